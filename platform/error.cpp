@@ -1,0 +1,16 @@
+// The error hierarchy shared by engine and platform code.
+#include "platform/error.h"
+
+namespace plat {
+
+Error::Error(const QString& message) : std::runtime_error(message.toStdString()), mMessage(message) {}
+
+DbError::DbError(const QString& message, int sqlCode, long gdsCode)
+    : Error(message), mSqlCode(sqlCode), mGdsCode(gdsCode) {}
+
+FormatError::FormatError(const QString& file, int line, const QString& what)
+    : Error(QStringLiteral("%1 (line %2): %3").arg(file).arg(line).arg(what)), mFile(file), mLine(line) {}
+
+Abort::Abort() : Error(QStringLiteral("Operation aborted")) {}
+
+} // namespace plat

@@ -1,0 +1,51 @@
+// Progress, memo lines and cancellation for long routines.
+#include "platform/feedback/feedback.h"
+
+#include <algorithm>
+
+namespace plat {
+
+void Feedback::setProgress(double percent)
+{
+    const double p = std::clamp(percent, 0.0, 100.0);
+    mProgress = p;
+    onProgress(p);
+}
+
+void Feedback::setProgressText(const QString& text) { onProgressText(text); }
+
+void Feedback::pushInfo(const QString& line) { onInfo(line); }
+
+void Feedback::reportError(const QString& text, bool fatal) { onError(text, fatal); }
+
+StepFeedback::StepFeedback(Feedback* parent, double fromPercent, double toPercent)
+    : mParent(parent), mFrom(fromPercent), mTo(toPercent)
+{
+    mCancelParent = parent;
+}
+
+void StepFeedback::onProgress(double percent)
+{
+    if (mParent)
+        mParent->setProgress(mFrom + (mTo - mFrom) * percent / 100.0);
+}
+
+void StepFeedback::onProgressText(const QString& text)
+{
+    if (mParent)
+        mParent->setProgressText(text);
+}
+
+void StepFeedback::onInfo(const QString& line)
+{
+    if (mParent)
+        mParent->pushInfo(line);
+}
+
+void StepFeedback::onError(const QString& text, bool fatal)
+{
+    if (mParent)
+        mParent->reportError(text, fatal);
+}
+
+} // namespace plat

@@ -1,0 +1,71 @@
+// Progress, memo lines and cancellation for long routines, free of widgets.
+#pragma once
+
+#include <QString>
+#include <atomic>
+
+namespace plat {
+
+/// What a long routine reports while it works. Routines take a `Feedback*` (may be null) as
+/// their last parameter, poll isCanceled() at point or chunk boundaries and never touch a widget.
+/// A GUI adapter (platform/ui) overrides the hooks to append memo lines and keep the window alive.
+/// \note isCanceled(), cancel() and addProcessed() are thread safe; the rest is for the thread
+/// that owns the run.
+class Feedback {
+public:
+    virtual ~Feedback() = default;
+
+    /// Progress in percent, 0 to 100; values outside are clamped.
+    void setProgress(double percent);
+    double progress() const { return mProgress; }
+
+    void setProgressText(const QString& text);
+    /// One line of the run's log, as the form's memo shows it.
+    void pushInfo(const QString& line);
+    /// An error the run reports; fatal errors end the run (the caller throws after reporting).
+    void reportError(const QString& text, bool fatal = false);
+
+    bool isCanceled() const
+    {
+        return mCanceled.load(std::memory_order_relaxed) || (mCancelParent && mCancelParent->isCanceled());
+    }
+    void cancel() { mCanceled.store(true, std::memory_order_relaxed); }
+
+    void addProcessed(long long count = 1) { mProcessed.fetch_add(count, std::memory_order_relaxed); }
+    long long processed() const { return mProcessed.load(std::memory_order_relaxed); }
+
+protected:
+    /// A feedback whose cancellation this one shares (a step's parent).
+    const Feedback* mCancelParent = nullptr;
+
+    virtual void onProgress(double /*percent*/) {}
+    virtual void onProgressText(const QString& /*text*/) {}
+    virtual void onInfo(const QString& /*line*/) {}
+    virtual void onError(const QString& /*text*/, bool /*fatal*/) {}
+
+private:
+    double mProgress = 0.0;
+    std::atomic<bool> mCanceled{false};
+    std::atomic<long long> mProcessed{0};
+};
+
+/// Maps the progress of one step of a multi-step run into its share of the parent's range.
+/// Lines, errors and cancellation pass straight through to the parent.
+class StepFeedback : public Feedback {
+public:
+    /// `parent` may be null; the step covers [fromPercent, toPercent] of the parent's range.
+    StepFeedback(Feedback* parent, double fromPercent, double toPercent);
+
+protected:
+    void onProgress(double percent) override;
+    void onProgressText(const QString& text) override;
+    void onInfo(const QString& line) override;
+    void onError(const QString& text, bool fatal) override;
+
+private:
+    Feedback* mParent;
+    double mFrom;
+    double mTo;
+};
+
+} // namespace plat

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds, and runs every test; exits non-zero when any test fails.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/setup.sh"
+cd "$top/build"
+
+# Tests that need a real Firebird server get a private one on 127.0.0.1 for the length of the run.
+server_env=$(mktemp)
+cleanup() {
+  bash "$top/scripts/test-server.sh" stop "$server_env" || true
+  rm -f "$server_env"
+}
+trap cleanup EXIT
+bash "$top/scripts/test-server.sh" start "$server_env"
+set -a
+# shellcheck disable=SC1090
+. "$server_env"
+set +a
+
+export QT_QPA_PLATFORM=offscreen
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600
