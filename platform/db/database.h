@@ -1,0 +1,95 @@
+// A connection to one Firebird database: embedded for a plain path, a server for "host:path".
+#pragma once
+
+#include "platform/db/text_codec.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace plat::db {
+
+class Transaction;
+
+/// How a new database is made by Database::createDatabase.
+struct CreateOptions {
+    /// Page size in bytes (4096, 8192, 16384).
+    int pageSize = 8192;
+    /// Default character set of the new database's text columns.
+    QString defaultCharset = QStringLiteral("WIN1252");
+    /// SQL dialect of the new database; the suite uses 1 (DATE holds date and time).
+    int dialect = 1;
+};
+
+/// One attachment to a Firebird database, configured as an IBX connection is: a database name and
+/// a list of "key=value" parameters ("user_name=SYSDBA", "password=...", "sql_dialect=1",
+/// "lc_ctype=WIN1252", "role_name=..."). A name without a host ("/home/u/KELB7.FDB") opens through
+/// the embedded engine (prepareEngine() is applied first); "host:path" and "host/port:path" reach a
+/// server. The connection charset defaults to WIN1252; texts are converted to and from QString.
+/// Transactions, statements and datasets refer to a Database by pointer and must not outlive it
+/// unless it is disconnected first (its destructor disconnects).
+/// Error texts never hold the password. Not thread safe: one thread uses an attachment.
+class Database {
+public:
+    Database();
+    explicit Database(const QString& databaseName, const QStringList& params = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    /// The name the next connect() opens; changing it while connected throws plat::Error.
+    void setDatabaseName(const QString& name);
+    const QString& databaseName() const;
+
+    /// Replaces the connection parameters ("key=value" lines; unknown keys throw plat::DbError
+    /// at connect). The password is kept only in memory and never shown.
+    void setParams(const QStringList& params);
+    const QStringList& params() const;
+
+    /// Opens the attachment. Throws plat::DbError with the engine's text (wrong password,
+    /// missing file, server not reachable). Connecting an open Database does nothing.
+    void connect();
+    /// Ends every active transaction by its default action (see Transaction::setDefaultAction),
+    /// closes every dataset and statement handle and detaches. Does nothing when not connected.
+    /// Throws plat::DbError if the engine refuses (e.g. a commit fails); the attachment is then
+    /// dropped anyway.
+    void disconnect();
+    /// True while attached.
+    bool connected() const;
+
+    /// Creates a new database file \p databaseName with \p options and the user/password/lc_ctype
+    /// of \p params, then detaches. Throws plat::DbError (e.g. the file exists).
+    static void createDatabase(const QString& databaseName, const QStringList& params,
+                               const CreateOptions& options = {});
+    /// Creates the database named by databaseName() with params() and stays connected to it.
+    void createDatabase(const CreateOptions& options = {});
+
+    /// Drops (deletes) the connected database; the Database is disconnected afterwards.
+    void dropDatabase();
+
+    /// The SQL dialect statements are sent with ("sql_dialect" parameter; default 1).
+    int sqlDialect() const;
+    /// The connection charset (the "lc_ctype" parameter, WIN1252 unless given).
+    Charset charset() const;
+
+    /// The transaction datasets use when they were given none (IBX's DefaultTransaction);
+    /// not owned; may be null.
+    void setDefaultTransaction(Transaction* transaction);
+    Transaction* defaultTransaction() const;
+
+    /// The engine's version text (e.g. "LI-V3.0.11.33637 Firebird 3.0"); requires a connection.
+    QString serverVersion();
+
+    /// True when \p databaseName names a server ("host:path", "host/port:path") rather than a local
+    /// file for the embedded engine.
+    static bool isRemoteName(const QString& databaseName);
+
+    /// Back-end state; used by the other classes of this folder only.
+    struct Impl;
+    Impl* impl() const { return mImpl.get(); }
+
+private:
+    std::unique_ptr<Impl> mImpl;
+};
+
+} // namespace plat::db

@@ -1,0 +1,113 @@
+// A transaction on one Database, built from IBX-style parameter words, and an RAII savepoint.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace plat::db {
+
+class Database;
+
+/// What ends a transaction automatically.
+enum class TransactionAction { Commit, CommitRetaining, Rollback, RollbackRetaining };
+
+/// When a transaction ends by itself once the last dataset on it closes.
+enum class AutoStopAction { None, Commit, CommitRetaining, Rollback, RollbackRetaining };
+
+/// One transaction on a Database, several of which may run side by side on one attachment.
+/// Its parameter words are IBX's TPB words, with or without the "isc_tpb_" prefix:
+/// "consistency", "concurrency", "shared", "protected", "exclusive", "wait", "nowait",
+/// "read", "write", "read_committed", "rec_version", "no_rec_version", "autocommit",
+/// "ignore_limbo", "restart_requests", "no_auto_undo", "lock_timeout=N" and
+/// "lock_read=TABLE" / "lock_write=TABLE". Without words the engine's default (concurrency, wait,
+/// write) applies. Datasets and statements start it when they need it and it is not active.
+/// Committing or rolling back (not retaining) closes the datasets and cursors open on it.
+/// Not thread safe.
+class Transaction {
+public:
+    explicit Transaction(Database* database = nullptr, const QStringList& params = {});
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    /// The database this transaction runs on (IBX's DefaultDatabase); not owned.
+    void setDatabase(Database* database);
+    Database* database() const;
+
+    /// Replaces the parameter words; takes effect at the next start(). Unknown words throw
+    /// plat::DbError at start().
+    void setParams(const QStringList& params);
+    const QStringList& params() const;
+
+    /// Ends the transaction by itself when the last dataset on it closes (IBX's AutoStopAction).
+    void setAutoStopAction(AutoStopAction action);
+    AutoStopAction autoStopAction() const;
+
+    /// How disconnect() and the destructor end it while active (IBX's DefaultAction; Commit).
+    void setDefaultAction(TransactionAction action);
+    TransactionAction defaultAction() const;
+
+    /// Starts it. Throws plat::Error when already active or the database is not connected,
+    /// plat::DbError when the engine refuses.
+    void start();
+    /// Commits and ends it; open datasets on it are closed. Throws plat::DbError.
+    void commit();
+    /// Commits and keeps it (and its cursors) open. Throws plat::DbError.
+    void commitRetaining();
+    /// Rolls back and ends it; open datasets on it are closed. Throws plat::DbError.
+    void rollback();
+    /// Rolls back and keeps it open. Throws plat::DbError.
+    void rollbackRetaining();
+    /// Ends it with \p action (retaining actions keep it active).
+    void end(TransactionAction action);
+    /// True while started and not yet ended (IBX's InTransaction / Active).
+    bool inTransaction() const;
+    /// Starts it unless active.
+    void ensureStarted();
+
+    /// Runs one SQL statement without parameters or result (DDL, SET GENERATOR...), starting the
+    /// transaction if needed. Throws plat::DbError with the engine's text.
+    void executeImmediate(const QString& sql);
+
+    /// Sets a savepoint named \p name (an SQL identifier the caller chooses).
+    void setSavepoint(const QString& name);
+    /// Undoes the work done since savepoint \p name; the savepoint stays.
+    void rollbackToSavepoint(const QString& name);
+    /// Forgets savepoint \p name, keeping its work.
+    void releaseSavepoint(const QString& name);
+
+    /// Back-end state; used by the other classes of this folder only.
+    struct Impl;
+    Impl* impl() const { return mImpl.get(); }
+
+private:
+    std::unique_ptr<Impl> mImpl;
+};
+
+/// Sets a savepoint on construction and rolls the work after it back on destruction unless
+/// release() was called — the guard a run takes at its start so that a cancel, refusal or
+/// exception leaves nothing half-written. Starts the transaction if it is not active.
+/// Throws plat::DbError from the constructor; the destructor never throws (a failed rollback
+/// while unwinding is dropped, since the transaction is then beyond repair anyway).
+class Savepoint {
+public:
+    explicit Savepoint(Transaction& transaction);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    /// Keeps the work done since the savepoint (the savepoint itself is forgotten).
+    void release();
+    /// Undoes the work done since the savepoint now; the guard is then spent.
+    void rollback();
+    /// The generated savepoint name.
+    const QString& name() const { return mName; }
+
+private:
+    Transaction& mTransaction;
+    QString mName;
+    bool mDone = false;
+};
+
+} // namespace plat::db
