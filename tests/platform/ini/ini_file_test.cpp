@@ -1,0 +1,116 @@
+// Tests of the Windows-style INI reader and writer.
+#include "platform/ini/ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/error.h"
+
+using plat::ini::IniFile;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+TEST(IniFile, NamesCompareWithoutCaseAndValuesAreRawAndTrimmed)
+{
+    const IniFile ini = IniFile::parse("[general]\r\n  Database = /x/KELB7.FDB \r\nDebug=yes\r\n"
+                                       "[Backup]\r\nPathFirebirdBin=C:\\Program Files\\Fb\\\r\n");
+    EXPECT_EQ(ini.readString("General", "DATABASE"), "/x/KELB7.FDB");
+    EXPECT_EQ(ini.readString("GENERAL", "debug"), "yes");
+    EXPECT_EQ(ini.readString("backup", "PathFirebirdBin"), "C:\\Program Files\\Fb\\");
+    EXPECT_EQ(ini.readString("General", "Missing", "dflt"), "dflt");
+    EXPECT_FALSE(ini.hasKey("Backup", "Database"));
+    EXPECT_TRUE(ini.hasSection("BACKUP"));
+}
+
+TEST(IniFile, RewriteKeepsUnknownLinesAndUpdatesInPlace)
+{
+    const QByteArray text = "; my notes\n[general]\nDatabase=a\nMyOwnKey=keep me\n\n[Other]\nX=1\n";
+    IniFile ini = IniFile::parse(text);
+    ini.writeString("General", "database", "b");
+    ini.writeString("General", "Debug", "NO");
+    ini.writeString("Update", "UpdateDownloadOpt", "Default");
+    EXPECT_EQ(ini.toBytes(), QByteArray("; my notes\n[general]\nDatabase=b\nMyOwnKey=keep me\nDebug=NO\n\n"
+                                        "[Other]\nX=1\n[Update]\nUpdateDownloadOpt=Default\n"));
+    EXPECT_EQ(ini.sections(), QStringList({"general", "Other", "Update"}));
+    EXPECT_EQ(ini.keys("GENERAL"), QStringList({"Database", "MyOwnKey", "Debug"}));
+}
+
+TEST(IniFile, KeepsCrLfAndDamagedBytesUnchanged)
+{
+    const QByteArray text = "[a]\r\nk=v\r\n\xff\xfe garbage without equals\r\n=novalue\r\n";
+    IniFile ini = IniFile::parse(text);
+    EXPECT_EQ(ini.toBytes(), text);
+    EXPECT_EQ(ini.keys("a"), QStringList({"k"}));
+    ini.writeString("a", "k", "w");
+    EXPECT_EQ(ini.toBytes(), QByteArray("[a]\r\nk=w\r\n\xff\xfe garbage without equals\r\n=novalue\r\n"));
+}
+
+TEST(IniFile, FirstSectionAndFirstKeyWin)
+{
+    const IniFile ini = IniFile::parse("[s]\nk=1\nk=2\n[S]\nk=3\n");
+    EXPECT_EQ(ini.readString("s", "k"), "1");
+}
+
+TEST(IniFile, RemoveKey)
+{
+    IniFile ini = IniFile::parse("[s]\nk=1\nj=2\n");
+    ini.removeKey("S", "K");
+    EXPECT_EQ(ini.toBytes(), QByteArray("[s]\nj=2\n"));
+}
+
+TEST(IniFile, MissingFileLoadsEmptyAndSaveRoundTrips)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KELB7.ini");
+    IniFile ini = IniFile::load(path);
+    EXPECT_TRUE(ini.sections().isEmpty());
+    ini.writeString("general", "Database", "/d/KELB7.FDB");
+    ini.save(path);
+    EXPECT_EQ(readAll(path), QByteArray("[general]\nDatabase=/d/KELB7.FDB\n"));
+    EXPECT_EQ(IniFile::load(path).readString("General", "Database"), "/d/KELB7.FDB");
+    // No temporary file is left beside the target.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"KELB7.ini"}));
+}
+
+TEST(IniFile, SaveAppliesOwnerOnlyPermissions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("secrets.ini");
+    IniFile ini;
+    ini.writeString("s", "k", "v");
+    ini.save(path, 0600);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(IniFile, FailedSaveLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub/KELB7.ini");  // folder missing: the save must fail
+    IniFile ini;
+    ini.writeString("s", "k", "v");
+    EXPECT_THROW(ini.save(path), plat::IoError);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(IniFile, UnreadableFileThrows)
+{
+    QTemporaryDir dir;
+    // A folder in place of the file cannot be read as one, even by root.
+    QDir(dir.path()).mkdir("KELB7.ini");
+    EXPECT_THROW(IniFile::load(dir.filePath("KELB7.ini")), plat::IoError);
+}
