@@ -1,0 +1,70 @@
+// The user's documents and configuration folders, overridable so tests run in a temporary home.
+#include "platform/paths/user_folders.h"
+
+#include <QStandardPaths>
+#include <mutex>
+#include <optional>
+
+namespace plat::paths {
+
+namespace {
+
+std::mutex gMutex;
+std::optional<QString> gDocuments;
+std::optional<QString> gConfig;
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+QString documentsFolder()
+{
+    {
+        std::lock_guard lock(gMutex);
+        if (gDocuments)
+            return withoutTrailingSlash(*gDocuments);
+    }
+    return withoutTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+void setDocumentsFolderOverride(const QString& path)
+{
+    std::lock_guard lock(gMutex);
+    gDocuments = path;
+}
+
+void clearDocumentsFolderOverride()
+{
+    std::lock_guard lock(gMutex);
+    gDocuments.reset();
+}
+
+QString configFolder()
+{
+    {
+        std::lock_guard lock(gMutex);
+        if (gConfig)
+            return withoutTrailingSlash(*gConfig);
+    }
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return base.isEmpty() ? QString() : withoutTrailingSlash(base) + QStringLiteral("/KELB7");
+}
+
+void setConfigFolderOverride(const QString& path)
+{
+    std::lock_guard lock(gMutex);
+    gConfig = path;
+}
+
+void clearConfigFolderOverride()
+{
+    std::lock_guard lock(gMutex);
+    gConfig.reset();
+}
+
+} // namespace plat::paths

@@ -1,0 +1,49 @@
+// A form's view of a long run: memo lines, progress bar, and a window kept alive.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <functional>
+
+#include "platform/feedback/feedback.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+
+namespace plat::ui {
+
+/// The plat::Feedback a form hands to a long routine: lines go to its memo (or a line sink),
+/// progress to its bar, progress text to its label, and events are processed at most every
+/// `pumpIntervalMs` milliseconds (the only place a run pumps events). The form disables the
+/// controls that could re-enter or close it while the run is active; its cancel button calls
+/// cancel(). Widgets are not owned and may be null (or vanish: they are guarded).
+class GuiFeedback : public plat::Feedback {
+public:
+    explicit GuiFeedback(QPlainTextEdit* memo = nullptr, QProgressBar* bar = nullptr, QLabel* label = nullptr,
+                         int pumpIntervalMs = 40);
+
+    /// Sends lines to `sink` as well (e.g. the program log).
+    void setLineSink(std::function<void(const QString&)> sink) { mSink = std::move(sink); }
+    /// Processes events now if the interval has passed since the last time.
+    void pump();
+    /// Number of times events were processed (for tests of the pacing).
+    int pumpCount() const { return mPumps; }
+
+protected:
+    void onProgress(double percent) override;
+    void onProgressText(const QString& text) override;
+    void onInfo(const QString& line) override;
+    void onError(const QString& text, bool fatal) override;
+
+private:
+    QPointer<QPlainTextEdit> mMemo;
+    QPointer<QProgressBar> mBar;
+    QPointer<QLabel> mLabel;
+    std::function<void(const QString&)> mSink;
+    QElapsedTimer mSincePump;
+    int mInterval;
+    int mPumps = 0;
+};
+
+} // namespace plat::ui

@@ -1,0 +1,44 @@
+// The boundary every event handler body runs inside: no exception escapes into Qt's event loop.
+#include "platform/ui/handler_boundary.h"
+
+#include <exception>
+
+#include "platform/error.h"
+#include "platform/ui/dialog_service.h"
+
+namespace plat::ui {
+
+namespace {
+
+void report(DialogService& dialogs, const ErrorLogger& log, const QString& message) noexcept
+{
+    const QString text = QStringLiteral("Error: ") + message;
+    try {
+        if (log)
+            log(text);
+        dialogs.showMessage(text);
+    } catch (...) {
+        // Reporting must not throw into the event loop; the failure was at least attempted.
+    }
+}
+
+} // namespace
+
+bool runGuarded(DialogService& dialogs, const ErrorLogger& log, const std::function<void()>& body) noexcept
+{
+    try {
+        body();
+        return true;
+    } catch (const plat::Abort&) {
+        return false;
+    } catch (const plat::Error& e) {
+        report(dialogs, log, e.message());
+    } catch (const std::exception& e) {
+        report(dialogs, log, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        report(dialogs, log, QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+} // namespace plat::ui

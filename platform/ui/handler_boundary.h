@@ -1,0 +1,34 @@
+// The boundary every event handler body runs inside: no exception escapes into Qt's event loop.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace plat::ui {
+
+class DialogService;
+
+/// Receives the text of a caught error for the program's log; may be empty.
+using ErrorLogger = std::function<void(const QString& line)>;
+
+/// Runs `body`. A plat::Abort ends it silently (its message was shown already or the user
+/// cancelled). Any other exception is logged through `log` and shown in a plain message box as
+/// "Error: " followed by its message (plat::Error::message(), std::exception::what(), or
+/// "Unknown error"). Answers true when the body completed.
+/// \note Never throws.
+bool runGuarded(DialogService& dialogs, const ErrorLogger& log, const std::function<void()>& body) noexcept;
+
+/// A form's handler boundary: holds its dialog service and log, so handlers read
+/// `mBoundary.run([&] { ... });`.
+class HandlerBoundary {
+public:
+    HandlerBoundary(DialogService& dialogs, ErrorLogger log) : mDialogs(dialogs), mLog(std::move(log)) {}
+    bool run(const std::function<void()>& body) const noexcept { return runGuarded(mDialogs, mLog, body); }
+    DialogService& dialogs() const { return mDialogs; }
+
+private:
+    DialogService& mDialogs;
+    ErrorLogger mLog;
+};
+
+} // namespace plat::ui

@@ -1,0 +1,135 @@
+// The dialog service on Qt's message boxes, input dialog and file dialogs.
+#include "platform/ui/qt_dialog_service.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <vector>
+
+namespace plat::ui {
+
+namespace {
+
+struct ButtonMap {
+    DialogButton button;
+    QMessageBox::StandardButton standard;
+};
+
+// The order captions are handed out in, whatever order the desktop shows the buttons in.
+const ButtonMap kButtons[] = {
+    {DialogButton::Yes, QMessageBox::Yes},           {DialogButton::No, QMessageBox::No},
+    {DialogButton::OK, QMessageBox::Ok},             {DialogButton::Cancel, QMessageBox::Cancel},
+    {DialogButton::Abort, QMessageBox::Abort},       {DialogButton::Retry, QMessageBox::Retry},
+    {DialogButton::Ignore, QMessageBox::Ignore},     {DialogButton::All, QMessageBox::YesToAll},
+    {DialogButton::NoToAll, QMessageBox::NoToAll},   {DialogButton::YesToAll, QMessageBox::YesToAll},
+    {DialogButton::Help, QMessageBox::Help},         {DialogButton::Close, QMessageBox::Close},
+};
+
+QString titleFor(MessageType type)
+{
+    switch (type) {
+    case MessageType::Warning: return QStringLiteral("Warning");
+    case MessageType::Error: return QStringLiteral("Error");
+    case MessageType::Information: return QStringLiteral("Information");
+    case MessageType::Confirmation: return QStringLiteral("Confirm");
+    case MessageType::Custom: break;
+    }
+    return QApplication::applicationName();
+}
+
+QMessageBox::Icon iconFor(MessageType type)
+{
+    switch (type) {
+    case MessageType::Warning: return QMessageBox::Warning;
+    case MessageType::Error: return QMessageBox::Critical;
+    case MessageType::Information: return QMessageBox::Information;
+    case MessageType::Confirmation: return QMessageBox::Question;
+    case MessageType::Custom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+QWidget* QtDialogService::parentWidget() const { return mParent ? mParent : QApplication::activeWindow(); }
+
+void QtDialogService::showMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, parentWidget());
+    box.exec();
+}
+
+void QtDialogService::showError(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parentWidget());
+    box.exec();
+}
+
+DialogButton QtDialogService::messageDialog(const QString& text, MessageType type, DialogButtons buttons,
+                                            const QStringList& captions, const QString& title)
+{
+    QMessageBox box(iconFor(type), title.isEmpty() ? titleFor(type) : title, text, QMessageBox::NoButton,
+                    parentWidget());
+    std::vector<std::pair<QAbstractButton*, DialogButton>> made;
+    int captionIndex = 0;
+    for (const ButtonMap& map : kButtons) {
+        if (!(buttons & int(map.button)))
+            continue;
+        QAbstractButton* b = nullptr;
+        if (map.button == DialogButton::All)
+            b = box.addButton(QStringLiteral("All"), QMessageBox::AcceptRole);
+        else
+            b = box.addButton(map.standard);
+        if (captionIndex < captions.size())
+            b->setText(captions[captionIndex++]);
+        made.emplace_back(b, map.button);
+    }
+    if (made.empty())
+        made.emplace_back(box.addButton(QMessageBox::Ok), DialogButton::OK);
+    box.exec();
+    for (const auto& [b, button] : made)
+        if (box.clickedButton() == b)
+            return button;
+    if (buttons & int(DialogButton::Cancel))
+        return DialogButton::Cancel;
+    if (buttons & int(DialogButton::No))
+        return DialogButton::No;
+    return DialogButton::None;
+}
+
+std::optional<QString> QtDialogService::inputText(const QString& title, const QString& prompt, const QString& initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parentWidget(), title, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtDialogService::selectFolder(const QString& title, const QString& confirmLabel, const QString& startFolder)
+{
+    // The non-native dialog is the one whose confirm button can be relabelled.
+    QFileDialog dialog(parentWidget(), title, startFolder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setFileMode(QFileDialog::Directory);
+    if (!confirmLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, confirmLabel);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtDialogService::openFileName(const QString& title, const QString& startFolder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parentWidget(), title, startFolder, filter);
+}
+
+QString QtDialogService::saveFileName(const QString& title, const QString& startFolder, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parentWidget(), title, startFolder, filter);
+}
+
+} // namespace plat::ui

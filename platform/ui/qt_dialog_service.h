@@ -1,0 +1,31 @@
+// The dialog service on Qt's message boxes, input dialog and file dialogs.
+#pragma once
+
+#include "platform/ui/dialog_service.h"
+
+class QWidget;
+
+namespace plat::ui {
+
+/// Shows real, modal Qt dialogs over `parent` (may be null; the active window is used then).
+class QtDialogService : public DialogService {
+public:
+    explicit QtDialogService(QWidget* parent = nullptr) : mParent(parent) {}
+    void setParent(QWidget* parent) { mParent = parent; }
+
+    void showMessage(const QString& text) override;
+    void showError(const QString& text) override;
+    DialogButton messageDialog(const QString& text, MessageType type, DialogButtons buttons,
+                               const QStringList& captions = {}, const QString& title = {}) override;
+    std::optional<QString> inputText(const QString& title, const QString& prompt,
+                                     const QString& initial = {}) override;
+    QString selectFolder(const QString& title, const QString& confirmLabel, const QString& startFolder) override;
+    QString openFileName(const QString& title, const QString& startFolder, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& startFolder, const QString& filter) override;
+
+private:
+    QWidget* parentWidget() const;
+    QWidget* mParent;
+};
+
+} // namespace plat::ui
