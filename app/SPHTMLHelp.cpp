@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -350,12 +351,17 @@ bool TSPHelpViewer::showPage(const QString& folder, const QString& pageAndAnchor
     QUrl url = QUrl::fromLocalFile(path);
     if (!anchor.isEmpty())
         url.setFragment(anchor);
-    w->browser->setSource(url);
-    if (!anchor.isEmpty())
-        w->browser->scrollToAnchor(anchor);
+    // Shown before the page is set, so that the jump to an anchor uses the final layout.
     w->show();
     w->raise();
     w->activateWindow();
+    w->browser->setSource(url);
+    if (!anchor.isEmpty()) {
+        // The browser lays a long page out in steps; the jump is repeated once the window has
+        // settled so that it lands on the anchor.
+        w->browser->scrollToAnchor(anchor);
+        QTimer::singleShot(0, w->browser, [browser = w->browser, anchor] { browser->scrollToAnchor(anchor); });
+    }
     return true;
 }
 
