@@ -1,0 +1,7 @@
+-- Rows the master databases ship with.
+--
+-- REGIONS and STATE_PARAMS hold the regional parameter presets; a shipped preset carries
+-- ST_PRELOADED_OPT = 1, so that the regional-parameter form refuses to edit it. No preset values
+-- have been released for this schema yet, so the masters ship without presets: users add their
+-- own through the regional-parameter form. Released presets go here as INSERT statements that
+-- give their keys explicitly (RUN_AUTO_EXEC then moves the generators past them).
