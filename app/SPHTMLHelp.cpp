@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextStream>
 #include <QTimer>
@@ -129,6 +131,11 @@ int resolveHelpContext(const QWidget* from)
         } else if (const auto* bar = qobject_cast<const QMenuBar*>(w)) {
             if (const int c = helpContext(bar->activeAction()))
                 return c;
+        } else if (qobject_cast<const QTabBar*>(w)) {
+            // On the tabs of a page control, the page on show is what the user asks about.
+            if (const auto* tabs = qobject_cast<const QTabWidget*>(w->parentWidget()))
+                if (const int c = helpContext(tabs->currentWidget()))
+                    return c;
         }
         if (const int c = helpContext(w))
             return c;

@@ -31,8 +31,9 @@ void setHelpContext(QObject* target, int context);
 int helpContext(const QObject* target);
 
 /// The help context that F1 on \a from asks for: the first number found on \a from (for a menu or
-/// menu bar, first on its highlighted action), then on its parents up to and including its window
-/// (pop-ups such as menus and drop-down lists pass on to the widget they belong to); 0 when none.
+/// menu bar, first on its highlighted action; for the tabs of a tab widget, first on the page on
+/// show), then on its parents up to and including its window (pop-ups such as menus and drop-down
+/// lists pass on to the widget they belong to); 0 when none.
 int resolveHelpContext(const QWidget* from);
 
 /// The help window: a non-modal window with a browser over the help pages and a few navigation

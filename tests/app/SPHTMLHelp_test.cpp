@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -451,6 +452,28 @@ TEST(HelpContext, PropertyOnWidgetsAndActions)
     EXPECT_EQ(kelb::helpContext(&w), 0);
     EXPECT_EQ(kelb::helpContext(nullptr), 0);
     EXPECT_EQ(kelb::resolveHelpContext(nullptr), 0);
+}
+
+TEST(HelpContext, TabsOfAPageControlAskForThePageOnShow)
+{
+    QWidget form;
+    kelb::setHelpContext(&form, 5100);
+    auto* tabs = new QTabWidget(&form);
+    auto* general = new QWidget;
+    auto* backup = new QWidget;
+    auto* updates = new QWidget;
+    kelb::setHelpContext(general, 5110);
+    kelb::setHelpContext(backup, 5120);
+    tabs->addTab(general, QStringLiteral("General"));
+    tabs->addTab(backup, QStringLiteral("Backup"));
+    tabs->addTab(updates, QStringLiteral("Updates"));
+    QTabBar* bar = tabs->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(kelb::resolveHelpContext(bar), 5110);
+    tabs->setCurrentWidget(backup);
+    EXPECT_EQ(kelb::resolveHelpContext(bar), 5120);
+    tabs->setCurrentWidget(updates);  // a page without a number: the form's
+    EXPECT_EQ(kelb::resolveHelpContext(bar), 5100);
 }
 
 TEST(HelpContext, ResolutionStopsAtTheWindow)
