@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -430,6 +431,9 @@ TEST_F(HelpFolder, HelpOpenedFromAModalFormBelongsToIt)
     ASSERT_TRUE(windowVisible());
     EXPECT_EQ(viewer.window()->parentWidget(), form.get());
     EXPECT_TRUE(viewer.window()->isWindow());
+    // Being a transient child of the modal window is what keeps it usable beside the form.
+    ASSERT_NE(viewer.window()->windowHandle(), nullptr);
+    EXPECT_EQ(viewer.window()->windowHandle()->transientParent(), form->windowHandle());
     form.reset();
     EXPECT_EQ(viewer.window(), nullptr);
 
