@@ -1,4 +1,5 @@
-// Help routing of kelb7: context numbers, keywords and topics open pages of the shipped help folder in the program's help window.
+// Help routing of kelb7: context numbers, keywords and topics open pages of the shipped help folder in the
+// program's help window.
 #include "SPHTMLHelp.h"
 
 #include <QApplication>
@@ -25,15 +26,13 @@ namespace {
 
 constexpr char kHelpWindowCaption[] = "KELB7 Help";
 
-bool isPopup(const QWidget* w)
-{
+bool isPopup(const QWidget* w) {
     const Qt::WindowType type = w->windowType();
     return type == Qt::Popup || type == Qt::ToolTip;
 }
 
 /// The window whose help F1 on \a w asks for: pop-ups belong to the widget that opened them.
-const QWidget* ownerWindow(const QWidget* w)
-{
+const QWidget* ownerWindow(const QWidget* w) {
     while (w) {
         if (w->isWindow() && !isPopup(w))
             return w;
@@ -43,8 +42,7 @@ const QWidget* ownerWindow(const QWidget* w)
 }
 
 /// Splits "page.html#anchor" into the page and the anchor.
-std::pair<QString, QString> splitAnchor(const QString& pageAndAnchor)
-{
+std::pair<QString, QString> splitAnchor(const QString& pageAndAnchor) {
     const qsizetype hash = pageAndAnchor.indexOf(QLatin1Char('#'));
     if (hash < 0)
         return {pageAndAnchor, QString()};
@@ -52,8 +50,7 @@ std::pair<QString, QString> splitAnchor(const QString& pageAndAnchor)
 }
 
 /// The absolute path of \a page inside \a folder; empty when the name would leave the folder.
-QString pageInFolder(const QString& folder, const QString& page)
-{
+QString pageInFolder(const QString& folder, const QString& page) {
     if (page.isEmpty() || QDir::isAbsolutePath(page))
         return QString();
     const QString root = QDir::cleanPath(QDir(folder).absolutePath());
@@ -63,8 +60,7 @@ QString pageInFolder(const QString& folder, const QString& page)
     return path;
 }
 
-struct PageIndexEntry
-{
+struct PageIndexEntry {
     QString page;
     QString title;
     QStringList keywords;
@@ -72,17 +68,17 @@ struct PageIndexEntry
 
 /// Titles and keywords of the folder's pages, in file-name order. The pages are small and few, so
 /// they are read on each keyword request rather than cached.
-QList<PageIndexEntry> readPageIndex(const QString& folder)
-{
+QList<PageIndexEntry> readPageIndex(const QString& folder) {
     static const QRegularExpression titleRe(QStringLiteral("<title>(.*?)</title>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression keywordsRe(
         QStringLiteral("<meta\\s+name\\s*=\\s*\"keywords\"\\s+content\\s*=\\s*\"([^\"]*)\""),
         QRegularExpression::CaseInsensitiveOption);
 
     QList<PageIndexEntry> index;
-    const QStringList pages = QDir(folder).entryList({QStringLiteral("*.html"), QStringLiteral("*.htm")},
-        QDir::Files, QDir::Name);
+    const QStringList pages =
+        QDir(folder).entryList({QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files, QDir::Name);
     for (const QString& page : pages) {
         QFile file(QDir(folder).filePath(page));
         if (!file.open(QIODevice::ReadOnly))
@@ -104,15 +100,13 @@ QList<PageIndexEntry> readPageIndex(const QString& folder)
 
 } // namespace
 
-void setHelpContext(QObject* target, int context)
-{
+void setHelpContext(QObject* target, int context) {
     if (!target)
         return;
     target->setProperty(kHelpContextProperty, context > 0 ? QVariant(context) : QVariant());
 }
 
-int helpContext(const QObject* target)
-{
+int helpContext(const QObject* target) {
     if (!target)
         return 0;
     bool ok = false;
@@ -120,8 +114,7 @@ int helpContext(const QObject* target)
     return ok && value > 0 ? value : 0;
 }
 
-int resolveHelpContext(const QWidget* from)
-{
+int resolveHelpContext(const QWidget* from) {
     for (const QWidget* w = from; w; w = w->parentWidget()) {
         if (const auto* menu = qobject_cast<const QMenu*>(w)) {
             if (const int c = helpContext(menu->activeAction()))
@@ -146,8 +139,7 @@ int resolveHelpContext(const QWidget* from)
 }
 
 HelpWindow::HelpWindow(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
-{
+    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("HelpWindow"));
     setModal(false);
     setWindowTitle(QString::fromLatin1(kHelpWindowCaption));
@@ -185,21 +177,18 @@ HelpWindow::HelpWindow(QWidget* parent)
     connect(browser, &QTextBrowser::sourceChanged, this, [this] { updateCaption(); });
 }
 
-void HelpWindow::setContentsUrl(const QUrl& url)
-{
+void HelpWindow::setContentsUrl(const QUrl& url) {
     mContentsUrl = url;
     btnContents->setEnabled(!url.isEmpty());
 }
 
-void HelpWindow::updateCaption()
-{
+void HelpWindow::updateCaption() {
     const QString title = browser->documentTitle().simplified();
     setWindowTitle(title.isEmpty() ? QString::fromLatin1(kHelpWindowCaption)
                                    : QString::fromLatin1(kHelpWindowCaption) + QStringLiteral(" - ") + title);
 }
 
-TSPHelpViewer& applicationHelpViewer()
-{
+TSPHelpViewer& applicationHelpViewer() {
     static TSPHelpViewer viewer;
     return viewer;
 }
@@ -211,39 +200,33 @@ TSPHelpViewer& applicationHelpViewer()
 
 TSPHelpViewer::TSPHelpViewer() = default;
 
-TSPHelpViewer::~TSPHelpViewer()
-{
+TSPHelpViewer::~TSPHelpViewer() {
     // The application's viewer ends after the application object; a widget can then no longer be
     // destroyed, and the process is ending anyway.
     if (QCoreApplication::instance())
         ShutDown();
 }
 
-QString TSPHelpViewer::GetViewerName() const
-{
+QString TSPHelpViewer::GetViewerName() const {
     return QStringLiteral("HtmlHelp");
 }
 
-int TSPHelpViewer::UnderstandsKeyword(const QString&) const
-{
+int TSPHelpViewer::UnderstandsKeyword(const QString&) const {
     return 1;
 }
 
-QStringList TSPHelpViewer::GetHelpStrings(const QString& keyword) const
-{
+QStringList TSPHelpViewer::GetHelpStrings(const QString& keyword) const {
     return {GetViewerName() + QStringLiteral(": ") + keyword};
 }
 
-bool TSPHelpViewer::ShowTableOfContents(const QString& helpFile)
-{
+bool TSPHelpViewer::ShowTableOfContents(const QString& helpFile) {
     const QString folder = ResolveHelpFile(helpFile);
     if (folder.isEmpty())
         return false;
     return showPage(folder, QString::fromLatin1(kelb::kHelpContentsPage));
 }
 
-bool TSPHelpViewer::ShowHelp(const QString& keyword, const QString& helpFile)
-{
+bool TSPHelpViewer::ShowHelp(const QString& keyword, const QString& helpFile) {
     const QString folder = ResolveHelpFile(helpFile);
     if (folder.isEmpty())
         return false;
@@ -267,25 +250,21 @@ bool TSPHelpViewer::ShowHelp(const QString& keyword, const QString& helpFile)
     return showPage(folder, QString::fromLatin1(kelb::kHelpContentsPage));
 }
 
-void TSPHelpViewer::SoftShutDown()
-{
+void TSPHelpViewer::SoftShutDown() {
     if (mWindow)
         mWindow->close();
 }
 
-void TSPHelpViewer::ShutDown()
-{
+void TSPHelpViewer::ShutDown() {
     SoftShutDown();
     delete mWindow.data();
 }
 
-bool TSPHelpViewer::UnderstandsTopic(const QString&) const
-{
+bool TSPHelpViewer::UnderstandsTopic(const QString&) const {
     return true;
 }
 
-bool TSPHelpViewer::DisplayTopic(const QString& topic, const QString& helpFile)
-{
+bool TSPHelpViewer::DisplayTopic(const QString& topic, const QString& helpFile) {
     const QString folder = ResolveHelpFile(helpFile);
     if (folder.isEmpty())
         return false;
@@ -295,13 +274,11 @@ bool TSPHelpViewer::DisplayTopic(const QString& topic, const QString& helpFile)
     return showPage(folder, page);
 }
 
-bool TSPHelpViewer::UnderstandsContext(int, const QString&) const
-{
+bool TSPHelpViewer::UnderstandsContext(int, const QString&) const {
     return true;
 }
 
-bool TSPHelpViewer::DisplayHelpByContext(int contextId, const QString& helpFile)
-{
+bool TSPHelpViewer::DisplayHelpByContext(int contextId, const QString& helpFile) {
     const QString folder = ResolveHelpFile(helpFile);
     if (folder.isEmpty())
         return false;
@@ -309,8 +286,7 @@ bool TSPHelpViewer::DisplayHelpByContext(int contextId, const QString& helpFile)
     return showPage(folder, page.isEmpty() ? QString::fromLatin1(kelb::kHelpContentsPage) : page);
 }
 
-QString TSPHelpViewer::ResolveHelpFile(const QString& requested) const
-{
+QString TSPHelpViewer::ResolveHelpFile(const QString& requested) const {
     QString folder = requested;
     if (folder.isEmpty())
         folder = mHelpFile;
@@ -320,13 +296,12 @@ QString TSPHelpViewer::ResolveHelpFile(const QString& requested) const
     return info.isDir() ? info.absoluteFilePath() : QString();
 }
 
-QString TSPHelpViewer::applicationHelpFile()
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(kelb::kHelpFolderName);
+QString TSPHelpViewer::applicationHelpFile() {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+           QString::fromLatin1(kelb::kHelpFolderName);
 }
 
-QString TSPHelpViewer::pageForContext(const QString& folder, int contextId)
-{
+QString TSPHelpViewer::pageForContext(const QString& folder, int contextId) {
     if (contextId <= 0)
         return QString();
     QFile file(QDir(folder).filePath(QString::fromLatin1(kelb::kHelpContextsFile)));
@@ -345,8 +320,7 @@ QString TSPHelpViewer::pageForContext(const QString& folder, int contextId)
     return QString();
 }
 
-bool TSPHelpViewer::showPage(const QString& folder, const QString& pageAndAnchor)
-{
+bool TSPHelpViewer::showPage(const QString& folder, const QString& pageAndAnchor) {
     const auto [page, anchor] = kelb::splitAnchor(pageAndAnchor);
     const QString path = kelb::pageInFolder(folder, page);
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -367,13 +341,13 @@ bool TSPHelpViewer::showPage(const QString& folder, const QString& pageAndAnchor
         // The browser lays a long page out in steps; the jump is repeated once the window has
         // settled so that it lands on the anchor.
         w->browser->scrollToAnchor(anchor);
-        QTimer::singleShot(0, w->browser, [browser = w->browser, anchor] { browser->scrollToAnchor(anchor); });
+        QTimer::singleShot(0, w->browser,
+                           [browser = w->browser, anchor] { browser->scrollToAnchor(anchor); });
     }
     return true;
 }
 
-kelb::HelpWindow* TSPHelpViewer::ensureWindow()
-{
+kelb::HelpWindow* TSPHelpViewer::ensureWindow() {
     // A window outside an open modal form would be blocked by it, so the help window belongs to
     // the modal form while one is open (and goes with it), and stands alone otherwise.
     QWidget* owner = QApplication::activeModalWidget();
@@ -393,31 +367,25 @@ kelb::HelpWindow* TSPHelpViewer::ensureWindow()
 QList<THookHelpSystem*> THookHelpSystem::sHooks;
 
 THookHelpSystem::THookHelpSystem(QWidget* form, TSPHelpViewer* viewer)
-    : QObject(form)
-    , mForm(form)
-    , mViewer(viewer ? viewer : &kelb::applicationHelpViewer())
-{
+    : QObject(form), mForm(form), mViewer(viewer ? viewer : &kelb::applicationHelpViewer()) {
     sHooks.append(this);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
 }
 
-THookHelpSystem::~THookHelpSystem()
-{
+THookHelpSystem::~THookHelpSystem() {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
     sHooks.removeOne(this);
     mViewer->SoftShutDown();
 }
 
-bool THookHelpSystem::helpRequested(const QWidget* widget)
-{
+bool THookHelpSystem::helpRequested(const QWidget* widget) {
     const int context = kelb::resolveHelpContext(widget);
     return context > 0 ? mViewer->DisplayHelpByContext(context) : mViewer->ShowTableOfContents();
 }
 
-bool THookHelpSystem::answers(const QWidget* widget) const
-{
+bool THookHelpSystem::answers(const QWidget* widget) const {
     const QWidget* owner = kelb::ownerWindow(widget);
     if (!owner || !mForm || dynamic_cast<const kelb::HelpWindow*>(owner))
         return false;
@@ -430,14 +398,13 @@ bool THookHelpSystem::answers(const QWidget* widget) const
     return !sHooks.isEmpty() && sHooks.constLast() == this;
 }
 
-bool THookHelpSystem::eventFilter(QObject* watched, QEvent* event)
-{
+bool THookHelpSystem::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() != Qt::Key_F1 && key->key() != Qt::Key_Help)
-        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    if ((key->key() != Qt::Key_F1 && key->key() != Qt::Key_Help) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     if (!watched->isWidgetType())
         return false;

@@ -1,4 +1,5 @@
-// Help routing of kelb7: context numbers, keywords and topics open pages of the shipped help folder in the program's help window.
+// Help routing of kelb7: context numbers, keywords and topics open pages of the shipped help folder in the
+// program's help window.
 #pragma once
 
 #include <QDialog>
@@ -38,8 +39,7 @@ int resolveHelpContext(const QWidget* from);
 
 /// The help window: a non-modal window with a browser over the help pages and a few navigation
 /// buttons. Made and owned by the viewer (TSPHelpViewer); components are public for tests.
-class HelpWindow : public QDialog
-{
+class HelpWindow : public QDialog {
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
 
@@ -66,8 +66,7 @@ private:
 /// folder first (ResolveHelpFile); a request whose folder or page is missing shows nothing and no
 /// message. One help window is made on the first request and reused; it lives until ShutDown or
 /// the viewer's end. Use from the GUI thread only.
-class TSPHelpViewer
-{
+class TSPHelpViewer {
 public:
     TSPHelpViewer();
     ~TSPHelpViewer();
@@ -134,8 +133,7 @@ TSPHelpViewer& applicationHelpViewer();
 /// form, and in windows that have no hook of their own while it is the newest hook, by showing the
 /// page of the context that kelb::resolveHelpContext finds (the contents page when none is set).
 /// It is a child of the form, so it ends with the form; its end closes every help window.
-class THookHelpSystem : public QObject
-{
+class THookHelpSystem : public QObject {
 public:
     /// Hooks \a form to \a viewer (the application's viewer when null); the viewer must outlive
     /// the hook.

@@ -1,4 +1,5 @@
-// Tests of kelb7's help routing: context numbers, keywords and topics, F1 on forms, and the shipped help pages.
+// Tests of kelb7's help routing: context numbers, keywords and topics, F1 on forms, and the shipped help
+// pages.
 #include "app/SPHTMLHelp.h"
 
 #include <QAction>
@@ -25,28 +26,29 @@
 #include <ostream>
 
 // Readable failure output for the Qt values compared below.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-static void PrintTo(const QUrl& u, std::ostream* os) { *os << u.toString().toStdString(); }
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+static void PrintTo(const QUrl& u, std::ostream* os) {
+    *os << u.toString().toStdString();
+}
 
 namespace {
 
-void writeFile(const QString& path, const QString& text)
-{
+void writeFile(const QString& path, const QString& text) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text.toUtf8());
 }
 
-QString page(const QString& title, const QString& keywords, const QString& body)
-{
+QString page(const QString& title, const QString& keywords, const QString& body) {
     return QStringLiteral("<html><head><title>%1</title><meta name=\"keywords\" content=\"%2\"></head>"
                           "<body>%3</body></html>")
         .arg(title, keywords, body);
 }
 
 /// Top-level widgets on screen other than \a except: a missing help folder must show none.
-int visibleWindowsExcept(const QWidget* except)
-{
+int visibleWindowsExcept(const QWidget* except) {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != except)
@@ -54,31 +56,26 @@ int visibleWindowsExcept(const QWidget* except)
     return n;
 }
 
-class HelpFolder : public ::testing::Test
-{
+class HelpFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        writeFile(path("contexts.txt"),
-            QStringLiteral("# context  page\n"
-                           "1100 projects.html\n"
-                           "1110 projects.html#general\n"
-                           "  5100   settings.html  \n"
-                           "5120 settings.html#backup\n"
-                           "7000 gone.html\n"));
+        writeFile(path("contexts.txt"), QStringLiteral("# context  page\n"
+                                                       "1100 projects.html\n"
+                                                       "1110 projects.html#general\n"
+                                                       "  5100   settings.html  \n"
+                                                       "5120 settings.html#backup\n"
+                                                       "7000 gone.html\n"));
         writeFile(path("contents.html"), page("Contents", "", "<a href=\"projects.html\">Projects</a>"));
-        writeFile(path("projects.html"),
-            page("Managing Projects", "project, clone project, delete project",
-                "<p>Projects</p><a name=\"general\"></a><h2>General</h2>"));
-        writeFile(path("settings.html"),
-            page("Settings", "options, backup folder", "<p>Settings</p><a name=\"backup\"></a><h2>Backup</h2>"));
+        writeFile(path("projects.html"), page("Managing Projects", "project, clone project, delete project",
+                                              "<p>Projects</p><a name=\"general\"></a><h2>General</h2>"));
+        writeFile(path("settings.html"), page("Settings", "options, backup folder",
+                                              "<p>Settings</p><a name=\"backup\"></a><h2>Backup</h2>"));
         viewer.setHelpFile(dir.path());
     }
 
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
-    QUrl url(const QString& name, const QString& anchor = QString()) const
-    {
+    QUrl url(const QString& name, const QString& anchor = QString()) const {
         QUrl u = QUrl::fromLocalFile(QFileInfo(path(name)).absoluteFilePath());
         if (!anchor.isEmpty())
             u.setFragment(anchor);
@@ -94,10 +91,8 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Requests to the viewer
 
-TEST_F(HelpFolder, ContextNumberOpensItsPage)
-{
-    struct Case
-    {
+TEST_F(HelpFolder, ContextNumberOpensItsPage) {
+    struct Case {
         int context;
         const char* page;
         const char* anchor;
@@ -116,8 +111,7 @@ TEST_F(HelpFolder, ContextNumberOpensItsPage)
     }
 }
 
-TEST_F(HelpFolder, OneWindowIsReusedAndCaptionedWithThePageTitle)
-{
+TEST_F(HelpFolder, OneWindowIsReusedAndCaptionedWithThePageTitle) {
     viewer.DisplayHelpByContext(1100);
     kelb::HelpWindow* first = viewer.window();
     ASSERT_NE(first, nullptr);
@@ -128,38 +122,33 @@ TEST_F(HelpFolder, OneWindowIsReusedAndCaptionedWithThePageTitle)
     EXPECT_FALSE(first->isModal());
 }
 
-TEST_F(HelpFolder, UnlistedContextNumberShowsTheContents)
-{
+TEST_F(HelpFolder, UnlistedContextNumberShowsTheContents) {
     EXPECT_TRUE(viewer.DisplayHelpByContext(4242));
     EXPECT_EQ(shown(), url("contents.html"));
 }
 
-TEST_F(HelpFolder, ListedPageThatIsMissingOpensNothing)
-{
+TEST_F(HelpFolder, ListedPageThatIsMissingOpensNothing) {
     EXPECT_FALSE(viewer.DisplayHelpByContext(7000));
     EXPECT_EQ(viewer.window(), nullptr);
 }
 
-TEST_F(HelpFolder, TableOfContentsShowsTheContentsPage)
-{
+TEST_F(HelpFolder, TableOfContentsShowsTheContentsPage) {
     EXPECT_TRUE(viewer.CanShowTableOfContents());
     EXPECT_TRUE(viewer.ShowTableOfContents());
     EXPECT_EQ(shown(), url("contents.html"));
     EXPECT_TRUE(viewer.window()->btnContents->isEnabled());
 }
 
-TEST_F(HelpFolder, KeywordRequests)
-{
-    struct Case
-    {
+TEST_F(HelpFolder, KeywordRequests) {
+    struct Case {
         const char* keyword;
         const char* page;
     };
     const Case cases[] = {
-        {"Clone Project", "projects.html"},  // a page's keyword, any case
-        {"settings", "settings.html"},       // a page's title
-        {"backup", "settings.html"},         // part of a keyword
-        {"contour plot", "contents.html"},   // nothing matches: the contents
+        {"Clone Project", "projects.html"}, // a page's keyword, any case
+        {"settings", "settings.html"},      // a page's title
+        {"backup", "settings.html"},        // part of a keyword
+        {"contour plot", "contents.html"},  // nothing matches: the contents
         {"", "contents.html"},
     };
     for (const Case& c : cases) {
@@ -172,8 +161,7 @@ TEST_F(HelpFolder, KeywordRequests)
     EXPECT_EQ(viewer.GetViewerName(), QStringLiteral("HtmlHelp"));
 }
 
-TEST_F(HelpFolder, TopicRequests)
-{
+TEST_F(HelpFolder, TopicRequests) {
     EXPECT_TRUE(viewer.UnderstandsTopic(QStringLiteral("settings.html")));
     EXPECT_TRUE(viewer.DisplayTopic(QStringLiteral("settings.html")));
     EXPECT_EQ(shown(), url("settings.html"));
@@ -191,8 +179,7 @@ TEST_F(HelpFolder, TopicRequests)
     QFile::remove(QDir(dir.path()).filePath("../outside.html"));
 }
 
-TEST_F(HelpFolder, HelpFileGivenWithTheRequestComesFirst)
-{
+TEST_F(HelpFolder, HelpFileGivenWithTheRequestComesFirst) {
     QTemporaryDir other;
     ASSERT_TRUE(other.isValid());
     writeFile(QDir(other.path()).filePath("contexts.txt"), "1100 other.html\n");
@@ -203,12 +190,12 @@ TEST_F(HelpFolder, HelpFileGivenWithTheRequestComesFirst)
 
     TSPHelpViewer plain;
     EXPECT_EQ(TSPHelpViewer::applicationHelpFile(), QCoreApplication::applicationDirPath() + "/help");
-    EXPECT_EQ(plain.ResolveHelpFile(),
-        QFileInfo(TSPHelpViewer::applicationHelpFile()).isDir() ? TSPHelpViewer::applicationHelpFile() : QString());
+    EXPECT_EQ(plain.ResolveHelpFile(), QFileInfo(TSPHelpViewer::applicationHelpFile()).isDir()
+                                           ? TSPHelpViewer::applicationHelpFile()
+                                           : QString());
 }
 
-TEST_F(HelpFolder, MissingHelpFolderOpensNothingAndShowsNoMessage)
-{
+TEST_F(HelpFolder, MissingHelpFolderOpensNothingAndShowsNoMessage) {
     viewer.setHelpFile(path("no-such-folder"));
     const int before = visibleWindowsExcept(nullptr);
     EXPECT_FALSE(viewer.DisplayHelpByContext(1100));
@@ -230,8 +217,7 @@ TEST_F(HelpFolder, MissingHelpFolderOpensNothingAndShowsNoMessage)
     EXPECT_EQ(visibleWindowsExcept(&form), before);
 }
 
-TEST_F(HelpFolder, SoftShutDownClosesAndShutDownDestroysTheWindow)
-{
+TEST_F(HelpFolder, SoftShutDownClosesAndShutDownDestroysTheWindow) {
     viewer.DisplayHelpByContext(1100);
     viewer.SoftShutDown();
     ASSERT_NE(viewer.window(), nullptr);
@@ -247,11 +233,9 @@ TEST_F(HelpFolder, SoftShutDownClosesAndShutDownDestroysTheWindow)
 
 /// A small form as the program's forms build it: a hook, a form-wide number, a page with its own
 /// number and controls with and without numbers.
-class TestForm : public QDialog
-{
+class TestForm : public QDialog {
 public:
-    explicit TestForm(TSPHelpViewer* viewer, QWidget* parent = nullptr) : QDialog(parent)
-    {
+    explicit TestForm(TSPHelpViewer* viewer, QWidget* parent = nullptr) : QDialog(parent) {
         hook = new THookHelpSystem(this, viewer);
         kelb::setHelpContext(this, 1100);
         tabs = new QTabWidget(this);
@@ -278,20 +262,18 @@ public:
     QPushButton* btnSettings = nullptr;
 };
 
-TEST_F(HelpFolder, F1OnAFormOpensThePageOfTheNearestContext)
-{
+TEST_F(HelpFolder, F1OnAFormOpensThePageOfTheNearestContext) {
     TestForm form(&viewer);
     form.show();
-    struct Case
-    {
+    struct Case {
         QWidget* focus;
         const char* page;
         const char* anchor;
     };
     const Case cases[] = {
-        {form.edtOnGeneral, "projects.html", "general"},  // the page's number
-        {form.btnSettings, "settings.html", ""},          // the control's own number wins
-        {form.edtPlain, "projects.html", ""},             // the form-wide number
+        {form.edtOnGeneral, "projects.html", "general"}, // the page's number
+        {form.btnSettings, "settings.html", ""},         // the control's own number wins
+        {form.edtPlain, "projects.html", ""},            // the form-wide number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.focus->metaObject()->className());
@@ -303,8 +285,7 @@ TEST_F(HelpFolder, F1OnAFormOpensThePageOfTheNearestContext)
     }
 }
 
-TEST_F(HelpFolder, F1WithoutAnyContextShowsTheContents)
-{
+TEST_F(HelpFolder, F1WithoutAnyContextShowsTheContents) {
     QDialog form;
     new THookHelpSystem(&form, &viewer);
     auto* edit = new QLineEdit(&form);
@@ -313,8 +294,7 @@ TEST_F(HelpFolder, F1WithoutAnyContextShowsTheContents)
     EXPECT_EQ(shown(), url("contents.html"));
 }
 
-TEST_F(HelpFolder, OtherKeysAndModifiedF1PassThrough)
-{
+TEST_F(HelpFolder, OtherKeysAndModifiedF1PassThrough) {
     TestForm form(&viewer);
     form.show();
     QTest::keyClick(form.edtPlain, Qt::Key_A);
@@ -323,8 +303,7 @@ TEST_F(HelpFolder, OtherKeysAndModifiedF1PassThrough)
     EXPECT_EQ(form.edtPlain->text(), QStringLiteral("a"));
 }
 
-TEST_F(HelpFolder, F1TakesPrecedenceOverAnF1ShortcutInTheForm)
-{
+TEST_F(HelpFolder, F1TakesPrecedenceOverAnF1ShortcutInTheForm) {
     {
         // Without a hook the form's shortcut does take F1.
         QDialog bare;
@@ -354,8 +333,7 @@ TEST_F(HelpFolder, F1TakesPrecedenceOverAnF1ShortcutInTheForm)
     EXPECT_EQ(shown(), url("projects.html"));
 }
 
-TEST_F(HelpFolder, F1OnAMenuItemShowsTheItemsContext)
-{
+TEST_F(HelpFolder, F1OnAMenuItemShowsTheItemsContext) {
     TestForm form(&viewer);
     form.show();
     QMenu menu(&form);
@@ -374,8 +352,7 @@ TEST_F(HelpFolder, F1OnAMenuItemShowsTheItemsContext)
     menu.close();
 }
 
-TEST_F(HelpFolder, WindowWithoutAHookIsAnsweredByTheNewestHook)
-{
+TEST_F(HelpFolder, WindowWithoutAHookIsAnsweredByTheNewestHook) {
     TestForm owner(&viewer);
     owner.show();
     QDialog plain(&owner);
@@ -386,8 +363,7 @@ TEST_F(HelpFolder, WindowWithoutAHookIsAnsweredByTheNewestHook)
     EXPECT_EQ(shown(), url("settings.html"));
 }
 
-TEST_F(HelpFolder, EachHookedFormAnswersItsOwnF1)
-{
+TEST_F(HelpFolder, EachHookedFormAnswersItsOwnF1) {
     TSPHelpViewer second;
     second.setHelpFile(dir.path());
     TestForm older(&viewer);
@@ -402,8 +378,7 @@ TEST_F(HelpFolder, EachHookedFormAnswersItsOwnF1)
     EXPECT_EQ(second.window()->browser->source(), url("projects.html"));
 }
 
-TEST_F(HelpFolder, DestroyingAFormWithAHookClosesTheHelpWindow)
-{
+TEST_F(HelpFolder, DestroyingAFormWithAHookClosesTheHelpWindow) {
     auto form = std::make_unique<TestForm>(&viewer);
     form->show();
     QTest::keyClick(form->edtPlain, Qt::Key_F1);
@@ -421,8 +396,7 @@ TEST_F(HelpFolder, DestroyingAFormWithAHookClosesTheHelpWindow)
     EXPECT_FALSE(windowVisible());
 }
 
-TEST_F(HelpFolder, HelpOpenedFromAModalFormBelongsToIt)
-{
+TEST_F(HelpFolder, HelpOpenedFromAModalFormBelongsToIt) {
     auto form = std::make_unique<TestForm>(&viewer);
     form->setWindowModality(Qt::ApplicationModal);
     form->show();
@@ -442,8 +416,7 @@ TEST_F(HelpFolder, HelpOpenedFromAModalFormBelongsToIt)
     EXPECT_EQ(viewer.window()->parentWidget(), nullptr);
 }
 
-TEST(HelpContext, PropertyOnWidgetsAndActions)
-{
+TEST(HelpContext, PropertyOnWidgetsAndActions) {
     QWidget w;
     QAction a(nullptr);
     EXPECT_EQ(kelb::helpContext(&w), 0);
@@ -458,8 +431,7 @@ TEST(HelpContext, PropertyOnWidgetsAndActions)
     EXPECT_EQ(kelb::resolveHelpContext(nullptr), 0);
 }
 
-TEST(HelpContext, TabsOfAPageControlAskForThePageOnShow)
-{
+TEST(HelpContext, TabsOfAPageControlAskForThePageOnShow) {
     QWidget form;
     kelb::setHelpContext(&form, 5100);
     auto* tabs = new QTabWidget(&form);
@@ -476,12 +448,11 @@ TEST(HelpContext, TabsOfAPageControlAskForThePageOnShow)
     EXPECT_EQ(kelb::resolveHelpContext(bar), 5110);
     tabs->setCurrentWidget(backup);
     EXPECT_EQ(kelb::resolveHelpContext(bar), 5120);
-    tabs->setCurrentWidget(updates);  // a page without a number: the form's
+    tabs->setCurrentWidget(updates); // a page without a number: the form's
     EXPECT_EQ(kelb::resolveHelpContext(bar), 5100);
 }
 
-TEST(HelpContext, ResolutionStopsAtTheWindow)
-{
+TEST(HelpContext, ResolutionStopsAtTheWindow) {
     QWidget owner;
     kelb::setHelpContext(&owner, 1100);
     QDialog dialog(&owner);
@@ -496,19 +467,17 @@ TEST(HelpContext, ResolutionStopsAtTheWindow)
 
 const QString kShippedHelp = QStringLiteral(KELB_SOURCE_DIR "/app/help");
 
-QString readText(const QString& path)
-{
+QString readText(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-TEST(ShippedHelp, EveryContextNumberOfTheFormsHasAPage)
-{
+TEST(ShippedHelp, EveryContextNumberOfTheFormsHasAPage) {
     // The numbers the program's forms, pages, controls and menu items carry, and the two topics
     // the Help menu asks for (10000 and 64000).
-    const int numbers[] = {1100, 1110, 1120, 1130, 1200, 1211, 1212, 1243, 1244, 1300, 1400, 2100, 2200,
-        4100, 5100, 5110, 5120, 5130, 5140, 5150, 5200, 6100, 6200, 6250, 6300, 6400, 6500, 10000, 17132,
-        51000, 51010, 51030, 64000};
+    const int numbers[] = {1100, 1110, 1120, 1130, 1200, 1211,  1212,  1243,  1244,  1300,  1400,
+                           2100, 2200, 4100, 5100, 5110, 5120,  5130,  5140,  5150,  5200,  6100,
+                           6200, 6250, 6300, 6400, 6500, 10000, 17132, 51000, 51010, 51030, 64000};
     for (const int n : numbers) {
         SCOPED_TRACE(n);
         const QString target = TSPHelpViewer::pageForContext(kShippedHelp, n);
@@ -517,7 +486,8 @@ TEST(ShippedHelp, EveryContextNumberOfTheFormsHasAPage)
         const QString anchor = target.section(QLatin1Char('#'), 1);
         const QString html = readText(QDir(kShippedHelp).filePath(file));
         ASSERT_FALSE(html.isEmpty()) << file.toStdString();
-        EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<title>[^<]+</title>")))) << file.toStdString();
+        EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<title>[^<]+</title>"))))
+            << file.toStdString();
         if (!anchor.isEmpty()) {
             EXPECT_TRUE(html.contains(QStringLiteral("name=\"%1\"").arg(anchor)))
                 << file.toStdString() << "#" << anchor.toStdString();
@@ -525,8 +495,7 @@ TEST(ShippedHelp, EveryContextNumberOfTheFormsHasAPage)
     }
 }
 
-TEST(ShippedHelp, ContentsListsEveryPageAndEveryLinkLeadsToAPage)
-{
+TEST(ShippedHelp, ContentsListsEveryPageAndEveryLinkLeadsToAPage) {
     const QDir folder(kShippedHelp);
     const QStringList pages = folder.entryList({QStringLiteral("*.html")}, QDir::Files);
     ASSERT_TRUE(pages.contains(QStringLiteral("contents.html")));
@@ -544,7 +513,8 @@ TEST(ShippedHelp, ContentsListsEveryPageAndEveryLinkLeadsToAPage)
             const QString target = file.isEmpty() ? name : file;
             EXPECT_TRUE(pages.contains(target)) << link.toStdString();
             if (!anchor.isEmpty()) {
-                EXPECT_TRUE(readText(folder.filePath(target)).contains(QStringLiteral("name=\"%1\"").arg(anchor)))
+                EXPECT_TRUE(
+                    readText(folder.filePath(target)).contains(QStringLiteral("name=\"%1\"").arg(anchor)))
                     << link.toStdString();
             }
             if (name == QStringLiteral("contents.html"))
@@ -558,13 +528,12 @@ TEST(ShippedHelp, ContentsListsEveryPageAndEveryLinkLeadsToAPage)
     }
 }
 
-TEST(ShippedHelp, ContextRequestOpensTheShippedPage)
-{
+TEST(ShippedHelp, ContextRequestOpensTheShippedPage) {
     TSPHelpViewer viewer;
     viewer.setHelpFile(kShippedHelp);
     ASSERT_TRUE(viewer.DisplayHelpByContext(1100));
     EXPECT_EQ(viewer.window()->browser->source().fileName(),
-        TSPHelpViewer::pageForContext(kShippedHelp, 1100).section(QLatin1Char('#'), 0, 0));
+              TSPHelpViewer::pageForContext(kShippedHelp, 1100).section(QLatin1Char('#'), 0, 0));
     EXPECT_FALSE(viewer.window()->browser->toPlainText().trimmed().isEmpty());
 }
 
