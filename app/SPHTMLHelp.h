@@ -1,5 +1,4 @@
-// Help routing of kelb7: context numbers, keywords and topics open pages of the shipped help folder in the
-// program's help window.
+// Help routing of kelb7: help requests open pages of the shipped help folder in the help window.
 #pragma once
 
 #include <QDialog>

@@ -1,5 +1,4 @@
-// Tests of kelb7's help routing: context numbers, keywords and topics, F1 on forms, and the shipped help
-// pages.
+// Tests of kelb7's help routing: requests, F1 on forms, and the help pages that ship.
 #include "app/SPHTMLHelp.h"
 
 #include <QAction>
