@@ -25,16 +25,14 @@ struct UnitFile {
 
 // A unit linked to /dev/null is masked: systemd will not start it, and it hides the same name in
 // later folders.
-bool isMasked(const QFileInfo& info)
-{
+bool isMasked(const QFileInfo& info) {
     if (info.isSymLink() && info.symLinkTarget() == QLatin1String("/dev/null"))
         return true;
     return info.absoluteFilePath() == QLatin1String("/dev/null");
 }
 
 // Unit files by name; the first folder that holds a name wins, as in systemd's search order.
-QMap<QString, UnitFile> listUnits(const QStringList& folders)
-{
+QMap<QString, UnitFile> listUnits(const QStringList& folders) {
     QMap<QString, UnitFile> units;
     for (const QString& folder : folders) {
         const QDir dir(folder);
@@ -54,14 +52,13 @@ QMap<QString, UnitFile> listUnits(const QStringList& folders)
 
 // Enabled means some target wants or requires the unit: a link of its name in a ".wants" or
 // ".requires" folder.
-bool isEnabled(const QString& unitName, const QStringList& folders)
-{
+bool isEnabled(const QString& unitName, const QStringList& folders) {
     for (const QString& folder : folders) {
         const QDir dir(folder);
         if (!dir.exists())
             continue;
-        const QFileInfoList subs = dir.entryInfoList({QStringLiteral("*.wants"), QStringLiteral("*.requires")},
-                                                     QDir::Dirs | QDir::NoDotAndDotDot);
+        const QFileInfoList subs = dir.entryInfoList(
+            {QStringLiteral("*.wants"), QStringLiteral("*.requires")}, QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QFileInfo& sub : subs) {
             const QFileInfo link(sub.absoluteFilePath() + QLatin1Char('/') + unitName);
             if (link.exists() || link.isSymLink())
@@ -71,8 +68,7 @@ bool isEnabled(const QString& unitName, const QStringList& folders)
     return false;
 }
 
-QStringList readLogicalLines(const QString& path)
-{
+QStringList readLogicalLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw plat::IoError(QStringLiteral("Cannot read the unit file %1: %2").arg(path, file.errorString()));
@@ -96,8 +92,7 @@ QStringList readLogicalLines(const QString& path)
 }
 
 // Applies one unit file or drop-in to `config`. An empty ExecStart= resets the earlier ones.
-void applyUnitFile(const QString& path, ServiceConfig& config)
-{
+void applyUnitFile(const QString& path, ServiceConfig& config) {
     QString section;
     for (const QString& raw : readLogicalLines(path)) {
         const QString line = raw.trimmed();
@@ -124,44 +119,42 @@ void applyUnitFile(const QString& path, ServiceConfig& config)
     }
 }
 
-QStringList dropInFiles(const QString& unitName, const QStringList& folders)
-{
+QStringList dropInFiles(const QString& unitName, const QStringList& folders) {
     QMap<QString, QString> byName;
     for (const QString& folder : folders) {
         const QDir dir(folder + QLatin1Char('/') + unitName + QStringLiteral(".d"));
         if (!dir.exists())
             continue;
-        for (const QFileInfo& entry : dir.entryInfoList({QStringLiteral("*.conf")}, QDir::Files | QDir::System))
+        for (const QFileInfo& entry :
+             dir.entryInfoList({QStringLiteral("*.conf")}, QDir::Files | QDir::System))
             if (!byName.contains(entry.fileName()))
                 byName.insert(entry.fileName(), entry.absoluteFilePath());
     }
     return byName.values(); // QMap keeps them in name order, the order systemd applies them
 }
 
-bool isServerUnit(const QString& fileName)
-{
+bool isServerUnit(const QString& fileName) {
     return fileName.startsWith(QLatin1String("firebird"), Qt::CaseInsensitive) &&
            !fileName.contains(QLatin1Char('@'));
 }
 
 } // namespace
 
-QStringList ServiceQuerySettings::defaultUnitFolders()
-{
+QStringList ServiceQuerySettings::defaultUnitFolders() {
     return {QStringLiteral("/etc/systemd/system"), QStringLiteral("/run/systemd/system"),
             QStringLiteral("/lib/systemd/system"), QStringLiteral("/usr/lib/systemd/system")};
 }
 
-ServiceQuerySettings ServiceQuerySettings::fromEnvironment()
-{
-    const QString path = QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(kUnitPathVariable));
+ServiceQuerySettings ServiceQuerySettings::fromEnvironment() {
+    const QString path =
+        QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(kUnitPathVariable));
     ServiceQuerySettings settings;
-    settings.unitFolders = path.isEmpty() ? defaultUnitFolders() : path.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    settings.unitFolders =
+        path.isEmpty() ? defaultUnitFolders() : path.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return settings;
 }
 
-ServiceConfig queryServiceConfig(const QString& serviceName, const ServiceQuerySettings& settings)
-{
+ServiceConfig queryServiceConfig(const QString& serviceName, const ServiceQuerySettings& settings) {
     const QMap<QString, UnitFile> units = listUnits(settings.unitFolders);
     QString chosen;
     if (serviceName.compare(QLatin1String(kDefaultInstanceName), Qt::CaseInsensitive) == 0) {
@@ -176,8 +169,9 @@ ServiceConfig queryServiceConfig(const QString& serviceName, const ServiceQueryS
         if (!candidates.isEmpty())
             chosen = candidates.first();
     } else {
-        const QString name =
-            serviceName.endsWith(QLatin1String(kUnitSuffix)) ? serviceName : serviceName + QLatin1String(kUnitSuffix);
+        const QString name = serviceName.endsWith(QLatin1String(kUnitSuffix))
+                                 ? serviceName
+                                 : serviceName + QLatin1String(kUnitSuffix);
         if (units.contains(name) && !units.value(name).masked)
             chosen = name;
     }
@@ -194,13 +188,14 @@ ServiceConfig queryServiceConfig(const QString& serviceName, const ServiceQueryS
     return config;
 }
 
-QString runServiceQuery(const QStringList& arguments, const ServiceQuerySettings& settings)
-{
+QString runServiceQuery(const QStringList& arguments, const ServiceQuerySettings& settings) {
     if (arguments.size() != 2 || arguments.at(0).compare(QLatin1String("qc"), Qt::CaseInsensitive) != 0)
-        throw plat::Error(QStringLiteral("Unknown service query command: %1").arg(arguments.join(QLatin1Char(' '))));
+        throw plat::Error(
+            QStringLiteral("Unknown service query command: %1").arg(arguments.join(QLatin1Char(' '))));
     const ServiceConfig config = queryServiceConfig(arguments.at(1), settings);
     if (config.serviceName.isEmpty())
-        return QStringLiteral("[SC] OpenService FAILED: the service %1 is not installed (no unit file in %2).\n")
+        return QStringLiteral(
+                   "[SC] OpenService FAILED: the service %1 is not installed (no unit file in %2).\n")
             .arg(arguments.at(1), settings.unitFolders.join(QStringLiteral(", ")));
     return QStringLiteral("[SC] QueryServiceConfig SUCCESS\n"
                           "\n"

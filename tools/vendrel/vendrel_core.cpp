@@ -12,8 +12,7 @@ namespace vendrel {
 namespace {
 
 // Trim as the original runtime did: every character up to and including the blank counts.
-QString trimBlanks(const QString& text)
-{
+QString trimBlanks(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && text.at(first).unicode() <= u' ')
@@ -24,10 +23,10 @@ QString trimBlanks(const QString& text)
 }
 
 struct VersionPattern {
-    const char* folder;  // pattern in the program path
-    const char* unit;    // version as unit names spell it
-    const char* tag;     // how the tag enters the output
-    bool assigned;       // the first pattern assigns, the later ones append
+    const char* folder; // pattern in the program path
+    const char* unit;   // version as unit names spell it
+    const char* tag;    // how the tag enters the output
+    bool assigned;      // the first pattern assigns, the later ones append
 };
 
 constexpr VersionPattern kPatterns[] = {
@@ -38,8 +37,7 @@ constexpr VersionPattern kPatterns[] = {
 };
 
 // The version a unit name carries ("firebird3.0", "Firebird5.0-super"), or empty.
-QString unitVersion(const QString& serviceName)
-{
+QString unitVersion(const QString& serviceName) {
     static const QRegularExpression re(QStringLiteral("firebird(\\d\\.\\d)(?!\\d)"),
                                        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = re.match(serviceName);
@@ -48,8 +46,7 @@ QString unitVersion(const QString& serviceName)
 
 } // namespace
 
-QStringList ConvertStringToList(const QString& Text)
-{
+QStringList ConvertStringToList(const QString& Text) {
     QStringList lines;
     QString current;
     bool open = false;
@@ -71,8 +68,7 @@ QStringList ConvertStringToList(const QString& Text)
     return lines;
 }
 
-QString ExtractValue(const QStringList& Lines, const QString& Key)
-{
+QString ExtractValue(const QStringList& Lines, const QString& Key) {
     for (const QString& line : Lines) {
         if (!line.contains(Key, Qt::CaseInsensitive))
             continue;
@@ -85,13 +81,11 @@ QString ExtractValue(const QStringList& Lines, const QString& Key)
     return QString();
 }
 
-QString RunCommandAndCapture(const QStringList& Command, const ServiceQuerySettings& settings)
-{
+QString RunCommandAndCapture(const QStringList& Command, const ServiceQuerySettings& settings) {
     return runServiceQuery(Command, settings);
 }
 
-VersionProbe RecogniseVersions(const QString& BinaryPath, const QString& ServiceName)
-{
+VersionProbe RecogniseVersions(const QString& BinaryPath, const QString& ServiceName) {
     const QString named = unitVersion(ServiceName);
     VersionProbe probe;
     for (const VersionPattern& pattern : kPatterns) {
@@ -108,15 +102,13 @@ VersionProbe RecogniseVersions(const QString& BinaryPath, const QString& Service
     return probe;
 }
 
-QString ProbeLine(const VersionProbe& probe)
-{
+QString ProbeLine(const VersionProbe& probe) {
     if (!probe.sOutput.isEmpty())
         return QString::number(probe.inum) + QLatin1Char(' ') + trimBlanks(probe.sOutput);
     return QString::number(probe.inum);
 }
 
-QString VendrelMain(const ServiceQuerySettings& settings)
-{
+QString VendrelMain(const ServiceQuerySettings& settings) {
     try {
         const QString CmdOutput =
             RunCommandAndCapture({QStringLiteral("qc"), QString::fromLatin1(kDefaultInstanceName)}, settings);

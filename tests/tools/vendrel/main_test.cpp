@@ -14,8 +14,7 @@ struct ProgramRun {
     QString output;
 };
 
-ProgramRun runVendrel(const QStringList& arguments, const QString& unitPath = QString())
-{
+ProgramRun runVendrel(const QStringList& arguments, const QString& unitPath = QString()) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QString::fromLatin1(kUnitPathVariable));
@@ -27,10 +26,10 @@ ProgramRun runVendrel(const QStringList& arguments, const QString& unitPath = QS
     return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput())};
 }
 
-TEST(VendrelProgram, ReadsTheUnitFoldersOfItsSettingAndIgnoresArguments)
-{
+TEST(VendrelProgram, ReadsTheUnitFoldersOfItsSettingAndIgnoresArguments) {
     test::UnitFolders units;
-    units.writeService("lib", QStringLiteral("firebird-superserver.service"), QStringLiteral("/opt/Firebird_5_0/bin/fbguard"));
+    units.writeService("lib", QStringLiteral("firebird-superserver.service"),
+                       QStringLiteral("/opt/Firebird_5_0/bin/fbguard"));
     const QString path = units.folder("etc") + QLatin1Char(':') + units.folder("lib");
 
     const ProgramRun run = runVendrel({QStringLiteral("--whatever"), QStringLiteral("x")}, path);
@@ -38,8 +37,7 @@ TEST(VendrelProgram, ReadsTheUnitFoldersOfItsSettingAndIgnoresArguments)
     EXPECT_EQ(run.exitCode, 0);
 }
 
-TEST(VendrelProgram, EndsWithExitCodeZeroWhenTheQueryFails)
-{
+TEST(VendrelProgram, EndsWithExitCodeZeroWhenTheQueryFails) {
     test::UnitFolders units;
     units.link("lib", QStringLiteral("firebird3.0.service"), units.folder("lib") + QStringLiteral("/gone"));
     const ProgramRun run = runVendrel({}, units.folder("lib"));
@@ -49,8 +47,7 @@ TEST(VendrelProgram, EndsWithExitCodeZeroWhenTheQueryFails)
     EXPECT_EQ(run.exitCode, 0);
 }
 
-TEST(VendrelProgram, ReportsTheInstalledDebianServer)
-{
+TEST(VendrelProgram, ReportsTheInstalledDebianServer) {
     // Debian's firebird3.0-server installs this unit; the machine's own answer is the probe's line.
     if (!QFileInfo::exists(QStringLiteral("/lib/systemd/system/firebird3.0.service")))
         GTEST_SKIP() << "firebird3.0-server is not installed";

@@ -1,0 +1,195 @@
+// The migration tool's steps.
+#include "korvas_core.h"
+
+#include "platform/error.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <unistd.h>
+
+namespace korvas {
+
+namespace {
+
+QString pathFolder(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString pathName(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Only the final extension goes; a leading dot names a file, not an extension.
+QString withoutExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+// A name beside `target` that gbak writes first, so the target is replaced only by a complete file.
+QString temporaryBeside(const QString& target) {
+    return target + QStringLiteral(".korvas-%1.tmp").arg(QCoreApplication::applicationPid());
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+Korvas::Korvas(QString App_path, QProcessEnvironment environment, LineSink out)
+    : mAppPath(std::move(App_path)), mEnvironment(std::move(environment)), mOut(std::move(out)) {}
+
+void Korvas::Log(const QString& message) {
+    mOut(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+         QStringLiteral(" - ") + message);
+}
+
+int Korvas::RunProcess(const QString& ExePath, const QStringList& Params, const QString& user,
+                       const QString& password) {
+    QProcessEnvironment env = mEnvironment;
+    // gbak needs its own login only; the tool's secrets stay out of the child.
+    for (const char* variable : {kPassword25Variable, kPassword50Variable, kUser25Variable, kUser50Variable})
+        env.remove(QString::fromLatin1(variable));
+    env.insert(QStringLiteral("ISC_USER"), user);
+    env.insert(QStringLiteral("ISC_PASSWORD"), password);
+
+    QProcess process;
+    process.setProgram(ExePath);
+    process.setArguments(Params);
+    process.setProcessEnvironment(env);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // gbak's verbose report would interleave with the tool's lines, which installers read.
+    process.setChildProcessModifier([] { ::dup2(STDERR_FILENO, STDOUT_FILENO); });
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        mOut(QStringLiteral("Failed to start process: ") + ExePath);
+        return -1;
+    }
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+bool Korvas::replaceFile(const QString& from, const QString& to, QString& reason) {
+    // rename() replaces the target in one step: there is always either the old or the new file.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+int Korvas::MigrateDatabase() {
+    const QString FB25_gbak = mAppPath + QStringLiteral("FB25/gbak");
+    const QString FB50_gbak = mAppPath + QStringLiteral("FB50/gbak");
+    if (!QFileInfo(FB25_gbak).isFile()) {
+        Log(QStringLiteral("Firebird 2.5 Gbak utility not available"));
+        return kExitMissingOrBackupFailed;
+    }
+    if (!QFileInfo(FB50_gbak).isFile()) {
+        Log(QStringLiteral("Firebird 5.0 Gbak utility not available"));
+        return kExitMissingOrBackupFailed;
+    }
+    if (!QFileInfo(DBPath).isFile()) {
+        Log(QStringLiteral("Source File NOT Available: ") + DBPath);
+        return kExitMissingOrBackupFailed;
+    }
+    const KorvasSettings settings = loadKorvasSettings(mEnvironment);
+
+    Log(QStringLiteral("Source: ") + DBPath);
+    const QString file_path = pathFolder(DBPath);
+    const QString filename = withoutExtension(pathName(DBPath));
+
+    const QString BackupFile = file_path + filename + QStringLiteral(".fbk");
+    Log(QStringLiteral("BackupFile: ") + BackupFile);
+    const QString NewDB = file_path + filename + QStringLiteral("5.fdb");
+    Log(QStringLiteral("Target: ") + NewDB);
+    if (sameFile(DBPath, BackupFile)) {
+        // Replacing the backup would replace the source itself.
+        Log(QStringLiteral("Source and backup file are the same file: ") + DBPath);
+        return kExitMissingOrBackupFailed;
+    }
+
+    // Both gbak runs write to a temporary name: an earlier backup or target survives a failed run.
+    Log(QStringLiteral("Starting backup (Firebird 2.5)..."));
+    const QString backupTemp = temporaryBeside(BackupFile);
+    QFile::remove(backupTemp);
+    int result = RunProcess(FB25_gbak, {QStringLiteral("-b"), QStringLiteral("-v"), DBPath, backupTemp},
+                            settings.User25, settings.Pass25);
+    QString reason;
+    if (result == 0 && !replaceFile(backupTemp, BackupFile, reason)) {
+        QFile::remove(backupTemp);
+        Log(QStringLiteral("Backup FAILED: cannot replace %1: %2").arg(BackupFile, reason));
+        return kExitMissingOrBackupFailed;
+    }
+    if (result != 0) {
+        QFile::remove(backupTemp);
+        Log(QStringLiteral("Backup FAILED with exit code: ") + QString::number(result));
+        return kExitMissingOrBackupFailed;
+    }
+    Log(QStringLiteral("Backup completed successfully."));
+
+    Log(QStringLiteral("Starting restore (Firebird 5.0)..."));
+    const QString restoreTemp = temporaryBeside(NewDB);
+    QFile::remove(restoreTemp);
+    result = RunProcess(FB50_gbak,
+                        {QStringLiteral("-c"), QStringLiteral("-v"), QStringLiteral("-page_size"),
+                         QStringLiteral("16384"), BackupFile, restoreTemp},
+                        settings.User50, settings.Pass50);
+    if (result != 0) {
+        QFile::remove(restoreTemp);
+        Log(QStringLiteral("Restore FAILED with exit code: ") + QString::number(result));
+        return kExitRestoreFailed;
+    }
+    if (!replaceFile(restoreTemp, NewDB, reason)) {
+        // The earlier target cannot be replaced in place: move it aside under a time stamp first.
+        const QFileInfo old(NewDB);
+        if (old.exists()) {
+            const QString aside = file_path +
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                                  QLatin1Char('-') + old.fileName();
+            QString asideReason;
+            if (replaceFile(NewDB, aside, asideReason) && replaceFile(restoreTemp, NewDB, reason))
+                reason.clear();
+        }
+        if (!reason.isEmpty()) {
+            Log(QStringLiteral("Restore FAILED: cannot replace %1: %2; the restored database is kept as %3")
+                    .arg(NewDB, reason, restoreTemp));
+            return kExitRestoreFailed;
+        }
+    }
+    Log(QStringLiteral("Restore completed successfully."));
+    Log(QStringLiteral("Migration finished."));
+    return kExitFinished;
+}
+
+int Korvas::run(const QStringList& arguments) {
+    try {
+        Log(QStringLiteral("Firebird Migration Utility Started..."));
+        Log(QStringLiteral("Number of arguments: ") + QString::number(arguments.size()));
+        if (arguments.isEmpty()) {
+            Log(QStringLiteral("Input Database not provided. Application will terminate."));
+            return kExitNoArgumentOrError;
+        }
+        DBPath = arguments.first();
+        return MigrateDatabase();
+    } catch (const plat::Error& e) {
+        Log(QStringLiteral("ERROR: ") + e.message());
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("ERROR: ") + QString::fromLocal8Bit(e.what()));
+    }
+    return kExitNoArgumentOrError;
+}
+
+} // namespace korvas

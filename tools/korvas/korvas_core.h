@@ -1,0 +1,61 @@
+// The migration tool: backs a project database up with the 2.5 server's gbak and restores it with
+// the 5.0 server's gbak into a new file beside the source.
+#pragma once
+
+#include "korvas_settings.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace korvas {
+
+/// Receives each output line, without its line end.
+using LineSink = std::function<void(const QString&)>;
+
+/// Exit codes of the program.
+inline constexpr int kExitFinished = 0;
+inline constexpr int kExitMissingOrBackupFailed = 1;
+inline constexpr int kExitRestoreFailed = 2;
+inline constexpr int kExitNoArgumentOrError = 99;
+
+/// One run of the migration tool.
+class Korvas {
+public:
+    /// `App_path` is the program's folder with a trailing "/" (the two gbak programs are
+    /// App_path + "FB25/gbak" and App_path + "FB50/gbak"); `environment` supplies the settings and
+    /// is the base of gbak's environment; `out` receives the output lines.
+    Korvas(QString App_path, QProcessEnvironment environment, LineSink out);
+
+    /// The main program for the command-line `arguments` (without the program name); returns the
+    /// exit code. Never throws.
+    int run(const QStringList& arguments);
+
+    /// Writes the local time "yyyy-mm-dd hh:nn:ss", " - " and `message` as one line.
+    void Log(const QString& message);
+
+    /// Runs `ExePath` with the argument vector `Params`, logged in as `user` with `password`
+    /// through gbak's environment (ISC_USER, ISC_PASSWORD), waits for it and returns its exit code;
+    /// -1 when it crashed, or when it could not start (then the plain line
+    /// "Failed to start process: " + ExePath is written). Its standard output and error both go
+    /// to this program's standard error, so the output lines stay Korvas's own.
+    int RunProcess(const QString& ExePath, const QStringList& Params, const QString& user,
+                   const QString& password);
+
+    /// The migration of DBPath; returns the exit code. Throws plat::Error for a refused setting.
+    int MigrateDatabase();
+
+    /// The source database path, the first argument unchanged.
+    QString DBPath;
+
+private:
+    bool replaceFile(const QString& from, const QString& to, QString& reason);
+
+    QString mAppPath;
+    QProcessEnvironment mEnvironment;
+    LineSink mOut;
+};
+
+} // namespace korvas
