@@ -65,12 +65,13 @@ protected:
 /// invalid QDateTime; isNull() tells NULL apart. Conversions between kinds are made as IBX makes
 /// them (a number read as text, a numeric text read as a number; a text that is no number throws
 /// plat::DbError). Date-times are local times without zone conversion. Blobs read whole.
+/// CHAR columns keep their padding blanks, as the engine sends them.
 class Field {
 public:
     Field(detail::FieldSource* source, int index) : mSource(source), mIndex(index) {}
 
     bool isNull() const { return mSource->fieldIsNull(mIndex); }
-    /// 32-bit integer (a Double is rounded to the nearest integer, as IBX's AsInteger).
+    /// 32-bit integer (a Double or scaled number is truncated toward zero, as IBX's AsInteger).
     qint32 asInteger() const { return static_cast<qint32>(mSource->fieldInt64(mIndex)); }
     qint64 asInt64() const { return mSource->fieldInt64(mIndex); }
     double asDouble() const { return mSource->fieldDouble(mIndex); }

@@ -11,7 +11,7 @@ struct ParsedSql {
     /// The text sent to the engine: every ":NAME" replaced by "?".
     QString sql;
     /// The parameter name at each '?' in order, upper-cased (a name may occur several times).
-    /// A '?' already present in the text gets an empty name.
+    /// A '?' already in the text gets the name "?1", "?2", ... (counting those markers).
     QStringList positions;
     /// The distinct names in order of first occurrence, upper-cased.
     QStringList names;

@@ -1,0 +1,263 @@
+// A connection to one Firebird database: embedded for a plain path, a server for "host:path".
+#include "platform/db/database.h"
+
+#include "platform/db/firebird/impl.h"
+#include "platform/error.h"
+
+#include <algorithm>
+
+namespace plat::db {
+
+using namespace Firebird;
+
+namespace {
+
+struct ConnectionParams {
+    QString user;
+    QString password;
+    QString role;
+    QString charset = QStringLiteral("WIN1252");
+    int dialect = 1;
+};
+
+ConnectionParams parseParams(const QStringList& params)
+{
+    ConnectionParams out;
+    for (const QString& line : params) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
+        const QString k = key.startsWith(QLatin1String("isc_dpb_")) ? key.mid(8) : key;
+        if (k == QLatin1String("user_name") || k == QLatin1String("user"))
+            out.user = value.trimmed();
+        else if (k == QLatin1String("password"))
+            out.password = value; // a password may begin or end with blanks
+        else if (k == QLatin1String("sql_role_name") || k == QLatin1String("role_name"))
+            out.role = value.trimmed();
+        else if (k == QLatin1String("lc_ctype"))
+            out.charset = value.trimmed().toUpper();
+        else if (k == QLatin1String("sql_dialect")) {
+            bool ok = false;
+            out.dialect = value.trimmed().toInt(&ok);
+            if (!ok || (out.dialect != 1 && out.dialect != 3))
+                throw DbError(QStringLiteral("Invalid sql_dialect connection parameter"));
+        } else {
+            // Only the key is named: the line may hold a secret.
+            throw DbError(QStringLiteral("Unknown connection parameter %1").arg(key));
+        }
+    }
+    return out;
+}
+
+IXpbBuilder* buildDpb(fb::Status& st, const ConnectionParams& p, const CreateOptions* create)
+{
+    IXpbBuilder* dpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    st.check();
+    if (!p.user.isEmpty())
+        dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
+    if (!p.password.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
+    if (!p.role.isEmpty())
+        dpb->insertString(&st, isc_dpb_sql_role_name, p.role.toUtf8().constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, p.charset.toLatin1().constData());
+    dpb->insertInt(&st, isc_dpb_sql_dialect, create ? create->dialect : p.dialect);
+    if (create) {
+        dpb->insertInt(&st, isc_dpb_page_size, create->pageSize);
+        dpb->insertString(&st, isc_dpb_set_db_charset, create->defaultCharset.toLatin1().constData());
+    }
+    st.check();
+    return dpb;
+}
+
+IProvider* provider()
+{
+    static IProvider* const instance = fb::master()->getDispatcher();
+    return instance;
+}
+
+IAttachment* attach(const QString& name, const QStringList& params, const CreateOptions* create,
+                    ConnectionParams& parsed)
+{
+    parsed = parseParams(params);
+    fb::Status st;
+    IXpbBuilder* dpb = buildDpb(st, parsed, create);
+    const QByteArray file = name.toUtf8();
+    IAttachment* att = create
+        ? provider()->createDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st))
+        : provider()->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    dpb->dispose();
+    st.check();
+    return att;
+}
+
+} // namespace
+
+IAttachment* Database::Impl::attached() const
+{
+    if (!attachment)
+        throw Error(QStringLiteral("Database not connected"));
+    return attachment;
+}
+
+Database::Database() : mImpl(std::make_unique<Impl>()) {}
+
+Database::Database(const QString& databaseName, const QStringList& params) : Database()
+{
+    mImpl->name = databaseName;
+    mImpl->params = params;
+}
+
+Database::~Database()
+{
+    try {
+        disconnect();
+    } catch (const std::exception&) {
+        // disconnect() has dropped the attachment; nothing is left to report to.
+    }
+    for (Transaction* t : mImpl->transactions)
+        t->impl()->database = nullptr;
+}
+
+void Database::setDatabaseName(const QString& name)
+{
+    if (connected())
+        throw Error(QStringLiteral("Cannot change the database name while connected"));
+    mImpl->name = name;
+}
+
+const QString& Database::databaseName() const { return mImpl->name; }
+
+void Database::setParams(const QStringList& params) { mImpl->params = params; }
+
+const QStringList& Database::params() const { return mImpl->params; }
+
+void Database::connect()
+{
+    if (mImpl->attachment)
+        return;
+    if (mImpl->name.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Database name is missing"));
+    ConnectionParams parsed;
+    mImpl->attachment = attach(mImpl->name, mImpl->params, nullptr, parsed);
+    mImpl->dialect = parsed.dialect;
+    mImpl->charset = charsetFromName(parsed.charset);
+}
+
+void Database::disconnect()
+{
+    if (!mImpl->attachment)
+        return;
+    QString firstError;
+    int firstCode = 0;
+    for (Transaction* t : std::vector<Transaction*>(mImpl->transactions)) {
+        if (!t->inTransaction())
+            continue;
+        try {
+            const TransactionAction action = t->defaultAction();
+            t->end(action == TransactionAction::CommitRetaining ? TransactionAction::Commit
+                   : action == TransactionAction::RollbackRetaining ? TransactionAction::Rollback
+                                                                    : action);
+        } catch (const DbError& e) {
+            if (firstError.isEmpty()) {
+                firstError = e.message();
+                firstCode = e.sqlCode();
+            }
+            t->impl()->notifyEnding();
+            fb::release(t->impl()->handle);
+        }
+    }
+    for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(mImpl->clients))
+        c->databaseDisconnecting();
+    fb::Status st;
+    mImpl->attachment->detach(&st);
+    if (st.failed()) {
+        st.clear();
+        mImpl->attachment->release(); // the connection is gone either way
+    }
+    mImpl->attachment = nullptr;
+    if (!firstError.isEmpty())
+        throw DbError(firstError, firstCode);
+}
+
+bool Database::connected() const { return mImpl->attachment != nullptr; }
+
+void Database::createDatabase(const QString& databaseName, const QStringList& params,
+                              const CreateOptions& options)
+{
+    ConnectionParams parsed;
+    IAttachment* att = attach(databaseName, params, &options, parsed);
+    fb::Status st;
+    att->detach(&st);
+    st.check();
+}
+
+void Database::createDatabase(const CreateOptions& options)
+{
+    if (mImpl->attachment)
+        throw Error(QStringLiteral("Database already connected"));
+    ConnectionParams parsed;
+    mImpl->attachment = attach(mImpl->name, mImpl->params, &options, parsed);
+    mImpl->dialect = options.dialect;
+    mImpl->charset = charsetFromName(parsed.charset);
+}
+
+void Database::dropDatabase()
+{
+    IAttachment* att = mImpl->attached();
+    for (Transaction* t : std::vector<Transaction*>(mImpl->transactions))
+        if (t->inTransaction())
+            t->rollback();
+    for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(mImpl->clients))
+        c->databaseDisconnecting();
+    fb::Status st;
+    att->dropDatabase(&st);
+    st.check();
+    mImpl->attachment = nullptr;
+}
+
+int Database::sqlDialect() const { return mImpl->dialect; }
+
+Charset Database::charset() const { return mImpl->charset; }
+
+void Database::setDefaultTransaction(Transaction* transaction) { mImpl->defaultTransaction = transaction; }
+
+Transaction* Database::defaultTransaction() const { return mImpl->defaultTransaction; }
+
+QString Database::serverVersion()
+{
+    IAttachment* att = mImpl->attached();
+    fb::Status st;
+    struct Callback : public IVersionCallbackImpl<Callback, CheckStatusWrapper> {
+        QStringList lines;
+        void callback(CheckStatusWrapper*, const char* text) override { lines << QString::fromUtf8(text); }
+    } callback;
+    fb::util()->getFbVersion(&st, att, &callback);
+    st.check();
+    return callback.lines.value(0);
+}
+
+bool Database::isRemoteName(const QString& databaseName)
+{
+    const QString n = databaseName.trimmed();
+    if (n.startsWith(u'/') || n.startsWith(QLatin1String("./")) || n.startsWith(QLatin1String("../")))
+        return false;
+    const qsizetype colon = n.indexOf(u':');
+    // "C:\..." names a drive, not a host.
+    return colon > 1;
+}
+
+namespace detail {
+
+void addClient(Database& database, DatabaseClient* client) { database.impl()->clients.push_back(client); }
+
+void removeClient(Database& database, DatabaseClient* client)
+{
+    auto& v = database.impl()->clients;
+    v.erase(std::remove(v.begin(), v.end(), client), v.end());
+}
+
+} // namespace detail
+
+} // namespace plat::db

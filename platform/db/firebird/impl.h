@@ -1,0 +1,46 @@
+// Back-end state behind Database and Transaction, shared by the Firebird back end's files.
+#pragma once
+
+#include "platform/db/database.h"
+#include "platform/db/firebird/fb_common.h"
+#include "platform/db/internal.h"
+#include "platform/db/transaction.h"
+
+#include <vector>
+
+namespace plat::db {
+
+struct Database::Impl {
+    QString name;
+    QStringList params;
+    Firebird::IAttachment* attachment = nullptr;
+    int dialect = 1;
+    Charset charset = Charset::Win1252;
+    Transaction* defaultTransaction = nullptr;
+    std::vector<Transaction*> transactions;
+    std::vector<detail::DatabaseClient*> clients;
+
+    /// The attachment; throws plat::Error when not connected.
+    Firebird::IAttachment* attached() const;
+};
+
+struct Transaction::Impl {
+    Database* database = nullptr;
+    QStringList params;
+    AutoStopAction autoStop = AutoStopAction::None;
+    TransactionAction defaultAction = TransactionAction::Commit;
+    Firebird::ITransaction* handle = nullptr;
+    std::vector<detail::TransactionClient*> clients;
+    bool ending = false;
+
+    /// The started handle (starting it if needed).
+    Firebird::ITransaction* started(Transaction& owner);
+    void notifyEnding();
+};
+
+namespace fb {
+/// The attachment of \p transaction's database and the started transaction handle.
+Firebird::IAttachment* attachmentOf(Transaction& transaction);
+} // namespace fb
+
+} // namespace plat::db

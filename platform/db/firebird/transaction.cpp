@@ -1,0 +1,312 @@
+// A transaction on one Database, built from IBX-style parameter words, and an RAII savepoint.
+#include "platform/db/transaction.h"
+
+#include "platform/db/firebird/impl.h"
+#include "platform/error.h"
+
+#include <QAtomicInt>
+#include <algorithm>
+
+namespace plat::db {
+
+using namespace Firebird;
+
+namespace {
+
+struct TpbWord {
+    const char* word;
+    unsigned char tag;
+};
+
+constexpr TpbWord kWords[] = {
+    {"consistency", isc_tpb_consistency},   {"concurrency", isc_tpb_concurrency},
+    {"shared", isc_tpb_shared},             {"protected", isc_tpb_protected},
+    {"exclusive", isc_tpb_exclusive},       {"wait", isc_tpb_wait},
+    {"nowait", isc_tpb_nowait},             {"read", isc_tpb_read},
+    {"write", isc_tpb_write},               {"ignore_limbo", isc_tpb_ignore_limbo},
+    {"read_committed", isc_tpb_read_committed}, {"autocommit", isc_tpb_autocommit},
+    {"rec_version", isc_tpb_rec_version},   {"no_rec_version", isc_tpb_no_rec_version},
+    {"restart_requests", isc_tpb_restart_requests}, {"no_auto_undo", isc_tpb_no_auto_undo},
+};
+
+IXpbBuilder* buildTpb(fb::Status& st, const QStringList& params, const Database& db)
+{
+    IXpbBuilder* tpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+    st.check();
+    for (const QString& raw : params) {
+        QString word = raw.trimmed().toLower();
+        if (word.isEmpty())
+            continue;
+        if (word.startsWith(QLatin1String("isc_tpb_")))
+            word = word.mid(8);
+        const qsizetype eq = word.indexOf(u'=');
+        const QString key = eq < 0 ? word : word.left(eq).trimmed();
+        const QString value = eq < 0 ? QString() : raw.trimmed().mid(raw.trimmed().indexOf(u'=') + 1).trimmed();
+        bool done = false;
+        for (const TpbWord& w : kWords) {
+            if (eq < 0 && key == QLatin1String(w.word)) {
+                tpb->insertTag(&st, w.tag);
+                done = true;
+                break;
+            }
+        }
+        if (!done && key == QLatin1String("lock_timeout") && eq >= 0) {
+            bool ok = false;
+            const int seconds = value.toInt(&ok);
+            if (ok) {
+                tpb->insertInt(&st, isc_tpb_lock_timeout, seconds);
+                done = true;
+            }
+        } else if (!done && (key == QLatin1String("lock_read") || key == QLatin1String("lock_write"))
+                   && !value.isEmpty()) {
+            const QByteArray table = encodeText(value.toUpper(), db.charset());
+            tpb->insertString(&st, key == QLatin1String("lock_read") ? isc_tpb_lock_read : isc_tpb_lock_write,
+                              table.constData());
+            done = true;
+        }
+        if (!done) {
+            tpb->dispose();
+            throw DbError(QStringLiteral("Unknown transaction parameter %1").arg(raw.trimmed()));
+        }
+        st.check();
+    }
+    return tpb;
+}
+
+QAtomicInt gSavepointCounter;
+
+} // namespace
+
+ITransaction* Transaction::Impl::started(Transaction& owner)
+{
+    if (!handle)
+        owner.start();
+    return handle;
+}
+
+void Transaction::Impl::notifyEnding()
+{
+    ending = true;
+    for (detail::TransactionClient* c : std::vector<detail::TransactionClient*>(clients))
+        c->transactionEnding();
+    ending = false;
+}
+
+Transaction::Transaction(Database* database, const QStringList& params) : mImpl(std::make_unique<Impl>())
+{
+    mImpl->params = params;
+    setDatabase(database);
+}
+
+Transaction::~Transaction()
+{
+    if (inTransaction()) {
+        try {
+            end(mImpl->defaultAction == TransactionAction::CommitRetaining ? TransactionAction::Commit
+                : mImpl->defaultAction == TransactionAction::RollbackRetaining ? TransactionAction::Rollback
+                                                                              : mImpl->defaultAction);
+        } catch (const std::exception&) {
+            // Nobody is left to tell; the handle is dropped below, which rolls back.
+        }
+    }
+    mImpl->notifyEnding();
+    fb::release(mImpl->handle);
+    setDatabase(nullptr);
+}
+
+void Transaction::setDatabase(Database* database)
+{
+    if (mImpl->database == database)
+        return;
+    if (inTransaction())
+        throw Error(QStringLiteral("Cannot change the database of an active transaction"));
+    if (mImpl->database) {
+        auto& v = mImpl->database->impl()->transactions;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+    mImpl->database = database;
+    if (database)
+        database->impl()->transactions.push_back(this);
+}
+
+Database* Transaction::database() const { return mImpl->database; }
+
+void Transaction::setParams(const QStringList& params) { mImpl->params = params; }
+
+const QStringList& Transaction::params() const { return mImpl->params; }
+
+void Transaction::setAutoStopAction(AutoStopAction action) { mImpl->autoStop = action; }
+
+AutoStopAction Transaction::autoStopAction() const { return mImpl->autoStop; }
+
+void Transaction::setDefaultAction(TransactionAction action) { mImpl->defaultAction = action; }
+
+TransactionAction Transaction::defaultAction() const { return mImpl->defaultAction; }
+
+void Transaction::start()
+{
+    if (mImpl->handle)
+        throw Error(QStringLiteral("Transaction is active"));
+    if (!mImpl->database)
+        throw Error(QStringLiteral("Transaction has no database"));
+    IAttachment* att = mImpl->database->impl()->attached();
+    fb::Status st;
+    IXpbBuilder* tpb = buildTpb(st, mImpl->params, *mImpl->database);
+    const unsigned length = tpb->getBufferLength(&st);
+    const unsigned char* buffer = tpb->getBuffer(&st);
+    ITransaction* tra = att->startTransaction(&st, length, buffer);
+    tpb->dispose();
+    st.check();
+    mImpl->handle = tra;
+}
+
+void Transaction::end(TransactionAction action)
+{
+    if (!mImpl->handle)
+        throw Error(QStringLiteral("Transaction is not active"));
+    fb::Status st;
+    switch (action) {
+    case TransactionAction::Commit:
+        mImpl->notifyEnding();
+        mImpl->handle->commit(&st);
+        st.check();
+        mImpl->handle = nullptr;
+        break;
+    case TransactionAction::Rollback:
+        mImpl->notifyEnding();
+        mImpl->handle->rollback(&st);
+        st.check();
+        mImpl->handle = nullptr;
+        break;
+    case TransactionAction::CommitRetaining:
+        mImpl->handle->commitRetaining(&st);
+        st.check();
+        break;
+    case TransactionAction::RollbackRetaining:
+        mImpl->handle->rollbackRetaining(&st);
+        st.check();
+        break;
+    }
+}
+
+void Transaction::commit() { end(TransactionAction::Commit); }
+
+void Transaction::commitRetaining() { end(TransactionAction::CommitRetaining); }
+
+void Transaction::rollback() { end(TransactionAction::Rollback); }
+
+void Transaction::rollbackRetaining() { end(TransactionAction::RollbackRetaining); }
+
+bool Transaction::inTransaction() const { return mImpl->handle != nullptr; }
+
+void Transaction::ensureStarted()
+{
+    if (!mImpl->handle)
+        start();
+}
+
+void Transaction::executeImmediate(const QString& sql)
+{
+    if (!mImpl->database)
+        throw Error(QStringLiteral("Transaction has no database"));
+    IAttachment* att = mImpl->database->impl()->attached();
+    ITransaction* tra = mImpl->started(*this);
+    const QByteArray text = encodeText(sql, mImpl->database->charset());
+    fb::Status st;
+    att->execute(&st, tra, text.size(), text.constData(), unsigned(mImpl->database->sqlDialect()),
+                 nullptr, nullptr, nullptr, nullptr);
+    st.check();
+}
+
+void Transaction::setSavepoint(const QString& name) { executeImmediate(QStringLiteral("SAVEPOINT ") + name); }
+
+void Transaction::rollbackToSavepoint(const QString& name)
+{
+    executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+}
+
+void Transaction::releaseSavepoint(const QString& name)
+{
+    executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + name + QStringLiteral(" ONLY"));
+}
+
+Savepoint::Savepoint(Transaction& transaction)
+    : mTransaction(transaction), mName(QStringLiteral("KELB_SP_%1").arg(gSavepointCounter.fetchAndAddRelaxed(1) + 1))
+{
+    mTransaction.setSavepoint(mName);
+}
+
+Savepoint::~Savepoint()
+{
+    if (mDone || !mTransaction.inTransaction())
+        return;
+    try {
+        mTransaction.rollbackToSavepoint(mName);
+        mTransaction.releaseSavepoint(mName);
+    } catch (const std::exception&) {
+        // Called while unwinding: the original error is the one to report.
+    }
+}
+
+void Savepoint::release()
+{
+    if (mDone)
+        return;
+    mDone = true;
+    mTransaction.releaseSavepoint(mName);
+}
+
+void Savepoint::rollback()
+{
+    if (mDone)
+        return;
+    mDone = true;
+    mTransaction.rollbackToSavepoint(mName);
+    mTransaction.releaseSavepoint(mName);
+}
+
+namespace fb {
+IAttachment* attachmentOf(Transaction& transaction)
+{
+    Database* db = transaction.database();
+    if (!db)
+        throw Error(QStringLiteral("Transaction has no database"));
+    return db->impl()->attached();
+}
+} // namespace fb
+
+namespace detail {
+
+void addClient(Transaction& transaction, TransactionClient* client)
+{
+    auto& v = transaction.impl()->clients;
+    if (std::find(v.begin(), v.end(), client) == v.end())
+        v.push_back(client);
+}
+
+void removeClient(Transaction& transaction, TransactionClient* client)
+{
+    auto& v = transaction.impl()->clients;
+    v.erase(std::remove(v.begin(), v.end(), client), v.end());
+}
+
+void checkAutoStop(Transaction& transaction)
+{
+    Transaction::Impl* impl = transaction.impl();
+    if (impl->ending || impl->autoStop == AutoStopAction::None || !impl->handle)
+        return;
+    for (TransactionClient* c : impl->clients)
+        if (c->isOpenDataSet())
+            return;
+    switch (impl->autoStop) {
+    case AutoStopAction::None: break;
+    case AutoStopAction::Commit: transaction.commit(); break;
+    case AutoStopAction::CommitRetaining: transaction.commitRetaining(); break;
+    case AutoStopAction::Rollback: transaction.rollback(); break;
+    case AutoStopAction::RollbackRetaining: transaction.rollbackRetaining(); break;
+    }
+}
+
+} // namespace detail
+
+} // namespace plat::db
