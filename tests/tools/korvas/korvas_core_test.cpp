@@ -108,9 +108,9 @@ TEST(Korvas, MigratesARealDatabaseIntoTheNewFileBesideTheSource) {
               (QStringList{QStringLiteral("-c"), QStringLiteral("-v"), QStringLiteral("-page_size"),
                            QStringLiteral("16384"), backup}));
     EXPECT_EQ(folder.recordedLogin("FB25"),
-              (QStringList{QStringLiteral("SYSDBA"), QLatin1String(kPassword25)}));
+              (QStringList{QStringLiteral("SYSDBA"), QLatin1String(kPassword25), QString()}));
     EXPECT_EQ(folder.recordedLogin("FB50"),
-              (QStringList{QStringLiteral("SYSDBA"), QLatin1String(kPassword50)}));
+              (QStringList{QStringLiteral("SYSDBA"), QLatin1String(kPassword50), QString()}));
     expectNoPassword(backupArgs + restoreArgs);
     expectNoPassword(run.lines);
 }
@@ -225,6 +225,20 @@ TEST(Korvas, AGbakThatCannotStartCountsAsMinusOne) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.lines.contains(QStringLiteral("Failed to start process: ") + folder.gbak("FB25")));
     EXPECT_EQ(run.messages().last(), QStringLiteral("Backup FAILED with exit code: -1"));
+}
+
+TEST(Korvas, ARestoreGbakThatCannotStartCountsAsMinusOne) {
+    ToolFolder folder;
+    folder.installRecordingGbak("FB25");
+    folder.writeGbak("FB50", QStringLiteral("exit 0"), /*executable=*/false);
+    const QString source = folder.data(QStringLiteral("Mine.fdb"));
+    test::createDatabase(source);
+
+    const Migration run = migrate(folder, {source});
+
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("Failed to start process: ") + folder.gbak("FB50")));
+    EXPECT_EQ(run.messages().last(), QStringLiteral("Restore FAILED with exit code: -1"));
 }
 
 TEST(Korvas, AConfigurationFileOthersCanReadIsRefusedBeforeAnyGbakRuns) {

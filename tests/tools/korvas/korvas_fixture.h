@@ -93,7 +93,8 @@ public:
     void installRecordingGbak(const char* version) const {
         const QString base = appPath() + QLatin1String(version);
         writeGbak(version, QStringLiteral("printf '%s\\n' \"$@\" > '%1.args'\n"
-                                          "printf '%s\\n%s\\n' \"$ISC_USER\" \"$ISC_PASSWORD\" > '%1.login'\n"
+                                          "printf '%s\\n%s\\n%s\\n' \"$ISC_USER\" \"$ISC_PASSWORD\" "
+                                          "\"$KORVAS_PASSWORD_25$KORVAS_PASSWORD_50\" > '%1.login'\n"
                                           "exec %2 \"$@\"")
                                .arg(base, QString::fromLatin1(kSystemGbak)));
     }
@@ -122,6 +123,7 @@ public:
         return text.isEmpty() ? QStringList() : text.chopped(1).split(QLatin1Char('\n'));
     }
 
+    /// The user, the password and the tool's own password variables gbak saw (the last should be empty).
     QStringList recordedLogin(const char* version) const {
         const QString text =
             QString::fromUtf8(readFile(appPath() + QLatin1String(version) + QStringLiteral(".login")));
