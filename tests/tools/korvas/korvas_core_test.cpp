@@ -131,6 +131,27 @@ TEST(Korvas, ReplacesAnEarlierBackupAndTarget) {
     EXPECT_EQ(folder.dataFiles().size(), 3);
 }
 
+TEST(Korvas, ATargetThatCannotBeReplacedInPlaceIsMovedAsideUnderATimeStamp) {
+    ToolFolder folder;
+    folder.installRecordingGbaks();
+    const QString source = folder.data(QStringLiteral("Mine.fdb"));
+    test::createDatabase(source);
+    // A folder of the target's name cannot be replaced by a file.
+    ASSERT_TRUE(QDir().mkpath(folder.data(QStringLiteral("Mine5.fdb"))));
+    test::writeFile(folder.data(QStringLiteral("Mine5.fdb/kept.txt")), "kept");
+
+    ASSERT_EQ(migrate(folder, {source}).exitCode, 0);
+
+    EXPECT_TRUE(test::databaseListing(folder.data(QStringLiteral("Mine5.fdb")))
+                    .contains(QStringLiteral("North longwall")));
+    const QStringList aside =
+        QDir(folder.data(QString())).entryList({QStringLiteral("*-Mine5.fdb")}, QDir::Dirs);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}-Mine5\\.fdb$")).match(aside.first()).hasMatch())
+        << aside.first().toStdString();
+    EXPECT_EQ(test::readFile(folder.data(aside.first() + QStringLiteral("/kept.txt"))), QByteArray("kept"));
+}
+
 struct MissingCase {
     bool fb25;
     bool fb50;
