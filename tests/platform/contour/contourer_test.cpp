@@ -425,3 +425,117 @@ TEST(Contourer, RefusesInconsistentInput)
     grid.values = {1, 2, 3};
     EXPECT_THROW(Contourer{grid}, plat::Error);
 }
+
+namespace {
+
+// Area of the part of a triangle (linear values) at or above `level`, computed per triangle.
+double areaAbove(const std::array<QPointF, 3>& p, std::array<double, 3> z, double level)
+{
+    const double total = std::abs((p[1].x() - p[0].x()) * (p[2].y() - p[0].y()) - (p[1].y() - p[0].y()) * (p[2].x() - p[0].x())) / 2;
+    std::sort(z.begin(), z.end());
+    if (level <= z[0])
+        return total;
+    if (level > z[2])
+        return 0;
+    if (level <= z[1])
+        return total - total * (level - z[0]) * (level - z[0]) / ((z[1] - z[0]) * (z[2] - z[0]));
+    return total * (z[2] - level) * (z[2] - level) / ((z[2] - z[0]) * (z[2] - z[1]));
+}
+
+} // namespace
+
+TEST(Contourer, BandAreasOfNoisyFieldsMatchTriangleByTriangleSums)
+{
+    // Rough random fields with scattered holes stress the joining of lines and outline pieces.
+    std::mt19937 random(21);
+    std::uniform_real_distribution<double> value(-1, 1);
+    std::uniform_int_distribution<int> hole(0, 9);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        RegularGrid grid = makeGrid(23, 17, 0, 0, 1, [&](double, double) { return value(random); });
+        for (double& v : grid.values)
+            if (hole(random) == 0)
+                v = kNaN;
+        std::vector<double> levels;
+        for (int i = 0; i < 5; ++i)
+            levels.push_back(value(random) * 0.9);
+        const Contourer contourer(grid);
+        const ContourSet set = contourer.contour(levels, true, true);
+
+        auto z = [&](int c, int r) { return grid.values[std::size_t(r) * 23 + c]; };
+        std::vector<double> above(set.levels.size(), 0.0);
+        double total = 0;
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 22; ++c)
+                for (auto tri : {std::array<std::pair<int, int>, 3>{{{c, r}, {c + 1, r}, {c + 1, r + 1}}},
+                                 std::array<std::pair<int, int>, 3>{{{c, r}, {c + 1, r + 1}, {c, r + 1}}}}) {
+                    std::array<QPointF, 3> p;
+                    std::array<double, 3> v;
+                    bool present = true;
+                    for (int k = 0; k < 3; ++k) {
+                        p[k] = QPointF(tri[k].first, tri[k].second);
+                        v[k] = z(tri[k].first, tri[k].second);
+                        present = present && !std::isnan(v[k]);
+                    }
+                    if (!present)
+                        continue;
+                    total += 0.5;
+                    for (std::size_t l = 0; l < set.levels.size(); ++l)
+                        above[l] += areaAbove(p, v, set.levels[l]);
+                }
+        ASSERT_EQ(set.bands.size(), set.levels.size() + 1);
+        for (std::size_t b = 0; b < set.bands.size(); ++b) {
+            const double upperPart = b < set.levels.size() ? above[b] : 0.0;
+            const double lowerPart = b > 0 ? above[b - 1] : total;
+            EXPECT_NEAR(bandArea(set.bands[b]), lowerPart - upperPart, 1e-9) << "band " << b;
+            for (const auto& polygon : set.bands[b].polygons) {
+                EXPECT_GT(ringArea(polygon.outer), 0);
+                for (const auto& h : polygon.holes)
+                    EXPECT_LT(ringArea(h), 0);
+            }
+        }
+    }
+}
+
+TEST(Contourer, BandAreasOfNoisyScatteredPointsMatchTriangleByTriangleSums)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> value(-1, 1), coordinate(0, 10);
+    std::uniform_int_distribution<int> hole(0, 7);
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        TriangleMesh mesh;
+        for (int i = 0; i < 300; ++i) {
+            mesh.x.push_back(coordinate(random));
+            mesh.y.push_back(coordinate(random));
+            mesh.z.push_back(value(random));
+        }
+        mesh.missing.resize(mesh.x.size());
+        for (auto& m : mesh.missing)
+            m = hole(random) == 0;
+        mesh.triangles = contour_fixture::delaunay(mesh.x, mesh.y);
+        const std::vector<double> levels = {-0.5, 0.0, 0.4};
+        const auto bands = Contourer(mesh).bands(levels);
+
+        std::array<double, 3> above{};
+        double total = 0;
+        for (const auto& t : mesh.triangles) {
+            if (mesh.missing[t[0]] || mesh.missing[t[1]] || mesh.missing[t[2]])
+                continue;
+            std::array<QPointF, 3> p;
+            std::array<double, 3> v;
+            for (int k = 0; k < 3; ++k) {
+                p[k] = QPointF(mesh.x[t[k]], mesh.y[t[k]]);
+                v[k] = mesh.z[t[k]];
+            }
+            total += areaAbove(p, v, -10);
+            for (int l = 0; l < 3; ++l)
+                above[l] += areaAbove(p, v, levels[l]);
+        }
+        ASSERT_EQ(bands.size(), 4u);
+        EXPECT_NEAR(bandArea(bands[0]), total - above[0], 1e-9);
+        EXPECT_NEAR(bandArea(bands[1]), above[0] - above[1], 1e-9);
+        EXPECT_NEAR(bandArea(bands[2]), above[1] - above[2], 1e-9);
+        EXPECT_NEAR(bandArea(bands[3]), above[2], 1e-9);
+    }
+}
