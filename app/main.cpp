@@ -1,14 +1,45 @@
-// kelb7: builds the application context and opens the main window.
+// kelb7: builds the application context, runs start-up and opens the main window.
 #include <QApplication>
+#include <QLocale>
 #include <QMainWindow>
+#include <clocale>
+#include <exception>
+
+#include "app/datamod.h"
+#include "app/kelb_context.h"
+#include "app/splash_screen.h"
+#include "platform/ui/event_pump.h"
+#include "platform/ui/qt_dialog_service.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Qt adopts the user's locale on Unix; the program's numbers and dates are en-US.
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication::setApplicationName(QStringLiteral("KELB7"));
+
+    plat::ui::QtDialogService dialogs;
+    kelb::AppContext context(dialogs);
+    context.programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+
+    auto splash = std::make_unique<kelb::TfrmSplashScreen>();
+    splash->show();
+    splash->repaint();
+    plat::ui::keepAlive();
+
+    try {
+        kelb::createDataModule(context);
+    } catch (const std::exception& e) {
+        // Start-up reports its own failures; this is the last line of defence.
+        context.log.LogAndShowMessage(QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()));
+    }
+
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("KELB7"));
     window.resize(1024, 700);
     window.show();
+    splash->hide();
+    splash.reset();
     return app.exec();
 }

@@ -1,0 +1,39 @@
+// The application context: the one object main() owns and every form receives by reference.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "app/ErrorH.h"
+#include "app/kelb_globals.h"
+
+namespace plat::ui {
+class DialogService;
+}
+
+namespace kelb {
+
+class TDMMain;
+
+/// Everything the program shares: the global state, the dialog service, the log and the data
+/// module. main() builds one; each test builds its own with a scripted dialog service. Forms and
+/// helpers take `AppContext&` (or the member they need) in their constructors; nothing reaches
+/// for a singleton. Not thread safe (GUI thread only).
+struct AppContext {
+    /// `dialogs` must outlive the context.
+    explicit AppContext(plat::ui::DialogService& dialogs);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    KelbGlobals globals;
+    plat::ui::DialogService& dialogs;
+    DebugLog log;
+    /// The folder the program file lies in, with a trailing "/" (start-up's ExeDir); main() sets
+    /// the application's folder, tests a temporary one holding the master database.
+    QString programFolder;
+    /// The data module, created by start-up (createDataModule in datamod.h) before any form.
+    std::unique_ptr<TDMMain> DMMain;
+};
+
+} // namespace kelb

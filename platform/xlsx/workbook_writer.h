@@ -1,0 +1,29 @@
+// Writes tables into .xlsx workbooks (our stand-in for exporting through a spreadsheet program).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace plat::xlsx {
+
+/// True when workbooks can be written (the writer is built in).
+bool available();
+
+/// One sheet of a workbook: a header row and rows of values. Numbers (int, qlonglong, double,
+/// bool as 0/1) become number cells, date-times date cells ("yyyy-mm-dd hh:mm:ss"), texts text
+/// cells; a null QVariant leaves its cell empty. Non-finite numbers leave the cell empty.
+struct Sheet {
+    QString name = QStringLiteral("Sheet1");
+    QStringList header;
+    std::vector<QVariantList> rows;
+};
+
+/// Writes `sheets` as a new workbook at `path`, with column widths fitted to the longest text of
+/// each column. The workbook is written to a temporary file in the target folder and renamed
+/// over `path` only once complete, so an existing file survives a failure.
+/// \throws plat::IoError with the writer's message.
+void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets);
+
+} // namespace plat::xlsx
