@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat::db {
 
@@ -72,6 +74,21 @@ void writeFile(const QString& path, const QByteArray& content)
         throw IoError(QStringLiteral("Could not write the Firebird configuration file %1").arg(path));
 }
 
+// The user's runtime folder; without XDG_RUNTIME_DIR (services, CI) a private folder under /tmp
+// that must be a real folder owned by the user and closed to others.
+QString runtimeDir()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QByteArray dir = QFile::encodeName(QDir::tempPath()) + "/kelb7-runtime-" + QByteArray::number(getuid());
+    ::mkdir(dir.constData(), 0700);
+    struct stat info {};
+    if (::lstat(dir.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()
+        || (info.st_mode & 077) != 0)
+        throw IoError(QStringLiteral("The folder %1 is not a private folder of this user").arg(QFile::decodeName(dir)));
+    return QFile::decodeName(dir);
+}
+
 void setUp()
 {
     const QString presetRoot = qEnvironmentVariable("FIREBIRD");
@@ -83,9 +100,7 @@ void setUp()
         return;
     }
 
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
+    const QString runtime = runtimeDir();
     const QString root = runtime + QStringLiteral("/kelb7-firebird");
     const QString lock = root + QStringLiteral("/lock");
     if (!QDir().mkpath(lock))
