@@ -55,4 +55,6 @@ endif()
 if(NOT EXISTS "${_temp}")
   message(FATAL_ERROR "Building ${_name} failed: isql-fb created no database")
 endif()
+# Readable by everyone: the programs copy it into each user's folder.
+file(CHMOD "${_temp}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(RENAME "${_temp}" "${OUTPUT}")
