@@ -1,0 +1,233 @@
+// Tests of the buffered dataset: browsing, editing through update SQL, hooks, locate, master-detail.
+#include "platform/db/query.h"
+
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
+#include "platform/error.h"
+#include "tests/support/test_database.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat::db;
+
+namespace {
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.exec({QStringLiteral("create table P (PR_ID integer not null primary key, PR_NAME varchar(40),"
+                                " PR_STAMP date, PR_VALUE numeric(15,2))"),
+                 QStringLiteral("create table S (SC_ID integer not null primary key, PR_ID integer, SC_NAME varchar(40))"),
+                 QStringLiteral("create generator GEN_P"),
+                 QStringLiteral("create trigger P_BI for P before insert as begin"
+                                " if (new.PR_ID is null) then new.PR_ID = gen_id(GEN_P, 100);"
+                                " new.PR_STAMP = '2001-02-03 04:05:06'; end")});
+        for (int i = 1; i <= 5; ++i)
+            db.exec(QStringLiteral("insert into P (PR_ID, PR_NAME, PR_VALUE) values (%1, 'Project %1', %1.25)").arg(i));
+        db.exec({QStringLiteral("insert into S values (1, 1, 'a')"), QStringLiteral("insert into S values (2, 1, 'b')"),
+                 QStringLiteral("insert into S values (3, 2, 'c')")});
+        update.setModifySql(QStringLiteral("update P set PR_NAME = :PR_NAME, PR_VALUE = :PR_VALUE where PR_ID = :OLD_PR_ID"));
+        update.setInsertSql(QStringLiteral("insert into P (PR_ID, PR_NAME, PR_VALUE) values (:PR_ID, :PR_NAME, :PR_VALUE)"));
+        update.setDeleteSql(QStringLiteral("delete from P where PR_ID = :OLD_PR_ID"));
+        update.setRefreshSql(QStringLiteral("select * from P where PR_ID = :PR_ID"));
+        q.setSql(QStringLiteral("select * from P order by PR_ID"));
+        q.setUpdateObject(&update);
+    }
+
+    QString stored(int id)
+    {
+        Transaction t(&db.database());
+        Statement s(&t, QStringLiteral("select PR_NAME from P where PR_ID = :ID"));
+        s.param(QStringLiteral("ID")).setInteger(id);
+        s.open();
+        return s.eof() ? QStringLiteral("<none>") : s.asString(0);
+    }
+
+    kelb::test::TestDatabase db;
+    UpdateSql update;
+    Query q{&db.transaction()};
+};
+
+} // namespace
+
+TEST_F(QueryTest, BrowsesBothWaysAndReadsFieldsByName)
+{
+    q.open();
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_FALSE(q.eof());
+    QStringList names;
+    for (; !q.eof(); q.next())
+        names << q.field(QStringLiteral("pr_name")).asString();
+    EXPECT_EQ(names.size(), 5);
+    EXPECT_EQ(q.recNo(), 4);
+    q.prior();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("PR_ID")).asInteger(), 4);
+    q.first();
+    EXPECT_TRUE(q.bof());
+    EXPECT_DOUBLE_EQ(q.field(QStringLiteral("PR_VALUE")).asDouble(), 1.25);
+    q.last();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.field(QStringLiteral("PR_ID")).asInteger(), 5);
+    EXPECT_EQ(q.recordCount(), 5);
+    EXPECT_THROW(q.field(QStringLiteral("NOPE")), plat::DbError);
+}
+
+TEST_F(QueryTest, EditPostRefreshesFromTheDatabase)
+{
+    q.open();
+    ASSERT_TRUE(q.locate(QStringLiteral("PR_ID"), 3));
+    EXPECT_THROW(q.field(QStringLiteral("PR_NAME")).setString(QStringLiteral("x")), plat::Error)
+        << "fields are written in edit state only";
+    q.edit();
+    q.field(QStringLiteral("PR_NAME")).setString(QStringLiteral("Renamed; drop table P"));
+    q.field(QStringLiteral("PR_VALUE")).setString(QStringLiteral("7.5"));
+    EXPECT_TRUE(q.modified());
+    q.post();
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_EQ(q.rowsAffected(), 1);
+    EXPECT_DOUBLE_EQ(q.field(QStringLiteral("PR_VALUE")).asDouble(), 7.5);
+    db.transaction().commit();
+    EXPECT_EQ(stored(3), QStringLiteral("Renamed; drop table P"));
+}
+
+TEST_F(QueryTest, InsertTakesValuesTheDatabaseMadeAndCancelDropsIt)
+{
+    q.open();
+    q.append();
+    EXPECT_EQ(q.state(), DataSetState::Insert);
+    q.field(QStringLiteral("PR_ID")).setInteger(50);
+    q.field(QStringLiteral("PR_NAME")).setString(QStringLiteral("New"));
+    q.post();
+    EXPECT_EQ(q.recordCount(), 6);
+    EXPECT_EQ(q.field(QStringLiteral("PR_STAMP")).asDateTime(), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)))
+        << "the refresh statement read the trigger's value back";
+
+    q.first();
+    q.insert();
+    EXPECT_EQ(q.recNo(), 0);
+    EXPECT_EQ(q.recordCount(), 7);
+    q.cancel();
+    EXPECT_EQ(q.recordCount(), 6);
+    EXPECT_EQ(q.field(QStringLiteral("PR_ID")).asInteger(), 1);
+    db.transaction().commit();
+    EXPECT_EQ(stored(50), QStringLiteral("New"));
+}
+
+TEST_F(QueryTest, BeforePostHookRefusesAndLeavesTheRecordInEdit)
+{
+    q.setBeforePost([](Query& ds) {
+        if (ds.field(QStringLiteral("PR_NAME")).asString().isEmpty())
+            throw plat::Error(QStringLiteral("A name is required"));
+    });
+    q.open();
+    q.edit();
+    q.field(QStringLiteral("PR_NAME")).setString(QString());
+    try {
+        q.post();
+        FAIL();
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A name is required"));
+    }
+    EXPECT_EQ(q.state(), DataSetState::Edit);
+    EXPECT_EQ(stored(1), QStringLiteral("Project 1"));
+    q.field(QStringLiteral("PR_NAME")).setString(QStringLiteral("Fine"));
+    q.post();
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+}
+
+TEST_F(QueryTest, FailedPostKeepsTheEditAndTheEngineText)
+{
+    q.open();
+    q.append();
+    q.field(QStringLiteral("PR_ID")).setInteger(1); // duplicate key
+    try {
+        q.post();
+        FAIL();
+    } catch (const plat::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("PRIMARY or UNIQUE KEY"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(q.state(), DataSetState::Insert);
+    q.field(QStringLiteral("PR_ID")).setInteger(60);
+    q.post();
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+}
+
+TEST_F(QueryTest, RemoveDeletesTheCurrentRecord)
+{
+    q.open();
+    ASSERT_TRUE(q.locate(QStringList{QStringLiteral("pr_name")}, QVariantList{QStringLiteral("project 2")},
+                         int(LocateOption::CaseInsensitive)));
+    q.remove();
+    EXPECT_EQ(q.field(QStringLiteral("PR_ID")).asInteger(), 3) << "the next record becomes current";
+    q.fetchAll();
+    EXPECT_EQ(q.recordCount(), 4);
+    EXPECT_FALSE(q.locate(QStringLiteral("PR_ID"), 2));
+    EXPECT_EQ(q.field(QStringLiteral("PR_ID")).asInteger(), 3) << "a failed locate does not move";
+    EXPECT_TRUE(q.locate(QStringLiteral("PR_NAME"), QStringLiteral("Proj"), int(LocateOption::PartialKey)));
+    db.transaction().commit();
+    EXPECT_EQ(stored(2), QStringLiteral("<none>"));
+}
+
+TEST_F(QueryTest, ReadOnlyWithoutUpdateObject)
+{
+    Query ro(&db.transaction());
+    ro.setSql(QStringLiteral("select * from P"));
+    ro.open();
+    EXPECT_THROW(ro.edit(), plat::Error);
+    EXPECT_THROW(ro.append(), plat::Error);
+    EXPECT_THROW(ro.remove(), plat::Error);
+}
+
+TEST_F(QueryTest, DetailFollowsTheMastersCurrentRow)
+{
+    Query detail(&db.transaction());
+    detail.setSql(QStringLiteral("select * from S where PR_ID = :PR_ID order by SC_ID"));
+    detail.setMasterSource(&q);
+    q.open();
+    detail.open();
+    detail.fetchAll();
+    EXPECT_EQ(detail.recordCount(), 2);
+    q.next();
+    detail.fetchAll();
+    EXPECT_EQ(detail.recordCount(), 1);
+    EXPECT_EQ(detail.field(QStringLiteral("SC_NAME")).asString(), QStringLiteral("c"));
+    q.next();
+    EXPECT_TRUE(detail.isEmpty());
+    EXPECT_TRUE(detail.eof());
+    q.close();
+    EXPECT_FALSE(detail.active());
+}
+
+TEST_F(QueryTest, FetchesLazilyAndParametersReopen)
+{
+    for (int i = 6; i <= 1000; ++i)
+        db.exec(QStringLiteral("insert into P (PR_ID, PR_NAME) values (%1, 'x')").arg(i));
+    Query big(&db.transaction());
+    big.setSql(QStringLiteral("select * from P where PR_ID >= :LO order by PR_ID"));
+    big.param(QStringLiteral("LO")).setInteger(1);
+    big.open();
+    EXPECT_EQ(big.recordCount(), 1) << "only the first row is fetched on open";
+    EXPECT_FALSE(big.fetchedAll());
+    EXPECT_EQ(big.fetchMore(100), 100);
+    EXPECT_TRUE(big.setRecNo(499));
+    EXPECT_EQ(big.field(QStringLiteral("PR_ID")).asInteger(), 500);
+    big.fetchAll();
+    EXPECT_EQ(big.recordCount(), 1000);
+    big.close();
+    big.param(QStringLiteral("LO")).setInteger(990);
+    big.open();
+    big.fetchAll();
+    EXPECT_EQ(big.recordCount(), 11);
+}
+
+TEST_F(QueryTest, ExecSqlRunsStatementsWithParameters)
+{
+    Query cmd(&db.transaction());
+    cmd.setSql(QStringLiteral("update P set PR_VALUE = :V where PR_ID <= :MAXID"));
+    cmd.param(QStringLiteral("V")).setDouble(0.5);
+    cmd.param(QStringLiteral("MAXID")).setInteger(3);
+    cmd.execSql();
+    EXPECT_EQ(cmd.rowsAffected(), 3);
+}
