@@ -79,6 +79,9 @@ void TDMMain::DataModuleCreate()
     if (QFileInfo::exists(g.IniFileName)) {
         try {
             ReadIniSettings(g);
+        } catch (const plat::IoError& e) {
+            log.LogAndShowMessage(QStringLiteral("Error: ") + e.message());
+            return;
         } catch (const plat::Error& e) {
             // Reading stops at the faulty key; start-up goes on without a connection.
             log.LogAndShowMessage(e.message());

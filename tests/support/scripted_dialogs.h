@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/dialog_service.h"
+#include "tests/support/qt_printers.h"
 
 namespace kelb::test {
 
@@ -40,6 +41,9 @@ public:
     QStringList texts() const;
     /// Questions still queued but never asked.
     int unusedAnswers() const { return int(mButtons.size() + mInputs.size() + mPaths.size()); }
+    /// Forgets what was shown (queued answers stay).
+    void clearShown() { mShown.clear(); }
+    /// Forgets what was shown and every queued answer.
     void clear();
 
     void showMessage(const QString& text) override;
