@@ -1530,7 +1530,21 @@ inline constexpr char GEN_grid_points_ID[] = "GEN_grid_points_ID";
 inline constexpr char GEN_grid_point_details_ID[] = "GEN_grid_point_details_ID";
 inline constexpr char GEN_STATIC_CALIB_RESULTS_ID[] = "GEN_STATIC_CALIB_RESULTS_ID";
 inline constexpr char GEN_Dynam_CALIB_RESULTS_ID[] = "GEN_Dynam_CALIB_RESULTS_ID";
+
+/// The twelve generators above.
+inline constexpr std::array<std::string_view, 12> kDrawn{{
+    GEN_projects_ID, GEN_scenarios_ID, GEN_scenario_maps_ID, GEN_rect_panels_ID, GEN_poly_panels_ID,
+    GEN_poly_panel_points_ID, GEN_scat_points_ID, GEN_scat_points_dynamic_ID, GEN_grid_points_ID,
+    GEN_grid_point_details_ID, GEN_STATIC_CALIB_RESULTS_ID, GEN_Dynam_CALIB_RESULTS_ID}};
 }  // namespace generators
+
+/// A stored procedure and the names of its parameters, comma-separated in declaration order
+/// (callers that bind by name use exactly these).
+struct Procedure {
+    std::string_view name;
+    std::string_view inputs;
+    std::string_view outputs;
+};
 
 /// Stored procedures, with their input parameters in call order. Executed procedures take every
 /// parameter as input; the selectable ones (`calc_percent_hardrock`, `CALC_AVERAGE_Elevation`,
@@ -1597,6 +1611,38 @@ inline constexpr char CALC_AVERAGE_Elevation[] = "CALC_AVERAGE_Elevation";
 /// (DH_ID) → one row HARDROCK (percent; null for a hole without length), HARD_LENGTH,
 /// HOLE_LENGTH.
 inline constexpr char calc_percent_hardrock[] = "calc_percent_hardrock";
+
+/// Every procedure the program calls, with its parameters.
+inline constexpr std::array<Procedure, 28> kAll{{
+    {RUN_AUTO_EXEC, "", ""},
+    {COPY_PROJECT, "PR_ID", ""},
+    {DELETE_PROJECT, "PR_ID", ""},
+    {COPY_SCENARIO, "OLD_SC_ID,NEW_PR_ID", ""},
+    {DELETE_SCENARIO, "SC_ID", ""},
+    {DELETE_SCAT_POINTS_ALL, "SC_ID", ""},
+    {DELETE_SCAT_POINT, "SP_ID,SC_ID", ""},
+    {DELETE_RECT_PARCELS, "RP_ID,SC_ID", ""},
+    {DELETE_POLY_PARCELS, "PP_ID,SC_ID", ""},
+    {DELETE_GRID_POINTS, "GP_ID,SC_ID", ""},
+    {INSERT_SCAT_POINT, "SC_ID,SP_CODE,IORDER,X,Y,Z", ""},
+    {COPY_PROFILE, "PF_ID", ""},
+    {DELETE_PROF_PANEL, "PF_ID", ""},
+    {COPY_SUPER_CRIT_SF, "SF_ID", ""},
+    {DELETE_SUPER_CRIT_SF, "SF_ID", ""},
+    {COPY_EDGE_EFFECT, "EF_ID", ""},
+    {DELETE_EDGE_EFFECT, "EF_ID", ""},
+    {COPY_DRILLHOLE, "DH_ID", ""},
+    {DELETE_DRILLHOLE, "DH_ID", ""},
+    {ADD_DRILLHOLE_RECORD, "DH_ID,NEW_THICKNESS,NEW_DESCRIPTION", ""},
+    {Set_Grid_avg_elev, "GP_ID,SC_ID", ""},
+    {GET_GRID_CELL_COORDS, "SC_ID,X,Y", "GPD_X,GPD_Y,GPD_Z,GPD_ID,GPD_COL,GPD_ROW"},
+    {GET_GRID_CELL_COORDS2, "SC_ID,X,Y", "GPD_X,GPD_Y,GPD_Z,GPD_ID,GPD_COL,GPD_ROW"},
+    {Fix_maps_table, "SC_ID", ""},
+    {update_poly, "SC_ID,PP_ID,VALUE_KIND", ""},
+    {reverse_scat_profile, "SC_ID", ""},
+    {CALC_AVERAGE_Elevation, "SC_ID", "SP_ELEVATION_AVG,GP_ELEVATION_AVG"},
+    {calc_percent_hardrock, "DH_ID", "HARDROCK,HARD_LENGTH,HOLE_LENGTH"},
+}};
 }  // namespace procedures
 
 }  // namespace kelb::schema

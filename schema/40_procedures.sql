@@ -1028,21 +1028,33 @@ BEGIN
         IF (C < 1) THEN C = 1;
         IF (R > NROWS - 1) THEN R = NROWS - 1;
         IF (R < 1) THEN R = 1;
-        SELECT COUNT(*) FROM GRID_POINT_DETAILS
-          WHERE GPD_GP_ID = :GRID AND GPD_ROW IN (:R, :R + 1) AND GPD_COL IN (:C, :C + 1)
-            AND GPD_Z IS NOT NULL
-          INTO :FOUND;
+        -- One lookup per corner on the (grid, row, column) index: a grid may hold 10^5 nodes
+        -- and the slope commands call this once per node.
+        FOUND = 0;
+        K = 0;
+        WHILE (K < 4) DO
+        BEGIN
+          -- Dialect 1 divides integers into a double, so the row offset avoids a division.
+          CC = C + MOD(K, 2);
+          RR = R;
+          IF (K >= 2) THEN RR = R + 1;
+          IF (EXISTS (SELECT 1 FROM GRID_POINT_DETAILS
+                      WHERE GPD_GP_ID = :GRID AND GPD_ROW = :RR AND GPD_COL = :CC
+                        AND GPD_Z IS NOT NULL)) THEN
+            FOUND = FOUND + 1;
+          K = K + 1;
+        END
         IF (FOUND = 4) THEN
         BEGIN
           K = 0;
           WHILE (K < 4) DO
           BEGIN
-            -- Dialect 1 divides integers into a double, so the row offset avoids a division.
             CC = C + MOD(K, 2);
             RR = R;
             IF (K >= 2) THEN RR = R + 1;
             SELECT FIRST 1 GPD_X, GPD_Y, GPD_Z, GPD_ID, GPD_COL, GPD_ROW FROM GRID_POINT_DETAILS
-              WHERE GPD_GP_ID = :GRID AND GPD_COL = :CC AND GPD_ROW = :RR
+              WHERE GPD_GP_ID = :GRID AND GPD_ROW = :RR AND GPD_COL = :CC
+              ORDER BY GPD_ID
               INTO :GPD_X, :GPD_Y, :GPD_Z, :GPD_ID, :GPD_COL, :GPD_ROW;
             SUSPEND;
             K = K + 1;
