@@ -1,11 +1,11 @@
 // kelb7: builds the application context, runs start-up and opens the main window.
 #include <QApplication>
 #include <QLocale>
-#include <QMainWindow>
 #include <clocale>
 #include <exception>
 
 #include "app/datamod.h"
+#include "app/infl_main.h"
 #include "app/kelb_context.h"
 #include "app/splash_screen.h"
 #include "platform/ui/event_pump.h"
@@ -35,11 +35,12 @@ int main(int argc, char* argv[])
         context.log.LogAndShowMessage(QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()));
     }
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("KELB7"));
-    window.resize(1024, 700);
-    window.show();
+    TfrmMain window(context);
     splash->hide();
     splash.reset();
+    window.show();
+    // Declining the disclaimer ends the program before anything is written.
+    if (window.terminateRequested())
+        return 0;
     return app.exec();
 }

@@ -1,0 +1,68 @@
+// Display helpers for the forms' grids: number and date formats, check-box columns and cell colours.
+#include "app/grid_models.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QPainter>
+
+namespace kelb {
+
+QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const
+{
+    const int column = index.column();
+    if (mChecks.contains(column)) {
+        const QVariant value = QIdentityProxyModel::data(index, Qt::DisplayRole);
+        if (role == Qt::CheckStateRole)
+            return value.toInt() == 1 ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return QVariant();
+    }
+    if (role == Qt::DisplayRole) {
+        const QVariant value = QIdentityProxyModel::data(index, role);
+        if (value.isNull())
+            return value;
+        if (auto it = mDecimals.constFind(column); it != mDecimals.constEnd()) {
+            bool ok = false;
+            const double number = value.toDouble(&ok);
+            if (ok)
+                return QString::number(number, 'f', *it);
+        }
+        if (mDates.contains(column)) {
+            const QDateTime when = value.toDateTime();
+            if (when.isValid())
+                return when.toString(QStringLiteral("yyyy-MM-dd"));
+        }
+        return value;
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+Qt::ItemFlags GridColumnsProxy::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QIdentityProxyModel::flags(index) & ~Qt::ItemIsEditable;
+    if (mChecks.contains(index.column()))
+        f &= ~Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void CellColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const bool selected = opt.state & QStyle::State_Selected;
+    const CellColours c = mRule(index, selected);
+    if (c.background) {
+        opt.backgroundBrush = QBrush(*c.background);
+        // The rule's colour replaces the selection highlight.
+        opt.state &= ~QStyle::State_Selected;
+    }
+    if (c.text) {
+        opt.palette.setColor(QPalette::Text, *c.text);
+        opt.palette.setColor(QPalette::HighlightedText, *c.text);
+    }
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+} // namespace kelb

@@ -1,0 +1,59 @@
+// Display helpers for the forms' grids: number and date formats, check-box columns and cell colours.
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QIdentityProxyModel>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
+
+namespace kelb {
+
+/// Shows a dataset model's values as the forms' grids do: numbers with a fixed number of
+/// decimals, dates as "yyyy-mm-dd", and option columns (1 / 0) as check boxes. Read-only.
+class GridColumnsProxy : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    void setDecimals(int column, int decimals) { mDecimals.insert(column, decimals); }
+    void setDateColumn(int column) { mDates.insert(column); }
+    void setCheckColumn(int column) { mChecks.insert(column); }
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    QHash<int, int> mDecimals;
+    QSet<int> mDates;
+    QSet<int> mChecks;
+};
+
+/// The colours of one cell; an empty member keeps the style's own.
+struct CellColours {
+    std::optional<QColor> background;
+    std::optional<QColor> text;
+};
+
+/// Paints cells with the colours a rule gives for (index, selected); drawing only.
+class CellColourDelegate : public QStyledItemDelegate
+{
+public:
+    using Rule = std::function<CellColours(const QModelIndex& index, bool selected)>;
+    CellColourDelegate(Rule rule, QObject* parent) : QStyledItemDelegate(parent), mRule(std::move(rule)) {}
+
+    /// The colours the rule gives (for tests and for painting).
+    CellColours colours(const QModelIndex& index, bool selected) const { return mRule(index, selected); }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    Rule mRule;
+};
+
+/// Delphi's clMoneyGreen.
+inline const QColor kMoneyGreen{192, 220, 192};
+
+} // namespace kelb

@@ -1,0 +1,607 @@
+// The main form of kelb7: title, status bars, log memo, the Toggle button and the menu every other form is opened from.
+#include "app/infl_main.h"
+
+#include "app/SPHTMLHelp.h"
+#include "app/datamod.h"
+#include "app/disclaimer.h"
+#include "app/infl_main_core.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
+#include "app/kelb_version.h"
+#include "app/proj_select.h"
+#include "app/projects.h"
+#include "app/resources.h"
+#include "platform/error.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/handler_boundary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <clocale>
+
+namespace {
+
+/// The program's title picture, 600 x 309 pixels.
+QPixmap titlePicture()
+{
+    QPixmap picture(600, 309);
+    QPainter p(&picture);
+    QLinearGradient sky(0, 0, 0, 309);
+    sky.setColorAt(0.0, QColor(28, 58, 94));
+    sky.setColorAt(1.0, QColor(120, 150, 170));
+    p.fillRect(picture.rect(), sky);
+    // A subsidence trough over a worked panel.
+    QPainterPath ground;
+    ground.moveTo(0, 200);
+    for (int x = 0; x <= 600; x += 5) {
+        const double u = (x - 300) / 110.0;
+        ground.lineTo(x, 200 + 45 * std::exp(-u * u));
+    }
+    ground.lineTo(600, 309);
+    ground.lineTo(0, 309);
+    ground.closeSubpath();
+    p.fillPath(ground, QColor(122, 96, 62));
+    p.fillRect(QRect(210, 285, 180, 10), QColor(30, 30, 30));
+    p.setPen(Qt::white);
+    QFont title(QStringLiteral("Sans Serif"), 44, QFont::Bold);
+    p.setFont(title);
+    p.drawText(QRect(0, 30, 600, 70), Qt::AlignCenter, QStringLiteral("KELB7"));
+    QFont subtitle(QStringLiteral("Sans Serif"), 15);
+    p.setFont(subtitle);
+    p.drawText(QRect(0, 100, 600, 40), Qt::AlignCenter, QStringLiteral("Influence Function Module"));
+    return picture;
+}
+
+} // namespace
+
+// --- status bar of panels
+
+TPanelStatusBar::TPanelStatusBar(const QStringList& texts, const QList<int>& widths, QWidget* parent)
+    : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* label = new QLabel(texts[i], this);
+        label->setObjectName(QStringLiteral("panel%1").arg(i));
+        label->setMinimumWidth(widths.value(i, 50));
+        label->setFrameShape(QFrame::StyledPanel);
+        addWidget(label, i + 1 == texts.size() ? 1 : 0);
+        mPanels << label;
+    }
+}
+
+QString TPanelStatusBar::panelText(int index) const
+{
+    QLabel* label = mPanels.value(index);
+    return label ? label->text() : QString();
+}
+
+void TPanelStatusBar::setPanelText(int index, const QString& text)
+{
+    if (QLabel* label = mPanels.value(index))
+        label->setText(text);
+}
+
+// --- the log memo as the log sees it
+
+class TfrmMain::MemoSink : public kelb::LogMemo
+{
+public:
+    explicit MemoSink(QPlainTextEdit* memo) : mMemo(memo) {}
+    int lineCount() const override { return mMemo ? mMemo->blockCount() - (mMemo->document()->isEmpty() ? 1 : 0) : 0; }
+    void clear() override
+    {
+        if (mMemo)
+            mMemo->clear();
+    }
+    void appendLine(const QString& line) override
+    {
+        if (mMemo)
+            mMemo->appendPlainText(line);
+    }
+
+private:
+    QPointer<QPlainTextEdit> mMemo;
+};
+
+// --- the form
+
+TfrmMain::TfrmMain(kelb::AppContext& context, QWidget* parent) : QMainWindow(parent), mContext(context)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    createControls();
+    createMenu();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() { FormDestroy(); }
+
+void TfrmMain::guarded(const std::function<void()>& body) { kelb::MakeHandlerBoundary(mContext).run(body); }
+
+void TfrmMain::log(const QString& line) { mContext.log.WriteDebugLog(line); }
+
+void TfrmMain::createControls()
+{
+    setWindowTitle(QStringLiteral("KELB Software (KELB) - Influence Function Module"));
+    // A fixed single border with system menu and minimise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    Panel1 = new QWidget(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(65);
+    btnToggle = new QPushButton(QStringLiteral("Toggle"), Panel1);
+    btnToggle->setObjectName(QStringLiteral("btnToggle"));
+    {
+        auto* l = new QHBoxLayout(Panel1);
+        l->addStretch();
+        l->addWidget(btnToggle, 0, Qt::AlignTop | Qt::AlignRight);
+    }
+    Image1 = new QLabel(central);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(titlePicture());
+    Image1->setFixedSize(600, 309);
+    aLogMemo = new QPlainTextEdit(central);
+    aLogMemo->setObjectName(QStringLiteral("aLogMemo"));
+    aLogMemo->setReadOnly(true);
+    aLogMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    aLogMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    aLogMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Panel1);
+    layout->addWidget(Image1, 0, Qt::AlignHCenter);
+    layout->addWidget(aLogMemo, 1);
+    layout->addStretch();
+
+    // Two stacked status bars: the version and database first, the current project below.
+    StatusBar2 = new TPanelStatusBar({QStringLiteral("Current Project -->"), QStringLiteral("-")}, {120, 50}, central);
+    StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
+    layout->addWidget(StatusBar2);
+    StatusBar1 = new TPanelStatusBar({QStringLiteral("Version"), QStringLiteral("DB")}, {120, 50}, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+
+    connect(btnToggle, &QPushButton::clicked, this, &TfrmMain::btnToggleClick);
+}
+
+void TfrmMain::createMenu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    const QHash<QString, void (TfrmMain::*)()> handlers{
+        {QStringLiteral("mnuDefineProject"), &TfrmMain::mnuDefineProjectClick},
+        {QStringLiteral("mnuScenarios"), &TfrmMain::mnuScenariosClick},
+        {QStringLiteral("mnuSelectProject"), &TfrmMain::mnuSelectProjectClick},
+        {QStringLiteral("ExitProgram1"), &TfrmMain::ExitProgram1Click},
+        {QStringLiteral("Calculate1"), &TfrmMain::Calculate1Click},
+        {QStringLiteral("Calibration1"), &TfrmMain::Calibration1Click},
+        {QStringLiteral("mnuRegional"), &TfrmMain::mnuRegionalClick},
+        {QStringLiteral("mnuProfileFunctionMethod"), &TfrmMain::mnuProfileFunctionMethodClick},
+        {QStringLiteral("mnuSSF"), &TfrmMain::mnuSSFClick},
+        {QStringLiteral("mnuEdgeEffect"), &TfrmMain::mnuEdgeEffectClick},
+        {QStringLiteral("mnuHardrock"), &TfrmMain::mnuHardrockClick},
+        {QStringLiteral("mnuInflFuncReports"), &TfrmMain::mnuInflFuncReportsClick},
+        {QStringLiteral("Settings1"), &TfrmMain::Settings1Click},
+        {QStringLiteral("BackupRestoreDatabase1"), &TfrmMain::BackupRestoreDatabase1Click},
+        {QStringLiteral("ContextSensitiveHelppressF11"), &TfrmMain::ContextSensitiveHelppressF11Click},
+        {QStringLiteral("reeSpecUsersManual1"), &TfrmMain::reeSpecUsersManual1Click},
+        {QStringLiteral("ResourceFiles1"), &TfrmMain::ResourceFiles1Click},
+        {QStringLiteral("N9"), &TfrmMain::N9Click},
+        {QStringLiteral("Disclaimer1"), &TfrmMain::Disclaimer1Click},
+        {QStringLiteral("About1"), &TfrmMain::About1Click},
+    };
+    QMenu* menu = nullptr;
+    QString menuName;
+    for (const kelb::MenuItemDef& item : kelb::kMainMenu) {
+        if (menu == nullptr || menuName != QLatin1String(item.menu)) {
+            menuName = QLatin1String(item.menu);
+            menu = MainMenu1->addMenu(menuName);
+            menu->setObjectName(QStringLiteral("mnu") + menuName);
+        } else if (item.separatorBefore) {
+            menu->addSeparator();
+        }
+        QAction* action = menu->addAction(QLatin1String(item.caption));
+        action->setObjectName(QLatin1String(item.name));
+        if (item.helpContext != 0)
+            kelb::setHelpContext(action, item.helpContext);
+        menuItems.insert(action->objectName(), action);
+        const auto handler = handlers.value(action->objectName());
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    }
+}
+
+void TfrmMain::FormCreate()
+{
+    mHelpHook = new THookHelpSystem(this);
+    kelb::setHelpContext(this, kelb::kMainHelpContext);
+    // Numbers and dates follow en-US while the main form lives; the user's formats come back on close.
+    UserFormatSettings = QLocale();
+    if (const char* numeric = std::setlocale(LC_NUMERIC, nullptr))
+        mUserNumericLocale = numeric;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::setlocale(LC_NUMERIC, "C");
+    mMemoSink = std::make_unique<MemoSink>(aLogMemo);
+    mContext.log.setMemo(mMemoSink.get());
+    setFixedSize(932, 585);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    log(QStringLiteral("*** KELB7 Starting up - Locale set to US."));
+    AfterShowDone = false;
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The window system's own shows (restoring from the task bar) are not the form's show.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+bool TfrmMain::showDisclaimer()
+{
+    std::unique_ptr<TfrmDisclaimer> form(new TfrmDisclaimer(mContext, this));
+    if (execModal)
+        execModal(*form);
+    else
+        kelb::execModalDialog(*form);
+    return !form->declined();
+}
+
+void TfrmMain::FormShow()
+{
+    guarded([&] {
+        kelb::KelbGlobals& g = mContext.globals;
+        g.DisclaimerAtStart = true;
+        VersionText = kelb::versionTextFrom(kelb::programVersion());
+        if (g.CfgDisclaimerOption == 0) {
+            if (!showDisclaimer()) {
+                // The user declined: the program ends before it writes anything.
+                mTerminate = true;
+                QTimer::singleShot(0, this, [this] { close(); });
+                return;
+            }
+        }
+        StatusBar1->setPanelText(0, VersionText);
+        StatusBar1->setPanelText(1, mContext.DMMain && mContext.DMMain->RIDEVI.connected() ? g.CfgDatabase
+                                                                                            : QString(kelb::kNotConnectedText));
+        aLogMemo->hide();
+        setFixedSize(932, 600);
+        btnToggle->setVisible(g.CfgShowToggle);
+        g.CurrentProjectID = -1;
+        log(QStringLiteral("*** KELB7 Main Form Initialized."));
+        log(QStringLiteral("*** KELB7 Application Started."));
+        log(QStringLiteral("*** KELB7 Application Version: ") + VersionText);
+        InitializeDB();
+        log(QStringLiteral("*** KELB7 Application Connected to ") + g.CfgDatabase);
+        if (!AfterShowDone)
+            QMetaObject::invokeMethod(this, &TfrmMain::WmAfterShow, Qt::QueuedConnection);
+    });
+}
+
+void TfrmMain::InitializeDB()
+{
+    if (!mContext.DMMain) {
+        log(QStringLiteral("Initialize DB: Database not connected - version not recorded, AutoExec not run."));
+        return;
+    }
+    kelb::TDMMain& dm = *mContext.DMMain;
+    const auto outcome = kelb::recordProgramVersion(dm.RIDEVI, mContext.globals.CfgDatabase, dm.IBTransMain, VersionText,
+                                                    [this](const QString& line) { log(line); });
+    if (outcome != kelb::InitializeDbOutcome::Done)
+        return;
+    RunAutoExec();
+    log(QStringLiteral("Initialize DB: AutoExec Completed."));
+    log(QStringLiteral("Initialize DB: Process Completed."));
+}
+
+void TfrmMain::RunAutoExec()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    kelb::runAutoExec(mContext.DMMain->IBTransAC2);
+}
+
+bool TfrmMain::CheckCurrentProject()
+{
+    if (!kelb::projectExists(mContext.DMMain->IBTransMain, mContext.globals.CurrentProjectID)) {
+        mContext.dialogs.showMessage(QLatin1String(kelb::kMsgProjectNotValid));
+        mContext.globals.CurrentProjectID = -1;
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::WmAfterShow()
+{
+    guarded([&] {
+        log(QStringLiteral("WmAfterShow: ") + QString::number(AfterShowDone ? 1 : 0));
+        log(QStringLiteral("Updates (AfterShow): Checking for updates"));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (mContext.globals.CfgUpdatesOption == 0) {
+            if (CheckForUpdates()) {
+                log(QStringLiteral("Updates (AfterShow): Updates are available"));
+                if (kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::kMsgUpdatesAvailable))) {
+                    log(QStringLiteral("Updates (AfterShow): User Selected to download Updates"));
+                    ShowDownloadUpdates();
+                }
+            } else {
+                log(QStringLiteral("Updates (AfterShow): Updates are not available"));
+            }
+        }
+    });
+    AfterShowDone = true;
+}
+
+bool TfrmMain::CheckForUpdates()
+{
+    log(QStringLiteral("Updates: the update check is not part of this build; nothing checked."));
+    return false;
+}
+
+void TfrmMain::ShowDownloadUpdates() { openPlaceholder(QStringLiteral("TfrmDownloadUpdates")); }
+
+void TfrmMain::btnToggleClick()
+{
+    guarded([&] {
+        kelb::KelbGlobals& g = mContext.globals;
+        const bool toPrimary = g.AltDatabaseActive == 1;
+        const QString target = toPrimary ? g.CfgDatabase : g.CfgDatabaseAlt;
+        const kelb::ToggleOutcome outcome = kelb::switchDatabase(mContext.DMMain->RIDEVI, target);
+        StatusBar1->setPanelText(1, outcome.connectedName.isEmpty() ? QString(kelb::kNotConnectedText)
+                                                                    : outcome.connectedName);
+        if (!outcome.switched) {
+            log(QStringLiteral("Toggle: could not connect to ") + target + QStringLiteral(": ") + outcome.error);
+            if (outcome.connectedName.isEmpty()) {
+                g.CurrentProjectID = -1;
+                StatusBar2->setPanelText(1, QString());
+            }
+            throw plat::Error(outcome.error);
+        }
+        g.AltDatabaseActive = toPrimary ? 0 : 1;
+        g.CurrentProjectID = -1;
+        g.CurrentProjectCode.clear();
+        StatusBar2->setPanelText(1, QString());
+        log(QStringLiteral("Toggle: connected to ") + target);
+    });
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::FormClose()
+{
+    if (mClosed)
+        return;
+    mClosed = true;
+    QLocale::setDefault(UserFormatSettings);
+    if (!mUserNumericLocale.isEmpty())
+        std::setlocale(LC_NUMERIC, mUserNumericLocale.constData());
+    if (!mTerminate)
+        log(QStringLiteral("*** KELB7 Shutting down - Locale Restored."));
+}
+
+void TfrmMain::FormDestroy()
+{
+    FormClose();
+    mContext.log.setMemo(nullptr);
+    // The help hook is a child of the form; its end closes every help window.
+    mHelpHook = nullptr;
+}
+
+// --- preconditions and form opening
+
+bool TfrmMain::EnsureCurrentProject(bool needProject)
+{
+    if (!kelb::databaseAvailable(mContext.globals.CfgDatabase)) {
+        mContext.log.LogAndShowMessage(QLatin1String(kelb::kMsgDatabaseNotAvailable));
+        return false;
+    }
+    if (!needProject)
+        return true;
+    if (mContext.globals.CurrentProjectID == -1)
+        openProjectChooser();
+    return CheckCurrentProject();
+}
+
+void TfrmMain::showCurrentProjectCode(const QString& code) { StatusBar2->setPanelText(1, code); }
+
+void TfrmMain::openProjectChooser()
+{
+    kelb::OpenModalForm<TfrmProjSelect>(execModal, [this] {
+        return new TfrmProjSelect(mContext, [this](const QString& code) { showCurrentProjectCode(code); }, this);
+    });
+}
+
+int TfrmMain::openPlaceholder(const QString& formClassName, QPointer<QDialog>* globalVariable)
+{
+    return kelb::OpenModalForm<TPlaceholderForm>(execModal, [&] {
+        auto* form = new TPlaceholderForm(formClassName, this);
+        if (globalVariable)
+            *globalVariable = form;
+        return form;
+    });
+}
+
+// --- menu handlers
+
+void TfrmMain::mnuDefineProjectClick()
+{
+    guarded([&] {
+        if (!EnsureCurrentProject(false))
+            return;
+        kelb::OpenModalForm<TfrmProjects>(execModal, [this] {
+            return new TfrmProjects(mContext, [this](const QString& code) { showCurrentProjectCode(code); }, this);
+        });
+    });
+}
+
+void TfrmMain::mnuScenariosClick()
+{
+    guarded([&] {
+        if (EnsureCurrentProject())
+            openPlaceholder(QStringLiteral("TfrmScenarios"), &frmScenarios);
+        frmScenarios = nullptr;
+    });
+}
+
+void TfrmMain::mnuSelectProjectClick()
+{
+    guarded([&] {
+        if (EnsureCurrentProject(false))
+            openProjectChooser();
+    });
+}
+
+void TfrmMain::ExitProgram1Click() { close(); }
+
+void TfrmMain::Calculate1Click()
+{
+    guarded([&] {
+        if (EnsureCurrentProject())
+            openPlaceholder(QStringLiteral("TfrmCalculate"));
+    });
+}
+
+void TfrmMain::Calibration1Click()
+{
+    guarded([&] {
+        if (EnsureCurrentProject())
+            openPlaceholder(QStringLiteral("TfrmCalibrate"));
+    });
+}
+
+void TfrmMain::mnuRegionalClick()
+{
+    guarded([&] {
+        if (EnsureCurrentProject(false))
+            openPlaceholder(QStringLiteral("TfrmRegional"));
+    });
+}
+
+void TfrmMain::mnuProfileFunctionMethodClick()
+{
+    guarded([&] {
+        if (EnsureCurrentProject())
+            openPlaceholder(QStringLiteral("TfrmProfileFunc"));
+    });
+}
+
+void TfrmMain::mnuSSFClick()
+{
+    guarded([&] {
+        if (EnsureCurrentProject())
+            openPlaceholder(QStringLiteral("TfrmSSF"));
+    });
+}
+
+void TfrmMain::mnuEdgeEffectClick()
+{
+    guarded([&] {
+        if (EnsureCurrentProject())
+            openPlaceholder(QStringLiteral("TfrmEdgeEffect"));
+    });
+}
+
+void TfrmMain::mnuHardrockClick()
+{
+    guarded([&] {
+        if (EnsureCurrentProject())
+            openPlaceholder(QStringLiteral("TfrmHardRock"), &frmHardRock);
+        frmHardRock = nullptr;
+    });
+}
+
+void TfrmMain::mnuInflFuncReportsClick()
+{
+    guarded([&] {
+        if (EnsureCurrentProject())
+            openPlaceholder(QStringLiteral("TfrmReports"));
+    });
+}
+
+void TfrmMain::Settings1Click()
+{
+    guarded([&] {
+        openPlaceholder(QStringLiteral("TfrmSettings"));
+        btnToggle->setVisible(mContext.globals.CfgShowToggle);
+    });
+}
+
+void TfrmMain::BackupRestoreDatabase1Click()
+{
+    guarded([&] { openPlaceholder(QStringLiteral("TfrmBackup")); });
+}
+
+void TfrmMain::ContextSensitiveHelppressF11Click()
+{
+    guarded([&] { kelb::applicationHelpViewer().DisplayHelpByContext(kelb::kMainHelpContext); });
+}
+
+void TfrmMain::reeSpecUsersManual1Click()
+{
+    guarded([&] {
+        const QString path = QDir(mContext.programFolder).filePath(QLatin1String(kelb::kManualFileName));
+        if (!QFileInfo(path).isFile()) {
+            mContext.log.LogAndShowMessage(QStringLiteral("The users manual was not found: ") + path);
+            return;
+        }
+        openUrl(QUrl::fromLocalFile(path));
+    });
+}
+
+void TfrmMain::ResourceFiles1Click()
+{
+    guarded([&] { kelb::OpenModalForm<TfrmResources>(execModal, [this] { return new TfrmResources(mContext, this); }); });
+}
+
+void TfrmMain::N9Click()
+{
+    guarded([&] { kelb::applicationHelpViewer().DisplayHelpByContext(kelb::kLatestUpdatesHelpContext); });
+}
+
+void TfrmMain::Disclaimer1Click()
+{
+    guarded([&] {
+        mContext.globals.DisclaimerAtStart = false;
+        kelb::OpenModalForm<TfrmDisclaimer>(execModal, [this] { return new TfrmDisclaimer(mContext, this); });
+    });
+}
+
+void TfrmMain::About1Click()
+{
+    guarded([&] {
+        const QFileInfo program(QCoreApplication::applicationFilePath());
+        const QString released = program.lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd"));
+        mContext.dialogs.showMessage(kelb::aboutText(VersionText, released));
+    });
+}

@@ -1,0 +1,147 @@
+// The main form of kelb7: title, status bars, log memo, the Toggle button and the menu every other form is opened from.
+#pragma once
+
+#include "app/ErrorH.h"
+#include "app/placeholder_form.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class THookHelpSystem;
+
+namespace kelb {
+struct AppContext;
+struct MenuItemDef;
+}
+
+/// A status bar of fixed-width text panels, as the main form's two bars are.
+class TPanelStatusBar : public QStatusBar
+{
+public:
+    TPanelStatusBar(const QStringList& texts, const QList<int>& widths, QWidget* parent);
+    QString panelText(int index) const;
+    void setPanelText(int index, const QString& text);
+    QLabel* panel(int index) const { return mPanels.value(index); }
+
+private:
+    QList<QLabel*> mPanels;
+};
+
+/// kelb7's main form. Its constructor is FormCreate (en-US number formats, help hook, log memo);
+/// its first show runs FormShow (disclaimer, version record, start-up procedure, after-show step);
+/// closing it restores the formats and ends the program. Menu commands check their precondition
+/// (database file, current project), then open their form modally through execModal and destroy
+/// it afterwards.
+class TfrmMain : public QMainWindow
+{
+public:
+    explicit TfrmMain(kelb::AppContext& context, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // --- components
+    QWidget* Panel1 = nullptr;
+    QPushButton* btnToggle = nullptr;
+    QLabel* Image1 = nullptr;
+    QPlainTextEdit* aLogMemo = nullptr;
+    TPanelStatusBar* StatusBar1 = nullptr;
+    TPanelStatusBar* StatusBar2 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    /// The menu items by component name ("mnuDefineProject", "Calculate1", ...).
+    QHash<QString, QAction*> menuItems;
+    /// The item named \p name (null when there is none).
+    QAction* menuItem(const QString& name) const { return menuItems.value(name); }
+
+    // --- unit state
+    QString VersionText;
+    QLocale UserFormatSettings;
+    bool AfterShowDone = false;
+
+    /// The forms the menu holds in global variables while they are open.
+    QPointer<QDialog> frmScenarios;
+    QPointer<QDialog> frmHardRock;
+
+    /// Shows the forms the menu opens; QDialog::exec() unless a test replaces it.
+    kelb::ModalRunner execModal;
+    /// Opens a document with the desktop's application; QDesktopServices::openUrl unless replaced.
+    std::function<bool(const QUrl&)> openUrl;
+
+    /// True once the user declined the disclaimer at start-up: the program must end at once.
+    bool terminateRequested() const { return mTerminate; }
+
+    // --- methods, in the order they run
+    void FormCreate();
+    void FormShow();
+    void InitializeDB();
+    void RunAutoExec();
+    bool CheckCurrentProject();
+    void WmAfterShow();
+    /// The update check; answers whether a newer version is available.
+    bool CheckForUpdates();
+    /// Opens the installer download.
+    void ShowDownloadUpdates();
+    void btnToggleClick();
+    void FormClose();
+    void FormDestroy();
+
+    /// Precondition A (\p needProject false) or B (true) of the menu commands; false ends the
+    /// command.
+    bool EnsureCurrentProject(bool needProject = true);
+    /// Puts a project code into the current-project panel.
+    void showCurrentProjectCode(const QString& code);
+
+    // --- menu handlers
+    void mnuDefineProjectClick();
+    void mnuScenariosClick();
+    void mnuSelectProjectClick();
+    void ExitProgram1Click();
+    void Calculate1Click();
+    void Calibration1Click();
+    void mnuRegionalClick();
+    void mnuProfileFunctionMethodClick();
+    void mnuSSFClick();
+    void mnuEdgeEffectClick();
+    void mnuHardrockClick();
+    void mnuInflFuncReportsClick();
+    void Settings1Click();
+    void BackupRestoreDatabase1Click();
+    void ContextSensitiveHelppressF11Click();
+    void reeSpecUsersManual1Click();
+    void ResourceFiles1Click();
+    void N9Click();
+    void Disclaimer1Click();
+    void About1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class MemoSink;
+
+    void createControls();
+    void createMenu();
+    void guarded(const std::function<void()>& body);
+    void log(const QString& line);
+    int openPlaceholder(const QString& formClassName, QPointer<QDialog>* globalVariable = nullptr);
+    void openProjectChooser();
+    /// Shows the disclaimer; answers false when the user declined it.
+    bool showDisclaimer();
+
+    kelb::AppContext& mContext;
+    std::unique_ptr<MemoSink> mMemoSink;
+    THookHelpSystem* mHelpHook = nullptr;
+    QByteArray mUserNumericLocale;
+    bool mTerminate = false;
+    bool mClosed = false;
+};

@@ -1,0 +1,171 @@
+// The project chooser: a read-only list of (active) projects with their scenario counts; the chosen one becomes the current project.
+#include "app/proj_select.h"
+
+#include "app/SPHTMLHelp.h"
+#include "app/datamod.h"
+#include "app/db_names.h"
+#include "app/grid_models.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/handler_boundary.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+namespace PR = kelb::schema::PROJECTS;
+namespace SC = kelb::schema::SCENARIOS;
+QString n(const char* name) { return QLatin1String(name); }
+} // namespace
+
+TfrmProjSelect::TfrmProjSelect(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
+                               QWidget* parent)
+    : QDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode))
+{
+    setObjectName(QStringLiteral("frmProjSelect"));
+    setWindowTitle(QStringLiteral("Select Project"));
+
+    QPR = new plat::db::Query(&mContext.DMMain->IBTransAC1, this);
+    QPR->setObjectName(QStringLiteral("QPR"));
+    mModel = new plat::db::DataSetModel(QPR, this);
+    mModel->setColumns({n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_ACTIVE_OPT), QStringLiteral("SC_COUNT"), n(PR::PR_ID)},
+                       {QStringLiteral("Project Code"), QStringLiteral("Project Description"), QStringLiteral("Active"),
+                        QStringLiteral("Scenarios"), n(PR::PR_ID)});
+    auto* proxy = new kelb::GridColumnsProxy(this);
+    proxy->setSourceModel(mModel);
+    proxy->setCheckColumn(2);
+
+    cxGridProj = new QTableView(this);
+    cxGridProj->setObjectName(QStringLiteral("cxGridProj"));
+    cxGridProj->setModel(proxy);
+    cxGridProj->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGridProj->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGridProj->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGridProj->setColumnHidden(4, true);
+    cxGridProj->verticalHeader()->setVisible(false);
+
+    chkSelectALL = new QCheckBox(QStringLiteral("ALL Projects"), this);
+    chkSelectALL->setObjectName(QStringLiteral("chkSelectALL"));
+    btnSelect = new QPushButton(QStringLiteral("Select and Close"), this);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(chkSelectALL);
+    bottom->addStretch();
+    bottom->addWidget(btnSelect);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(cxGridProj);
+    layout->addLayout(bottom);
+    resize(640, 420);
+
+    connect(btnSelect, &QPushButton::clicked, this, &TfrmProjSelect::btnSelectClick);
+    connect(cxGridProj, &QTableView::doubleClicked, this, &TfrmProjSelect::cxGridProjDblClick);
+    connect(chkSelectALL, &QCheckBox::clicked, this, &TfrmProjSelect::chkSelectALLClick);
+    // The grid's current row is the dataset's current row.
+    connect(cxGridProj->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && QPR->active() && QPR->recNo() != current.row())
+                    QPR->setRecNo(current.row());
+            });
+    connect(QPR, &plat::db::Query::currentChanged, this, [this](int row) {
+        if (row >= 0 && row < cxGridProj->model()->rowCount())
+            cxGridProj->selectRow(row);
+    });
+    FormCreate();
+}
+
+TfrmProjSelect::~TfrmProjSelect() = default;
+
+void TfrmProjSelect::FormCreate()
+{
+    kelb::setHelpContext(this, 1300);
+    mHelpHook = new THookHelpSystem(this);
+}
+
+QString TfrmProjSelect::projectSelectSql(bool all)
+{
+    QString sql = QStringLiteral("select p.%1, p.%2, p.%3, p.%4, (select count(*) from %5 s where s.%6 = p.%1) as SC_COUNT"
+                                 " from %7 p")
+                      .arg(n(PR::PR_ID), n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_ACTIVE_OPT), n(SC::kTable),
+                           n(SC::SC_PR_ID), n(PR::kTable));
+    if (!all)
+        sql += QStringLiteral(" where p.%1 = 1").arg(n(PR::PR_ACTIVE_OPT));
+    sql += QStringLiteral(" order by p.%1").arg(n(PR::PR_CODE));
+    return sql;
+}
+
+void TfrmProjSelect::BuildProjectSelectQuery()
+{
+    QPR->close();
+    QPR->setSql(projectSelectSql(chkSelectALL->isChecked()));
+    QPR->open();
+    QPR->fetchAll();
+}
+
+void TfrmProjSelect::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmProjSelect::FormShow()
+{
+    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
+        BuildProjectSelectQuery();
+        if (mContext.globals.CurrentProjectID != -1)
+            kelb::LocateRecordById(*QPR, mContext.globals.CurrentProjectID);
+        if (QPR->recNo() >= 0)
+            cxGridProj->selectRow(QPR->recNo());
+        cxGridProj->resizeColumnsToContents();
+        cxGridProj->horizontalHeader()->setStretchLastSection(true);
+    });
+}
+
+void TfrmProjSelect::chkSelectALLClick()
+{
+    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] { BuildProjectSelectQuery(); });
+}
+
+void TfrmProjSelect::selectCurrentAndClose()
+{
+    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
+        if (QPR->active() && !QPR->isEmpty() && QPR->recNo() >= 0 && !QPR->eof()) {
+            mContext.globals.CurrentProjectID = QPR->field(n(PR::PR_ID)).asInteger();
+            mContext.globals.CurrentProjectCode = QPR->field(n(PR::PR_CODE)).asString();
+            if (mShowProjectCode)
+                mShowProjectCode(mContext.globals.CurrentProjectCode);
+        }
+    });
+    close();
+}
+
+void TfrmProjSelect::btnSelectClick() { selectCurrentAndClose(); }
+
+void TfrmProjSelect::cxGridProjDblClick() { selectCurrentAndClose(); }
+
+void TfrmProjSelect::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfrmProjSelect::FormClose()
+{
+    if (mClosed)
+        return;
+    mClosed = true;
+    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
+        QPR->close();
+        if (mContext.DMMain->IBTransAC1.inTransaction())
+            mContext.DMMain->IBTransAC1.commit();
+    });
+}

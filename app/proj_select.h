@@ -1,0 +1,62 @@
+// The project chooser: a read-only list of (active) projects with their scenario counts; the chosen one becomes the current project.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QPushButton;
+class QTableView;
+class THookHelpSystem;
+
+namespace plat::db {
+class DataSetModel;
+class Query;
+}
+
+namespace kelb {
+struct AppContext;
+}
+
+/// "Select Project". Lists PR_ID, PR_CODE, PR_DESCR, PR_ACTIVE_OPT and SC_COUNT of the active
+/// projects (all with "ALL Projects"); "Select and Close" or a double click makes the current row
+/// the current project (CurrentProjectID, CurrentProjectCode, the main form's project panel).
+/// Commits IBTransAC1 when it closes.
+class TfrmProjSelect : public QDialog
+{
+public:
+    /// \p showProjectCode puts a code into the main form's current-project panel (may be empty).
+    TfrmProjSelect(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
+                   QWidget* parent = nullptr);
+    ~TfrmProjSelect() override;
+
+    plat::db::Query* QPR = nullptr;
+    QTableView* cxGridProj = nullptr;
+    QCheckBox* chkSelectALL = nullptr;
+    QPushButton* btnSelect = nullptr;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void btnSelectClick();
+    void cxGridProjDblClick();
+    void chkSelectALLClick();
+
+    /// The chooser's statement: active projects only unless \p all.
+    static QString projectSelectSql(bool all);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void BuildProjectSelectQuery();
+    void selectCurrentAndClose();
+
+    kelb::AppContext& mContext;
+    std::function<void(const QString&)> mShowProjectCode;
+    plat::db::DataSetModel* mModel = nullptr;
+    THookHelpSystem* mHelpHook = nullptr;
+    bool mClosed = false;
+};

@@ -1,0 +1,1125 @@
+// The projects form: the list and editor of the project table, new, clone and delete, presets, scenarios, export.
+#include "app/projects.h"
+
+#include "app/SPHTMLHelp.h"
+#include "app/datamod.h"
+#include "app/db_names.h"
+#include "app/grid_models.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/projects_core.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
+#include "platform/error.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/handler_boundary.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace PR = kelb::schema::PROJECTS;
+namespace SC = kelb::schema::SCENARIOS;
+namespace RG = kelb::schema::REGIONS;
+namespace ST = kelb::schema::STATE_PARAMS;
+
+QString n(const char* name) { return QLatin1String(name); }
+
+const QColor kSelectedRow{216, 216, 191};
+const QColor kMetricColour{233, 194, 166};
+// The VCL's clGreen and clRed.
+const QColor kGreen{0, 128, 0};
+const QColor kRed{255, 0, 0};
+
+QTableView* makeReadOnlyGrid(QWidget* parent, const QString& name)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setVisible(false);
+    return grid;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const QString& name, bool readOnly = false)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(readOnly);
+    return edit;
+}
+
+QVariant valueOf(plat::db::Query* query, int row, const char* field)
+{
+    const int index = query->fieldIndex(n(field));
+    return index < 0 ? QVariant() : query->valueAt(row, index);
+}
+
+} // namespace
+
+/// One control bound to a column of QPR.
+struct TfrmProjects::Binding {
+    enum class Kind { Text, Number, Date, Check, Memo };
+    QWidget* widget;
+    QString field;
+    Kind kind;
+    int decimals = 0;
+};
+
+TfrmProjects::TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
+                           QWidget* parent)
+    : QDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode))
+{
+    setObjectName(QStringLiteral("frmProjects"));
+    setWindowTitle(QStringLiteral("Projects"));
+    createDatasets();
+    createControls();
+    wireEvents();
+    FormCreate();
+}
+
+TfrmProjects::~TfrmProjects() { FormDestroy(); }
+
+void TfrmProjects::guarded(const std::function<void()>& body)
+{
+    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run(body);
+}
+
+void TfrmProjects::createDatasets()
+{
+    plat::db::Transaction* ac1 = &mContext.DMMain->IBTransAC1;
+    QDD_Grid = new plat::db::Query(ac1, this);
+    QDD_Grid->setObjectName(QStringLiteral("QDD_Grid"));
+    QDD_Grid->setSql(kelb::ProjectsSql::QDD_Grid(false));
+    QPR = new plat::db::Query(ac1, this);
+    QPR->setObjectName(QStringLiteral("QPR"));
+    QPR->setSql(kelb::ProjectsSql::QPR());
+    IBUPR = new plat::db::UpdateSql;
+    kelb::setProjectUpdateSql(*IBUPR);
+    QPR->setUpdateObject(IBUPR);
+    QPR->setBeforePost([this](plat::db::Query&) { QPRBeforePost(); });
+    QSC = new plat::db::Query(ac1, this);
+    QSC->setObjectName(QStringLiteral("QSC"));
+    QSC->setSql(kelb::ProjectsSql::QSC());
+    QRG = new plat::db::Query(ac1, this);
+    QRG->setObjectName(QStringLiteral("QRG"));
+    QRG->setSql(kelb::ProjectsSql::QRG());
+    QST = new plat::db::Query(ac1, this);
+    QST->setObjectName(QStringLiteral("QST"));
+    QST->setSql(kelb::ProjectsSql::QST());
+    QST2 = new plat::db::Query(ac1, this);
+    QST2->setObjectName(QStringLiteral("QST2"));
+    QST2->setSql(kelb::ProjectsSql::QST2());
+}
+
+void TfrmProjects::createControls()
+{
+    // --- left: search, list, navigators, count
+    Edit1 = makeEdit(this, QStringLiteral("Edit1"));
+    Edit1->setPlaceholderText(QStringLiteral("Search"));
+    cxGridTV1 = makeReadOnlyGrid(this, QStringLiteral("cxGridTV1"));
+    mListModel = new plat::db::DataSetModel(QDD_Grid, this);
+    mListModel->setColumns({n(PR::PR_CODE)}, {QStringLiteral("Project Code")});
+    cxGridTV1->setModel(mListModel);
+    cxGridTV1->horizontalHeader()->setStretchLastSection(true);
+    auto navButton = [this](const QString& name, const QString& text) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(text);
+        return b;
+    };
+    btnNavFirst = navButton(QStringLiteral("btnNavFirst"), QStringLiteral("First"));
+    btnNavLast = navButton(QStringLiteral("btnNavLast"), QStringLiteral("Last"));
+    btnNavEdit = navButton(QStringLiteral("btnNavEdit"), QStringLiteral("Edit"));
+    btnNavPost = navButton(QStringLiteral("btnNavPost"), QStringLiteral("Post"));
+    btnNavCancel = navButton(QStringLiteral("btnNavCancel"), QStringLiteral("Cancel"));
+    lblCount = new QLabel(this);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(Edit1);
+    left->addWidget(cxGridTV1, 1);
+    auto* nav1 = new QHBoxLayout;
+    nav1->addWidget(btnNavFirst);
+    nav1->addWidget(btnNavLast);
+    nav1->addStretch();
+    nav1->addWidget(lblCount);
+    left->addLayout(nav1);
+    auto* nav2 = new QHBoxLayout;
+    nav2->addWidget(btnNavEdit);
+    nav2->addWidget(btnNavPost);
+    nav2->addWidget(btnNavCancel);
+    nav2->addStretch();
+    left->addLayout(nav2);
+
+    // --- General page
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tsGeneral = new QWidget(PageControl1);
+    tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
+    dbPR_ID = makeEdit(tsGeneral, QStringLiteral("dbPR_ID"), true);
+    dbCode = makeEdit(tsGeneral, QStringLiteral("dbCode"));
+    dbDescr = makeEdit(tsGeneral, QStringLiteral("dbDescr"));
+    dbDate = makeEdit(tsGeneral, QStringLiteral("dbDate"));
+    dbDate->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    dbActive = new QCheckBox(QStringLiteral("Active Project"), tsGeneral);
+    dbActive->setObjectName(QStringLiteral("dbActive"));
+    dbLatitude = makeEdit(tsGeneral, QStringLiteral("dbLatitude"));
+    dbLongitude = makeEdit(tsGeneral, QStringLiteral("dbLongitude"));
+    lblElevation = new QLabel(QStringLiteral("Elevation"), tsGeneral);
+    lblElevation->setObjectName(QStringLiteral("lblElevation"));
+    dbElevation = makeEdit(tsGeneral, QStringLiteral("dbElevation"));
+    dbElevationM = makeEdit(tsGeneral, QStringLiteral("dbElevationM"));
+    dbRGUnits = new QGroupBox(QStringLiteral("Units"), tsGeneral);
+    dbRGUnits->setObjectName(QStringLiteral("dbRGUnits"));
+    rbUnitsEnglish = new QRadioButton(QStringLiteral("English Units (ft)"), dbRGUnits);
+    rbUnitsMetric = new QRadioButton(QStringLiteral("Metric Units (m)"), dbRGUnits);
+    {
+        auto* l = new QVBoxLayout(dbRGUnits);
+        l->addWidget(rbUnitsEnglish);
+        l->addWidget(rbUnitsMetric);
+        // A project's units are fixed when it is created.
+        dbRGUnits->setEnabled(false);
+    }
+    dbComment = new QPlainTextEdit(tsGeneral);
+    dbComment->setObjectName(QStringLiteral("dbComment"));
+    dbComment->setMaximumHeight(70);
+    dbDateCreated = makeEdit(tsGeneral, QStringLiteral("dbDateCreated"), true);
+    dbDateModified = makeEdit(tsGeneral, QStringLiteral("dbDateModified"), true);
+    btnShowMap = new QPushButton(QStringLiteral("Show Project on Map"), tsGeneral);
+    btnShowMap->setObjectName(QStringLiteral("btnShowMap"));
+    btnDelProject = new QPushButton(QStringLiteral("Delete Project and All Scenarios"), tsGeneral);
+    btnDelProject->setObjectName(QStringLiteral("btnDelProject"));
+    btnCopyProject = new QPushButton(QStringLiteral("Clone Current Project"), tsGeneral);
+    btnCopyProject->setObjectName(QStringLiteral("btnCopyProject"));
+    btnExportProject = new QPushButton(QStringLiteral("Export Project and Scenarios"), tsGeneral);
+    btnExportProject->setObjectName(QStringLiteral("btnExportProject"));
+    btnImportProject = new QPushButton(QStringLiteral("Import Project and Scenarios"), tsGeneral);
+    btnImportProject->setObjectName(QStringLiteral("btnImportProject"));
+    // The project exchange comes with its own form; until then its buttons stay off.
+    btnExportProject->setEnabled(false);
+    btnImportProject->setEnabled(false);
+    lblImportStatus = new QLabel(tsGeneral);
+    lblImportStatus->setObjectName(QStringLiteral("lblImportStatus"));
+
+    grpParameters = new QGroupBox(QStringLiteral("Subsidence Engineering Parameters"), tsGeneral);
+    grpParameters->setObjectName(QStringLiteral("grpParameters"));
+    dbRGRegional = new QGroupBox(QStringLiteral("Parameter Group"), grpParameters);
+    dbRGRegional->setObjectName(QStringLiteral("dbRGRegional"));
+    rbRegional = new QRadioButton(QStringLiteral("Use Regional Parameters"), dbRGRegional);
+    rbCustom = new QRadioButton(QStringLiteral("Use Custom Parameters"), dbRGRegional);
+    {
+        auto* l = new QVBoxLayout(dbRGRegional);
+        l->addWidget(rbRegional);
+        l->addWidget(rbCustom);
+    }
+    cmbRegionProperties = new QComboBox(grpParameters);
+    cmbRegionProperties->setObjectName(QStringLiteral("cmbRegionProperties"));
+    cmbStateProperties = new QComboBox(grpParameters);
+    cmbStateProperties->setObjectName(QStringLiteral("cmbStateProperties"));
+    dbTanb = makeEdit(grpParameters, QStringLiteral("dbTanb"));
+    dbAngle = makeEdit(grpParameters, QStringLiteral("dbAngle"));
+    dbAngle->setEnabled(false);
+    dbHardrock = makeEdit(grpParameters, QStringLiteral("dbHardrock"));
+    dbBS = makeEdit(grpParameters, QStringLiteral("dbBS"));
+    dbSlopeCoef = makeEdit(grpParameters, QStringLiteral("dbSlopeCoef"));
+    dbTimeFactor = makeEdit(grpParameters, QStringLiteral("dbTimeFactor"));
+    {
+        auto* f = new QFormLayout;
+        f->addRow(QStringLiteral("Region"), cmbRegionProperties);
+        f->addRow(QStringLiteral("State"), cmbStateProperties);
+        f->addRow(QStringLiteral("Tangent of Influence Angle"), dbTanb);
+        f->addRow(QStringLiteral("Influence Angle"), dbAngle);
+        f->addRow(QStringLiteral("Percent Hardrock (%)"), dbHardrock);
+        f->addRow(QStringLiteral("Strain Coefficient"), dbBS);
+        f->addRow(QStringLiteral("Slope Coefficient"), dbSlopeCoef);
+        f->addRow(QStringLiteral("Time Factor (1/day)"), dbTimeFactor);
+        auto* l = new QVBoxLayout(grpParameters);
+        l->addWidget(dbRGRegional);
+        l->addLayout(f);
+    }
+    {
+        auto* f = new QFormLayout;
+        f->addRow(QStringLiteral("PR_ID"), dbPR_ID);
+        f->addRow(QStringLiteral("Project Code"), dbCode);
+        f->addRow(QStringLiteral("Description"), dbDescr);
+        f->addRow(QStringLiteral("Project Date"), dbDate);
+        f->addRow(QString(), dbActive);
+        f->addRow(QStringLiteral("Latitude"), dbLatitude);
+        f->addRow(QStringLiteral("Longitude"), dbLongitude);
+        auto* elevation = new QHBoxLayout;
+        elevation->addWidget(dbElevation);
+        elevation->addWidget(dbElevationM);
+        f->addRow(lblElevation, elevation);
+        f->addRow(dbRGUnits);
+        f->addRow(QStringLiteral("Comment"), dbComment);
+        f->addRow(QStringLiteral("Date Created"), dbDateCreated);
+        f->addRow(QStringLiteral("Date Last Modified"), dbDateModified);
+        auto* buttons = new QVBoxLayout;
+        buttons->addWidget(btnShowMap);
+        buttons->addWidget(btnCopyProject);
+        buttons->addWidget(btnDelProject);
+        buttons->addWidget(btnExportProject);
+        buttons->addWidget(btnImportProject);
+        buttons->addWidget(lblImportStatus);
+        buttons->addStretch();
+        auto* g = new QGridLayout(tsGeneral);
+        g->addLayout(f, 0, 0);
+        g->addWidget(grpParameters, 0, 1);
+        g->addLayout(buttons, 0, 2);
+    }
+    PageControl1->addTab(tsGeneral, QStringLiteral("General"));
+
+    // --- Scenarios page
+    tsScenarios = new QWidget(PageControl1);
+    tsScenarios->setObjectName(QStringLiteral("tsScenarios"));
+    cxGridSC = makeReadOnlyGrid(tsScenarios, QStringLiteral("cxGridSC"));
+    mScenarioModel = new plat::db::DataSetModel(QSC, this);
+    mScenarioModel->setColumns({n(SC::SC_CODE), n(SC::SC_DESCR), n(SC::SC_COMMENT), n(SC::SC_ACTIVE_OPT),
+                                n(SC::SC_MINE_PLAN_OPT), n(SC::SC_PRED_POINTS_OPT), QStringLiteral("RP_COUNT"),
+                                QStringLiteral("PP_COUNT"), QStringLiteral("SP_COUNT"), QStringLiteral("GP_COUNT"),
+                                n(SC::SC_DATE_CREATED), n(SC::SC_DATE_MODIFIED_LAST)},
+                               {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Comment"),
+                                QStringLiteral("Active"), QStringLiteral("Mine Plan Opt"), QStringLiteral("Surf Pt Opt"),
+                                QStringLiteral("RP Count"), QStringLiteral("PP Count"), QStringLiteral("SP Count"),
+                                QStringLiteral("GP Count"), QStringLiteral("Date Created"),
+                                QStringLiteral("Date Modified")});
+    {
+        auto* proxy = new kelb::GridColumnsProxy(this);
+        proxy->setSourceModel(mScenarioModel);
+        proxy->setCheckColumn(3);
+        proxy->setDateColumn(10);
+        proxy->setDateColumn(11);
+        cxGridSC->setModel(proxy);
+    }
+    lblScenarioCount = new QLabel(tsScenarios);
+    lblScenarioCount->setObjectName(QStringLiteral("lblScenarioCount"));
+    {
+        auto* l = new QVBoxLayout(tsScenarios);
+        l->addWidget(cxGridSC);
+        l->addWidget(lblScenarioCount);
+    }
+    PageControl1->addTab(tsScenarios, QStringLiteral("Scenarios in Project"));
+
+    // --- Summary page
+    tsSummary = new QWidget(PageControl1);
+    tsSummary->setObjectName(QStringLiteral("tsSummary"));
+    cxGridSummary = makeReadOnlyGrid(tsSummary, QStringLiteral("cxGridSummary"));
+    mSummaryModel = new plat::db::DataSetModel(QDD_Grid, this);
+    mSummaryModel->setColumns(
+        {n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_DATE), n(PR::PR_COMMENT), n(PR::PR_ACTIVE_OPT), n(PR::PR_LATITUDE),
+         n(PR::PR_LONGITUDE), n(PR::PR_ELEVATION), n(PR::PR_ELEVATION_M), n(PR::PR_UNITS), n(PR::PR_DATE_CREATED),
+         n(PR::PR_DATE_MODIFIED_LAST), n(PR::PR_TANB), n(PR::PR_ANGLE), n(PR::PR_BS), n(PR::PR_TIME_FACTOR),
+         n(PR::PR_SLOPE_COEF), n(PR::PR_HARDROCK)},
+        {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Project Date"), QStringLiteral("Comment"),
+         QStringLiteral("Active"), QStringLiteral("Latitude"), QStringLiteral("Longitude"), QStringLiteral("Elevation"),
+         QStringLiteral("Elevation (m)"), QStringLiteral("Metric"), QStringLiteral("Date Created"),
+         QStringLiteral("Date Modified Last"), QStringLiteral("TanB"), QStringLiteral("Angle"), QStringLiteral("BS"),
+         QStringLiteral("Time Factor"), QStringLiteral("Slope Coeff"), QStringLiteral("Hardrock")});
+    {
+        auto* proxy = new kelb::GridColumnsProxy(this);
+        proxy->setSourceModel(mSummaryModel);
+        proxy->setDateColumn(2);
+        proxy->setCheckColumn(4);
+        proxy->setDecimals(5, 4);
+        proxy->setDecimals(6, 4);
+        proxy->setDecimals(7, 2);
+        proxy->setDecimals(8, 2);
+        proxy->setCheckColumn(9);
+        proxy->setDateColumn(10);
+        proxy->setDateColumn(11);
+        proxy->setDecimals(12, 3);
+        proxy->setDecimals(13, 2);
+        proxy->setDecimals(14, 3);
+        proxy->setDecimals(15, 4);
+        proxy->setDecimals(16, 2);
+        proxy->setDecimals(17, 1);
+        cxGridSummary->setModel(proxy);
+    }
+    {
+        auto* l = new QVBoxLayout(tsSummary);
+        l->addWidget(cxGridSummary);
+    }
+    PageControl1->addTab(tsSummary, QStringLiteral("Summary of Projects"));
+
+    // --- colours (drawing only)
+    listColours = new kelb::CellColourDelegate(
+        [this](const QModelIndex& index, bool selected) {
+            kelb::CellColours c;
+            const bool inactive = valueOf(QDD_Grid, index.row(), PR::PR_ACTIVE_OPT).toInt() == 0;
+            c.text = inactive ? kRed : QColor(Qt::black);
+            if (selected) {
+                c.background = kSelectedRow;
+                if (mListModel->fieldIndexOfColumn(index.column()) == QDD_Grid->fieldIndex(n(PR::PR_CODE))) {
+                    c.background = kelb::kMoneyGreen;
+                    c.text = QColor(Qt::black);
+                }
+            }
+            return c;
+        },
+        this);
+    cxGridTV1->setItemDelegate(listColours);
+    summaryColours = new kelb::CellColourDelegate(
+        [this](const QModelIndex& index, bool) {
+            kelb::CellColours c;
+            if (index.column() == 4)
+                c.background = valueOf(QDD_Grid, index.row(), PR::PR_ACTIVE_OPT).toInt() == 1 ? kGreen : kRed;
+            else if (index.column() == 9)
+                c.background =
+                    valueOf(QDD_Grid, index.row(), PR::PR_UNITS).toInt() == 0 ? kelb::kMoneyGreen : kMetricColour;
+            return c;
+        },
+        this);
+    cxGridSummary->setItemDelegate(summaryColours);
+    scenarioColours = new kelb::CellColourDelegate(
+        [this](const QModelIndex& index, bool) {
+            kelb::CellColours c;
+            if (index.column() == 3)
+                c.background = valueOf(QSC, index.row(), SC::SC_ACTIVE_OPT).toInt() == 1 ? kGreen : kRed;
+            return c;
+        },
+        this);
+    cxGridSC->setItemDelegate(scenarioColours);
+
+    // --- buttons above the pages
+    btnNew = new QPushButton(QStringLiteral("Add Project"), this);
+    btnNew->setObjectName(QStringLiteral("btnNew"));
+    btnExport = new QPushButton(QStringLiteral("Export"), this);
+    btnExport->setObjectName(QStringLiteral("btnExport"));
+    btnCloseSelect = new QPushButton(QStringLiteral("Select Project and Close"), this);
+    btnCloseSelect->setObjectName(QStringLiteral("btnCloseSelect"));
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(btnNew);
+    top->addWidget(btnExport);
+    top->addStretch();
+    top->addWidget(btnCloseSelect);
+    top->addWidget(btnClose);
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(top);
+    right->addWidget(PageControl1, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 4);
+    resize(1180, 640);
+
+    using K = Binding::Kind;
+    mBindings = {
+        {dbCode, n(PR::PR_CODE), K::Text},
+        {dbDescr, n(PR::PR_DESCR), K::Text},
+        {dbDate, n(PR::PR_DATE), K::Date},
+        {dbActive, n(PR::PR_ACTIVE_OPT), K::Check},
+        {dbLatitude, n(PR::PR_LATITUDE), K::Number, 4},
+        {dbLongitude, n(PR::PR_LONGITUDE), K::Number, 4},
+        {dbElevation, n(PR::PR_ELEVATION), K::Number, 2},
+        {dbElevationM, n(PR::PR_ELEVATION_M), K::Number, 2},
+        {dbComment, n(PR::PR_COMMENT), K::Memo},
+        {dbTanb, n(PR::PR_TANB), K::Number, 3},
+        {dbAngle, n(PR::PR_ANGLE), K::Number, 2},
+        {dbHardrock, n(PR::PR_HARDROCK), K::Number, 1},
+        {dbBS, n(PR::PR_BS), K::Number, 3},
+        {dbSlopeCoef, n(PR::PR_SLOPE_COEF), K::Number, 2},
+        {dbTimeFactor, n(PR::PR_TIME_FACTOR), K::Number, 3},
+    };
+}
+
+void TfrmProjects::wireEvents()
+{
+    connect(btnNew, &QPushButton::clicked, this, &TfrmProjects::btnNewClick);
+    connect(btnCopyProject, &QPushButton::clicked, this, &TfrmProjects::btnCopyProjectClick);
+    connect(btnDelProject, &QPushButton::clicked, this, &TfrmProjects::btnDelProjectClick);
+    connect(btnCloseSelect, &QPushButton::clicked, this, &TfrmProjects::btnCloseSelectClick);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmProjects::btnCloseClick);
+    connect(btnShowMap, &QPushButton::clicked, this, &TfrmProjects::btnShowMapClick);
+    connect(btnExport, &QPushButton::clicked, this, &TfrmProjects::btnExportClick);
+    connect(Edit1, &QLineEdit::textChanged, this, &TfrmProjects::Edit1Change);
+    connect(btnNavPost, &QToolButton::clicked, this, &TfrmProjects::btnNavPostClick);
+    connect(btnNavCancel, &QToolButton::clicked, this, &TfrmProjects::btnNavCancelClick);
+    connect(btnNavEdit, &QToolButton::clicked, this, &TfrmProjects::btnNavEditClick);
+    connect(btnNavFirst, &QToolButton::clicked, this, [this] {
+        if (QDD_Grid->active() && !QDD_Grid->isEmpty())
+            cxGridTV1->selectRow(0);
+    });
+    connect(btnNavLast, &QToolButton::clicked, this, [this] {
+        guarded([&] {
+            if (!QDD_Grid->active() || QDD_Grid->isEmpty())
+                return;
+            QDD_Grid->fetchAll();
+            cxGridTV1->selectRow(QDD_Grid->recordCount() - 1);
+        });
+    });
+
+    // The list's current row chooses the project; refused while the project is being edited.
+    connect(cxGridTV1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (mLoading || Refreshing || !current.isValid() || current.row() == QDD_Grid->recNo())
+                    return;
+                if (editing()) {
+                    kelb::ShowStandardMessage(mContext.dialogs, 3);
+                    QSignalBlocker block(cxGridTV1->selectionModel());
+                    cxGridTV1->selectionModel()->setCurrentIndex(
+                        previous, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    return;
+                }
+                guarded([&] {
+                    QDD_Grid->setRecNo(current.row());
+                    locateProject(-2);
+                });
+            });
+    connect(cxGridSummary, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            cxGridTV1->selectRow(index.row());
+    });
+
+    // Data-aware edits: a user's change puts the project into edit state and writes its column.
+    for (const Binding& b : mBindings) {
+        const Binding binding = b;
+        if (auto* edit = qobject_cast<QLineEdit*>(binding.widget)) {
+            connect(edit, &QLineEdit::textEdited, this, [this, binding] {
+                guarded([&] {
+                    if (beginEdit())
+                        writeBinding(binding);
+                });
+            });
+        } else if (auto* box = qobject_cast<QCheckBox*>(binding.widget)) {
+            connect(box, &QCheckBox::clicked, this, [this, binding] {
+                guarded([&] {
+                    if (beginEdit())
+                        writeBinding(binding);
+                });
+            });
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(binding.widget)) {
+            connect(memo, &QPlainTextEdit::textChanged, this, [this, binding] {
+                if (mLoading)
+                    return;
+                guarded([&] {
+                    if (beginEdit())
+                        writeBinding(binding);
+                });
+            });
+        }
+    }
+    connect(dbTanb, &QLineEdit::textChanged, this, &TfrmProjects::dbTanbChange);
+    connect(rbRegional, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
+    connect(rbCustom, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
+    connect(cmbRegionProperties, qOverload<int>(&QComboBox::activated), this,
+            &TfrmProjects::cmbRegionPropertiesChange);
+    connect(cmbStateProperties, qOverload<int>(&QComboBox::activated), this,
+            &TfrmProjects::cmbStatePropertiesChange);
+    connect(QDD_Grid, &plat::db::Query::currentChanged, this, [this](int row) {
+        if (row >= 0 && row < mListModel->rowCount() && cxGridTV1->currentIndex().row() != row) {
+            const bool loading = mLoading;
+            mLoading = true;
+            cxGridTV1->selectRow(row);
+            mLoading = loading;
+        }
+    });
+    connect(QPR, &plat::db::Query::stateChanged, this, [this] {
+        const bool edit = editing();
+        btnNavPost->setEnabled(edit);
+        btnNavCancel->setEnabled(edit);
+    });
+}
+
+void TfrmProjects::FormCreate()
+{
+    kelb::setHelpContext(this, 1100);
+    kelb::setHelpContext(tsGeneral, 1110);
+    kelb::setHelpContext(tsScenarios, 1120);
+    kelb::setHelpContext(tsSummary, 1130);
+    mHelpHook = new THookHelpSystem(this);
+    btnNavPost->setEnabled(false);
+    btnNavCancel->setEnabled(false);
+}
+
+void TfrmProjects::FormDestroy()
+{
+    // The hook is a child of the form and closes the help windows as it goes.
+    mHelpHook = nullptr;
+    QPR->setUpdateObject(nullptr);
+    delete IBUPR;
+    IBUPR = nullptr;
+}
+
+void TfrmProjects::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmProjects::FormShow()
+{
+    guarded([&] {
+        lblImportStatus->clear();
+        lblScenarioCount->clear();
+        PageControl1->setCurrentIndex(0);
+        ReopenProjectDatasets();
+        cxGridTV1->resizeColumnsToContents();
+        cxGridTV1->horizontalHeader()->setStretchLastSection(true);
+        locateProject(mContext.globals.CurrentProjectID != -1 ? mContext.globals.CurrentProjectID : -2);
+    });
+}
+
+bool TfrmProjects::editing() const
+{
+    const auto state = QPR->state();
+    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+}
+
+bool TfrmProjects::FormClose()
+{
+    if (editing()) {
+        kelb::ShowStandardMessage(mContext.dialogs, 3);
+        return false;
+    }
+    return true;
+}
+
+void TfrmProjects::closeEvent(QCloseEvent* event)
+{
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmProjects::reject()
+{
+    if (FormClose())
+        QDialog::reject();
+}
+
+void TfrmProjects::ReopenProjectDatasets()
+{
+    const bool wasRefreshing = Refreshing;
+    Refreshing = true;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{Refreshing, wasRefreshing};
+
+    for (plat::db::Query* q : {QSC, QST, QRG, QPR, QDD_Grid})
+        q->close();
+    const QString search = Edit1->text();
+    QDD_Grid->setSql(kelb::ProjectsSql::QDD_Grid(!search.isEmpty()));
+    if (!search.isEmpty())
+        kelb::bindProjectSearch(*QDD_Grid, search);
+    QDD_Grid->open();
+    QDD_GridAfterOpen();
+}
+
+void TfrmProjects::QDD_GridAfterOpen()
+{
+    QDD_Grid->fetchAll();
+    lblCount->setText(QString::number(QDD_Grid->recordCount()));
+}
+
+/// Moves the list to \p projectId (-2: stay on the list's current row) and opens that project's
+/// record and details.
+void TfrmProjects::locateProject(int projectId)
+{
+    const bool wasRefreshing = Refreshing;
+    Refreshing = true;
+    if (projectId >= 0) {
+        kelb::LocateRecordById(*QDD_Grid, projectId);
+        QDD_GridAfterOpen();
+        if (QDD_Grid->eof() && !QDD_Grid->isEmpty())
+            QDD_Grid->first();
+    }
+    if (QDD_Grid->recNo() >= 0 && QDD_Grid->recNo() < mListModel->rowCount()) {
+        mLoading = true;
+        cxGridTV1->selectRow(QDD_Grid->recNo());
+        mLoading = false;
+    }
+    QPR->close();
+    const bool hasRow = QDD_Grid->active() && !QDD_Grid->isEmpty() && !QDD_Grid->eof();
+    QPR->param(n(PR::PR_ID)).setInteger(hasRow ? QDD_Grid->field(n(PR::PR_ID)).asInteger() : -1);
+    QPR->open();
+    QPRAfterOpen();
+    Refreshing = wasRefreshing;
+}
+
+void TfrmProjects::QPRAfterOpen()
+{
+    QSC->close();
+    QSC->param(n(PR::PR_ID)).setInteger(QPR->isEmpty() ? -1 : QPR->field(n(PR::PR_ID)).asInteger());
+    QSC->open();
+    QSC->fetchAll();
+    ShowProjectUnits();
+    lblImportStatus->clear();
+    lblScenarioCount->setText(QString::number(QSC->recordCount()));
+    loadLookups();
+    loadControls();
+}
+
+void TfrmProjects::loadLookups()
+{
+    const bool empty = QPR->isEmpty();
+    const QVariant group = empty ? QVariant() : QPR->field(n(PR::PR_REG_GROUP_ID)).value();
+    QRG->close();
+    QRG->param(n(PR::PR_REG_GROUP_ID)).setValue(group);
+    QRG->open();
+    ApplyParameterChoice(n(PR::PR_REG_GROUP_ID), group);
+    const QVariant region = empty ? QVariant() : QPR->field(n(PR::PR_RG_ID)).value();
+    ApplyParameterChoice(n(PR::PR_RG_ID), region);
+}
+
+void TfrmProjects::ShowProjectUnits()
+{
+    const int units = QPR->isEmpty() ? 0 : QPR->field(n(PR::PR_UNITS)).asInteger();
+    const int system = units == 1 ? 1 : 0;
+    lblElevation->setText(QStringLiteral("Elevation") + mContext.globals.UnitCaptions[system][0]);
+    dbElevationM->setVisible(system == 1);
+    dbElevation->setVisible(system == 0);
+}
+
+void TfrmProjects::loadControls()
+{
+    mLoading = true;
+    const bool empty = QPR->isEmpty();
+    auto field = [&](const QString& name) { return QPR->field(name); };
+    dbPR_ID->setText(empty ? QString() : field(n(PR::PR_ID)).asString());
+    for (const Binding& b : mBindings) {
+        QVariant value = empty ? QVariant() : field(b.field).value();
+        switch (b.kind) {
+        case Binding::Kind::Text:
+            static_cast<QLineEdit*>(b.widget)->setText(value.isNull() ? QString() : value.toString().trimmed());
+            break;
+        case Binding::Kind::Number:
+            static_cast<QLineEdit*>(b.widget)->setText(
+                value.isNull() ? QString() : QString::number(value.toDouble(), 'f', b.decimals));
+            break;
+        case Binding::Kind::Date:
+            static_cast<QLineEdit*>(b.widget)->setText(
+                value.isNull() ? QString() : value.toDateTime().toString(QStringLiteral("yyyy-MM-dd")));
+            break;
+        case Binding::Kind::Check:
+            static_cast<QCheckBox*>(b.widget)->setChecked(!value.isNull() && value.toInt() == 1);
+            break;
+        case Binding::Kind::Memo:
+            static_cast<QPlainTextEdit*>(b.widget)->setPlainText(value.isNull() ? QString() : value.toString());
+            break;
+        }
+    }
+    auto dateText = [&](const char* name) {
+        if (empty || field(n(name)).isNull())
+            return QString();
+        return field(n(name)).asDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+    };
+    dbDateCreated->setText(dateText(PR::PR_DATE_CREATED));
+    dbDateModified->setText(dateText(PR::PR_DATE_MODIFIED_LAST));
+    const int units = empty ? -1 : field(n(PR::PR_UNITS)).asInteger();
+    rbUnitsEnglish->setChecked(units == 0);
+    rbUnitsMetric->setChecked(units == 1);
+    {
+        // Exclusive radio buttons cannot show "none"; drop exclusivity for a row without a value.
+        const QVariant group = empty ? QVariant() : field(n(PR::PR_REG_GROUP_ID)).value();
+        rbRegional->setAutoExclusive(false);
+        rbCustom->setAutoExclusive(false);
+        rbRegional->setChecked(!group.isNull() && group.toInt() == 0);
+        rbCustom->setChecked(!group.isNull() && group.toInt() != 0);
+        rbRegional->setAutoExclusive(true);
+        rbCustom->setAutoExclusive(true);
+    }
+    updateStateControls();
+    mLoading = false;
+}
+
+/// Fills the Region and State boxes from QRG and QST and shows the project's choice.
+void TfrmProjects::updateStateControls()
+{
+    const bool loading = mLoading;
+    mLoading = true;
+    auto fill = [](QComboBox* box, plat::db::Query* q, const char* idField, const char* textField, const QVariant& current) {
+        box->clear();
+        if (q->active()) {
+            q->fetchAll();
+            const int id = q->fieldIndex(n(idField));
+            const int text = q->fieldIndex(n(textField));
+            for (int row = 0; row < q->recordCount(); ++row)
+                box->addItem(q->valueAt(row, text).toString().trimmed(), q->valueAt(row, id));
+        }
+        box->setCurrentIndex(current.isNull() ? -1 : box->findData(current.toInt()));
+    };
+    const bool empty = QPR->isEmpty();
+    fill(cmbRegionProperties, QRG, RG::RG_ID, RG::RG_REGION, empty ? QVariant() : QPR->field(n(PR::PR_RG_ID)).value());
+    fill(cmbStateProperties, QST, ST::ST_ID, ST::ST_STATE, empty ? QVariant() : QPR->field(n(PR::PR_ST_ID)).value());
+    mLoading = loading;
+}
+
+void TfrmProjects::ApplyParameterChoice(const QString& fieldName, const QVariant& value)
+{
+    if (fieldName.compare(n(PR::PR_REG_GROUP_ID), Qt::CaseInsensitive) == 0) {
+        const bool regional = !value.isNull() && value.toInt() == 0;
+        cmbRegionProperties->setEnabled(regional);
+        cmbStateProperties->setEnabled(regional);
+        for (QLineEdit* e : {dbTanb, dbHardrock, dbBS, dbSlopeCoef, dbTimeFactor})
+            e->setEnabled(!regional);
+    } else if (fieldName.compare(n(PR::PR_RG_ID), Qt::CaseInsensitive) == 0) {
+        QST->close();
+        QST->param(n(PR::PR_RG_ID)).setValue(value.isNull() ? QVariant(-1) : value);
+        QST->open();
+    }
+}
+
+bool TfrmProjects::beginEdit()
+{
+    if (mLoading)
+        return false;
+    if (editing())
+        return true;
+    if (!QPR->active() || QPR->isEmpty()) {
+        // Projects are created only by "Add Project".
+        kelb::ShowStandardMessage(mContext.dialogs, 1);
+        loadControls();
+        return false;
+    }
+    QPR->edit();
+    return true;
+}
+
+void TfrmProjects::writeBinding(const Binding& b)
+{
+    plat::db::Field field = QPR->field(b.field);
+    switch (b.kind) {
+    case Binding::Kind::Text:
+        field.setString(static_cast<QLineEdit*>(b.widget)->text());
+        break;
+    case Binding::Kind::Number: {
+        const QString text = static_cast<QLineEdit*>(b.widget)->text().trimmed();
+        bool ok = false;
+        const double value = QLocale::c().toDouble(text, &ok);
+        if (text.isEmpty())
+            field.setNull();
+        else if (ok)
+            field.setDouble(value);
+        // Text that is no number (yet) stays in the edit; the post refuses it.
+        break;
+    }
+    case Binding::Kind::Date: {
+        const QString text = static_cast<QLineEdit*>(b.widget)->text().trimmed();
+        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (text.isEmpty())
+            field.setNull();
+        else if (date.isValid())
+            field.setDateTime(date.startOfDay());
+        break;
+    }
+    case Binding::Kind::Check:
+        field.setInteger(static_cast<QCheckBox*>(b.widget)->isChecked() ? 1 : 0);
+        break;
+    case Binding::Kind::Memo:
+        field.setString(static_cast<QPlainTextEdit*>(b.widget)->toPlainText());
+        break;
+    }
+}
+
+void TfrmProjects::btnNavEditClick()
+{
+    guarded([&] { beginEdit(); });
+}
+
+void TfrmProjects::btnNavPostClick()
+{
+    guarded([&] {
+        if (!editing())
+            return;
+        QPR->post();
+        QPRAfterPost();
+    });
+}
+
+void TfrmProjects::btnNavCancelClick()
+{
+    guarded([&] {
+        if (!editing())
+            return;
+        QPR->cancel();
+        loadLookups();
+        loadControls();
+    });
+}
+
+void TfrmProjects::QPRBeforePost()
+{
+    // Every number edit must hold a number (or nothing) before anything is written.
+    for (const Binding& b : mBindings) {
+        if (b.kind != Binding::Kind::Number && b.kind != Binding::Kind::Date)
+            continue;
+        const QString text = static_cast<QLineEdit*>(b.widget)->text().trimmed();
+        if (text.isEmpty())
+            continue;
+        bool ok = true;
+        if (b.kind == Binding::Kind::Number)
+            QLocale::c().toDouble(text, &ok);
+        else
+            ok = QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+        if (!ok) {
+            const QString what = b.kind == Binding::Kind::Number ? QStringLiteral("floating point value")
+                                                                 : QStringLiteral("date (yyyy-mm-dd)");
+            mContext.log.LogAndShowMessage(QStringLiteral("'%1' is not a valid %2").arg(text, what));
+            b.widget->setFocus();
+            throw plat::Abort();
+        }
+    }
+    const QString code = QPR->field(n(PR::PR_CODE)).asString().trimmed();
+    if (code.isEmpty()) {
+        mContext.log.LogAndShowMessage(QLatin1String(kelb::kMsgEmptyProjectCode));
+        throw plat::Abort();
+    }
+    const int id = QPR->field(n(PR::PR_ID)).asInteger();
+    if (kelb::projectCodeTaken(mContext.DMMain->IBTransAC1, code, id)) {
+        mContext.log.LogAndShowMessage(QLatin1String(kelb::kMsgDuplicateProjectCode));
+        throw plat::Abort();
+    }
+    LastProjectID = QDD_Grid->isEmpty() ? id : QDD_Grid->field(n(PR::PR_ID)).asInteger();
+}
+
+void TfrmProjects::QPRAfterPost()
+{
+    mContext.DMMain->IBTransAC1.commit();
+    ReopenProjectDatasets();
+    locateProject(LastProjectID);
+}
+
+void TfrmProjects::QPRAfterDelete()
+{
+    mContext.DMMain->IBTransAC1.commit();
+    ReopenProjectDatasets();
+    locateProject(-2);
+}
+
+void TfrmProjects::btnNewClick()
+{
+    guarded([&] {
+        if (editing()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 3);
+            return;
+        }
+        using plat::ui::DialogButton;
+        const DialogButton answer = kelb::MessageDlgCustomButtons(
+            mContext.dialogs, QLatin1String(kelb::kMsgProjectUnitsQuestion), plat::ui::MessageType::Information,
+            DialogButton::Yes | DialogButton::No | DialogButton::Cancel,
+            {QStringLiteral("English"), QStringLiteral("Metric")}, QLatin1String(kelb::kMsgNewProjectTitle), true);
+        if (answer != DialogButton::Yes && answer != DialogButton::No)
+            return;
+        const int units = answer == DialogButton::Yes ? 0 : 1;
+        const QString code = kelb::NextUniqueCode(mContext.DMMain->IBTransMain, n(PR::PR_CODE), n(PR::kTable),
+                                                  QStringLiteral("Project"), 2);
+        if (mContext.DMMain->IBTransMain.inTransaction())
+            mContext.DMMain->IBTransMain.commit();
+        const int id = kelb::insertNewProject(mContext.DMMain->IBTransAC1, code, units);
+        ReopenProjectDatasets();
+        locateProject(id);
+    });
+}
+
+void TfrmProjects::btnCopyProjectClick()
+{
+    guarded([&] {
+        if (!QDD_Grid->active() || QDD_Grid->isEmpty()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
+            return;
+        }
+        if (editing()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 3);
+            return;
+        }
+        LastProjectID = QDD_Grid->field(n(PR::PR_ID)).asInteger();
+        kelb::cloneProject(mContext.DMMain->IBTransAC1, LastProjectID);
+        ReopenProjectDatasets();
+        locateProject(LastProjectID);
+        mContext.dialogs.showMessage(QLatin1String(kelb::kMsgProjectCopied));
+    });
+}
+
+void TfrmProjects::btnDelProjectClick()
+{
+    guarded([&] {
+        if (!QDD_Grid->active() || QDD_Grid->isEmpty()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
+            return;
+        }
+        if (editing()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 3);
+            return;
+        }
+        const int id = QDD_Grid->field(n(PR::PR_ID)).asInteger();
+        if (!kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::kMsgDeleteProjectQuestion)))
+            return;
+        kelb::deleteProject(mContext.DMMain->IBTransAC1, id);
+        if (mContext.globals.CurrentProjectID == id) {
+            mContext.globals.CurrentProjectID = -1;
+            mContext.globals.CurrentProjectCode.clear();
+            if (mShowProjectCode)
+                mShowProjectCode(QString());
+        }
+        ReopenProjectDatasets();
+        locateProject(-2);
+        mContext.dialogs.showMessage(QLatin1String(kelb::kMsgProjectDeleted));
+    });
+}
+
+void TfrmProjects::btnCloseSelectClick()
+{
+    bool done = false;
+    guarded([&] {
+        if (editing()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 3);
+            return;
+        }
+        if (QPR->active() && !QPR->isEmpty()) {
+            mContext.globals.CurrentProjectID = QPR->field(n(PR::PR_ID)).asInteger();
+            mContext.globals.CurrentProjectCode = QPR->field(n(PR::PR_CODE)).asString().trimmed();
+            if (mShowProjectCode)
+                mShowProjectCode(mContext.globals.CurrentProjectCode);
+        } else {
+            mContext.globals.CurrentProjectID = -1;
+        }
+        done = true;
+    });
+    if (done)
+        close();
+}
+
+void TfrmProjects::btnCloseClick() { close(); }
+
+void TfrmProjects::btnShowMapClick()
+{
+    guarded([&] {
+        if (!QPR->active() || QPR->isEmpty()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
+            return;
+        }
+        if (editing()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 3);
+            return;
+        }
+        if (QPR->field(n(PR::PR_LONGITUDE)).isNull() || QPR->field(n(PR::PR_LATITUDE)).isNull()) {
+            mContext.dialogs.showMessage(QLatin1String(kelb::kMsgNoLocation));
+            return;
+        }
+        mContext.globals.MapLongitude = QPR->field(n(PR::PR_LONGITUDE)).asDouble();
+        mContext.globals.MapLatitude = QPR->field(n(PR::PR_LATITUDE)).asDouble();
+        mContext.globals.MapProjectCode = QPR->field(n(PR::PR_CODE)).asString().trimmed();
+        kelb::OpenModalForm<QDialog>(execModal,
+                                     [this] { return new TPlaceholderForm(QStringLiteral("TfrmProjLocation"), this); });
+    });
+}
+
+void TfrmProjects::btnExportClick()
+{
+    guarded([&] {
+        if (!QDD_Grid->active() || QDD_Grid->isEmpty()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
+            return;
+        }
+        QString fileName = mContext.dialogs.saveFileName(QLatin1String(kelb::kExportTitle), mContext.globals.DataDir,
+                                                         QLatin1String(kelb::kExportFilter));
+        if (fileName.isEmpty())
+            return;
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += QStringLiteral(".xlsx");
+        const int current = QDD_Grid->field(n(PR::PR_ID)).asInteger();
+        // The export replaces an existing file only once the new one is complete.
+        ReopenProjectDatasets();
+        kelb::ExportQueryToExcel(*QDD_Grid, fileName, mContext.dialogs);
+        locateProject(current);
+    });
+}
+
+void TfrmProjects::Edit1Change()
+{
+    guarded([&] {
+        btnNew->setEnabled(Edit1->text().isEmpty());
+        if (editing())
+            QPR->cancel();
+        ReopenProjectDatasets();
+        locateProject(-2);
+    });
+}
+
+void TfrmProjects::dbRGRegionalChange()
+{
+    guarded([&] {
+        if (!beginEdit())
+            return;
+        const int index = rbCustom->isChecked() ? 1 : 0;
+        QPR->field(n(PR::PR_REG_GROUP_ID)).setInteger(index);
+        ApplyParameterChoice(n(PR::PR_REG_GROUP_ID), index);
+        if (cmbRegionProperties->currentIndex() >= 0)
+            ApplyParameterChoice(n(PR::PR_RG_ID), cmbRegionProperties->currentData());
+        updateStateControls();
+        dbTanbChange();
+    });
+}
+
+void TfrmProjects::cmbRegionPropertiesChange()
+{
+    guarded([&] {
+        if (!beginEdit())
+            return;
+        const QVariant region = cmbRegionProperties->currentData();
+        QPR->field(n(PR::PR_RG_ID)).setValue(region);
+        ApplyParameterChoice(n(PR::PR_RG_ID), region);
+        updateStateControls();
+    });
+}
+
+void TfrmProjects::cmbStatePropertiesChange()
+{
+    guarded([&] {
+        // Presets are copied only into a project the user is already editing.
+        const bool wasEditing = QPR->state() == plat::db::DataSetState::Edit;
+        if (!beginEdit())
+            return;
+        const QVariant state = cmbStateProperties->currentData();
+        QPR->field(n(PR::PR_ST_ID)).setValue(state);
+        if (state.isNull() || Refreshing || !wasEditing)
+            return;
+        if (kelb::copyStatePreset(*QST2, state.toInt(), *QPR))
+            loadControls();
+    });
+}
+
+void TfrmProjects::dbTanbChange()
+{
+    if (!rbCustom->isChecked() || dbTanb->text().trimmed().isEmpty())
+        return;
+    // While the text is no number (a "-" or "1e" being typed) the angle stays as it is.
+    const std::optional<QString> angle = kelb::angleTextFromTangent(dbTanb->text());
+    if (!angle)
+        return;
+    dbAngle->setText(*angle);
+    if (!mLoading && editing()) {
+        guarded([&] { QPR->field(n(PR::PR_ANGLE)).setDouble(QLocale::c().toDouble(*angle)); });
+    }
+}

@@ -1,0 +1,193 @@
+// The projects form: the list and editor of the project table, new, clone and delete, presets, scenarios, export.
+#pragma once
+
+#include "app/placeholder_form.h"
+
+#include <QDialog>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class THookHelpSystem;
+
+namespace plat::db {
+class DataSetModel;
+class Query;
+class UpdateSql;
+}
+
+namespace kelb {
+struct AppContext;
+class CellColourDelegate;
+}
+
+/// "Projects": lists every project, edits the current one through IBUPR, creates ("Add
+/// Project"), clones and deletes projects, fills the subsidence-engineering parameters from the
+/// regional presets, shows the project's scenarios and the summary of all projects, exports the
+/// list, opens the location map and makes a project the current one. All datasets run in
+/// IBTransAC1. Editing a field of the shown project puts QPR into edit state; the navigator's
+/// post and cancel buttons end it.
+class TfrmProjects : public QDialog
+{
+public:
+    /// \p showProjectCode puts a code into the main form's current-project panel (may be empty).
+    TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
+                 QWidget* parent = nullptr);
+    ~TfrmProjects() override;
+
+    // --- datasets
+    plat::db::Query* QDD_Grid = nullptr;
+    plat::db::Query* QPR = nullptr;
+    plat::db::Query* QSC = nullptr;
+    plat::db::Query* QRG = nullptr;
+    plat::db::Query* QST = nullptr;
+    plat::db::Query* QST2 = nullptr;
+    plat::db::UpdateSql* IBUPR = nullptr;
+
+    // --- list, search, navigators, count
+    QTableView* cxGridTV1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* btnNavFirst = nullptr;
+    QToolButton* btnNavLast = nullptr;
+    QToolButton* btnNavEdit = nullptr;
+    QToolButton* btnNavPost = nullptr;
+    QToolButton* btnNavCancel = nullptr;
+    QLabel* lblCount = nullptr;
+
+    // --- pages
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* tsGeneral = nullptr;
+    QWidget* tsScenarios = nullptr;
+    QWidget* tsSummary = nullptr;
+
+    // --- General page
+    QLineEdit* dbPR_ID = nullptr;
+    QLineEdit* dbCode = nullptr;
+    QLineEdit* dbDescr = nullptr;
+    QLineEdit* dbDate = nullptr;
+    QCheckBox* dbActive = nullptr;
+    QLineEdit* dbLatitude = nullptr;
+    QLineEdit* dbLongitude = nullptr;
+    QLabel* lblElevation = nullptr;
+    QLineEdit* dbElevation = nullptr;
+    QLineEdit* dbElevationM = nullptr;
+    QGroupBox* dbRGUnits = nullptr;
+    QRadioButton* rbUnitsEnglish = nullptr;
+    QRadioButton* rbUnitsMetric = nullptr;
+    QPlainTextEdit* dbComment = nullptr;
+    QLineEdit* dbDateCreated = nullptr;
+    QLineEdit* dbDateModified = nullptr;
+    QPushButton* btnShowMap = nullptr;
+    QPushButton* btnDelProject = nullptr;
+    QPushButton* btnCopyProject = nullptr;
+    QPushButton* btnExportProject = nullptr;
+    QPushButton* btnImportProject = nullptr;
+    QLabel* lblImportStatus = nullptr;
+    QGroupBox* grpParameters = nullptr;
+    QGroupBox* dbRGRegional = nullptr;
+    QRadioButton* rbRegional = nullptr;
+    QRadioButton* rbCustom = nullptr;
+    QComboBox* cmbRegionProperties = nullptr;
+    QComboBox* cmbStateProperties = nullptr;
+    QLineEdit* dbTanb = nullptr;
+    QLineEdit* dbAngle = nullptr;
+    QLineEdit* dbHardrock = nullptr;
+    QLineEdit* dbBS = nullptr;
+    QLineEdit* dbSlopeCoef = nullptr;
+    QLineEdit* dbTimeFactor = nullptr;
+
+    // --- Scenarios and Summary pages
+    QTableView* cxGridSC = nullptr;
+    QLabel* lblScenarioCount = nullptr;
+    QTableView* cxGridSummary = nullptr;
+
+    // --- buttons above the pages
+    QPushButton* btnNew = nullptr;
+    QPushButton* btnExport = nullptr;
+    QPushButton* btnCloseSelect = nullptr;
+    QPushButton* btnClose = nullptr;
+
+    /// Shows the forms this one opens (the location map); tests replace it.
+    kelb::ModalRunner execModal;
+
+    // --- event handlers
+    void FormCreate();
+    void FormShow();
+    /// Answers whether the form may close (refused while the project is edited).
+    bool FormClose();
+    void FormDestroy();
+    void btnNewClick();
+    void btnCopyProjectClick();
+    void btnDelProjectClick();
+    void btnCloseSelectClick();
+    void btnCloseClick();
+    void btnShowMapClick();
+    void btnExportClick();
+    void Edit1Change();
+    void dbRGRegionalChange();
+    void cmbRegionPropertiesChange();
+    void cmbStatePropertiesChange();
+    void dbTanbChange();
+    void QDD_GridAfterOpen();
+    void QPRAfterOpen();
+    void QPRBeforePost();
+    void QPRAfterPost();
+    void QPRAfterDelete();
+    void btnNavPostClick();
+    void btnNavCancelClick();
+    void btnNavEditClick();
+
+    /// The colour rules of the grids (drawing only), reachable for tests.
+    kelb::CellColourDelegate* listColours = nullptr;
+    kelb::CellColourDelegate* summaryColours = nullptr;
+    kelb::CellColourDelegate* scenarioColours = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    struct Binding;
+
+    void createControls();
+    void createDatasets();
+    void wireEvents();
+    void ReopenProjectDatasets();
+    void ApplyParameterChoice(const QString& fieldName, const QVariant& value);
+    void ShowProjectUnits();
+    void locateProject(int projectId);
+    void loadControls();
+    void loadLookups();
+    void updateStateControls();
+    /// Puts QPR into edit state for a user's change; false (and the controls reloaded) when
+    /// there is no project to edit.
+    bool beginEdit();
+    void writeBinding(const Binding& binding);
+    bool editing() const;
+    void guarded(const std::function<void()>& body);
+
+    kelb::AppContext& mContext;
+    std::function<void(const QString&)> mShowProjectCode;
+    plat::db::DataSetModel* mListModel = nullptr;
+    plat::db::DataSetModel* mSummaryModel = nullptr;
+    plat::db::DataSetModel* mScenarioModel = nullptr;
+    THookHelpSystem* mHelpHook = nullptr;
+    std::vector<Binding> mBindings;
+    int LastProjectID = -1;
+    bool Refreshing = false;
+    bool mLoading = false;
+};

@@ -1,0 +1,93 @@
+// The resource videos form: the training videos that ship in the program folder, opened with the system's player.
+#include "app/resources.h"
+
+#include "app/SPHTMLHelp.h"
+#include "app/kelb_context.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/handler_boundary.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TfrmResources::TfrmResources(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context)
+{
+    setObjectName(QStringLiteral("frmResources"));
+    setWindowTitle(QStringLiteral("Resource Files"));
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    Label1 = new QLabel(QStringLiteral("Available Videos"), this);
+    lstVideos = new QListWidget(this);
+    lstVideos->setObjectName(QStringLiteral("lstVideos"));
+    btnPlay = new QPushButton(
+        QStringLiteral("Play Video (using the Windows Media Player or any App Associated with the MP4 format)"), this);
+    btnPlay->setObjectName(QStringLiteral("btnPlay"));
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnPlay);
+    buttons->addStretch();
+    buttons->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(lstVideos);
+    layout->addLayout(buttons);
+    resize(640, 300);
+
+    connect(btnPlay, &QPushButton::clicked, this, &TfrmResources::btnPlayClick);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmResources::btnCloseClick);
+    FormCreate();
+}
+
+TfrmResources::~TfrmResources() = default;
+
+QStringList TfrmResources::videoFileNames()
+{
+    return {QStringLiteral("KELB_01_Creating Projects and Scenarios.mp4"),
+            QStringLiteral("KELB_02_Importing from Map.mp4"),
+            QStringLiteral("KELB_03_Final Calculations.mp4"),
+            QStringLiteral("KELB_04_Dynamic Calculations.mp4"),
+            QStringLiteral("KELB_05_Calibrations and Slope Parameter.mp4")};
+}
+
+void TfrmResources::FormCreate()
+{
+    kelb::setHelpContext(this, 6250);
+    mHelpHook = new THookHelpSystem(this);
+}
+
+void TfrmResources::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmResources::FormShow()
+{
+    lstVideos->clear();
+    lstVideos->addItems(videoFileNames());
+    lstVideos->setCurrentRow(0);
+}
+
+void TfrmResources::btnPlayClick()
+{
+    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
+        QListWidgetItem* item = lstVideos->currentItem();
+        if (item == nullptr || !item->isSelected()) {
+            mContext.dialogs.showMessage(QStringLiteral("Item not selected"));
+            return;
+        }
+        // The path goes to the desktop as a file URL: no quoting, no shell.
+        const QString path = QDir(mContext.programFolder).filePath(QStringLiteral("Resources/") + item->text());
+        openUrl(QUrl::fromLocalFile(path));
+    });
+}
+
+void TfrmResources::btnCloseClick() { close(); }

@@ -1,0 +1,48 @@
+// The resource videos form: the training videos that ship in the program folder, opened with the system's player.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class THookHelpSystem;
+
+namespace kelb {
+struct AppContext;
+}
+
+/// "Resource Files": lists the five training videos and opens the chosen one from the folder
+/// "Resources" under the program folder with the application associated with MP4 files.
+class TfrmResources : public QDialog
+{
+public:
+    explicit TfrmResources(kelb::AppContext& context, QWidget* parent = nullptr);
+    ~TfrmResources() override;
+
+    QLabel* Label1 = nullptr;
+    QListWidget* lstVideos = nullptr;
+    QPushButton* btnPlay = nullptr;
+    QPushButton* btnClose = nullptr;
+
+    /// Opens a document; QDesktopServices::openUrl unless a test replaces it.
+    std::function<bool(const QUrl&)> openUrl;
+
+    /// The five video file names, in their order.
+    static QStringList videoFileNames();
+
+    void FormCreate();
+    void FormShow();
+    void btnPlayClick();
+    void btnCloseClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    kelb::AppContext& mContext;
+    THookHelpSystem* mHelpHook = nullptr;
+};
