@@ -37,8 +37,9 @@ struct LabelPlacement {
     /// Index of the line in the list given.
     int line = 0;
     QPointF centre;
-    /// Direction of the text in radians, counterclockwise from the +x axis of the points' frame,
-    /// kept within (-pi/2, pi/2] so the text never reads upside down.
+    /// Direction of the text in radians, atan2(dy, dx) in the points' own frame, kept within
+    /// (-pi/2, pi/2] so the text never reads upside down. For points in screen coordinates (y
+    /// down) this is the angle QPainter::rotate() takes, once converted to degrees.
     double angle = 0.0;
     /// Distance along the line from its first point to the centre.
     double position = 0.0;

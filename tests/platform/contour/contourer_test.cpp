@@ -539,3 +539,25 @@ TEST(Contourer, BandAreasOfNoisyScatteredPointsMatchTriangleByTriangleSums)
         EXPECT_NEAR(bandArea(bands[3]), above[2], 1e-9);
     }
 }
+
+TEST(Contourer, GridStoredTopRowFirstGivesTheSameMap)
+{
+    // The same field with rows stored from the top (negative Y step): the winding of its cells is
+    // reversed, the contours are not.
+    auto f = [](double x, double y) { return x * x + y * y; };
+    const RegularGrid up = makeGrid(41, 41, -5, -5, 0.25, f);
+    RegularGrid down = up;
+    down.ymin = 5;
+    down.ystep = -0.25;
+    for (int r = 0; r < 41; ++r)
+        for (int c = 0; c < 41; ++c)
+            down.values[std::size_t(r) * 41 + c] = f(-5 + c * 0.25, 5 - r * 0.25);
+    const auto a = Contourer(up).contour({4, 9}, true, true);
+    const auto b = Contourer(down).contour({4, 9}, true, true);
+    for (std::size_t i = 0; i < a.bands.size(); ++i)
+        EXPECT_NEAR(bandArea(b.bands[i]), bandArea(a.bands[i]), 0.01) << i;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+        ASSERT_EQ(b.lines[i].polylines.size(), 1u);
+        EXPECT_LT(ringArea(b.lines[i].polylines[0].points), 0); // still clockwise: higher values outside
+    }
+}
