@@ -11,11 +11,17 @@
 
 namespace {
 
+// Debian's interpreter holds python3-openpyxl; a python3 earlier on PATH may not.
+QString python()
+{
+    return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+}
+
 // The cells of the first sheet, one line per row, cells as Python's repr, separated by "|".
 QString readBack(const QString& path)
 {
     QProcess p;
-    p.start("python3", {"-c",
+    p.start(python(), {"-c",
                         "import sys, openpyxl\n"
                         "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
                         "for row in ws.iter_rows(values_only=True):\n"
@@ -29,7 +35,7 @@ QString readBack(const QString& path)
 
 TEST(WorkbookWriter, NumbersStayNumbersAndNullsStayEmpty)
 {
-    if (QProcess::execute("python3", {"-c", "import openpyxl"}) != 0)
+    if (QProcess::execute(python(), {"-c", "import openpyxl"}) != 0)
         GTEST_SKIP() << "python3-openpyxl is not installed";
     QTemporaryDir dir;
     const QString path = dir.filePath("out.xlsx");
