@@ -353,7 +353,7 @@ private:
         int a;
         int b;
         int outside;
-        int inside;
+        int outsideLink; // which link of the outside face points back into the cavity
     };
     std::vector<int> mCavity;
     std::vector<int> mStack;
@@ -510,7 +510,14 @@ private:
                     }
                     outside = true;
                 }
-                mBoundary.push_back(BoundaryEdge{f.v[(k + 1) % 3], f.v[(k + 2) % 3], neighbour, face});
+                // The link is found now, before cavity slots are reused for the new faces (a reused
+                // slot number would otherwise be mistaken for a cavity face).
+                int link = -1;
+                if (neighbour >= 0) {
+                    const Face& out = mFaces[static_cast<std::size_t>(neighbour)];
+                    link = out.n[0] == face ? 0 : (out.n[1] == face ? 1 : 2);
+                }
+                mBoundary.push_back(BoundaryEdge{f.v[(k + 1) % 3], f.v[(k + 2) % 3], neighbour, link});
             }
         }
 
@@ -521,15 +528,8 @@ private:
         for (const BoundaryEdge& edge : mBoundary) {
             const int face = newFace();
             mFaces[static_cast<std::size_t>(face)] = Face{{edge.a, edge.b, index}, {-1, -1, edge.outside}};
-            if (edge.outside >= 0) {
-                Face& out = mFaces[static_cast<std::size_t>(edge.outside)];
-                for (int& link : out.n) {
-                    if (link == edge.inside) {
-                        link = face;
-                        break;
-                    }
-                }
-            }
+            if (edge.outside >= 0)
+                mFaces[static_cast<std::size_t>(edge.outside)].n[static_cast<std::size_t>(edge.outsideLink)] = face;
             mStartOf[static_cast<std::size_t>(edge.a)] = face;
             mEndOf[static_cast<std::size_t>(edge.b)] = face;
         }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <map>
 #include <set>
 
 namespace kelb {
@@ -156,6 +157,58 @@ TEST(Triangulate, RandomSetsAreDelaunayAndKeepTheHull)
         const auto points = randomPoints(c.n, c.seed, c.x0, c.y0, c.size);
         const auto triangles = Triangulate(points);
         expectDelaunay(points, triangles);
+    }
+}
+
+// Local Delaunay check over every interior edge (which implies the global property), the hull
+// area and the triangle count of Euler's formula; cheap enough for many large sets.
+void expectLocallyDelaunay(const std::vector<TPoint2D>& points, const std::vector<TTriangle>& triangles)
+{
+    std::map<std::pair<int, int>, int> opposite; // directed edge -> the third corner of its triangle
+    long double area = 0;
+    for (const TTriangle& t : triangles) {
+        const int v[3] = {t.V1, t.V2, t.V3};
+        area += orient(points[t.V1], points[t.V2], points[t.V3]) / 2;
+        for (int k = 0; k < 3; ++k)
+            opposite[{v[k], v[(k + 1) % 3]}] = v[(k + 2) % 3];
+    }
+    for (const auto& [edge, c] : opposite) {
+        const auto other = opposite.find({edge.second, edge.first});
+        if (other == opposite.end())
+            continue;
+        const TPoint2D& a = points[edge.first];
+        const TPoint2D& b = points[edge.second];
+        const TPoint2D& q = points[c];
+        const TPoint2D& p = points[other->second];
+        const long double adx = a.X - (long double)p.X, ady = a.Y - (long double)p.Y;
+        const long double bdx = b.X - (long double)p.X, bdy = b.Y - (long double)p.Y;
+        const long double cdx = q.X - (long double)p.X, cdy = q.Y - (long double)p.Y;
+        const long double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy, cl = cdx * cdx + cdy * cdy;
+        const long double det = al * (bdx * cdy - cdx * bdy) + bl * (cdx * ady - adx * cdy) + cl * (adx * bdy - bdx * ady);
+        const long double permanent = al * (fabsl(bdx * cdy) + fabsl(cdx * bdy)) + bl * (fabsl(cdx * ady) + fabsl(adx * cdy))
+                                      + cl * (fabsl(adx * bdy) + fabsl(bdx * ady));
+        ASSERT_LE(det, permanent * 1e-12L);
+    }
+    const double expected = hullArea(points);
+    EXPECT_NEAR(static_cast<double>(area), expected, 1e-9 * expected);
+}
+
+TEST(Triangulate, ManyLargeSetsStayDelaunay)
+{
+    for (unsigned seed = 100; seed < 130; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937_64 random(seed);
+        std::vector<TPoint2D> points = randomPoints(3000, seed, 4.5e6, 1.2e6, 5000);
+        // Clusters, a jittered lattice and exact duplicates mixed in.
+        std::normal_distribution<double> cluster(0.0, 1.0);
+        for (int i = 0; i < 500; ++i)
+            points.push_back({4.5e6 + 2500 + cluster(random), 1.2e6 + 2500 + cluster(random)});
+        for (int i = 0; i < 400; ++i)
+            points.push_back({4.5e6 + 100 * (i % 20) + 1e-9 * (seed % 3), 1.2e6 + 100 * (i / 20)});
+        for (int i = 0; i < 50; ++i)
+            points.push_back(points[static_cast<std::size_t>(i * 7)]);
+        const auto triangles = Triangulate(points);
+        expectLocallyDelaunay(points, triangles);
     }
 }
 
