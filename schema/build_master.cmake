@@ -34,9 +34,14 @@ foreach(_script ${SCRIPTS})
 endforeach()
 file(WRITE "${_driver}" "${_text}")
 
-# The embedded engine needs no password; the owner of the master is SYSDBA.
+# The embedded engine needs no password; the owner of the master is SYSDBA. A lock folder of the
+# build's own spares the builder membership of the firebird group (the system lock folder is
+# group-restricted); nothing else opens the database while it is built.
 set(ENV{ISC_USER} "SYSDBA")
 unset(ENV{ISC_PASSWORD})
+set(_lock "${WORK_DIR}/firebird_lock")
+file(MAKE_DIRECTORY "${_lock}")
+set(ENV{FIREBIRD_LOCK} "${_lock}")
 execute_process(
   COMMAND "${ISQL}" -bail -quiet -merge -input "${_driver}"
   RESULT_VARIABLE _rc
