@@ -22,8 +22,7 @@ const QString kClearLogLine = QStringLiteral("******************clear log*******
 // processes never overwrite each other. `exclusive` creates the file and fails when it exists.
 enum class AppendResult { Written, Exists, Failed };
 
-AppendResult appendBytes(const QString& path, const QByteArray& bytes, bool exclusive)
-{
+AppendResult appendBytes(const QString& path, const QByteArray& bytes, bool exclusive) {
     const QByteArray name = QFile::encodeName(path);
     const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (exclusive ? (O_CREAT | O_EXCL) : O_CREAT);
     const int fd = ::open(name.constData(), flags, 0644);
@@ -49,49 +48,40 @@ AppendResult appendBytes(const QString& path, const QByteArray& bytes, bool excl
 } // namespace
 
 DebugLog::DebugLog(const KelbGlobals& globals, plat::ui::DialogService& dialogs)
-    : mGlobals(globals), mDialogs(dialogs), mClock([] { return QDateTime::currentDateTime(); })
-{
-}
+    : mGlobals(globals), mDialogs(dialogs), mClock([] { return QDateTime::currentDateTime(); }) {}
 
-QString DebugLog::formatLine(const QDateTime& when, const QString& text, const QString& tag)
-{
+QString DebugLog::formatLine(const QDateTime& when, const QString& text, const QString& tag) {
     QString clean = text;
     clean.remove(QStringLiteral("\r\n"));
     return plat::format::formatDateTime(u"yyyy-mm-dd hh:nn:ss:zzz", when) + tag + clean;
 }
 
-void DebugLog::setMemo(LogMemo* memo)
-{
+void DebugLog::setMemo(LogMemo* memo) {
     std::lock_guard lock(LogLock);
     mMemo = memo;
 }
 
-void DebugLog::setClock(std::function<QDateTime()> clock)
-{
+void DebugLog::setClock(std::function<QDateTime()> clock) {
     std::lock_guard lock(LogLock);
     mClock = std::move(clock);
 }
 
-QStringList DebugLog::LogLines() const
-{
+QStringList DebugLog::LogLines() const {
     std::lock_guard lock(LogLock);
     return mLogLines;
 }
 
-QString DebugLog::LogFileName() const
-{
+QString DebugLog::LogFileName() const {
     std::lock_guard lock(LogLock);
     return mLogFileName;
 }
 
-void DebugLog::UpdateLogFileNames()
-{
+void DebugLog::UpdateLogFileNames() {
     std::lock_guard lock(LogLock);
     updateNamesLocked(mClock());
 }
 
-void DebugLog::updateNamesLocked(const QDateTime& now)
-{
+void DebugLog::updateNamesLocked(const QDateTime& now) {
     LogAppName = QStringLiteral("KELB7");
     const QString date = plat::format::formatDateTime(u"yy_mm_dd", now);
     if (date == LogDateText)
@@ -100,18 +90,17 @@ void DebugLog::updateNamesLocked(const QDateTime& now)
     mLogFileName = mGlobals.LogsDir + LogAppName + QStringLiteral("_Log") + date + QStringLiteral(".txt");
 }
 
-void DebugLog::CreateDebugLogFile()
-{
+void DebugLog::CreateDebugLogFile() {
     std::lock_guard lock(LogLock);
     createFileLocked(mClock());
 }
 
-void DebugLog::createFileLocked(const QDateTime& now)
-{
+void DebugLog::createFileLocked(const QDateTime& now) {
     updateNamesLocked(now);
     // Exclusive creation: when another program made the file a moment ago, its lines stay.
-    const QByteArray header = (formatLine(now, QStringLiteral("Debug Log Created"), QStringLiteral("; ")) +
-                               QStringLiteral("\r\n")).toUtf8();
+    const QByteArray header =
+        (formatLine(now, QStringLiteral("Debug Log Created"), QStringLiteral("; ")) + QStringLiteral("\r\n"))
+            .toUtf8();
     appendBytes(mLogFileName, header, true);
     if (!mGlobals.CfgNeverDeleteLogFiles) {
         const QString folder = QFileInfo(mLogFileName).absolutePath() + QLatin1Char('/');
@@ -119,8 +108,7 @@ void DebugLog::createFileLocked(const QDateTime& now)
     }
 }
 
-void DebugLog::WriteDebugLog(const QString& text)
-{
+void DebugLog::WriteDebugLog(const QString& text) {
     std::lock_guard lock(LogLock);
     try {
         const QDateTime now = mClock();
@@ -128,7 +116,8 @@ void DebugLog::WriteDebugLog(const QString& text)
         const QString line = formatLine(now, text);
         if (!QFileInfo::exists(mLogFileName))
             createFileLocked(now);
-        if (appendBytes(mLogFileName, (line + QStringLiteral("\r\n")).toUtf8(), false) != AppendResult::Written)
+        if (appendBytes(mLogFileName, (line + QStringLiteral("\r\n")).toUtf8(), false) !=
+            AppendResult::Written)
             return;
         if (mLogLines.size() > kMaxLogLines)
             mLogLines.clear();
@@ -145,16 +134,14 @@ void DebugLog::WriteDebugLog(const QString& text)
     }
 }
 
-QString DebugLog::WriteDebugLogMsg(const QString& text, bool show)
-{
+QString DebugLog::WriteDebugLogMsg(const QString& text, bool show) {
     WriteDebugLog(text);
     if (show)
         mDialogs.showMessage(text);
     return text;
 }
 
-QString DebugLog::LogAndShowMessage(const QString& text)
-{
+QString DebugLog::LogAndShowMessage(const QString& text) {
     WriteDebugLog(text);
     mDialogs.showMessage(text);
     return text;

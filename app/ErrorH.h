@@ -63,10 +63,13 @@ public:
     /// The clock lines are stamped with (tests set a fixed one); local time by default.
     void setClock(std::function<QDateTime()> clock);
     /// A logger function for plat::ui::HandlerBoundary and feedback sinks.
-    std::function<void(const QString&)> logger() { return [this](const QString& line) { WriteDebugLog(line); }; }
+    std::function<void(const QString&)> logger() {
+        return [this](const QString& line) { WriteDebugLog(line); };
+    }
 
     /// The line WriteDebugLog would write for `text` at `when`, without its CR LF.
-    static QString formatLine(const QDateTime& when, const QString& text, const QString& tag = QStringLiteral("; Msg: "));
+    static QString formatLine(const QDateTime& when, const QString& text,
+                              const QString& tag = QStringLiteral("; Msg: "));
 
 private:
     void updateNamesLocked(const QDateTime& now);

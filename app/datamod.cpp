@@ -16,8 +16,7 @@ const QStringList kReadCommitted = {QStringLiteral("read_committed"), QStringLit
                                     QStringLiteral("nowait")};
 const QStringList kConcurrency = {QStringLiteral("concurrency"), QStringLiteral("nowait")};
 
-void configure(plat::db::Transaction& transaction, plat::db::Database* database, const QStringList& params)
-{
+void configure(plat::db::Transaction& transaction, plat::db::Database* database, const QStringList& params) {
     transaction.setDatabase(database);
     transaction.setParams(params);
     transaction.setAutoStopAction(plat::db::AutoStopAction::Commit);
@@ -25,8 +24,7 @@ void configure(plat::db::Transaction& transaction, plat::db::Database* database,
 
 } // namespace
 
-TDMMain::TDMMain(AppContext& context) : mContext(context)
-{
+TDMMain::TDMMain(AppContext& context) : mContext(context) {
     configure(IBTransAC1, &RIDEVI, kReadCommitted);
     configure(IBTR_delays, &RIDEVI, kReadCommitted);
     configure(IBTransDefaultOnDB, &RIDEVI, kConcurrency);
@@ -35,8 +33,7 @@ TDMMain::TDMMain(AppContext& context) : mContext(context)
     RIDEVI.setDefaultTransaction(&IBTransDefaultOnDB);
 }
 
-TDMMain::~TDMMain()
-{
+TDMMain::~TDMMain() {
     try {
         RIDEVI.disconnect();
     } catch (const std::exception& e) {
@@ -44,20 +41,18 @@ TDMMain::~TDMMain()
     }
 }
 
-void TDMMain::DB_Setup()
-{
+void TDMMain::DB_Setup() {
     // The one data module of the context is set up, whichever instance is asked.
     TDMMain& dm = mContext.DMMain ? *mContext.DMMain : *this;
     const KelbGlobals& g = mContext.globals;
     dm.RIDEVI.setDatabaseName(g.CfgDatabase);
-    const QString& password =
-        g.CfgDatabaseVersion == QLatin1String("2") ? g.CfgAdminPasswords.ServerDefault : g.CfgAdminPasswords.Server50;
+    const QString& password = g.CfgDatabaseVersion == QLatin1String("2") ? g.CfgAdminPasswords.ServerDefault
+                                                                         : g.CfgAdminPasswords.Server50;
     dm.RIDEVI.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + password,
                          QStringLiteral("sql_dialect=1")});
 }
 
-void TDMMain::DataModuleCreate()
-{
+void TDMMain::DataModuleCreate() {
     KelbGlobals& g = mContext.globals;
     DebugLog& log = mContext.log;
 
@@ -72,7 +67,8 @@ void TDMMain::DataModuleCreate()
     try {
         g.CfgAdminPasswords = ReadAdminPasswords();
     } catch (const plat::Error&) {
-        log.WriteDebugLog(QStringLiteral("The administrator password settings could not be read; the default values are used."));
+        log.WriteDebugLog(QStringLiteral(
+            "The administrator password settings could not be read; the default values are used."));
     }
 
     bool initErrors = false;
@@ -87,7 +83,8 @@ void TDMMain::DataModuleCreate()
             log.LogAndShowMessage(e.message());
             return;
         }
-    } else if (!AskYesNo(mContext.dialogs, QStringLiteral("Location of Database not found. Creating an empty Database"))) {
+    } else if (!AskYesNo(mContext.dialogs,
+                         QStringLiteral("Location of Database not found. Creating an empty Database"))) {
         // No copy and no INI file: the settings keep their initial values.
     } else {
         const QString master = FindFileNoCase(g.ExeDir + QStringLiteral("KELB7_Master.FDB"));
@@ -112,8 +109,8 @@ void TDMMain::DataModuleCreate()
     }
 
     if (initErrors) {
-        log.LogAndShowMessage(
-            QStringLiteral("Initialization errors. You will not manually configure access to the database file"));
+        log.LogAndShowMessage(QStringLiteral(
+            "Initialization errors. You will not manually configure access to the database file"));
         return;
     }
     const bool remote = plat::db::Database::isRemoteName(g.CfgDatabase);
@@ -134,8 +131,7 @@ void TDMMain::DataModuleCreate()
     }
 }
 
-TDMMain& createDataModule(AppContext& context)
-{
+TDMMain& createDataModule(AppContext& context) {
     context.DMMain = std::make_unique<TDMMain>(context);
     context.DMMain->DataModuleCreate();
     return *context.DMMain;

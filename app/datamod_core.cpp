@@ -15,20 +15,18 @@
 
 namespace kelb {
 
-void FillUnitCaptions(KelbGlobals& g)
-{
+void FillUnitCaptions(KelbGlobals& g) {
     static const char* const kCaptions[11][2] = {
-        {" (ft)", " (m)"},       {" (in)", " (cm)"},     {" (ft/d)", " (m/d)"}, {" (acres)", " (m^2)"},
-        {" (in/mo)", " (cm/mo)"}, {" (ft/ft)", " (m/m)"}, {" (ft^2)", " (m^2)"}, {" (ft/s)", " (m/s)"},
-        {" (cfs)", " (cms)"},    {" (ft^3)", " (m^3)"},  {" (acres)", " (km^2)"},
+        {" (ft)", " (m)"},        {" (in)", " (cm)"},     {" (ft/d)", " (m/d)"},   {" (acres)", " (m^2)"},
+        {" (in/mo)", " (cm/mo)"}, {" (ft/ft)", " (m/m)"}, {" (ft^2)", " (m^2)"},   {" (ft/s)", " (m/s)"},
+        {" (cfs)", " (cms)"},     {" (ft^3)", " (m^3)"},  {" (acres)", " (km^2)"},
     };
     for (int system = 0; system < kUnitSystems; ++system)
         for (int q = 0; q < kUnitQuantities; ++q)
             g.UnitCaptions[system][q] = q < 11 ? QString::fromLatin1(kCaptions[q][system]) : QString();
 }
 
-void ComputeFolders(KelbGlobals& g, const QString& programFolder)
-{
+void ComputeFolders(KelbGlobals& g, const QString& programFolder) {
     g.WorkFolderName = QStringLiteral("MyKELB7");
     QString exeDir = programFolder;
     if (!exeDir.endsWith(QLatin1Char('/')))
@@ -45,7 +43,8 @@ void ComputeFolders(KelbGlobals& g, const QString& programFolder)
             folder = g.ExeDir;
         }
     };
-    guarded(g.UserDir, [&] { return GetMyDocumentsPath() + QLatin1Char('/') + g.WorkFolderName + QLatin1Char('/'); });
+    guarded(g.UserDir,
+            [&] { return GetMyDocumentsPath() + QLatin1Char('/') + g.WorkFolderName + QLatin1Char('/'); });
     guarded(g.LogsDir, [&] { return g.UserDir + QStringLiteral("logs/"); });
     guarded(g.TempDir, [&] { return g.UserDir + QStringLiteral("temp/"); });
     guarded(g.DataDir, [&] { return g.UserDir + QStringLiteral("data/"); });
@@ -53,8 +52,7 @@ void ComputeFolders(KelbGlobals& g, const QString& programFolder)
     g.IniFileName = g.UserDir + QStringLiteral("KELB7.ini");
 }
 
-QByteArray FirstStartIniText(const QString& databasePath)
-{
+QByteArray FirstStartIniText(const QString& databasePath) {
     const QStringList lines = {
         QStringLiteral("[general]"),
         QStringLiteral("Database=") + databasePath,
@@ -69,8 +67,7 @@ QByteArray FirstStartIniText(const QString& databasePath)
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
-bool CopyDatabaseNoOverwrite(const QString& master, const QString& target)
-{
+bool CopyDatabaseNoOverwrite(const QString& master, const QString& target) {
     const QFileInfo source(master);
     if (!source.isFile() || QFileInfo::exists(target))
         return false;
@@ -78,7 +75,8 @@ bool CopyDatabaseNoOverwrite(const QString& master, const QString& target)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     const QFileInfo dest(target);
-    QTemporaryFile temp(dest.absolutePath() + QStringLiteral("/.") + dest.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temp(dest.absolutePath() + QStringLiteral("/.") + dest.fileName() +
+                        QStringLiteral(".XXXXXX"));
     if (!temp.open())
         return false;
     char buffer[1 << 16];
@@ -100,12 +98,12 @@ bool CopyDatabaseNoOverwrite(const QString& master, const QString& target)
     if (::link(from.constData(), to.constData()) != 0)
         return false;
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                      QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+                                      QFileDevice::WriteUser | QFileDevice::ReadGroup |
+                                      QFileDevice::ReadOther);
     return true;
 }
 
-QString FindFileNoCase(const QString& path)
-{
+QString FindFileNoCase(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || info.exists())
         return path;
@@ -119,8 +117,7 @@ QString FindFileNoCase(const QString& path)
     return path;
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
-{
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -5,7 +5,8 @@
 
 namespace kelb {
 
-AppContext::AppContext(plat::ui::DialogService& dialogService) : dialogs(dialogService), log(globals, dialogService) {}
+AppContext::AppContext(plat::ui::DialogService& dialogService)
+    : dialogs(dialogService), log(globals, dialogService) {}
 
 AppContext::~AppContext() = default;
 

@@ -25,44 +25,44 @@ struct AdminPasswords {
 /// named beside each field change it. Folders end with "/". Not thread safe (GUI thread only).
 struct KelbGlobals {
     // --- Settings (INI file; ReadIniSettings / WriteIniSettings of kelb_utils)
-    QString CfgDatabase;            ///< General/Database: the project database
-    QString CfgDatabaseAlt;         ///< General/DatabaseAlt: the database the Toggle button switches to
-    QString CfgDatabaseVersion;     ///< General/DatabaseVersion: "2" or "5", selects the admin password
-    bool CfgDebug = false;          ///< General/Debug
-    bool CfgCustomExport = false;   ///< General/CustomExport
-    bool CfgShowToggle = false;     ///< General/ShowToggle
-    int CfgDisclaimerOption = 0;    ///< General/DisclaimerOption: 0 shows the disclaimer at every start
-    int CfgDaysToKeepLogFile = 0;   ///< General/DaysToKeepLogFile: 0 or less deletes no log
+    QString CfgDatabase;                 ///< General/Database: the project database
+    QString CfgDatabaseAlt;              ///< General/DatabaseAlt: the database the Toggle button switches to
+    QString CfgDatabaseVersion;          ///< General/DatabaseVersion: "2" or "5", selects the admin password
+    bool CfgDebug = false;               ///< General/Debug
+    bool CfgCustomExport = false;        ///< General/CustomExport
+    bool CfgShowToggle = false;          ///< General/ShowToggle
+    int CfgDisclaimerOption = 0;         ///< General/DisclaimerOption: 0 shows the disclaimer at every start
+    int CfgDaysToKeepLogFile = 0;        ///< General/DaysToKeepLogFile: 0 or less deletes no log
     bool CfgNeverDeleteLogFiles = false; ///< General/NeverDeleteLogFiles
-    int CfgUpdatesOption = 0;       ///< General/KELBUpdates: 0 checks for updates after start-up
-    QString CfgFirebirdBinPath;     ///< Backup/PathFirebirdBin: folder of gbak
-    QString CfgBackupDir;           ///< Backup/BackupDir
-    QString CfgUpdateDownloadOpt;   ///< Update/UpdateDownloadOpt: "Default" or "Alternate"
-    QString CfgUpdateDownloadPath;  ///< Update/UpdateDownloadAlterPath
-    QString CfgUpdateDatabaseFile;  ///< Update/UpdateDatabaseFileName
+    int CfgUpdatesOption = 0;            ///< General/KELBUpdates: 0 checks for updates after start-up
+    QString CfgFirebirdBinPath;          ///< Backup/PathFirebirdBin: folder of gbak
+    QString CfgBackupDir;                ///< Backup/BackupDir
+    QString CfgUpdateDownloadOpt;        ///< Update/UpdateDownloadOpt: "Default" or "Alternate"
+    QString CfgUpdateDownloadPath;       ///< Update/UpdateDownloadAlterPath
+    QString CfgUpdateDatabaseFile;       ///< Update/UpdateDatabaseFileName
 
     /// The administrator passwords (a settings file of their own, not the INI file).
     AdminPasswords CfgAdminPasswords;
 
     // --- Folders and files (start-up)
-    QString WorkFolderName;  ///< "MyKELB7"
-    QString ExeDir;          ///< folder of the program file
-    QString UserDir;         ///< documents folder + "MyKELB7/"
-    QString LogsDir;         ///< UserDir + "logs/"
-    QString TempDir;         ///< UserDir + "temp/"
-    QString DataDir;         ///< UserDir + "data/"
-    QString UserBackupDir;   ///< UserDir + "backup/"
-    QString IniFileName;     ///< UserDir + "KELB7.ini"
-    QString HelpFileName;    ///< ExeDir + "KELB7.chm"
+    QString WorkFolderName; ///< "MyKELB7"
+    QString ExeDir;         ///< folder of the program file
+    QString UserDir;        ///< documents folder + "MyKELB7/"
+    QString LogsDir;        ///< UserDir + "logs/"
+    QString TempDir;        ///< UserDir + "temp/"
+    QString DataDir;        ///< UserDir + "data/"
+    QString UserBackupDir;  ///< UserDir + "backup/"
+    QString IniFileName;    ///< UserDir + "KELB7.ini"
+    QString HelpFileName;   ///< ExeDir + "KELB7.chm"
 
     // --- Current selection and hand-over values
-    int CurrentProjectID = 0;     ///< PR_ID of the current project, -1 for none (0 until the main form shows)
-    QString CurrentProjectCode;   ///< PR_CODE of the current project
-    int CurrentScenarioID = 0;    ///< SC_ID the scenario editor hands to a tool form
-    int CurrentGridID = 0;        ///< GP_ID the grid export writes
-    int AltDatabaseActive = 0;    ///< 0: CfgDatabase is connected, 1: CfgDatabaseAlt
+    int CurrentProjectID = 0;   ///< PR_ID of the current project, -1 for none (0 until the main form shows)
+    QString CurrentProjectCode; ///< PR_CODE of the current project
+    int CurrentScenarioID = 0;  ///< SC_ID the scenario editor hands to a tool form
+    int CurrentGridID = 0;      ///< GP_ID the grid export writes
+    int AltDatabaseActive = 0;  ///< 0: CfgDatabase is connected, 1: CfgDatabaseAlt
     bool DisclaimerAtStart = false;
-    QString ServerVersion;        ///< version text last fetched by the update check
+    QString ServerVersion; ///< version text last fetched by the update check
     bool DownloadCompleted = false;
     double MapLongitude = 0.0;
     double MapLatitude = 0.0;

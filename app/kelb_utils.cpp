@@ -32,9 +32,13 @@ using plat::format::formatFloat;
 // ---------------------------------------------------------------------------------------------
 // INI settings and flags
 
-bool YesNoToBool(const QString& text) { return text.toUpper() == QLatin1String("YES"); }
+bool YesNoToBool(const QString& text) {
+    return text.toUpper() == QLatin1String("YES");
+}
 
-QString BoolToYesNo(bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); }
+QString BoolToYesNo(bool value) {
+    return value ? QStringLiteral("YES") : QStringLiteral("NO");
+}
 
 namespace {
 
@@ -42,23 +46,25 @@ const QString kGeneral = QStringLiteral("General");
 const QString kBackup = QStringLiteral("Backup");
 const QString kUpdate = QStringLiteral("Update");
 
-QString defaultDatabase(const KelbGlobals& g) { return g.UserDir + QStringLiteral("KELB7.FDB"); }
+QString defaultDatabase(const KelbGlobals& g) {
+    return g.UserDir + QStringLiteral("KELB7.FDB");
+}
 
-QString localApplicationDataFolder()
-{
+QString localApplicationDataFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/');
 }
 
 } // namespace
 
-void ReadIniSettings(KelbGlobals& g)
-{
+void ReadIniSettings(KelbGlobals& g) {
     const plat::ini::IniFile ini = plat::ini::IniFile::load(g.IniFileName);
     auto str = [&](const QString& section, const QString& key, const QString& def) {
         return ini.readString(section, key, def);
     };
-    auto flag = [&](const QString& key, bool def) { return YesNoToBool(str(kGeneral, key, BoolToYesNo(def))); };
+    auto flag = [&](const QString& key, bool def) {
+        return YesNoToBool(str(kGeneral, key, BoolToYesNo(def)));
+    };
     auto integer = [&](const QString& key, int def) {
         return plat::format::strToInt(str(kGeneral, key, QString::number(def)));
     };
@@ -76,12 +82,12 @@ void ReadIniSettings(KelbGlobals& g)
     g.CfgFirebirdBinPath = str(kBackup, QStringLiteral("PathFirebirdBin"), QStringLiteral("/usr/bin/"));
     g.CfgBackupDir = str(kBackup, QStringLiteral("BackupDir"), g.UserBackupDir);
     g.CfgUpdateDownloadOpt = str(kUpdate, QStringLiteral("UpdateDownloadOpt"), QStringLiteral("Default"));
-    g.CfgUpdateDownloadPath = str(kUpdate, QStringLiteral("UpdateDownloadAlterPath"), localApplicationDataFolder());
+    g.CfgUpdateDownloadPath =
+        str(kUpdate, QStringLiteral("UpdateDownloadAlterPath"), localApplicationDataFolder());
     g.CfgUpdateDatabaseFile = str(kUpdate, QStringLiteral("UpdateDatabaseFileName"), defaultDatabase(g));
 }
 
-void WriteIniSettings(const KelbGlobals& g)
-{
+void WriteIniSettings(const KelbGlobals& g) {
     plat::ini::IniFile ini = plat::ini::IniFile::load(g.IniFileName);
     ini.writeString(kGeneral, QStringLiteral("Database"), g.CfgDatabase);
     ini.writeString(kGeneral, QStringLiteral("DatabaseAlt"), g.CfgDatabaseAlt);
@@ -101,32 +107,31 @@ void WriteIniSettings(const KelbGlobals& g)
     ini.save(g.IniFileName);
 }
 
-QString AdminPasswordsFileName()
-{
+QString AdminPasswordsFileName() {
     const QString folder = plat::paths::configFolder();
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/admin_passwords.ini");
 }
 
-AdminPasswords ReadAdminPasswords()
-{
+AdminPasswords ReadAdminPasswords() {
     AdminPasswords passwords;
     const QString path = AdminPasswordsFileName();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return passwords;
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (QFile::permissions(path) & others)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                         QFileDevice::WriteUser);
     const plat::ini::IniFile ini = plat::ini::IniFile::load(path);
     const QString section = QStringLiteral("AdminPasswords");
-    passwords.ServerDefault = ini.readString(section, QStringLiteral("ServerDefault"), passwords.ServerDefault);
+    passwords.ServerDefault =
+        ini.readString(section, QStringLiteral("ServerDefault"), passwords.ServerDefault);
     passwords.Server50 = ini.readString(section, QStringLiteral("Server50"), passwords.Server50);
     return passwords;
 }
 
-void WriteAdminPasswords(const AdminPasswords& passwords)
-{
+void WriteAdminPasswords(const AdminPasswords& passwords) {
     const QString path = AdminPasswordsFileName();
     if (path.isEmpty())
         throw plat::IoError(QStringLiteral("The configuration folder is not known"));
@@ -141,16 +146,14 @@ void WriteAdminPasswords(const AdminPasswords& passwords)
 // ---------------------------------------------------------------------------------------------
 // Folders and files
 
-QString GetMyDocumentsPath()
-{
+QString GetMyDocumentsPath() {
     const QString folder = plat::paths::documentsFolder();
     if (folder.isEmpty())
         throw plat::Error(QStringLiteral("Could not find MyDocuments folder location."));
     return folder;
 }
 
-bool ForceDirectoriesFromPath(const QString& path)
-{
+bool ForceDirectoriesFromPath(const QString& path) {
     QString p = path;
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
         p.chop(1);
@@ -168,8 +171,7 @@ bool ForceDirectoriesFromPath(const QString& path)
     return QDir().mkdir(p) || QFileInfo(p).isDir();
 }
 
-void DeleteOldFiles(const QString& folder, const QString& mask, int days)
-{
+void DeleteOldFiles(const QString& folder, const QString& mask, int days) {
     // A count of 0 or less would also match the file just created: keep everything instead.
     if (days <= 0)
         return;
@@ -180,23 +182,22 @@ void DeleteOldFiles(const QString& folder, const QString& mask, int days)
             QFile::remove(file.absoluteFilePath());
 }
 
-qint64 GetFileSize64(const QString& fileName)
-{
+qint64 GetFileSize64(const QString& fileName) {
     const QFileInfo info(fileName);
     if (!info.exists() || !info.isFile())
         return -1;
     return info.size();
 }
 
-QString GetFileVersionString(const QString& fileName, const QString& format)
-{
+QString GetFileVersionString(const QString& fileName, const QString& format) {
     const QFileInfo info(fileName);
     const QString appPath = QCoreApplication::applicationFilePath();
     const QFileInfo app(appPath);
-    static const QStringList ours = {QStringLiteral("kelb7"), QStringLiteral("dravik"), QStringLiteral("korvas"),
-                                     QStringLiteral("vendrel")};
-    const bool isOwn = info.exists() && ((!appPath.isEmpty() && info.canonicalFilePath() == app.canonicalFilePath()) ||
-                                         (ours.contains(info.fileName()) && info.absolutePath() == app.absolutePath()));
+    static const QStringList ours = {QStringLiteral("kelb7"), QStringLiteral("dravik"),
+                                     QStringLiteral("korvas"), QStringLiteral("vendrel")};
+    const bool isOwn =
+        info.exists() && ((!appPath.isEmpty() && info.canonicalFilePath() == app.canonicalFilePath()) ||
+                          (ours.contains(info.fileName()) && info.absolutePath() == app.absolutePath()));
     if (!isOwn)
         return {};
     const QStringList parts = programVersion().split(QLatin1Char('.'));
@@ -206,16 +207,14 @@ QString GetFileVersionString(const QString& fileName, const QString& format)
     return plat::format::format(format, {v[0], v[1], v[2], v[3]});
 }
 
-bool ConvertFileTime(const QDateTime& fileTime, QDateTime& out)
-{
+bool ConvertFileTime(const QDateTime& fileTime, QDateTime& out) {
     if (!fileTime.isValid())
         return false;
     out = fileTime.toUTC();
     return true;
 }
 
-bool GetFileTimes(const QString& fileName, QDateTime& creation, QDateTime& lastAccess, QDateTime& lastWrite)
-{
+bool GetFileTimes(const QString& fileName, QDateTime& creation, QDateTime& lastAccess, QDateTime& lastWrite) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -227,8 +226,7 @@ bool GetFileTimes(const QString& fileName, QDateTime& creation, QDateTime& lastA
            ConvertFileTime(info.lastModified(), lastWrite);
 }
 
-QString ReplaceFinalExtension(const QString& fileName, const QString& extension)
-{
+QString ReplaceFinalExtension(const QString& fileName, const QString& extension) {
     const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot > slash + 1)
@@ -236,8 +234,7 @@ QString ReplaceFinalExtension(const QString& fileName, const QString& extension)
     return fileName + extension;
 }
 
-QString SelectFolderDialog(plat::ui::DialogService& dialogs, const QString& path)
-{
+QString SelectFolderDialog(plat::ui::DialogService& dialogs, const QString& path) {
     const QString trimmed = path.trimmed();
     const qsizetype cut = trimmed.lastIndexOf(QLatin1Char('/'));
     QString start = cut >= 0 ? trimmed.left(cut + 1) : QString();
@@ -248,10 +245,11 @@ QString SelectFolderDialog(plat::ui::DialogService& dialogs, const QString& path
     return dialogs.selectFolder(QStringLiteral("Select a Folder"), QStringLiteral("Select"), start);
 }
 
-QString ReadRegistryString(const QString& /*keyPath*/, const QString& /*valueName*/) { return {}; }
+QString ReadRegistryString(const QString& /*keyPath*/, const QString& /*valueName*/) {
+    return {};
+}
 
-bool IsComClassRegistered(const QString& programId)
-{
+bool IsComClassRegistered(const QString& programId) {
     return programId.compare(QLatin1String("Excel.Application"), Qt::CaseInsensitive) == 0 &&
            plat::xlsx::available();
 }
@@ -259,43 +257,53 @@ bool IsComClassRegistered(const QString& programId)
 // ---------------------------------------------------------------------------------------------
 // Messages and questions
 
-bool AskYesNo(plat::ui::DialogService& dialogs, const QString& text) { return dialogs.askYesNo(text); }
+bool AskYesNo(plat::ui::DialogService& dialogs, const QString& text) {
+    return dialogs.askYesNo(text);
+}
 
-std::optional<QString> StandardMessageText(int code, const QString& subject)
-{
+std::optional<QString> StandardMessageText(int code, const QString& subject) {
     switch (code) {
-    case 0: return QStringLiteral("This computer does not seem to be connected to the Internet. Cannot continue.");
-    case 1: return QStringLiteral("Add new record first.");
-    case 2: return QStringLiteral("Add new data set first.");
-    case 3: return QStringLiteral("This command cannot be executed! \r\nSave or Cancel changes first and try again.");
+    case 0:
+        return QStringLiteral(
+            "This computer does not seem to be connected to the Internet. Cannot continue.");
+    case 1:
+        return QStringLiteral("Add new record first.");
+    case 2:
+        return QStringLiteral("Add new data set first.");
+    case 3:
+        return QStringLiteral(
+            "This command cannot be executed! \r\nSave or Cancel changes first and try again.");
     case 4:
-        return QStringLiteral("A ") + subject + QStringLiteral(" was not selected or is not available.\r\nSelect an existing ") +
-               subject + QStringLiteral(" or create a new ") + subject + QStringLiteral(".");
-    case 5: return QStringLiteral("Export completed.");
-    case 6: return QStringLiteral("Import completed.");
-    case 7: return QStringLiteral("No records available for ") + subject;
-    default: return std::nullopt;
+        return QStringLiteral("A ") + subject +
+               QStringLiteral(" was not selected or is not available.\r\nSelect an existing ") + subject +
+               QStringLiteral(" or create a new ") + subject + QStringLiteral(".");
+    case 5:
+        return QStringLiteral("Export completed.");
+    case 6:
+        return QStringLiteral("Import completed.");
+    case 7:
+        return QStringLiteral("No records available for ") + subject;
+    default:
+        return std::nullopt;
     }
 }
 
-void ShowStandardMessage(plat::ui::DialogService& dialogs, int code, const QString& subject)
-{
+void ShowStandardMessage(plat::ui::DialogService& dialogs, int code, const QString& subject) {
     if (const auto text = StandardMessageText(code, subject))
         dialogs.showMessage(*text);
 }
 
 plat::ui::DialogButton MessageDlgCustomButtons(plat::ui::DialogService& dialogs, const QString& message,
                                                plat::ui::MessageType type, plat::ui::DialogButtons buttons,
-                                               const QStringList& captions, const QString& title, bool /*autoWidth*/)
-{
+                                               const QStringList& captions, const QString& title,
+                                               bool /*autoWidth*/) {
     return dialogs.messageDialog(message, type, buttons, captions, title);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Records, codes and keys
 
-void LocateRecordById(plat::db::Query& dataset, int key)
-{
+void LocateRecordById(plat::db::Query& dataset, int key) {
     dataset.close();
     dataset.open();
     dataset.first();
@@ -305,15 +313,13 @@ void LocateRecordById(plat::db::Query& dataset, int key)
 
 namespace {
 
-void requireIdentifier(const QString& name)
-{
+void requireIdentifier(const QString& name) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$"));
     if (!identifier.match(name).hasMatch())
         throw plat::Error(QStringLiteral("'%1' is not a valid table or column name").arg(name));
 }
 
-QString likeEscaped(const QString& text)
-{
+QString likeEscaped(const QString& text) {
     QString out;
     for (QChar c : text) {
         if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
@@ -323,25 +329,25 @@ QString likeEscaped(const QString& text)
     return out;
 }
 
-QString candidateCode(const QString& prefix, int number, int digits)
-{
+QString candidateCode(const QString& prefix, int number, int digits) {
     if (number <= 9)
         return prefix + ZeroPad(number, digits);
     return prefix + QString::number(number);
 }
 
 QString nextCode(plat::db::Transaction& transaction, const QString& codeColumn, const QString& table,
-                 const QString& prefix, int digits, const QString* parentColumn, int parentKey)
-{
+                 const QString& prefix, int digits, const QString* parentColumn, int parentKey) {
     requireIdentifier(codeColumn);
     requireIdentifier(table);
     if (parentColumn)
         requireIdentifier(*parentColumn);
-    const QString parentFilter = parentColumn ? QStringLiteral(" and %1 = :PARENT_KEY").arg(*parentColumn) : QString();
+    const QString parentFilter =
+        parentColumn ? QStringLiteral(" and %1 = :PARENT_KEY").arg(*parentColumn) : QString();
 
-    plat::db::Statement list(&transaction,
-                             QStringLiteral("select %1 from %2 where upper(%1) like :PATTERN escape '\\'%3 order by %1")
-                                 .arg(codeColumn, table, parentFilter));
+    plat::db::Statement list(
+        &transaction,
+        QStringLiteral("select %1 from %2 where upper(%1) like :PATTERN escape '\\'%3 order by %1")
+            .arg(codeColumn, table, parentFilter));
     list.param(QStringLiteral("PATTERN")).setString(likeEscaped(prefix.toUpper()) + QLatin1Char('%'));
     if (parentColumn)
         list.param(QStringLiteral("PARENT_KEY")).setInteger(parentKey);
@@ -390,10 +396,11 @@ struct IdTable {
     const char* parent2;
 };
 
-int newRecordId(plat::db::Transaction& transaction, const IdTable& t, int parent1, int parent2, IdCommit commit)
-{
-    plat::db::Statement gen(&transaction,
-                            QStringLiteral("SELECT GEN_ID( %1, 1 ) FROM RDB$DATABASE").arg(QLatin1String(t.generator)));
+int newRecordId(plat::db::Transaction& transaction, const IdTable& t, int parent1, int parent2,
+                IdCommit commit) {
+    plat::db::Statement gen(
+        &transaction,
+        QStringLiteral("SELECT GEN_ID( %1, 1 ) FROM RDB$DATABASE").arg(QLatin1String(t.generator)));
     gen.open();
     const qint64 id = gen.asInt64(0);
     gen.close();
@@ -409,8 +416,9 @@ int newRecordId(plat::db::Transaction& transaction, const IdTable& t, int parent
         columns += QStringLiteral(", ") + QLatin1String(t.parent2);
         values += QStringLiteral(", :K2");
     }
-    plat::db::Statement insert(&transaction, QStringLiteral("Insert into %1 (%2) values (%3)")
-                                                 .arg(QLatin1String(t.table), columns, values));
+    plat::db::Statement insert(
+        &transaction,
+        QStringLiteral("Insert into %1 (%2) values (%3)").arg(QLatin1String(t.table), columns, values));
     insert.param(QStringLiteral("K0")).setInteger(static_cast<int>(id));
     if (t.parent1)
         insert.param(QStringLiteral("K1")).setInteger(parent1);
@@ -425,68 +433,66 @@ int newRecordId(plat::db::Transaction& transaction, const IdTable& t, int parent
 } // namespace
 
 QString NextUniqueCode(plat::db::Transaction& transaction, const QString& codeColumn, const QString& table,
-                       const QString& prefix, int digits)
-{
+                       const QString& prefix, int digits) {
     return nextCode(transaction, codeColumn, table, prefix, digits, nullptr, 0);
 }
 
-QString NextUniqueCodeInParent(plat::db::Transaction& transaction, const QString& codeColumn, const QString& table,
-                               const QString& prefix, int digits, const QString& parentColumn, int parentKey)
-{
+QString NextUniqueCodeInParent(plat::db::Transaction& transaction, const QString& codeColumn,
+                               const QString& table, const QString& prefix, int digits,
+                               const QString& parentColumn, int parentKey) {
     return nextCode(transaction, codeColumn, table, prefix, digits, &parentColumn, parentKey);
 }
 
-int NewProjectId(plat::db::Transaction& t, IdCommit c)
-{
+int NewProjectId(plat::db::Transaction& t, IdCommit c) {
     return newRecordId(t, {"GEN_projects_ID", "projects", "pr_id", nullptr, nullptr}, 0, 0, c);
 }
-int NewScenarioId(plat::db::Transaction& t, int projectId, IdCommit c)
-{
+int NewScenarioId(plat::db::Transaction& t, int projectId, IdCommit c) {
     return newRecordId(t, {"GEN_scenarios_ID", "scenarios", "sc_id", "sc_pr_id", nullptr}, projectId, 0, c);
 }
-int NewScenarioMapId(plat::db::Transaction& t, int scenarioId, IdCommit c)
-{
-    return newRecordId(t, {"GEN_scenario_maps_ID", "scenario_maps", "sm_id", "sm_sc_id", nullptr}, scenarioId, 0, c);
+int NewScenarioMapId(plat::db::Transaction& t, int scenarioId, IdCommit c) {
+    return newRecordId(t, {"GEN_scenario_maps_ID", "scenario_maps", "sm_id", "sm_sc_id", nullptr}, scenarioId,
+                       0, c);
 }
-int NewRectPanelId(plat::db::Transaction& t, int scenarioId, IdCommit c)
-{
-    return newRecordId(t, {"GEN_rect_panels_ID", "rect_panels", "rp_id", "rp_sc_id", nullptr}, scenarioId, 0, c);
+int NewRectPanelId(plat::db::Transaction& t, int scenarioId, IdCommit c) {
+    return newRecordId(t, {"GEN_rect_panels_ID", "rect_panels", "rp_id", "rp_sc_id", nullptr}, scenarioId, 0,
+                       c);
 }
-int NewPolyPanelId(plat::db::Transaction& t, int scenarioId, IdCommit c)
-{
-    return newRecordId(t, {"GEN_poly_panels_ID", "poly_panels", "pp_id", "pp_sc_id", nullptr}, scenarioId, 0, c);
+int NewPolyPanelId(plat::db::Transaction& t, int scenarioId, IdCommit c) {
+    return newRecordId(t, {"GEN_poly_panels_ID", "poly_panels", "pp_id", "pp_sc_id", nullptr}, scenarioId, 0,
+                       c);
 }
-int NewPolyPanelPointId(plat::db::Transaction& t, int parcelId, int scenarioId, IdCommit c)
-{
-    return newRecordId(t, {"GEN_poly_panel_points_ID", "poly_panel_points", "ppp_id", "ppp_pp_id", "ppp_sc_id"},
+int NewPolyPanelPointId(plat::db::Transaction& t, int parcelId, int scenarioId, IdCommit c) {
+    return newRecordId(t,
+                       {"GEN_poly_panel_points_ID", "poly_panel_points", "ppp_id", "ppp_pp_id", "ppp_sc_id"},
                        parcelId, scenarioId, c);
 }
-int NewScatPointId(plat::db::Transaction& t, int scenarioId, IdCommit c)
-{
-    return newRecordId(t, {"GEN_scat_points_ID", "scat_points", "sp_id", "sp_sc_id", nullptr}, scenarioId, 0, c);
+int NewScatPointId(plat::db::Transaction& t, int scenarioId, IdCommit c) {
+    return newRecordId(t, {"GEN_scat_points_ID", "scat_points", "sp_id", "sp_sc_id", nullptr}, scenarioId, 0,
+                       c);
 }
-int NewScatPointDynamicId(plat::db::Transaction& t, int pointId, int scenarioId, IdCommit c)
-{
-    return newRecordId(t, {"GEN_scat_points_dynamic_ID", "scat_points_dynamic", "spd_id", "spd_sp_id", "spd_sc_id"},
-                       pointId, scenarioId, c);
+int NewScatPointDynamicId(plat::db::Transaction& t, int pointId, int scenarioId, IdCommit c) {
+    return newRecordId(
+        t, {"GEN_scat_points_dynamic_ID", "scat_points_dynamic", "spd_id", "spd_sp_id", "spd_sc_id"}, pointId,
+        scenarioId, c);
 }
-int NewGridPointsId(plat::db::Transaction& t, int scenarioId, IdCommit c)
-{
-    return newRecordId(t, {"GEN_grid_points_ID", "grid_points", "gp_id", "gp_sc_id", nullptr}, scenarioId, 0, c);
+int NewGridPointsId(plat::db::Transaction& t, int scenarioId, IdCommit c) {
+    return newRecordId(t, {"GEN_grid_points_ID", "grid_points", "gp_id", "gp_sc_id", nullptr}, scenarioId, 0,
+                       c);
 }
-int NewGridPointDetailId(plat::db::Transaction& t, int gridId, int scenarioId, IdCommit c)
-{
-    return newRecordId(t, {"GEN_grid_point_details_ID", "grid_point_details", "gpd_id", "gpd_gp_id", "gpd_sc_id"},
-                       gridId, scenarioId, c);
+int NewGridPointDetailId(plat::db::Transaction& t, int gridId, int scenarioId, IdCommit c) {
+    return newRecordId(
+        t, {"GEN_grid_point_details_ID", "grid_point_details", "gpd_id", "gpd_gp_id", "gpd_sc_id"}, gridId,
+        scenarioId, c);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Flags and small conversions
 
-int BoolToInt(bool value) { return value ? 1 : 0; }
+int BoolToInt(bool value) {
+    return value ? 1 : 0;
+}
 
-bool IsNumericValue(const QVariant& value)
-{
+bool IsNumericValue(const QVariant& value) {
     if (value.isNull() || !value.isValid())
         return false;
     switch (value.typeId()) {
@@ -505,21 +511,22 @@ bool IsNumericValue(const QVariant& value)
     }
 }
 
-bool IsIntegerText(const QString& text) { return !text.isEmpty() && plat::format::tryStrToInt(text); }
+bool IsIntegerText(const QString& text) {
+    return !text.isEmpty() && plat::format::tryStrToInt(text);
+}
 
-double ZeroIfTiny(double value)
-{
+double ZeroIfTiny(double value) {
     if (std::isnan(value) || value == 0.0 || std::fabs(value) < 1e-20)
         return 0.0;
     if (std::isinf(value))
-        throw plat::Error(QStringLiteral("A computed value is infinite; the results of this run were not stored."));
+        throw plat::Error(
+            QStringLiteral("A computed value is infinite; the results of this run were not stored."));
     return value;
 }
 
 namespace {
 
-int roundScaled(double value, double factor)
-{
+int roundScaled(double value, double factor) {
     const double scaled = std::nearbyint(value * factor);
     if (!(scaled >= double(INT_MIN) && scaled <= double(INT_MAX)))
         throw plat::Error(QStringLiteral("Range check error"));
@@ -528,12 +535,15 @@ int roundScaled(double value, double factor)
 
 } // namespace
 
-int RoundX1000(double value) { return roundScaled(value, 1000.0); }
+int RoundX1000(double value) {
+    return roundScaled(value, 1000.0);
+}
 
-int RoundX100(double value) { return roundScaled(value, 100.0); }
+int RoundX100(double value) {
+    return roundScaled(value, 100.0);
+}
 
-int ProgressStep(int count)
-{
+int ProgressStep(int count) {
     if (count <= 10)
         return 2;
     int k = DigitCount(count) - 1;
@@ -548,35 +558,39 @@ int ProgressStep(int count)
 // ---------------------------------------------------------------------------------------------
 // Strings
 
-QString ShortenText(const QString& text, int maxLength, int mode)
-{
+QString ShortenText(const QString& text, int maxLength, int mode) {
     if (text.size() <= maxLength)
         return text;
     switch (mode) {
-    case 1: return text.right(maxLength);
-    case 2: return text.left(maxLength);
+    case 1:
+        return text.right(maxLength);
+    case 2:
+        return text.left(maxLength);
     case 3: {
         const int part = static_cast<int>(0.4 * maxLength);
         const int points = static_cast<int>(0.2 * maxLength);
         return text.left(part) + QString(points, QLatin1Char('.')) + text.right(part);
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
-int DigitCount(long long value) { return static_cast<int>(QString::number(value).size()); }
+int DigitCount(long long value) {
+    return static_cast<int>(QString::number(value).size());
+}
 
-QString ZeroPad(long long value, int digits) { return plat::format::format(u"%.*d", {(long long)digits, value}); }
+QString ZeroPad(long long value, int digits) {
+    return plat::format::format(u"%.*d", {(long long)digits, value});
+}
 
-int LastPos(const QString& sub, const QString& text)
-{
+int LastPos(const QString& sub, const QString& text) {
     if (sub.isEmpty() || sub.size() > text.size())
         return 0;
     return static_cast<int>(text.lastIndexOf(sub)) + 1;
 }
 
-void SplitDelimited(QChar delimiter, const QString& text, QStringList& list)
-{
+void SplitDelimited(QChar delimiter, const QString& text, QStringList& list) {
     list.clear();
     const QChar quote = QLatin1Char('"');
     const qsizetype n = text.size();
@@ -615,8 +629,7 @@ void SplitDelimited(QChar delimiter, const QString& text, QStringList& list)
 // ---------------------------------------------------------------------------------------------
 // Datasets, exports, blobs
 
-QString FieldToText(plat::db::Query& query, const QString& fieldName, int kind, const QString& format)
-{
+QString FieldToText(plat::db::Query& query, const QString& fieldName, int kind, const QString& format) {
     plat::db::Field field = query.field(fieldName);
     if (field.isNull()) {
         if (kind == 0 || kind == 1)
@@ -626,19 +639,21 @@ QString FieldToText(plat::db::Query& query, const QString& fieldName, int kind, 
         return {};
     }
     switch (kind) {
-    case 0: return QString::number(field.asInteger());
+    case 0:
+        return QString::number(field.asInteger());
     case 1:
         // Both kinds of format occur: "%12.2f" style and "0.00" pictures.
         if (format.contains(QLatin1Char('%')))
             return plat::format::format(format, {field.asDouble()});
         return formatFloat(format, field.asDouble());
-    case 2: return plat::format::formatDateTime(format, field.asDateTime());
-    default: return field.asString();
+    case 2:
+        return plat::format::formatDateTime(format, field.asDateTime());
+    default:
+        return field.asString();
     }
 }
 
-QString ExportValueText(const QVariant& value)
-{
+QString ExportValueText(const QVariant& value) {
     if (value.isNull() || !value.isValid())
         return {};
     switch (value.typeId()) {
@@ -660,10 +675,9 @@ QString ExportValueText(const QVariant& value)
 
 namespace {
 
-QString csvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r')) &&
-        !text.contains(QLatin1Char('\n')))
+QString csvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
         return text;
     QString quoted = text;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
@@ -672,8 +686,7 @@ QString csvField(const QString& text)
 
 } // namespace
 
-QString ExportQueryToCsv(plat::db::Query& query, const QString& fileName)
-{
+QString ExportQueryToCsv(plat::db::Query& query, const QString& fileName) {
     const QString target = ReplaceFinalExtension(fileName, QStringLiteral(".CSV"));
     query.fetchAll();
     const int fields = query.fieldCount();
@@ -698,12 +711,12 @@ QString ExportQueryToCsv(plat::db::Query& query, const QString& fileName)
 }
 
 QString ExportQueryToExcel(plat::db::Query& query, const QString& fileName, plat::ui::DialogService& dialogs,
-                           const std::function<void(const QString&)>& openFile)
-{
+                           const std::function<void(const QString&)>& openFile) {
     const bool wantsCsv = fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
     if (wantsCsv || !IsComClassRegistered(QStringLiteral("Excel.Application"))) {
         if (!wantsCsv)
-            dialogs.showMessage(QStringLiteral("Excel does not seem to be installed on this computer. Exporting CSV. "));
+            dialogs.showMessage(
+                QStringLiteral("Excel does not seem to be installed on this computer. Exporting CSV. "));
         try {
             return ExportQueryToCsv(query, fileName);
         } catch (const plat::Error& e) {
@@ -739,8 +752,7 @@ QString ExportQueryToExcel(plat::db::Query& query, const QString& fileName, plat
     return fileName;
 }
 
-void SaveBlobToFile(plat::db::Query& query, const QString& fieldName, const QString& fileName)
-{
+void SaveBlobToFile(plat::db::Query& query, const QString& fieldName, const QString& fileName) {
     const QByteArray bytes = query.field(fieldName).asBytes();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -755,8 +767,7 @@ void SaveBlobToFile(plat::db::Query& query, const QString& fieldName, const QStr
         throw plat::IoError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
 }
 
-void LoadBlobFromFile(plat::db::Query& query, const QString& fieldName, const QString& fileName)
-{
+void LoadBlobFromFile(plat::db::Query& query, const QString& fieldName, const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw plat::IoError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
@@ -769,8 +780,7 @@ void LoadBlobFromFile(plat::db::Query& query, const QString& fieldName, const QS
 // ---------------------------------------------------------------------------------------------
 // Charts and geometry
 
-void SetContourLevelsByStep(ContourLevels& levels, double minimum, double maximum, double step)
-{
+void SetContourLevelsByStep(ContourLevels& levels, double minimum, double maximum, double step) {
     if (!(step > 0.0))
         return;
     const double quotient = (maximum - minimum) / step;
@@ -784,9 +794,8 @@ void SetContourLevelsByStep(ContourLevels& levels, double minimum, double maximu
     levels.avoidLabelOverlap = true;
 }
 
-bool SetIsoMapAspect(IsoMapGeometry& geo, double minX, double minY, double maxX, double maxY, const KelbGlobals& g,
-                     DebugLog* log)
-{
+bool SetIsoMapAspect(IsoMapGeometry& geo, double minX, double minY, double maxX, double maxY,
+                     const KelbGlobals& g, DebugLog* log) {
     auto debug = [&](const QString& line) {
         if (g.CfgDebug && log)
             log->WriteDebugLog(line);
@@ -800,9 +809,10 @@ bool SetIsoMapAspect(IsoMapGeometry& geo, double minX, double minY, double maxX,
         return false;
     }
     const double a = dh / dw;
-    const double b = geo.backClientWidth > 0
-                         ? double(geo.backClientHeight - (geo.backHeight - geo.backClientHeight)) / geo.backClientWidth
-                         : 0.0;
+    const double b =
+        geo.backClientWidth > 0
+            ? double(geo.backClientHeight - (geo.backHeight - geo.backClientHeight)) / geo.backClientWidth
+            : 0.0;
     debug(QStringLiteral("DataAspect=") + num(a));
     debug(QStringLiteral("ChartAreaAspect=") + num(b));
     debug(QStringLiteral("Chart1.Height=") + QString::number(geo.chartHeight));
@@ -835,12 +845,12 @@ bool SetIsoMapAspect(IsoMapGeometry& geo, double minX, double minY, double maxX,
     return true;
 }
 
-double AzimuthFromDeltas(int mode, int decimals, double dx, double dy)
-{
+double AzimuthFromDeltas(int mode, int decimals, double dx, double dy) {
     constexpr double kTiny = 1e-20;
     constexpr double pi = std::numbers::pi;
     if ((std::fabs(dx) < kTiny && std::fabs(dy) < kTiny) ||
-        (plat::format::roundToDecimals(dx, decimals) == 0.0 && plat::format::roundToDecimals(dy, decimals) == 0.0))
+        (plat::format::roundToDecimals(dx, decimals) == 0.0 &&
+         plat::format::roundToDecimals(dy, decimals) == 0.0))
         return mode == 2 ? 999.0 : 0.0;
     double angle;
     if (std::fabs(dx) < kTiny)

@@ -15,7 +15,7 @@
 namespace plat::db {
 class Query;
 class Transaction;
-}
+} // namespace plat::db
 
 namespace kelb {
 
@@ -102,7 +102,8 @@ void ShowStandardMessage(plat::ui::DialogService& dialogs, int code, const QStri
 /// The auto-width layout is the dialog's own.
 plat::ui::DialogButton MessageDlgCustomButtons(plat::ui::DialogService& dialogs, const QString& message,
                                                plat::ui::MessageType type, plat::ui::DialogButtons buttons,
-                                               const QStringList& captions, const QString& title, bool autoWidth);
+                                               const QStringList& captions, const QString& title,
+                                               bool autoWidth);
 
 // ---------------------------------------------------------------------------------------------
 // Records, codes and keys

@@ -18,15 +18,15 @@
 
 namespace kelb {
 
-plat::ui::HandlerBoundary MakeHandlerBoundary(AppContext& context)
-{
+plat::ui::HandlerBoundary MakeHandlerBoundary(AppContext& context) {
     return plat::ui::HandlerBoundary(context.dialogs, context.log.logger());
 }
 
-bool PeekAppMessage() { return plat::ui::keepAlive(); }
+bool PeekAppMessage() {
+    return plat::ui::keepAlive();
+}
 
-void FitGridColumns(QTableView* grid)
-{
+void FitGridColumns(QTableView* grid) {
     if (!grid || !grid->model())
         return;
     QHeaderView* header = grid->horizontalHeader();
@@ -47,8 +47,7 @@ void FitGridColumns(QTableView* grid)
             header->resizeSection(c, std::max(0, header->sectionSize(c) + delta));
 }
 
-void AutoSizeGridColumn(QTableWidget* grid, int column)
-{
+void AutoSizeGridColumn(QTableWidget* grid, int column) {
     if (!grid || column < 0 || column >= grid->columnCount())
         return;
     const QFontMetrics metrics(grid->font());
@@ -60,8 +59,7 @@ void AutoSizeGridColumn(QTableWidget* grid, int column)
 }
 
 void SetIsoMapAspect(QChartView* chart, QWidget* front, QWidget* back, double minX, double minY, double maxX,
-                     double maxY, const KelbGlobals& g, DebugLog* log)
-{
+                     double maxY, const KelbGlobals& g, DebugLog* log) {
     if (!chart || !front || !back)
         return;
     IsoMapGeometry geo;
@@ -83,6 +81,8 @@ void SetIsoMapAspect(QChartView* chart, QWidget* front, QWidget* back, double mi
         front->resize(geo.frontWidth, geo.frontHeight);
 }
 
-void OpenDocument(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void OpenDocument(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 } // namespace kelb

@@ -11,8 +11,7 @@
 #include "platform/ui/event_pump.h"
 #include "platform/ui/qt_dialog_service.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Qt adopts the user's locale on Unix; the program's numbers and dates are en-US.
     std::setlocale(LC_NUMERIC, "C");

@@ -9,8 +9,8 @@
 
 namespace kelb {
 
-TfrmSplashScreen::TfrmSplashScreen(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
-{
+TfrmSplashScreen::TfrmSplashScreen(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplashScreen"));
     setFont(QFont(QStringLiteral("Tahoma")));
     setFixedSize(433, 218);
@@ -29,6 +29,8 @@ TfrmSplashScreen::TfrmSplashScreen(QWidget* parent) : QWidget(parent, Qt::Splash
         move(screen->geometry().center() - rect().center());
 }
 
-void TfrmSplashScreen::showEvent(QShowEvent* event) { QWidget::showEvent(event); }
+void TfrmSplashScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+}
 
 } // namespace kelb

@@ -22,8 +22,7 @@ struct Digits {
 
 // Rounds a digit string half away from zero at `keep` digits, as the run-time library rounds
 // decimal text (0.125 gives "0.13"); answers whether a carry added a leading digit.
-bool roundDigitsHalfUp(std::string& digits, size_t keep)
-{
+bool roundDigitsHalfUp(std::string& digits, size_t keep) {
     if (digits.size() <= keep)
         return false;
     const bool up = digits[keep] >= '5';
@@ -46,8 +45,7 @@ bool roundDigitsHalfUp(std::string& digits, size_t keep)
 // the true tail of the binary value.
 constexpr int kGuardDigits = 40;
 
-Digits scientificDigits(double value, int significant)
-{
+Digits scientificDigits(double value, int significant) {
     char buf[128];
     auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
                              significant - 1 + kGuardDigits);
@@ -65,8 +63,7 @@ Digits scientificDigits(double value, int significant)
     return d;
 }
 
-std::string fixedText(double value, int decimals)
-{
+std::string fixedText(double value, int decimals) {
     char buf[512];
     auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed,
                              decimals + kGuardDigits);
@@ -85,23 +82,20 @@ std::string fixedText(double value, int decimals)
     return out;
 }
 
-bool allZeroDigits(const std::string& s)
-{
+bool allZeroDigits(const std::string& s) {
     for (char c : s)
         if (c >= '1' && c <= '9')
             return false;
     return true;
 }
 
-QString nonFinite(double value)
-{
+QString nonFinite(double value) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
-std::string groupThousands(const std::string& intPart)
-{
+std::string groupThousands(const std::string& intPart) {
     std::string out;
     const int n = static_cast<int>(intPart.size());
     for (int i = 0; i < n; ++i) {
@@ -112,8 +106,7 @@ std::string groupThousands(const std::string& intPart)
     return out;
 }
 
-std::string exponentText(int exponent, int minDigits, bool alwaysSign)
-{
+std::string exponentText(int exponent, int minDigits, bool alwaysSign) {
     std::string digits = std::to_string(std::abs(exponent));
     while (static_cast<int>(digits.size()) < minDigits)
         digits.insert(digits.begin(), '0');
@@ -122,8 +115,7 @@ std::string exponentText(int exponent, int minDigits, bool alwaysSign)
     return (alwaysSign ? "+" : "") + digits;
 }
 
-QString formatE(double value, int precision)
-{
+QString formatE(double value, int precision) {
     if (!std::isfinite(value))
         return nonFinite(value);
     const int p = std::clamp(precision, 1, 18);
@@ -141,8 +133,7 @@ QString formatE(double value, int precision)
     return QString::fromLatin1(s.c_str());
 }
 
-QString formatF(double value, int decimals, bool thousands)
-{
+QString formatF(double value, int decimals, bool thousands) {
     if (!std::isfinite(value))
         return nonFinite(value);
     std::string s = fixedText(value, std::clamp(decimals, 0, 18));
@@ -157,8 +148,7 @@ QString formatF(double value, int decimals, bool thousands)
 }
 
 // The general format: the shorter of fixed and scientific notation, trailing zeros dropped.
-QString formatG(double value, int precision)
-{
+QString formatG(double value, int precision) {
     if (!std::isfinite(value))
         return nonFinite(value);
     const int p = std::clamp(precision, 1, 18);
@@ -194,13 +184,11 @@ QString formatG(double value, int precision)
     return QString::fromLatin1(s.c_str());
 }
 
-[[noreturn]] void badFormat(QStringView pattern)
-{
+[[noreturn]] void badFormat(QStringView pattern) {
     throw Error(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(pattern.toString()));
 }
 
-double asDouble(const FormatArg& a, QStringView pattern)
-{
+double asDouble(const FormatArg& a, QStringView pattern) {
     if (const double* d = std::get_if<double>(&a))
         return *d;
     if (const long long* i = std::get_if<long long>(&a))
@@ -208,8 +196,7 @@ double asDouble(const FormatArg& a, QStringView pattern)
     badFormat(pattern);
 }
 
-long long asInteger(const FormatArg& a, QStringView pattern)
-{
+long long asInteger(const FormatArg& a, QStringView pattern) {
     if (const long long* i = std::get_if<long long>(&a))
         return *i;
     badFormat(pattern);
@@ -217,8 +204,7 @@ long long asInteger(const FormatArg& a, QStringView pattern)
 
 } // namespace
 
-QString format(QStringView pattern, std::initializer_list<FormatArg> argList)
-{
+QString format(QStringView pattern, std::initializer_list<FormatArg> argList) {
     const std::vector<FormatArg> args(argList);
     QString out;
     size_t next = 0;
@@ -293,7 +279,8 @@ QString format(QStringView pattern, std::initializer_list<FormatArg> argList)
         case 'd':
         case 'u': {
             const long long v = asInteger(arg, pattern);
-            QString digits = QString::number(v < 0 ? -static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v));
+            QString digits = QString::number(v < 0 ? -static_cast<unsigned long long>(v)
+                                                   : static_cast<unsigned long long>(v));
             if (precision > digits.size())
                 digits = QString(precision - digits.size(), QLatin1Char('0')) + digits;
             text = (v < 0 ? QStringLiteral("-") : QString()) + digits;
@@ -341,8 +328,7 @@ QString format(QStringView pattern, std::initializer_list<FormatArg> argList)
     return out;
 }
 
-double roundToSignificant(double value, int digits)
-{
+double roundToSignificant(double value, int digits) {
     if (!std::isfinite(value) || value == 0.0)
         return value;
     const QString text = formatE(value, std::clamp(digits, 1, 18));
@@ -351,8 +337,7 @@ double roundToSignificant(double value, int digits)
     return out;
 }
 
-double roundToDecimals(double value, int decimals)
-{
+double roundToDecimals(double value, int decimals) {
     if (!std::isfinite(value))
         return value;
     const QString text = formatF(value, decimals, false);
@@ -361,8 +346,7 @@ double roundToDecimals(double value, int decimals)
     return out;
 }
 
-double roundAsFormatted(QStringView pattern, double value)
-{
+double roundAsFormatted(QStringView pattern, double value) {
     const QString text = format(pattern, {value}).trimmed().remove(QLatin1Char(','));
     double out = 0.0;
     if (!tryStrToFloat(text, &out)) {
@@ -379,12 +363,12 @@ double roundAsFormatted(QStringView pattern, double value)
 namespace {
 
 struct Section {
-    QString prefix;       // literal text before the first placeholder
-    QString suffix;       // literal text after the last placeholder
-    int intZeros = 0;     // "0" placeholders before the decimal point
-    int intPlaces = 0;    // all placeholders before the decimal point
-    int fracZeros = 0;    // "0" placeholders after the point (minimum decimals)
-    int fracPlaces = 0;   // all placeholders after the point (maximum decimals)
+    QString prefix;     // literal text before the first placeholder
+    QString suffix;     // literal text after the last placeholder
+    int intZeros = 0;   // "0" placeholders before the decimal point
+    int intPlaces = 0;  // all placeholders before the decimal point
+    int fracZeros = 0;  // "0" placeholders after the point (minimum decimals)
+    int fracPlaces = 0; // all placeholders after the point (maximum decimals)
     bool thousands = false;
     bool hasPoint = false;
     bool placeholders = false;
@@ -394,8 +378,7 @@ struct Section {
     int exponentDigits = 0;
 };
 
-QStringList splitSections(QStringView pattern)
-{
+QStringList splitSections(QStringView pattern) {
     QStringList out;
     QString current;
     QChar quote;
@@ -418,8 +401,7 @@ QStringList splitSections(QStringView pattern)
     return out;
 }
 
-Section parseSection(const QString& text)
-{
+Section parseSection(const QString& text) {
     Section s;
     bool seenPlaceholder = false;
     bool afterPoint = false;
@@ -487,8 +469,7 @@ Section parseSection(const QString& text)
 }
 
 // The section applied to |value| (the sign is the caller's).
-QString renderSection(const Section& s, double magnitude)
-{
+QString renderSection(const Section& s, double magnitude) {
     if (!s.placeholders)
         return s.prefix;
     std::string body;
@@ -524,8 +505,7 @@ QString renderSection(const Section& s, double magnitude)
     return s.prefix + QString::fromLatin1(body.c_str()) + s.suffix;
 }
 
-bool roundsToZero(const Section& s, double magnitude)
-{
+bool roundsToZero(const Section& s, double magnitude) {
     if (magnitude == 0.0)
         return true;
     if (s.exponent)
@@ -535,8 +515,7 @@ bool roundsToZero(const Section& s, double magnitude)
 
 } // namespace
 
-QString formatFloat(QStringView pattern, double value)
-{
+QString formatFloat(QStringView pattern, double value) {
     if (!std::isfinite(value))
         return nonFinite(value);
     if (pattern.trimmed().isEmpty())
@@ -566,17 +545,17 @@ const char* const kMonthLong[] = {"January", "February", "March",     "April",  
 const char* const kDayShort[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 const char* const kDayLong[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
-QString pad(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+QString pad(int value, int width) {
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
 
-bool startsWithCi(QStringView text, qsizetype at, QLatin1StringView word)
-{
+bool startsWithCi(QStringView text, qsizetype at, QLatin1StringView word) {
     return text.mid(at).startsWith(word, Qt::CaseInsensitive);
 }
 
 } // namespace
 
-QString formatDateTime(QStringView pattern, const QDateTime& value)
-{
+QString formatDateTime(QStringView pattern, const QDateTime& value) {
     const QDate date = value.date();
     const QTime time = value.time();
     QString picture = pattern.toString();
@@ -715,8 +694,7 @@ QString formatDateTime(QStringView pattern, const QDateTime& value)
 // ---------------------------------------------------------------------------------------------
 // Conversions
 
-bool tryStrToInt(const QString& text, int* value)
-{
+bool tryStrToInt(const QString& text, int* value) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text[i].isSpace())
@@ -738,10 +716,11 @@ bool tryStrToInt(const QString& text, int* value)
         return false;
     long long v = 0;
     for (; i < n; ++i) {
-        const int digit = text[i].isDigit() ? text[i].digitValue()
-                          : (base == 16 && text[i].toLower() >= QLatin1Char('a') && text[i].toLower() <= QLatin1Char('f'))
-                              ? text[i].toLower().unicode() - 'a' + 10
-                              : -1;
+        const int digit =
+            text[i].isDigit() ? text[i].digitValue()
+            : (base == 16 && text[i].toLower() >= QLatin1Char('a') && text[i].toLower() <= QLatin1Char('f'))
+                ? text[i].toLower().unicode() - 'a' + 10
+                : -1;
         if (digit < 0 || digit >= base || text[i].unicode() > 127)
             return false;
         v = v * base + digit;
@@ -759,16 +738,14 @@ bool tryStrToInt(const QString& text, int* value)
     return true;
 }
 
-int strToInt(const QString& text)
-{
+int strToInt(const QString& text) {
     int v = 0;
     if (!tryStrToInt(text, &v))
         throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return v;
 }
 
-bool tryStrToFloat(const QString& text, double* value)
-{
+bool tryStrToFloat(const QString& text, double* value) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;

@@ -11,12 +11,13 @@ namespace plat::ini {
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
-IniFile IniFile::load(const QString& path)
-{
+IniFile IniFile::load(const QString& path) {
     QFile file(path);
     if (!file.exists())
         return {};
@@ -28,8 +29,7 @@ IniFile IniFile::load(const QString& path)
     return parse(bytes);
 }
 
-IniFile IniFile::parse(const QByteArray& text)
-{
+IniFile IniFile::parse(const QByteArray& text) {
     IniFile ini;
     if (text.contains("\r\n"))
         ini.mLineEnd = "\r\n";
@@ -59,8 +59,7 @@ IniFile IniFile::parse(const QByteArray& text)
     return ini;
 }
 
-std::optional<std::pair<int, int>> IniFile::sectionRange(const QString& section) const
-{
+std::optional<std::pair<int, int>> IniFile::sectionRange(const QString& section) const {
     const int n = static_cast<int>(mLines.size());
     for (int i = 0; i < n; ++i) {
         if (mLines[i].kind == Kind::Section && sameName(mLines[i].name, section)) {
@@ -73,12 +72,15 @@ std::optional<std::pair<int, int>> IniFile::sectionRange(const QString& section)
     return std::nullopt;
 }
 
-bool IniFile::hasSection(const QString& section) const { return sectionRange(section).has_value(); }
+bool IniFile::hasSection(const QString& section) const {
+    return sectionRange(section).has_value();
+}
 
-bool IniFile::hasKey(const QString& section, const QString& key) const { return value(section, key).has_value(); }
+bool IniFile::hasKey(const QString& section, const QString& key) const {
+    return value(section, key).has_value();
+}
 
-std::optional<QString> IniFile::value(const QString& section, const QString& key) const
-{
+std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
     const auto range = sectionRange(section);
     if (!range)
         return std::nullopt;
@@ -88,13 +90,11 @@ std::optional<QString> IniFile::value(const QString& section, const QString& key
     return std::nullopt;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
-{
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
     return value(section, key).value_or(defaultValue);
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value)
-{
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     Line line;
     line.kind = Kind::Key;
     line.name = key.trimmed();
@@ -127,8 +127,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     mLines.insert(mLines.begin() + lastKey + 1, std::move(line));
 }
 
-void IniFile::removeKey(const QString& section, const QString& key)
-{
+void IniFile::removeKey(const QString& section, const QString& key) {
     auto range = sectionRange(section);
     if (!range)
         return;
@@ -137,8 +136,7 @@ void IniFile::removeKey(const QString& section, const QString& key)
             mLines.erase(mLines.begin() + i);
 }
 
-QStringList IniFile::sections() const
-{
+QStringList IniFile::sections() const {
     QStringList out;
     for (const Line& line : mLines)
         if (line.kind == Kind::Section && !out.contains(line.name, Qt::CaseInsensitive))
@@ -146,8 +144,7 @@ QStringList IniFile::sections() const
     return out;
 }
 
-QStringList IniFile::keys(const QString& section) const
-{
+QStringList IniFile::keys(const QString& section) const {
     QStringList out;
     const auto range = sectionRange(section);
     if (!range)
@@ -158,8 +155,7 @@ QStringList IniFile::keys(const QString& section) const
     return out;
 }
 
-QByteArray IniFile::toBytes() const
-{
+QByteArray IniFile::toBytes() const {
     QByteArray out;
     for (const Line& line : mLines) {
         out += line.raw;
@@ -168,19 +164,24 @@ QByteArray IniFile::toBytes() const
     return out;
 }
 
-void IniFile::save(const QString& path, int permissions) const
-{
+void IniFile::save(const QString& path, int permissions) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw IoError(QStringLiteral("INI file %1 could not be written: %2").arg(path, file.errorString()));
     if (permissions >= 0) {
         QFileDevice::Permissions p;
-        if (permissions & 0400) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-        if (permissions & 0200) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-        if (permissions & 0040) p |= QFileDevice::ReadGroup;
-        if (permissions & 0020) p |= QFileDevice::WriteGroup;
-        if (permissions & 0004) p |= QFileDevice::ReadOther;
-        if (permissions & 0002) p |= QFileDevice::WriteOther;
+        if (permissions & 0400)
+            p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+        if (permissions & 0200)
+            p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+        if (permissions & 0040)
+            p |= QFileDevice::ReadGroup;
+        if (permissions & 0020)
+            p |= QFileDevice::WriteGroup;
+        if (permissions & 0004)
+            p |= QFileDevice::ReadOther;
+        if (permissions & 0002)
+            p |= QFileDevice::WriteOther;
         file.setPermissions(p);
     }
     const QByteArray bytes = toBytes();

@@ -53,9 +53,9 @@ private:
     enum class Kind { Other, Section, Key };
     struct Line {
         Kind kind = Kind::Other;
-        QByteArray raw;  // the line as read (without its line end)
-        QString name;    // section or key name, trimmed
-        QString value;   // key value, trimmed
+        QByteArray raw; // the line as read (without its line end)
+        QString name;   // section or key name, trimmed
+        QString value;  // key value, trimmed
     };
 
     /// Index range [begin, end) of the lines of the first section named `section`, or nothing.

@@ -13,8 +13,7 @@ std::mutex gMutex;
 std::optional<QString> gDocuments;
 std::optional<QString> gConfig;
 
-QString withoutTrailingSlash(QString path)
-{
+QString withoutTrailingSlash(QString path) {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
@@ -22,8 +21,7 @@ QString withoutTrailingSlash(QString path)
 
 } // namespace
 
-QString documentsFolder()
-{
+QString documentsFolder() {
     {
         std::lock_guard lock(gMutex);
         if (gDocuments)
@@ -32,20 +30,17 @@ QString documentsFolder()
     return withoutTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
-void setDocumentsFolderOverride(const QString& path)
-{
+void setDocumentsFolderOverride(const QString& path) {
     std::lock_guard lock(gMutex);
     gDocuments = path;
 }
 
-void clearDocumentsFolderOverride()
-{
+void clearDocumentsFolderOverride() {
     std::lock_guard lock(gMutex);
     gDocuments.reset();
 }
 
-QString configFolder()
-{
+QString configFolder() {
     {
         std::lock_guard lock(gMutex);
         if (gConfig)
@@ -55,14 +50,12 @@ QString configFolder()
     return base.isEmpty() ? QString() : withoutTrailingSlash(base) + QStringLiteral("/KELB7");
 }
 
-void setConfigFolderOverride(const QString& path)
-{
+void setConfigFolderOverride(const QString& path) {
     std::lock_guard lock(gMutex);
     gConfig = path;
 }
 
-void clearConfigFolderOverride()
-{
+void clearConfigFolderOverride() {
     std::lock_guard lock(gMutex);
     gConfig.reset();
 }

@@ -30,8 +30,12 @@ enum class DialogButton : int {
 
 /// A set of buttons (bitwise or of DialogButton values).
 using DialogButtons = int;
-constexpr DialogButtons operator|(DialogButton a, DialogButton b) { return int(a) | int(b); }
-constexpr DialogButtons operator|(DialogButtons a, DialogButton b) { return a | int(b); }
+constexpr DialogButtons operator|(DialogButton a, DialogButton b) {
+    return int(a) | int(b);
+}
+constexpr DialogButtons operator|(DialogButtons a, DialogButton b) {
+    return a | int(b);
+}
 
 /// Message boxes, questions, input boxes and file pickers. Programs receive one by reference
 /// (the Qt one in main(), a scripted one in tests) and never open a box of their own.
@@ -61,8 +65,7 @@ public:
     virtual QString saveFileName(const QString& title, const QString& startFolder, const QString& filter) = 0;
 
     /// An information box with Yes and No; true exactly when Yes was chosen.
-    bool askYesNo(const QString& text)
-    {
+    bool askYesNo(const QString& text) {
         return messageDialog(text, MessageType::Information, DialogButton::Yes | DialogButton::No) ==
                DialogButton::Yes;
     }

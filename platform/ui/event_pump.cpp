@@ -7,13 +7,14 @@
 
 namespace plat::ui {
 
-bool keepAlive()
-{
+bool keepAlive() {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
     const bool waiting = dispatcher && dispatcher->processEvents(QEventLoop::ExcludeUserInputEvents);
     return waiting;
 }
 
-void processAllEvents() { QCoreApplication::processEvents(); }
+void processAllEvents() {
+    QCoreApplication::processEvents();
+}
 
 } // namespace plat::ui

@@ -10,13 +10,11 @@
 namespace plat::ui {
 
 GuiFeedback::GuiFeedback(QPlainTextEdit* memo, QProgressBar* bar, QLabel* label, int pumpIntervalMs)
-    : mMemo(memo), mBar(bar), mLabel(label), mInterval(pumpIntervalMs)
-{
+    : mMemo(memo), mBar(bar), mLabel(label), mInterval(pumpIntervalMs) {
     mSincePump.start();
 }
 
-void GuiFeedback::pump()
-{
+void GuiFeedback::pump() {
     if (mSincePump.elapsed() < mInterval)
         return;
     QCoreApplication::processEvents();
@@ -24,25 +22,23 @@ void GuiFeedback::pump()
     mSincePump.restart();
 }
 
-void GuiFeedback::onProgress(double percent)
-{
+void GuiFeedback::onProgress(double percent) {
     if (mBar) {
         if (mBar->maximum() == mBar->minimum())
             mBar->setRange(0, 100);
-        mBar->setValue(static_cast<int>(std::lround(mBar->minimum() + (mBar->maximum() - mBar->minimum()) * percent / 100.0)));
+        mBar->setValue(static_cast<int>(
+            std::lround(mBar->minimum() + (mBar->maximum() - mBar->minimum()) * percent / 100.0)));
     }
     pump();
 }
 
-void GuiFeedback::onProgressText(const QString& text)
-{
+void GuiFeedback::onProgressText(const QString& text) {
     if (mLabel)
         mLabel->setText(text);
     pump();
 }
 
-void GuiFeedback::onInfo(const QString& line)
-{
+void GuiFeedback::onInfo(const QString& line) {
     if (mMemo)
         mMemo->appendPlainText(line);
     if (mSink)
@@ -50,8 +46,7 @@ void GuiFeedback::onInfo(const QString& line)
     pump();
 }
 
-void GuiFeedback::onError(const QString& text, bool /*fatal*/)
-{
+void GuiFeedback::onError(const QString& text, bool /*fatal*/) {
     if (mMemo)
         mMemo->appendPlainText(text);
     if (mSink)

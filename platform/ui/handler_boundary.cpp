@@ -10,8 +10,7 @@ namespace plat::ui {
 
 namespace {
 
-void report(DialogService& dialogs, const ErrorLogger& log, const QString& message) noexcept
-{
+void report(DialogService& dialogs, const ErrorLogger& log, const QString& message) noexcept {
     const QString text = QStringLiteral("Error: ") + message;
     try {
         if (log)
@@ -24,8 +23,7 @@ void report(DialogService& dialogs, const ErrorLogger& log, const QString& messa
 
 } // namespace
 
-bool runGuarded(DialogService& dialogs, const ErrorLogger& log, const std::function<void()>& body) noexcept
-{
+bool runGuarded(DialogService& dialogs, const ErrorLogger& log, const std::function<void()>& body) noexcept {
     try {
         body();
         return true;

@@ -19,57 +19,65 @@ struct ButtonMap {
 
 // The order captions are handed out in, whatever order the desktop shows the buttons in.
 const ButtonMap kButtons[] = {
-    {DialogButton::Yes, QMessageBox::Yes},           {DialogButton::No, QMessageBox::No},
-    {DialogButton::OK, QMessageBox::Ok},             {DialogButton::Cancel, QMessageBox::Cancel},
-    {DialogButton::Abort, QMessageBox::Abort},       {DialogButton::Retry, QMessageBox::Retry},
-    {DialogButton::Ignore, QMessageBox::Ignore},     {DialogButton::All, QMessageBox::YesToAll},
-    {DialogButton::NoToAll, QMessageBox::NoToAll},   {DialogButton::YesToAll, QMessageBox::YesToAll},
-    {DialogButton::Help, QMessageBox::Help},         {DialogButton::Close, QMessageBox::Close},
+    {DialogButton::Yes, QMessageBox::Yes},         {DialogButton::No, QMessageBox::No},
+    {DialogButton::OK, QMessageBox::Ok},           {DialogButton::Cancel, QMessageBox::Cancel},
+    {DialogButton::Abort, QMessageBox::Abort},     {DialogButton::Retry, QMessageBox::Retry},
+    {DialogButton::Ignore, QMessageBox::Ignore},   {DialogButton::All, QMessageBox::YesToAll},
+    {DialogButton::NoToAll, QMessageBox::NoToAll}, {DialogButton::YesToAll, QMessageBox::YesToAll},
+    {DialogButton::Help, QMessageBox::Help},       {DialogButton::Close, QMessageBox::Close},
 };
 
-QString titleFor(MessageType type)
-{
+QString titleFor(MessageType type) {
     switch (type) {
-    case MessageType::Warning: return QStringLiteral("Warning");
-    case MessageType::Error: return QStringLiteral("Error");
-    case MessageType::Information: return QStringLiteral("Information");
-    case MessageType::Confirmation: return QStringLiteral("Confirm");
-    case MessageType::Custom: break;
+    case MessageType::Warning:
+        return QStringLiteral("Warning");
+    case MessageType::Error:
+        return QStringLiteral("Error");
+    case MessageType::Information:
+        return QStringLiteral("Information");
+    case MessageType::Confirmation:
+        return QStringLiteral("Confirm");
+    case MessageType::Custom:
+        break;
     }
     return QApplication::applicationName();
 }
 
-QMessageBox::Icon iconFor(MessageType type)
-{
+QMessageBox::Icon iconFor(MessageType type) {
     switch (type) {
-    case MessageType::Warning: return QMessageBox::Warning;
-    case MessageType::Error: return QMessageBox::Critical;
-    case MessageType::Information: return QMessageBox::Information;
-    case MessageType::Confirmation: return QMessageBox::Question;
-    case MessageType::Custom: break;
+    case MessageType::Warning:
+        return QMessageBox::Warning;
+    case MessageType::Error:
+        return QMessageBox::Critical;
+    case MessageType::Information:
+        return QMessageBox::Information;
+    case MessageType::Confirmation:
+        return QMessageBox::Question;
+    case MessageType::Custom:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
 } // namespace
 
-QWidget* QtDialogService::parentWidget() const { return mParent ? mParent : QApplication::activeWindow(); }
+QWidget* QtDialogService::parentWidget() const {
+    return mParent ? mParent : QApplication::activeWindow();
+}
 
-void QtDialogService::showMessage(const QString& text)
-{
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, parentWidget());
+void QtDialogService::showMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
+                    parentWidget());
     box.exec();
 }
 
-void QtDialogService::showError(const QString& text)
-{
+void QtDialogService::showError(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parentWidget());
     box.exec();
 }
 
 DialogButton QtDialogService::messageDialog(const QString& text, MessageType type, DialogButtons buttons,
-                                            const QStringList& captions, const QString& title)
-{
+                                            const QStringList& captions, const QString& title) {
     QMessageBox box(iconFor(type), title.isEmpty() ? titleFor(type) : title, text, QMessageBox::NoButton,
                     parentWidget());
     std::vector<std::pair<QAbstractButton*, DialogButton>> made;
@@ -99,17 +107,18 @@ DialogButton QtDialogService::messageDialog(const QString& text, MessageType typ
     return DialogButton::None;
 }
 
-std::optional<QString> QtDialogService::inputText(const QString& title, const QString& prompt, const QString& initial)
-{
+std::optional<QString> QtDialogService::inputText(const QString& title, const QString& prompt,
+                                                  const QString& initial) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parentWidget(), title, prompt, QLineEdit::Normal, initial, &ok);
+    const QString text =
+        QInputDialog::getText(parentWidget(), title, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;
 }
 
-QString QtDialogService::selectFolder(const QString& title, const QString& confirmLabel, const QString& startFolder)
-{
+QString QtDialogService::selectFolder(const QString& title, const QString& confirmLabel,
+                                      const QString& startFolder) {
     // The non-native dialog is the one whose confirm button can be relabelled.
     QFileDialog dialog(parentWidget(), title, startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -122,13 +131,13 @@ QString QtDialogService::selectFolder(const QString& title, const QString& confi
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtDialogService::openFileName(const QString& title, const QString& startFolder, const QString& filter)
-{
+QString QtDialogService::openFileName(const QString& title, const QString& startFolder,
+                                      const QString& filter) {
     return QFileDialog::getOpenFileName(parentWidget(), title, startFolder, filter);
 }
 
-QString QtDialogService::saveFileName(const QString& title, const QString& startFolder, const QString& filter)
-{
+QString QtDialogService::saveFileName(const QString& title, const QString& startFolder,
+                                      const QString& filter) {
     return QFileDialog::getSaveFileName(parentWidget(), title, startFolder, filter);
 }
 

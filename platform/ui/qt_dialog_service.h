@@ -19,7 +19,8 @@ public:
                                const QStringList& captions = {}, const QString& title = {}) override;
     std::optional<QString> inputText(const QString& title, const QString& prompt,
                                      const QString& initial = {}) override;
-    QString selectFolder(const QString& title, const QString& confirmLabel, const QString& startFolder) override;
+    QString selectFolder(const QString& title, const QString& confirmLabel,
+                         const QString& startFolder) override;
     QString openFileName(const QString& title, const QString& startFolder, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& startFolder, const QString& filter) override;
 

@@ -15,19 +15,19 @@
 
 namespace plat::xlsx {
 
-bool available() { return true; }
+bool available() {
+    return true;
+}
 
 namespace {
 
-QString cellText(const QVariant& v)
-{
+QString cellText(const QVariant& v) {
     if (v.isNull())
         return {};
     return v.toString();
 }
 
-bool isNumber(const QVariant& v)
-{
+bool isNumber(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -44,21 +44,22 @@ bool isNumber(const QVariant& v)
     }
 }
 
-void check(lxw_error error, const QString& path)
-{
+void check(lxw_error error, const QString& path) {
     if (error != LXW_NO_ERROR)
-        throw IoError(QStringLiteral("Workbook %1 could not be written: %2").arg(path, QString::fromUtf8(lxw_strerror(error))));
+        throw IoError(QStringLiteral("Workbook %1 could not be written: %2")
+                          .arg(path, QString::fromUtf8(lxw_strerror(error))));
 }
 
 } // namespace
 
-void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets)
-{
+void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets) {
     const QFileInfo target(path);
     // The temporary name only reserves a unique file; the writer replaces it.
-    QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QStringLiteral(".XXXXXX"));
     if (!reserve.open())
-        throw IoError(QStringLiteral("Workbook %1 could not be written: %2").arg(path, reserve.errorString()));
+        throw IoError(
+            QStringLiteral("Workbook %1 could not be written: %2").arg(path, reserve.errorString()));
     const QString tempPath = reserve.fileName();
     reserve.close();
     const QByteArray tempName = QFile::encodeName(tempPath);
@@ -73,7 +74,8 @@ void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets)
         lxw_worksheet* ws = workbook_add_worksheet(workbook, name.constData());
         if (!ws) {
             workbook_close(workbook);
-            throw IoError(QStringLiteral("Workbook %1 could not be written: bad sheet name %2").arg(path, sheet.name));
+            throw IoError(
+                QStringLiteral("Workbook %1 could not be written: bad sheet name %2").arg(path, sheet.name));
         }
         std::vector<int> widths(sheet.header.size(), 0);
         auto widen = [&](int col, int chars) {
@@ -101,7 +103,8 @@ void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets)
                     widen(c, int(QString::number(d, 'g', 15).size()));
                 } else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
                     const QDateTime t = v.toDateTime();
-                    lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
+                    lxw_datetime dt{t.date().year(),   t.date().month(),
+                                    t.date().day(),    t.time().hour(),
                                     t.time().minute(), t.time().second() + t.time().msec() / 1000.0};
                     worksheet_write_datetime(ws, rr, lxw_col_t(c), &dt, dateFormat);
                     widen(c, 19);
@@ -123,7 +126,8 @@ void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets)
     }
     if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(tempPath);
-        throw IoError(QStringLiteral("Workbook %1 could not be written: the file could not be replaced").arg(path));
+        throw IoError(
+            QStringLiteral("Workbook %1 could not be written: the file could not be replaced").arg(path));
     }
     // Keep the usual permissions of a user's document rather than the temporary file's 0600.
     QFile::setPermissions(target.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |

@@ -17,15 +17,13 @@ using kelb::DebugLog;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
 
-void touch(const QString& path, const QDateTime& when)
-{
+void touch(const QString& path, const QDateTime& when) {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write("old log\r\n");
@@ -44,8 +42,7 @@ struct MemoStub : kelb::LogMemo {
 
 class DebugLogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         globals.LogsDir = dir.path() + "/logs/";
         QDir().mkpath(globals.LogsDir);
         globals.CfgDaysToKeepLogFile = 30;
@@ -62,42 +59,40 @@ protected:
 
 } // namespace
 
-TEST_F(DebugLogTest, WritesTheDayFileWithHeaderAndCrLfLines)
-{
+TEST_F(DebugLogTest, WritesTheDayFileWithHeaderAndCrLfLines) {
     log.WriteDebugLog("Start");
     log.WriteDebugLog("a\r\nb");
     log.WriteDebugLog("lone\nfeed");
     EXPECT_EQ(log.LogFileName(), dayFile("26_03_08"));
     EXPECT_EQ(readAll(dayFile("26_03_08")), QByteArray("2026-03-08 09:05:07:042; Debug Log Created\r\n"
-                                                        "2026-03-08 09:05:07:042; Msg: Start\r\n"
-                                                        "2026-03-08 09:05:07:042; Msg: ab\r\n"
-                                                        "2026-03-08 09:05:07:042; Msg: lone\nfeed\r\n"));
-    EXPECT_EQ(log.LogLines(), QStringList({"2026-03-08 09:05:07:042; Msg: Start", "2026-03-08 09:05:07:042; Msg: ab",
-                                           "2026-03-08 09:05:07:042; Msg: lone\nfeed"}));
+                                                       "2026-03-08 09:05:07:042; Msg: Start\r\n"
+                                                       "2026-03-08 09:05:07:042; Msg: ab\r\n"
+                                                       "2026-03-08 09:05:07:042; Msg: lone\nfeed\r\n"));
+    EXPECT_EQ(log.LogLines(),
+              QStringList({"2026-03-08 09:05:07:042; Msg: Start", "2026-03-08 09:05:07:042; Msg: ab",
+                           "2026-03-08 09:05:07:042; Msg: lone\nfeed"}));
 }
 
-TEST_F(DebugLogTest, NeverTruncatesAnExistingDayFile)
-{
+TEST_F(DebugLogTest, NeverTruncatesAnExistingDayFile) {
     QFile f(dayFile("26_03_08"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("2026-03-08 08:00:00:000; MsgComp: from the comparer\r\n");
     f.close();
     log.WriteDebugLog("mine");
-    EXPECT_EQ(readAll(dayFile("26_03_08")), QByteArray("2026-03-08 08:00:00:000; MsgComp: from the comparer\r\n"
-                                                        "2026-03-08 09:05:07:042; Msg: mine\r\n"));
+    EXPECT_EQ(readAll(dayFile("26_03_08")),
+              QByteArray("2026-03-08 08:00:00:000; MsgComp: from the comparer\r\n"
+                         "2026-03-08 09:05:07:042; Msg: mine\r\n"));
 }
 
-TEST_F(DebugLogTest, FirstWriteAfterMidnightStartsTheNextDayFile)
-{
+TEST_F(DebugLogTest, FirstWriteAfterMidnightStartsTheNextDayFile) {
     log.WriteDebugLog("before");
     now = QDateTime(QDate(2026, 3, 9), QTime(0, 0, 0, 1));
     log.WriteDebugLog("after");
     EXPECT_EQ(readAll(dayFile("26_03_09")), QByteArray("2026-03-09 00:00:00:001; Debug Log Created\r\n"
-                                                        "2026-03-09 00:00:00:001; Msg: after\r\n"));
+                                                       "2026-03-09 00:00:00:001; Msg: after\r\n"));
 }
 
-TEST_F(DebugLogTest, ListAndMemoAreEmptiedBeyond600Lines)
-{
+TEST_F(DebugLogTest, ListAndMemoAreEmptiedBeyond600Lines) {
     MemoStub memo;
     log.setMemo(&memo);
     for (int i = 0; i < 601; ++i)
@@ -112,14 +107,14 @@ TEST_F(DebugLogTest, ListAndMemoAreEmptiedBeyond600Lines)
     EXPECT_TRUE(memo.lines[1].endsWith("; Msg: 602nd"));
 }
 
-TEST_F(DebugLogTest, RetentionByDaysAndNeverDelete)
-{
+TEST_F(DebugLogTest, RetentionByDaysAndNeverDelete) {
     struct Case {
         int days;
         bool never;
         bool keeps29;
         bool keeps31;
-    } cases[] = {{30, false, true, false}, {30, true, true, true}, {0, false, true, true}, {-5, false, true, true}};
+    } cases[] = {
+        {30, false, true, false}, {30, true, true, true}, {0, false, true, true}, {-5, false, true, true}};
     for (const Case& c : cases) {
         QDir(globals.LogsDir).removeRecursively();
         QDir().mkpath(globals.LogsDir);
@@ -137,12 +132,11 @@ TEST_F(DebugLogTest, RetentionByDaysAndNeverDelete)
         EXPECT_EQ(QFileInfo::exists(young), c.keeps29) << c.days;
         EXPECT_EQ(QFileInfo::exists(old), c.keeps31) << c.days;
         EXPECT_TRUE(QFileInfo::exists(other));
-        EXPECT_TRUE(QFileInfo::exists(dayFile("26_03_08")));  // the new file is never among them
+        EXPECT_TRUE(QFileInfo::exists(dayFile("26_03_08"))); // the new file is never among them
     }
 }
 
-TEST_F(DebugLogTest, UnwritableFolderLosesTheLineQuietly)
-{
+TEST_F(DebugLogTest, UnwritableFolderLosesTheLineQuietly) {
     globals.LogsDir = dir.path() + "/missing/logs/";
     MemoStub memo;
     log.setMemo(&memo);
@@ -151,8 +145,7 @@ TEST_F(DebugLogTest, UnwritableFolderLosesTheLineQuietly)
     EXPECT_TRUE(memo.lines.isEmpty());
 }
 
-TEST_F(DebugLogTest, LogAndShowMessageLogsThenShows)
-{
+TEST_F(DebugLogTest, LogAndShowMessageLogsThenShows) {
     EXPECT_EQ(log.LogAndShowMessage("Procedure Aborted."), "Procedure Aborted.");
     EXPECT_EQ(log.WriteDebugLogMsg("quiet", false), "quiet");
     EXPECT_EQ(log.WriteDebugLogMsg("loud", true), "loud");
@@ -161,8 +154,7 @@ TEST_F(DebugLogTest, LogAndShowMessageLogsThenShows)
 }
 
 // The child half of the two-process test: appends lines when started by it.
-TEST(DebugLogChild, AppendsLinesWhenAsked)
-{
+TEST(DebugLogChild, AppendsLinesWhenAsked) {
     const QString folder = qEnvironmentVariable("KELB_TEST_LOG_CHILD_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "only runs as the child of DebugLogTest.TwoProcessesAppendToOneFile";
@@ -175,13 +167,13 @@ TEST(DebugLogChild, AppendsLinesWhenAsked)
         log.WriteDebugLog(QStringLiteral("child %1 ").arg(i) + QString(100, 'c'));
 }
 
-TEST_F(DebugLogTest, TwoProcessesAppendToOneFile)
-{
+TEST_F(DebugLogTest, TwoProcessesAppendToOneFile) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KELB_TEST_LOG_CHILD_DIR", globals.LogsDir);
     QProcess child;
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DebugLogChild.AppendsLinesWhenAsked"});
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=DebugLogChild.AppendsLinesWhenAsked"});
     ASSERT_TRUE(child.waitForStarted());
     now = QDateTime(QDate(2026, 3, 8), QTime(10, 0));
     for (int i = 0; i < 500; ++i)

@@ -25,18 +25,17 @@ using Strings = QStringList;
 const QString kQuestion = "Location of Database not found. Creating an empty Database";
 const QString kCopyFailed = "Error: Database could not be copied";
 const QString kIniFailed = "Error: INI file could not be created";
-const QString kInitErrors = "Initialization errors. You will not manually configure access to the database file";
+const QString kInitErrors =
+    "Initialization errors. You will not manually configure access to the database file";
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -46,20 +45,17 @@ void writeFile(const QString& path, const QByteArray& bytes)
 class StartupTest : public ::testing::Test {
 protected:
     // One empty dialect-1 database serves as the shipped master of every test.
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         sMasterDir = new QTemporaryDir;
         sMaster = sMasterDir->filePath("KELB7_Master.FDB");
         plat::db::Database::createDatabase(sMaster, kelb::test::TestDatabase::params());
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete sMasterDir;
         sMasterDir = nullptr;
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         docs = home.path() + "/Documents";
         program = home.path() + "/program/";
         QDir().mkpath(docs);
@@ -69,16 +65,14 @@ protected:
         plat::paths::setConfigFolderOverride(home.path() + "/.config/KELB7");
         user = docs + "/MyKELB7/";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         context.reset();
         plat::paths::clearDocumentsFolderOverride();
         plat::paths::clearConfigFolderOverride();
     }
 
     /// Runs start-up in a fresh context, as one program start.
-    kelb::AppContext& start()
-    {
+    kelb::AppContext& start() {
         context.reset();
         dialogs.clearShown();
         context = std::make_unique<kelb::AppContext>(dialogs);
@@ -88,25 +82,22 @@ protected:
     }
     bool connected() const { return context->DMMain->RIDEVI.connected(); }
     /// The message part of every line of today's log file, in order.
-    Strings logMessages() const
-    {
+    Strings logMessages() const {
         Strings out;
         const QString name = context->log.LogFileName();
         for (const QByteArray& line : readAll(name).split('\n')) {
             const int at = line.indexOf("; Msg: ");
             if (at >= 0)
-                out << QString::fromUtf8(line.mid(at + 7)).chopped(1);  // without the CR
+                out << QString::fromUtf8(line.mid(at + 7)).chopped(1); // without the CR
         }
         return out;
     }
     QString iniText() const { return QString::fromUtf8(readAll(user + "KELB7.ini")); }
-    QString firstStartIni() const
-    {
+    QString firstStartIni() const {
         return "[general]\nDatabase=" + user + "KELB7.FDB\nDatabaseAlt=" + user +
                "KELB7.FDB\nDatabaseVersion=5\nDebug=NO\nShowToggle=NO\n[Backup]\nPathFirebirdBin=/usr/bin/\n";
     }
-    void expectFolders() const
-    {
+    void expectFolders() const {
         for (const char* sub : {"", "logs", "temp", "data", "backup"})
             EXPECT_TRUE(QFileInfo(user + sub).isDir()) << sub;
     }
@@ -124,8 +115,7 @@ QString StartupTest::sMaster;
 
 } // namespace
 
-TEST_F(StartupTest, FirstStartYesCopiesTheMasterWritesTheIniAndConnects)
-{
+TEST_F(StartupTest, FirstStartYesCopiesTheMasterWritesTheIniAndConnects) {
     dialogs.queueYes();
     kelb::AppContext& ctx = start();
     expectFolders();
@@ -151,8 +141,7 @@ TEST_F(StartupTest, FirstStartYesCopiesTheMasterWritesTheIniAndConnects)
     EXPECT_TRUE(connected());
 }
 
-TEST_F(StartupTest, FirstStartNoLeavesNoFilesAndRunsDisconnected)
-{
+TEST_F(StartupTest, FirstStartNoLeavesNoFilesAndRunsDisconnected) {
     dialogs.queueNo();
     kelb::AppContext& ctx = start();
     expectFolders();
@@ -165,8 +154,7 @@ TEST_F(StartupTest, FirstStartNoLeavesNoFilesAndRunsDisconnected)
     EXPECT_EQ(ctx.log.LogFileName().left(user.size() + 14), user + "logs/KELB7_Log");
 }
 
-TEST_F(StartupTest, FirstStartBesideAnExistingDatabaseKeepsItAndConnectsNextTime)
-{
+TEST_F(StartupTest, FirstStartBesideAnExistingDatabaseKeepsItAndConnectsNextTime) {
     QDir().mkpath(user);
     ASSERT_TRUE(QFile::copy(sMaster, user + "KELB7.FDB"));
     const QByteArray before = readAll(user + "KELB7.FDB");
@@ -183,8 +171,7 @@ TEST_F(StartupTest, FirstStartBesideAnExistingDatabaseKeepsItAndConnectsNextTime
     EXPECT_TRUE(connected());
 }
 
-TEST_F(StartupTest, MissingMasterStillWritesTheIni)
-{
+TEST_F(StartupTest, MissingMasterStillWritesTheIni) {
     QFile::remove(program + "KELB7_Master.FDB");
     dialogs.queueYes();
     start();
@@ -197,8 +184,7 @@ TEST_F(StartupTest, MissingMasterStillWritesTheIni)
     EXPECT_EQ(dialogs.texts(), Strings({"Error: " + user + "KELB7.FDB not found"}));
 }
 
-TEST_F(StartupTest, MasterNameIsFoundWithoutRegardToCase)
-{
+TEST_F(StartupTest, MasterNameIsFoundWithoutRegardToCase) {
     QFile::rename(program + "KELB7_Master.FDB", program + "kelb7_master.fdb");
     dialogs.queueYes();
     start();
@@ -206,8 +192,7 @@ TEST_F(StartupTest, MasterNameIsFoundWithoutRegardToCase)
     EXPECT_TRUE(connected());
 }
 
-TEST_F(StartupTest, MissingDatabaseNamedInTheIni)
-{
+TEST_F(StartupTest, MissingDatabaseNamedInTheIni) {
     writeFile(user + "KELB7.ini", "[General]\nDatabase=" + home.path().toUtf8() + "/nowhere/KELB7.FDB\n");
     start();
     const QString message = "Error: " + home.path() + "/nowhere/KELB7.FDB not found";
@@ -216,25 +201,24 @@ TEST_F(StartupTest, MissingDatabaseNamedInTheIni)
     EXPECT_FALSE(connected());
 }
 
-TEST_F(StartupTest, BadIntegerStopsReadingAndRunsDisconnected)
-{
+TEST_F(StartupTest, BadIntegerStopsReadingAndRunsDisconnected) {
     QDir().mkpath(user);
     ASSERT_TRUE(QFile::copy(sMaster, user + "KELB7.FDB"));
-    const QByteArray ini = "[general]\nDatabase=" + user.toUtf8() +
-                           "KELB7.FDB\nDaysToKeepLogFile=30 days\nNeverDeleteLogFiles=YES\n[Backup]\nBackupDir=/b/\n";
+    const QByteArray ini =
+        "[general]\nDatabase=" + user.toUtf8() +
+        "KELB7.FDB\nDaysToKeepLogFile=30 days\nNeverDeleteLogFiles=YES\n[Backup]\nBackupDir=/b/\n";
     writeFile(user + "KELB7.ini", ini);
     kelb::AppContext& ctx = start();
     EXPECT_EQ(dialogs.texts(), Strings({"'30 days' is not a valid integer value"}));
     EXPECT_EQ(logMessages(), Strings({"'30 days' is not a valid integer value"}));
     EXPECT_FALSE(connected());
     EXPECT_EQ(ctx.globals.CfgDatabase, user + "KELB7.FDB");
-    EXPECT_FALSE(ctx.globals.CfgNeverDeleteLogFiles);  // after the faulty key: not read
+    EXPECT_FALSE(ctx.globals.CfgNeverDeleteLogFiles); // after the faulty key: not read
     EXPECT_TRUE(ctx.globals.CfgBackupDir.isEmpty());
     EXPECT_EQ(readAll(user + "KELB7.ini"), ini);
 }
 
-TEST_F(StartupTest, DatabaseThatCannotBeOpened)
-{
+TEST_F(StartupTest, DatabaseThatCannotBeOpened) {
     writeFile(user + "KELB7.FDB", QByteArray(64 * 1024, 'x'));
     writeFile(user + "KELB7.ini", "[general]\nDatabase=" + user.toUtf8() + "KELB7.FDB\n");
     start();
@@ -245,21 +229,19 @@ TEST_F(StartupTest, DatabaseThatCannotBeOpened)
     EXPECT_EQ(readAll(user + "KELB7.FDB"), QByteArray(64 * 1024, 'x'));
 }
 
-TEST_F(StartupTest, DamagedIniReadsDefaultsAndStaysUntouched)
-{
+TEST_F(StartupTest, DamagedIniReadsDefaultsAndStaysUntouched) {
     QDir().mkpath(user);
     ASSERT_TRUE(QFile::copy(sMaster, user + "KELB7.FDB"));
     const QByteArray garbage("\x00\x01\xff[gen\neral\r\n==\x7f", 15);
     writeFile(user + "KELB7.ini", garbage);
     kelb::AppContext& ctx = start();
     EXPECT_TRUE(dialogs.texts().isEmpty());
-    EXPECT_TRUE(connected());  // the default database is the one beside the INI file
+    EXPECT_TRUE(connected()); // the default database is the one beside the INI file
     EXPECT_EQ(ctx.globals.CfgDatabase, user + "KELB7.FDB");
     EXPECT_EQ(readAll(user + "KELB7.ini"), garbage);
 }
 
-TEST_F(StartupTest, UnreadableIniIsReportedAndKept)
-{
+TEST_F(StartupTest, UnreadableIniIsReportedAndKept) {
     // A folder where the INI file should be cannot be read, whoever runs the test.
     QDir().mkpath(user + "KELB7.ini");
     start();
@@ -270,8 +252,7 @@ TEST_F(StartupTest, UnreadableIniIsReportedAndKept)
     EXPECT_TRUE(QFileInfo(user + "KELB7.ini").isDir());
 }
 
-TEST_F(StartupTest, UserFolderThatCannotBeCreated)
-{
+TEST_F(StartupTest, UserFolderThatCannotBeCreated) {
     // A file where MyKELB7 should be: nothing can be made below it.
     writeFile(docs + "/MyKELB7", "user's own file");
     dialogs.queueYes();
@@ -282,8 +263,7 @@ TEST_F(StartupTest, UserFolderThatCannotBeCreated)
     EXPECT_EQ(ctx.globals.UserDir, user);
 }
 
-TEST_F(StartupTest, ReadOnlyUserFolder)
-{
+TEST_F(StartupTest, ReadOnlyUserFolder) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind root";
     QDir().mkpath(user);
@@ -295,8 +275,7 @@ TEST_F(StartupTest, ReadOnlyUserFolder)
     ::chmod(QFile::encodeName(user).constData(), 0755);
 }
 
-TEST_F(StartupTest, NoDocumentsFolderFallsBackToTheProgramFolder)
-{
+TEST_F(StartupTest, NoDocumentsFolderFallsBackToTheProgramFolder) {
     plat::paths::setDocumentsFolderOverride("");
     dialogs.queueNo();
     kelb::AppContext& ctx = start();
@@ -306,8 +285,7 @@ TEST_F(StartupTest, NoDocumentsFolderFallsBackToTheProgramFolder)
     EXPECT_EQ(dialogs.texts(), Strings({kQuestion, "Error:  not found"}));
 }
 
-TEST_F(StartupTest, DbSetupChoosesThePasswordByServerVersion)
-{
+TEST_F(StartupTest, DbSetupChoosesThePasswordByServerVersion) {
     kelb::AdminPasswords passwords;
     passwords.ServerDefault = "old-secret";
     passwords.Server50 = "new-secret";
@@ -320,8 +298,8 @@ TEST_F(StartupTest, DbSetupChoosesThePasswordByServerVersion)
     kelb::AppContext& ctx = start();
     ASSERT_TRUE(connected());
     ctx.DMMain->RIDEVI.disconnect();
-    for (const auto& [version, password] : {std::pair<QString, QString>{"2", "old-secret"}, {"5", "new-secret"},
-                                            {"", "new-secret"}}) {
+    for (const auto& [version, password] :
+         {std::pair<QString, QString>{"2", "old-secret"}, {"5", "new-secret"}, {"", "new-secret"}}) {
         ctx.globals.CfgDatabaseVersion = version;
         ctx.DMMain->DB_Setup();
         EXPECT_EQ(ctx.DMMain->RIDEVI.params(),
@@ -332,8 +310,7 @@ TEST_F(StartupTest, DbSetupChoosesThePasswordByServerVersion)
         EXPECT_FALSE(line.contains("secret"));
 }
 
-TEST_F(StartupTest, DataModuleTransactionsCarryTheirParameterWords)
-{
+TEST_F(StartupTest, DataModuleTransactionsCarryTheirParameterWords) {
     dialogs.queueYes();
     kelb::AppContext& ctx = start();
     const Strings readCommitted = {"read_committed", "rec_version", "nowait"};

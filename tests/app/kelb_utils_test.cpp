@@ -30,22 +30,19 @@ using namespace kelb;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-QString python()
-{
+QString python() {
     return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
 }
 
@@ -54,8 +51,7 @@ QString python()
 // ---------------------------------------------------------------------------------------------
 // INI settings
 
-TEST(KelbUtilsIni, FlagsAreTrueOnlyForYes)
-{
+TEST(KelbUtilsIni, FlagsAreTrueOnlyForYes) {
     for (const char* yes : {"YES", "yes", "Yes"})
         EXPECT_TRUE(YesNoToBool(yes)) << yes;
     for (const char* no : {"NO", "1", "", "Y", "true"})
@@ -64,8 +60,7 @@ TEST(KelbUtilsIni, FlagsAreTrueOnlyForYes)
     EXPECT_EQ(BoolToYesNo(false), "NO");
 }
 
-TEST(KelbUtilsIni, FirstStartFileReadsItsKeysAndDefaultsTheRest)
-{
+TEST(KelbUtilsIni, FirstStartFileReadsItsKeysAndDefaultsTheRest) {
     QTemporaryDir dir;
     KelbGlobals g;
     g.UserDir = dir.path() + "/MyKELB7/";
@@ -90,8 +85,7 @@ TEST(KelbUtilsIni, FirstStartFileReadsItsKeysAndDefaultsTheRest)
     EXPECT_EQ(g.CfgUpdateDatabaseFile, g.UserDir + "KELB7.FDB");
 }
 
-TEST(KelbUtilsIni, MissingFileGivesEveryDefault)
-{
+TEST(KelbUtilsIni, MissingFileGivesEveryDefault) {
     KelbGlobals g;
     g.UserDir = "/u/MyKELB7/";
     g.IniFileName = "/nonexistent/KELB7.ini";
@@ -101,8 +95,7 @@ TEST(KelbUtilsIni, MissingFileGivesEveryDefault)
     EXPECT_EQ(g.CfgFirebirdBinPath, "/usr/bin/");
 }
 
-TEST(KelbUtilsIni, WriteKeepsOtherKeysAndWritesAllFifteen)
-{
+TEST(KelbUtilsIni, WriteKeepsOtherKeysAndWritesAllFifteen) {
     QTemporaryDir dir;
     KelbGlobals g;
     g.IniFileName = dir.filePath("KELB7.ini");
@@ -129,8 +122,7 @@ TEST(KelbUtilsIni, WriteKeepsOtherKeysAndWritesAllFifteen)
     EXPECT_EQ(keys, 15);
 }
 
-TEST(KelbUtilsIni, AdminPasswordsLiveInAnOwnerOnlyFile)
-{
+TEST(KelbUtilsIni, AdminPasswordsLiveInAnOwnerOnlyFile) {
     QTemporaryDir dir;
     plat::paths::setConfigFolderOverride(dir.path() + "/cfg");
     EXPECT_EQ(ReadAdminPasswords().ServerDefault, "rkvnpwdoz");
@@ -150,24 +142,24 @@ TEST(KelbUtilsIni, AdminPasswordsLiveInAnOwnerOnlyFile)
 // ---------------------------------------------------------------------------------------------
 // Messages
 
-TEST(KelbUtilsMessages, StandardMessages)
-{
+TEST(KelbUtilsMessages, StandardMessages) {
     test::ScriptedDialogs dialogs;
     ShowStandardMessage(dialogs, 4, "Scenario");
     ShowStandardMessage(dialogs, 3);
     ShowStandardMessage(dialogs, 7, "Grid Point Dataset");
     ShowStandardMessage(dialogs, 8, "nothing");
     ShowStandardMessage(dialogs, 255);
-    EXPECT_EQ(dialogs.texts(), QStringList({"A Scenario was not selected or is not available.\r\n"
-                                            "Select an existing Scenario or create a new Scenario.",
-                                            "This command cannot be executed! \r\nSave or Cancel changes first and try again.",
-                                            "No records available for Grid Point Dataset"}));
-    EXPECT_EQ(*StandardMessageText(0), "This computer does not seem to be connected to the Internet. Cannot continue.");
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({"A Scenario was not selected or is not available.\r\n"
+                           "Select an existing Scenario or create a new Scenario.",
+                           "This command cannot be executed! \r\nSave or Cancel changes first and try again.",
+                           "No records available for Grid Point Dataset"}));
+    EXPECT_EQ(*StandardMessageText(0),
+              "This computer does not seem to be connected to the Internet. Cannot continue.");
     EXPECT_EQ(*StandardMessageText(5), "Export completed.");
 }
 
-TEST(KelbUtilsMessages, AskYesNoAndCustomButtons)
-{
+TEST(KelbUtilsMessages, AskYesNoAndCustomButtons) {
     test::ScriptedDialogs dialogs;
     dialogs.queueYes();
     dialogs.queueNo();
@@ -175,15 +167,14 @@ TEST(KelbUtilsMessages, AskYesNoAndCustomButtons)
     EXPECT_TRUE(AskYesNo(dialogs, "Delete?"));
     EXPECT_FALSE(AskYesNo(dialogs, "Delete?"));
     EXPECT_EQ(MessageDlgCustomButtons(dialogs, "Which?", plat::ui::MessageType::Confirmation,
-                                      plat::ui::DialogButton::Yes | plat::ui::DialogButton::Cancel, {"Rect", "Poly"},
-                                      "Title", true),
+                                      plat::ui::DialogButton::Yes | plat::ui::DialogButton::Cancel,
+                                      {"Rect", "Poly"}, "Title", true),
               plat::ui::DialogButton::Cancel);
     EXPECT_EQ(dialogs.shown()[2].captions, QStringList({"Rect", "Poly"}));
     EXPECT_EQ(dialogs.shown()[2].title, "Title");
 }
 
-TEST(KelbUtilsMessages, SelectFolderDialog)
-{
+TEST(KelbUtilsMessages, SelectFolderDialog) {
     QTemporaryDir dir;
     test::ScriptedDialogs dialogs;
     dialogs.queuePath("/chosen");
@@ -201,14 +192,15 @@ TEST(KelbUtilsMessages, SelectFolderDialog)
 // ---------------------------------------------------------------------------------------------
 // Conversions, pacing, strings
 
-TEST(KelbUtilsConversions, NumericAndIntegerTexts)
-{
+TEST(KelbUtilsConversions, NumericAndIntegerTexts) {
     struct Case {
         QVariant value;
         bool numeric;
-    } cases[] = {{QVariant(), false}, {QVariant(3), true},        {QVariant(2.5), true},       {"1.5", true},
-                 {" -2e3 ", true},    {"1,5", false},             {"1,000.5", false},          {"", false},
-                 {"abc", false},      {QVariant(std::nan("")), false}};
+    } cases[] = {{QVariant(), false},   {QVariant(3), true},
+                 {QVariant(2.5), true}, {"1.5", true},
+                 {" -2e3 ", true},      {"1,5", false},
+                 {"1,000.5", false},    {"", false},
+                 {"abc", false},        {QVariant(std::nan("")), false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsNumericValue(c.value), c.numeric) << c.value.toString().toStdString();
     EXPECT_TRUE(IsIntegerText("42"));
@@ -220,19 +212,18 @@ TEST(KelbUtilsConversions, NumericAndIntegerTexts)
     EXPECT_EQ(BoolToInt(false), 0);
 }
 
-TEST(KelbUtilsConversions, ZeroIfTiny)
-{
+TEST(KelbUtilsConversions, ZeroIfTiny) {
     struct Case {
         double in, out;
-    } cases[] = {{0.0, 0.0}, {1e-21, 0.0}, {-2e-20, -2e-20}, {-9.99e-21, 0.0}, {3.5, 3.5}, {std::nan(""), 0.0}};
+    } cases[] = {{0.0, 0.0},       {1e-21, 0.0}, {-2e-20, -2e-20},
+                 {-9.99e-21, 0.0}, {3.5, 3.5},   {std::nan(""), 0.0}};
     for (const Case& c : cases)
         EXPECT_EQ(ZeroIfTiny(c.in), c.out) << c.in;
     EXPECT_THROW(ZeroIfTiny(INFINITY), plat::Error);
     EXPECT_THROW(ZeroIfTiny(-INFINITY), plat::Error);
 }
 
-TEST(KelbUtilsConversions, RoundingHalvesToEven)
-{
+TEST(KelbUtilsConversions, RoundingHalvesToEven) {
     EXPECT_EQ(RoundX100(0.125), 12);
     EXPECT_EQ(RoundX100(0.375), 38);
     EXPECT_EQ(RoundX100(-0.125), -12);
@@ -247,17 +238,15 @@ TEST(KelbUtilsConversions, RoundingHalvesToEven)
     }
 }
 
-TEST(KelbUtilsConversions, ProgressStep)
-{
-    const std::pair<int, int> cases[] = {{1, 2},      {10, 2},     {11, 10},     {50, 10},       {99, 10},
-                                         {500, 100},  {999, 100},  {1000, 100},  {5000, 100},    {10000, 1000},
-                                         {50000, 1000}, {100000, 10000}};
+TEST(KelbUtilsConversions, ProgressStep) {
+    const std::pair<int, int> cases[] = {{1, 2},      {10, 2},       {11, 10},      {50, 10},
+                                         {99, 10},    {500, 100},    {999, 100},    {1000, 100},
+                                         {5000, 100}, {10000, 1000}, {50000, 1000}, {100000, 10000}};
     for (const auto& [count, step] : cases)
         EXPECT_EQ(ProgressStep(count), step) << count;
 }
 
-TEST(KelbUtilsStrings, ShortenDigitsPadAndLastPos)
-{
+TEST(KelbUtilsStrings, ShortenDigitsPadAndLastPos) {
     const QString twenty = "abcdefghijklmnopqrst";
     EXPECT_EQ(ShortenText(twenty, 10, 3), "abcd..qrst");
     EXPECT_EQ(ShortenText(twenty, 10, 1), "klmnopqrst");
@@ -275,8 +264,7 @@ TEST(KelbUtilsStrings, ShortenDigitsPadAndLastPos)
     EXPECT_EQ(LastPos("abcdefg", "abc"), 0);
 }
 
-TEST(KelbUtilsStrings, SplitDelimited)
-{
+TEST(KelbUtilsStrings, SplitDelimited) {
     struct Case {
         const char* text;
         QStringList fields;
@@ -303,8 +291,7 @@ TEST(KelbUtilsStrings, SplitDelimited)
 // ---------------------------------------------------------------------------------------------
 // Charts and geometry
 
-TEST(KelbUtilsCharts, ContourLevelsByStep)
-{
+TEST(KelbUtilsCharts, ContourLevelsByStep) {
     ContourLevels levels;
     SetContourLevelsByStep(levels, 0, 10, 2.5);
     EXPECT_EQ(levels.upperValues, std::vector<double>({0, 2.5, 5, 7.5, 10}));
@@ -312,13 +299,12 @@ TEST(KelbUtilsCharts, ContourLevelsByStep)
     SetContourLevelsByStep(levels, 0, 0.3, 0.1);
     EXPECT_EQ(levels.upperValues.size(), 4u);
     SetContourLevelsByStep(levels, -1, 1, 0);
-    EXPECT_EQ(levels.upperValues.size(), 4u);  // a step that is not positive changes nothing
+    EXPECT_EQ(levels.upperValues.size(), 4u); // a step that is not positive changes nothing
     SetContourLevelsByStep(levels, 0, 1, 0.3);
-    EXPECT_EQ(levels.upperValues.size(), 4u);  // 0, 0.3, 0.6, 0.9
+    EXPECT_EQ(levels.upperValues.size(), 4u); // 0, 0.3, 0.6, 0.9
 }
 
-TEST(KelbUtilsCharts, IsoMapAspectGivesBothAxesOneScale)
-{
+TEST(KelbUtilsCharts, IsoMapAspectGivesBothAxesOneScale) {
     KelbGlobals g;
     g.CfgDebug = true;
     test::ScriptedDialogs dialogs;
@@ -352,17 +338,16 @@ TEST(KelbUtilsCharts, IsoMapAspectGivesBothAxesOneScale)
     EXPECT_EQ(untouched.frontWidth, geo.frontWidth);
 }
 
-TEST(KelbUtilsGeometry, AzimuthFromDeltas)
-{
+TEST(KelbUtilsGeometry, AzimuthFromDeltas) {
     constexpr double pi = std::numbers::pi;
     struct Case {
         int mode, decimals;
         double dx, dy, expected;
     } cases[] = {
-        {1, 4, 1, 0, pi / 2},  {1, 4, 0, -1, pi},    {1, 4, -1, 0, 3 * pi / 2}, {1, 4, 0, 1, 0},
-        {2, 4, 1, 1, 45},      {2, 4, -1, 1, 315},   {2, 4, 1, -1, 135},        {2, 4, -1, -1, 225},
+        {1, 4, 1, 0, pi / 2},   {1, 4, 0, -1, pi},    {1, 4, -1, 0, 3 * pi / 2}, {1, 4, 0, 1, 0},
+        {2, 4, 1, 1, 45},       {2, 4, -1, 1, 315},   {2, 4, 1, -1, 135},        {2, 4, -1, -1, 225},
         {2, 2, 0.0001, 0, 999}, {1, 2, 0.0001, 0, 0}, {2, 4, 0, 0, 999},         {2, 6, -1e-9, 1, 0},
-        {2, 6, -0.0001, 1, 0},  // 359.994 degrees rounds to 360, which is 0
+        {2, 6, -0.0001, 1, 0}, // 359.994 degrees rounds to 360, which is 0
     };
     for (const Case& c : cases)
         EXPECT_NEAR(AzimuthFromDeltas(c.mode, c.decimals, c.dx, c.dy), c.expected, 1e-12)
@@ -372,8 +357,7 @@ TEST(KelbUtilsGeometry, AzimuthFromDeltas)
 // ---------------------------------------------------------------------------------------------
 // Files
 
-TEST(KelbUtilsFiles, FoldersSizesAndExtensions)
-{
+TEST(KelbUtilsFiles, FoldersSizesAndExtensions) {
     QTemporaryDir dir;
     const QString deep = dir.path() + "/a/b/c/";
     EXPECT_TRUE(ForceDirectoriesFromPath(deep));
@@ -400,10 +384,11 @@ TEST(KelbUtilsFiles, FoldersSizesAndExtensions)
     EXPECT_FALSE(IsComClassRegistered("Word.Application"));
 }
 
-TEST(KelbUtilsFiles, VersionStringOfTheProgramFile)
-{
-    const QString version = GetFileVersionString(QCoreApplication::applicationFilePath(), "%2.2d.%2.2d.%2.2d.%2.2d");
-    EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d\\d$").match(version).hasMatch()) << version.toStdString();
+TEST(KelbUtilsFiles, VersionStringOfTheProgramFile) {
+    const QString version =
+        GetFileVersionString(QCoreApplication::applicationFilePath(), "%2.2d.%2.2d.%2.2d.%2.2d");
+    EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d\\d$").match(version).hasMatch())
+        << version.toStdString();
     EXPECT_TRUE(GetFileVersionString("/etc/hostname", "%2.2d").isEmpty());
 }
 
@@ -414,9 +399,9 @@ namespace {
 
 class KelbUtilsDb : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        db.exec({"create table scenarios (sc_id integer not null primary key, sc_pr_id integer, sc_code varchar(40))",
+    void SetUp() override {
+        db.exec({"create table scenarios (sc_id integer not null primary key, sc_pr_id integer, sc_code "
+                 "varchar(40))",
                  "create table projects (pr_id integer not null primary key, pr_code varchar(40))",
                  "create table poly_panel_points (ppp_id integer not null primary key, ppp_pp_id integer, "
                  "ppp_sc_id integer)",
@@ -424,12 +409,10 @@ protected:
                  "create table t (a integer, b varchar(40), c double precision, d date)",
                  "create table maps (m_id integer not null primary key, m_data blob sub_type 0)"});
     }
-    void insertScenario(int id, int project, const QString& code)
-    {
+    void insertScenario(int id, int project, const QString& code) {
         db.exec(QString("insert into scenarios values (%1, %2, '%3')").arg(id).arg(project).arg(code));
     }
-    int count(const QString& sql)
-    {
+    int count(const QString& sql) {
         plat::db::Transaction t(&db.database());
         plat::db::Statement s(&t, sql);
         s.open();
@@ -443,10 +426,10 @@ protected:
 
 } // namespace
 
-TEST_F(KelbUtilsDb, NextUniqueCodeInParent)
-{
+TEST_F(KelbUtilsDb, NextUniqueCodeInParent) {
     auto next = [&](int project) {
-        return NextUniqueCodeInParent(db.transaction(), "SC_CODE", "SCENARIOS", "Scenario", 2, "SC_PR_ID", project);
+        return NextUniqueCodeInParent(db.transaction(), "SC_CODE", "SCENARIOS", "Scenario", 2, "SC_PR_ID",
+                                      project);
     };
     EXPECT_EQ(next(1), "Scenario01");
     insertScenario(1, 1, "Scenario01");
@@ -469,15 +452,15 @@ TEST_F(KelbUtilsDb, NextUniqueCodeInParent)
     EXPECT_THROW(NextUniqueCode(db.transaction(), "PR_CODE", "PROJECTS; drop table t", "P", 2), plat::Error);
 }
 
-TEST_F(KelbUtilsDb, NewRecordIdsInsertSkeletonRows)
-{
+TEST_F(KelbUtilsDb, NewRecordIdsInsertSkeletonRows) {
     const int first = NewProjectId(db.transaction());
     const int second = NewProjectId(db.transaction());
     EXPECT_EQ(second, first + 1);
-    EXPECT_FALSE(db.transaction().inTransaction());  // committed
+    EXPECT_FALSE(db.transaction().inTransaction()); // committed
     const int point = NewPolyPanelPointId(db.transaction(), 12, 34);
     EXPECT_EQ(count(QString("select count(*) from poly_panel_points where ppp_id = %1 and ppp_pp_id = 12 and "
-                            "ppp_sc_id = 34").arg(point)),
+                            "ppp_sc_id = 34")
+                        .arg(point)),
               1);
     // An importer's id without commit goes away with its rollback.
     const int pending = NewProjectId(db.transaction(), IdCommit::NoCommit);
@@ -487,8 +470,7 @@ TEST_F(KelbUtilsDb, NewRecordIdsInsertSkeletonRows)
     EXPECT_EQ(count("select count(*) from projects"), 2);
 }
 
-TEST_F(KelbUtilsDb, LocateRecordById)
-{
+TEST_F(KelbUtilsDb, LocateRecordById) {
     insertScenario(10, 1, "A");
     insertScenario(20, 1, "B");
     insertScenario(30, 1, "C");
@@ -502,10 +484,10 @@ TEST_F(KelbUtilsDb, LocateRecordById)
     EXPECT_TRUE(q.eof());
 }
 
-TEST_F(KelbUtilsDb, CsvExportQuotesOnlyWhatNeedsIt)
-{
+TEST_F(KelbUtilsDb, CsvExportQuotesOnlyWhatNeedsIt) {
     db.exec({"insert into t values (1, null, 2.5, null)", "insert into t values (2, 'a,b', -1.235E-3, null)",
-             "insert into t values (3, 'say \"hi\"', null, null)", "insert into t values (null, 'two\nlines', 0, null)"});
+             "insert into t values (3, 'say \"hi\"', null, null)",
+             "insert into t values (null, 'two\nlines', 0, null)"});
     QTemporaryDir dir;
     plat::db::Query q(&db.transaction());
     q.setSql("select a, b, c from t order by a nulls last");
@@ -522,11 +504,11 @@ TEST_F(KelbUtilsDb, CsvExportQuotesOnlyWhatNeedsIt)
     EXPECT_EQ(ExportQueryToCsv(q, dir.filePath("the.xls.d.xls")), dir.filePath("the.xls.d.CSV"));
 }
 
-TEST_F(KelbUtilsDb, WorkbookExportReadsBack)
-{
+TEST_F(KelbUtilsDb, WorkbookExportReadsBack) {
     if (QProcess::execute(python(), {"-c", "import openpyxl"}) != 0)
         GTEST_SKIP() << "python3-openpyxl is not installed";
-    db.exec({"insert into t values (1, 'x', 2.5, '2026-03-08 10:11:12')", "insert into t values (2, null, null, null)"});
+    db.exec({"insert into t values (1, 'x', 2.5, '2026-03-08 10:11:12')",
+             "insert into t values (2, null, null, null)"});
     QTemporaryDir dir;
     plat::db::Query q(&db.transaction());
     q.setSql("select a, b, c, d from t order by a");
@@ -544,11 +526,11 @@ TEST_F(KelbUtilsDb, WorkbookExportReadsBack)
                        path});
     p.waitForFinished(30000);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
-              "('A', 'B', 'C', 'D')\n(1, 'x', 2.5, datetime.datetime(2026, 3, 8, 10, 11, 12))\n(2, None, None, None)\n");
+              "('A', 'B', 'C', 'D')\n(1, 'x', 2.5, datetime.datetime(2026, 3, 8, 10, 11, 12))\n(2, None, "
+              "None, None)\n");
 }
 
-TEST_F(KelbUtilsDb, BlobRoundTripThroughFiles)
-{
+TEST_F(KelbUtilsDb, BlobRoundTripThroughFiles) {
     QTemporaryDir dir;
     QByteArray bytes(3 * 1024 * 1024 + 17, '\0');
     for (int i = 0; i < bytes.size(); ++i)
@@ -573,8 +555,7 @@ TEST_F(KelbUtilsDb, BlobRoundTripThroughFiles)
     EXPECT_THROW(SaveBlobToFile(q, "M_DATA", dir.filePath("no/such/folder/out.dxf")), plat::IoError);
 }
 
-TEST_F(KelbUtilsDb, FieldToTextKinds)
-{
+TEST_F(KelbUtilsDb, FieldToTextKinds) {
     db.exec({"insert into t values (7, 'text', 1234.5678, '2026-03-08 10:11:12')",
              "insert into t values (null, null, null, null)"});
     plat::db::Query q(&db.transaction());
@@ -595,8 +576,7 @@ TEST_F(KelbUtilsDb, FieldToTextKinds)
 // ---------------------------------------------------------------------------------------------
 // Locale independence
 
-TEST(KelbUtilsLocale, SameTextsAndValuesUnderADecimalCommaLocale)
-{
+TEST(KelbUtilsLocale, SameTextsAndValuesUnderADecimalCommaLocale) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";

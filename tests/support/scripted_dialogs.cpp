@@ -7,30 +7,31 @@ namespace kelb::test {
 
 using plat::ui::DialogButton;
 
-QStringList ScriptedDialogs::texts() const
-{
+QStringList ScriptedDialogs::texts() const {
     QStringList out;
     for (const Shown& s : mShown)
         out << s.text;
     return out;
 }
 
-void ScriptedDialogs::clear()
-{
+void ScriptedDialogs::clear() {
     mButtons.clear();
     mInputs.clear();
     mPaths.clear();
     mShown.clear();
 }
 
-void ScriptedDialogs::showMessage(const QString& text) { mShown.push_back({Shown::Kind::Message, text, {}, {}, 0, {}}); }
+void ScriptedDialogs::showMessage(const QString& text) {
+    mShown.push_back({Shown::Kind::Message, text, {}, {}, 0, {}});
+}
 
-void ScriptedDialogs::showError(const QString& text) { mShown.push_back({Shown::Kind::Error, text, {}, {}, 0, {}}); }
+void ScriptedDialogs::showError(const QString& text) {
+    mShown.push_back({Shown::Kind::Error, text, {}, {}, 0, {}});
+}
 
 DialogButton ScriptedDialogs::messageDialog(const QString& text, plat::ui::MessageType type,
                                             plat::ui::DialogButtons buttons, const QStringList& captions,
-                                            const QString& title)
-{
+                                            const QString& title) {
     mShown.push_back({Shown::Kind::Dialog, text, title, type, buttons, captions});
     if (mButtons.empty()) {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
@@ -44,8 +45,8 @@ DialogButton ScriptedDialogs::messageDialog(const QString& text, plat::ui::Messa
     return answer;
 }
 
-std::optional<QString> ScriptedDialogs::inputText(const QString& title, const QString& prompt, const QString& initial)
-{
+std::optional<QString> ScriptedDialogs::inputText(const QString& title, const QString& prompt,
+                                                  const QString& initial) {
     mShown.push_back({Shown::Kind::Input, prompt, title, {}, 0, {initial}});
     if (mInputs.empty()) {
         ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
@@ -58,8 +59,7 @@ std::optional<QString> ScriptedDialogs::inputText(const QString& title, const QS
     return text;
 }
 
-QString ScriptedDialogs::nextPath(Shown::Kind kind, const QString& title, const QString& start)
-{
+QString ScriptedDialogs::nextPath(Shown::Kind kind, const QString& title, const QString& start) {
     mShown.push_back({kind, start, title, {}, 0, {}});
     if (mPaths.empty()) {
         ADD_FAILURE() << "unexpected picker: " << title.toStdString();
@@ -70,20 +70,20 @@ QString ScriptedDialogs::nextPath(Shown::Kind kind, const QString& title, const 
     return answer;
 }
 
-QString ScriptedDialogs::selectFolder(const QString& title, const QString& confirmLabel, const QString& startFolder)
-{
+QString ScriptedDialogs::selectFolder(const QString& title, const QString& confirmLabel,
+                                      const QString& startFolder) {
     const QString answer = nextPath(Shown::Kind::Folder, title, startFolder);
     mShown.back().captions = {confirmLabel};
     return answer;
 }
 
-QString ScriptedDialogs::openFileName(const QString& title, const QString& startFolder, const QString& /*filter*/)
-{
+QString ScriptedDialogs::openFileName(const QString& title, const QString& startFolder,
+                                      const QString& /*filter*/) {
     return nextPath(Shown::Kind::OpenFile, title, startFolder);
 }
 
-QString ScriptedDialogs::saveFileName(const QString& title, const QString& startFolder, const QString& /*filter*/)
-{
+QString ScriptedDialogs::saveFileName(const QString& title, const QString& startFolder,
+                                      const QString& /*filter*/) {
     return nextPath(Shown::Kind::SaveFile, title, startFolder);
 }
 

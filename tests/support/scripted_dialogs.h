@@ -20,7 +20,7 @@ public:
     /// One box as it was shown.
     struct Shown {
         enum class Kind { Message, Error, Dialog, Input, Folder, OpenFile, SaveFile } kind;
-        QString text;              ///< the message, prompt or start folder
+        QString text; ///< the message, prompt or start folder
         QString title;
         plat::ui::MessageType type = plat::ui::MessageType::Custom;
         plat::ui::DialogButtons buttons = 0;
@@ -31,7 +31,9 @@ public:
     void queueYes() { queueButton(plat::ui::DialogButton::Yes); }
     void queueNo() { queueButton(plat::ui::DialogButton::No); }
     /// The next input box's text (nothing = cancelled).
-    void queueInput(std::optional<QString> text) { mInputs.emplace_back(text.has_value(), text.value_or(QString())); }
+    void queueInput(std::optional<QString> text) {
+        mInputs.emplace_back(text.has_value(), text.value_or(QString()));
+    }
     /// The next folder or file picker's answer (empty = cancelled).
     void queuePath(const QString& path) { mPaths.push_back(path); }
 
@@ -51,8 +53,10 @@ public:
     plat::ui::DialogButton messageDialog(const QString& text, plat::ui::MessageType type,
                                          plat::ui::DialogButtons buttons, const QStringList& captions = {},
                                          const QString& title = {}) override;
-    std::optional<QString> inputText(const QString& title, const QString& prompt, const QString& initial = {}) override;
-    QString selectFolder(const QString& title, const QString& confirmLabel, const QString& startFolder) override;
+    std::optional<QString> inputText(const QString& title, const QString& prompt,
+                                     const QString& initial = {}) override;
+    QString selectFolder(const QString& title, const QString& confirmLabel,
+                         const QString& startFolder) override;
     QString openFileName(const QString& title, const QString& startFolder, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& startFolder, const QString& filter) override;
 
@@ -60,7 +64,7 @@ private:
     QString nextPath(Shown::Kind kind, const QString& title, const QString& start);
 
     std::deque<plat::ui::DialogButton> mButtons;
-    std::deque<std::pair<bool, QString>> mInputs;  // (given, text)
+    std::deque<std::pair<bool, QString>> mInputs; // (given, text)
     std::deque<QString> mPaths;
     std::vector<Shown> mShown;
 };

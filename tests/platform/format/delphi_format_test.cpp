@@ -27,7 +27,7 @@ const FloatCase kFormatCases[] = {
     {"%15.4e", 1.5e300, "     1.500E+300"},
     {"%e", 1.0, "1.00000000000000E+000"},
     {"%12.2f", -1234.567, "    -1234.57"},
-    {"%10.2f", 0.125, "      0.13"},  // an exact tie rounds away from zero
+    {"%10.2f", 0.125, "      0.13"}, // an exact tie rounds away from zero
     {"%15.4e", 12345.0, "     1.235E+004"},
     {"%15.4e", -0.00012344999, "    -1.234E-004"},
     {"%10.2f", -0.001, "      0.00"},
@@ -45,14 +45,13 @@ const FloatCase kFormatCases[] = {
 
 } // namespace
 
-TEST(DelphiFormat, FloatTypesFollowTheRunTimeLibrary)
-{
+TEST(DelphiFormat, FloatTypesFollowTheRunTimeLibrary) {
     for (const FloatCase& c : kFormatCases)
-        EXPECT_EQ(format(QString::fromLatin1(c.pattern), {c.value}), QString::fromLatin1(c.expected)) << c.pattern;
+        EXPECT_EQ(format(QString::fromLatin1(c.pattern), {c.value}), QString::fromLatin1(c.expected))
+            << c.pattern;
 }
 
-TEST(DelphiFormat, IntegersTextsAndIndexes)
-{
+TEST(DelphiFormat, IntegersTextsAndIndexes) {
     EXPECT_EQ(format(u"%2.2d.%2.2d.%2.2d.%2.2d", {7LL, 1LL, 2LL, 15LL}), "07.01.02.15");
     EXPECT_EQ(format(u"%2.2d%2.2d%2.2d%2.2d", {7LL, 1LL, 2LL, 15LL}), "07010215");
     EXPECT_EQ(format(u"%.*d", {3LL, 7LL}), "007");
@@ -64,16 +63,14 @@ TEST(DelphiFormat, IntegersTextsAndIndexes)
     EXPECT_EQ(format(u"%*d", {4LL, 5LL}), "   5");
 }
 
-TEST(DelphiFormat, BadPatternsThrow)
-{
+TEST(DelphiFormat, BadPatternsThrow) {
     EXPECT_THROW(format(u"%d", {1.5}), plat::Error);
     EXPECT_THROW(format(u"%s", {1LL}), plat::Error);
     EXPECT_THROW(format(u"%d %d", {1LL}), plat::Error);
     EXPECT_THROW(format(u"%q", {1LL}), plat::Error);
 }
 
-TEST(DelphiFormat, RoundingAsTheFormatWouldRound)
-{
+TEST(DelphiFormat, RoundingAsTheFormatWouldRound) {
     EXPECT_DOUBLE_EQ(roundToSignificant(-1.23456, 4), -1.235);
     EXPECT_DOUBLE_EQ(roundToSignificant(123456.0, 4), 123500.0);
     EXPECT_EQ(roundToSignificant(0.0, 4), 0.0);
@@ -86,30 +83,37 @@ TEST(DelphiFormat, RoundingAsTheFormatWouldRound)
         EXPECT_EQ(roundAsFormatted(u"%15.4e", v), format(u"%15.4e", {v}).trimmed().toDouble());
 }
 
-TEST(DelphiFormat, FormatFloatPictures)
-{
+TEST(DelphiFormat, FormatFloatPictures) {
     struct Case {
         const char* pattern;
         double value;
         const char* expected;
     } cases[] = {
-        {"0.00", 3.14159, "3.14"},    {"0.00", -3.14159, "-3.14"},  {"#,##0.00", 1234567.5, "1,234,567.50"},
-        {"0.###", 2.5, "2.5"},        {"0.###", 2.0, "2"},          {"#.##", 0.5, ".5"},
-        {"000", 7.0, "007"},          {"0.000E+00", 12345.0, "1.235E+04"},
-        {"0.0E-0", 0.00012, "1.2E-4"}, {"0.00;(0.00);'zero'", -2.0, "(2.00)"},
-        {"0.00;(0.00);'zero'", 0.001, "zero"}, {"'x='0.0' m'", 1.25, "x=1.3 m"},
-        {"", 0.1, "0.1"},             {"0", -0.4, "0"},
+        {"0.00", 3.14159, "3.14"},
+        {"0.00", -3.14159, "-3.14"},
+        {"#,##0.00", 1234567.5, "1,234,567.50"},
+        {"0.###", 2.5, "2.5"},
+        {"0.###", 2.0, "2"},
+        {"#.##", 0.5, ".5"},
+        {"000", 7.0, "007"},
+        {"0.000E+00", 12345.0, "1.235E+04"},
+        {"0.0E-0", 0.00012, "1.2E-4"},
+        {"0.00;(0.00);'zero'", -2.0, "(2.00)"},
+        {"0.00;(0.00);'zero'", 0.001, "zero"},
+        {"'x='0.0' m'", 1.25, "x=1.3 m"},
+        {"", 0.1, "0.1"},
+        {"0", -0.4, "0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(formatFloat(QString::fromLatin1(c.pattern), c.value), QString::fromLatin1(c.expected)) << c.pattern;
+        EXPECT_EQ(formatFloat(QString::fromLatin1(c.pattern), c.value), QString::fromLatin1(c.expected))
+            << c.pattern;
 }
 
-TEST(DelphiFormat, DatePicturesUseMonthAndMinuteRules)
-{
+TEST(DelphiFormat, DatePicturesUseMonthAndMinuteRules) {
     const QDateTime t(QDate(2026, 3, 8), QTime(19, 5, 7, 42));
     EXPECT_EQ(formatDateTime(u"yyyy-mm-dd hh:nn:ss:zzz", t), "2026-03-08 19:05:07:042");
     EXPECT_EQ(formatDateTime(u"yy_mm_dd", t), "26_03_08");
-    EXPECT_EQ(formatDateTime(u"hh:mm", t), "19:05");  // mm after hh means minutes
+    EXPECT_EQ(formatDateTime(u"hh:mm", t), "19:05"); // mm after hh means minutes
     EXPECT_EQ(formatDateTime(u"d/m/yy", t), "8/3/26");
     EXPECT_EQ(formatDateTime(u"dddd, mmmm d", t), "Sunday, March 8");
     EXPECT_EQ(formatDateTime(u"ddd mmm", t), "Sun Mar");
@@ -118,8 +122,7 @@ TEST(DelphiFormat, DatePicturesUseMonthAndMinuteRules)
     EXPECT_EQ(formatDateTime(u"c", t), "3/8/2026 7:05:07 PM");
 }
 
-TEST(DelphiFormat, IntegerConversionIsStrict)
-{
+TEST(DelphiFormat, IntegerConversionIsStrict) {
     int v = 0;
     EXPECT_TRUE(tryStrToInt("30", &v));
     EXPECT_EQ(v, 30);
@@ -140,8 +143,7 @@ TEST(DelphiFormat, IntegerConversionIsStrict)
     }
 }
 
-TEST(DelphiFormat, FloatConversionUsesThePoint)
-{
+TEST(DelphiFormat, FloatConversionUsesThePoint) {
     double v = 0;
     EXPECT_TRUE(tryStrToFloat(" 1.5 ", &v));
     EXPECT_EQ(v, 1.5);
@@ -153,8 +155,7 @@ TEST(DelphiFormat, FloatConversionUsesThePoint)
         EXPECT_FALSE(tryStrToFloat(QString::fromLatin1(bad))) << bad;
 }
 
-TEST(DelphiFormat, SameBytesUnderADecimalCommaLocale)
-{
+TEST(DelphiFormat, SameBytesUnderADecimalCommaLocale) {
     const QString before = format(u"%15.4e|%12.2f|%n|%g", {-1.23456, 1234.567, 1234.5, 0.25});
     const QString picture = formatFloat(u"#,##0.00", 1234.5);
     const char* old = std::setlocale(LC_ALL, nullptr);

@@ -14,8 +14,7 @@ using plat::ini::IniFile;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
@@ -23,8 +22,7 @@ QByteArray readAll(const QString& path)
 
 } // namespace
 
-TEST(IniFile, NamesCompareWithoutCaseAndValuesAreRawAndTrimmed)
-{
+TEST(IniFile, NamesCompareWithoutCaseAndValuesAreRawAndTrimmed) {
     const IniFile ini = IniFile::parse("[general]\r\n  Database = /x/KELB7.FDB \r\nDebug=yes\r\n"
                                        "[Backup]\r\nPathFirebirdBin=C:\\Program Files\\Fb\\\r\n");
     EXPECT_EQ(ini.readString("General", "DATABASE"), "/x/KELB7.FDB");
@@ -35,8 +33,7 @@ TEST(IniFile, NamesCompareWithoutCaseAndValuesAreRawAndTrimmed)
     EXPECT_TRUE(ini.hasSection("BACKUP"));
 }
 
-TEST(IniFile, RewriteKeepsUnknownLinesAndUpdatesInPlace)
-{
+TEST(IniFile, RewriteKeepsUnknownLinesAndUpdatesInPlace) {
     const QByteArray text = "; my notes\n[general]\nDatabase=a\nMyOwnKey=keep me\n\n[Other]\nX=1\n";
     IniFile ini = IniFile::parse(text);
     ini.writeString("General", "database", "b");
@@ -48,8 +45,7 @@ TEST(IniFile, RewriteKeepsUnknownLinesAndUpdatesInPlace)
     EXPECT_EQ(ini.keys("GENERAL"), QStringList({"Database", "MyOwnKey", "Debug"}));
 }
 
-TEST(IniFile, KeepsCrLfAndDamagedBytesUnchanged)
-{
+TEST(IniFile, KeepsCrLfAndDamagedBytesUnchanged) {
     const QByteArray text = "[a]\r\nk=v\r\n\xff\xfe garbage without equals\r\n=novalue\r\n";
     IniFile ini = IniFile::parse(text);
     EXPECT_EQ(ini.toBytes(), text);
@@ -58,21 +54,18 @@ TEST(IniFile, KeepsCrLfAndDamagedBytesUnchanged)
     EXPECT_EQ(ini.toBytes(), QByteArray("[a]\r\nk=w\r\n\xff\xfe garbage without equals\r\n=novalue\r\n"));
 }
 
-TEST(IniFile, FirstSectionAndFirstKeyWin)
-{
+TEST(IniFile, FirstSectionAndFirstKeyWin) {
     const IniFile ini = IniFile::parse("[s]\nk=1\nk=2\n[S]\nk=3\n");
     EXPECT_EQ(ini.readString("s", "k"), "1");
 }
 
-TEST(IniFile, RemoveKey)
-{
+TEST(IniFile, RemoveKey) {
     IniFile ini = IniFile::parse("[s]\nk=1\nj=2\n");
     ini.removeKey("S", "K");
     EXPECT_EQ(ini.toBytes(), QByteArray("[s]\nj=2\n"));
 }
 
-TEST(IniFile, MissingFileLoadsEmptyAndSaveRoundTrips)
-{
+TEST(IniFile, MissingFileLoadsEmptyAndSaveRoundTrips) {
     QTemporaryDir dir;
     const QString path = dir.filePath("KELB7.ini");
     IniFile ini = IniFile::load(path);
@@ -85,8 +78,7 @@ TEST(IniFile, MissingFileLoadsEmptyAndSaveRoundTrips)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"KELB7.ini"}));
 }
 
-TEST(IniFile, SaveAppliesOwnerOnlyPermissions)
-{
+TEST(IniFile, SaveAppliesOwnerOnlyPermissions) {
     QTemporaryDir dir;
     const QString path = dir.filePath("secrets.ini");
     IniFile ini;
@@ -97,18 +89,16 @@ TEST(IniFile, SaveAppliesOwnerOnlyPermissions)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST(IniFile, FailedSaveLeavesTheOldFile)
-{
+TEST(IniFile, FailedSaveLeavesTheOldFile) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("sub/KELB7.ini");  // folder missing: the save must fail
+    const QString path = dir.filePath("sub/KELB7.ini"); // folder missing: the save must fail
     IniFile ini;
     ini.writeString("s", "k", "v");
     EXPECT_THROW(ini.save(path), plat::IoError);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-TEST(IniFile, UnreadableFileThrows)
-{
+TEST(IniFile, UnreadableFileThrows) {
     QTemporaryDir dir;
     // A folder in place of the file cannot be read as one, even by root.
     QDir(dir.path()).mkdir("KELB7.ini");

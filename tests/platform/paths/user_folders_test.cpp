@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(UserFolders, OverridesWinAndLoseTheirTrailingDelimiter)
-{
+TEST(UserFolders, OverridesWinAndLoseTheirTrailingDelimiter) {
     plat::paths::setDocumentsFolderOverride("/tmp/home/Documents/");
     EXPECT_EQ(plat::paths::documentsFolder(), "/tmp/home/Documents");
     plat::paths::setDocumentsFolderOverride("");

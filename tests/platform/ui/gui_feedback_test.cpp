@@ -9,8 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-TEST(GuiFeedback, FillsMemoBarAndLabel)
-{
+TEST(GuiFeedback, FillsMemoBarAndLabel) {
     QPlainTextEdit memo;
     QProgressBar bar;
     QLabel label;
@@ -27,8 +26,7 @@ TEST(GuiFeedback, FillsMemoBarAndLabel)
     EXPECT_EQ(label.text(), "Grid 1");
 }
 
-TEST(GuiFeedback, PumpsEventsAtMostEveryInterval)
-{
+TEST(GuiFeedback, PumpsEventsAtMostEveryInterval) {
     plat::ui::GuiFeedback feedback(nullptr, nullptr, nullptr, 30);
     bool timerFired = false;
     QTimer::singleShot(0, [&] { timerFired = true; });
@@ -40,13 +38,12 @@ TEST(GuiFeedback, PumpsEventsAtMostEveryInterval)
         ++calls;
     }
     EXPECT_GT(calls, 100);
-    EXPECT_TRUE(timerFired);  // the window was kept alive
+    EXPECT_TRUE(timerFired); // the window was kept alive
     EXPECT_GE(feedback.pumpCount(), 3);
     EXPECT_LE(feedback.pumpCount(), 200 / 30 + 1);
 }
 
-TEST(GuiFeedback, SurvivesItsWidgetsGoingAway)
-{
+TEST(GuiFeedback, SurvivesItsWidgetsGoingAway) {
     auto* memo = new QPlainTextEdit;
     plat::ui::GuiFeedback feedback(memo);
     delete memo;

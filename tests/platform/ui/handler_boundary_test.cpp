@@ -7,8 +7,7 @@
 #include "platform/error.h"
 #include "tests/support/scripted_dialogs.h"
 
-TEST(HandlerBoundary, ShowsAndLogsErrorsAndSwallowsAbort)
-{
+TEST(HandlerBoundary, ShowsAndLogsErrorsAndSwallowsAbort) {
     struct Case {
         std::function<void()> body;
         bool completed;
@@ -16,7 +15,8 @@ TEST(HandlerBoundary, ShowsAndLogsErrorsAndSwallowsAbort)
     } cases[] = {
         {[] {}, true, {}},
         {[] { throw plat::Abort(); }, false, {}},
-        {[] { throw plat::DbError("lock conflict on no wait transaction"); }, false,
+        {[] { throw plat::DbError("lock conflict on no wait transaction"); },
+         false,
          {"Error: lock conflict on no wait transaction"}},
         {[] { throw plat::IoError("disk full"); }, false, {"Error: disk full"}},
         {[] { throw std::runtime_error("Range check error"); }, false, {"Error: Range check error"}},
@@ -32,8 +32,7 @@ TEST(HandlerBoundary, ShowsAndLogsErrorsAndSwallowsAbort)
     }
 }
 
-TEST(HandlerBoundary, WorksWithoutALogger)
-{
+TEST(HandlerBoundary, WorksWithoutALogger) {
     kelb::test::ScriptedDialogs dialogs;
     EXPECT_FALSE(plat::ui::runGuarded(dialogs, {}, [] { throw plat::Error("x"); }));
     EXPECT_EQ(dialogs.texts(), QStringList({"Error: x"}));

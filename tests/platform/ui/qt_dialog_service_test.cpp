@@ -12,8 +12,7 @@ using plat::ui::DialogButton;
 namespace {
 
 // Clicks the button captioned `caption` in the modal box once it is shown; records all captions.
-void clickWhenShown(const QString& caption, QStringList* captions)
-{
+void clickWhenShown(const QString& caption, QStringList* captions) {
     QTimer::singleShot(0, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
@@ -27,21 +26,19 @@ void clickWhenShown(const QString& caption, QStringList* captions)
 
 } // namespace
 
-TEST(QtDialogService, CustomCaptionsFollowTheButtonOrder)
-{
+TEST(QtDialogService, CustomCaptionsFollowTheButtonOrder) {
     plat::ui::QtDialogService dialogs;
     QStringList captions;
     clickWhenShown("Overwrite", &captions);
-    const DialogButton answer =
-        dialogs.messageDialog("File exists", plat::ui::MessageType::Confirmation,
-                              DialogButton::Cancel | DialogButton::Yes | DialogButton::No, {"Overwrite", "Keep"});
+    const DialogButton answer = dialogs.messageDialog(
+        "File exists", plat::ui::MessageType::Confirmation,
+        DialogButton::Cancel | DialogButton::Yes | DialogButton::No, {"Overwrite", "Keep"});
     EXPECT_EQ(answer, DialogButton::Yes);
     captions.sort();
     EXPECT_EQ(captions, QStringList({"Cancel", "Keep", "Overwrite"}));
 }
 
-TEST(QtDialogService, AskYesNoAnswersNo)
-{
+TEST(QtDialogService, AskYesNoAnswersNo) {
     plat::ui::QtDialogService dialogs;
     QStringList captions;
     QTimer::singleShot(0, [&] {

@@ -12,29 +12,26 @@
 namespace {
 
 // Debian's interpreter holds python3-openpyxl; a python3 earlier on PATH may not.
-QString python()
-{
+QString python() {
     return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
 }
 
 // The cells of the first sheet, one line per row, cells as Python's repr, separated by "|".
-QString readBack(const QString& path)
-{
+QString readBack(const QString& path) {
     QProcess p;
     p.start(python(), {"-c",
-                        "import sys, openpyxl\n"
-                        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                        "for row in ws.iter_rows(values_only=True):\n"
-                        "    print('|'.join(repr(v) for v in row))\n",
-                        path});
+                       "import sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                       "for row in ws.iter_rows(values_only=True):\n"
+                       "    print('|'.join(repr(v) for v in row))\n",
+                       path});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
 }
 
 } // namespace
 
-TEST(WorkbookWriter, NumbersStayNumbersAndNullsStayEmpty)
-{
+TEST(WorkbookWriter, NumbersStayNumbersAndNullsStayEmpty) {
     if (QProcess::execute(python(), {"-c", "import openpyxl"}) != 0)
         GTEST_SKIP() << "python3-openpyxl is not installed";
     QTemporaryDir dir;
@@ -47,8 +44,7 @@ TEST(WorkbookWriter, NumbersStayNumbersAndNullsStayEmpty)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"out.xlsx"}));
 }
 
-TEST(WorkbookWriter, FailureKeepsTheExistingFile)
-{
+TEST(WorkbookWriter, FailureKeepsTheExistingFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.xlsx");
     QFile old(path);
@@ -56,7 +52,7 @@ TEST(WorkbookWriter, FailureKeepsTheExistingFile)
     old.write("old");
     old.close();
     plat::xlsx::Sheet bad;
-    bad.name = "bad/name[]";  // sheet names may not hold these characters
+    bad.name = "bad/name[]"; // sheet names may not hold these characters
     EXPECT_THROW(plat::xlsx::writeWorkbook(path, {bad}), plat::IoError);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old");

@@ -1,0 +1,50 @@
+// Tests of the widget helpers: grid widths, the form boundary, the chart layout.
+#include "app/kelb_utils_forms.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/kelb_context.h"
+#include "platform/error.h"
+#include "platform/ui/handler_boundary.h"
+#include "tests/support/scripted_dialogs.h"
+
+TEST(KelbUtilsForms, FitGridColumnsSpreadsTheDifference) {
+    QStandardItemModel model(2, 4);
+    QTableView grid;
+    grid.setModel(&model);
+    grid.resize(525, 200);
+    for (int c = 0; c < 4; ++c)
+        grid.horizontalHeader()->resizeSection(c, 100);
+    grid.setColumnHidden(3, true);
+    kelb::FitGridColumns(&grid); // (525 - 25 - 300) / 3 = 66 each
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 166);
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 166);
+    grid.resize(225, 200);
+    kelb::FitGridColumns(&grid); // (225 - 25 - 498) / 3 = -99 each (integer division)
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(1), 67);
+}
+
+TEST(KelbUtilsForms, AutoSizeGridColumnFitsTheWidestText) {
+    QTableWidget grid(2, 1);
+    grid.setItem(0, 0, new QTableWidgetItem("a"));
+    grid.setItem(1, 0, new QTableWidgetItem("a much longer text"));
+    kelb::AutoSizeGridColumn(&grid, 0);
+    EXPECT_EQ(grid.columnWidth(0), QFontMetrics(grid.font()).horizontalAdvance("a much longer text") + 10);
+}
+
+TEST(KelbUtilsForms, BoundaryLogsAndShows) {
+    kelb::test::ScriptedDialogs dialogs;
+    kelb::AppContext context(dialogs);
+    QTemporaryDir dir;
+    context.globals.LogsDir = dir.path() + "/";
+    const plat::ui::HandlerBoundary boundary = kelb::MakeHandlerBoundary(context);
+    EXPECT_FALSE(boundary.run([] { throw plat::DbError("attempt to store duplicate value"); }));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Error: attempt to store duplicate value"}));
+    ASSERT_EQ(context.log.LogLines().size(), 1);
+    EXPECT_TRUE(context.log.LogLines()[0].endsWith("; Msg: Error: attempt to store duplicate value"));
+}
