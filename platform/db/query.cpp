@@ -775,6 +775,8 @@ void Query::post()
     Impl& d = *mImpl;
     if (d.state != DataSetState::Edit && d.state != DataSetState::Insert)
         return;
+    if (!d.update)
+        throw Error(QStringLiteral("Cannot post: the dataset has no update object"));
     if (d.beforePost)
         d.beforePost(*this); // a throw refuses the post; the record stays in its edit state
     const bool inserting = d.state == DataSetState::Insert;

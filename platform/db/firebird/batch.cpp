@@ -91,6 +91,11 @@ struct ExecuteBlockBatch::Impl {
         for (int p = 0; p < params; ++p)
             for (int pos : s.positionsOf[size_t(p)])
                 paramOfPosition[size_t(pos)] = p;
+        // The engine takes at most 64 KiB of input message per call.
+        unsigned rowBytes = 0;
+        for (int p = 0; p < params; ++p)
+            rowBytes += s.in[size_t(s.positionsOf[size_t(p)].front())].length + 8;
+        rowsPerBlock = qBound(1, int(60000 / qMax(1u, rowBytes)), rowsPerBlock);
         QString text = s.parsed.sql.trimmed();
         while (text.endsWith(u';'))
             text.chop(1);

@@ -946,6 +946,8 @@ void Statement::setFieldValue(int, const QVariant&)
 void Statement::setParamValue(int index, const QVariant& value)
 {
     Impl& d = *mImpl;
+    if (unsigned(index) >= d.values.size())
+        fb::raise(QStringLiteral("Parameter index %1 out of range").arg(index));
     d.values[size_t(index)] = value;
     if (d.handle && !d.in.empty())
         for (int pos : d.positionsOf[size_t(index)])
@@ -955,6 +957,8 @@ void Statement::setParamValue(int index, const QVariant& value)
 void Statement::setParamInt64(int index, qint64 value)
 {
     Impl& d = *mImpl;
+    if (unsigned(index) >= d.values.size())
+        fb::raise(QStringLiteral("Parameter index %1 out of range").arg(index));
     d.values[size_t(index)] = QVariant(qlonglong(value));
     if (d.handle && !d.in.empty())
         for (int pos : d.positionsOf[size_t(index)])
@@ -964,6 +968,8 @@ void Statement::setParamInt64(int index, qint64 value)
 void Statement::setParamDouble(int index, double value)
 {
     Impl& d = *mImpl;
+    if (unsigned(index) >= d.values.size())
+        fb::raise(QStringLiteral("Parameter index %1 out of range").arg(index));
     d.values[size_t(index)] = QVariant(value);
     if (d.handle && !d.in.empty())
         for (int pos : d.positionsOf[size_t(index)])
@@ -973,6 +979,8 @@ void Statement::setParamDouble(int index, double value)
 void Statement::setParamString(int index, const QString& value)
 {
     Impl& d = *mImpl;
+    if (unsigned(index) >= d.values.size())
+        fb::raise(QStringLiteral("Parameter index %1 out of range").arg(index));
     d.values[size_t(index)] = QVariant(value);
     if (d.handle && !d.in.empty())
         for (int pos : d.positionsOf[size_t(index)])

@@ -48,3 +48,20 @@ TEST(ExecuteBlockBatch, UpdatesByKeyWithARepeatedParameter)
     s.open();
     EXPECT_DOUBLE_EQ(s.asDouble(0), 3.0 * 119 * 120 / 2);
 }
+
+TEST(ExecuteBlockBatch, WideRowsStayWithinTheMessageLimit)
+{
+    kelb::test::TestDatabase db;
+    db.exec(QStringLiteral("create table W (ID integer not null primary key, S varchar(10000))"));
+    Transaction& t = db.transaction();
+    ExecuteBlockBatch batch(t, QStringLiteral("insert into W values (:ID, :S)"), 50);
+    const QString text = QString(9999, u'ø') + u'!';
+    for (int i = 0; i < 30; ++i)
+        batch.addRow({i, text});
+    batch.flush();
+    EXPECT_LT(batch.rowsPerBlock(), 50);
+    Statement s(&t, QStringLiteral("select count(*), min(S) from W"));
+    s.open();
+    EXPECT_EQ(s.asInt64(0), 30);
+    EXPECT_EQ(s.asString(1), text);
+}
