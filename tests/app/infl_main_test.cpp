@@ -1,0 +1,393 @@
+// The main form on a temporary project database: version record, start-up procedure, menu preconditions, Toggle, disclaimer, locale.
+#include "app/infl_main.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "app/SPHTMLHelp.h"
+#include "app/disclaimer.h"
+#include "app/infl_main_core.h"
+#include "app/kelb_version.h"
+#include "app/proj_select.h"
+#include "app/projects.h"
+#include "app/resources.h"
+#include "platform/db/query.h"
+#include "tests/app/app_form_fixture.h"
+
+namespace {
+
+using kelb::test::AppFormTest;
+
+/// What a test does with each form the main form opens; records the forms' class names.
+struct FormRecorder {
+    QStringList opened;
+    std::function<void(QDialog&)> drive;
+
+    kelb::ModalRunner runner()
+    {
+        return [this](QDialog& form) {
+            QString name = form.objectName();
+            if (auto* p = dynamic_cast<TPlaceholderForm*>(&form))
+                name = p->formClassName();
+            else if (dynamic_cast<TfrmProjSelect*>(&form))
+                name = QStringLiteral("TfrmProjSelect");
+            else if (dynamic_cast<TfrmProjects*>(&form))
+                name = QStringLiteral("TfrmProjects");
+            else if (dynamic_cast<TfrmDisclaimer*>(&form))
+                name = QStringLiteral("TfrmDisclaimer");
+            else if (dynamic_cast<TfrmResources*>(&form))
+                name = QStringLiteral("TfrmResources");
+            opened << name;
+            if (drive)
+                drive(form);
+            return 0;
+        };
+    }
+};
+
+class MainFormTest : public AppFormTest {
+protected:
+    std::unique_ptr<TfrmMain> makeForm()
+    {
+        auto form = std::make_unique<TfrmMain>(*context);
+        form->execModal = recorder.runner();
+        form->openUrl = [this](const QUrl& url) {
+            openedUrls << url;
+            return true;
+        };
+        return form;
+    }
+    /// Creates and shows the form as the program start does, and lets the after-show step run.
+    std::unique_ptr<TfrmMain> start()
+    {
+        auto form = makeForm();
+        form->show();
+        QCoreApplication::processEvents();
+        return form;
+    }
+    qint64 versionRows(const QString& version)
+    {
+        return scalar(QStringLiteral("select count(*) from VERSION_DB where VS_VERSION_APP = '%1'").arg(version));
+    }
+
+    FormRecorder recorder;
+    QList<QUrl> openedUrls;
+};
+
+TEST(InflMainCore, VersionTextHasFourTwoDigitParts)
+{
+    EXPECT_EQ(kelb::versionTextFrom("7.1.2.15"), "07.01.02.15");
+    EXPECT_EQ(kelb::versionTextFrom("7.0.0"), "07.00.00.00");
+    EXPECT_EQ(kelb::versionTextFrom(""), "00.00.00.00");
+}
+
+TEST(InflMainCore, MenuHasTwentyItemsWithTheirContexts)
+{
+    EXPECT_EQ(kelb::kMainMenu.size(), 20u);
+    EXPECT_STREQ(kelb::kMainMenu[0].caption, "Manage Projects");
+    EXPECT_EQ(kelb::kMainMenu[0].helpContext, 1100);
+    EXPECT_STREQ(kelb::kMainMenu[19].name, "About1");
+    EXPECT_EQ(kelb::kMainMenu[19].helpContext, 6500);
+}
+
+TEST_F(MainFormTest, FirstStartOfAVersionRecordsItOnceAndRunsTheStartUpProcedure)
+{
+    const QString version = kelb::versionTextFrom(kelb::programVersion());
+    exec("insert into VERSION_DB (VS_VERSION_DB, VS_VERSION_APP, VS_COMMENT) values (1, '06.09.00.00', '')");
+    // A project restored with its own key, above the generator: the start-up procedure moves it on.
+    exec("insert into PROJECTS (PR_ID, PR_CODE) values (500, 'Restored')");
+    exec("set generator GEN_projects_ID to 3");
+
+    {
+        auto form = start();
+        EXPECT_EQ(form->VersionText, version);
+        EXPECT_EQ(form->StatusBar1->panelText(0), version);
+        EXPECT_EQ(form->StatusBar1->panelText(1), dbPath);
+        EXPECT_EQ(g().CurrentProjectID, -1);
+        EXPECT_TRUE(logged("Initialize DB: Insert New Exe Version Completed"));
+        EXPECT_TRUE(logged("Initialize DB: AutoExec Completed."));
+        EXPECT_TRUE(logged("*** KELB7 Application Connected to " + dbPath));
+        EXPECT_FALSE(form->aLogMemo->isVisible());
+    }
+    EXPECT_EQ(versionRows(version), 1);
+    EXPECT_GE(scalar("select gen_id(GEN_projects_ID, 0) from rdb$database"), 500);
+
+    context->log.setMemo(nullptr);
+    { auto again = start(); }
+    EXPECT_EQ(versionRows(version), 1);
+    EXPECT_EQ(scalar("select count(*) from VERSION_DB"), 2);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+}
+
+TEST_F(MainFormTest, NotConnectedDatabaseIsLeftAloneAndTheAfterShowStepStillRuns)
+{
+    db().disconnect();
+    auto form = start();
+    EXPECT_TRUE(logged("Initialize DB: Database not connected - version not recorded, AutoExec not run."));
+    EXPECT_TRUE(form->AfterShowDone);
+    EXPECT_EQ(form->StatusBar1->panelText(1), kelb::kNotConnectedText);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(MainFormTest, FailingStartUpProcedureIsRolledBackAndReported)
+{
+    exec("recreate procedure RUN_AUTO_EXEC as begin exception KELB_NOT_FOUND 'start-up failed'; end");
+    auto form = start();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("Error: ")) << dialogs.texts()[0].toStdString();
+    EXPECT_FALSE(context->DMMain->IBTransAC2.inTransaction());
+    // The rest of the show did not run: no after-show step.
+    EXPECT_FALSE(logged("WmAfterShow: 0"));
+}
+
+TEST_F(MainFormTest, AfterShowStepChecksForUpdatesOnlyWhenTheSettingAsks)
+{
+    {
+        auto form = start();
+        EXPECT_TRUE(logged("WmAfterShow: 0"));
+        EXPECT_TRUE(logged("Updates (AfterShow): Checking for updates"));
+        EXPECT_FALSE(logged("Updates (AfterShow): Updates are not available"));
+    }
+    g().CfgUpdatesOption = 0;
+    context->log.setMemo(nullptr);
+    auto form = start();
+    EXPECT_TRUE(logged("Updates (AfterShow): Updates are not available"));
+    EXPECT_TRUE(form->AfterShowDone);
+}
+
+TEST_F(MainFormTest, NumberFormatsAreUsWhileTheFormLivesAndRestoredOnClose)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        auto form = start();
+        EXPECT_EQ(QLocale().name(), "en_US");
+        EXPECT_EQ(QLocale().toString(1.5), "1.5");
+        form->close();
+        EXPECT_EQ(QLocale().name(), "de_DE");
+        EXPECT_TRUE(logged("*** KELB7 Shutting down - Locale Restored."));
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+TEST_F(MainFormTest, DecliningTheDisclaimerAtStartEndsBeforeAnythingIsWritten)
+{
+    g().CfgDisclaimerOption = 0;
+    recorder.drive = [](QDialog& form) {
+        auto& disclaimer = dynamic_cast<TfrmDisclaimer&>(form);
+        disclaimer.show();
+        EXPECT_TRUE(disclaimer.btnDecline->isVisible());
+        disclaimer.btnDecline->click();
+    };
+    auto form = start();
+    EXPECT_TRUE(form->terminateRequested());
+    EXPECT_EQ(recorder.opened, QStringList{"TfrmDisclaimer"});
+    EXPECT_EQ(scalar("select count(*) from VERSION_DB"), 0);
+    EXPECT_FALSE(form->AfterShowDone);
+}
+
+TEST_F(MainFormTest, AcceptedDisclaimerGoesOnAndTheHelpMenuShowsItWithoutDecline)
+{
+    g().CfgDisclaimerOption = 0;
+    bool declineVisible = true;
+    recorder.drive = [&](QDialog& form) {
+        auto& disclaimer = dynamic_cast<TfrmDisclaimer&>(form);
+        disclaimer.show();
+        declineVisible = disclaimer.btnDecline->isVisible();
+        disclaimer.btnAccept->click();
+    };
+    auto form = start();
+    EXPECT_TRUE(declineVisible);
+    EXPECT_FALSE(form->terminateRequested());
+    EXPECT_EQ(scalar("select count(*) from VERSION_DB"), 1);
+
+    form->menuItem("Disclaimer1")->trigger();
+    EXPECT_FALSE(declineVisible);
+    EXPECT_FALSE(g().DisclaimerAtStart);
+}
+
+TEST_F(MainFormTest, EveryMenuItemIsThereWithItsHelpContext)
+{
+    auto form = makeForm();
+    ASSERT_EQ(form->menuItems.size(), 20);
+    for (const kelb::MenuItemDef& item : kelb::kMainMenu) {
+        QAction* action = form->menuItem(item.name);
+        ASSERT_NE(action, nullptr) << item.name;
+        EXPECT_EQ(action->text(), QLatin1String(item.caption));
+        EXPECT_EQ(kelb::helpContext(action), item.helpContext) << item.name;
+    }
+}
+
+TEST_F(MainFormTest, MissingDatabaseFileStopsEveryCommandThatNeedsOne)
+{
+    auto form = start();
+    g().CfgDatabase = home.filePath("gone.FDB");
+    for (const kelb::MenuItemDef& item : kelb::kMainMenu) {
+        if (item.precondition == kelb::MenuPrecondition::None)
+            continue;
+        dialogs.clearShown();
+        recorder.opened.clear();
+        form->menuItem(item.name)->trigger();
+        EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgDatabaseNotAvailable}) << item.name;
+        EXPECT_TRUE(recorder.opened.isEmpty()) << item.name;
+    }
+    EXPECT_TRUE(logged(kelb::kMsgDatabaseNotAvailable));
+}
+
+TEST_F(MainFormTest, ProjectCommandsOpenTheChooserFirstAndStopWhenNothingIsChosen)
+{
+    addProject("Alpha");
+    auto form = start();
+    const std::pair<const char*, const char*> commands[] = {
+        {"mnuScenarios", "TfrmScenarios"},     {"Calculate1", "TfrmCalculate"},
+        {"Calibration1", "TfrmCalibrate"},     {"mnuProfileFunctionMethod", "TfrmProfileFunc"},
+        {"mnuSSF", "TfrmSSF"},                 {"mnuEdgeEffect", "TfrmEdgeEffect"},
+        {"mnuHardrock", "TfrmHardRock"},       {"mnuInflFuncReports", "TfrmReports"},
+    };
+    for (const auto& [item, target] : commands) {
+        dialogs.clearShown();
+        recorder.opened.clear();
+        recorder.drive = nullptr;  // the chooser closes without a choice
+        form->menuItem(item)->trigger();
+        EXPECT_EQ(recorder.opened, QStringList{"TfrmProjSelect"}) << item;
+        EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgProjectNotValid}) << item;
+        EXPECT_EQ(g().CurrentProjectID, -1);
+    }
+    // Chosen in the chooser: the command's form opens, and the next command needs no chooser.
+    recorder.opened.clear();
+    dialogs.clearShown();
+    recorder.drive = [](QDialog& d) {
+        if (auto* chooser = dynamic_cast<TfrmProjSelect*>(&d)) {
+            chooser->show();
+            chooser->btnSelect->click();
+        }
+    };
+    form->menuItem("Calculate1")->trigger();
+    EXPECT_EQ(recorder.opened, (QStringList{"TfrmProjSelect", "TfrmCalculate"}));
+    EXPECT_EQ(form->StatusBar2->panelText(1), "Alpha");
+    recorder.opened.clear();
+    for (const auto& [item, target] : commands) {
+        form->menuItem(item)->trigger();
+        EXPECT_EQ(recorder.opened.takeLast(), QLatin1String(target));
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(form->frmScenarios.isNull());
+    EXPECT_TRUE(form->frmHardRock.isNull());
+}
+
+TEST_F(MainFormTest, ProjectDeletedMeanwhileResetsTheCurrentProject)
+{
+    const int id = addProject("Alpha");
+    auto form = start();
+    g().CurrentProjectID = id;
+    exec(QStringLiteral("delete from PROJECTS where PR_ID = %1").arg(id));
+    form->menuItem("Calculate1")->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgProjectNotValid});
+    EXPECT_TRUE(recorder.opened.isEmpty());
+    EXPECT_EQ(g().CurrentProjectID, -1);
+}
+
+TEST_F(MainFormTest, CommandsWithoutPreconditionOpenTheirForms)
+{
+    auto form = start();
+    g().CfgDatabase = home.filePath("gone.FDB");
+    g().CfgShowToggle = true;
+    const std::pair<const char*, const char*> commands[] = {
+        {"Settings1", "TfrmSettings"},
+        {"BackupRestoreDatabase1", "TfrmBackup"},
+        {"ResourceFiles1", "TfrmResources"},
+    };
+    for (const auto& [item, target] : commands) {
+        recorder.opened.clear();
+        form->menuItem(item)->trigger();
+        EXPECT_EQ(recorder.opened, QStringList{QLatin1String(target)}) << item;
+    }
+    EXPECT_TRUE(form->btnToggle->isVisibleTo(form.get()));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(MainFormTest, ManageProjectsAndSelectProjectNeedOnlyTheDatabaseFile)
+{
+    auto form = start();
+    form->menuItem("mnuDefineProject")->trigger();
+    form->menuItem("mnuSelectProject")->trigger();
+    EXPECT_EQ(recorder.opened, (QStringList{"TfrmProjects", "TfrmProjSelect"}));
+}
+
+TEST_F(MainFormTest, ManualOpensThePdfBesideTheProgramOrSaysItIsMissing)
+{
+    auto form = start();
+    form->menuItem("reeSpecUsersManual1")->trigger();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("The users manual was not found: "));
+    EXPECT_TRUE(openedUrls.isEmpty());
+
+    const QString pdf = context->programFolder + "KELB7.pdf";
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    form->menuItem("reeSpecUsersManual1")->trigger();
+    ASSERT_EQ(openedUrls.size(), 1);
+    EXPECT_EQ(openedUrls[0], QUrl::fromLocalFile(pdf));
+}
+
+TEST_F(MainFormTest, AboutShowsVersionAndReleaseDate)
+{
+    auto form = start();
+    form->menuItem("About1")->trigger();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    const QString about = dialogs.texts()[0];
+    EXPECT_TRUE(about.startsWith("KELB Software (KELB)\r\n\r\nVersion: " + form->VersionText + "\r\nRelease Date: "));
+    EXPECT_TRUE(about.contains("\r\n\r\n\r\nKELB7 Development Team:"));
+}
+
+TEST_F(MainFormTest, ToggleSwitchesBetweenTheTwoDatabasesAndBack)
+{
+    g().CfgShowToggle = true;
+    const int id = addProject("Alpha");
+    auto form = start();
+    EXPECT_TRUE(form->btnToggle->isVisibleTo(form.get()));
+    g().CurrentProjectID = id;
+    form->showCurrentProjectCode("Alpha");
+
+    form->btnToggle->click();
+    EXPECT_EQ(g().AltDatabaseActive, 1);
+    EXPECT_EQ(db().databaseName(), altPath);
+    EXPECT_TRUE(db().connected());
+    EXPECT_EQ(form->StatusBar1->panelText(1), altPath);
+    EXPECT_EQ(form->StatusBar2->panelText(1), "");
+    EXPECT_EQ(g().CurrentProjectID, -1);
+    EXPECT_EQ(scalar("select count(*) from PROJECTS"), 0);
+
+    form->btnToggle->click();
+    EXPECT_EQ(g().AltDatabaseActive, 0);
+    EXPECT_EQ(db().databaseName(), dbPath);
+    EXPECT_EQ(form->StatusBar1->panelText(1), dbPath);
+    EXPECT_EQ(scalar("select count(*) from PROJECTS"), 1);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(MainFormTest, ToggleToAMissingDatabaseKeepsTheFirstConnectionAndSaysSo)
+{
+    const int id = addProject("Alpha");
+    g().CfgDatabaseAlt = home.filePath("missing.FDB");
+    auto form = start();
+    g().CurrentProjectID = id;
+    form->showCurrentProjectCode("Alpha");
+
+    form->btnToggle->click();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("Error: "));
+    EXPECT_EQ(g().AltDatabaseActive, 0);
+    EXPECT_TRUE(db().connected());
+    EXPECT_EQ(db().databaseName(), dbPath);
+    EXPECT_EQ(form->StatusBar1->panelText(1), dbPath);
+    EXPECT_EQ(form->StatusBar2->panelText(1), "Alpha");
+    EXPECT_EQ(g().CurrentProjectID, id);
+    EXPECT_EQ(scalar("select count(*) from PROJECTS"), 1);
+}
+
+} // namespace

@@ -1,0 +1,397 @@
+// The projects form on a temporary project database: new, edit, clone, delete, search, presets, tangent, export and bad input.
+#include "app/projects.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "app/grid_models.h"
+#include "app/kelb_utils.h"
+#include "app/projects_core.h"
+#include "platform/db/query.h"
+#include "tests/app/app_form_fixture.h"
+
+namespace {
+
+using kelb::test::AppFormTest;
+using plat::db::DataSetState;
+
+const QString kProjectMissing = "A Project was not selected or is not available.\r\n"
+                                "Select an existing Project or create a new Project.";
+const QString kSaveFirst = "This command cannot be executed! \r\nSave or Cancel changes first and try again.";
+
+class ProjectsFormTest : public AppFormTest {
+protected:
+    std::unique_ptr<TfrmProjects> open()
+    {
+        auto form = std::make_unique<TfrmProjects>(*context, [this](const QString& code) { statusCodes << code; });
+        form->execModal = [this](QDialog& d) {
+            opened << d.objectName();
+            return 0;
+        };
+        form->show();
+        return form;
+    }
+    /// Selects the list row of \p code.
+    void select(TfrmProjects& form, const QString& code)
+    {
+        for (int row = 0; row < form.cxGridTV1->model()->rowCount(); ++row) {
+            if (form.cxGridTV1->model()->index(row, 0).data().toString().trimmed() == code) {
+                form.cxGridTV1->selectRow(row);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no list row " << code.toStdString();
+    }
+    QString current(TfrmProjects& form) { return form.QPR->field("PR_CODE").asString().trimmed(); }
+    void type(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    /// A scenario with one rectangular panel, one scattered point and one grid under project \p projectId.
+    int addScenario(int projectId, const QString& code)
+    {
+        exec(QStringLiteral("insert into SCENARIOS (SC_PR_ID, SC_CODE) values (%1, '%2')").arg(projectId).arg(code));
+        const int sc = int(scalar(QStringLiteral("select SC_ID from SCENARIOS where SC_PR_ID = %1 and SC_CODE = '%2'")
+                                      .arg(projectId)
+                                      .arg(code)));
+        exec(QStringLiteral("insert into RECT_PANELS (RP_SC_ID, RP_CODE) values (%1, 'RECT01')").arg(sc));
+        exec(QStringLiteral("insert into SCAT_POINTS (SP_SC_ID, SP_CODE) values (%1, 'SCATPT01')").arg(sc));
+        exec(QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE) values (%1, 'GRID01')").arg(sc));
+        return sc;
+    }
+
+    QStringList statusCodes;
+    QStringList opened;
+};
+
+TEST(ProjectsCore, TangentTextGivesTheAngleOrNothing)
+{
+    EXPECT_EQ(kelb::angleTextFromTangent("1"), QString("45.00"));
+    EXPECT_EQ(kelb::angleTextFromTangent(" 2.5 "), QString("68.20"));
+    for (const char* bad : {"", "-", "1e", "abc", "1,5", "inf"})
+        EXPECT_FALSE(kelb::angleTextFromTangent(bad).has_value()) << bad;
+}
+
+TEST_F(ProjectsFormTest, AddProjectAsksForUnitsAndNumbersTheCodes)
+{
+    auto form = open();
+    dialogs.queueButton(plat::ui::DialogButton::Yes);  // "English"
+    form->btnNew->click();
+    dialogs.queueButton(plat::ui::DialogButton::No);   // "Metric"
+    form->btnNew->click();
+    dialogs.queueButton(plat::ui::DialogButton::Cancel);
+    form->btnNew->click();
+
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    const auto& box = dialogs.shown()[0];
+    EXPECT_EQ(box.text, kelb::kMsgProjectUnitsQuestion);
+    EXPECT_EQ(box.title, kelb::kMsgNewProjectTitle);
+    EXPECT_EQ(box.captions, (QStringList{"English", "Metric"}));
+
+    EXPECT_EQ(scalar("select count(*) from PROJECTS"), 2);
+    EXPECT_EQ(scalar("select PR_UNITS from PROJECTS where PR_CODE = 'Project01'"), 0);
+    EXPECT_EQ(scalar("select PR_UNITS from PROJECTS where PR_CODE = 'Project02'"), 1);
+    EXPECT_EQ(scalar("select PR_ACTIVE_OPT from PROJECTS where PR_CODE = 'Project02'"), 1);
+    EXPECT_EQ(text("select PR_DESCR from PROJECTS where PR_CODE = 'Project02'"), "Project02 Description");
+    // The new project is the one shown, with the metric elevation and caption.
+    EXPECT_EQ(current(*form), "Project02");
+    EXPECT_EQ(form->lblCount->text(), "2");
+    EXPECT_EQ(form->lblElevation->text(), "Elevation (m)");
+    EXPECT_TRUE(form->dbElevationM->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->dbElevation->isVisibleTo(form.get()));
+
+    select(*form, "Project01");
+    EXPECT_EQ(form->lblElevation->text(), "Elevation (ft)");
+    EXPECT_TRUE(form->dbElevation->isVisibleTo(form.get()));
+}
+
+TEST_F(ProjectsFormTest, EditedFieldsArePostedAndCommitted)
+{
+    addProject("Alpha");
+    auto form = open();
+    type(form->dbDescr, "Longwall district");
+    EXPECT_EQ(form->QPR->state(), DataSetState::Edit);
+    type(form->dbLatitude, "40.5");
+    form->dbActive->click();
+    form->btnNavPost->click();
+    EXPECT_EQ(form->QPR->state(), DataSetState::Browse);
+    EXPECT_EQ(text("select PR_DESCR from PROJECTS where PR_CODE = 'Alpha'"), "Longwall district");
+    EXPECT_EQ(text("select PR_LATITUDE from PROJECTS where PR_CODE = 'Alpha'").toDouble(), 40.5);
+    EXPECT_EQ(scalar("select PR_ACTIVE_OPT from PROJECTS where PR_CODE = 'Alpha'"), 0);
+    EXPECT_EQ(current(*form), "Alpha");
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+}
+
+TEST_F(ProjectsFormTest, CodeThatAlreadyExistsIsRefusedAndNothingIsWritten)
+{
+    addProject("Alpha");
+    addProject("Beta");
+    auto form = open();
+    select(*form, "Beta");
+    type(form->dbCode, "alpha ");
+    form->btnNavPost->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgDuplicateProjectCode});
+    EXPECT_EQ(form->QPR->state(), DataSetState::Edit);
+    EXPECT_EQ(scalar("select count(*) from PROJECTS where PR_CODE = 'Beta'"), 1);
+    // Closing is refused while the edit is pending; cancel ends it.
+    dialogs.clearShown();
+    form->close();
+    EXPECT_EQ(dialogs.texts(), QStringList{kSaveFirst});
+    EXPECT_TRUE(form->isVisible());
+    form->btnNavCancel->click();
+    EXPECT_EQ(form->dbCode->text(), "Beta");
+}
+
+TEST_F(ProjectsFormTest, TangentShowsItsAngleAndNonNumericTangentIsRefusedOnPost)
+{
+    const int id = addProject("Alpha");
+    exec(QStringLiteral("update PROJECTS set PR_REG_GROUP_ID = 1, PR_TANB = 2, PR_ANGLE = 63.43 where PR_ID = %1").arg(id));
+    auto form = open();
+    EXPECT_TRUE(form->rbCustom->isChecked());
+    EXPECT_TRUE(form->dbTanb->isEnabled());
+    EXPECT_FALSE(form->cmbStateProperties->isEnabled());
+
+    type(form->dbTanb, "1");
+    EXPECT_EQ(form->dbAngle->text(), "45.00");
+    // Typing on through texts that are no number leaves the angle alone and shows no box.
+    type(form->dbTanb, "abc");
+    EXPECT_EQ(form->dbAngle->text(), "45.00");
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    form->btnNavPost->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"'abc' is not a valid floating point value"});
+    EXPECT_EQ(text("select PR_TANB from PROJECTS where PR_ID = " + QString::number(id)).toDouble(), 2.0);
+
+    dialogs.clearShown();
+    type(form->dbTanb, "1");
+    form->btnNavPost->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_DOUBLE_EQ(text("select PR_TANB from PROJECTS where PR_ID = " + QString::number(id)).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(text("select PR_ANGLE from PROJECTS where PR_ID = " + QString::number(id)).toDouble(), 45.0);
+}
+
+TEST_F(ProjectsFormTest, StatePresetsAreCopiedOnlyWhileTheProjectIsEdited)
+{
+    exec("insert into REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) values (1, 0, 1, 'Appalachia')");
+    exec("insert into STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_TANB, ST_ANGLE, ST_HARDROCK, ST_BS, ST_SLOPE_COEFF, "
+         "ST_TIME_FACTOR, ST_ORDER) values (7, 1, 'Pennsylvania', 2.1, 64.5, 30, 0.35, 0.6, 0.05, 1)");
+    const int id = addProject("Alpha");
+    exec(QStringLiteral("update PROJECTS set PR_REG_GROUP_ID = 0, PR_RG_ID = 1, PR_TANB = 1.5 where PR_ID = %1").arg(id));
+    auto form = open();
+    ASSERT_TRUE(form->rbRegional->isChecked());
+    EXPECT_TRUE(form->cmbStateProperties->isEnabled());
+    EXPECT_FALSE(form->dbTanb->isEnabled());
+    EXPECT_EQ(form->cmbRegionProperties->currentText(), "Appalachia");
+    ASSERT_EQ(form->cmbStateProperties->count(), 1);
+
+    // Browsing: choosing the state copies nothing.
+    form->cmbStateProperties->setCurrentIndex(0);
+    emit form->cmbStateProperties->activated(0);
+    EXPECT_DOUBLE_EQ(form->QPR->field("PR_TANB").asDouble(), 1.5);
+    form->btnNavCancel->click();
+
+    // Editing: the preset's six values go into the project and are posted with it.
+    form->btnNavEdit->click();
+    ASSERT_EQ(form->QPR->state(), DataSetState::Edit);
+    form->cmbStateProperties->setCurrentIndex(0);
+    emit form->cmbStateProperties->activated(0);
+    EXPECT_EQ(form->dbTanb->text(), "2.100");
+    form->btnNavPost->click();
+    const QString where = " from PROJECTS where PR_ID = " + QString::number(id);
+    EXPECT_DOUBLE_EQ(text("select PR_TANB" + where).toDouble(), 2.1);
+    EXPECT_DOUBLE_EQ(text("select PR_ANGLE" + where).toDouble(), 64.5);
+    EXPECT_DOUBLE_EQ(text("select PR_BS" + where).toDouble(), 0.35);
+    EXPECT_DOUBLE_EQ(text("select PR_HARDROCK" + where).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(text("select PR_SLOPE_COEF" + where).toDouble(), 0.6);
+    EXPECT_DOUBLE_EQ(text("select PR_TIME_FACTOR" + where).toDouble(), 0.05);
+    EXPECT_EQ(scalar("select PR_ST_ID" + where), 7);
+}
+
+TEST_F(ProjectsFormTest, CloneCopiesTheProjectWithItsScenarios)
+{
+    const int id = addProject("Alpha");
+    addScenario(id, "Scenario01");
+    auto form = open();
+    form->btnCopyProject->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgProjectCopied});
+    EXPECT_EQ(scalar("select count(*) from PROJECTS"), 2);
+    const qint64 copy = scalar("select PR_ID from PROJECTS where PR_ID <> " + QString::number(id));
+    EXPECT_EQ(text("select PR_CODE from PROJECTS where PR_ID = " + QString::number(copy)), "Alpha Copy");
+    EXPECT_EQ(scalar("select count(*) from SCENARIOS where SC_PR_ID = " + QString::number(copy)), 1);
+    EXPECT_EQ(scalar("select count(*) from RECT_PANELS r join SCENARIOS s on r.RP_SC_ID = s.SC_ID where s.SC_PR_ID = " +
+                     QString::number(copy)),
+              1);
+    EXPECT_EQ(current(*form), "Alpha");
+    EXPECT_EQ(form->lblCount->text(), "2");
+}
+
+TEST_F(ProjectsFormTest, DeleteRemovesTheProjectWithEveryChildRowAndResetsTheCurrentProject)
+{
+    const int keep = addProject("Alpha");
+    const int gone = addProject("Beta");
+    addScenario(keep, "Scenario01");
+    const int sc1 = addScenario(gone, "Scenario01");
+    const int sc2 = addScenario(gone, "Scenario02");
+    g().CurrentProjectID = gone;
+    auto form = open();
+    ASSERT_EQ(current(*form), "Beta");
+    EXPECT_EQ(form->lblScenarioCount->text(), "2");
+
+    dialogs.queueNo();
+    form->btnDelProject->click();
+    EXPECT_EQ(scalar("select count(*) from PROJECTS"), 2);
+
+    dialogs.clearShown();
+    dialogs.queueYes();
+    form->btnDelProject->click();
+    EXPECT_EQ(dialogs.texts(), (QStringList{kelb::kMsgDeleteProjectQuestion, kelb::kMsgProjectDeleted}));
+    EXPECT_EQ(scalar("select count(*) from PROJECTS where PR_ID = " + QString::number(gone)), 0);
+    const QString scs = QStringLiteral("(%1, %2)").arg(sc1).arg(sc2);
+    EXPECT_EQ(scalar("select count(*) from SCENARIOS where SC_PR_ID = " + QString::number(gone)), 0);
+    EXPECT_EQ(scalar("select count(*) from RECT_PANELS where RP_SC_ID in " + scs), 0);
+    EXPECT_EQ(scalar("select count(*) from SCAT_POINTS where SP_SC_ID in " + scs), 0);
+    EXPECT_EQ(scalar("select count(*) from GRID_POINTS where GP_SC_ID in " + scs), 0);
+    // The other project keeps its scenario.
+    EXPECT_EQ(scalar("select count(*) from SCENARIOS where SC_PR_ID = " + QString::number(keep)), 1);
+    EXPECT_EQ(g().CurrentProjectID, -1);
+    EXPECT_EQ(statusCodes, QStringList{""});
+    EXPECT_EQ(form->lblCount->text(), "1");
+}
+
+TEST_F(ProjectsFormTest, DeletingAnotherProjectKeepsTheCurrentOne)
+{
+    const int alpha = addProject("Alpha");
+    addProject("Beta");
+    g().CurrentProjectID = alpha;
+    auto form = open();
+    select(*form, "Beta");
+    dialogs.queueYes();
+    form->btnDelProject->click();
+    EXPECT_EQ(g().CurrentProjectID, alpha);
+    EXPECT_TRUE(statusCodes.isEmpty());
+}
+
+TEST_F(ProjectsFormTest, SearchMatchesAnyPartOfTheCodeWithoutRegardToCase)
+{
+    addProject("Alpha");
+    addProject("beta");
+    addProject("ALPHA2");
+    auto form = open();
+    EXPECT_EQ(form->lblCount->text(), "3");
+    form->Edit1->setText("lPh");
+    EXPECT_EQ(form->lblCount->text(), "2");
+    EXPECT_FALSE(form->btnNew->isEnabled());
+    form->Edit1->setText("o'brien%");
+    EXPECT_EQ(form->lblCount->text(), "0");
+    form->Edit1->clear();
+    EXPECT_EQ(form->lblCount->text(), "3");
+    EXPECT_TRUE(form->btnNew->isEnabled());
+}
+
+TEST_F(ProjectsFormTest, EmptyProjectTableRefusesEveryProjectCommand)
+{
+    auto form = open();
+    for (QPushButton* b : {form->btnCopyProject, form->btnDelProject, form->btnExport, form->btnShowMap}) {
+        dialogs.clearShown();
+        b->click();
+        EXPECT_EQ(dialogs.texts(), QStringList{kProjectMissing}) << b->text().toStdString();
+    }
+    dialogs.clearShown();
+    type(form->dbDescr, "x");
+    EXPECT_EQ(dialogs.texts().value(0), "Add new record first.");
+    EXPECT_EQ(scalar("select count(*) from PROJECTS"), 0);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(ProjectsFormTest, ExportWritesTheProjectListAndReadsBack)
+{
+    addProject("Alpha");
+    addProject("Beta");
+    auto form = open();
+    const QString file = home.filePath("projects.csv");
+    dialogs.queuePath(file);
+    form->btnExport->click();
+    // A CSV export is written under the upper-case extension.
+    QFile f(home.filePath("projects.CSV"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << dialogs.texts().join("|").toStdString();
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains("PR_CODE"));
+    EXPECT_TRUE(lines[1].contains("Alpha"));
+    EXPECT_TRUE(lines[2].contains("Beta"));
+    EXPECT_EQ(current(*form), "Alpha");
+
+    // A workbook name without extension gets ".xlsx" and an existing file is replaced.
+    dialogs.queuePath(home.filePath("list"));
+    form->btnExport->click();
+    EXPECT_TRUE(QFile::exists(home.filePath("list.xlsx")));
+    EXPECT_GT(QFile(home.filePath("list.xlsx")).size(), 0);
+}
+
+TEST_F(ProjectsFormTest, MapNeedsALocationAndOpensTheMapForm)
+{
+    const int id = addProject("Alpha");
+    auto form = open();
+    form->btnShowMap->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgNoLocation});
+    form->close();
+    exec(QStringLiteral("update PROJECTS set PR_LATITUDE = 40.5, PR_LONGITUDE = -80.25 where PR_ID = %1").arg(id));
+    auto again = open();
+    again->btnShowMap->click();
+    EXPECT_EQ(opened, QStringList{"TfrmProjLocation"});
+    EXPECT_DOUBLE_EQ(g().MapLatitude, 40.5);
+    EXPECT_DOUBLE_EQ(g().MapLongitude, -80.25);
+    EXPECT_EQ(g().MapProjectCode, "Alpha");
+}
+
+TEST_F(ProjectsFormTest, SelectAndCloseMakesTheShownProjectCurrent)
+{
+    addProject("Alpha");
+    const int beta = addProject("Beta");
+    auto form = open();
+    select(*form, "Beta");
+    form->btnCloseSelect->click();
+    EXPECT_EQ(g().CurrentProjectID, beta);
+    EXPECT_EQ(statusCodes, QStringList{"Beta"});
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ProjectsFormTest, ColoursFollowActiveAndUnits)
+{
+    addProject("Alpha", 1, 0);
+    addProject("Beta", 0, 1);
+    auto form = open();
+    const QModelIndex beta = form->cxGridTV1->model()->index(1, 0);
+    EXPECT_EQ(form->listColours->colours(beta, false).text, QColor(255, 0, 0));
+    EXPECT_EQ(form->listColours->colours(beta, true).background, kelb::kMoneyGreen);
+    const QAbstractItemModel* summary = form->cxGridSummary->model();
+    EXPECT_EQ(form->summaryColours->colours(summary->index(0, 4), false).background, QColor(0, 128, 0));
+    EXPECT_EQ(form->summaryColours->colours(summary->index(1, 4), false).background, QColor(255, 0, 0));
+    EXPECT_EQ(form->summaryColours->colours(summary->index(0, 9), false).background, kelb::kMoneyGreen);
+    EXPECT_EQ(form->summaryColours->colours(summary->index(1, 9), false).background, QColor(233, 194, 166));
+}
+
+TEST_F(ProjectsFormTest, DatabaseGoneWhileOpenShowsTheErrorAndWritesNothing)
+{
+    addProject("Alpha");
+    auto form = open();
+    db().disconnect();
+    dialogs.queueButton(plat::ui::DialogButton::Yes);
+    form->btnNew->click();
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.texts().last().startsWith("Error: ")) << dialogs.texts().join("|").toStdString();
+    db().connect();
+    EXPECT_EQ(scalar("select count(*) from PROJECTS"), 1);
+}
+
+} // namespace
