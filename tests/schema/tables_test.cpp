@@ -192,20 +192,9 @@ TEST(Tables, ParentLinksAreIndexed)
                 << name(t.name) << "." << link.column.toStdString();
 }
 
-TEST(Tables, TheMasterShipsTheRegionsOfTheRegionalGroupAndNoOtherRows)
+TEST(Tables, TheMasterShipsNoRows)
 {
     MasterCopy db;
-    for (const auto& t : schema::kTables) {
-        if (t.name == "REGIONS")
-            continue;
+    for (const auto& t : schema::kTables)
         EXPECT_EQ(db.count(name(t.name)), 0) << name(t.name);
-    }
-    const auto regions = db.rows("SELECT RG_ID, RG_PR_REG_GROUP_ID, RG_REGION FROM REGIONS ORDER BY RG_ORDER");
-    ASSERT_EQ(regions.size(), 6u);
-    for (const auto& row : regions) {
-        EXPECT_EQ(row[1].toInt(), 0);
-        EXPECT_FALSE(row[2].toString().isEmpty());
-    }
-    // A region added later takes a key after the shipped ones.
-    EXPECT_EQ(db.insert("INSERT INTO REGIONS (RG_REGION) VALUES ('Added') RETURNING RG_ID"), 7);
 }
