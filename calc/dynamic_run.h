@@ -1,0 +1,104 @@
+// The dynamic runs of the calculation form: an advancing panel face at grid nodes, at scattered
+// points over regular advance steps, and at the face positions measured at scattered points.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace plat {
+class Feedback;
+}
+namespace plat::db {
+class Transaction;
+}
+namespace plat::ui {
+class DialogService;
+}
+
+namespace kelb {
+
+class DebugLog;
+struct AppContext;
+
+/// The calculation form's controls that the dynamic runs read.
+struct DynamicRunOptions {
+    /// "Debug" (`chkdebug`): the runs add their debug lines to the progress log.
+    bool debug = false;
+    /// "Debug SQL" (`chkDebugSQL`): with "Debug", the text of every result statement goes to the log.
+    bool debugSql = false;
+    /// "Remove Check on u" (`chkRemoveCheckU`): the time parameter u is not limited to |u| <= 8.
+    bool removeCheckU = false;
+    /// Receives the lines of the dynamic debug window (`Memo2`) when "Debug" is ticked; may be empty.
+    std::function<void(const QString&)> debugWindow;
+    /// Empties the progress log (`Memo1`); the grid run calls it when the log passes 1000 lines.
+    /// May be empty.
+    std::function<void()> clearProgressLog;
+    /// Worker threads for the computation (0: one per core). Database writes stay on the caller's thread.
+    unsigned threads = 0;
+};
+
+/// What one dynamic run works on.
+struct DynamicRunInput {
+    /// The scenario (`SC_ID` of the form's current scenario row).
+    int SC_ID = 0;
+    /// The grid run's grid: `GP_ID` of the current row of the form's grid list, 0 when the list is empty.
+    int GP_ID = 0;
+    DynamicRunOptions options;
+};
+
+/// What the runs need of the program. References are not owned and must outlive the call.
+struct DynamicRunServices {
+    /// The transaction the inputs are read and the results written in (the data module's
+    /// `IBTransAC1`). A completed run commits it; a run that does not complete leaves the database
+    /// as it was before the run (it rolls back to a savepoint taken at its start).
+    plat::db::Transaction& transaction;
+    /// LogAndShowMessage and WriteDebugLog.
+    DebugLog& log;
+    /// The question of the measured-face run.
+    plat::ui::DialogService& dialogs;
+};
+
+/// The services of the running program: `IBTransAC1` of the data module, its log and dialogs.
+/// The data module must exist.
+DynamicRunServices dynamicRunServices(AppContext& context);
+
+/// Which run the dynamic button starts for a scenario.
+enum class DynamicRunKind { None, Grid, Scattered, AtMeasuredFaces };
+
+/// The run for mine plan option `SC_MINE_PLAN_OPT`, prediction-point option `SC_PRED_POINTS_OPT`
+/// and `SC_CALC_DYNAM_ON_MEAS`; `refusal` holds the message shown instead when it is None.
+struct DynamicRunChoice {
+    DynamicRunKind kind = DynamicRunKind::None;
+    QString refusal;
+};
+DynamicRunChoice chooseDynamicRun(int mineplanOption, int predPointsOption, int calcOnMeasured);
+
+/// The dynamic calculation at the nodes of grid `GP_ID` of scenario `SC_ID`, the face at steps
+/// 0 .. n: deletes each node's earlier rows of GRID_POINT_DYN_RESULTS and writes one row per node
+/// and face position. Answers true when it completed (and committed), false when a check stopped
+/// it (its message shown and logged; nothing of the run kept). Progress lines go to `feedback`
+/// (may be null). Runs the computation on all cores; must be called on the thread that owns the
+/// database attachment. \throws plat::DbError from the database (nothing of the run kept).
+bool CalcDynamicGrid(const DynamicRunServices& services, const DynamicRunInput& input,
+                     plat::Feedback* feedback = nullptr);
+
+/// The dynamic calculation at the active scattered points of scenario `SC_ID`, the face at
+/// steps 0 .. n; rows in SCAT_POINTS_DYN_RESULTS. Contract as CalcDynamicGrid.
+bool CalcDynamicScattered(const DynamicRunServices& services, const DynamicRunInput& input,
+                          plat::Feedback* feedback = nullptr);
+
+/// The dynamic calculation at the active scattered points of scenario `SC_ID` that carry dynamic
+/// measurements, the face at each measured distance; rows in SCAT_POINTS_DYN_RESULTS. A point
+/// without active measurements asks whether to go on; No ends the run with false (nothing kept).
+/// Contract as CalcDynamicGrid.
+bool CalcDynamicAtMeasuredFaces(const DynamicRunServices& services, const DynamicRunInput& input,
+                                plat::Feedback* feedback = nullptr);
+
+/// The dynamic button's work after its list and edit checks: reads the scenario's options,
+/// refuses what cannot run (LogAndShowMessage), runs the chosen run, and after a completed run
+/// stamps `SC_DATE_CALC_DYN_LAST` with 'now' and commits. Answers whether a run completed; the
+/// form then refreshes its datasets and moves back to the scenario. \throws plat::DbError.
+bool runDynamicCalculation(const DynamicRunServices& services, const DynamicRunInput& input,
+                           plat::Feedback* feedback = nullptr);
+
+} // namespace kelb
