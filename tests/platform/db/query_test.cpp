@@ -231,3 +231,35 @@ TEST_F(QueryTest, ExecSqlRunsStatementsWithParameters)
     cmd.execSql();
     EXPECT_EQ(cmd.rowsAffected(), 3);
 }
+
+TEST_F(QueryTest, NullsBlobsAndRetainingCommit)
+{
+    db.exec(QStringLiteral("create table BL (ID integer not null primary key, DATA blob sub_type 0, NOTE varchar(10))"));
+    db.exec(QStringLiteral("insert into BL (ID) values (1)"));
+    UpdateSql blobUpdate(QStringLiteral("update BL set DATA = :DATA, NOTE = :NOTE where ID = :OLD_ID"), QString(),
+                         QString(), QStringLiteral("select * from BL where ID = :ID"));
+    Query b(&db.transaction());
+    b.setSql(QStringLiteral("select * from BL"));
+    b.setUpdateObject(&blobUpdate);
+    b.open();
+    EXPECT_TRUE(b.field(QStringLiteral("DATA")).isNull());
+    EXPECT_EQ(b.field(QStringLiteral("NOTE")).asString(), QString());
+    EXPECT_EQ(b.field(QStringLiteral("NOTE")).asInteger(), 0);
+    EXPECT_FALSE(b.field(QStringLiteral("NOTE")).asDateTime().isValid());
+
+    QByteArray bytes(200000, 'k');
+    bytes[12345] = '\0';
+    b.edit();
+    b.field(QStringLiteral("DATA")).setBytes(bytes);
+    b.field(QStringLiteral("NOTE")).setString(QStringLiteral("ø"));
+    b.post();
+    db.transaction().commitRetaining();
+    EXPECT_TRUE(b.active()) << "a retaining commit keeps datasets open";
+    b.reopen();
+    EXPECT_EQ(b.field(QStringLiteral("DATA")).asBytes(), bytes);
+    EXPECT_EQ(b.field(QStringLiteral("NOTE")).asString(), QStringLiteral("ø"));
+    b.edit();
+    b.field(QStringLiteral("NOTE")).setNull();
+    b.post();
+    EXPECT_TRUE(b.field(QStringLiteral("NOTE")).isNull());
+}

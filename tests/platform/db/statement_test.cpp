@@ -1,6 +1,7 @@
 // Tests of prepared statements: dialect-1 types, named parameters, blobs, text verbatim.
 #include "platform/db/statement.h"
 
+#include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/error.h"
 #include "tests/support/test_database.h"
@@ -223,4 +224,20 @@ TEST_F(StatementTest, HandleSurvivesCommitAndReconnect)
     Statement count(&db.transaction(), QStringLiteral("select count(*) from T"));
     count.open();
     EXPECT_EQ(count.asInt64(0), 3);
+}
+
+TEST_F(StatementTest, UnicodeConnectionReadsSingleByteColumns)
+{
+    db.exec(QStringLiteral("insert into T (ID, S) values (1, 'Brønnøy €')"));
+    QStringList params = kelb::test::TestDatabase::params();
+    params.replaceInStrings(QStringLiteral("lc_ctype=WIN1252"), QStringLiteral("lc_ctype=UTF8"));
+    Database utf8(db.path(), params);
+    utf8.connect();
+    EXPECT_EQ(utf8.charset(), Charset::Utf8);
+    Transaction t(&utf8);
+    Statement s(&t, QStringLiteral("select S from T where S = :S"));
+    s.param(QStringLiteral("S")).setString(QStringLiteral("Brønnøy €"));
+    s.open();
+    ASSERT_FALSE(s.eof());
+    EXPECT_EQ(s.asString(0), QStringLiteral("Brønnøy €"));
 }
