@@ -54,17 +54,6 @@ start() {
   cp "$debian_root/intl/libfbintl.so" "$dir/intl/"
   cp -L "$debian_root/intl/fbintl.conf" "$dir/intl/"
 
-  if security=$(find_security_db); then
-    cp "$security" "$dir/security3.fdb"
-  else
-    FIREBIRD=$dir FIREBIRD_LOCK=$dir/lock isql-fb -q >/dev/null <<SQL
-create database '$dir/security3.fdb';
-input '/usr/share/firebird/3.0/security.sql';
-quit;
-SQL
-  fi
-  chmod 600 "$dir/security3.fdb"
-
   port=$(free_port)
   cat >"$dir/firebird.conf" <<CONF
 # Private Firebird server for the test suite.
@@ -74,6 +63,19 @@ SecurityDatabase = $dir/security3.fdb
 ServerMode = Super
 CONF
   echo "security.db = $dir/security3.fdb" >"$dir/databases.conf"
+
+  # Debian's security database is readable by root and the firebird group only; anyone else gets
+  # a fresh one made from Debian's script.
+  if security=$(find_security_db) && cp "$security" "$dir/security3.fdb" 2>/dev/null; then
+    :
+  else
+    FIREBIRD=$dir FIREBIRD_LOCK=$dir/lock isql-fb -q >/dev/null <<SQL
+create database '$dir/security3.fdb';
+input '/usr/share/firebird/3.0/security.sql';
+quit;
+SQL
+  fi
+  chmod 600 "$dir/security3.fdb"
 
   # The password reaches isql through its standard input only, never a command line.
   password=$(head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)
