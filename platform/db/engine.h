@@ -8,8 +8,9 @@ namespace plat::db {
 
 /// Prepares the embedded engine for this process: a private Firebird configuration folder
 /// (ServerMode = SuperClassic, links to Debian's messages, character sets and plugins) and one
-/// lock folder shared by every program of the suite, published through the FIREBIRD and
-/// FIREBIRD_LOCK environment variables. Without it Debian's default engine mode opens a file
+/// lock folder shared by every program of the suite run by this user (both in the fixed folder
+/// /tmp/kelb7-firebird-<uid>, so every session of the user agrees on them), published through the
+/// FIREBIRD and FIREBIRD_LOCK environment variables. Without it Debian's default engine mode opens a file
 /// exclusively and a second process (another program, gbak) cannot open it.
 /// Database calls this before the first client call; calling it again does nothing.
 /// A process started with FIREBIRD/FIREBIRD_LOCK already naming a folder made by this function

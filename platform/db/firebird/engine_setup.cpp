@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,13 +73,14 @@ void writeFile(const QString& path, const QByteArray& content)
         throw IoError(QStringLiteral("Could not write the Firebird configuration file %1").arg(path));
 }
 
-// The user's runtime folder; without XDG_RUNTIME_DIR (services, CI) a private folder under /tmp
-// that must be a real folder owned by the user and closed to others.
-QString runtimeDir()
+// The folder of our engine set-up. Every process of the user must find the same one whatever its
+// session environment says (XDG_RUNTIME_DIR, TMPDIR differ between a desktop session, a terminal
+// and a service): two engines with different lock folders would both open a file, each believing
+// it coordinates the other, and corrupt it. So the name is fixed, and the folder must be a real
+// folder owned by the user and closed to others.
+QString setupDir()
 {
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QByteArray dir = QFile::encodeName(QDir::tempPath()) + "/kelb7-runtime-" + QByteArray::number(getuid());
+    const QByteArray dir = "/tmp/kelb7-firebird-" + QByteArray::number(getuid());
     ::mkdir(dir.constData(), 0700);
     struct stat info {};
     if (::lstat(dir.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()
@@ -100,12 +100,10 @@ void setUp()
         return;
     }
 
-    const QString runtime = runtimeDir();
-    const QString root = runtime + QStringLiteral("/kelb7-firebird");
+    const QString root = setupDir();
     const QString lock = root + QStringLiteral("/lock");
     if (!QDir().mkpath(lock))
         throw IoError(QStringLiteral("Could not create the Firebird lock folder %1").arg(lock));
-    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     for (const char* entry : kLinkedEntries)
         ensureLink(QString::fromLatin1(kDebianRoot) + u'/' + QLatin1String(entry),

@@ -15,10 +15,11 @@ using namespace plat::db;
 namespace {
 
 // Runs isql-fb on \p database with \p script on its standard input; returns its output.
-QString runIsql(const QString& database, const QString& script, int* exitCode)
+QString runIsql(const QString& database, const QString& script, int* exitCode,
+                const QProcessEnvironment& env = childProcessEnvironment())
 {
     QProcess isql;
-    isql.setProcessEnvironment(childProcessEnvironment());
+    isql.setProcessEnvironment(env);
     isql.setProcessChannelMode(QProcess::MergedChannels);
     isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
                                            QStringLiteral("-ch"), QStringLiteral("WIN1252"), database});
@@ -68,4 +69,19 @@ TEST(Engine, SecondProcessOpensTheDatabaseThisOneHolds)
     Statement count(&t, QStringLiteral("select list(S) from (select S from T order by ID)"));
     count.open();
     EXPECT_EQ(count.asString(0), QStringLiteral("mine,theirs")) << "this process sees the other one's commit";
+}
+
+TEST(Engine, AProcessOutsideTheSetUpIsRefusedNotLetIn)
+{
+    kelb::test::TestDatabase db;
+    db.exec(QStringLiteral("create table T (ID integer)"));
+    db.transaction().start();
+    // Debian's default engine mode opens files exclusively; it must fail cleanly while we hold the file.
+    QProcessEnvironment plain = QProcessEnvironment::systemEnvironment();
+    plain.remove(QStringLiteral("FIREBIRD"));
+    plain.remove(QStringLiteral("FIREBIRD_LOCK"));
+    int code = 0;
+    const QString output = runIsql(db.path(), QStringLiteral("insert into T values (1);\ncommit;\nquit;\n"), &code, plain);
+    EXPECT_TRUE(output.contains(QStringLiteral("incompatible"))) << output.toStdString();
+    db.transaction().commit();
 }
