@@ -140,3 +140,15 @@ TEST(DatabaseServer, WrongPasswordIsRefusedWithAClearMessage)
     }
     EXPECT_FALSE(db.connected());
 }
+
+TEST(Database, FixtureCopiesAGivenFile)
+{
+    kelb::test::TestDatabase original;
+    original.exec({QStringLiteral("create table T (ID integer)"), QStringLiteral("insert into T values (42)")});
+    original.disconnect();
+    kelb::test::TestDatabase copy(original.path());
+    EXPECT_NE(copy.path(), original.path());
+    Statement s(&copy.transaction(), QStringLiteral("select ID from T"));
+    s.open();
+    EXPECT_EQ(s.asInt64(0), 42);
+}
