@@ -118,8 +118,10 @@ inline double halfErf(double u, double G)
                                            + t * (-1.13520398
                                                   + t * (1.48851587 + t * (-0.82215223 + t * 0.17087277))))))));
     const double erfc = t * G * fastExp(poly);
-    const double half = 0.5 - 0.5 * erfc;
-    return u < 0.0 ? -half : half;
+    // The same sequence of roundings as the plain form, so both store the same digits.
+    const double a = (1.0 - erfc) / (2.0 / kSqrtPi);
+    const double signedA = u < 0.0 ? -a : a;
+    return 0.5 * signedA * 2.0 / kSqrtPi;
 }
 
 constexpr std::size_t kBlock = 128;

@@ -1,0 +1,66 @@
+// Triangulate on the largest scattered set the contour maps use, beside CGAL's Delaunay
+// triangulation of the same points.
+#include "app/kelb_types.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+#ifdef KELB_HAVE_CGAL
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#endif
+
+namespace {
+
+double seconds(const std::function<void()>& f, int repeats)
+{
+    double best = 1e300;
+    for (int k = 0; k < repeats; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main()
+{
+    const std::size_t n = 64000;
+    std::mt19937_64 random(2024);
+    std::uniform_real_distribution<double> u(0.0, 8000.0);
+    std::vector<kelb::TPoint2D> points(n);
+    for (auto& p : points)
+        p = {512000.0 + u(random), 4512000.0 + u(random)};
+
+    std::size_t ours = 0;
+    const double tOurs = seconds([&] { ours = kelb::Triangulate(points).size(); }, 5);
+    std::printf("Triangulate, %zu scattered points (UTM-sized coordinates)\n", n);
+    std::printf("%-30s %12s %12s %9s\n", "", "time [ms]", "triangles", "ratio");
+    std::printf("%-30s %12.1f %12zu %9.2f\n", "Triangulate (Bowyer-Watson)", tOurs * 1e3, ours, 1.0);
+#ifdef KELB_HAVE_CGAL
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using Delaunay = CGAL::Delaunay_triangulation_2<Kernel>;
+    std::vector<Kernel::Point_2> cgalPoints;
+    cgalPoints.reserve(n);
+    for (const auto& p : points)
+        cgalPoints.emplace_back(p.X, p.Y);
+    std::size_t theirs = 0;
+    const double tCgal = seconds(
+        [&] {
+            Delaunay dt;
+            dt.insert(cgalPoints.begin(), cgalPoints.end());
+            theirs = dt.number_of_faces();
+        },
+        5);
+    std::printf("%-30s %12.1f %12zu %9.2f\n", "CGAL Delaunay_triangulation_2", tCgal * 1e3, theirs, tOurs / tCgal);
+    std::printf("Triangulate / CGAL time: %.2f (target: within 3); under 1 s: %s\n", tOurs / tCgal,
+                tOurs < 1.0 ? "yes" : "no");
+#endif
+    return 0;
+}
