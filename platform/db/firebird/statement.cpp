@@ -669,7 +669,7 @@ void Statement::execute()
     IAttachment* att = fb::attachmentOf(t);
     ITransaction* tra = t.impl()->started(t);
     d.writeBlobs(att, tra);
-    fb::Status st;
+    fb::Status& st = d.status;
     d.handle->execute(&st, tra, d.inMeta, d.inMeta ? d.inBuffer.data() : nullptr, d.outMeta,
                       d.outMeta ? d.outBuffer.data() : nullptr);
     st.check();
@@ -721,7 +721,7 @@ bool Statement::next()
         d.eof = true;
         return false;
     }
-    fb::Status st;
+    fb::Status& st = d.status;
     const int r = d.cursor->fetchNext(&st, d.outBuffer.data());
     if (st.failed()) {
         d.closeCursor();

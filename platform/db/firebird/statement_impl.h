@@ -59,6 +59,7 @@ struct Statement::Impl final : detail::TransactionClient, detail::DatabaseClient
     unsigned statementType = 0;
     Charset charset = Charset::Win1252;
     bool hasBlobParams = false;
+    fb::Status status; // reused by execute and fetch, which run once per row
 
     Firebird::IResultSet* cursor = nullptr;
     Transaction* cursorTransaction = nullptr;

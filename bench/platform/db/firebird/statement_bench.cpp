@@ -20,7 +20,7 @@ using namespace plat::db;
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 struct Row {
     double x, y, su, tilt;
