@@ -263,3 +263,14 @@ TEST_F(QueryTest, NullsBlobsAndRetainingCommit)
     b.post();
     EXPECT_TRUE(b.field(QStringLiteral("NOTE")).isNull());
 }
+
+TEST_F(QueryTest, RefreshReadsTheCurrentRecordAgain)
+{
+    q.open();
+    ASSERT_TRUE(q.locate(QStringLiteral("PR_ID"), 2));
+    db.exec(QStringLiteral("update P set PR_NAME = 'Changed elsewhere' where PR_ID = 2"));
+    EXPECT_EQ(q.field(QStringLiteral("PR_NAME")).asString(), QStringLiteral("Project 2"));
+    q.refresh();
+    EXPECT_EQ(q.recNo(), 1);
+    EXPECT_EQ(q.field(QStringLiteral("PR_NAME")).asString(), QStringLiteral("Changed elsewhere"));
+}
