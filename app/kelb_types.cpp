@@ -124,27 +124,42 @@ int scaleExpansion(int eLength, const double* e, double b, double* h)
 }
 
 // A fixed-capacity expansion; large enough for the in-circle determinant of four points.
+// Copies move only the components in use, not the whole capacity.
 struct Expansion {
     static constexpr int kCapacity = 2048;
     std::array<double, kCapacity> v;
     int n = 1;
     Expansion() { v[0] = 0.0; }
+    Expansion(const Expansion& other)
+        : n(other.n)
+    {
+        std::copy_n(other.v.data(), other.n, v.data());
+    }
+    Expansion& operator=(const Expansion& other)
+    {
+        n = other.n;
+        std::copy_n(other.v.data(), other.n, v.data());
+        return *this;
+    }
     double sign() const { return v[static_cast<std::size_t>(n - 1)]; }
 };
 
 void multiply(const Expansion& e, const Expansion& f, Expansion& out)
 {
+    if (f.n == 1) {
+        out.n = scaleExpansion(e.n, e.v.data(), f.v[0], out.v.data());
+        return;
+    }
     Expansion scaled;
     Expansion accumulated;
-    accumulated.n = 1;
-    accumulated.v[0] = 0.0;
     for (int j = 0; j < f.n; ++j) {
         scaled.n = scaleExpansion(e.n, e.v.data(), f.v[static_cast<std::size_t>(j)], scaled.v.data());
-        out.n = sumExpansions(accumulated.n, accumulated.v.data(), scaled.n, scaled.v.data(), out.v.data());
-        std::copy_n(out.v.data(), out.n, accumulated.v.data());
-        accumulated.n = out.n;
+        Expansion& target = (j % 2 == 0) ? out : accumulated;
+        const Expansion& source = (j % 2 == 0) ? accumulated : out;
+        target.n = sumExpansions(source.n, source.v.data(), scaled.n, scaled.v.data(), target.v.data());
     }
-    out = accumulated;
+    if (f.n % 2 == 0)
+        out = accumulated;
 }
 
 void add(const Expansion& e, const Expansion& f, Expansion& out)
