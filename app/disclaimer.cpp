@@ -1,14 +1,14 @@
 // The disclaimer form: the end-user agreement, accepted to go on or declined to end the program at start-up.
 #include "app/disclaimer.h"
 
-#include "app/SPHTMLHelp.h"
-#include "app/kelb_context.h"
-
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include "app/SPHTMLHelp.h"
+#include "app/kelb_context.h"
 
 TfrmDisclaimer::TfrmDisclaimer(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context)
 {

@@ -1,21 +1,6 @@
 // The main form of kelb7: title, status bars, log memo, the Toggle button and the menu every other form is opened from.
 #include "app/infl_main.h"
 
-#include "app/SPHTMLHelp.h"
-#include "app/datamod.h"
-#include "app/disclaimer.h"
-#include "app/infl_main_core.h"
-#include "app/kelb_context.h"
-#include "app/kelb_utils.h"
-#include "app/kelb_utils_forms.h"
-#include "app/kelb_version.h"
-#include "app/proj_select.h"
-#include "app/projects.h"
-#include "app/resources.h"
-#include "platform/error.h"
-#include "platform/ui/dialog_service.h"
-#include "platform/ui/handler_boundary.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,7 +15,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
-#include <cmath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -38,6 +22,22 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <clocale>
+#include <cmath>
+
+#include "app/SPHTMLHelp.h"
+#include "app/datamod.h"
+#include "app/disclaimer.h"
+#include "app/infl_main_core.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
+#include "app/kelb_version.h"
+#include "app/proj_select.h"
+#include "app/projects.h"
+#include "app/resources.h"
+#include "platform/error.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/handler_boundary.h"
 
 namespace {
 

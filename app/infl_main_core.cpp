@@ -1,14 +1,14 @@
 // The main form's work without widgets: version record, start-up procedure, menu table and its checks, database toggle.
 #include "app/infl_main_core.h"
 
+#include <QFileInfo>
+
 #include "app/db_names.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/stored_proc.h"
 #include "platform/db/transaction.h"
 #include "platform/error.h"
-
-#include <QFileInfo>
 
 namespace kelb {
 

@@ -1,24 +1,26 @@
 // The project chooser: a read-only list of (active) projects with their scenario counts; the chosen one becomes the current project.
 #include "app/proj_select.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
 #include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
 #include "app/db_names.h"
 #include "app/grid_models.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/handler_boundary.h"
-
-#include <QCheckBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QPushButton>
-#include <QShowEvent>
-#include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 namespace PR = kelb::schema::PROJECTS;
@@ -125,8 +127,7 @@ void TfrmProjSelect::FormShow()
             kelb::LocateRecordById(*QPR, mContext.globals.CurrentProjectID);
         if (QPR->recNo() >= 0)
             cxGridProj->selectRow(QPR->recNo());
-        cxGridProj->resizeColumnsToContents();
-        cxGridProj->horizontalHeader()->setStretchLastSection(true);
+        kelb::FitGridColumns(cxGridProj);
     });
 }
 

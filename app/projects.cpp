@@ -1,21 +1,6 @@
 // The projects form: the list and editor of the project table, new, clone and delete, presets, scenarios, export.
 #include "app/projects.h"
 
-#include "app/SPHTMLHelp.h"
-#include "app/datamod.h"
-#include "app/db_names.h"
-#include "app/grid_models.h"
-#include "app/kelb_context.h"
-#include "app/kelb_utils.h"
-#include "app/projects_core.h"
-#include "platform/db/dataset_model.h"
-#include "platform/db/query.h"
-#include "platform/db/transaction.h"
-#include "platform/db/update_sql.h"
-#include "platform/error.h"
-#include "platform/ui/dialog_service.h"
-#include "platform/ui/handler_boundary.h"
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -37,6 +22,22 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "app/SPHTMLHelp.h"
+#include "app/datamod.h"
+#include "app/db_names.h"
+#include "app/grid_models.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
+#include "app/projects_core.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
+#include "platform/error.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/handler_boundary.h"
 
 namespace {
 
@@ -580,8 +581,7 @@ void TfrmProjects::FormShow()
         lblScenarioCount->clear();
         PageControl1->setCurrentIndex(0);
         ReopenProjectDatasets();
-        cxGridTV1->resizeColumnsToContents();
-        cxGridTV1->horizontalHeader()->setStretchLastSection(true);
+        kelb::FitGridColumns(cxGridTV1);
         locateProject(mContext.globals.CurrentProjectID != -1 ? mContext.globals.CurrentProjectID : -2);
     });
 }
@@ -910,13 +910,6 @@ void TfrmProjects::QPRAfterPost()
     locateProject(LastProjectID);
 }
 
-void TfrmProjects::QPRAfterDelete()
-{
-    mContext.DMMain->IBTransAC1.commit();
-    ReopenProjectDatasets();
-    locateProject(-2);
-}
-
 void TfrmProjects::btnNewClick()
 {
     guarded([&] {
@@ -1058,10 +1051,16 @@ void TfrmProjects::btnExportClick()
 
 void TfrmProjects::Edit1Change()
 {
+    if (editing()) {
+        // The list cannot move away from a project with unsaved changes.
+        kelb::ShowStandardMessage(mContext.dialogs, 3);
+        QSignalBlocker block(Edit1);
+        Edit1->setText(mSearchText);
+        return;
+    }
+    mSearchText = Edit1->text();
     guarded([&] {
         btnNew->setEnabled(Edit1->text().isEmpty());
-        if (editing())
-            QPR->cancel();
         ReopenProjectDatasets();
         locateProject(-2);
     });

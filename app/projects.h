@@ -145,7 +145,6 @@ public:
     void QPRAfterOpen();
     void QPRBeforePost();
     void QPRAfterPost();
-    void QPRAfterDelete();
     void btnNavPostClick();
     void btnNavCancelClick();
     void btnNavEditClick();
@@ -190,4 +189,5 @@ private:
     int LastProjectID = -1;
     bool Refreshing = false;
     bool mLoading = false;
+    QString mSearchText;
 };

@@ -1,6 +1,10 @@
 // The projects form's work without widgets: its dataset statements, new/clone/delete, presets and the tangent angle.
 #include "app/projects_core.h"
 
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+
 #include "app/db_names.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -8,10 +12,6 @@
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/error.h"
-
-#include <QLocale>
-#include <QStringList>
-#include <cmath>
 
 namespace kelb {
 

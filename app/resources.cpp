@@ -1,11 +1,6 @@
 // The resource videos form: the training videos that ship in the program folder, opened with the system's player.
 #include "app/resources.h"
 
-#include "app/SPHTMLHelp.h"
-#include "app/kelb_context.h"
-#include "platform/ui/dialog_service.h"
-#include "platform/ui/handler_boundary.h"
-
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
@@ -14,6 +9,11 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include "app/SPHTMLHelp.h"
+#include "app/kelb_context.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/handler_boundary.h"
 
 TfrmResources::TfrmResources(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context)
 {

@@ -85,6 +85,15 @@ TEST(InflMainCore, VersionTextHasFourTwoDigitParts)
     EXPECT_EQ(kelb::versionTextFrom(""), "00.00.00.00");
 }
 
+TEST(InflMainCore, ServerNamesCountAsAvailableLocalFilesMustExist)
+{
+    EXPECT_TRUE(kelb::databaseAvailable("localhost:/data/KELB7.FDB"));
+    EXPECT_TRUE(kelb::databaseAvailable("db.example.org/3050:/data/KELB7.FDB"));
+    EXPECT_FALSE(kelb::databaseAvailable(""));
+    EXPECT_FALSE(kelb::databaseAvailable("/no/such/folder/KELB7.FDB"));
+    EXPECT_FALSE(kelb::databaseAvailable("/tmp"));
+}
+
 TEST(InflMainCore, MenuHasTwentyItemsWithTheirContexts)
 {
     EXPECT_EQ(kelb::kMainMenu.size(), 20u);

@@ -182,16 +182,16 @@ TEST_F(ProjectsFormTest, TangentShowsItsAngleAndNonNumericTangentIsRefusedOnPost
 
 TEST_F(ProjectsFormTest, StatePresetsAreCopiedOnlyWhileTheProjectIsEdited)
 {
-    exec("insert into REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) values (1, 0, 1, 'Appalachia')");
+    exec("insert into REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) values (901, 0, 1, 'Test Appalachia')");
     exec("insert into STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_TANB, ST_ANGLE, ST_HARDROCK, ST_BS, ST_SLOPE_COEFF, "
-         "ST_TIME_FACTOR, ST_ORDER) values (7, 1, 'Pennsylvania', 2.1, 64.5, 30, 0.35, 0.6, 0.05, 1)");
+         "ST_TIME_FACTOR, ST_ORDER) values (907, 901, 'Pennsylvania', 2.1, 64.5, 30, 0.35, 0.6, 0.05, 1)");
     const int id = addProject("Alpha");
-    exec(QStringLiteral("update PROJECTS set PR_REG_GROUP_ID = 0, PR_RG_ID = 1, PR_TANB = 1.5 where PR_ID = %1").arg(id));
+    exec(QStringLiteral("update PROJECTS set PR_REG_GROUP_ID = 0, PR_RG_ID = 901, PR_TANB = 1.5 where PR_ID = %1").arg(id));
     auto form = open();
     ASSERT_TRUE(form->rbRegional->isChecked());
     EXPECT_TRUE(form->cmbStateProperties->isEnabled());
     EXPECT_FALSE(form->dbTanb->isEnabled());
-    EXPECT_EQ(form->cmbRegionProperties->currentText(), "Appalachia");
+    EXPECT_EQ(form->cmbRegionProperties->currentText(), "Test Appalachia");
     ASSERT_EQ(form->cmbStateProperties->count(), 1);
 
     // Browsing: choosing the state copies nothing.
@@ -214,7 +214,7 @@ TEST_F(ProjectsFormTest, StatePresetsAreCopiedOnlyWhileTheProjectIsEdited)
     EXPECT_DOUBLE_EQ(text("select PR_HARDROCK" + where).toDouble(), 30);
     EXPECT_DOUBLE_EQ(text("select PR_SLOPE_COEF" + where).toDouble(), 0.6);
     EXPECT_DOUBLE_EQ(text("select PR_TIME_FACTOR" + where).toDouble(), 0.05);
-    EXPECT_EQ(scalar("select PR_ST_ID" + where), 7);
+    EXPECT_EQ(scalar("select PR_ST_ID" + where), 907);
 }
 
 TEST_F(ProjectsFormTest, CloneCopiesTheProjectWithItsScenarios)
