@@ -389,13 +389,15 @@ private:
         const double cx = 0.5 * (minX + maxX);
         const double cy = 0.5 * (minY + maxY);
         double d = std::max(maxX - minX, maxY - minY);
-        // The corners keep the classic shape but lie about a million extents away: a hull triangle
-        // is lost only when one corner falls inside its circumcircle, and exact predicates keep
-        // the far corners harmless to the arithmetic.
+        // The corners keep the classic shape but lie 2^40 (about 10^12) extents away. A hull
+        // triangle is lost only when a corner falls inside its circumcircle, that is when three
+        // hull points deviate from a straight line by less than about extent / 10^13, below the
+        // resolution of the coordinates themselves; exact predicates keep the far corners harmless
+        // to the arithmetic.
         const double scale = std::max({std::fabs(cx), std::fabs(cy), 1.0});
         if (!(d > scale * 1e-9))
             d = scale * 1e-9;
-        const double far = d * 1048576.0;
+        const double far = d * 1099511627776.0;
         mPoints.push_back(TPoint2D{cx - 2.0 * far, cy - far});
         mPoints.push_back(TPoint2D{cx + 2.0 * far, cy - far});
         mPoints.push_back(TPoint2D{cx, cy + 2.0 * far});

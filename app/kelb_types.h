@@ -70,7 +70,7 @@ TPoint2D MakePoint2D(double x, double y);
 TEdge MakeEdge(int a, int b);
 
 /// The Delaunay triangulation of the points (Bowyer-Watson insertion inside a super triangle whose
-/// corners lie about 10^6 times the points' extent away, so no hull triangle is lost).
+/// corners lie about 10^12 times the points' extent away, so no hull triangle is lost).
 /// Every triangle is counter-clockwise and its indices refer to `points`. The orientation and
 /// in-circle decisions are exact, so co-circular sets (grids) and near-degenerate sets give a valid
 /// triangulation: no point lies strictly inside any triangle's circumcircle, and the triangles

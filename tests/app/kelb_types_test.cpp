@@ -243,7 +243,8 @@ TEST(Triangulate, CollinearRunsAndNearlyFlatHull)
         points.push_back({double(i), 0.0}); // a collinear run along the hull
     for (int i = 0; i <= 50; ++i)
         points.push_back({double(i), 1e-7 * i * (50 - i)}); // a nearly flat arc above it
-    points.push_back({25.0, -3.0});
+    for (int i = 0; i <= 50; ++i)
+        points.push_back({double(i), -5 - 1e-11 * i * (50 - i)}); // and a flatter one below
     const auto triangles = Triangulate(points);
     expectDelaunay(points, triangles);
 }
