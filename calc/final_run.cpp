@@ -1,0 +1,996 @@
+// The final calculation of one scenario: snapshot, checks, parallel compute and prepared writes.
+#include "calc/final_run.h"
+
+#include "app/db_names.h"
+#include "app/kelb_utils.h"
+#include "calc/U2DGridStrainWithVertical.h"
+#include "calc/infl_calc.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/error.h"
+#include "platform/feedback/feedback.h"
+#include "platform/format/delphi_format.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <thread>
+
+namespace kelb {
+
+namespace sc = kelb::schema;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kDegree = 0.017453292519943295769;
+const QString kAborted = QStringLiteral("\r\nProcedure Aborted.");
+
+QString n(const char* name) { return QString::fromLatin1(name); }
+
+// Column indices of a select, looked up once before the row loop.
+class Columns {
+public:
+    explicit Columns(plat::db::Statement& s) : mS(s) {}
+    int operator()(const char* name) const
+    {
+        const int i = mS.fieldIndex(n(name));
+        if (i < 0)
+            throw plat::Error(QStringLiteral("Column %1 not found").arg(n(name)));
+        return i;
+    }
+
+private:
+    plat::db::Statement& mS;
+};
+
+QString selectList(std::initializer_list<const char*> columns)
+{
+    QStringList out;
+    for (const char* c : columns)
+        out << n(c);
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+FinalRunKind finalRunKind(int minePlanOption, int predictionPointsOption)
+{
+    const bool scattered = predictionPointsOption == 1 || predictionPointsOption == 2;
+    const bool grid = predictionPointsOption == 0;
+    if (minePlanOption == 0)
+        return scattered ? FinalRunKind::RectScattered : grid ? FinalRunKind::RectGrid : FinalRunKind::None;
+    if (minePlanOption == 1)
+        return scattered ? FinalRunKind::PolyScattered : grid ? FinalRunKind::PolyGrid : FinalRunKind::None;
+    return FinalRunKind::None;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshot
+
+FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenarioId)
+{
+    namespace SC = sc::SCENARIOS;
+    namespace RP = sc::RECT_PANELS;
+    namespace PP = sc::POLY_PANELS;
+    namespace PPP = sc::POLY_PANEL_POINTS;
+    namespace SP = sc::SCAT_POINTS;
+    namespace GP = sc::GRID_POINTS;
+    namespace GPD = sc::GRID_POINT_DETAILS;
+    FinalRunInput in;
+    in.SC_ID = scenarioId;
+    {
+        plat::db::Statement s(&transaction,
+                              QStringLiteral("select %1 from %2 where %3 = :SC_ID")
+                                  .arg(selectList({SC::SC_MINE_PLAN_OPT, SC::SC_PRED_POINTS_OPT, SC::SC_RP_COUNT,
+                                                   SC::SC_PP_COUNT, SC::SC_SP_COUNT}),
+                                       n(SC::kTable), n(SC::SC_ID)));
+        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        s.open();
+        if (s.eof())
+            throw plat::Error(QStringLiteral("Scenario %1 not found").arg(scenarioId));
+        in.SC_MINE_PLAN_OPT = int(s.asInt64(0));
+        in.SC_PRED_POINTS_OPT = int(s.asInt64(1));
+        in.SC_RP_COUNT = int(s.asInt64(2));
+        in.SC_PP_COUNT = int(s.asInt64(3));
+        in.SC_SP_COUNT = int(s.asInt64(4));
+    }
+    in.kind = finalRunKind(in.SC_MINE_PLAN_OPT, in.SC_PRED_POINTS_OPT);
+    if (in.kind == FinalRunKind::None)
+        return in;
+    const bool poly = in.kind == FinalRunKind::PolyScattered || in.kind == FinalRunKind::PolyGrid;
+    const bool grid = in.kind == FinalRunKind::RectGrid || in.kind == FinalRunKind::PolyGrid;
+
+    if (!poly) {
+        plat::db::Statement s(&transaction, QStringLiteral("select * from %1 where %2 = :SC_ID and %3 = 1 order by %4")
+                                                .arg(n(RP::kTable), n(RP::RP_SC_ID), n(RP::RP_ACTIVE_OPT),
+                                                     n(RP::RP_ID)));
+        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        s.open();
+        const Columns c(s);
+        const int iCode = c(RP::RP_CODE), iSfOpt = c(RP::RP_SUBS_FACTOR_OPT), iSf = c(RP::RP_SUBS_FACTOR),
+                  iSfAuto = c(RP::RP_SUBS_FACTOR_AUTO_CALC), iTanb = c(RP::RP_TANB), iElev = c(RP::RP_ELEVATION),
+                  iThick = c(RP::RP_EXTR_THICKNESS), iBs = c(RP::RP_BS_STRAIN), iParcel = c(RP::RP_PARCEL_OPT),
+                  iW = c(RP::RP_WEST_BOUNDARY), iE = c(RP::RP_EAST_BOUNDARY), iS = c(RP::RP_SOUTH_BOUNDARY),
+                  iN = c(RP::RP_NORTH_BOUNDARY), iEdgeOpt = c(RP::RP_EDGE_EFFECT_OPT),
+                  iAvg = c(RP::RP_EDGE_EFFECT_AVERAGE), iSlope = c(RP::RP_SLOPE_COEFF);
+        const int iAuto[4] = {c(RP::RP_WEST_BOUNDARY_EDGE_AUTO), c(RP::RP_EAST_BOUNDARY_EDGE_AUTO),
+                              c(RP::RP_SOUTH_BOUNDARY_EDGE_AUTO), c(RP::RP_NORTH_BOUNDARY_EDGE_AUTO)};
+        const int iMan[4] = {c(RP::RP_WEST_BOUNDARY_EDGE), c(RP::RP_EAST_BOUNDARY_EDGE),
+                             c(RP::RP_SOUTH_BOUNDARY_EDGE), c(RP::RP_NORTH_BOUNDARY_EDGE)};
+        for (; !s.eof(); s.next()) {
+            RectPanelInput p;
+            p.RP_CODE = s.asString(iCode);
+            p.RP_SUBS_FACTOR_OPT = int(s.asInt64(iSfOpt));
+            p.RP_SUBS_FACTOR = s.asDouble(iSf);
+            p.RP_SUBS_FACTOR_AUTO_CALC = s.asDouble(iSfAuto);
+            p.RP_TANB = s.asDouble(iTanb);
+            p.RP_ELEVATION = s.asDouble(iElev);
+            p.RP_EXTR_THICKNESS = s.asDouble(iThick);
+            p.RP_BS_STRAIN = s.asDouble(iBs);
+            p.RP_PARCEL_OPT = int(s.asInt64(iParcel));
+            p.RP_WEST_BOUNDARY = s.asDouble(iW);
+            p.RP_EAST_BOUNDARY = s.asDouble(iE);
+            p.RP_SOUTH_BOUNDARY = s.asDouble(iS);
+            p.RP_NORTH_BOUNDARY = s.asDouble(iN);
+            p.RP_EDGE_EFFECT_OPT = int(s.asInt64(iEdgeOpt));
+            for (int k = 0; k < 4; ++k) {
+                p.edgeAuto[k] = s.asDouble(iAuto[k]);
+                p.edgeManual[k] = s.asDouble(iMan[k]);
+            }
+            p.RP_EDGE_EFFECT_AVERAGE = s.asDouble(iAvg);
+            p.RP_SLOPE_COEFF = s.asDouble(iSlope);
+            in.panels.push_back(p);
+        }
+    } else {
+        plat::db::Statement s(&transaction, QStringLiteral("select * from %1 where %2 = :SC_ID and %3 = 1 order by %4")
+                                                .arg(n(PP::kTable), n(PP::PP_SC_ID), n(PP::PP_ACTIVE_OPT),
+                                                     n(PP::PP_ID)));
+        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        s.open();
+        const Columns c(s);
+        const int iId = c(PP::PP_ID), iCode = c(PP::PP_CODE), iSfOpt = c(PP::PP_SUBS_FACTOR_OPT),
+                  iSf = c(PP::PP_SUBS_FACTOR), iSfAuto = c(PP::PP_SUBS_FACTOR_AUTO_CALC), iTanb = c(PP::PP_TANB),
+                  iElev = c(PP::PP_ELEVATION), iThick = c(PP::PP_EXTR_THICKNESS), iBs = c(PP::PP_BS_STRAIN),
+                  iParcel = c(PP::PP_PARCEL_OPT), iEdgeOpt = c(PP::PP_EDGE_EFFECT_OPT),
+                  iAvgOpt = c(PP::PP_ELEVATION_AVG_OPT), iAvg = c(PP::PP_EDGE_EFFECT_AVERAGE),
+                  iSlope = c(PP::PP_SLOPE_COEFF);
+        for (; !s.eof(); s.next()) {
+            ParcelInput p;
+            p.PP_ID = int(s.asInt64(iId));
+            p.PP_CODE = s.asString(iCode);
+            p.PP_SUBS_FACTOR_OPT = int(s.asInt64(iSfOpt));
+            p.PP_SUBS_FACTOR = s.asDouble(iSf);
+            p.PP_SUBS_FACTOR_AUTO_CALC = s.asDouble(iSfAuto);
+            p.PP_TANB = s.asDouble(iTanb);
+            p.PP_ELEVATION = s.asDouble(iElev);
+            p.PP_EXTR_THICKNESS = s.asDouble(iThick);
+            p.PP_BS_STRAIN = s.asDouble(iBs);
+            p.PP_PARCEL_OPT = int(s.asInt64(iParcel));
+            p.PP_EDGE_EFFECT_OPT = int(s.asInt64(iEdgeOpt));
+            p.PP_ELEVATION_AVG_OPT = int(s.asInt64(iAvgOpt));
+            p.PP_EDGE_EFFECT_AVERAGE = s.asDouble(iAvg);
+            p.PP_SLOPE_COEFF = s.asDouble(iSlope);
+            in.parcels.push_back(p);
+        }
+        s.close();
+        plat::db::Statement v(&transaction, QStringLiteral("select %1 from %2 where %3 = :PP_ID order by %4, %5")
+                                                .arg(selectList({PPP::PPP_ID, PPP::PPP_ORDER, PPP::PPP_X, PPP::PPP_Y,
+                                                                 PPP::PPP_Z, PPP::PPP_X_EDGE, PPP::PPP_Y_EDGE}),
+                                                     n(PPP::kTable), n(PPP::PPP_PP_ID), n(PPP::PPP_ORDER),
+                                                     n(PPP::PPP_ID)));
+        for (ParcelInput& p : in.parcels) {
+            v.param(QStringLiteral("PP_ID")).setInteger(p.PP_ID);
+            for (v.open(); !v.eof(); v.next()) {
+                ParcelVertex x;
+                x.PPP_ID = int(v.asInt64(0));
+                x.PPP_ORDER = int(v.asInt64(1));
+                x.PPP_X = v.asDouble(2);
+                x.PPP_Y = v.asDouble(3);
+                x.PPP_Z = v.asDouble(4);
+                x.PPP_X_EDGE = v.asDouble(5);
+                x.PPP_Y_EDGE = v.asDouble(6);
+                p.vertices.push_back(x);
+            }
+            v.close();
+        }
+    }
+
+    if (!grid) {
+        plat::db::Statement s(&transaction,
+                              QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 order by %5, %6")
+                                  .arg(selectList({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z,
+                                                   SP::SP_SLOPE_CORR_OPT, SP::SP_SLOPE_ASPECT_ANGLE,
+                                                   SP::SP_SLOPE_ANGLE, SP::SP_ROT_ANGLE}),
+                                       n(SP::kTable), n(SP::SP_SC_ID), n(SP::SP_ACTIVE_OPT), n(SP::SP_ORDER),
+                                       n(SP::SP_ID)));
+        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        for (s.open(); !s.eof(); s.next()) {
+            PredictionPoint p;
+            p.id = int(s.asInt64(0));
+            p.code = s.asString(1);
+            p.x = s.asDouble(2);
+            p.y = s.asDouble(3);
+            p.zNull = s.isNull(4);
+            p.z = s.asDouble(4);
+            p.slopeCorrection = int(s.asInt64(5));
+            p.aspect = s.asDouble(6);
+            p.slope = s.asDouble(7);
+            p.rotation = s.asDouble(8);
+            in.points.push_back(p);
+        }
+        return in;
+    }
+
+    {
+        plat::db::Statement s(&transaction,
+                              QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 order by %5, %6")
+                                  .arg(selectList({GP::GP_ID, GP::GP_GRID_ROWS, GP::GP_GRID_COLUMNS,
+                                                   GP::GP_SLOPE_CORR_OPT}),
+                                       n(GP::kTable), n(GP::GP_SC_ID), n(GP::GP_ACTIVE_OPT), n(GP::GP_CODE),
+                                       n(GP::GP_ID)));
+        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        for (s.open(); !s.eof(); s.next()) {
+            GridInput g;
+            g.GP_ID = int(s.asInt64(0));
+            g.GP_GRID_ROWS = int(s.asInt64(1));
+            g.GP_GRID_COLUMNS = int(s.asInt64(2));
+            g.GP_SLOPE_CORR_OPT = int(s.asInt64(3));
+            in.grids.push_back(g);
+        }
+    }
+    plat::db::Statement s(&transaction,
+                          QStringLiteral("select %1 from %2 where %3 = :GP_ID order by %4, %5, %6")
+                              .arg(selectList({GPD::GPD_ID, GPD::GPD_X, GPD::GPD_Y, GPD::GPD_Z, GPD::GPD_COL,
+                                               GPD::GPD_ROW, GPD::GPD_SLOPE_ASPECT_ANGLE, GPD::GPD_SLOPE_ANGLE}),
+                                   n(GPD::kTable), n(GPD::GPD_GP_ID), n(GPD::GPD_ROW), n(GPD::GPD_COL),
+                                   n(GPD::GPD_ID)));
+    for (std::size_t gi = 0; gi < in.grids.size(); ++gi) {
+        GridInput& g = in.grids[gi];
+        g.first = in.points.size();
+        s.param(QStringLiteral("GP_ID")).setInteger(g.GP_ID);
+        for (s.open(); !s.eof(); s.next()) {
+            PredictionPoint p;
+            p.id = int(s.asInt64(0));
+            p.x = s.asDouble(1);
+            p.y = s.asDouble(2);
+            p.zNull = s.isNull(3);
+            p.z = s.asDouble(3);
+            p.col = int(s.asInt64(4));
+            p.row = int(s.asInt64(5));
+            p.aspect = s.asDouble(6);
+            p.slope = s.asDouble(7);
+            p.slopeCorrection = g.GP_SLOPE_CORR_OPT;
+            p.grid = int(gi);
+            in.points.push_back(p);
+        }
+        s.close();
+        g.count = in.points.size() - g.first;
+    }
+    return in;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kernels per point
+
+std::vector<RectPanelKernel> rectPanelKernels(const std::vector<RectPanelInput>& panels)
+{
+    std::vector<RectPanelKernel> out;
+    out.reserve(panels.size());
+    for (const RectPanelInput& p : panels) {
+        std::array<double, 4> edge{};
+        switch (p.RP_EDGE_EFFECT_OPT) {
+        case 1: edge = p.edgeAuto; break;
+        case 2: edge = p.edgeManual; break;
+        case 3: edge.fill(p.RP_EDGE_EFFECT_AVERAGE); break;
+        default: break;
+        }
+        const double sf = p.RP_SUBS_FACTOR_OPT != 0 ? p.RP_SUBS_FACTOR_AUTO_CALC : p.RP_SUBS_FACTOR;
+        double S = p.RP_EXTR_THICKNESS * sf / 100.0;
+        if (p.RP_PARCEL_OPT == 0)
+            S = -S;
+        RectPanelKernel k;
+        k.west = p.RP_WEST_BOUNDARY + edge[0];
+        k.east = p.RP_EAST_BOUNDARY - edge[1];
+        k.south = p.RP_SOUTH_BOUNDARY + edge[2];
+        k.north = p.RP_NORTH_BOUNDARY - edge[3];
+        k.S = S;
+        k.B = p.RP_BS_STRAIN;
+        k.seamElevation = p.RP_ELEVATION;
+        k.tanB = p.RP_TANB;
+        out.push_back(k);
+    }
+    return out;
+}
+
+std::vector<ParcelKernel> parcelKernels(const std::vector<ParcelInput>& parcels)
+{
+    std::vector<ParcelKernel> out;
+    out.reserve(parcels.size());
+    for (const ParcelInput& p : parcels) {
+        ParcelKernel k;
+        k.code = p.PP_CODE;
+        const double sf = p.PP_SUBS_FACTOR_OPT != 0 ? p.PP_SUBS_FACTOR_AUTO_CALC : p.PP_SUBS_FACTOR;
+        k.S = p.PP_EXTR_THICKNESS * sf / 100.0;
+        if (p.PP_PARCEL_OPT == 0)
+            k.S = -k.S;
+        k.B = p.PP_BS_STRAIN;
+        k.tanB = p.PP_TANB;
+        k.elevation = p.PP_ELEVATION;
+        for (const ParcelVertex& v : p.vertices) {
+            k.x.push_back(p.PP_EDGE_EFFECT_OPT == 0 ? v.PPP_X : v.PPP_X_EDGE);
+            k.y.push_back(p.PP_EDGE_EFFECT_OPT == 0 ? v.PPP_Y : v.PPP_Y_EDGE);
+            k.z.push_back(p.PP_ELEVATION_AVG_OPT == 1 ? p.PP_ELEVATION : v.PPP_Z);
+        }
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
+namespace {
+
+void completePoint(PointDeformationSum& s, const PredictionPoint& p, double C)
+{
+    const TPointDeformation& d = s.d;
+    s.VX_SLOPE = d.VX;
+    s.VY_SLOPE = d.VY;
+    if (p.slopeCorrection == 1) {
+        const double a = (p.aspect + 90.0) / 180.0 * kPi;
+        const double sl = p.slope / 180.0 * kPi;
+        s.VX_SLOPE = d.VX + C * std::fabs(d.SU) * std::cos(a) * std::sin(sl);
+        s.VY_SLOPE = d.VY + C * std::fabs(d.SU) * std::sin(a) * std::sin(sl);
+    }
+    // Without a rotation angle the rotated columns carry the unrotated values, so no value of
+    // an earlier angle survives a new run.
+    s.VX_ROTATED = s.VX_SLOPE;
+    s.VY_ROTATED = s.VY_SLOPE;
+    s.TX_ROTATED = d.TX;
+    s.TY_ROTATED = d.TY;
+    if (p.rotation != 0.0) {
+        const double a = -p.rotation * kDegree;
+        const double c = std::cos(a), sn = std::sin(a);
+        s.VX_ROTATED = s.VX_SLOPE * c - s.VY_SLOPE * sn;
+        s.VY_ROTATED = s.VX_SLOPE * sn + s.VY_SLOPE * c;
+        s.TX_ROTATED = d.TX * c - d.TY * sn;
+        s.TY_ROTATED = d.TX * sn + d.TY * c;
+    }
+}
+
+} // namespace
+
+PointDeformationSum computeRectPoint(const std::vector<RectPanelKernel>& panels, const PredictionPoint& p,
+                                     double slopeCoefficient)
+{
+    PointDeformationSum s;
+    for (const RectPanelKernel& k : panels) {
+        const double r = (p.z - k.seamElevation) / k.tanB;
+        s.d += RectPanelInfluence(k.west - p.x, k.east - p.x, k.south - p.y, k.north - p.y, r, k.S, k.B);
+    }
+    completePoint(s, p, slopeCoefficient);
+    return s;
+}
+
+PointDeformationSum computePolyPoint(const std::vector<ParcelKernel>& parcels, const PredictionPoint& p,
+                                     double slopeCoefficient, bool suppressInvalidElevation,
+                                     std::vector<QString>* messages)
+{
+    PointDeformationSum s;
+    for (const ParcelKernel& k : parcels)
+        addParcelInfluence(k, p.x, p.y, p.z, s.d, suppressInvalidElevation, messages);
+    completePoint(s, p, slopeCoefficient);
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored values and statement texts
+
+QStringList scatteredResultColumns()
+{
+    namespace SP = sc::SCAT_POINTS;
+    QStringList out;
+    for (const char* c : {SP::SP_SU, SP::SP_TX, SP::SP_TY, SP::SP_TM, SP::SP_VX, SP::SP_VY, SP::SP_VM,
+                          SP::SP_VX_SLOPE, SP::SP_VY_SLOPE, SP::SP_VM_SLOPE, SP::SP_VX_ROTATED, SP::SP_VY_ROTATED,
+                          SP::SP_TX_ROTATED, SP::SP_TY_ROTATED, SP::SP_KX, SP::SP_KY, SP::SP_EX, SP::SP_EY,
+                          SP::SP_GXY})
+        out << n(c);
+    return out;
+}
+
+QStringList gridResultColumns()
+{
+    namespace G = sc::GRID_POINT_DETAILS;
+    QStringList out;
+    for (const char* c : {G::GPD_SU, G::GPD_TX, G::GPD_TY, G::GPD_TM, G::GPD_VX, G::GPD_VY, G::GPD_VM,
+                          G::GPD_VX_SLOPE, G::GPD_VY_SLOPE, G::GPD_VM_SLOPE, G::GPD_KX, G::GPD_KY, G::GPD_EX,
+                          G::GPD_EY, G::GPD_GXY, G::GPD_EXG, G::GPD_EYG, G::GPD_GXYG})
+        out << n(c);
+    return out;
+}
+
+std::array<double, kScatteredResultCount> scatteredResultValues(const PointDeformationSum& s)
+{
+    const TPointDeformation& d = s.d;
+    return {d.SU,
+            100 * d.TX,
+            100 * d.TY,
+            100 * std::sqrt(d.TX * d.TX + d.TY * d.TY),
+            d.VX,
+            d.VY,
+            std::sqrt(d.VX * d.VX + d.VY * d.VY),
+            s.VX_SLOPE,
+            s.VY_SLOPE,
+            std::sqrt(s.VX_SLOPE * s.VX_SLOPE + s.VY_SLOPE * s.VY_SLOPE),
+            s.VX_ROTATED,
+            s.VY_ROTATED,
+            100 * s.TX_ROTATED,
+            100 * s.TY_ROTATED,
+            1e4 * d.KX,
+            1e4 * d.KY,
+            1e3 * d.EX,
+            1e3 * d.EY,
+            1e3 * d.GXY};
+}
+
+std::array<double, 15> gridResultValues(const PointDeformationSum& s, bool rectGrid)
+{
+    const TPointDeformation& d = s.d;
+    const double vm2 = s.VX_SLOPE * s.VX_SLOPE + s.VY_SLOPE * s.VY_SLOPE;
+    return {d.SU,
+            100 * d.TX,
+            100 * d.TY,
+            100 * std::sqrt(d.TX * d.TX + d.TY * d.TY),
+            d.VX,
+            d.VY,
+            std::sqrt(d.VX * d.VX + d.VY * d.VY),
+            s.VX_SLOPE,
+            s.VY_SLOPE,
+            std::sqrt(rectGrid ? ZeroIfTiny(vm2) : vm2),
+            1e4 * d.KX,
+            1e4 * d.KY,
+            1e3 * d.EX,
+            1e3 * d.EY,
+            1e3 * d.GXY};
+}
+
+double storedValue(double v) { return plat::format::roundToSignificant(ZeroIfTiny(v), 4); }
+
+QString storedValueText(double v) { return plat::format::format(u"%15.4e", {ZeroIfTiny(v)}); }
+
+namespace {
+
+QString updateText(const QString& head, const QStringList& names, const double* values, int count,
+                   const QString& keyLine)
+{
+    QStringList lines{head};
+    for (int i = 0; i < count; ++i)
+        lines << names[i] + QStringLiteral(" = ") + storedValueText(values[i]) + (i + 1 < count ? "," : "");
+    lines << keyLine;
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+QString scatteredUpdateText(int SP_ID, const std::array<double, kScatteredResultCount>& values)
+{
+    static const QStringList names{"sp_su", "sp_tx", "sp_ty", "SP_Tm", "sp_vx", "sp_vy", "sp_vm",
+                                   "sp_vx_slope", "sp_vy_slope", "sp_vm_slope", "sp_vx_rotated",
+                                   "sp_vy_rotated", "sp_tx_rotated", "sp_ty_rotated", "sp_kx", "sp_ky",
+                                   "sp_ex", "sp_ey", "sp_gxy"};
+    return updateText(QStringLiteral("update scat_points set "), names, values.data(), kScatteredResultCount,
+                      QStringLiteral("where sp_id = ") + QString::number(SP_ID));
+}
+
+namespace {
+const QStringList& gridTextNames()
+{
+    static const QStringList names{"GPD_su", "GPD_tx", "GPD_ty", "GPD_Tm", "GPD_vx",
+                                   "GPD_vy", "GPD_vm", "GPD_vx_slope", "GPD_vy_slope", "gpd_vm_slope",
+                                   "GPD_kx", "GPD_ky", "GPD_ex", "GPD_ey", "GPD_gxy"};
+    return names;
+}
+} // namespace
+
+QString gridUpdateText(int GPD_ID, const std::array<double, 15>& values)
+{
+    return updateText(QStringLiteral("update GRID_POINT_DETAILS set "), gridTextNames(), values.data(), 15,
+                      QStringLiteral("where GPD_id = ") + QString::number(GPD_ID));
+}
+
+QString gridNullUpdateText(int GPD_ID)
+{
+    QStringList lines{QStringLiteral("update GRID_POINT_DETAILS set ")};
+    const QStringList& names = gridTextNames();
+    for (int i = 0; i < 15; ++i)
+        lines << names[i] + (i + 1 < 15 ? QStringLiteral(" = null,") : QStringLiteral(" = null "));
+    lines << QStringLiteral("where GPD_id = ") + QString::number(GPD_ID);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString groundStrainUpdateText(int GPD_ID, double exg, double eyg, double gxyg)
+{
+    return QStringList{QStringLiteral("update grid_point_details set "),
+                       QStringLiteral("gpd_exg =  ") + storedValueText(exg) + ",",
+                       QStringLiteral("gpd_eyg =  ") + storedValueText(eyg) + ",",
+                       QStringLiteral("gpd_gxyg = ") + storedValueText(gxyg),
+                       QStringLiteral("where gpd_id = ") + QString::number(GPD_ID)}
+        .join(QStringLiteral("\r\n"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run
+
+namespace {
+
+// A progress line that is due once `threshold` points are done.
+struct ProgressEvent {
+    std::size_t threshold;
+    QString line;
+};
+
+class FinalRun {
+public:
+    FinalRun(plat::db::Transaction& tx, const FinalRunOptions& options, plat::Feedback* feedback)
+        : mTx(tx), mOptions(options), mFeedback(feedback)
+    {
+    }
+
+    FinalRunResult run(int scenarioId);
+
+private:
+    plat::db::Transaction& mTx;
+    const FinalRunOptions& mOptions;
+    plat::Feedback* mFeedback;
+    FinalRunInput mIn;
+    FinalRunResult mResult;
+    std::vector<PointDeformationSum> mSums;
+    std::vector<std::array<double, kScatteredResultCount>> mStored; // rounded, per point
+    std::vector<std::vector<QString>> mMessages;                  // per point
+    std::vector<std::array<double, 3>> mStrains;                  // rounded, per grid point
+    std::vector<char> mHasStrain;
+
+    bool rect() const { return mIn.kind == FinalRunKind::RectScattered || mIn.kind == FinalRunKind::RectGrid; }
+    bool grid() const { return mIn.kind == FinalRunKind::RectGrid || mIn.kind == FinalRunKind::PolyGrid; }
+    void info(const QString& line)
+    {
+        if (mFeedback)
+            mFeedback->pushInfo(line);
+    }
+    void debugLog(const QString& text)
+    {
+        if (mOptions.debugLog)
+            mOptions.debugLog(text);
+    }
+    bool abort(const QString& text)
+    {
+        mResult.abortMessage = text;
+        return false;
+    }
+    bool validateRect();
+    bool validatePoly();
+    void prepareParcels();
+    std::vector<ProgressEvent> progressEvents();
+    void compute(const std::vector<ProgressEvent>& events);
+    void groundStrains();
+    void write();
+};
+
+bool FinalRun::validateRect()
+{
+    const bool gridRun = grid();
+    const std::vector<RectPanelKernel> kernels = rectPanelKernels(mIn.panels);
+    for (const PredictionPoint& p : mIn.points) {
+        if (p.zNull)
+            continue;
+        for (std::size_t k = 0; k < mIn.panels.size(); ++k) {
+            const RectPanelInput& panel = mIn.panels[k];
+            const QString prefix = QStringLiteral("Panel: ") + panel.RP_CODE + QStringLiteral(": ");
+            if (!(panel.RP_TANB > 0))
+                return abort(prefix + QStringLiteral("Tanb should be > 0.") + kAborted);
+            if (!(panel.RP_BS_STRAIN > 0))
+                return abort(prefix + QStringLiteral("Strain Coefficient should be > 0.") + kAborted);
+            const double r = (p.z - panel.RP_ELEVATION) / panel.RP_TANB;
+            const QString equal = prefix + QStringLiteral("Surface elevation = seam elevation.") + kAborted;
+            if (gridRun) {
+                if (r < 0)
+                    return abort(prefix + QStringLiteral("It seems that surface points are below the extracted horizon.") +
+                                 kAborted);
+                if (r == 0)
+                    return abort(equal);
+            } else {
+                if (r == 0)
+                    return abort(equal);
+                if (r < 0)
+                    return abort(prefix + QStringLiteral("It seems that surface points are below the extracted "
+                                                         "horizon. Calculations can not continue."));
+            }
+            if (kernels[k].east < kernels[k].west) {
+                const QString text = prefix + QStringLiteral("West boundary > East boundary.") + kAborted;
+                info(text);
+                return abort(text);
+            }
+            if (kernels[k].north < kernels[k].south) {
+                const QString text = prefix + QStringLiteral("South boundary > North boundary.") + kAborted;
+                info(text);
+                return abort(text);
+            }
+        }
+    }
+    return true;
+}
+
+bool FinalRun::validatePoly()
+{
+    // The parcel checks do not depend on the point: the first point computed meets them, so they
+    // are made before the outlines are touched.
+    const bool anyPoint =
+        std::any_of(mIn.points.begin(), mIn.points.end(), [](const PredictionPoint& p) { return !p.zNull; });
+    if (!anyPoint)
+        return true;
+    for (const ParcelInput& parcel : mIn.parcels) {
+        const QString prefix = QStringLiteral("Panel: ") + parcel.PP_CODE + QStringLiteral(": ");
+        if (!(parcel.PP_TANB > 0))
+            return abort(prefix + QStringLiteral("Tanb should be > 0.") + kAborted);
+        if (!(parcel.PP_BS_STRAIN > 0))
+            return abort(prefix + QStringLiteral("Strain Coefficient should be > 0.") + kAborted);
+    }
+    return true;
+}
+
+void FinalRun::prepareParcels()
+{
+    namespace PPP = sc::POLY_PANEL_POINTS;
+    plat::db::Statement insert(
+        &mTx, QStringLiteral("insert into %1 (%2, %3, %4, %5, %6, %7, %8) values (:SC, :PP, 1, :ORD, :X, :Y, :Z) "
+                             "returning %9")
+                  .arg(n(PPP::kTable), n(PPP::PPP_SC_ID), n(PPP::PPP_PP_ID), n(PPP::PPP_ACTIVE_OPT),
+                       n(PPP::PPP_ORDER), n(PPP::PPP_X), n(PPP::PPP_Y), n(PPP::PPP_Z), n(PPP::PPP_ID)));
+    plat::db::Statement remove(
+        &mTx, QStringLiteral("delete from %1 where %2 = :ID").arg(n(PPP::kTable), n(PPP::PPP_ID)));
+    plat::db::Statement reverse(&mTx, QStringLiteral("update %1 set %2 = -%2 where %3 = :PP")
+                                          .arg(n(PPP::kTable), n(PPP::PPP_ORDER), n(PPP::PPP_PP_ID)));
+    plat::db::Statement edge(&mTx, QStringLiteral("update %1 set %2 = :X, %3 = :Y where %4 = :ID")
+                                       .arg(n(PPP::kTable), n(PPP::PPP_X_EDGE), n(PPP::PPP_Y_EDGE), n(PPP::PPP_ID)));
+    for (ParcelInput& parcel : mIn.parcels) {
+        std::vector<ParcelVertex>& v = parcel.vertices;
+        if (parcelNeedsClosingVertex(v)) {
+            // The closing vertex gets the next order and the exact coordinates, so it is read last
+            // and a later check finds the outline closed.
+            int maxOrder = 0;
+            for (const ParcelVertex& x : v)
+                maxOrder = std::max(maxOrder, x.PPP_ORDER);
+            ParcelVertex closing = v.front();
+            closing.PPP_ORDER = maxOrder + 1;
+            insert.param(QStringLiteral("SC")).setInteger(mIn.SC_ID);
+            insert.param(QStringLiteral("PP")).setInteger(parcel.PP_ID);
+            insert.param(QStringLiteral("ORD")).setInteger(closing.PPP_ORDER);
+            insert.param(QStringLiteral("X")).setDouble(closing.PPP_X);
+            insert.param(QStringLiteral("Y")).setDouble(closing.PPP_Y);
+            insert.param(QStringLiteral("Z")).setDouble(closing.PPP_Z);
+            insert.execute();
+            closing.PPP_ID = int(insert.asInt64(0));
+            v.push_back(closing);
+        }
+        const std::vector<std::size_t> duplicates = duplicateParcelVertices(v);
+        for (auto it = duplicates.rbegin(); it != duplicates.rend(); ++it) {
+            remove.param(QStringLiteral("ID")).setInteger(v[*it].PPP_ID);
+            remove.execute();
+            v.erase(v.begin() + std::ptrdiff_t(*it));
+        }
+        if (!duplicates.empty())
+            info(QStringLiteral("Duplicate polygonal points deleted: ") + QString::number(duplicates.size()));
+        if (parcelOrientationSum(v) > 0) {
+            info(QStringLiteral("Rotate Parcel Started"));
+            reverse.param(QStringLiteral("PP")).setInteger(parcel.PP_ID);
+            reverse.execute();
+            std::reverse(v.begin(), v.end());
+            for (ParcelVertex& x : v)
+                x.PPP_ORDER = -x.PPP_ORDER;
+            info(QStringLiteral("Rotate Parcel Ended"));
+        }
+        if (parcel.PP_EDGE_EFFECT_OPT == 1 && !v.empty()) {
+            TPolyline polygon;
+            for (std::size_t k = 0; k + 1 < v.size(); ++k)
+                polygon.push_back(TPoint2D{v[k].PPP_X, v[k].PPP_Y});
+            const TPolyline outline = OffsetPolygon(polygon, parcel.PP_EDGE_EFFECT_AVERAGE);
+            if (outline.empty())
+                info(QStringLiteral("Panel: ") + parcel.PP_CODE +
+                     QStringLiteral(": too few vertices for the edge offset, the outline is used unchanged"));
+            for (std::size_t k = 0; k < v.size(); ++k) {
+                double xe = v[k].PPP_X, ye = v[k].PPP_Y;
+                if (!outline.empty()) {
+                    const TPoint2D& o = k + 1 < v.size() ? outline[k] : outline[0];
+                    // Stored as the general format writes it (15 significant digits).
+                    xe = plat::format::roundToSignificant(o.X, 15);
+                    ye = plat::format::roundToSignificant(o.Y, 15);
+                }
+                edge.param(QStringLiteral("X")).setDouble(xe);
+                edge.param(QStringLiteral("Y")).setDouble(ye);
+                edge.param(QStringLiteral("ID")).setInteger(v[k].PPP_ID);
+                edge.execute();
+                v[k].PPP_X_EDGE = xe;
+                v[k].PPP_Y_EDGE = ye;
+                if (mOptions.debug) {
+                    info(QStringLiteral("xi = ") + plat::format::format(u"%g", {xe}));
+                    info(QStringLiteral("yi = ") + plat::format::format(u"%g", {ye}));
+                }
+            }
+        }
+    }
+}
+
+std::vector<ProgressEvent> FinalRun::progressEvents()
+{
+    std::vector<ProgressEvent> events;
+    auto calculated = [](std::size_t count) {
+        return QStringLiteral("Calculated Deformations for ") + QString::number(count) + QStringLiteral(" points");
+    };
+    if (!grid()) {
+        const std::size_t interval = rect() ? std::size_t(ProgressStep(mIn.SC_SP_COUNT)) : 50;
+        for (std::size_t c = 1; c <= mIn.points.size(); ++c)
+            if (c % interval == 0)
+                events.push_back({c, calculated(c)});
+        return events;
+    }
+    const QString number = rect() ? QStringLiteral("Grid dataset number: ") : QStringLiteral("Grid dataset Number: ");
+    const QString total =
+        rect() ? QStringLiteral("Grid dataset total points: ") : QStringLiteral("Grid dataset Total Points: ");
+    std::size_t i = 0;
+    for (std::size_t j = 0; j < mIn.grids.size(); ++j) {
+        const GridInput& g = mIn.grids[j];
+        events.push_back({g.first, number + QString::number(j + 1)});
+        events.push_back({g.first, total + QString::number(qint64(g.GP_GRID_ROWS) * g.GP_GRID_COLUMNS)});
+        for (std::size_t k = 1; k <= g.count; ++k) {
+            ++i;
+            // A grid without rows has no progress interval.
+            if (!mIn.points[g.first + k - 1].zNull && g.GP_GRID_ROWS > 0 && k % std::size_t(g.GP_GRID_ROWS) == 0)
+                events.push_back({i, calculated(i)});
+        }
+    }
+    return events;
+}
+
+void FinalRun::compute(const std::vector<ProgressEvent>& events)
+{
+    const std::size_t count = mIn.points.size();
+    mSums.assign(count, PointDeformationSum{});
+    mStored.assign(count, {});
+    mMessages.assign(count, {});
+    const bool isRect = rect();
+    const bool isGrid = grid();
+    const std::vector<RectPanelKernel> rectKernels = isRect ? rectPanelKernels(mIn.panels) : std::vector<RectPanelKernel>{};
+    const std::vector<ParcelKernel> polyKernels = isRect ? std::vector<ParcelKernel>{} : parcelKernels(mIn.parcels);
+    const double C = isRect ? mIn.panels.back().RP_SLOPE_COEFF : mIn.parcels.back().PP_SLOPE_COEFF;
+    const bool suppress = mOptions.suppressInvalidElevation;
+
+    std::atomic<std::size_t> done{0};
+    auto work = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const PredictionPoint& p = mIn.points[i];
+            if (!p.zNull) {
+                mSums[i] = isRect ? computeRectPoint(rectKernels, p, C)
+                                  : computePolyPoint(polyKernels, p, C, suppress, &mMessages[i]);
+                if (isGrid) {
+                    const auto values = gridResultValues(mSums[i], isRect);
+                    for (int v = 0; v < 15; ++v)
+                        mStored[i][v] = storedValue(values[v]);
+                } else {
+                    const auto values = scatteredResultValues(mSums[i]);
+                    for (int v = 0; v < kScatteredResultCount; ++v)
+                        mStored[i][v] = storedValue(values[v]);
+                }
+            }
+            done.fetch_add(1, std::memory_order_relaxed);
+        }
+    };
+
+    std::size_t next = 0;
+    auto emitDue = [&](std::size_t reached) {
+        while (next < events.size() && events[next].threshold <= reached)
+            info(events[next++].line);
+    };
+    // The points are computed on worker threads while this thread, which owns the attachment and
+    // the window, reports progress and keeps the window alive through the feedback.
+    std::promise<void> finished;
+    std::future<void> finishedFuture = finished.get_future();
+    std::thread worker([&] {
+        try {
+            parallelForRanges(count, 16, work, mOptions.threads);
+            finished.set_value();
+        } catch (...) {
+            finished.set_exception(std::current_exception());
+        }
+    });
+    while (finishedFuture.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
+        const std::size_t reached = done.load(std::memory_order_relaxed);
+        emitDue(reached);
+        if (mFeedback)
+            mFeedback->setProgress(count ? 90.0 * double(reached) / double(count) : 0.0);
+    }
+    worker.join();
+    finishedFuture.get();
+    emitDue(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const QString& line : mMessages[i]) {
+            info(line);
+            if (line.startsWith(QLatin1String("Point elevations less than parcel elevations."))) {
+                if (mResult.depthMessage.isEmpty())
+                    mResult.depthMessage = line;
+                ++mResult.depthMessageCount;
+            }
+        }
+        if (mOptions.debug && mIn.kind == FinalRunKind::PolyGrid && !mIn.points[i].zNull)
+            info(QStringLiteral("su = ") + plat::format::format(u"%g", {mSums[i].d.SU}));
+    }
+}
+
+void FinalRun::groundStrains()
+{
+    const std::size_t count = mIn.points.size();
+    mStrains.assign(count, {});
+    mHasStrain.assign(count, 0);
+    for (const GridInput& g : mIn.grids) {
+        if (g.count == 0)
+            continue;
+        if (g.GP_GRID_COLUMNS == 1 || g.GP_GRID_ROWS == 1) {
+            info(QStringLiteral("Calculation of ground strains requires more than one row or column"));
+            continue;
+        }
+        T2DGridStrainSolver solver(g.GP_GRID_COLUMNS, g.GP_GRID_ROWS);
+        for (std::size_t i = g.first; i < g.first + g.count; ++i) {
+            const PredictionPoint& p = mIn.points[i];
+            const PointDeformationSum& s = mSums[i];
+            const GridVector3D disp = g.GP_SLOPE_CORR_OPT != 0 ? GridVector3D{s.VX_SLOPE, s.VY_SLOPE, s.d.SU}
+                                                               : GridVector3D{s.d.VX, s.d.VY, s.d.SU};
+            solver.SetNode(p.col, p.row, GridVector3D{p.x, p.y, p.zNull ? 0.0 : p.z}, disp, p.id, p.zNull);
+        }
+        solver.CalculateStrains();
+        for (std::size_t i = g.first; i < g.first + g.count; ++i) {
+            const PredictionPoint& p = mIn.points[i];
+            if (p.zNull)
+                continue;
+            const TGridNode node = solver.GetNode(p.col, p.row);
+            if (!node.Strain)
+                continue;
+            mStrains[i] = {storedValue(1000 * node.Strain->Exx_WithVertical),
+                           storedValue(1000 * node.Strain->Eyy_WithVertical),
+                           storedValue(1000 * node.Strain->GammaXY_WithVertical)};
+            mHasStrain[i] = 1;
+        }
+    }
+}
+
+void FinalRun::write()
+{
+    const bool isGrid = grid();
+    const QStringList columns = isGrid ? gridResultColumns() : scatteredResultColumns();
+    const QString table = n(isGrid ? sc::GRID_POINT_DETAILS::kTable : sc::SCAT_POINTS::kTable);
+    const QString key = n(isGrid ? sc::GRID_POINT_DETAILS::GPD_ID : sc::SCAT_POINTS::SP_ID);
+    QStringList sets;
+    for (const QString& c : columns)
+        sets << c + QStringLiteral(" = :") + c;
+    plat::db::Statement update(&mTx, QStringLiteral("update %1 set %2 where %3 = :%3")
+                                         .arg(table, sets.join(QStringLiteral(", ")), key));
+    update.prepare();
+    const int values = int(columns.size());
+    const std::size_t count = mIn.points.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const PredictionPoint& p = mIn.points[i];
+        if (p.zNull) {
+            for (int v = 0; v < values; ++v)
+                update.setNull(v);
+            if (mOptions.debugSql && isGrid)
+                debugLog(gridNullUpdateText(p.id));
+        } else {
+            const int computed = isGrid ? 15 : kScatteredResultCount;
+            for (int v = 0; v < computed; ++v)
+                update.setDouble(v, mStored[i][v]);
+            if (isGrid) {
+                for (int v = 0; v < 3; ++v) {
+                    if (mHasStrain[i])
+                        update.setDouble(15 + v, mStrains[i][v]);
+                    else
+                        update.setNull(15 + v);
+                }
+            }
+            if (mOptions.debugSql) {
+                if (isGrid)
+                    debugLog(gridUpdateText(p.id, gridResultValues(mSums[i], rect())));
+                else
+                    debugLog(scatteredUpdateText(p.id, scatteredResultValues(mSums[i])));
+            }
+        }
+        update.setInt64(values, p.id);
+        update.execute();
+        if (mFeedback && (i & 255) == 255)
+            mFeedback->setProgress(90.0 + 10.0 * double(i) / double(count));
+    }
+}
+
+FinalRunResult FinalRun::run(int scenarioId)
+{
+    QElapsedTimer phase;
+    phase.start();
+    mIn = ReadFinalRunInput(mTx, scenarioId);
+    mResult.kind = mIn.kind;
+    mResult.readSeconds = phase.nsecsElapsed() * 1e-9;
+    if (mIn.kind == FinalRunKind::None)
+        return mResult;
+    const bool gridRun = grid();
+    if (rect()) {
+        info(QStringLiteral("Number of rectangular parcels: ") +
+             QString::number(gridRun ? int(mIn.panels.size()) : mIn.SC_RP_COUNT));
+        info(gridRun ? QStringLiteral("Number of grid datasets: ") + QString::number(mIn.grids.size())
+                     : QStringLiteral("Number of scattered surface points: ") + QString::number(mIn.SC_SP_COUNT));
+        if (mIn.panels.empty()) {
+            mResult.completed = true;
+            return mResult;
+        }
+        if (!validateRect())
+            return mResult;
+    } else {
+        info(QStringLiteral("Number of polygonal panels: ") + QString::number(mIn.SC_PP_COUNT));
+        info(gridRun ? QStringLiteral("Number of grid datasets: ") + QString::number(mIn.grids.size())
+                     : QStringLiteral("Number of surface points: ") + QString::number(mIn.SC_SP_COUNT));
+        if (mIn.parcels.empty()) {
+            mResult.completed = true;
+            return mResult;
+        }
+        if (!validatePoly())
+            return mResult;
+        prepareParcels();
+        if (!gridRun)
+            info(QStringLiteral("Start calculations"));
+    }
+    for (const PredictionPoint& p : mIn.points)
+        if (p.zNull && p.grid < 0)
+            info(QStringLiteral("Point ") + p.code + QStringLiteral(" has no elevation: its results are set to null"));
+    phase.restart();
+    compute(progressEvents());
+    mResult.points = int(mIn.points.size());
+    info(QStringLiteral("Calculations completed for a total of ") + QString::number(mIn.points.size()) +
+         QStringLiteral(" points"));
+    if (gridRun) {
+        info(QStringLiteral("Ground strain calculations started"));
+        groundStrains();
+        info(QStringLiteral("Ground strain calculations end"));
+    }
+    mResult.computeSeconds = phase.nsecsElapsed() * 1e-9;
+    phase.restart();
+    write();
+    mResult.writeSeconds = phase.nsecsElapsed() * 1e-9;
+    mResult.completed = true;
+    return mResult;
+}
+
+} // namespace
+
+FinalRunResult RunFinalCalculation(plat::db::Transaction& transaction, int scenarioId,
+                                   const FinalRunOptions& options, plat::Feedback* feedback)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    plat::db::Savepoint guard(transaction);
+    FinalRun run(transaction, options, feedback);
+    FinalRunResult result = run.run(scenarioId);
+    const bool poly = result.kind == FinalRunKind::PolyScattered || result.kind == FinalRunKind::PolyGrid;
+    if (result.completed) {
+        namespace SC = sc::SCENARIOS;
+        plat::db::Statement stamp(&transaction, QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
+                                                    .arg(n(SC::kTable), n(SC::SC_DATE_CALC_FIN_LAST), n(SC::SC_ID)));
+        stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        stamp.execute();
+        guard.release();
+    } else {
+        guard.rollback();
+    }
+    if (poly && feedback)
+        feedback->pushInfo(QStringLiteral("Elapsed time: ") + QString::number(elapsed.elapsed() / 1000) +
+                           QStringLiteral(" seconds"));
+    return result;
+}
+
+} // namespace kelb
