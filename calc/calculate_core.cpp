@@ -251,8 +251,9 @@ void parallelForRanges(std::size_t count, std::size_t minimumRange,
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
     minimumRange = std::max<std::size_t>(1, minimumRange);
-    // A few ranges per thread even out cores that run slower than the rest.
-    std::size_t ranges = std::min<std::size_t>(static_cast<std::size_t>(threads) * 4,
+    // Many short ranges per thread even out cores that run slower than the rest, so the last range
+    // to finish holds up the others only briefly.
+    std::size_t ranges = std::min<std::size_t>(static_cast<std::size_t>(threads) * 16,
                                                (count + minimumRange - 1) / minimumRange);
     ranges = std::max<std::size_t>(1, ranges);
     if (ranges == 1 || threads == 1) {

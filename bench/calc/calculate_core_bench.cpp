@@ -90,7 +90,7 @@ bool sameStored(double a, double b)
 
 int main()
 {
-    // A 1000 x 400 grid over a district of 20 panels, elevations varying across the grid.
+    // A 1000 x 400 grid over a district of 40 panels, elevations varying across the grid.
     const int nx = 1000, ny = 400;
     const std::size_t n = std::size_t(nx) * ny;
     std::vector<double> x(n), y(n), z(n);
@@ -104,7 +104,7 @@ int main()
     std::vector<RectPanelKernel> panels;
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    for (int p = 0; p < 20; ++p) {
+    for (int p = 0; p < 40; ++p) {
         const double w = 512500.0 + 3500.0 * u(random), s = 4512500.0 + 3500.0 * u(random);
         panels.push_back({w, w + 200 + 600 * u(random), s, s + 150 + 900 * u(random), p % 5 == 4 ? 1.2 : -2.0,
                           0.35, -150.0 - 50 * u(random), 0.8 + 0.6 * u(random)});
