@@ -114,11 +114,15 @@ void DebugLog::WriteDebugLog(const QString& text) {
         const QDateTime now = mClock();
         updateNamesLocked(now);
         const QString line = formatLine(now, text);
-        if (!QFileInfo::exists(mLogFileName))
-            createFileLocked(now);
-        if (appendBytes(mLogFileName, (line + QStringLiteral("\r\n")).toUtf8(), false) !=
-            AppendResult::Written)
-            return;
+        // Before start-up has worked out the folders there is no file to write: the line still
+        // reaches the list and the memo, but never a file in whatever the current folder is.
+        if (!mGlobals.LogsDir.isEmpty()) {
+            if (!QFileInfo::exists(mLogFileName))
+                createFileLocked(now);
+            if (appendBytes(mLogFileName, (line + QStringLiteral("\r\n")).toUtf8(), false) !=
+                AppendResult::Written)
+                return;
+        }
         if (mLogLines.size() > kMaxLogLines)
             mLogLines.clear();
         mLogLines << line;
@@ -129,7 +133,7 @@ void DebugLog::WriteDebugLog(const QString& text) {
             }
             mMemo->appendLine(line);
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         // The log never raises to its caller; the line is lost.
     }
 }

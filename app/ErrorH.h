@@ -30,7 +30,8 @@ public:
 /// more than kMaxLogLines lines) and to the memo. A new day file gets "<stamp>; Debug Log Created"
 /// first and triggers the deletion of old logs. The file is created exclusively and only ever
 /// appended to, so other programs (the schema comparer) can write the same day file at once.
-/// The log never throws: a line that cannot be written is lost.
+/// The log never throws: a line that cannot be written is lost. While `LogsDir` is still empty
+/// (before start-up has computed it) lines go to the list and the memo only.
 /// \note thread safe (one lock serialises the writers).
 class DebugLog {
 public:

@@ -39,7 +39,7 @@ void ComputeFolders(KelbGlobals& g, const QString& programFolder) {
         try {
             folder = compute();
             ForceDirectoriesFromPath(folder);
-        } catch (...) {
+        } catch (const std::exception&) {
             folder = g.ExeDir;
         }
     };

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTableWidget>
 #include <QUrl>
@@ -17,6 +18,23 @@
 #include "platform/ui/handler_boundary.h"
 
 namespace kelb {
+
+int PlainTextLogMemo::lineCount() const {
+    // An empty memo still holds one empty block.
+    if (!mMemo || mMemo->document()->isEmpty())
+        return 0;
+    return mMemo->document()->blockCount();
+}
+
+void PlainTextLogMemo::clear() {
+    if (mMemo)
+        mMemo->clear();
+}
+
+void PlainTextLogMemo::appendLine(const QString& line) {
+    if (mMemo)
+        mMemo->appendPlainText(line);
+}
 
 plat::ui::HandlerBoundary MakeHandlerBoundary(AppContext& context) {
     return plat::ui::HandlerBoundary(context.dialogs, context.log.logger());

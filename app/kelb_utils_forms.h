@@ -2,9 +2,13 @@
 // keeping the window alive in loops, opening a written document.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
+#include "app/ErrorH.h"
+
 class QChartView;
+class QPlainTextEdit;
 class QTableView;
 class QTableWidget;
 class QWidget;
@@ -18,6 +22,19 @@ namespace kelb {
 struct AppContext;
 struct KelbGlobals;
 class DebugLog;
+
+/// The log memo of a form (the main form's aLogMemo) as the log sees it; the memo is not owned
+/// and may go away before the adapter (lines are then dropped).
+class PlainTextLogMemo : public LogMemo {
+public:
+    explicit PlainTextLogMemo(QPlainTextEdit* memo) : mMemo(memo) {}
+    int lineCount() const override;
+    void clear() override;
+    void appendLine(const QString& line) override;
+
+private:
+    QPointer<QPlainTextEdit> mMemo;
+};
 
 /// The handler boundary of a form: errors are logged to the context's log and shown through its
 /// dialog service as "Error: " + message.

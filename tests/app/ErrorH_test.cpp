@@ -145,6 +145,16 @@ TEST_F(DebugLogTest, UnwritableFolderLosesTheLineQuietly) {
     EXPECT_TRUE(memo.lines.isEmpty());
 }
 
+TEST_F(DebugLogTest, BeforeTheFoldersAreKnownNoFileIsWritten) {
+    globals.LogsDir.clear();
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    log.WriteDebugLog("early");
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(log.LogLines().size(), 1);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"KELB7_Log*"}, QDir::Files).isEmpty());
+}
+
 TEST_F(DebugLogTest, LogAndShowMessageLogsThenShows) {
     EXPECT_EQ(log.LogAndShowMessage("Procedure Aborted."), "Procedure Aborted.");
     EXPECT_EQ(log.WriteDebugLogMsg("quiet", false), "quiet");

@@ -2,6 +2,7 @@
 #include "app/kelb_utils_forms.h"
 
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -47,4 +48,22 @@ TEST(KelbUtilsForms, BoundaryLogsAndShows) {
     EXPECT_EQ(dialogs.texts(), QStringList({"Error: attempt to store duplicate value"}));
     ASSERT_EQ(context.log.LogLines().size(), 1);
     EXPECT_TRUE(context.log.LogLines()[0].endsWith("; Msg: Error: attempt to store duplicate value"));
+}
+
+TEST(KelbUtilsForms, LogMemoOnAPlainTextEdit) {
+    kelb::test::ScriptedDialogs dialogs;
+    kelb::AppContext context(dialogs);
+    QTemporaryDir dir;
+    context.globals.LogsDir = dir.path() + "/";
+    QPlainTextEdit aLogMemo;
+    kelb::PlainTextLogMemo memo(&aLogMemo);
+    EXPECT_EQ(memo.lineCount(), 0);
+    context.log.setMemo(&memo);
+    for (int i = 0; i < 601; ++i)
+        context.log.WriteDebugLog(QString::number(i));
+    EXPECT_EQ(memo.lineCount(), 601);
+    context.log.WriteDebugLog("next");
+    EXPECT_EQ(memo.lineCount(), 2);
+    EXPECT_TRUE(aLogMemo.toPlainText().startsWith("******************clear log***********\n"));
+    context.log.setMemo(nullptr);
 }
