@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <clocale>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -331,4 +334,29 @@ TEST_F(StartupTest, DataModuleTransactionsCarryTheirParameterWords) {
     plat::db::Statement s(&dm.IBTransAC2, "select 1 from rdb$database");
     s.open();
     EXPECT_EQ(s.asInt64(0), 1);
+}
+
+TEST_F(StartupTest, DecimalCommaLocaleChangesNoFileAndNoSetting) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    writeFile(user + "KELB7.ini", "[general]\nDatabase=" + home.path().toUtf8() +
+                                      "/none.FDB\nDaysToKeepLogFile=45\nDisclaimerOption=1\n");
+    kelb::AppContext& ctx = start();
+    EXPECT_EQ(ctx.globals.CfgDaysToKeepLogFile, 45);
+    EXPECT_EQ(ctx.globals.CfgDisclaimerOption, 1);
+    const QByteArray log = readAll(ctx.log.LogFileName());
+    EXPECT_TRUE(
+        QRegularExpression(
+            "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}; Debug Log Created\r\n"
+            "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}; Msg: Error: .*/none.FDB not found\r\n$")
+            .match(QString::fromUtf8(log))
+            .hasMatch())
+        << log.toStdString();
+    ctx.globals.CfgDaysToKeepLogFile = 1234567;
+    kelb::WriteIniSettings(ctx.globals);
+    EXPECT_TRUE(readAll(user + "KELB7.ini").contains("\nDaysToKeepLogFile=1234567\n"));
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_ALL, saved.c_str());
 }
