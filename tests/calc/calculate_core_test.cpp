@@ -220,6 +220,15 @@ TEST(RectPanelInfluence, BatchKernelsAgreeWithThePointKernel)
         addRectPanelInfluence(p, x, y, r, single);
     }
     addRectPanelsInfluence(panels, x, y, z, many);
+    // Split over threads, every point gets exactly the values of the one-thread call.
+    std::vector<TPointDeformation> split(n);
+    parallelForRanges(n, 7, [&](std::size_t begin, std::size_t end) {
+        const std::size_t count = end - begin;
+        addRectPanelsInfluence(panels, std::span(x).subspan(begin, count), std::span(y).subspan(begin, count),
+                               std::span(z).subspan(begin, count), std::span(split).subspan(begin, count));
+    });
+    for (std::size_t i = 0; i < n; ++i)
+        ASSERT_EQ(components(split[i]), components(many[i])) << i;
     const std::array<double, 10> scale = {2, 2e-2, 2e-2, 0.2, 0.2, 2e-4, 2e-4, 2e-3, 2e-3, 2e-3};
     for (std::size_t i = 0; i < n; ++i) {
         const auto e = components(expected[i]), a = components(single[i]), b = components(many[i]);
