@@ -10,6 +10,7 @@
 #include "app/splash_screen.h"
 #include "platform/ui/event_pump.h"
 #include "platform/ui/qt_dialog_service.h"
+#include "platform/ui/termination_signals.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -17,6 +18,11 @@ int main(int argc, char* argv[]) {
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication::setApplicationName(QStringLiteral("KELB7"));
+    // Before the first database call, so a logout or shutdown still ends the program in order.
+    plat::ui::onTerminationSignal([] {
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
 
     plat::ui::QtDialogService dialogs;
     kelb::AppContext context(dialogs);
