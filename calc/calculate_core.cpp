@@ -131,13 +131,35 @@ struct BlockSums {
     alignas(64) double v[10 * kBlock];
 };
 
-// Adds one panel at up to kBlock points. The radius is (radius[i] - seam) * inverseTanB, which is
-// radius[i] itself for seam 0 and inverseTanB 1. Compiled for several instruction sets; the
-// loader picks the widest the processor has.
+// One block of point coordinates, always full: a short block is padded with copies of its last
+// point. Every point then goes through the same vector code (never a scalar remainder loop with
+// other roundings), so a point's values do not depend on how a run splits its points.
+struct BlockPoints {
+    alignas(64) double x[kBlock];
+    alignas(64) double y[kBlock];
+    alignas(64) double v[kBlock];
+
+    void load(const double* px, const double* py, const double* pv, std::size_t n)
+    {
+        std::copy_n(px, n, x);
+        std::copy_n(py, n, y);
+        std::copy_n(pv, n, v);
+        std::fill(x + n, x + kBlock, px[n - 1]);
+        std::fill(y + n, y + kBlock, py[n - 1]);
+        std::fill(v + n, v + kBlock, pv[n - 1]);
+    }
+};
+
+// Adds one panel at the kBlock points of a block. The radius is (points.v[i] - seam) * inverseTanB,
+// which is points.v[i] itself for seam 0 and inverseTanB 1. Compiled for several instruction
+// sets; the loader picks the widest the processor has.
 __attribute__((target_clones("default", "avx2", "avx512f"))) void addPanelToBlock(
-    const RectPanelKernel& panel, double seam, double inverseTanB, const double* __restrict x,
-    const double* __restrict y, const double* __restrict radius, std::size_t n, BlockSums& sums)
+    const RectPanelKernel& panel, double seam, double inverseTanB, const BlockPoints& points, BlockSums& sums)
 {
+    const double* __restrict x = points.x;
+    const double* __restrict y = points.y;
+    const double* __restrict radius = points.v;
+    constexpr std::size_t n = kBlock;
     const double west = panel.west;
     const double east = panel.east;
     const double south = panel.south;
@@ -217,10 +239,12 @@ void addRectPanelInfluence(const RectPanelKernel& panel, std::span<const double>
     using namespace kernel_detail;
     checkSizes(x.size(), y.size(), r.size(), sums.size());
     BlockSums block;
+    BlockPoints points;
     for (std::size_t begin = 0; begin < sums.size(); begin += kBlock) {
         const std::size_t n = std::min(kBlock, sums.size() - begin);
+        points.load(x.data() + begin, y.data() + begin, r.data() + begin, n);
         std::fill(std::begin(block.v), std::end(block.v), 0.0);
-        addPanelToBlock(panel, 0.0, 1.0, x.data() + begin, y.data() + begin, r.data() + begin, n, block);
+        addPanelToBlock(panel, 0.0, 1.0, points, block);
         addBlockToSums(block, n, sums.data() + begin);
     }
 }
@@ -232,13 +256,13 @@ void addRectPanelsInfluence(std::span<const RectPanelKernel> panels, std::span<c
     using namespace kernel_detail;
     checkSizes(x.size(), y.size(), z.size(), sums.size());
     BlockSums block;
+    BlockPoints points;
     for (std::size_t begin = 0; begin < sums.size(); begin += kBlock) {
         const std::size_t n = std::min(kBlock, sums.size() - begin);
+        points.load(x.data() + begin, y.data() + begin, z.data() + begin, n);
         std::fill(std::begin(block.v), std::end(block.v), 0.0);
-        for (const RectPanelKernel& panel : panels) {
-            addPanelToBlock(panel, panel.seamElevation, 1.0 / panel.tanB, x.data() + begin, y.data() + begin,
-                            z.data() + begin, n, block);
-        }
+        for (const RectPanelKernel& panel : panels)
+            addPanelToBlock(panel, panel.seamElevation, 1.0 / panel.tanB, points, block);
         addBlockToSums(block, n, sums.data() + begin);
     }
 }
