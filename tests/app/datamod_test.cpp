@@ -267,15 +267,22 @@ TEST_F(StartupTest, UserFolderThatCannotBeCreated) {
 }
 
 TEST_F(StartupTest, ReadOnlyUserFolder) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-    QDir().mkpath(user);
-    ASSERT_EQ(::chmod(QFile::encodeName(user).constData(), 0555), 0);
+    if (::geteuid() != 0) {
+        QDir().mkpath(user);
+        ASSERT_EQ(::chmod(QFile::encodeName(user).constData(), 0555), 0);
+    } else {
+        // Permissions do not bind root, but nothing can be created in /proc.
+        plat::paths::setDocumentsFolderOverride("/proc");
+        user = "/proc/MyKELB7/";
+    }
     dialogs.queueYes();
-    start();
+    kelb::AppContext& ctx = start();
     EXPECT_EQ(dialogs.texts(), Strings({kQuestion, kCopyFailed, kIniFailed, kInitErrors}));
     EXPECT_FALSE(connected());
-    ::chmod(QFile::encodeName(user).constData(), 0755);
+    EXPECT_EQ(ctx.globals.UserDir, user);
+    EXPECT_TRUE(ctx.log.LogLines().isEmpty()); // no folder for the log either: the lines are lost
+    if (::geteuid() != 0)
+        ::chmod(QFile::encodeName(user).constData(), 0755);
 }
 
 TEST_F(StartupTest, NoDocumentsFolderFallsBackToTheProgramFolder) {
