@@ -585,6 +585,9 @@ std::vector<TTriangle> Triangulate(std::span<const TPoint2D> points)
     for (const TPoint2D& p : points) {
         if (!std::isfinite(p.X) || !std::isfinite(p.Y))
             throw plat::Error(QStringLiteral("Point array holds a coordinate that is not a number"));
+        // The far super triangle raised to the fourth power must stay within double range.
+        if (std::fabs(p.X) > 1e50 || std::fabs(p.Y) > 1e50)
+            throw plat::Error(QStringLiteral("Point array holds a coordinate too large to triangulate"));
     }
     if (points.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 4))
         throw plat::Error(QStringLiteral("Point array is too large to triangulate"));

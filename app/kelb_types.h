@@ -78,7 +78,7 @@ TEdge MakeEdge(int a, int b);
 /// index is used); one or two distinct points, or all points on one line, give no triangle.
 /// The triangles come in no particular order.
 /// Throws plat::Error "Point array is empty" for an empty array, and plat::Error for a
-/// coordinate that is not a finite number. Thread safe (no shared state).
+/// coordinate that is not a finite number or exceeds 1e50 in magnitude. Thread safe (no shared state).
 std::vector<TTriangle> Triangulate(std::span<const TPoint2D> points);
 
 /// The plane z = A x + B y + C through the points by least squares, using every entry but the

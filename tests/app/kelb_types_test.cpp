@@ -117,6 +117,8 @@ TEST(Triangulate, NonFiniteCoordinateIsRefused)
     EXPECT_THROW(Triangulate(points), plat::Error);
     points[2].Y = INFINITY;
     EXPECT_THROW(Triangulate(points), plat::Error);
+    points[2].Y = 1e200;
+    EXPECT_THROW(Triangulate(points), plat::Error);
 }
 
 TEST(Triangulate, TooFewOrCollinearPointsGiveNoTriangle)
