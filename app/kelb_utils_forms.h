@@ -6,16 +6,13 @@
 #include <QString>
 
 #include "app/ErrorH.h"
+#include "platform/ui/handler_boundary.h"
 
 class QChartView;
 class QPlainTextEdit;
 class QTableView;
 class QTableWidget;
 class QWidget;
-
-namespace plat::ui {
-class HandlerBoundary;
-}
 
 namespace kelb {
 
