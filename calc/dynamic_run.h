@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <functional>
 
 namespace plat {
@@ -93,6 +95,40 @@ bool CalcDynamicScattered(const DynamicRunServices& services, const DynamicRunIn
 /// Contract as CalcDynamicGrid.
 bool CalcDynamicAtMeasuredFaces(const DynamicRunServices& services, const DynamicRunInput& input,
                                 plat::Feedback* feedback = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// Building blocks of the runs, shared with the benchmark's statement-per-row way of storing.
+
+struct DynamicValues;
+struct DynamicSlopeCorrection;
+
+/// The values of one grid result row after GPDR_DIST_TO_FACE, in column order: SU_FINAL, SU,
+/// TX_FINAL, TX, TY_FINAL, TY (x 100), VX_FINAL, VX, VX_SLOPE, VX_SLOPE_FINAL, VY_FINAL, VY,
+/// VY_SLOPE, VY_SLOPE_FINAL, EX_FINAL, EX, EY_FINAL, EY, GXY_FINAL (x 1000); scaled, not rounded.
+inline constexpr int kGridDynamicValueCount = 19;
+std::array<double, kGridDynamicValueCount> gridDynamicRowValues(const DynamicValues& values,
+                                                                const DynamicSlopeCorrection& slope);
+
+/// The values of one scattered-point result row after SPDR_DIST_TO_FACE, in the column order of
+/// the statement: 18 plain values, 16 rotated ones (only meaningful with a rotation angle), then
+/// EX_FINAL, EX, EY_FINAL, EY, GXY_FINAL; scaled, not rounded. `Br` converts the slope-corrected
+/// displacements into tilts; `rotationDegrees` is SP_ROT_ANGLE.
+inline constexpr int kScatteredDynamicValueCount = 39;
+std::array<double, kScatteredDynamicValueCount> scatteredDynamicRowValues(const DynamicValues& values,
+                                                                          const DynamicSlopeCorrection& slope,
+                                                                          double Br, double rotationDegrees);
+
+/// The column list of a grid result row (23 columns) and of a scattered-point row (28, or 44
+/// with the rotated columns), in statement order.
+QStringList gridDynamicColumns();
+QStringList scatteredDynamicColumns(bool rotated);
+
+/// The text of the insert statement of one result row, values written as the "Debug SQL" log
+/// shows them ("%15.4e" after ZeroIfTiny, the distance in the general format); lines end in CR LF.
+QString gridDynamicInsertText(int GP_ID, int GPD_ID, int SC_ID, double distance,
+                              const std::array<double, kGridDynamicValueCount>& values);
+QString scatteredDynamicInsertText(int SP_ID, int SC_ID, double distance, bool rotated,
+                                   const std::array<double, kScatteredDynamicValueCount>& values);
 
 /// The dynamic button's work after its list and edit checks: reads the scenario's options,
 /// refuses what cannot run (LogAndShowMessage), runs the chosen run, and after a completed run

@@ -1,0 +1,658 @@
+// Tests of the dynamic runs on fixture scenarios in a temporary copy of the built master database.
+#include "calc/dynamic_run.h"
+
+#include "app/ErrorH.h"
+#include "app/kelb_globals.h"
+#include "calc/dynamic_model.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/feedback/feedback.h"
+#include "platform/format/delphi_format.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_database.h"
+
+#include <gtest/gtest.h>
+
+#include <QVariantList>
+#include <cmath>
+
+using namespace kelb;
+
+namespace {
+
+// Collects the progress lines a run writes.
+class LineRecorder : public plat::Feedback {
+public:
+    QStringList lines;
+
+protected:
+    void onInfo(const QString& line) override { lines << line; }
+};
+
+// The panel of the fixtures: 0..1000 x 0..600, seam at -200, tanb 2 (r = 100 at Z = 0),
+// face advancing east from 200 by 100 per step, 4 steps.
+struct PanelSpec {
+    QString code = QStringLiteral("PNL1");
+    int active = 1, dynamicOpt = 1, direction = kAdvanceEast, steps = 4, edgeOpt = 0;
+    double rate = 5.0, timeFactor = 0.05, faceStart = 200.0, increment = 100.0;
+    double west = 0.0, east = 1000.0, south = 0.0, north = 600.0;
+    double subsFactor = 60.0, thickness = 2.0, tanB = 2.0, elevation = -200.0, B = 0.3, slopeCoeff = 0.5;
+    double edge = 0.0, edgeAuto = 0.0, edgeAverage = 0.0;
+};
+
+class DynamicRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        globals.LogsDir = db.dir() + QLatin1Char('/');
+        project = insert(QStringLiteral("INSERT INTO PROJECTS (PR_CODE) VALUES ('P') RETURNING PR_ID"), {});
+    }
+
+    qint64 insert(const QString& sql, const QVariantList& values)
+    {
+        plat::db::Transaction t(&db.database());
+        plat::db::Statement s(&t, sql);
+        for (int i = 0; i < values.size(); ++i)
+            s.setValue(i, values[i]);
+        s.execute();
+        const qint64 id = s.fieldCount() > 0 ? s.asInt64(0) : 0;
+        t.commit();
+        return id;
+    }
+
+    qint64 scalar(const QString& sql)
+    {
+        plat::db::Transaction t(&db.database(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+        plat::db::Statement q(&t, sql);
+        q.open();
+        const qint64 v = q.eof() || q.isNull(0) ? -1 : q.asInt64(0);
+        t.commit();
+        return v;
+    }
+
+    int scenario(int minePlan, int predPoints, int onMeasured)
+    {
+        return int(insert(QStringLiteral("INSERT INTO SCENARIOS (SC_PR_ID, SC_CODE, SC_MINE_PLAN_OPT, "
+                                         "SC_PRED_POINTS_OPT, SC_CALC_DYNAM_ON_MEAS) VALUES (?, 'SC-DYN', ?, ?, ?) "
+                                         "RETURNING SC_ID"),
+                          {project, minePlan, predPoints, onMeasured}));
+    }
+
+    void panel(int sc, const PanelSpec& p)
+    {
+        insert(QStringLiteral(
+                   "INSERT INTO RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_DYNAMIC_OPT, RP_DYNAMIC_RATE, "
+                   "RP_DYNAMIC_TIME_FACTOR, RP_DYNAMIC_ADV_DIRECTION, RP_DYNAMIC_FACE_START_LOC, RP_DYNAMIC_STEPS, "
+                   "RP_DYNAMIC_INCREMENT, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, RP_NORTH_BOUNDARY, "
+                   "RP_SUBS_FACTOR_OPT, RP_SUBS_FACTOR, RP_EXTR_THICKNESS, RP_TANB, RP_ELEVATION, RP_BS_STRAIN, "
+                   "RP_SLOPE_COEFF, RP_EDGE_EFFECT_OPT, RP_WEST_BOUNDARY_EDGE, RP_EAST_BOUNDARY_EDGE, "
+                   "RP_SOUTH_BOUNDARY_EDGE, RP_NORTH_BOUNDARY_EDGE, RP_WEST_BOUNDARY_EDGE_AUTO, "
+                   "RP_EAST_BOUNDARY_EDGE_AUTO, RP_SOUTH_BOUNDARY_EDGE_AUTO, RP_NORTH_BOUNDARY_EDGE_AUTO, "
+                   "RP_EDGE_EFFECT_AVERAGE, RP_PARCEL_OPT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, "
+                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+               {sc, p.code, p.active, p.dynamicOpt, p.rate, p.timeFactor, p.direction, p.faceStart, p.steps,
+                p.increment, p.west, p.east, p.south, p.north, p.subsFactor, p.thickness, p.tanB, p.elevation, p.B,
+                p.slopeCoeff, p.edgeOpt, p.edge, p.edge, p.edge, p.edge, p.edgeAuto, p.edgeAuto, p.edgeAuto,
+                p.edgeAuto, p.edgeAverage});
+    }
+
+    int grid(int sc, int slopeCorrection = 0)
+    {
+        return int(insert(QStringLiteral("INSERT INTO GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT, "
+                                         "GP_SLOPE_CORR_OPT) VALUES (?, 'G1', 1, ?) RETURNING GP_ID"),
+                          {sc, slopeCorrection}));
+    }
+
+    int node(int sc, int gp, double x, double y, const QVariant& z, double aspect = 0.0, double slope = 0.0)
+    {
+        return int(insert(QStringLiteral("INSERT INTO GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, "
+                                         "GPD_SLOPE_ASPECT_ANGLE, GPD_SLOPE_ANGLE) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                                         "RETURNING GPD_ID"),
+                          {sc, gp, x, y, z, aspect, slope}));
+    }
+
+    // `count` nodes at (x0 + i, 300, 0) in one transaction; answers the first key.
+    int manyNodes(int sc, int gp, int count, double x0)
+    {
+        plat::db::Transaction t(&db.database());
+        plat::db::Statement s(&t, QStringLiteral("INSERT INTO GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, "
+                                                 "GPD_Z) VALUES (?, ?, ?, 300, 0) RETURNING GPD_ID"));
+        int first = 0;
+        for (int i = 0; i < count; ++i) {
+            s.setInt64(0, sc);
+            s.setInt64(1, gp);
+            s.setDouble(2, x0 + i);
+            s.execute();
+            if (i == 0)
+                first = int(s.asInt64(0));
+        }
+        t.commit();
+        return first;
+    }
+
+    int point(int sc, const QString& code, int order, double x, double y, double z, double rotation = 0.0,
+              int slopeCorrection = 0, int dynamicOpt = 1)
+    {
+        return int(insert(QStringLiteral("INSERT INTO SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, "
+                                         "SP_Y, SP_Z, SP_ROT_ANGLE, SP_SLOPE_CORR_OPT, SP_SLOPE_ASPECT_ANGLE, "
+                                         "SP_SLOPE_ANGLE, SP_DYNAMIC_OPT) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, 45, 20, "
+                                         "?) RETURNING SP_ID"),
+                          {sc, code, order, x, y, z, rotation, slopeCorrection, dynamicOpt}));
+    }
+
+    void measurement(int sc, int sp, double dist, int active = 1)
+    {
+        insert(QStringLiteral("INSERT INTO SCAT_POINTS_DYNAMIC (SPD_SC_ID, SPD_SP_ID, SPD_ACTIVE_OPT, "
+                              "SPD_DIST_TO_FACE) VALUES (?, ?, ?, ?)"),
+               {sc, sp, active, dist});
+    }
+
+    // An earlier result row that a completed run replaces and an aborted one keeps.
+    void oldGridRow(int sc, int gp, int gpd)
+    {
+        insert(QStringLiteral("INSERT INTO GRID_POINT_DYN_RESULTS (GPDR_GP_ID, GPDR_GPD_ID, GPDR_SC_ID, "
+                              "GPDR_DIST_TO_FACE, GPDR_SU) VALUES (?, ?, ?, -999, 1)"),
+               {gp, gpd, sc});
+    }
+    void oldScatRow(int sc, int sp)
+    {
+        insert(QStringLiteral("INSERT INTO SCAT_POINTS_DYN_RESULTS (SPDR_SP_ID, SPDR_SC_ID, SPDR_DIST_TO_FACE, "
+                              "SPDR_SU) VALUES (?, ?, -999, 1)"),
+               {sp, sc});
+    }
+
+    qint64 gridRows(int gpd = 0)
+    {
+        return scalar(gpd ? QStringLiteral("SELECT COUNT(*) FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1")
+                                .arg(gpd)
+                          : QStringLiteral("SELECT COUNT(*) FROM GRID_POINT_DYN_RESULTS"));
+    }
+    qint64 scatRows(int sp = 0)
+    {
+        return scalar(sp ? QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = %1").arg(sp)
+                         : QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS"));
+    }
+
+    // The row's columns, read in a fresh transaction.
+    std::vector<QVariant> row(const QString& sql, int columns)
+    {
+        plat::db::Transaction t(&db.database(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+        plat::db::Statement q(&t, sql);
+        q.open();
+        std::vector<QVariant> v;
+        if (!q.eof())
+            for (int i = 0; i < columns; ++i)
+                v.push_back(q.value(i));
+        t.commit();
+        return v;
+    }
+
+    bool run(DynamicRunKind kind, int sc, int gp = 0)
+    {
+        DynamicRunInput input;
+        input.SC_ID = sc;
+        input.GP_ID = gp;
+        input.options = options;
+        switch (kind) {
+        case DynamicRunKind::Grid: return CalcDynamicGrid(services, input, &feedback);
+        case DynamicRunKind::Scattered: return CalcDynamicScattered(services, input, &feedback);
+        case DynamicRunKind::AtMeasuredFaces: return CalcDynamicAtMeasuredFaces(services, input, &feedback);
+        case DynamicRunKind::None: break;
+        }
+        return runDynamicCalculation(services, input, &feedback);
+    }
+
+    // The model's values at a point of the fixture panel (face at step `step`).
+    DynamicValues model(const PanelSpec& spec, double x, double y, double z, int step, DynamicPointParams& p)
+    {
+        DynamicPanel panel;
+        panel.rate = spec.rate;
+        panel.timeFactor = spec.timeFactor;
+        panel.direction = spec.direction;
+        panel.faceStart = spec.faceStart;
+        panel.steps = spec.steps;
+        panel.increment = spec.increment;
+        panel.west = spec.west;
+        panel.east = spec.east;
+        panel.south = spec.south;
+        panel.north = spec.north;
+        panel.subsFactor = spec.subsFactor;
+        panel.thickness = spec.thickness;
+        panel.tanB = spec.tanB;
+        panel.seamElevation = spec.elevation;
+        panel.strainCoeff = spec.B;
+        EXPECT_EQ(dynamicPointParams(panel, z, false, p), DynamicPointCheck::Ok);
+        const PanelEdges face =
+            advancedEdges(effectiveEdges(panel, faceEdges(panel, panel.faceStart)), panel.direction,
+                          step * panel.increment);
+        return dynamicDeformation(face, panel.direction, x, y, p, panel.strainCoeff);
+    }
+
+    static double f4(double v) { return plat::format::roundToSignificant(v, 4); }
+
+    test::TestDatabase db{QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB")};
+    test::ScriptedDialogs dialogs;
+    KelbGlobals globals;
+    DebugLog log{globals, dialogs};
+    plat::db::Transaction tr{&db.database(),
+                             {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")}};
+    DynamicRunServices services{tr, log, dialogs};
+    DynamicRunOptions options;
+    LineRecorder feedback;
+    qint64 project = 0;
+};
+
+} // namespace
+
+TEST_F(DynamicRunTest, GridRunWritesOneRowPerNodeAndFacePositionWithTheModelsValues)
+{
+    const PanelSpec spec;
+    const int sc = scenario(0, 0, 0);
+    panel(sc, spec);
+    const int gp = grid(sc);
+    std::vector<int> nodes;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i)
+            nodes.push_back(node(sc, gp, 150.0 + 100.0 * i, 100.0 + 200.0 * j, 0.0));
+    const int noElevation = node(sc, gp, 500.0, 500.0, QVariant());
+    oldGridRow(sc, gp, nodes[0]);
+    oldGridRow(sc, gp, noElevation);
+
+    ASSERT_TRUE(run(DynamicRunKind::None, sc, gp)) << dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_FALSE(tr.inTransaction());
+    EXPECT_EQ(gridRows(), 12 * 5);
+    for (int gpd : nodes)
+        EXPECT_EQ(gridRows(gpd), 5);
+    EXPECT_EQ(gridRows(noElevation), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM GRID_POINT_DYN_RESULTS WHERE GPDR_DIST_TO_FACE = -999")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")), 1);
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Grid point %1 has no elevation and was not calculated")
+                                            .arg(noElevation)));
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Calculations completed")));
+    EXPECT_EQ(feedback.lines.value(0), QStringLiteral("Scenario Code: SC-DYN"));
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Point X: 350.00Point Y: 300.00Point Z:   0.00")));
+
+    // Node (350, 300) at step 3: face at 500, so the distance is 150.
+    DynamicPointParams p;
+    const DynamicValues v = model(spec, 350.0, 300.0, 0.0, 3, p);
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Dynamic edge offset: ") +
+                                        plat::format::format(u"%8.4f", {p.d})));
+    const std::vector<QVariant> r = row(
+        QStringLiteral("SELECT GPDR_GP_ID, GPDR_SC_ID, GPDR_DIST_TO_FACE, GPDR_SU_FINAL, GPDR_SU, GPDR_TX_FINAL, "
+                       "GPDR_TX, GPDR_TY, GPDR_VX, GPDR_VX_SLOPE, GPDR_VX_SLOPE_FINAL, GPDR_EX, GPDR_EY, "
+                       "GPDR_GXY_FINAL FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1 AND GPDR_DIST_TO_FACE = 150")
+            .arg(nodes[6]),
+        14);
+    ASSERT_EQ(r.size(), 14u);
+    EXPECT_EQ(r[0].toInt(), gp);
+    EXPECT_EQ(r[1].toInt(), sc);
+    EXPECT_DOUBLE_EQ(r[2].toDouble(), 150.0);
+    EXPECT_DOUBLE_EQ(r[3].toDouble(), f4(v.final.SU));
+    EXPECT_DOUBLE_EQ(r[4].toDouble(), f4(v.SU));
+    EXPECT_DOUBLE_EQ(r[5].toDouble(), f4(100 * v.final.TX));
+    EXPECT_DOUBLE_EQ(r[6].toDouble(), f4(100 * v.TX));
+    EXPECT_DOUBLE_EQ(r[7].toDouble(), f4(100 * v.TY));
+    EXPECT_DOUBLE_EQ(r[8].toDouble(), f4(v.VX));
+    EXPECT_DOUBLE_EQ(r[9].toDouble(), f4(v.VX));          // no slope correction
+    EXPECT_DOUBLE_EQ(r[10].toDouble(), f4(v.final.VX));
+    EXPECT_DOUBLE_EQ(r[11].toDouble(), f4(1000 * v.EX));
+    EXPECT_DOUBLE_EQ(r[12].toDouble(), f4(1000 * v.EY));
+    EXPECT_DOUBLE_EQ(r[13].toDouble(), f4(1000 * v.final.GXY));
+    // Behind the face the ground has moved down, less than it finally will.
+    EXPECT_LT(r[4].toDouble(), 0.0);
+    EXPECT_GT(r[4].toDouble(), r[3].toDouble());
+    // The distance column: face at 200 + 100 i minus X.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MIN(GPDR_DIST_TO_FACE) FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1")
+                         .arg(nodes[3])),
+              200 - 450);
+}
+
+TEST_F(DynamicRunTest, GridSlopeCorrectionUsesTheFinalSubsidenceForTheFinalPair)
+{
+    const PanelSpec spec;
+    const int sc = scenario(0, 0, 0);
+    panel(sc, spec);
+    const int gp = grid(sc, 1);
+    const int gpd = node(sc, gp, 400.0, 300.0, 0.0, 30.0, 10.0);
+    ASSERT_TRUE(run(DynamicRunKind::Grid, sc, gp));
+    DynamicPointParams p;
+    const DynamicValues v = model(spec, 400.0, 300.0, 0.0, 1, p);
+    const DynamicSlopeCorrection s = dynamicSlopeCorrection(v, true, spec.slopeCoeff, 30.0, 10.0);
+    const std::vector<QVariant> r =
+        row(QStringLiteral("SELECT GPDR_VX_SLOPE, GPDR_VX_SLOPE_FINAL, GPDR_VY_SLOPE, GPDR_VY_SLOPE_FINAL FROM "
+                           "GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1 AND GPDR_DIST_TO_FACE = -100")
+                .arg(gpd),
+            4);
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_DOUBLE_EQ(r[0].toDouble(), f4(s.VX));
+    EXPECT_DOUBLE_EQ(r[1].toDouble(), f4(s.finalVX));
+    EXPECT_DOUBLE_EQ(r[2].toDouble(), f4(s.VY));
+    EXPECT_DOUBLE_EQ(r[3].toDouble(), f4(s.finalVY));
+    EXPECT_NE(r[1].toDouble(), f4(v.final.VX));
+}
+
+TEST_F(DynamicRunTest, ScatteredRunWritesRotatedColumnsOnlyForRotatedPoints)
+{
+    PanelSpec spec;
+    spec.edgeOpt = 3;
+    spec.edgeAverage = 10.0;
+    spec.edge = 400.0; // not used by the scattered runs with option 3
+    const int sc = scenario(0, 1, 0);
+    panel(sc, spec);
+    const int plain = point(sc, QStringLiteral("A"), 1, 350.0, 300.0, 0.0);
+    const int turned = point(sc, QStringLiteral("B"), 2, 450.0, 100.0, 0.0, 90.0, 1);
+    oldScatRow(sc, plain);
+
+    ASSERT_TRUE(run(DynamicRunKind::None, sc)) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(scatRows(plain), 5);
+    EXPECT_EQ(scatRows(turned), 5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_VX_ROT IS NOT NULL AND "
+                                    "SPDR_SP_ID = %1").arg(plain)),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_VY_FINAL_SLOPE_ROT IS "
+                                    "NOT NULL AND SPDR_SP_ID = %1").arg(turned)),
+              5);
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Point X: 450.00")));
+
+    // Rotation by the negative angle: (a, b) -> (b, -a) for 90 degrees.
+    const std::vector<QVariant> r = row(
+        QStringLiteral("SELECT SPDR_VX, SPDR_VY, SPDR_VX_ROT, SPDR_VY_ROT, SPDR_TX_SLOPE, SPDR_VX_SLOPE, "
+                       "SPDR_TX_SLOPE_ROT, SPDR_TY_SLOPE, SPDR_SU, SPDR_SU_FINAL FROM SCAT_POINTS_DYN_RESULTS "
+                       "WHERE SPDR_SP_ID = %1 AND SPDR_DIST_TO_FACE = 150")
+            .arg(turned),
+        10);
+    ASSERT_EQ(r.size(), 10u);
+    EXPECT_NEAR(r[2].toDouble(), r[1].toDouble(), 1e-3 * std::fabs(r[1].toDouble()));
+    EXPECT_NEAR(r[3].toDouble(), -r[0].toDouble(), 1e-3 * std::fabs(r[0].toDouble()));
+    EXPECT_NEAR(r[6].toDouble(), r[7].toDouble(), 1e-3 * std::fabs(r[7].toDouble()));
+    // Slope-corrected tilts are the slope-corrected displacements over -Br (Br = 0.3 x 100), x 100.
+    EXPECT_NEAR(r[4].toDouble(), r[5].toDouble() / -30.0 * 100.0, 1e-3 * std::fabs(r[4].toDouble()));
+
+    // Edge widths by option 3: the panel's edges move inward by 10.
+    DynamicPointParams p;
+    PanelSpec effective = spec;
+    effective.west += 10;
+    effective.east -= 10;
+    effective.south += 10;
+    effective.north -= 10;
+    effective.faceStart -= 10; // the face edge moves inward too
+    const DynamicValues v = model(effective, 450.0, 100.0, 0.0, 4, p);
+    EXPECT_DOUBLE_EQ(r[8].toDouble(), f4(v.SU));
+    EXPECT_DOUBLE_EQ(r[9].toDouble(), f4(v.final.SU));
+}
+
+TEST_F(DynamicRunTest, MeasuredRunPutsTheFaceAtEachMeasuredDistance)
+{
+    const PanelSpec spec;
+    const int sc = scenario(0, 2, 1);
+    panel(sc, spec);
+    const int a = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
+    const int skipped = point(sc, QStringLiteral("S"), 2, 500.0, 300.0, 0.0, 0.0, 0, 0);
+    const int empty = point(sc, QStringLiteral("E"), 3, 600.0, 300.0, 0.0);
+    measurement(sc, a, 120.0);
+    measurement(sc, a, -50.0);
+    measurement(sc, a, 75.0, 0);
+    oldScatRow(sc, skipped);
+    oldScatRow(sc, empty);
+    dialogs.queueYes();
+
+    ASSERT_TRUE(run(DynamicRunKind::None, sc));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text,
+              QStringLiteral("Point E does not include any dynamic measurements and, therefore, does not have any "
+                             "face locations. \r\nContinue with more points (if any)?"));
+    EXPECT_EQ(scatRows(a), 2);
+    EXPECT_EQ(scatRows(skipped), 1); // not a dynamic point: its rows stay
+    EXPECT_EQ(scatRows(empty), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MIN(SPDR_DIST_TO_FACE) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = %1")
+                         .arg(a)),
+              -50);
+    // Face at X + dist = 520 (direction east), no advance.
+    PanelSpec atFace = spec;
+    atFace.faceStart = 520.0;
+    DynamicPointParams p;
+    const DynamicValues v = model(atFace, 400.0, 300.0, 0.0, 0, p);
+    const std::vector<QVariant> r =
+        row(QStringLiteral("SELECT SPDR_SU, SPDR_TX FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = %1 AND "
+                           "SPDR_DIST_TO_FACE = 120").arg(a),
+            2);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_DOUBLE_EQ(r[0].toDouble(), f4(v.SU));
+    EXPECT_DOUBLE_EQ(r[1].toDouble(), f4(100 * v.TX));
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Dynamic Measurements (0,1): 0")));
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Point ID: A")));
+}
+
+TEST_F(DynamicRunTest, NoToTheQuestionLeavesEverythingAsItWas)
+{
+    const int sc = scenario(0, 1, 1);
+    panel(sc, PanelSpec{});
+    const int a = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
+    const int empty = point(sc, QStringLiteral("E"), 2, 600.0, 300.0, 0.0);
+    measurement(sc, a, 120.0);
+    oldScatRow(sc, a);
+    oldScatRow(sc, empty);
+    dialogs.queueNo();
+    EXPECT_FALSE(run(DynamicRunKind::None, sc));
+    EXPECT_EQ(scatRows(a), 1);
+    EXPECT_EQ(scatRows(empty), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_DIST_TO_FACE = -999")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")), 0);
+}
+
+TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows)
+{
+    struct Case {
+        const char* name;
+        int predPoints, onMeasured, minePlan;
+        std::function<void(PanelSpec&)> change;
+        QString message;
+        bool secondPanel = false;
+        double z = 0.0;
+    };
+    const QString suffix = QStringLiteral("\r\nProcedure Aborted.");
+    const std::vector<Case> cases = {
+        {"mine plan", 0, 0, 1, {}, QStringLiteral("Dynamic calculations are only performed on rectangular mine plans")},
+        {"grid at measured", 0, 1, 0, {},
+         QStringLiteral("Dynamic Calculations for Grids at measured points not available")},
+        {"two panels", 1, 0, 0, {}, QStringLiteral("The mine plan used for dynamic analysis should ONLY include one panel"),
+         true},
+        {"grid not enabled", 0, 0, 0, [](PanelSpec& p) { p.dynamicOpt = 0; },
+         QStringLiteral("Panel PNL1: Panel not enabled for dynamic analysis.") + suffix},
+        {"scattered not enabled", 1, 0, 0, [](PanelSpec& p) { p.dynamicOpt = 0; },
+         QStringLiteral("Panel: PNL1: Panel not enabled for dynamic analysis") + suffix},
+        {"measured not enabled", 2, 1, 0, [](PanelSpec& p) { p.dynamicOpt = 0; },
+         QStringLiteral("Panel: PNL1: Panel not enabled for dynamic analysis.") + suffix},
+        {"no active panel", 1, 0, 0, [](PanelSpec& p) { p.active = 0; },
+         QStringLiteral("Panel: : Panel not enabled for dynamic analysis") + suffix},
+        {"rate", 0, 0, 0, [](PanelSpec& p) { p.rate = 0.0; },
+         QStringLiteral("Panel PNL1: The rate of panel advance (mining rate) should be > 0.") + suffix},
+        {"tanb", 1, 0, 0, [](PanelSpec& p) { p.tanB = 0.0; }, QStringLiteral("Panel: PNL1: Tanb should be > 0.") + suffix},
+        {"strain", 0, 0, 0, [](PanelSpec& p) { p.B = 0.0; },
+         QStringLiteral("Panel PNL1: Strain Coefficient should be > 0.") + suffix},
+        {"at seam", 1, 1, 0, {}, QStringLiteral("Panel: PNL1: Surface elevation = seam elevation.") + suffix, false,
+         -200.0},
+        {"below seam", 0, 0, 0, {},
+         QStringLiteral("Panel PNL1: It seems that surface points are below the extracted horizon.") + suffix, false,
+         -300.0},
+        {"u grid", 0, 0, 0, [](PanelSpec& p) { p.timeFactor = 0.5; },
+         QStringLiteral("Panel PNL1: Invalid combination of time factor and face advance rate (high time factor and "
+                        "low face advance rate).") + suffix},
+        {"u scattered", 1, 0, 0, [](PanelSpec& p) { p.timeFactor = 0.5; },
+         QStringLiteral("Panel: PNL1: Invalid combination of time factor and face advance (high time factor and low "
+                        "face advance rate).") + suffix},
+        {"west east", 1, 0, 0, [](PanelSpec& p) { p.edgeOpt = 3; p.edgeAverage = 600.0; },
+         QStringLiteral("Panel: PNL1: West boundary > East boundary.") + suffix},
+        {"south north scattered", 1, 0, 0, [](PanelSpec& p) { p.edgeOpt = 1; p.edgeAuto = 350.0; p.faceStart = 900.0; },
+         QStringLiteral("Panel: PNL1: South boundary > North boundary") + suffix},
+        {"south north grid", 0, 0, 0, [](PanelSpec& p) { p.south = 700.0; },
+         QStringLiteral("Panel PNL1: South boundary > North boundary.") + suffix},
+        {"measured west east", 1, 1, 0, [](PanelSpec& p) { p.direction = kAdvanceWest; },
+         QStringLiteral("Panel: PNL1: West boundary > East boundary.") + suffix},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        feedback.lines.clear();
+        PanelSpec spec;
+        if (c.change)
+            c.change(spec);
+        const int sc = scenario(c.minePlan, c.predPoints, c.onMeasured);
+        panel(sc, spec);
+        if (c.secondPanel)
+            panel(sc, spec);
+        int id = 0;
+        if (c.predPoints == 0) {
+            const int gp = grid(sc);
+            node(sc, gp, 300.0, 300.0, 0.0);
+            id = node(sc, gp, 400.0, 300.0, c.z);
+            oldGridRow(sc, gp, id);
+            EXPECT_FALSE(run(DynamicRunKind::None, sc, gp));
+            EXPECT_EQ(gridRows(), 1);
+        } else {
+            const int a = point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0);
+            id = point(sc, QStringLiteral("B"), 2, 400.0, 300.0, c.z);
+            measurement(sc, a, 50.0);
+            // A face 700 behind the point puts the west face past the east edge.
+            measurement(sc, id, -700.0);
+            oldScatRow(sc, id);
+            EXPECT_FALSE(run(DynamicRunKind::None, sc));
+            EXPECT_EQ(scatRows(), 1);
+        }
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")), 0);
+        // Start the next case from clean result tables.
+        if (tr.inTransaction())
+            tr.rollback();
+        db.exec(QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS"));
+        db.exec(QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS"));
+    }
+}
+
+TEST_F(DynamicRunTest, TheBoundaryMessagesGoToTheProgressLogAndTheInvalidUOnlyInTheGridRun)
+{
+    PanelSpec spec;
+    spec.edgeOpt = 3;
+    spec.edgeAverage = 600.0;
+    const int sc = scenario(0, 1, 0);
+    panel(sc, spec);
+    point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0);
+    EXPECT_FALSE(run(DynamicRunKind::Scattered, sc));
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Panel: PNL1: West boundary > East boundary.\r\nProcedure "
+                                                       "Aborted.")));
+    EXPECT_FALSE(feedback.lines.contains(QStringLiteral("Calculations completed")));
+}
+
+TEST_F(DynamicRunTest, ALaterPointThatFailsRollsBackEveryRowAlreadyWritten)
+{
+    const int sc = scenario(0, 0, 0);
+    panel(sc, PanelSpec{});
+    const int gp = grid(sc);
+    const int first = manyNodes(sc, gp, 700, 100.0);
+    node(sc, gp, 900.0, 300.0, -300.0); // below the seam, after two chunks were stored
+    oldGridRow(sc, gp, first);
+    EXPECT_FALSE(run(DynamicRunKind::Grid, sc, gp));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Panel PNL1: It seems that surface points are below the extracted "
+                                         "horizon.\r\nProcedure Aborted.")});
+    EXPECT_EQ(gridRows(), 1);
+    EXPECT_EQ(gridRows(first), 1);
+}
+
+TEST_F(DynamicRunTest, PointsOutsideTheAdvanceRangeAreListedAndShownOnce)
+{
+    const int sc = scenario(0, 1, 0);
+    panel(sc, PanelSpec{});
+    point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0);
+    point(sc, QStringLiteral("B"), 2, -50.0, 300.0, 0.0);   // west of the panel
+    point(sc, QStringLiteral("C"), 3, 600.0, 300.0, 0.0);   // at the last face: counts as outside
+    point(sc, QStringLiteral("D"), 4, 900.0, 300.0, 0.0);
+    ASSERT_TRUE(run(DynamicRunKind::Scattered, sc));
+    EXPECT_EQ(feedback.lines.count(QStringLiteral("Point seems to be outside the panel advance range")), 3);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Point seems to be outside the panel advance range (3 points; "
+                                                          "see the progress log)")});
+    EXPECT_EQ(scatRows(), 4 * 5);
+}
+
+TEST_F(DynamicRunTest, NoStepsAndNegativeStepsAndAnEmptyGrid)
+{
+    PanelSpec spec;
+    spec.steps = -1;
+    const int sc = scenario(0, 0, 0);
+    panel(sc, spec);
+    const int gp = grid(sc);
+    const int gpd = node(sc, gp, 300.0, 300.0, 0.0);
+    oldGridRow(sc, gp, gpd);
+    ASSERT_TRUE(run(DynamicRunKind::Grid, sc, gp));
+    EXPECT_EQ(gridRows(), 0); // old rows deleted, no new ones
+
+    feedback.lines.clear();
+    ASSERT_TRUE(run(DynamicRunKind::Grid, sc, 0));
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Number of Surface points: 0")));
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Calculations completed")));
+}
+
+TEST_F(DynamicRunTest, TheGridRunTrimsItsProgressLog)
+{
+    const int sc = scenario(0, 0, 0);
+    panel(sc, PanelSpec{});
+    const int gp = grid(sc);
+    manyNodes(sc, gp, 600, 100.0);
+    int clears = 0;
+    options.clearProgressLog = [&] {
+        ++clears;
+        feedback.lines.clear();
+    };
+    ASSERT_TRUE(run(DynamicRunKind::Grid, sc, gp));
+    EXPECT_EQ(clears, 1); // two lines per node: past 1000 once
+    EXPECT_LE(feedback.lines.size(), 1000);
+}
+
+TEST_F(DynamicRunTest, DebugSqlWritesTheStatementTexts)
+{
+    const int sc = scenario(0, 1, 0);
+    PanelSpec spec;
+    spec.steps = 0;
+    panel(sc, spec);
+    const int sp = point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0);
+    options.debug = true;
+    options.debugSql = true;
+    QStringList window;
+    options.debugWindow = [&](const QString& line) { window << line; };
+    ASSERT_TRUE(run(DynamicRunKind::Scattered, sc));
+    const QStringList logLines = log.LogLines();
+    EXPECT_TRUE(logLines.filter(QStringLiteral("delete from SCAT_POINTS_DYN_RESULTS where  SPDR_SP_ID = %1").arg(sp))
+                    .size() == 1)
+        << logLines.join('\n').toStdString();
+    EXPECT_EQ(logLines.filter(QStringLiteral("Insert into SCAT_POINTS_DYN_RESULTS (SPDR_SP_ID, SPDR_SC_ID")).size(), 1);
+    EXPECT_EQ(window.size(), 1);
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("imult: 1")));
+    EXPECT_EQ(scatRows(sp), 1);
+}
+
+TEST(DynamicRunChoice, ByMinePlanPointsAndOption)
+{
+    EXPECT_EQ(chooseDynamicRun(0, 0, 0).kind, DynamicRunKind::Grid);
+    EXPECT_EQ(chooseDynamicRun(0, 1, 0).kind, DynamicRunKind::Scattered);
+    EXPECT_EQ(chooseDynamicRun(0, 2, 0).kind, DynamicRunKind::Scattered);
+    EXPECT_EQ(chooseDynamicRun(0, 1, 1).kind, DynamicRunKind::AtMeasuredFaces);
+    EXPECT_EQ(chooseDynamicRun(0, 2, 7).kind, DynamicRunKind::AtMeasuredFaces);
+    EXPECT_EQ(chooseDynamicRun(0, 0, 1).kind, DynamicRunKind::None);
+    EXPECT_EQ(chooseDynamicRun(1, 1, 0).kind, DynamicRunKind::None);
+}
+
+TEST(DynamicRunText, InsertTextsCarryTheColumnsAndTheFormattedValues)
+{
+    std::array<double, kGridDynamicValueCount> values{};
+    values[0] = -1.23456;
+    values[1] = 1e-25;
+    const QString text = gridDynamicInsertText(3, 4, 5, 150.25, values);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Insert into GRID_POINT_DYN_RESULTS (\r\nGPDR_GP_ID, GPDR_GPD_ID")));
+    EXPECT_TRUE(text.contains(QStringLiteral("GPDR_gxY_FINAL )  values ( \r\n3,\r\n4,\r\n5,\r\n150.25,\r\n    "
+                                             "-1.235E+000,\r\n     0.000E+000,")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(")")));
+    EXPECT_EQ(gridDynamicColumns().size(), 23);
+    EXPECT_EQ(scatteredDynamicColumns(false).size(), 26);
+    EXPECT_EQ(scatteredDynamicColumns(true).size(), 42);
+}
