@@ -102,28 +102,6 @@ void TPanelStatusBar::setPanelText(int index, const QString& text)
         label->setText(text);
 }
 
-// --- the log memo as the log sees it
-
-class TfrmMain::MemoSink : public kelb::LogMemo
-{
-public:
-    explicit MemoSink(QPlainTextEdit* memo) : mMemo(memo) {}
-    int lineCount() const override { return mMemo ? mMemo->blockCount() - (mMemo->document()->isEmpty() ? 1 : 0) : 0; }
-    void clear() override
-    {
-        if (mMemo)
-            mMemo->clear();
-    }
-    void appendLine(const QString& line) override
-    {
-        if (mMemo)
-            mMemo->appendPlainText(line);
-    }
-
-private:
-    QPointer<QPlainTextEdit> mMemo;
-};
-
 // --- the form
 
 TfrmMain::TfrmMain(kelb::AppContext& context, QWidget* parent) : QMainWindow(parent), mContext(context)
@@ -245,7 +223,7 @@ void TfrmMain::FormCreate()
         mUserNumericLocale = numeric;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     std::setlocale(LC_NUMERIC, "C");
-    mMemoSink = std::make_unique<MemoSink>(aLogMemo);
+    mMemoSink = std::make_unique<kelb::PlainTextLogMemo>(aLogMemo);
     mContext.log.setMemo(mMemoSink.get());
     setFixedSize(932, 585);
     if (QScreen* screen = QGuiApplication::primaryScreen())

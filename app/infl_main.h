@@ -23,6 +23,7 @@ class THookHelpSystem;
 namespace kelb {
 struct AppContext;
 struct MenuItemDef;
+class PlainTextLogMemo;
 }
 
 /// A status bar of fixed-width text panels, as the main form's two bars are.
@@ -127,8 +128,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class MemoSink;
-
     void createControls();
     void createMenu();
     void guarded(const std::function<void()>& body);
@@ -139,7 +138,7 @@ private:
     bool showDisclaimer();
 
     kelb::AppContext& mContext;
-    std::unique_ptr<MemoSink> mMemoSink;
+    std::unique_ptr<kelb::PlainTextLogMemo> mMemoSink;
     THookHelpSystem* mHelpHook = nullptr;
     QByteArray mUserNumericLocale;
     bool mTerminate = false;

@@ -121,6 +121,7 @@ TEST_F(MainFormTest, FirstStartOfAVersionRecordsItOnceAndRunsTheStartUpProcedure
         EXPECT_TRUE(logged("Initialize DB: AutoExec Completed."));
         EXPECT_TRUE(logged("*** KELB7 Application Connected to " + dbPath));
         EXPECT_FALSE(form->aLogMemo->isVisible());
+        EXPECT_TRUE(form->aLogMemo->toPlainText().contains("; Msg: *** KELB7 Application Started."));
     }
     EXPECT_EQ(versionRows(version), 1);
     EXPECT_GE(scalar("select gen_id(GEN_projects_ID, 0) from rdb$database"), 500);

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "app/SPHTMLHelp.h"
 #include "app/grid_models.h"
 #include "app/kelb_utils.h"
 #include "app/projects_core.h"
@@ -364,6 +365,16 @@ TEST_F(ProjectsFormTest, SelectAndCloseMakesTheShownProjectCurrent)
     EXPECT_EQ(g().CurrentProjectID, beta);
     EXPECT_EQ(statusCodes, QStringList{"Beta"});
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ProjectsFormTest, F1AsksForTheHelpOfTheFormAndItsPages)
+{
+    auto form = open();
+    EXPECT_EQ(kelb::resolveHelpContext(form.get()), 1100);
+    EXPECT_EQ(kelb::resolveHelpContext(form->dbTanb), 1110);
+    EXPECT_EQ(kelb::resolveHelpContext(form->cxGridSC), 1120);
+    EXPECT_EQ(kelb::resolveHelpContext(form->cxGridSummary), 1130);
+    EXPECT_EQ(kelb::resolveHelpContext(form->btnNew), 1100);
 }
 
 TEST_F(ProjectsFormTest, ColoursFollowActiveAndUnits)
