@@ -10,8 +10,8 @@
 #include "app/SPHTMLHelp.h"
 #include "app/kelb_context.h"
 
-TfrmDisclaimer::TfrmDisclaimer(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context)
-{
+TfrmDisclaimer::TfrmDisclaimer(kelb::AppContext& context, QWidget* parent)
+    : QDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmDisclaimer"));
     setWindowTitle(QStringLiteral("KELB Disclaimer"));
     // Only the system menu: no minimise, maximise or help button.
@@ -44,25 +44,26 @@ TfrmDisclaimer::TfrmDisclaimer(kelb::AppContext& context, QWidget* parent) : QDi
 
 TfrmDisclaimer::~TfrmDisclaimer() = default;
 
-void TfrmDisclaimer::showEvent(QShowEvent* event)
-{
+void TfrmDisclaimer::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TfrmDisclaimer::FormShow() { btnDecline->setVisible(mContext.globals.DisclaimerAtStart); }
+void TfrmDisclaimer::FormShow() {
+    btnDecline->setVisible(mContext.globals.DisclaimerAtStart);
+}
 
-void TfrmDisclaimer::btnAcceptClick() { accept(); }
+void TfrmDisclaimer::btnAcceptClick() {
+    accept();
+}
 
-void TfrmDisclaimer::btnDeclineClick()
-{
+void TfrmDisclaimer::btnDeclineClick() {
     mDeclined = true;
     reject();
 }
 
-QString TfrmDisclaimer::agreementText()
-{
+QString TfrmDisclaimer::agreementText() {
     return QStringLiteral(
         "KELB7 END-USER AGREEMENT\n\n"
         "Please read this agreement carefully before using the KELB7 software (the \"Software\"). "

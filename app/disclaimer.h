@@ -13,8 +13,7 @@ struct AppContext;
 /// "KELB Disclaimer". At start-up (DisclaimerAtStart) it offers "Accept and Continue" and
 /// "Decline and Exit"; opened from the Help menu only "Accept and Continue". Declining closes the
 /// form with declined() true; the opener ends the program before it writes anything.
-class TfrmDisclaimer : public QDialog
-{
+class TfrmDisclaimer : public QDialog {
 public:
     explicit TfrmDisclaimer(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmDisclaimer() override;

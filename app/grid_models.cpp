@@ -7,8 +7,7 @@
 
 namespace kelb {
 
-QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const
-{
+QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     if (mChecks.contains(column)) {
         const QVariant value = QIdentityProxyModel::data(index, Qt::DisplayRole);
@@ -37,16 +36,15 @@ QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const
     return QIdentityProxyModel::data(index, role);
 }
 
-Qt::ItemFlags GridColumnsProxy::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags GridColumnsProxy::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QIdentityProxyModel::flags(index) & ~Qt::ItemIsEditable;
     if (mChecks.contains(index.column()))
         f &= ~Qt::ItemIsUserCheckable;
     return f;
 }
 
-void CellColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
+void CellColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     const bool selected = opt.state & QStyle::State_Selected;

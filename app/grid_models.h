@@ -13,8 +13,7 @@ namespace kelb {
 
 /// Shows a dataset model's values as the forms' grids do: numbers with a fixed number of
 /// decimals, dates as "yyyy-mm-dd", and option columns (1 / 0) as check boxes. Read-only.
-class GridColumnsProxy : public QIdentityProxyModel
-{
+class GridColumnsProxy : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
@@ -38,8 +37,7 @@ struct CellColours {
 };
 
 /// Paints cells with the colours a rule gives for (index, selected); drawing only.
-class CellColourDelegate : public QStyledItemDelegate
-{
+class CellColourDelegate : public QStyledItemDelegate {
 public:
     using Rule = std::function<CellColours(const QModelIndex& index, bool selected)>;
     CellColourDelegate(Rule rule, QObject* parent) : QStyledItemDelegate(parent), mRule(std::move(rule)) {}
@@ -47,7 +45,8 @@ public:
     /// The colours the rule gives (for tests and for painting).
     CellColours colours(const QModelIndex& index, bool selected) const { return mRule(index, selected); }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     Rule mRule;

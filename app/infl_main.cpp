@@ -1,4 +1,5 @@
-// The main form of kelb7: title, status bars, log memo, the Toggle button and the menu every other form is opened from.
+// The main form of kelb7: title, status bars, log memo, the Toggle button and the menu every other form is
+// opened from.
 #include "app/infl_main.h"
 
 #include <QAction>
@@ -42,8 +43,7 @@
 namespace {
 
 /// The program's title picture, 600 x 309 pixels.
-QPixmap titlePicture()
-{
+QPixmap titlePicture() {
     QPixmap picture(600, 309);
     QPainter p(&picture);
     QLinearGradient sky(0, 0, 0, 309);
@@ -77,8 +77,7 @@ QPixmap titlePicture()
 // --- status bar of panels
 
 TPanelStatusBar::TPanelStatusBar(const QStringList& texts, const QList<int>& widths, QWidget* parent)
-    : QStatusBar(parent)
-{
+    : QStatusBar(parent) {
     setSizeGripEnabled(false);
     for (int i = 0; i < texts.size(); ++i) {
         auto* label = new QLabel(texts[i], this);
@@ -90,22 +89,19 @@ TPanelStatusBar::TPanelStatusBar(const QStringList& texts, const QList<int>& wid
     }
 }
 
-QString TPanelStatusBar::panelText(int index) const
-{
+QString TPanelStatusBar::panelText(int index) const {
     QLabel* label = mPanels.value(index);
     return label ? label->text() : QString();
 }
 
-void TPanelStatusBar::setPanelText(int index, const QString& text)
-{
+void TPanelStatusBar::setPanelText(int index, const QString& text) {
     if (QLabel* label = mPanels.value(index))
         label->setText(text);
 }
 
 // --- the form
 
-TfrmMain::TfrmMain(kelb::AppContext& context, QWidget* parent) : QMainWindow(parent), mContext(context)
-{
+TfrmMain::TfrmMain(kelb::AppContext& context, QWidget* parent) : QMainWindow(parent), mContext(context) {
     setObjectName(QStringLiteral("frmMain"));
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     createControls();
@@ -113,14 +109,19 @@ TfrmMain::TfrmMain(kelb::AppContext& context, QWidget* parent) : QMainWindow(par
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() { FormDestroy(); }
+TfrmMain::~TfrmMain() {
+    FormDestroy();
+}
 
-void TfrmMain::guarded(const std::function<void()>& body) { kelb::MakeHandlerBoundary(mContext).run(body); }
+void TfrmMain::guarded(const std::function<void()>& body) {
+    kelb::MakeHandlerBoundary(mContext).run(body);
+}
 
-void TfrmMain::log(const QString& line) { mContext.log.WriteDebugLog(line); }
+void TfrmMain::log(const QString& line) {
+    mContext.log.WriteDebugLog(line);
+}
 
-void TfrmMain::createControls()
-{
+void TfrmMain::createControls() {
     setWindowTitle(QStringLiteral("KELB Software (KELB) - Influence Function Module"));
     // A fixed single border with system menu and minimise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -157,7 +158,8 @@ void TfrmMain::createControls()
     layout->addStretch();
 
     // Two stacked status bars: the version and database first, the current project below.
-    StatusBar2 = new TPanelStatusBar({QStringLiteral("Current Project -->"), QStringLiteral("-")}, {120, 50}, central);
+    StatusBar2 =
+        new TPanelStatusBar({QStringLiteral("Current Project -->"), QStringLiteral("-")}, {120, 50}, central);
     StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
     layout->addWidget(StatusBar2);
     StatusBar1 = new TPanelStatusBar({QStringLiteral("Version"), QStringLiteral("DB")}, {120, 50}, this);
@@ -167,8 +169,7 @@ void TfrmMain::createControls()
     connect(btnToggle, &QPushButton::clicked, this, &TfrmMain::btnToggleClick);
 }
 
-void TfrmMain::createMenu()
-{
+void TfrmMain::createMenu() {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     const QHash<QString, void (TfrmMain::*)()> handlers{
@@ -213,8 +214,7 @@ void TfrmMain::createMenu()
     }
 }
 
-void TfrmMain::FormCreate()
-{
+void TfrmMain::FormCreate() {
     mHelpHook = new THookHelpSystem(this);
     kelb::setHelpContext(this, kelb::kMainHelpContext);
     // Numbers and dates follow en-US while the main form lives; the user's formats come back on close.
@@ -232,16 +232,14 @@ void TfrmMain::FormCreate()
     AfterShowDone = false;
 }
 
-void TfrmMain::showEvent(QShowEvent* event)
-{
+void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // The window system's own shows (restoring from the task bar) are not the form's show.
     if (!event->spontaneous())
         FormShow();
 }
 
-bool TfrmMain::showDisclaimer()
-{
+bool TfrmMain::showDisclaimer() {
     std::unique_ptr<TfrmDisclaimer> form(new TfrmDisclaimer(mContext, this));
     if (execModal)
         execModal(*form);
@@ -250,8 +248,7 @@ bool TfrmMain::showDisclaimer()
     return !form->declined();
 }
 
-void TfrmMain::FormShow()
-{
+void TfrmMain::FormShow() {
     guarded([&] {
         kelb::KelbGlobals& g = mContext.globals;
         g.DisclaimerAtStart = true;
@@ -265,8 +262,9 @@ void TfrmMain::FormShow()
             }
         }
         StatusBar1->setPanelText(0, VersionText);
-        StatusBar1->setPanelText(1, mContext.DMMain && mContext.DMMain->RIDEVI.connected() ? g.CfgDatabase
-                                                                                            : QString(kelb::kNotConnectedText));
+        StatusBar1->setPanelText(1, mContext.DMMain && mContext.DMMain->RIDEVI.connected()
+                                        ? g.CfgDatabase
+                                        : QString(kelb::kNotConnectedText));
         aLogMemo->hide();
         setFixedSize(932, 600);
         btnToggle->setVisible(g.CfgShowToggle);
@@ -281,15 +279,15 @@ void TfrmMain::FormShow()
     });
 }
 
-void TfrmMain::InitializeDB()
-{
+void TfrmMain::InitializeDB() {
     if (!mContext.DMMain) {
-        log(QStringLiteral("Initialize DB: Database not connected - version not recorded, AutoExec not run."));
+        log(QStringLiteral(
+            "Initialize DB: Database not connected - version not recorded, AutoExec not run."));
         return;
     }
     kelb::TDMMain& dm = *mContext.DMMain;
-    const auto outcome = kelb::recordProgramVersion(dm.RIDEVI, mContext.globals.CfgDatabase, dm.IBTransMain, VersionText,
-                                                    [this](const QString& line) { log(line); });
+    const auto outcome = kelb::recordProgramVersion(dm.RIDEVI, mContext.globals.CfgDatabase, dm.IBTransMain,
+                                                    VersionText, [this](const QString& line) { log(line); });
     if (outcome != kelb::InitializeDbOutcome::Done)
         return;
     RunAutoExec();
@@ -297,8 +295,7 @@ void TfrmMain::InitializeDB()
     log(QStringLiteral("Initialize DB: Process Completed."));
 }
 
-void TfrmMain::RunAutoExec()
-{
+void TfrmMain::RunAutoExec() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
@@ -306,8 +303,7 @@ void TfrmMain::RunAutoExec()
     kelb::runAutoExec(mContext.DMMain->IBTransAC2);
 }
 
-bool TfrmMain::CheckCurrentProject()
-{
+bool TfrmMain::CheckCurrentProject() {
     if (!kelb::projectExists(mContext.DMMain->IBTransMain, mContext.globals.CurrentProjectID)) {
         mContext.dialogs.showMessage(QLatin1String(kelb::kMsgProjectNotValid));
         mContext.globals.CurrentProjectID = -1;
@@ -316,8 +312,7 @@ bool TfrmMain::CheckCurrentProject()
     return true;
 }
 
-void TfrmMain::WmAfterShow()
-{
+void TfrmMain::WmAfterShow() {
     guarded([&] {
         log(QStringLiteral("WmAfterShow: ") + QString::number(AfterShowDone ? 1 : 0));
         log(QStringLiteral("Updates (AfterShow): Checking for updates"));
@@ -337,16 +332,16 @@ void TfrmMain::WmAfterShow()
     AfterShowDone = true;
 }
 
-bool TfrmMain::CheckForUpdates()
-{
+bool TfrmMain::CheckForUpdates() {
     log(QStringLiteral("Updates: the update check is not part of this build; nothing checked."));
     return false;
 }
 
-void TfrmMain::ShowDownloadUpdates() { openPlaceholder(QStringLiteral("TfrmDownloadUpdates")); }
+void TfrmMain::ShowDownloadUpdates() {
+    openPlaceholder(QStringLiteral("TfrmDownloadUpdates"));
+}
 
-void TfrmMain::btnToggleClick()
-{
+void TfrmMain::btnToggleClick() {
     guarded([&] {
         kelb::KelbGlobals& g = mContext.globals;
         const bool toPrimary = g.AltDatabaseActive == 1;
@@ -355,7 +350,8 @@ void TfrmMain::btnToggleClick()
         StatusBar1->setPanelText(1, outcome.connectedName.isEmpty() ? QString(kelb::kNotConnectedText)
                                                                     : outcome.connectedName);
         if (!outcome.switched) {
-            log(QStringLiteral("Toggle: could not connect to ") + target + QStringLiteral(": ") + outcome.error);
+            log(QStringLiteral("Toggle: could not connect to ") + target + QStringLiteral(": ") +
+                outcome.error);
             if (outcome.connectedName.isEmpty()) {
                 g.CurrentProjectID = -1;
                 StatusBar2->setPanelText(1, QString());
@@ -370,14 +366,12 @@ void TfrmMain::btnToggleClick()
     });
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event)
-{
+void TfrmMain::closeEvent(QCloseEvent* event) {
     FormClose();
     QMainWindow::closeEvent(event);
 }
 
-void TfrmMain::FormClose()
-{
+void TfrmMain::FormClose() {
     if (mClosed)
         return;
     mClosed = true;
@@ -388,8 +382,7 @@ void TfrmMain::FormClose()
         log(QStringLiteral("*** KELB7 Shutting down - Locale Restored."));
 }
 
-void TfrmMain::FormDestroy()
-{
+void TfrmMain::FormDestroy() {
     FormClose();
     mContext.log.setMemo(nullptr);
     // The help hook is a child of the form; its end closes every help window.
@@ -398,8 +391,7 @@ void TfrmMain::FormDestroy()
 
 // --- preconditions and form opening
 
-bool TfrmMain::EnsureCurrentProject(bool needProject)
-{
+bool TfrmMain::EnsureCurrentProject(bool needProject) {
     if (!kelb::databaseAvailable(mContext.globals.CfgDatabase)) {
         mContext.log.LogAndShowMessage(QLatin1String(kelb::kMsgDatabaseNotAvailable));
         return false;
@@ -411,17 +403,18 @@ bool TfrmMain::EnsureCurrentProject(bool needProject)
     return CheckCurrentProject();
 }
 
-void TfrmMain::showCurrentProjectCode(const QString& code) { StatusBar2->setPanelText(1, code); }
+void TfrmMain::showCurrentProjectCode(const QString& code) {
+    StatusBar2->setPanelText(1, code);
+}
 
-void TfrmMain::openProjectChooser()
-{
+void TfrmMain::openProjectChooser() {
     kelb::OpenModalForm<TfrmProjSelect>(execModal, [this] {
-        return new TfrmProjSelect(mContext, [this](const QString& code) { showCurrentProjectCode(code); }, this);
+        return new TfrmProjSelect(
+            mContext, [this](const QString& code) { showCurrentProjectCode(code); }, this);
     });
 }
 
-int TfrmMain::openPlaceholder(const QString& formClassName, QPointer<QDialog>* globalVariable)
-{
+int TfrmMain::openPlaceholder(const QString& formClassName, QPointer<QDialog>* globalVariable) {
     return kelb::OpenModalForm<TPlaceholderForm>(execModal, [&] {
         auto* form = new TPlaceholderForm(formClassName, this);
         if (globalVariable)
@@ -432,19 +425,18 @@ int TfrmMain::openPlaceholder(const QString& formClassName, QPointer<QDialog>* g
 
 // --- menu handlers
 
-void TfrmMain::mnuDefineProjectClick()
-{
+void TfrmMain::mnuDefineProjectClick() {
     guarded([&] {
         if (!EnsureCurrentProject(false))
             return;
         kelb::OpenModalForm<TfrmProjects>(execModal, [this] {
-            return new TfrmProjects(mContext, [this](const QString& code) { showCurrentProjectCode(code); }, this);
+            return new TfrmProjects(
+                mContext, [this](const QString& code) { showCurrentProjectCode(code); }, this);
         });
     });
 }
 
-void TfrmMain::mnuScenariosClick()
-{
+void TfrmMain::mnuScenariosClick() {
     guarded([&] {
         if (EnsureCurrentProject())
             openPlaceholder(QStringLiteral("TfrmScenarios"), &frmScenarios);
@@ -452,66 +444,60 @@ void TfrmMain::mnuScenariosClick()
     });
 }
 
-void TfrmMain::mnuSelectProjectClick()
-{
+void TfrmMain::mnuSelectProjectClick() {
     guarded([&] {
         if (EnsureCurrentProject(false))
             openProjectChooser();
     });
 }
 
-void TfrmMain::ExitProgram1Click() { close(); }
+void TfrmMain::ExitProgram1Click() {
+    close();
+}
 
-void TfrmMain::Calculate1Click()
-{
+void TfrmMain::Calculate1Click() {
     guarded([&] {
         if (EnsureCurrentProject())
             openPlaceholder(QStringLiteral("TfrmCalculate"));
     });
 }
 
-void TfrmMain::Calibration1Click()
-{
+void TfrmMain::Calibration1Click() {
     guarded([&] {
         if (EnsureCurrentProject())
             openPlaceholder(QStringLiteral("TfrmCalibrate"));
     });
 }
 
-void TfrmMain::mnuRegionalClick()
-{
+void TfrmMain::mnuRegionalClick() {
     guarded([&] {
         if (EnsureCurrentProject(false))
             openPlaceholder(QStringLiteral("TfrmRegional"));
     });
 }
 
-void TfrmMain::mnuProfileFunctionMethodClick()
-{
+void TfrmMain::mnuProfileFunctionMethodClick() {
     guarded([&] {
         if (EnsureCurrentProject())
             openPlaceholder(QStringLiteral("TfrmProfileFunc"));
     });
 }
 
-void TfrmMain::mnuSSFClick()
-{
+void TfrmMain::mnuSSFClick() {
     guarded([&] {
         if (EnsureCurrentProject())
             openPlaceholder(QStringLiteral("TfrmSSF"));
     });
 }
 
-void TfrmMain::mnuEdgeEffectClick()
-{
+void TfrmMain::mnuEdgeEffectClick() {
     guarded([&] {
         if (EnsureCurrentProject())
             openPlaceholder(QStringLiteral("TfrmEdgeEffect"));
     });
 }
 
-void TfrmMain::mnuHardrockClick()
-{
+void TfrmMain::mnuHardrockClick() {
     guarded([&] {
         if (EnsureCurrentProject())
             openPlaceholder(QStringLiteral("TfrmHardRock"), &frmHardRock);
@@ -519,34 +505,29 @@ void TfrmMain::mnuHardrockClick()
     });
 }
 
-void TfrmMain::mnuInflFuncReportsClick()
-{
+void TfrmMain::mnuInflFuncReportsClick() {
     guarded([&] {
         if (EnsureCurrentProject())
             openPlaceholder(QStringLiteral("TfrmReports"));
     });
 }
 
-void TfrmMain::Settings1Click()
-{
+void TfrmMain::Settings1Click() {
     guarded([&] {
         openPlaceholder(QStringLiteral("TfrmSettings"));
         btnToggle->setVisible(mContext.globals.CfgShowToggle);
     });
 }
 
-void TfrmMain::BackupRestoreDatabase1Click()
-{
+void TfrmMain::BackupRestoreDatabase1Click() {
     guarded([&] { openPlaceholder(QStringLiteral("TfrmBackup")); });
 }
 
-void TfrmMain::ContextSensitiveHelppressF11Click()
-{
+void TfrmMain::ContextSensitiveHelppressF11Click() {
     guarded([&] { kelb::applicationHelpViewer().DisplayHelpByContext(kelb::kMainHelpContext); });
 }
 
-void TfrmMain::reeSpecUsersManual1Click()
-{
+void TfrmMain::reeSpecUsersManual1Click() {
     guarded([&] {
         const QString path = QDir(mContext.programFolder).filePath(QLatin1String(kelb::kManualFileName));
         if (!QFileInfo(path).isFile()) {
@@ -557,26 +538,24 @@ void TfrmMain::reeSpecUsersManual1Click()
     });
 }
 
-void TfrmMain::ResourceFiles1Click()
-{
-    guarded([&] { kelb::OpenModalForm<TfrmResources>(execModal, [this] { return new TfrmResources(mContext, this); }); });
+void TfrmMain::ResourceFiles1Click() {
+    guarded([&] {
+        kelb::OpenModalForm<TfrmResources>(execModal, [this] { return new TfrmResources(mContext, this); });
+    });
 }
 
-void TfrmMain::N9Click()
-{
+void TfrmMain::N9Click() {
     guarded([&] { kelb::applicationHelpViewer().DisplayHelpByContext(kelb::kLatestUpdatesHelpContext); });
 }
 
-void TfrmMain::Disclaimer1Click()
-{
+void TfrmMain::Disclaimer1Click() {
     guarded([&] {
         mContext.globals.DisclaimerAtStart = false;
         kelb::OpenModalForm<TfrmDisclaimer>(execModal, [this] { return new TfrmDisclaimer(mContext, this); });
     });
 }
 
-void TfrmMain::About1Click()
-{
+void TfrmMain::About1Click() {
     guarded([&] {
         const QFileInfo program(QCoreApplication::applicationFilePath());
         const QString released = program.lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd"));

@@ -1,4 +1,5 @@
-// The main form of kelb7: title, status bars, log memo, the Toggle button and the menu every other form is opened from.
+// The main form of kelb7: title, status bars, log memo, the Toggle button and the menu every other form is
+// opened from.
 #pragma once
 
 #include "app/ErrorH.h"
@@ -24,11 +25,10 @@ namespace kelb {
 struct AppContext;
 struct MenuItemDef;
 class PlainTextLogMemo;
-}
+} // namespace kelb
 
 /// A status bar of fixed-width text panels, as the main form's two bars are.
-class TPanelStatusBar : public QStatusBar
-{
+class TPanelStatusBar : public QStatusBar {
 public:
     TPanelStatusBar(const QStringList& texts, const QList<int>& widths, QWidget* parent);
     QString panelText(int index) const;
@@ -44,8 +44,7 @@ private:
 /// closing it restores the formats and ends the program. Menu commands check their precondition
 /// (database file, current project), then open their form modally through execModal and destroy
 /// it afterwards.
-class TfrmMain : public QMainWindow
-{
+class TfrmMain : public QMainWindow {
 public:
     explicit TfrmMain(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmMain() override;

@@ -1,4 +1,5 @@
-// The main form's work without widgets: version record, start-up procedure, menu table and its checks, database toggle.
+// The main form's work without widgets: version record, start-up procedure, menu table and its checks,
+// database toggle.
 #include "app/infl_main_core.h"
 
 #include <QFileInfo>
@@ -39,8 +40,7 @@ const std::array<MenuItemDef, 20> kMainMenu{{
     {"Help", "About", "About1", 6500, MP::None, true},
 }};
 
-QString versionTextFrom(const QString& programVersion)
-{
+QString versionTextFrom(const QString& programVersion) {
     const QStringList parts = programVersion.split(QLatin1Char('.'));
     QStringList out;
     for (int i = 0; i < 4; ++i) {
@@ -53,8 +53,7 @@ QString versionTextFrom(const QString& programVersion)
     return out.join(QLatin1Char('.'));
 }
 
-bool databaseAvailable(const QString& databaseName)
-{
+bool databaseAvailable(const QString& databaseName) {
     if (databaseName.trimmed().isEmpty())
         return false;
     if (plat::db::Database::isRemoteName(databaseName))
@@ -62,12 +61,10 @@ bool databaseAvailable(const QString& databaseName)
     return QFileInfo(databaseName).isFile();
 }
 
-int versionRowCount(plat::db::Transaction& transaction, const QString& versionText)
-{
+int versionRowCount(plat::db::Transaction& transaction, const QString& versionText) {
     using namespace schema::VERSION_DB;
-    plat::db::Statement q(&transaction,
-                          QStringLiteral(" select count(*) from %1 where %2 = :VS_VERSION_APP ")
-                              .arg(QLatin1String(kTable), QLatin1String(VS_VERSION_APP)));
+    plat::db::Statement q(&transaction, QStringLiteral(" select count(*) from %1 where %2 = :VS_VERSION_APP ")
+                                            .arg(QLatin1String(kTable), QLatin1String(VS_VERSION_APP)));
     q.param(QStringLiteral("VS_VERSION_APP")).setString(versionText);
     q.open();
     const int count = q.eof() ? 0 : int(q.asInt64(0));
@@ -75,8 +72,7 @@ int versionRowCount(plat::db::Transaction& transaction, const QString& versionTe
     return count;
 }
 
-void runAutoExec(plat::db::Transaction& transaction)
-{
+void runAutoExec(plat::db::Transaction& transaction) {
     try {
         transaction.ensureStarted();
         plat::db::StoredProc proc(&transaction, QLatin1String(schema::procedures::RUN_AUTO_EXEC));
@@ -96,12 +92,12 @@ void runAutoExec(plat::db::Transaction& transaction)
 
 InitializeDbOutcome recordProgramVersion(plat::db::Database& database, const QString& cfgDatabase,
                                          plat::db::Transaction& mainTransaction, const QString& versionText,
-                                         const LogLine& log)
-{
+                                         const LogLine& log) {
     if (!databaseAvailable(cfgDatabase))
         return InitializeDbOutcome::NoDatabaseFile;
     if (!database.connected()) {
-        log(QStringLiteral("Initialize DB: Database not connected - version not recorded, AutoExec not run."));
+        log(QStringLiteral(
+            "Initialize DB: Database not connected - version not recorded, AutoExec not run."));
         return InitializeDbOutcome::NotConnected;
     }
 
@@ -110,7 +106,8 @@ InitializeDbOutcome recordProgramVersion(plat::db::Database& database, const QSt
         try {
             plat::db::Statement ins(
                 &mainTransaction,
-                QStringLiteral(" insert into %1 (%2, %3, %4) values ( :VS_VERSION_DB, :VS_VERSION_APP, :VS_COMMENT)")
+                QStringLiteral(
+                    " insert into %1 (%2, %3, %4) values ( :VS_VERSION_DB, :VS_VERSION_APP, :VS_COMMENT)")
                     .arg(QLatin1String(kTable), QLatin1String(VS_VERSION_DB), QLatin1String(VS_VERSION_APP),
                          QLatin1String(VS_COMMENT)));
             ins.param(QStringLiteral("VS_VERSION_DB")).setInteger(1);
@@ -136,8 +133,7 @@ InitializeDbOutcome recordProgramVersion(plat::db::Database& database, const QSt
     return InitializeDbOutcome::Done;
 }
 
-bool projectExists(plat::db::Transaction& transaction, int projectId)
-{
+bool projectExists(plat::db::Transaction& transaction, int projectId) {
     using namespace schema::PROJECTS;
     if (transaction.inTransaction())
         transaction.commit();
@@ -152,12 +148,11 @@ bool projectExists(plat::db::Transaction& transaction, int projectId)
     return exists;
 }
 
-QString projectCode(plat::db::Transaction& transaction, int projectId)
-{
+QString projectCode(plat::db::Transaction& transaction, int projectId) {
     using namespace schema::PROJECTS;
-    plat::db::Statement q(&transaction, QStringLiteral("select %1 from %2 where %3 = :PR_ID")
-                                            .arg(QLatin1String(PR_CODE), QLatin1String(kTable),
-                                                 QLatin1String(PR_ID)));
+    plat::db::Statement q(&transaction,
+                          QStringLiteral("select %1 from %2 where %3 = :PR_ID")
+                              .arg(QLatin1String(PR_CODE), QLatin1String(kTable), QLatin1String(PR_ID)));
     q.param(QStringLiteral("PR_ID")).setInteger(projectId);
     q.open();
     const QString code = q.eof() ? QString() : q.asString(0);
@@ -165,8 +160,7 @@ QString projectCode(plat::db::Transaction& transaction, int projectId)
     return code;
 }
 
-ToggleOutcome switchDatabase(plat::db::Database& database, const QString& target)
-{
+ToggleOutcome switchDatabase(plat::db::Database& database, const QString& target) {
     ToggleOutcome outcome;
     const QString previous = database.databaseName();
     const bool wasConnected = database.connected();
@@ -194,8 +188,7 @@ ToggleOutcome switchDatabase(plat::db::Database& database, const QString& target
     return outcome;
 }
 
-QString aboutText(const QString& versionText, const QString& releaseDate)
-{
+QString aboutText(const QString& versionText, const QString& releaseDate) {
     return QStringLiteral("KELB Software (KELB)\r\n\r\nVersion: ") + versionText + QStringLiteral("\r\n") +
            QStringLiteral("Release Date: ") + releaseDate + QStringLiteral("\r\n\r\n\r\n") +
            QStringLiteral("KELB7 Development Team:\r\n"

@@ -1,4 +1,5 @@
-// The main form's work without widgets: version record, start-up procedure, menu table and its checks, database toggle.
+// The main form's work without widgets: version record, start-up procedure, menu table and its checks,
+// database toggle.
 #pragma once
 
 #include <QString>
@@ -9,7 +10,7 @@
 namespace plat::db {
 class Database;
 class Transaction;
-}
+} // namespace plat::db
 
 namespace kelb {
 
@@ -37,12 +38,12 @@ enum class MenuPrecondition { None, DatabaseFile, CurrentProject };
 
 /// One item of the main menu as the main form builds it.
 struct MenuItemDef {
-    const char* menu;          ///< top-level menu caption ("Projects", "Analysis", ...)
-    const char* caption;       ///< item caption, verbatim
-    const char* name;          ///< component name (objectName of the action)
-    int helpContext;           ///< 0 when the item has none
+    const char* menu;    ///< top-level menu caption ("Projects", "Analysis", ...)
+    const char* caption; ///< item caption, verbatim
+    const char* name;    ///< component name (objectName of the action)
+    int helpContext;     ///< 0 when the item has none
     MenuPrecondition precondition;
-    bool separatorBefore;      ///< a separator line precedes the item in its menu
+    bool separatorBefore; ///< a separator line precedes the item in its menu
 };
 
 /// The whole main menu in order: six menus, twenty items.
@@ -86,9 +87,9 @@ QString projectCode(plat::db::Transaction& transaction, int projectId);
 
 /// The outcome of switching the connection.
 struct ToggleOutcome {
-    bool switched = false;   ///< the new database is connected
-    QString connectedName;   ///< the database connected now, empty when none is
-    QString error;           ///< the failure's text when not switched
+    bool switched = false; ///< the new database is connected
+    QString connectedName; ///< the database connected now, empty when none is
+    QString error;         ///< the failure's text when not switched
 };
 
 /// Disconnects \p database (active transactions end by their default action) and connects it to

@@ -1,4 +1,5 @@
-// A small stand-in dialog for forms of the program that are not in this build yet, and the modal runner every opener uses.
+// A small stand-in dialog for forms of the program that are not in this build yet, and the modal runner every
+// opener uses.
 #include "app/placeholder_form.h"
 
 #include <QLabel>
@@ -7,16 +8,18 @@
 
 namespace kelb {
 
-int execModalDialog(QDialog& dialog) { return dialog.exec(); }
+int execModalDialog(QDialog& dialog) {
+    return dialog.exec();
+}
 
 } // namespace kelb
 
 TPlaceholderForm::TPlaceholderForm(const QString& formClassName, QWidget* parent)
-    : QDialog(parent), mFormClassName(formClassName)
-{
+    : QDialog(parent), mFormClassName(formClassName) {
     setObjectName(formClassName);
     setWindowTitle(formClassName);
-    lblInfo = new QLabel(QStringLiteral("%1 is not available in this version of KELB7.").arg(formClassName), this);
+    lblInfo =
+        new QLabel(QStringLiteral("%1 is not available in this version of KELB7.").arg(formClassName), this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     btnClose = new QPushButton(QStringLiteral("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));

@@ -1,4 +1,5 @@
-// A small stand-in dialog for forms of the program that are not in this build yet, and the modal runner every opener uses.
+// A small stand-in dialog for forms of the program that are not in this build yet, and the modal runner every
+// opener uses.
 #pragma once
 
 #include <QDialog>
@@ -20,9 +21,7 @@ int execModalDialog(QDialog& dialog);
 
 /// Creates the form with \p make, shows it modally through \p runner and destroys it afterwards,
 /// also when showing throws (the form's pointer is null again once this returns).
-template <class Form, class Make>
-int OpenModalForm(const ModalRunner& runner, Make make)
-{
+template <class Form, class Make> int OpenModalForm(const ModalRunner& runner, Make make) {
     std::unique_ptr<Form> form(make());
     return runner ? runner(*form) : execModalDialog(*form);
 }
@@ -31,8 +30,7 @@ int OpenModalForm(const ModalRunner& runner, Make make)
 
 /// A dialog that stands in for a form not built yet: its object name and caption carry the form's
 /// class name ("TfrmCalculate"), it says that the form is not available and closes with "Close".
-class TPlaceholderForm : public QDialog
-{
+class TPlaceholderForm : public QDialog {
 public:
     explicit TPlaceholderForm(const QString& formClassName, QWidget* parent = nullptr);
 

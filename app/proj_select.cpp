@@ -1,4 +1,5 @@
-// The project chooser: a read-only list of (active) projects with their scenario counts; the chosen one becomes the current project.
+// The project chooser: a read-only list of (active) projects with their scenario counts; the chosen one
+// becomes the current project.
 #include "app/proj_select.h"
 
 #include <QCheckBox>
@@ -25,22 +26,24 @@
 namespace {
 namespace PR = kelb::schema::PROJECTS;
 namespace SC = kelb::schema::SCENARIOS;
-QString n(const char* name) { return QLatin1String(name); }
+QString n(const char* name) {
+    return QLatin1String(name);
+}
 } // namespace
 
 TfrmProjSelect::TfrmProjSelect(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
                                QWidget* parent)
-    : QDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode))
-{
+    : QDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode)) {
     setObjectName(QStringLiteral("frmProjSelect"));
     setWindowTitle(QStringLiteral("Select Project"));
 
     QPR = new plat::db::Query(&mContext.DMMain->IBTransAC1, this);
     QPR->setObjectName(QStringLiteral("QPR"));
     mModel = new plat::db::DataSetModel(QPR, this);
-    mModel->setColumns({n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_ACTIVE_OPT), QStringLiteral("SC_COUNT"), n(PR::PR_ID)},
-                       {QStringLiteral("Project Code"), QStringLiteral("Project Description"), QStringLiteral("Active"),
-                        QStringLiteral("Scenarios"), n(PR::PR_ID)});
+    mModel->setColumns(
+        {n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_ACTIVE_OPT), QStringLiteral("SC_COUNT"), n(PR::PR_ID)},
+        {QStringLiteral("Project Code"), QStringLiteral("Project Description"), QStringLiteral("Active"),
+         QStringLiteral("Scenarios"), n(PR::PR_ID)});
     auto* proxy = new kelb::GridColumnsProxy(this);
     proxy->setSourceModel(mModel);
     proxy->setCheckColumn(2);
@@ -86,41 +89,38 @@ TfrmProjSelect::TfrmProjSelect(kelb::AppContext& context, std::function<void(con
 
 TfrmProjSelect::~TfrmProjSelect() = default;
 
-void TfrmProjSelect::FormCreate()
-{
+void TfrmProjSelect::FormCreate() {
     kelb::setHelpContext(this, 1300);
     mHelpHook = new THookHelpSystem(this);
 }
 
-QString TfrmProjSelect::projectSelectSql(bool all)
-{
-    QString sql = QStringLiteral("select p.%1, p.%2, p.%3, p.%4, (select count(*) from %5 s where s.%6 = p.%1) as SC_COUNT"
-                                 " from %7 p")
-                      .arg(n(PR::PR_ID), n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_ACTIVE_OPT), n(SC::kTable),
-                           n(SC::SC_PR_ID), n(PR::kTable));
+QString TfrmProjSelect::projectSelectSql(bool all) {
+    QString sql =
+        QStringLiteral(
+            "select p.%1, p.%2, p.%3, p.%4, (select count(*) from %5 s where s.%6 = p.%1) as SC_COUNT"
+            " from %7 p")
+            .arg(n(PR::PR_ID), n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_ACTIVE_OPT), n(SC::kTable),
+                 n(SC::SC_PR_ID), n(PR::kTable));
     if (!all)
         sql += QStringLiteral(" where p.%1 = 1").arg(n(PR::PR_ACTIVE_OPT));
     sql += QStringLiteral(" order by p.%1").arg(n(PR::PR_CODE));
     return sql;
 }
 
-void TfrmProjSelect::BuildProjectSelectQuery()
-{
+void TfrmProjSelect::BuildProjectSelectQuery() {
     QPR->close();
     QPR->setSql(projectSelectSql(chkSelectALL->isChecked()));
     QPR->open();
     QPR->fetchAll();
 }
 
-void TfrmProjSelect::showEvent(QShowEvent* event)
-{
+void TfrmProjSelect::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TfrmProjSelect::FormShow()
-{
+void TfrmProjSelect::FormShow() {
     plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
         BuildProjectSelectQuery();
         if (mContext.globals.CurrentProjectID != -1)
@@ -131,13 +131,13 @@ void TfrmProjSelect::FormShow()
     });
 }
 
-void TfrmProjSelect::chkSelectALLClick()
-{
-    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] { BuildProjectSelectQuery(); });
+void TfrmProjSelect::chkSelectALLClick() {
+    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
+        BuildProjectSelectQuery();
+    });
 }
 
-void TfrmProjSelect::selectCurrentAndClose()
-{
+void TfrmProjSelect::selectCurrentAndClose() {
     plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
         if (QPR->active() && !QPR->isEmpty() && QPR->recNo() >= 0 && !QPR->eof()) {
             mContext.globals.CurrentProjectID = QPR->field(n(PR::PR_ID)).asInteger();
@@ -149,18 +149,20 @@ void TfrmProjSelect::selectCurrentAndClose()
     close();
 }
 
-void TfrmProjSelect::btnSelectClick() { selectCurrentAndClose(); }
+void TfrmProjSelect::btnSelectClick() {
+    selectCurrentAndClose();
+}
 
-void TfrmProjSelect::cxGridProjDblClick() { selectCurrentAndClose(); }
+void TfrmProjSelect::cxGridProjDblClick() {
+    selectCurrentAndClose();
+}
 
-void TfrmProjSelect::done(int result)
-{
+void TfrmProjSelect::done(int result) {
     FormClose();
     QDialog::done(result);
 }
 
-void TfrmProjSelect::FormClose()
-{
+void TfrmProjSelect::FormClose() {
     if (mClosed)
         return;
     mClosed = true;

@@ -1,4 +1,5 @@
-// The project chooser: a read-only list of (active) projects with their scenario counts; the chosen one becomes the current project.
+// The project chooser: a read-only list of (active) projects with their scenario counts; the chosen one
+// becomes the current project.
 #pragma once
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class THookHelpSystem;
 namespace plat::db {
 class DataSetModel;
 class Query;
-}
+} // namespace plat::db
 
 namespace kelb {
 struct AppContext;
@@ -23,8 +24,7 @@ struct AppContext;
 /// projects (all with "ALL Projects"); "Select and Close" or a double click makes the current row
 /// the current project (CurrentProjectID, CurrentProjectCode, the main form's project panel).
 /// Commits IBTransAC1 when it closes.
-class TfrmProjSelect : public QDialog
-{
+class TfrmProjSelect : public QDialog {
 public:
     /// \p showProjectCode puts a code into the main form's current-project panel (may be empty).
     TfrmProjSelect(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,

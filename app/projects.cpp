@@ -1,4 +1,5 @@
-// The projects form: the list and editor of the project table, new, clone and delete, presets, scenarios, export.
+// The projects form: the list and editor of the project table, new, clone and delete, presets, scenarios,
+// export.
 #include "app/projects.h"
 
 #include <QButtonGroup>
@@ -46,7 +47,9 @@ namespace SC = kelb::schema::SCENARIOS;
 namespace RG = kelb::schema::REGIONS;
 namespace ST = kelb::schema::STATE_PARAMS;
 
-QString n(const char* name) { return QLatin1String(name); }
+QString n(const char* name) {
+    return QLatin1String(name);
+}
 
 const QColor kSelectedRow{216, 216, 191};
 const QColor kMetricColour{233, 194, 166};
@@ -54,8 +57,7 @@ const QColor kMetricColour{233, 194, 166};
 const QColor kGreen{0, 128, 0};
 const QColor kRed{255, 0, 0};
 
-QTableView* makeReadOnlyGrid(QWidget* parent, const QString& name)
-{
+QTableView* makeReadOnlyGrid(QWidget* parent, const QString& name) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -65,16 +67,14 @@ QTableView* makeReadOnlyGrid(QWidget* parent, const QString& name)
     return grid;
 }
 
-QLineEdit* makeEdit(QWidget* parent, const QString& name, bool readOnly = false)
-{
+QLineEdit* makeEdit(QWidget* parent, const QString& name, bool readOnly = false) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setReadOnly(readOnly);
     return edit;
 }
 
-QVariant valueOf(plat::db::Query* query, int row, const char* field)
-{
+QVariant valueOf(plat::db::Query* query, int row, const char* field) {
     const int index = query->fieldIndex(n(field));
     return index < 0 ? QVariant() : query->valueAt(row, index);
 }
@@ -92,8 +92,7 @@ struct TfrmProjects::Binding {
 
 TfrmProjects::TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
                            QWidget* parent)
-    : QDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode))
-{
+    : QDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode)) {
     setObjectName(QStringLiteral("frmProjects"));
     setWindowTitle(QStringLiteral("Projects"));
     createDatasets();
@@ -102,15 +101,15 @@ TfrmProjects::TfrmProjects(kelb::AppContext& context, std::function<void(const Q
     FormCreate();
 }
 
-TfrmProjects::~TfrmProjects() { FormDestroy(); }
+TfrmProjects::~TfrmProjects() {
+    FormDestroy();
+}
 
-void TfrmProjects::guarded(const std::function<void()>& body)
-{
+void TfrmProjects::guarded(const std::function<void()>& body) {
     plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run(body);
 }
 
-void TfrmProjects::createDatasets()
-{
+void TfrmProjects::createDatasets() {
     plat::db::Transaction* ac1 = &mContext.DMMain->IBTransAC1;
     QDD_Grid = new plat::db::Query(ac1, this);
     QDD_Grid->setObjectName(QStringLiteral("QDD_Grid"));
@@ -136,8 +135,7 @@ void TfrmProjects::createDatasets()
     QST2->setSql(kelb::ProjectsSql::QST2());
 }
 
-void TfrmProjects::createControls()
-{
+void TfrmProjects::createControls() {
     // --- left: search, list, navigators, count
     Edit1 = makeEdit(this, QStringLiteral("Edit1"));
     Edit1->setPlaceholderText(QStringLiteral("Search"));
@@ -299,15 +297,15 @@ void TfrmProjects::createControls()
     tsScenarios->setObjectName(QStringLiteral("tsScenarios"));
     cxGridSC = makeReadOnlyGrid(tsScenarios, QStringLiteral("cxGridSC"));
     mScenarioModel = new plat::db::DataSetModel(QSC, this);
-    mScenarioModel->setColumns({n(SC::SC_CODE), n(SC::SC_DESCR), n(SC::SC_COMMENT), n(SC::SC_ACTIVE_OPT),
-                                n(SC::SC_MINE_PLAN_OPT), n(SC::SC_PRED_POINTS_OPT), QStringLiteral("RP_COUNT"),
-                                QStringLiteral("PP_COUNT"), QStringLiteral("SP_COUNT"), QStringLiteral("GP_COUNT"),
-                                n(SC::SC_DATE_CREATED), n(SC::SC_DATE_MODIFIED_LAST)},
-                               {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Comment"),
-                                QStringLiteral("Active"), QStringLiteral("Mine Plan Opt"), QStringLiteral("Surf Pt Opt"),
-                                QStringLiteral("RP Count"), QStringLiteral("PP Count"), QStringLiteral("SP Count"),
-                                QStringLiteral("GP Count"), QStringLiteral("Date Created"),
-                                QStringLiteral("Date Modified")});
+    mScenarioModel->setColumns(
+        {n(SC::SC_CODE), n(SC::SC_DESCR), n(SC::SC_COMMENT), n(SC::SC_ACTIVE_OPT), n(SC::SC_MINE_PLAN_OPT),
+         n(SC::SC_PRED_POINTS_OPT), QStringLiteral("RP_COUNT"), QStringLiteral("PP_COUNT"),
+         QStringLiteral("SP_COUNT"), QStringLiteral("GP_COUNT"), n(SC::SC_DATE_CREATED),
+         n(SC::SC_DATE_MODIFIED_LAST)},
+        {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Comment"),
+         QStringLiteral("Active"), QStringLiteral("Mine Plan Opt"), QStringLiteral("Surf Pt Opt"),
+         QStringLiteral("RP Count"), QStringLiteral("PP Count"), QStringLiteral("SP Count"),
+         QStringLiteral("GP Count"), QStringLiteral("Date Created"), QStringLiteral("Date Modified")});
     {
         auto* proxy = new kelb::GridColumnsProxy(this);
         proxy->setSourceModel(mScenarioModel);
@@ -331,15 +329,16 @@ void TfrmProjects::createControls()
     cxGridSummary = makeReadOnlyGrid(tsSummary, QStringLiteral("cxGridSummary"));
     mSummaryModel = new plat::db::DataSetModel(QDD_Grid, this);
     mSummaryModel->setColumns(
-        {n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_DATE), n(PR::PR_COMMENT), n(PR::PR_ACTIVE_OPT), n(PR::PR_LATITUDE),
-         n(PR::PR_LONGITUDE), n(PR::PR_ELEVATION), n(PR::PR_ELEVATION_M), n(PR::PR_UNITS), n(PR::PR_DATE_CREATED),
-         n(PR::PR_DATE_MODIFIED_LAST), n(PR::PR_TANB), n(PR::PR_ANGLE), n(PR::PR_BS), n(PR::PR_TIME_FACTOR),
-         n(PR::PR_SLOPE_COEF), n(PR::PR_HARDROCK)},
-        {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Project Date"), QStringLiteral("Comment"),
-         QStringLiteral("Active"), QStringLiteral("Latitude"), QStringLiteral("Longitude"), QStringLiteral("Elevation"),
-         QStringLiteral("Elevation (m)"), QStringLiteral("Metric"), QStringLiteral("Date Created"),
-         QStringLiteral("Date Modified Last"), QStringLiteral("TanB"), QStringLiteral("Angle"), QStringLiteral("BS"),
-         QStringLiteral("Time Factor"), QStringLiteral("Slope Coeff"), QStringLiteral("Hardrock")});
+        {n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_DATE), n(PR::PR_COMMENT), n(PR::PR_ACTIVE_OPT),
+         n(PR::PR_LATITUDE), n(PR::PR_LONGITUDE), n(PR::PR_ELEVATION), n(PR::PR_ELEVATION_M), n(PR::PR_UNITS),
+         n(PR::PR_DATE_CREATED), n(PR::PR_DATE_MODIFIED_LAST), n(PR::PR_TANB), n(PR::PR_ANGLE), n(PR::PR_BS),
+         n(PR::PR_TIME_FACTOR), n(PR::PR_SLOPE_COEF), n(PR::PR_HARDROCK)},
+        {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Project Date"),
+         QStringLiteral("Comment"), QStringLiteral("Active"), QStringLiteral("Latitude"),
+         QStringLiteral("Longitude"), QStringLiteral("Elevation"), QStringLiteral("Elevation (m)"),
+         QStringLiteral("Metric"), QStringLiteral("Date Created"), QStringLiteral("Date Modified Last"),
+         QStringLiteral("TanB"), QStringLiteral("Angle"), QStringLiteral("BS"), QStringLiteral("Time Factor"),
+         QStringLiteral("Slope Coeff"), QStringLiteral("Hardrock")});
     {
         auto* proxy = new kelb::GridColumnsProxy(this);
         proxy->setSourceModel(mSummaryModel);
@@ -389,8 +388,8 @@ void TfrmProjects::createControls()
             if (index.column() == 4)
                 c.background = valueOf(QDD_Grid, index.row(), PR::PR_ACTIVE_OPT).toInt() == 1 ? kGreen : kRed;
             else if (index.column() == 9)
-                c.background =
-                    valueOf(QDD_Grid, index.row(), PR::PR_UNITS).toInt() == 0 ? kelb::kMoneyGreen : kMetricColour;
+                c.background = valueOf(QDD_Grid, index.row(), PR::PR_UNITS).toInt() == 0 ? kelb::kMoneyGreen
+                                                                                         : kMetricColour;
             return c;
         },
         this);
@@ -449,8 +448,7 @@ void TfrmProjects::createControls()
     };
 }
 
-void TfrmProjects::wireEvents()
-{
+void TfrmProjects::wireEvents() {
     connect(btnNew, &QPushButton::clicked, this, &TfrmProjects::btnNewClick);
     connect(btnCopyProject, &QPushButton::clicked, this, &TfrmProjects::btnCopyProjectClick);
     connect(btnDelProject, &QPushButton::clicked, this, &TfrmProjects::btnDelProjectClick);
@@ -547,8 +545,7 @@ void TfrmProjects::wireEvents()
     });
 }
 
-void TfrmProjects::FormCreate()
-{
+void TfrmProjects::FormCreate() {
     kelb::setHelpContext(this, 1100);
     kelb::setHelpContext(tsGeneral, 1110);
     kelb::setHelpContext(tsScenarios, 1120);
@@ -558,8 +555,7 @@ void TfrmProjects::FormCreate()
     btnNavCancel->setEnabled(false);
 }
 
-void TfrmProjects::FormDestroy()
-{
+void TfrmProjects::FormDestroy() {
     // The hook is a child of the form and closes the help windows as it goes.
     mHelpHook = nullptr;
     QPR->setUpdateObject(nullptr);
@@ -567,15 +563,13 @@ void TfrmProjects::FormDestroy()
     IBUPR = nullptr;
 }
 
-void TfrmProjects::showEvent(QShowEvent* event)
-{
+void TfrmProjects::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TfrmProjects::FormShow()
-{
+void TfrmProjects::FormShow() {
     guarded([&] {
         lblImportStatus->clear();
         lblScenarioCount->clear();
@@ -586,14 +580,12 @@ void TfrmProjects::FormShow()
     });
 }
 
-bool TfrmProjects::editing() const
-{
+bool TfrmProjects::editing() const {
     const auto state = QPR->state();
     return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
 }
 
-bool TfrmProjects::FormClose()
-{
+bool TfrmProjects::FormClose() {
     if (editing()) {
         kelb::ShowStandardMessage(mContext.dialogs, 3);
         return false;
@@ -601,8 +593,7 @@ bool TfrmProjects::FormClose()
     return true;
 }
 
-void TfrmProjects::closeEvent(QCloseEvent* event)
-{
+void TfrmProjects::closeEvent(QCloseEvent* event) {
     if (!FormClose()) {
         event->ignore();
         return;
@@ -610,14 +601,12 @@ void TfrmProjects::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void TfrmProjects::reject()
-{
+void TfrmProjects::reject() {
     if (FormClose())
         QDialog::reject();
 }
 
-void TfrmProjects::ReopenProjectDatasets()
-{
+void TfrmProjects::ReopenProjectDatasets() {
     const bool wasRefreshing = Refreshing;
     Refreshing = true;
     struct Restore {
@@ -636,16 +625,14 @@ void TfrmProjects::ReopenProjectDatasets()
     QDD_GridAfterOpen();
 }
 
-void TfrmProjects::QDD_GridAfterOpen()
-{
+void TfrmProjects::QDD_GridAfterOpen() {
     QDD_Grid->fetchAll();
     lblCount->setText(QString::number(QDD_Grid->recordCount()));
 }
 
 /// Moves the list to \p projectId (-2: stay on the list's current row) and opens that project's
 /// record and details.
-void TfrmProjects::locateProject(int projectId)
-{
+void TfrmProjects::locateProject(int projectId) {
     const bool wasRefreshing = Refreshing;
     Refreshing = true;
     if (projectId >= 0) {
@@ -667,8 +654,7 @@ void TfrmProjects::locateProject(int projectId)
     Refreshing = wasRefreshing;
 }
 
-void TfrmProjects::QPRAfterOpen()
-{
+void TfrmProjects::QPRAfterOpen() {
     QSC->close();
     QSC->param(n(PR::PR_ID)).setInteger(QPR->isEmpty() ? -1 : QPR->field(n(PR::PR_ID)).asInteger());
     QSC->open();
@@ -680,8 +666,7 @@ void TfrmProjects::QPRAfterOpen()
     loadControls();
 }
 
-void TfrmProjects::loadLookups()
-{
+void TfrmProjects::loadLookups() {
     const bool empty = QPR->isEmpty();
     const QVariant group = empty ? QVariant() : QPR->field(n(PR::PR_REG_GROUP_ID)).value();
     QRG->close();
@@ -692,8 +677,7 @@ void TfrmProjects::loadLookups()
     ApplyParameterChoice(n(PR::PR_RG_ID), region);
 }
 
-void TfrmProjects::ShowProjectUnits()
-{
+void TfrmProjects::ShowProjectUnits() {
     const int units = QPR->isEmpty() ? 0 : QPR->field(n(PR::PR_UNITS)).asInteger();
     const int system = units == 1 ? 1 : 0;
     lblElevation->setText(QStringLiteral("Elevation") + mContext.globals.UnitCaptions[system][0]);
@@ -701,8 +685,7 @@ void TfrmProjects::ShowProjectUnits()
     dbElevation->setVisible(system == 0);
 }
 
-void TfrmProjects::loadControls()
-{
+void TfrmProjects::loadControls() {
     mLoading = true;
     const bool empty = QPR->isEmpty();
     auto field = [&](const QString& name) { return QPR->field(name); };
@@ -711,7 +694,8 @@ void TfrmProjects::loadControls()
         QVariant value = empty ? QVariant() : field(b.field).value();
         switch (b.kind) {
         case Binding::Kind::Text:
-            static_cast<QLineEdit*>(b.widget)->setText(value.isNull() ? QString() : value.toString().trimmed());
+            static_cast<QLineEdit*>(b.widget)->setText(value.isNull() ? QString()
+                                                                      : value.toString().trimmed());
             break;
         case Binding::Kind::Number:
             static_cast<QLineEdit*>(b.widget)->setText(
@@ -725,7 +709,8 @@ void TfrmProjects::loadControls()
             static_cast<QCheckBox*>(b.widget)->setChecked(!value.isNull() && value.toInt() == 1);
             break;
         case Binding::Kind::Memo:
-            static_cast<QPlainTextEdit*>(b.widget)->setPlainText(value.isNull() ? QString() : value.toString());
+            static_cast<QPlainTextEdit*>(b.widget)->setPlainText(value.isNull() ? QString()
+                                                                                : value.toString());
             break;
         }
     }
@@ -754,11 +739,11 @@ void TfrmProjects::loadControls()
 }
 
 /// Fills the Region and State boxes from QRG and QST and shows the project's choice.
-void TfrmProjects::updateStateControls()
-{
+void TfrmProjects::updateStateControls() {
     const bool loading = mLoading;
     mLoading = true;
-    auto fill = [](QComboBox* box, plat::db::Query* q, const char* idField, const char* textField, const QVariant& current) {
+    auto fill = [](QComboBox* box, plat::db::Query* q, const char* idField, const char* textField,
+                   const QVariant& current) {
         box->clear();
         if (q->active()) {
             q->fetchAll();
@@ -770,13 +755,14 @@ void TfrmProjects::updateStateControls()
         box->setCurrentIndex(current.isNull() ? -1 : box->findData(current.toInt()));
     };
     const bool empty = QPR->isEmpty();
-    fill(cmbRegionProperties, QRG, RG::RG_ID, RG::RG_REGION, empty ? QVariant() : QPR->field(n(PR::PR_RG_ID)).value());
-    fill(cmbStateProperties, QST, ST::ST_ID, ST::ST_STATE, empty ? QVariant() : QPR->field(n(PR::PR_ST_ID)).value());
+    fill(cmbRegionProperties, QRG, RG::RG_ID, RG::RG_REGION,
+         empty ? QVariant() : QPR->field(n(PR::PR_RG_ID)).value());
+    fill(cmbStateProperties, QST, ST::ST_ID, ST::ST_STATE,
+         empty ? QVariant() : QPR->field(n(PR::PR_ST_ID)).value());
     mLoading = loading;
 }
 
-void TfrmProjects::ApplyParameterChoice(const QString& fieldName, const QVariant& value)
-{
+void TfrmProjects::ApplyParameterChoice(const QString& fieldName, const QVariant& value) {
     if (fieldName.compare(n(PR::PR_REG_GROUP_ID), Qt::CaseInsensitive) == 0) {
         const bool regional = !value.isNull() && value.toInt() == 0;
         cmbRegionProperties->setEnabled(regional);
@@ -790,8 +776,7 @@ void TfrmProjects::ApplyParameterChoice(const QString& fieldName, const QVariant
     }
 }
 
-bool TfrmProjects::beginEdit()
-{
+bool TfrmProjects::beginEdit() {
     if (mLoading)
         return false;
     if (editing())
@@ -806,8 +791,7 @@ bool TfrmProjects::beginEdit()
     return true;
 }
 
-void TfrmProjects::writeBinding(const Binding& b)
-{
+void TfrmProjects::writeBinding(const Binding& b) {
     plat::db::Field field = QPR->field(b.field);
     switch (b.kind) {
     case Binding::Kind::Text:
@@ -842,13 +826,11 @@ void TfrmProjects::writeBinding(const Binding& b)
     }
 }
 
-void TfrmProjects::btnNavEditClick()
-{
+void TfrmProjects::btnNavEditClick() {
     guarded([&] { beginEdit(); });
 }
 
-void TfrmProjects::btnNavPostClick()
-{
+void TfrmProjects::btnNavPostClick() {
     guarded([&] {
         if (!editing())
             return;
@@ -857,8 +839,7 @@ void TfrmProjects::btnNavPostClick()
     });
 }
 
-void TfrmProjects::btnNavCancelClick()
-{
+void TfrmProjects::btnNavCancelClick() {
     guarded([&] {
         if (!editing())
             return;
@@ -868,8 +849,7 @@ void TfrmProjects::btnNavCancelClick()
     });
 }
 
-void TfrmProjects::QPRBeforePost()
-{
+void TfrmProjects::QPRBeforePost() {
     // Every number edit must hold a number (or nothing) before anything is written.
     for (const Binding& b : mBindings) {
         if (b.kind != Binding::Kind::Number && b.kind != Binding::Kind::Date)
@@ -903,15 +883,13 @@ void TfrmProjects::QPRBeforePost()
     LastProjectID = QDD_Grid->isEmpty() ? id : QDD_Grid->field(n(PR::PR_ID)).asInteger();
 }
 
-void TfrmProjects::QPRAfterPost()
-{
+void TfrmProjects::QPRAfterPost() {
     mContext.DMMain->IBTransAC1.commit();
     ReopenProjectDatasets();
     locateProject(LastProjectID);
 }
 
-void TfrmProjects::btnNewClick()
-{
+void TfrmProjects::btnNewClick() {
     guarded([&] {
         if (editing()) {
             kelb::ShowStandardMessage(mContext.dialogs, 3);
@@ -919,9 +897,10 @@ void TfrmProjects::btnNewClick()
         }
         using plat::ui::DialogButton;
         const DialogButton answer = kelb::MessageDlgCustomButtons(
-            mContext.dialogs, QLatin1String(kelb::kMsgProjectUnitsQuestion), plat::ui::MessageType::Information,
-            DialogButton::Yes | DialogButton::No | DialogButton::Cancel,
-            {QStringLiteral("English"), QStringLiteral("Metric")}, QLatin1String(kelb::kMsgNewProjectTitle), true);
+            mContext.dialogs, QLatin1String(kelb::kMsgProjectUnitsQuestion),
+            plat::ui::MessageType::Information, DialogButton::Yes | DialogButton::No | DialogButton::Cancel,
+            {QStringLiteral("English"), QStringLiteral("Metric")}, QLatin1String(kelb::kMsgNewProjectTitle),
+            true);
         if (answer != DialogButton::Yes && answer != DialogButton::No)
             return;
         const int units = answer == DialogButton::Yes ? 0 : 1;
@@ -935,8 +914,7 @@ void TfrmProjects::btnNewClick()
     });
 }
 
-void TfrmProjects::btnCopyProjectClick()
-{
+void TfrmProjects::btnCopyProjectClick() {
     guarded([&] {
         if (!QDD_Grid->active() || QDD_Grid->isEmpty()) {
             kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
@@ -954,8 +932,7 @@ void TfrmProjects::btnCopyProjectClick()
     });
 }
 
-void TfrmProjects::btnDelProjectClick()
-{
+void TfrmProjects::btnDelProjectClick() {
     guarded([&] {
         if (!QDD_Grid->active() || QDD_Grid->isEmpty()) {
             kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
@@ -981,8 +958,7 @@ void TfrmProjects::btnDelProjectClick()
     });
 }
 
-void TfrmProjects::btnCloseSelectClick()
-{
+void TfrmProjects::btnCloseSelectClick() {
     bool done = false;
     guarded([&] {
         if (editing()) {
@@ -1003,10 +979,11 @@ void TfrmProjects::btnCloseSelectClick()
         close();
 }
 
-void TfrmProjects::btnCloseClick() { close(); }
+void TfrmProjects::btnCloseClick() {
+    close();
+}
 
-void TfrmProjects::btnShowMapClick()
-{
+void TfrmProjects::btnShowMapClick() {
     guarded([&] {
         if (!QPR->active() || QPR->isEmpty()) {
             kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
@@ -1023,20 +1000,19 @@ void TfrmProjects::btnShowMapClick()
         mContext.globals.MapLongitude = QPR->field(n(PR::PR_LONGITUDE)).asDouble();
         mContext.globals.MapLatitude = QPR->field(n(PR::PR_LATITUDE)).asDouble();
         mContext.globals.MapProjectCode = QPR->field(n(PR::PR_CODE)).asString().trimmed();
-        kelb::OpenModalForm<QDialog>(execModal,
-                                     [this] { return new TPlaceholderForm(QStringLiteral("TfrmProjLocation"), this); });
+        kelb::OpenModalForm<QDialog>(
+            execModal, [this] { return new TPlaceholderForm(QStringLiteral("TfrmProjLocation"), this); });
     });
 }
 
-void TfrmProjects::btnExportClick()
-{
+void TfrmProjects::btnExportClick() {
     guarded([&] {
         if (!QDD_Grid->active() || QDD_Grid->isEmpty()) {
             kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
             return;
         }
-        QString fileName = mContext.dialogs.saveFileName(QLatin1String(kelb::kExportTitle), mContext.globals.DataDir,
-                                                         QLatin1String(kelb::kExportFilter));
+        QString fileName = mContext.dialogs.saveFileName(
+            QLatin1String(kelb::kExportTitle), mContext.globals.DataDir, QLatin1String(kelb::kExportFilter));
         if (fileName.isEmpty())
             return;
         if (QFileInfo(fileName).suffix().isEmpty())
@@ -1049,8 +1025,7 @@ void TfrmProjects::btnExportClick()
     });
 }
 
-void TfrmProjects::Edit1Change()
-{
+void TfrmProjects::Edit1Change() {
     if (editing()) {
         // The list cannot move away from a project with unsaved changes.
         kelb::ShowStandardMessage(mContext.dialogs, 3);
@@ -1066,8 +1041,7 @@ void TfrmProjects::Edit1Change()
     });
 }
 
-void TfrmProjects::dbRGRegionalChange()
-{
+void TfrmProjects::dbRGRegionalChange() {
     guarded([&] {
         if (!beginEdit())
             return;
@@ -1081,8 +1055,7 @@ void TfrmProjects::dbRGRegionalChange()
     });
 }
 
-void TfrmProjects::cmbRegionPropertiesChange()
-{
+void TfrmProjects::cmbRegionPropertiesChange() {
     guarded([&] {
         if (!beginEdit())
             return;
@@ -1093,8 +1066,7 @@ void TfrmProjects::cmbRegionPropertiesChange()
     });
 }
 
-void TfrmProjects::cmbStatePropertiesChange()
-{
+void TfrmProjects::cmbStatePropertiesChange() {
     guarded([&] {
         // Presets are copied only into a project the user is already editing.
         const bool wasEditing = QPR->state() == plat::db::DataSetState::Edit;
@@ -1109,8 +1081,7 @@ void TfrmProjects::cmbStatePropertiesChange()
     });
 }
 
-void TfrmProjects::dbTanbChange()
-{
+void TfrmProjects::dbTanbChange() {
     if (!rbCustom->isChecked() || dbTanb->text().trimmed().isEmpty())
         return;
     // While the text is no number (a "-" or "1e" being typed) the angle stays as it is.

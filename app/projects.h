@@ -1,4 +1,5 @@
-// The projects form: the list and editor of the project table, new, clone and delete, presets, scenarios, export.
+// The projects form: the list and editor of the project table, new, clone and delete, presets, scenarios,
+// export.
 #pragma once
 
 #include "app/placeholder_form.h"
@@ -27,12 +28,12 @@ namespace plat::db {
 class DataSetModel;
 class Query;
 class UpdateSql;
-}
+} // namespace plat::db
 
 namespace kelb {
 struct AppContext;
 class CellColourDelegate;
-}
+} // namespace kelb
 
 /// "Projects": lists every project, edits the current one through IBUPR, creates ("Add
 /// Project"), clones and deletes projects, fills the subsidence-engineering parameters from the
@@ -40,8 +41,7 @@ class CellColourDelegate;
 /// list, opens the location map and makes a project the current one. All datasets run in
 /// IBTransAC1. Editing a field of the shown project puts QPR into edit state; the navigator's
 /// post and cancel buttons end it.
-class TfrmProjects : public QDialog
-{
+class TfrmProjects : public QDialog {
 public:
     /// \p showProjectCode puts a code into the main form's current-project panel (may be empty).
     TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,

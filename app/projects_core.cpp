@@ -1,4 +1,5 @@
-// The projects form's work without widgets: its dataset statements, new/clone/delete, presets and the tangent angle.
+// The projects form's work without widgets: its dataset statements, new/clone/delete, presets and the tangent
+// angle.
 #include "app/projects_core.h"
 
 #include <QLocale>
@@ -22,10 +23,11 @@ namespace SC = schema::SCENARIOS;
 namespace RG = schema::REGIONS;
 namespace ST = schema::STATE_PARAMS;
 
-QString n(const char* name) { return QLatin1String(name); }
+QString n(const char* name) {
+    return QLatin1String(name);
+}
 
-void rollbackQuietly(plat::db::Transaction& transaction)
-{
+void rollbackQuietly(plat::db::Transaction& transaction) {
     if (!transaction.inTransaction())
         return;
     try {
@@ -35,9 +37,7 @@ void rollbackQuietly(plat::db::Transaction& transaction)
     }
 }
 
-template <class Work>
-void inOneTransaction(plat::db::Transaction& transaction, Work work)
-{
+template <class Work> void inOneTransaction(plat::db::Transaction& transaction, Work work) {
     try {
         transaction.ensureStarted();
         work();
@@ -50,8 +50,7 @@ void inOneTransaction(plat::db::Transaction& transaction, Work work)
 
 } // namespace
 
-QString ProjectsSql::QDD_Grid(bool filtered)
-{
+QString ProjectsSql::QDD_Grid(bool filtered) {
     QString sql = QStringLiteral("select * from %1").arg(n(PR::kTable));
     if (filtered)
         sql += QStringLiteral(" where upper(%1) like :SEARCH").arg(n(PR::PR_CODE));
@@ -59,13 +58,11 @@ QString ProjectsSql::QDD_Grid(bool filtered)
     return sql;
 }
 
-QString ProjectsSql::QPR()
-{
+QString ProjectsSql::QPR() {
     return QStringLiteral("select * from %1 where %2 = :%2").arg(n(PR::kTable), n(PR::PR_ID));
 }
 
-QString ProjectsSql::QSC()
-{
+QString ProjectsSql::QSC() {
     namespace RP = schema::RECT_PANELS;
     namespace PP = schema::POLY_PANELS;
     namespace SP = schema::SCAT_POINTS;
@@ -81,25 +78,21 @@ QString ProjectsSql::QSC()
                .arg(n(SC::kTable), n(SC::SC_PR_ID), n(PR::PR_ID), n(SC::SC_CODE));
 }
 
-QString ProjectsSql::QRG()
-{
+QString ProjectsSql::QRG() {
     return QStringLiteral("select * from %1 where %2 = :%3 order by %4")
         .arg(n(RG::kTable), n(RG::RG_PR_REG_GROUP_ID), n(PR::PR_REG_GROUP_ID), n(RG::RG_ORDER));
 }
 
-QString ProjectsSql::QST()
-{
+QString ProjectsSql::QST() {
     return QStringLiteral("select * from %1 where %2 = :%3 order by %4")
         .arg(n(ST::kTable), n(ST::ST_RG_ID), n(PR::PR_RG_ID), n(ST::ST_ORDER));
 }
 
-QString ProjectsSql::QST2()
-{
+QString ProjectsSql::QST2() {
     return QStringLiteral("select * from %1 where %2 = :%2").arg(n(ST::kTable), n(ST::ST_ID));
 }
 
-void setProjectUpdateSql(plat::db::UpdateSql& update)
-{
+void setProjectUpdateSql(plat::db::UpdateSql& update) {
     QStringList all, sets, values;
     for (const auto& column : PR::kColumns) {
         const QString name = QString::fromLatin1(column.name.data(), qsizetype(column.name.size()));
@@ -110,26 +103,26 @@ void setProjectUpdateSql(plat::db::UpdateSql& update)
     }
     const QString table = n(PR::kTable);
     const QString key = n(PR::PR_ID);
-    update.setModifySql(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(QStringLiteral(", ")), key));
+    update.setModifySql(QStringLiteral("update %1 set %2 where %3 = :OLD_%3")
+                            .arg(table, sets.join(QStringLiteral(", ")), key));
     update.setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)")
                             .arg(table, all.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
     update.setDeleteSql(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
-    update.setRefreshSql(QStringLiteral("select %1 from %2 where %3 = :%3").arg(all.join(QStringLiteral(", ")), table, key));
+    update.setRefreshSql(
+        QStringLiteral("select %1 from %2 where %3 = :%3").arg(all.join(QStringLiteral(", ")), table, key));
 }
 
-void bindProjectSearch(plat::db::Query& grid, const QString& text)
-{
+void bindProjectSearch(plat::db::Query& grid, const QString& text) {
     grid.param(QStringLiteral("SEARCH")).setString(QLatin1Char('%') + text.toUpper() + QLatin1Char('%'));
 }
 
-int insertNewProject(plat::db::Transaction& transaction, const QString& code, int units)
-{
+int insertNewProject(plat::db::Transaction& transaction, const QString& code, int units) {
     int id = -1;
     inOneTransaction(transaction, [&] {
-        plat::db::Statement ins(&transaction,
-                                QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:CODE, :DESCR, 1, :UNITS)")
-                                    .arg(n(PR::kTable), n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_ACTIVE_OPT),
-                                         n(PR::PR_UNITS)));
+        plat::db::Statement ins(
+            &transaction,
+            QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:CODE, :DESCR, 1, :UNITS)")
+                .arg(n(PR::kTable), n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_ACTIVE_OPT), n(PR::PR_UNITS)));
         ins.param(QStringLiteral("CODE")).setString(code);
         ins.param(QStringLiteral("DESCR")).setString(code + QStringLiteral(" Description"));
         ins.param(QStringLiteral("UNITS")).setInteger(units);
@@ -146,8 +139,7 @@ int insertNewProject(plat::db::Transaction& transaction, const QString& code, in
     return id;
 }
 
-void cloneProject(plat::db::Transaction& transaction, int projectId)
-{
+void cloneProject(plat::db::Transaction& transaction, int projectId) {
     inOneTransaction(transaction, [&] {
         plat::db::StoredProc proc(&transaction, n(schema::procedures::COPY_PROJECT));
         proc.param(n(PR::PR_ID)).setInteger(projectId);
@@ -155,8 +147,7 @@ void cloneProject(plat::db::Transaction& transaction, int projectId)
     });
 }
 
-void deleteProject(plat::db::Transaction& transaction, int projectId)
-{
+void deleteProject(plat::db::Transaction& transaction, int projectId) {
     inOneTransaction(transaction, [&] {
         plat::db::StoredProc proc(&transaction, n(schema::procedures::DELETE_PROJECT));
         proc.param(n(PR::PR_ID)).setInteger(projectId);
@@ -164,10 +155,10 @@ void deleteProject(plat::db::Transaction& transaction, int projectId)
     });
 }
 
-bool projectCodeTaken(plat::db::Transaction& transaction, const QString& code, int projectId)
-{
-    plat::db::Statement q(&transaction, QStringLiteral("select count(*) from %1 where upper(trim(%2)) = :CODE and %3 <> :ID")
-                                            .arg(n(PR::kTable), n(PR::PR_CODE), n(PR::PR_ID)));
+bool projectCodeTaken(plat::db::Transaction& transaction, const QString& code, int projectId) {
+    plat::db::Statement q(
+        &transaction, QStringLiteral("select count(*) from %1 where upper(trim(%2)) = :CODE and %3 <> :ID")
+                          .arg(n(PR::kTable), n(PR::PR_CODE), n(PR::PR_ID)));
     q.param(QStringLiteral("CODE")).setString(code.trimmed().toUpper());
     q.param(QStringLiteral("ID")).setInteger(projectId);
     q.open();
@@ -176,8 +167,7 @@ bool projectCodeTaken(plat::db::Transaction& transaction, const QString& code, i
     return taken;
 }
 
-std::optional<QString> angleTextFromTangent(const QString& tangentText)
-{
+std::optional<QString> angleTextFromTangent(const QString& tangentText) {
     const QString text = tangentText.trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -188,8 +178,7 @@ std::optional<QString> angleTextFromTangent(const QString& tangentText)
     return QString::number(std::atan(tangent) * 57.295779513082320877, 'f', 2);
 }
 
-bool copyStatePreset(plat::db::Query& stateQuery, int stateId, plat::db::Query& project)
-{
+bool copyStatePreset(plat::db::Query& stateQuery, int stateId, plat::db::Query& project) {
     stateQuery.close();
     stateQuery.param(n(ST::ST_ID)).setInteger(stateId);
     stateQuery.open();
@@ -198,9 +187,12 @@ bool copyStatePreset(plat::db::Query& stateQuery, int stateId, plat::db::Query& 
         return false;
     }
     const std::pair<const char*, const char*> pairs[] = {
-        {ST::ST_TANB, PR::PR_TANB},           {ST::ST_ANGLE, PR::PR_ANGLE},
-        {ST::ST_BS, PR::PR_BS},               {ST::ST_HARDROCK, PR::PR_HARDROCK},
-        {ST::ST_SLOPE_COEFF, PR::PR_SLOPE_COEF}, {ST::ST_TIME_FACTOR, PR::PR_TIME_FACTOR},
+        {ST::ST_TANB, PR::PR_TANB},
+        {ST::ST_ANGLE, PR::PR_ANGLE},
+        {ST::ST_BS, PR::PR_BS},
+        {ST::ST_HARDROCK, PR::PR_HARDROCK},
+        {ST::ST_SLOPE_COEFF, PR::PR_SLOPE_COEF},
+        {ST::ST_TIME_FACTOR, PR::PR_TIME_FACTOR},
     };
     for (const auto& [from, to] : pairs)
         project.field(n(to)).setValue(stateQuery.field(n(from)).value());

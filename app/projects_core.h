@@ -1,4 +1,5 @@
-// The projects form's work without widgets: its dataset statements, new/clone/delete, presets and the tangent angle.
+// The projects form's work without widgets: its dataset statements, new/clone/delete, presets and the tangent
+// angle.
 #pragma once
 
 #include <QString>
@@ -8,12 +9,13 @@ namespace plat::db {
 class Query;
 class Transaction;
 class UpdateSql;
-}
+} // namespace plat::db
 
 namespace kelb {
 
 /// Texts the projects form shows.
-inline constexpr char kMsgProjectUnitsQuestion[] = "Specify project units. Once specified, project units cannot change.";
+inline constexpr char kMsgProjectUnitsQuestion[] =
+    "Specify project units. Once specified, project units cannot change.";
 inline constexpr char kMsgNewProjectTitle[] = "New Project";
 inline constexpr char kMsgDeleteProjectQuestion[] =
     "This procedure will delete the current project with all associated scenarios. \r\n"
@@ -29,8 +31,8 @@ inline constexpr char kMsgEmptyProjectCode[] = "The project code cannot be empty
 
 /// The save dialog of the export.
 inline constexpr char kExportTitle[] = "Export to Excel";
-inline constexpr char kExportFilter[] =
-    "Excel files (*.xlsx);;Excel files (97-2003) (*.xls);;CSV files (*.csv);;xml files (*.xml);;All Files (*.*)";
+inline constexpr char kExportFilter[] = "Excel files (*.xlsx);;Excel files (97-2003) (*.xls);;CSV files "
+                                        "(*.csv);;xml files (*.xml);;All Files (*.*)";
 
 /// The statements of the form's datasets. Parameters named like a master's column take its
 /// value (QPR under QDD_Grid by PR_ID; QSC, QRG and QST under QPR).

@@ -1,4 +1,5 @@
-// The resource videos form: the training videos that ship in the program folder, opened with the system's player.
+// The resource videos form: the training videos that ship in the program folder, opened with the system's
+// player.
 #include "app/resources.h"
 
 #include <QDesktopServices>
@@ -15,8 +16,8 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/handler_boundary.h"
 
-TfrmResources::TfrmResources(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context)
-{
+TfrmResources::TfrmResources(kelb::AppContext& context, QWidget* parent)
+    : QDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmResources"));
     setWindowTitle(QStringLiteral("Resource Files"));
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -25,7 +26,9 @@ TfrmResources::TfrmResources(kelb::AppContext& context, QWidget* parent) : QDial
     lstVideos = new QListWidget(this);
     lstVideos->setObjectName(QStringLiteral("lstVideos"));
     btnPlay = new QPushButton(
-        QStringLiteral("Play Video (using the Windows Media Player or any App Associated with the MP4 format)"), this);
+        QStringLiteral(
+            "Play Video (using the Windows Media Player or any App Associated with the MP4 format)"),
+        this);
     btnPlay->setObjectName(QStringLiteral("btnPlay"));
     btnClose = new QPushButton(QStringLiteral("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
@@ -47,8 +50,7 @@ TfrmResources::TfrmResources(kelb::AppContext& context, QWidget* parent) : QDial
 
 TfrmResources::~TfrmResources() = default;
 
-QStringList TfrmResources::videoFileNames()
-{
+QStringList TfrmResources::videoFileNames() {
     return {QStringLiteral("KELB_01_Creating Projects and Scenarios.mp4"),
             QStringLiteral("KELB_02_Importing from Map.mp4"),
             QStringLiteral("KELB_03_Final Calculations.mp4"),
@@ -56,28 +58,24 @@ QStringList TfrmResources::videoFileNames()
             QStringLiteral("KELB_05_Calibrations and Slope Parameter.mp4")};
 }
 
-void TfrmResources::FormCreate()
-{
+void TfrmResources::FormCreate() {
     kelb::setHelpContext(this, 6250);
     mHelpHook = new THookHelpSystem(this);
 }
 
-void TfrmResources::showEvent(QShowEvent* event)
-{
+void TfrmResources::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TfrmResources::FormShow()
-{
+void TfrmResources::FormShow() {
     lstVideos->clear();
     lstVideos->addItems(videoFileNames());
     lstVideos->setCurrentRow(0);
 }
 
-void TfrmResources::btnPlayClick()
-{
+void TfrmResources::btnPlayClick() {
     plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
         QListWidgetItem* item = lstVideos->currentItem();
         if (item == nullptr || !item->isSelected()) {
@@ -85,9 +83,12 @@ void TfrmResources::btnPlayClick()
             return;
         }
         // The path goes to the desktop as a file URL: no quoting, no shell.
-        const QString path = QDir(mContext.programFolder).filePath(QStringLiteral("Resources/") + item->text());
+        const QString path =
+            QDir(mContext.programFolder).filePath(QStringLiteral("Resources/") + item->text());
         openUrl(QUrl::fromLocalFile(path));
     });
 }
 
-void TfrmResources::btnCloseClick() { close(); }
+void TfrmResources::btnCloseClick() {
+    close();
+}

@@ -1,4 +1,5 @@
-// The resource videos form: the training videos that ship in the program folder, opened with the system's player.
+// The resource videos form: the training videos that ship in the program folder, opened with the system's
+// player.
 #pragma once
 
 #include <QDialog>
@@ -17,8 +18,7 @@ struct AppContext;
 
 /// "Resource Files": lists the five training videos and opens the chosen one from the folder
 /// "Resources" under the program folder with the application associated with MP4 files.
-class TfrmResources : public QDialog
-{
+class TfrmResources : public QDialog {
 public:
     explicit TfrmResources(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmResources() override;

@@ -1,4 +1,5 @@
-// Shared fixture of the main-form tests: an application context over a temporary copy of the built master database.
+// Shared fixture of the main-form tests: an application context over a temporary copy of the built master
+// database.
 #pragma once
 
 #include <QDir>
@@ -22,8 +23,7 @@ namespace kelb::test {
 /// master ("KELB7.FDB"). A second copy ("KELB7_Alt.FDB") is the alternative database.
 class AppFormTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(home.isValid());
         const QString master = QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB");
         ASSERT_TRUE(QFile::exists(master)) << "build the master databases first";
@@ -62,15 +62,13 @@ protected:
     KelbGlobals& g() { return context->globals; }
 
     /// Runs \p sql in a transaction of its own on the data module's connection and commits.
-    void exec(const QString& sql)
-    {
+    void exec(const QString& sql) {
         plat::db::Transaction t(&db());
         t.executeImmediate(sql);
         t.commit();
     }
     /// The first column of the first row of \p sql as an integer (read in a fresh transaction).
-    qint64 scalar(const QString& sql)
-    {
+    qint64 scalar(const QString& sql) {
         plat::db::Transaction t(&db(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
         plat::db::Statement q(&t, sql);
         q.open();
@@ -79,8 +77,7 @@ protected:
         t.commit();
         return v;
     }
-    QString text(const QString& sql)
-    {
+    QString text(const QString& sql) {
         plat::db::Transaction t(&db(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
         plat::db::Statement q(&t, sql);
         q.open();
@@ -90,18 +87,17 @@ protected:
         return v;
     }
     /// Inserts a project and answers its key.
-    int addProject(const QString& code, int active = 1, int units = 0)
-    {
-        exec(QStringLiteral("insert into PROJECTS (PR_CODE, PR_DESCR, PR_ACTIVE_OPT, PR_UNITS) values ('%1', '%1 "
-                            "Description', %2, %3)")
+    int addProject(const QString& code, int active = 1, int units = 0) {
+        exec(QStringLiteral(
+                 "insert into PROJECTS (PR_CODE, PR_DESCR, PR_ACTIVE_OPT, PR_UNITS) values ('%1', '%1 "
+                 "Description', %2, %3)")
                  .arg(code)
                  .arg(active)
                  .arg(units));
         return int(scalar(QStringLiteral("select PR_ID from PROJECTS where PR_CODE = '%1'").arg(code)));
     }
     /// Whether the log holds a line ending in \p text.
-    bool logged(const QString& text) const
-    {
+    bool logged(const QString& text) const {
         for (const QString& line : context->log.LogLines())
             if (line.endsWith(text))
                 return true;

@@ -15,8 +15,7 @@ struct DisclaimerTest : ::testing::Test {
     kelb::AppContext context{dialogs};
 };
 
-TEST_F(DisclaimerTest, AtStartUpItOffersAcceptAndDecline)
-{
+TEST_F(DisclaimerTest, AtStartUpItOffersAcceptAndDecline) {
     context.globals.DisclaimerAtStart = true;
     TfrmDisclaimer form(context);
     form.show();
@@ -30,8 +29,7 @@ TEST_F(DisclaimerTest, AtStartUpItOffersAcceptAndDecline)
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(DisclaimerTest, FromTheHelpMenuItHasNoDecline)
-{
+TEST_F(DisclaimerTest, FromTheHelpMenuItHasNoDecline) {
     context.globals.DisclaimerAtStart = false;
     TfrmDisclaimer form(context);
     form.show();

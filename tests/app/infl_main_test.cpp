@@ -1,4 +1,5 @@
-// The main form on a temporary project database: version record, start-up procedure, menu preconditions, Toggle, disclaimer, locale.
+// The main form on a temporary project database: version record, start-up procedure, menu preconditions,
+// Toggle, disclaimer, locale.
 #include "app/infl_main.h"
 
 #include <QAction>
@@ -27,8 +28,7 @@ struct FormRecorder {
     QStringList opened;
     std::function<void(QDialog&)> drive;
 
-    kelb::ModalRunner runner()
-    {
+    kelb::ModalRunner runner() {
         return [this](QDialog& form) {
             QString name = form.objectName();
             if (auto* p = dynamic_cast<TPlaceholderForm*>(&form))
@@ -51,8 +51,7 @@ struct FormRecorder {
 
 class MainFormTest : public AppFormTest {
 protected:
-    std::unique_ptr<TfrmMain> makeForm()
-    {
+    std::unique_ptr<TfrmMain> makeForm() {
         auto form = std::make_unique<TfrmMain>(*context);
         form->execModal = recorder.runner();
         form->openUrl = [this](const QUrl& url) {
@@ -62,31 +61,28 @@ protected:
         return form;
     }
     /// Creates and shows the form as the program start does, and lets the after-show step run.
-    std::unique_ptr<TfrmMain> start()
-    {
+    std::unique_ptr<TfrmMain> start() {
         auto form = makeForm();
         form->show();
         QCoreApplication::processEvents();
         return form;
     }
-    qint64 versionRows(const QString& version)
-    {
-        return scalar(QStringLiteral("select count(*) from VERSION_DB where VS_VERSION_APP = '%1'").arg(version));
+    qint64 versionRows(const QString& version) {
+        return scalar(
+            QStringLiteral("select count(*) from VERSION_DB where VS_VERSION_APP = '%1'").arg(version));
     }
 
     FormRecorder recorder;
     QList<QUrl> openedUrls;
 };
 
-TEST(InflMainCore, VersionTextHasFourTwoDigitParts)
-{
+TEST(InflMainCore, VersionTextHasFourTwoDigitParts) {
     EXPECT_EQ(kelb::versionTextFrom("7.1.2.15"), "07.01.02.15");
     EXPECT_EQ(kelb::versionTextFrom("7.0.0"), "07.00.00.00");
     EXPECT_EQ(kelb::versionTextFrom(""), "00.00.00.00");
 }
 
-TEST(InflMainCore, ServerNamesCountAsAvailableLocalFilesMustExist)
-{
+TEST(InflMainCore, ServerNamesCountAsAvailableLocalFilesMustExist) {
     EXPECT_TRUE(kelb::databaseAvailable("localhost:/data/KELB7.FDB"));
     EXPECT_TRUE(kelb::databaseAvailable("db.example.org/3050:/data/KELB7.FDB"));
     EXPECT_FALSE(kelb::databaseAvailable(""));
@@ -94,8 +90,7 @@ TEST(InflMainCore, ServerNamesCountAsAvailableLocalFilesMustExist)
     EXPECT_FALSE(kelb::databaseAvailable("/tmp"));
 }
 
-TEST(InflMainCore, MenuHasTwentyItemsWithTheirContexts)
-{
+TEST(InflMainCore, MenuHasTwentyItemsWithTheirContexts) {
     EXPECT_EQ(kelb::kMainMenu.size(), 20u);
     EXPECT_STREQ(kelb::kMainMenu[0].caption, "Manage Projects");
     EXPECT_EQ(kelb::kMainMenu[0].helpContext, 1100);
@@ -103,8 +98,7 @@ TEST(InflMainCore, MenuHasTwentyItemsWithTheirContexts)
     EXPECT_EQ(kelb::kMainMenu[19].helpContext, 6500);
 }
 
-TEST_F(MainFormTest, FirstStartOfAVersionRecordsItOnceAndRunsTheStartUpProcedure)
-{
+TEST_F(MainFormTest, FirstStartOfAVersionRecordsItOnceAndRunsTheStartUpProcedure) {
     const QString version = kelb::versionTextFrom(kelb::programVersion());
     exec("insert into VERSION_DB (VS_VERSION_DB, VS_VERSION_APP, VS_COMMENT) values (1, '06.09.00.00', '')");
     // A project restored with its own key, above the generator: the start-up procedure moves it on.
@@ -133,8 +127,7 @@ TEST_F(MainFormTest, FirstStartOfAVersionRecordsItOnceAndRunsTheStartUpProcedure
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
 }
 
-TEST_F(MainFormTest, NotConnectedDatabaseIsLeftAloneAndTheAfterShowStepStillRuns)
-{
+TEST_F(MainFormTest, NotConnectedDatabaseIsLeftAloneAndTheAfterShowStepStillRuns) {
     db().disconnect();
     auto form = start();
     EXPECT_TRUE(logged("Initialize DB: Database not connected - version not recorded, AutoExec not run."));
@@ -143,8 +136,7 @@ TEST_F(MainFormTest, NotConnectedDatabaseIsLeftAloneAndTheAfterShowStepStillRuns
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
-TEST_F(MainFormTest, FailingStartUpProcedureIsRolledBackAndReported)
-{
+TEST_F(MainFormTest, FailingStartUpProcedureIsRolledBackAndReported) {
     exec("recreate procedure RUN_AUTO_EXEC as begin exception KELB_NOT_FOUND 'start-up failed'; end");
     auto form = start();
     ASSERT_EQ(dialogs.texts().size(), 1);
@@ -154,8 +146,7 @@ TEST_F(MainFormTest, FailingStartUpProcedureIsRolledBackAndReported)
     EXPECT_FALSE(logged("WmAfterShow: 0"));
 }
 
-TEST_F(MainFormTest, AfterShowStepChecksForUpdatesOnlyWhenTheSettingAsks)
-{
+TEST_F(MainFormTest, AfterShowStepChecksForUpdatesOnlyWhenTheSettingAsks) {
     {
         auto form = start();
         EXPECT_TRUE(logged("WmAfterShow: 0"));
@@ -169,8 +160,7 @@ TEST_F(MainFormTest, AfterShowStepChecksForUpdatesOnlyWhenTheSettingAsks)
     EXPECT_TRUE(form->AfterShowDone);
 }
 
-TEST_F(MainFormTest, NumberFormatsAreUsWhileTheFormLivesAndRestoredOnClose)
-{
+TEST_F(MainFormTest, NumberFormatsAreUsWhileTheFormLivesAndRestoredOnClose) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     {
         auto form = start();
@@ -183,8 +173,7 @@ TEST_F(MainFormTest, NumberFormatsAreUsWhileTheFormLivesAndRestoredOnClose)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-TEST_F(MainFormTest, DecliningTheDisclaimerAtStartEndsBeforeAnythingIsWritten)
-{
+TEST_F(MainFormTest, DecliningTheDisclaimerAtStartEndsBeforeAnythingIsWritten) {
     g().CfgDisclaimerOption = 0;
     recorder.drive = [](QDialog& form) {
         auto& disclaimer = dynamic_cast<TfrmDisclaimer&>(form);
@@ -199,8 +188,7 @@ TEST_F(MainFormTest, DecliningTheDisclaimerAtStartEndsBeforeAnythingIsWritten)
     EXPECT_FALSE(form->AfterShowDone);
 }
 
-TEST_F(MainFormTest, AcceptedDisclaimerGoesOnAndTheHelpMenuShowsItWithoutDecline)
-{
+TEST_F(MainFormTest, AcceptedDisclaimerGoesOnAndTheHelpMenuShowsItWithoutDecline) {
     g().CfgDisclaimerOption = 0;
     bool declineVisible = true;
     recorder.drive = [&](QDialog& form) {
@@ -219,8 +207,7 @@ TEST_F(MainFormTest, AcceptedDisclaimerGoesOnAndTheHelpMenuShowsItWithoutDecline
     EXPECT_FALSE(g().DisclaimerAtStart);
 }
 
-TEST_F(MainFormTest, EveryMenuItemIsThereWithItsHelpContext)
-{
+TEST_F(MainFormTest, EveryMenuItemIsThereWithItsHelpContext) {
     auto form = makeForm();
     ASSERT_EQ(form->menuItems.size(), 20);
     for (const kelb::MenuItemDef& item : kelb::kMainMenu) {
@@ -231,8 +218,7 @@ TEST_F(MainFormTest, EveryMenuItemIsThereWithItsHelpContext)
     }
 }
 
-TEST_F(MainFormTest, MissingDatabaseFileStopsEveryCommandThatNeedsOne)
-{
+TEST_F(MainFormTest, MissingDatabaseFileStopsEveryCommandThatNeedsOne) {
     auto form = start();
     g().CfgDatabase = home.filePath("gone.FDB");
     for (const kelb::MenuItemDef& item : kelb::kMainMenu) {
@@ -247,20 +233,23 @@ TEST_F(MainFormTest, MissingDatabaseFileStopsEveryCommandThatNeedsOne)
     EXPECT_TRUE(logged(kelb::kMsgDatabaseNotAvailable));
 }
 
-TEST_F(MainFormTest, ProjectCommandsOpenTheChooserFirstAndStopWhenNothingIsChosen)
-{
+TEST_F(MainFormTest, ProjectCommandsOpenTheChooserFirstAndStopWhenNothingIsChosen) {
     addProject("Alpha");
     auto form = start();
     const std::pair<const char*, const char*> commands[] = {
-        {"mnuScenarios", "TfrmScenarios"},     {"Calculate1", "TfrmCalculate"},
-        {"Calibration1", "TfrmCalibrate"},     {"mnuProfileFunctionMethod", "TfrmProfileFunc"},
-        {"mnuSSF", "TfrmSSF"},                 {"mnuEdgeEffect", "TfrmEdgeEffect"},
-        {"mnuHardrock", "TfrmHardRock"},       {"mnuInflFuncReports", "TfrmReports"},
+        {"mnuScenarios", "TfrmScenarios"},
+        {"Calculate1", "TfrmCalculate"},
+        {"Calibration1", "TfrmCalibrate"},
+        {"mnuProfileFunctionMethod", "TfrmProfileFunc"},
+        {"mnuSSF", "TfrmSSF"},
+        {"mnuEdgeEffect", "TfrmEdgeEffect"},
+        {"mnuHardrock", "TfrmHardRock"},
+        {"mnuInflFuncReports", "TfrmReports"},
     };
     for (const auto& [item, target] : commands) {
         dialogs.clearShown();
         recorder.opened.clear();
-        recorder.drive = nullptr;  // the chooser closes without a choice
+        recorder.drive = nullptr; // the chooser closes without a choice
         form->menuItem(item)->trigger();
         EXPECT_EQ(recorder.opened, QStringList{"TfrmProjSelect"}) << item;
         EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgProjectNotValid}) << item;
@@ -288,8 +277,7 @@ TEST_F(MainFormTest, ProjectCommandsOpenTheChooserFirstAndStopWhenNothingIsChose
     EXPECT_TRUE(form->frmHardRock.isNull());
 }
 
-TEST_F(MainFormTest, ProjectDeletedMeanwhileResetsTheCurrentProject)
-{
+TEST_F(MainFormTest, ProjectDeletedMeanwhileResetsTheCurrentProject) {
     const int id = addProject("Alpha");
     auto form = start();
     g().CurrentProjectID = id;
@@ -300,8 +288,7 @@ TEST_F(MainFormTest, ProjectDeletedMeanwhileResetsTheCurrentProject)
     EXPECT_EQ(g().CurrentProjectID, -1);
 }
 
-TEST_F(MainFormTest, CommandsWithoutPreconditionOpenTheirForms)
-{
+TEST_F(MainFormTest, CommandsWithoutPreconditionOpenTheirForms) {
     auto form = start();
     g().CfgDatabase = home.filePath("gone.FDB");
     g().CfgShowToggle = true;
@@ -319,16 +306,14 @@ TEST_F(MainFormTest, CommandsWithoutPreconditionOpenTheirForms)
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
-TEST_F(MainFormTest, ManageProjectsAndSelectProjectNeedOnlyTheDatabaseFile)
-{
+TEST_F(MainFormTest, ManageProjectsAndSelectProjectNeedOnlyTheDatabaseFile) {
     auto form = start();
     form->menuItem("mnuDefineProject")->trigger();
     form->menuItem("mnuSelectProject")->trigger();
     EXPECT_EQ(recorder.opened, (QStringList{"TfrmProjects", "TfrmProjSelect"}));
 }
 
-TEST_F(MainFormTest, ManualOpensThePdfBesideTheProgramOrSaysItIsMissing)
-{
+TEST_F(MainFormTest, ManualOpensThePdfBesideTheProgramOrSaysItIsMissing) {
     auto form = start();
     form->menuItem("reeSpecUsersManual1")->trigger();
     ASSERT_EQ(dialogs.texts().size(), 1);
@@ -344,18 +329,17 @@ TEST_F(MainFormTest, ManualOpensThePdfBesideTheProgramOrSaysItIsMissing)
     EXPECT_EQ(openedUrls[0], QUrl::fromLocalFile(pdf));
 }
 
-TEST_F(MainFormTest, AboutShowsVersionAndReleaseDate)
-{
+TEST_F(MainFormTest, AboutShowsVersionAndReleaseDate) {
     auto form = start();
     form->menuItem("About1")->trigger();
     ASSERT_EQ(dialogs.texts().size(), 1);
     const QString about = dialogs.texts()[0];
-    EXPECT_TRUE(about.startsWith("KELB Software (KELB)\r\n\r\nVersion: " + form->VersionText + "\r\nRelease Date: "));
+    EXPECT_TRUE(
+        about.startsWith("KELB Software (KELB)\r\n\r\nVersion: " + form->VersionText + "\r\nRelease Date: "));
     EXPECT_TRUE(about.contains("\r\n\r\n\r\nKELB7 Development Team:"));
 }
 
-TEST_F(MainFormTest, ToggleSwitchesBetweenTheTwoDatabasesAndBack)
-{
+TEST_F(MainFormTest, ToggleSwitchesBetweenTheTwoDatabasesAndBack) {
     g().CfgShowToggle = true;
     const int id = addProject("Alpha");
     auto form = start();
@@ -380,8 +364,7 @@ TEST_F(MainFormTest, ToggleSwitchesBetweenTheTwoDatabasesAndBack)
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
-TEST_F(MainFormTest, ToggleToAMissingDatabaseKeepsTheFirstConnectionAndSaysSo)
-{
+TEST_F(MainFormTest, ToggleToAMissingDatabaseKeepsTheFirstConnectionAndSaysSo) {
     const int id = addProject("Alpha");
     g().CfgDatabaseAlt = home.filePath("missing.FDB");
     auto form = start();

@@ -13,14 +13,13 @@ namespace {
 
 class ProjSelectTest : public kelb::test::AppFormTest {
 protected:
-    std::unique_ptr<TfrmProjSelect> open()
-    {
-        auto form = std::make_unique<TfrmProjSelect>(*context, [this](const QString& code) { statusCodes << code; });
+    std::unique_ptr<TfrmProjSelect> open() {
+        auto form =
+            std::make_unique<TfrmProjSelect>(*context, [this](const QString& code) { statusCodes << code; });
         form->show();
         return form;
     }
-    QStringList listed(TfrmProjSelect& form)
-    {
+    QStringList listed(TfrmProjSelect& form) {
         QStringList codes;
         const QAbstractItemModel* m = form.cxGridProj->model();
         for (int row = 0; row < m->rowCount(); ++row)
@@ -30,8 +29,7 @@ protected:
     QStringList statusCodes;
 };
 
-TEST_F(ProjSelectTest, ListsActiveProjectsUnlessAllAreAsked)
-{
+TEST_F(ProjSelectTest, ListsActiveProjectsUnlessAllAreAsked) {
     const int alpha = addProject("Alpha");
     addProject("Beta", 0);
     addProject("Gamma");
@@ -46,8 +44,7 @@ TEST_F(ProjSelectTest, ListsActiveProjectsUnlessAllAreAsked)
     EXPECT_EQ(form->cxGridProj->model()->index(0, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
-TEST_F(ProjSelectTest, SelectingMakesTheRowTheCurrentProject)
-{
+TEST_F(ProjSelectTest, SelectingMakesTheRowTheCurrentProject) {
     addProject("Alpha");
     const int gamma = addProject("Gamma");
     auto form = open();
@@ -60,8 +57,7 @@ TEST_F(ProjSelectTest, SelectingMakesTheRowTheCurrentProject)
     EXPECT_FALSE(context->DMMain->IBTransAC1.inTransaction());
 }
 
-TEST_F(ProjSelectTest, OpensOnTheCurrentProjectAndADoubleClickSelects)
-{
+TEST_F(ProjSelectTest, OpensOnTheCurrentProjectAndADoubleClickSelects) {
     addProject("Alpha");
     const int beta = addProject("Beta");
     addProject("Gamma");
@@ -74,8 +70,7 @@ TEST_F(ProjSelectTest, OpensOnTheCurrentProjectAndADoubleClickSelects)
     EXPECT_EQ(g().CurrentProjectCode, "Gamma");
 }
 
-TEST_F(ProjSelectTest, NoActiveProjectLeavesTheCurrentProjectAsItWas)
-{
+TEST_F(ProjSelectTest, NoActiveProjectLeavesTheCurrentProjectAsItWas) {
     addProject("Beta", 0);
     auto form = open();
     EXPECT_TRUE(listed(*form).isEmpty());

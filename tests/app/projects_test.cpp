@@ -1,4 +1,5 @@
-// The projects form on a temporary project database: new, edit, clone, delete, search, presets, tangent, export and bad input.
+// The projects form on a temporary project database: new, edit, clone, delete, search, presets, tangent,
+// export and bad input.
 #include "app/projects.h"
 
 #include <QCheckBox>
@@ -31,9 +32,9 @@ const QString kSaveFirst = "This command cannot be executed! \r\nSave or Cancel 
 
 class ProjectsFormTest : public AppFormTest {
 protected:
-    std::unique_ptr<TfrmProjects> open()
-    {
-        auto form = std::make_unique<TfrmProjects>(*context, [this](const QString& code) { statusCodes << code; });
+    std::unique_ptr<TfrmProjects> open() {
+        auto form =
+            std::make_unique<TfrmProjects>(*context, [this](const QString& code) { statusCodes << code; });
         form->execModal = [this](QDialog& d) {
             opened << d.objectName();
             return 0;
@@ -42,8 +43,7 @@ protected:
         return form;
     }
     /// Selects the list row of \p code.
-    void select(TfrmProjects& form, const QString& code)
-    {
+    void select(TfrmProjects& form, const QString& code) {
         for (int row = 0; row < form.cxGridTV1->model()->rowCount(); ++row) {
             if (form.cxGridTV1->model()->index(row, 0).data().toString().trimmed() == code) {
                 form.cxGridTV1->selectRow(row);
@@ -53,19 +53,20 @@ protected:
         ADD_FAILURE() << "no list row " << code.toStdString();
     }
     QString current(TfrmProjects& form) { return form.QPR->field("PR_CODE").asString().trimmed(); }
-    void type(QLineEdit* edit, const QString& text)
-    {
+    void type(QLineEdit* edit, const QString& text) {
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
     }
     /// A scenario with one rectangular panel, one scattered point and one grid under project \p projectId.
-    int addScenario(int projectId, const QString& code)
-    {
-        exec(QStringLiteral("insert into SCENARIOS (SC_PR_ID, SC_CODE) values (%1, '%2')").arg(projectId).arg(code));
-        const int sc = int(scalar(QStringLiteral("select SC_ID from SCENARIOS where SC_PR_ID = %1 and SC_CODE = '%2'")
-                                      .arg(projectId)
-                                      .arg(code)));
+    int addScenario(int projectId, const QString& code) {
+        exec(QStringLiteral("insert into SCENARIOS (SC_PR_ID, SC_CODE) values (%1, '%2')")
+                 .arg(projectId)
+                 .arg(code));
+        const int sc =
+            int(scalar(QStringLiteral("select SC_ID from SCENARIOS where SC_PR_ID = %1 and SC_CODE = '%2'")
+                           .arg(projectId)
+                           .arg(code)));
         exec(QStringLiteral("insert into RECT_PANELS (RP_SC_ID, RP_CODE) values (%1, 'RECT01')").arg(sc));
         exec(QStringLiteral("insert into SCAT_POINTS (SP_SC_ID, SP_CODE) values (%1, 'SCATPT01')").arg(sc));
         exec(QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE) values (%1, 'GRID01')").arg(sc));
@@ -76,20 +77,18 @@ protected:
     QStringList opened;
 };
 
-TEST(ProjectsCore, TangentTextGivesTheAngleOrNothing)
-{
+TEST(ProjectsCore, TangentTextGivesTheAngleOrNothing) {
     EXPECT_EQ(kelb::angleTextFromTangent("1"), QString("45.00"));
     EXPECT_EQ(kelb::angleTextFromTangent(" 2.5 "), QString("68.20"));
     for (const char* bad : {"", "-", "1e", "abc", "1,5", "inf"})
         EXPECT_FALSE(kelb::angleTextFromTangent(bad).has_value()) << bad;
 }
 
-TEST_F(ProjectsFormTest, AddProjectAsksForUnitsAndNumbersTheCodes)
-{
+TEST_F(ProjectsFormTest, AddProjectAsksForUnitsAndNumbersTheCodes) {
     auto form = open();
-    dialogs.queueButton(plat::ui::DialogButton::Yes);  // "English"
+    dialogs.queueButton(plat::ui::DialogButton::Yes); // "English"
     form->btnNew->click();
-    dialogs.queueButton(plat::ui::DialogButton::No);   // "Metric"
+    dialogs.queueButton(plat::ui::DialogButton::No); // "Metric"
     form->btnNew->click();
     dialogs.queueButton(plat::ui::DialogButton::Cancel);
     form->btnNew->click();
@@ -117,8 +116,7 @@ TEST_F(ProjectsFormTest, AddProjectAsksForUnitsAndNumbersTheCodes)
     EXPECT_TRUE(form->dbElevation->isVisibleTo(form.get()));
 }
 
-TEST_F(ProjectsFormTest, EditedFieldsArePostedAndCommitted)
-{
+TEST_F(ProjectsFormTest, EditedFieldsArePostedAndCommitted) {
     addProject("Alpha");
     auto form = open();
     type(form->dbDescr, "Longwall district");
@@ -134,8 +132,7 @@ TEST_F(ProjectsFormTest, EditedFieldsArePostedAndCommitted)
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
 }
 
-TEST_F(ProjectsFormTest, CodeThatAlreadyExistsIsRefusedAndNothingIsWritten)
-{
+TEST_F(ProjectsFormTest, CodeThatAlreadyExistsIsRefusedAndNothingIsWritten) {
     addProject("Alpha");
     addProject("Beta");
     auto form = open();
@@ -154,10 +151,11 @@ TEST_F(ProjectsFormTest, CodeThatAlreadyExistsIsRefusedAndNothingIsWritten)
     EXPECT_EQ(form->dbCode->text(), "Beta");
 }
 
-TEST_F(ProjectsFormTest, TangentShowsItsAngleAndNonNumericTangentIsRefusedOnPost)
-{
+TEST_F(ProjectsFormTest, TangentShowsItsAngleAndNonNumericTangentIsRefusedOnPost) {
     const int id = addProject("Alpha");
-    exec(QStringLiteral("update PROJECTS set PR_REG_GROUP_ID = 1, PR_TANB = 2, PR_ANGLE = 63.43 where PR_ID = %1").arg(id));
+    exec(QStringLiteral(
+             "update PROJECTS set PR_REG_GROUP_ID = 1, PR_TANB = 2, PR_ANGLE = 63.43 where PR_ID = %1")
+             .arg(id));
     auto form = open();
     EXPECT_TRUE(form->rbCustom->isChecked());
     EXPECT_TRUE(form->dbTanb->isEnabled());
@@ -177,17 +175,22 @@ TEST_F(ProjectsFormTest, TangentShowsItsAngleAndNonNumericTangentIsRefusedOnPost
     type(form->dbTanb, "1");
     form->btnNavPost->click();
     EXPECT_TRUE(dialogs.texts().isEmpty());
-    EXPECT_DOUBLE_EQ(text("select PR_TANB from PROJECTS where PR_ID = " + QString::number(id)).toDouble(), 1.0);
-    EXPECT_DOUBLE_EQ(text("select PR_ANGLE from PROJECTS where PR_ID = " + QString::number(id)).toDouble(), 45.0);
+    EXPECT_DOUBLE_EQ(text("select PR_TANB from PROJECTS where PR_ID = " + QString::number(id)).toDouble(),
+                     1.0);
+    EXPECT_DOUBLE_EQ(text("select PR_ANGLE from PROJECTS where PR_ID = " + QString::number(id)).toDouble(),
+                     45.0);
 }
 
-TEST_F(ProjectsFormTest, StatePresetsAreCopiedOnlyWhileTheProjectIsEdited)
-{
-    exec("insert into REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) values (901, 0, 1, 'Test Appalachia')");
-    exec("insert into STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_TANB, ST_ANGLE, ST_HARDROCK, ST_BS, ST_SLOPE_COEFF, "
+TEST_F(ProjectsFormTest, StatePresetsAreCopiedOnlyWhileTheProjectIsEdited) {
+    exec("insert into REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) values (901, 0, 1, 'Test "
+         "Appalachia')");
+    exec("insert into STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_TANB, ST_ANGLE, ST_HARDROCK, ST_BS, "
+         "ST_SLOPE_COEFF, "
          "ST_TIME_FACTOR, ST_ORDER) values (907, 901, 'Pennsylvania', 2.1, 64.5, 30, 0.35, 0.6, 0.05, 1)");
     const int id = addProject("Alpha");
-    exec(QStringLiteral("update PROJECTS set PR_REG_GROUP_ID = 0, PR_RG_ID = 901, PR_TANB = 1.5 where PR_ID = %1").arg(id));
+    exec(QStringLiteral(
+             "update PROJECTS set PR_REG_GROUP_ID = 0, PR_RG_ID = 901, PR_TANB = 1.5 where PR_ID = %1")
+             .arg(id));
     auto form = open();
     ASSERT_TRUE(form->rbRegional->isChecked());
     EXPECT_TRUE(form->cmbStateProperties->isEnabled());
@@ -218,8 +221,7 @@ TEST_F(ProjectsFormTest, StatePresetsAreCopiedOnlyWhileTheProjectIsEdited)
     EXPECT_EQ(scalar("select PR_ST_ID" + where), 907);
 }
 
-TEST_F(ProjectsFormTest, CloneCopiesTheProjectWithItsScenarios)
-{
+TEST_F(ProjectsFormTest, CloneCopiesTheProjectWithItsScenarios) {
     const int id = addProject("Alpha");
     addScenario(id, "Scenario01");
     auto form = open();
@@ -229,15 +231,15 @@ TEST_F(ProjectsFormTest, CloneCopiesTheProjectWithItsScenarios)
     const qint64 copy = scalar("select PR_ID from PROJECTS where PR_ID <> " + QString::number(id));
     EXPECT_EQ(text("select PR_CODE from PROJECTS where PR_ID = " + QString::number(copy)), "Alpha Copy");
     EXPECT_EQ(scalar("select count(*) from SCENARIOS where SC_PR_ID = " + QString::number(copy)), 1);
-    EXPECT_EQ(scalar("select count(*) from RECT_PANELS r join SCENARIOS s on r.RP_SC_ID = s.SC_ID where s.SC_PR_ID = " +
+    EXPECT_EQ(scalar("select count(*) from RECT_PANELS r join SCENARIOS s on r.RP_SC_ID = s.SC_ID where "
+                     "s.SC_PR_ID = " +
                      QString::number(copy)),
               1);
     EXPECT_EQ(current(*form), "Alpha");
     EXPECT_EQ(form->lblCount->text(), "2");
 }
 
-TEST_F(ProjectsFormTest, DeleteRemovesTheProjectWithEveryChildRowAndResetsTheCurrentProject)
-{
+TEST_F(ProjectsFormTest, DeleteRemovesTheProjectWithEveryChildRowAndResetsTheCurrentProject) {
     const int keep = addProject("Alpha");
     const int gone = addProject("Beta");
     addScenario(keep, "Scenario01");
@@ -269,8 +271,7 @@ TEST_F(ProjectsFormTest, DeleteRemovesTheProjectWithEveryChildRowAndResetsTheCur
     EXPECT_EQ(form->lblCount->text(), "1");
 }
 
-TEST_F(ProjectsFormTest, DeletingAnotherProjectKeepsTheCurrentOne)
-{
+TEST_F(ProjectsFormTest, DeletingAnotherProjectKeepsTheCurrentOne) {
     const int alpha = addProject("Alpha");
     addProject("Beta");
     g().CurrentProjectID = alpha;
@@ -282,8 +283,7 @@ TEST_F(ProjectsFormTest, DeletingAnotherProjectKeepsTheCurrentOne)
     EXPECT_TRUE(statusCodes.isEmpty());
 }
 
-TEST_F(ProjectsFormTest, SearchMatchesAnyPartOfTheCodeWithoutRegardToCase)
-{
+TEST_F(ProjectsFormTest, SearchMatchesAnyPartOfTheCodeWithoutRegardToCase) {
     addProject("Alpha");
     addProject("beta");
     addProject("ALPHA2");
@@ -299,8 +299,7 @@ TEST_F(ProjectsFormTest, SearchMatchesAnyPartOfTheCodeWithoutRegardToCase)
     EXPECT_TRUE(form->btnNew->isEnabled());
 }
 
-TEST_F(ProjectsFormTest, EmptyProjectTableRefusesEveryProjectCommand)
-{
+TEST_F(ProjectsFormTest, EmptyProjectTableRefusesEveryProjectCommand) {
     auto form = open();
     for (QPushButton* b : {form->btnCopyProject, form->btnDelProject, form->btnExport, form->btnShowMap}) {
         dialogs.clearShown();
@@ -314,8 +313,7 @@ TEST_F(ProjectsFormTest, EmptyProjectTableRefusesEveryProjectCommand)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(ProjectsFormTest, ExportWritesTheProjectListAndReadsBack)
-{
+TEST_F(ProjectsFormTest, ExportWritesTheProjectListAndReadsBack) {
     addProject("Alpha");
     addProject("Beta");
     auto form = open();
@@ -325,7 +323,8 @@ TEST_F(ProjectsFormTest, ExportWritesTheProjectListAndReadsBack)
     // A CSV export is written under the upper-case extension.
     QFile f(home.filePath("projects.CSV"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << dialogs.texts().join("|").toStdString();
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(f.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains("PR_CODE"));
     EXPECT_TRUE(lines[1].contains("Alpha"));
@@ -339,14 +338,14 @@ TEST_F(ProjectsFormTest, ExportWritesTheProjectListAndReadsBack)
     EXPECT_GT(QFile(home.filePath("list.xlsx")).size(), 0);
 }
 
-TEST_F(ProjectsFormTest, MapNeedsALocationAndOpensTheMapForm)
-{
+TEST_F(ProjectsFormTest, MapNeedsALocationAndOpensTheMapForm) {
     const int id = addProject("Alpha");
     auto form = open();
     form->btnShowMap->click();
     EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgNoLocation});
     form->close();
-    exec(QStringLiteral("update PROJECTS set PR_LATITUDE = 40.5, PR_LONGITUDE = -80.25 where PR_ID = %1").arg(id));
+    exec(QStringLiteral("update PROJECTS set PR_LATITUDE = 40.5, PR_LONGITUDE = -80.25 where PR_ID = %1")
+             .arg(id));
     auto again = open();
     again->btnShowMap->click();
     EXPECT_EQ(opened, QStringList{"TfrmProjLocation"});
@@ -355,8 +354,7 @@ TEST_F(ProjectsFormTest, MapNeedsALocationAndOpensTheMapForm)
     EXPECT_EQ(g().MapProjectCode, "Alpha");
 }
 
-TEST_F(ProjectsFormTest, SelectAndCloseMakesTheShownProjectCurrent)
-{
+TEST_F(ProjectsFormTest, SelectAndCloseMakesTheShownProjectCurrent) {
     addProject("Alpha");
     const int beta = addProject("Beta");
     auto form = open();
@@ -367,8 +365,7 @@ TEST_F(ProjectsFormTest, SelectAndCloseMakesTheShownProjectCurrent)
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(ProjectsFormTest, F1AsksForTheHelpOfTheFormAndItsPages)
-{
+TEST_F(ProjectsFormTest, F1AsksForTheHelpOfTheFormAndItsPages) {
     auto form = open();
     EXPECT_EQ(kelb::resolveHelpContext(form.get()), 1100);
     EXPECT_EQ(kelb::resolveHelpContext(form->dbTanb), 1110);
@@ -377,8 +374,7 @@ TEST_F(ProjectsFormTest, F1AsksForTheHelpOfTheFormAndItsPages)
     EXPECT_EQ(kelb::resolveHelpContext(form->btnNew), 1100);
 }
 
-TEST_F(ProjectsFormTest, ColoursFollowActiveAndUnits)
-{
+TEST_F(ProjectsFormTest, ColoursFollowActiveAndUnits) {
     addProject("Alpha", 1, 0);
     addProject("Beta", 0, 1);
     auto form = open();
@@ -392,8 +388,7 @@ TEST_F(ProjectsFormTest, ColoursFollowActiveAndUnits)
     EXPECT_EQ(form->summaryColours->colours(summary->index(1, 9), false).background, QColor(233, 194, 166));
 }
 
-TEST_F(ProjectsFormTest, DatabaseGoneWhileOpenShowsTheErrorAndWritesNothing)
-{
+TEST_F(ProjectsFormTest, DatabaseGoneWhileOpenShowsTheErrorAndWritesNothing) {
     addProject("Alpha");
     auto form = open();
     db().disconnect();

@@ -15,8 +15,7 @@ struct ResourcesTest : ::testing::Test {
     kelb::AppContext context{dialogs};
     QList<QUrl> opened;
 
-    std::unique_ptr<TfrmResources> open()
-    {
+    std::unique_ptr<TfrmResources> open() {
         context.programFolder = "/opt/kelb7/";
         auto form = std::make_unique<TfrmResources>(context);
         form->openUrl = [this](const QUrl& url) {
@@ -28,8 +27,7 @@ struct ResourcesTest : ::testing::Test {
     }
 };
 
-TEST_F(ResourcesTest, ListsTheFiveVideosWithTheFirstSelected)
-{
+TEST_F(ResourcesTest, ListsTheFiveVideosWithTheFirstSelected) {
     auto form = open();
     ASSERT_EQ(form->lstVideos->count(), 5);
     EXPECT_EQ(form->lstVideos->item(0)->text(), "KELB_01_Creating Projects and Scenarios.mp4");
@@ -37,8 +35,7 @@ TEST_F(ResourcesTest, ListsTheFiveVideosWithTheFirstSelected)
     EXPECT_EQ(form->lstVideos->currentRow(), 0);
 }
 
-TEST_F(ResourcesTest, PlayOpensTheChosenVideoFromTheResourcesFolder)
-{
+TEST_F(ResourcesTest, PlayOpensTheChosenVideoFromTheResourcesFolder) {
     auto form = open();
     form->lstVideos->setCurrentRow(2);
     form->btnPlay->click();
@@ -47,8 +44,7 @@ TEST_F(ResourcesTest, PlayOpensTheChosenVideoFromTheResourcesFolder)
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
-TEST_F(ResourcesTest, PlayWithoutASelectionSaysSoAndOpensNothing)
-{
+TEST_F(ResourcesTest, PlayWithoutASelectionSaysSoAndOpensNothing) {
     auto form = open();
     form->lstVideos->clearSelection();
     form->lstVideos->setCurrentItem(nullptr);
