@@ -18,6 +18,7 @@
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
+#include "app/proj_select_core.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -25,7 +26,6 @@
 
 namespace {
 namespace PR = kelb::schema::PROJECTS;
-namespace SC = kelb::schema::SCENARIOS;
 QString n(const char* name) {
     return QLatin1String(name);
 }
@@ -94,22 +94,9 @@ void TfrmProjSelect::FormCreate() {
     mHelpHook = new THookHelpSystem(this);
 }
 
-QString TfrmProjSelect::projectSelectSql(bool all) {
-    QString sql =
-        QStringLiteral(
-            "select p.%1, p.%2, p.%3, p.%4, (select count(*) from %5 s where s.%6 = p.%1) as SC_COUNT"
-            " from %7 p")
-            .arg(n(PR::PR_ID), n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_ACTIVE_OPT), n(SC::kTable),
-                 n(SC::SC_PR_ID), n(PR::kTable));
-    if (!all)
-        sql += QStringLiteral(" where p.%1 = 1").arg(n(PR::PR_ACTIVE_OPT));
-    sql += QStringLiteral(" order by p.%1").arg(n(PR::PR_CODE));
-    return sql;
-}
-
 void TfrmProjSelect::BuildProjectSelectQuery() {
     QPR->close();
-    QPR->setSql(projectSelectSql(chkSelectALL->isChecked()));
+    QPR->setSql(kelb::projectSelectSql(chkSelectALL->isChecked()));
     QPR->open();
     QPR->fetchAll();
 }

@@ -43,9 +43,6 @@ public:
     void cxGridProjDblClick();
     void chkSelectALLClick();
 
-    /// The chooser's statement: active projects only unless \p all.
-    static QString projectSelectSql(bool all);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
