@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "app/db_names.h"
+#include "app/transaction_guard.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/stored_proc.h"
@@ -73,21 +74,10 @@ int versionRowCount(plat::db::Transaction& transaction, const QString& versionTe
 }
 
 void runAutoExec(plat::db::Transaction& transaction) {
-    try {
-        transaction.ensureStarted();
-        plat::db::StoredProc proc(&transaction, QLatin1String(schema::procedures::RUN_AUTO_EXEC));
-        proc.execProc();
-        transaction.commit();
-    } catch (...) {
-        if (transaction.inTransaction()) {
-            try {
-                transaction.rollback();
-            } catch (const plat::Error&) {
-                // The original failure is the one worth reporting.
-            }
-        }
-        throw;
-    }
+    TransactionGuard guard(transaction);
+    plat::db::StoredProc proc(&transaction, QLatin1String(schema::procedures::RUN_AUTO_EXEC));
+    proc.execProc();
+    guard.commit();
 }
 
 InitializeDbOutcome recordProgramVersion(plat::db::Database& database, const QString& cfgDatabase,
@@ -103,29 +93,19 @@ InitializeDbOutcome recordProgramVersion(plat::db::Database& database, const QSt
 
     if (versionRowCount(mainTransaction, versionText) == 0) {
         using namespace schema::VERSION_DB;
-        try {
-            plat::db::Statement ins(
-                &mainTransaction,
-                QStringLiteral(
-                    " insert into %1 (%2, %3, %4) values ( :VS_VERSION_DB, :VS_VERSION_APP, :VS_COMMENT)")
-                    .arg(QLatin1String(kTable), QLatin1String(VS_VERSION_DB), QLatin1String(VS_VERSION_APP),
-                         QLatin1String(VS_COMMENT)));
-            ins.param(QStringLiteral("VS_VERSION_DB")).setInteger(1);
-            ins.param(QStringLiteral("VS_VERSION_APP")).setString(versionText);
-            ins.param(QStringLiteral("VS_COMMENT")).setString(QString());
-            ins.execute();
-            log(QStringLiteral("Initialize DB: Insert New Exe Version Completed"));
-            if (mainTransaction.inTransaction())
-                mainTransaction.commit();
-        } catch (...) {
-            if (mainTransaction.inTransaction()) {
-                try {
-                    mainTransaction.rollback();
-                } catch (const plat::Error&) {
-                }
-            }
-            throw;
-        }
+        TransactionGuard guard(mainTransaction);
+        plat::db::Statement ins(
+            &mainTransaction,
+            QStringLiteral(
+                " insert into %1 (%2, %3, %4) values ( :VS_VERSION_DB, :VS_VERSION_APP, :VS_COMMENT)")
+                .arg(QLatin1String(kTable), QLatin1String(VS_VERSION_DB), QLatin1String(VS_VERSION_APP),
+                     QLatin1String(VS_COMMENT)));
+        ins.param(QStringLiteral("VS_VERSION_DB")).setInteger(1);
+        ins.param(QStringLiteral("VS_VERSION_APP")).setString(versionText);
+        ins.param(QStringLiteral("VS_COMMENT")).setString(QString());
+        ins.execute();
+        log(QStringLiteral("Initialize DB: Insert New Exe Version Completed"));
+        guard.commit();
     } else if (mainTransaction.inTransaction()) {
         mainTransaction.commit();
     }

@@ -106,7 +106,14 @@ TfrmProjects::~TfrmProjects() {
 }
 
 void TfrmProjects::guarded(const std::function<void()>& body) {
-    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run(body);
+    const plat::ui::HandlerBoundary boundary = kelb::MakeHandlerBoundary(mContext);
+    if (boundary.run(body) || QDD_Grid->active() || !mContext.DMMain->RIDEVI.connected())
+        return;
+    // A failed command rolled its transaction back, which closed the lists: show them again.
+    boundary.run([&] {
+        ReopenProjectDatasets();
+        locateProject(LastProjectID >= 0 ? LastProjectID : -2);
+    });
 }
 
 void TfrmProjects::createDatasets() {

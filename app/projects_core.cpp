@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/db_names.h"
+#include "app/transaction_guard.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/stored_proc.h"
@@ -27,25 +28,10 @@ QString n(const char* name) {
     return QLatin1String(name);
 }
 
-void rollbackQuietly(plat::db::Transaction& transaction) {
-    if (!transaction.inTransaction())
-        return;
-    try {
-        transaction.rollback();
-    } catch (const plat::Error&) {
-        // The failure that brought us here is the one worth reporting.
-    }
-}
-
 template <class Work> void inOneTransaction(plat::db::Transaction& transaction, Work work) {
-    try {
-        transaction.ensureStarted();
-        work();
-        transaction.commit();
-    } catch (...) {
-        rollbackQuietly(transaction);
-        throw;
-    }
+    TransactionGuard guard(transaction);
+    work();
+    guard.commit();
 }
 
 } // namespace

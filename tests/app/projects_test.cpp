@@ -388,6 +388,21 @@ TEST_F(ProjectsFormTest, ColoursFollowActiveAndUnits) {
     EXPECT_EQ(form->summaryColours->colours(summary->index(1, 9), false).background, QColor(233, 194, 166));
 }
 
+TEST_F(ProjectsFormTest, FailedCloneIsRolledBackAndTheListShownAgain) {
+    addProject("Alpha");
+    exec("alter procedure COPY_PROJECT (PR_ID integer) as begin insert into PROJECTS (PR_CODE) values "
+         "('Half'); "
+         "exception KELB_NOT_FOUND 'copy failed'; end");
+    auto form = open();
+    form->btnCopyProject->click();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("Error: ")) << dialogs.texts()[0].toStdString();
+    EXPECT_EQ(scalar("select count(*) from PROJECTS"), 1);
+    EXPECT_TRUE(form->QDD_Grid->active());
+    EXPECT_EQ(form->lblCount->text(), "1");
+    EXPECT_EQ(current(*form), "Alpha");
+}
+
 TEST_F(ProjectsFormTest, DatabaseGoneWhileOpenShowsTheErrorAndWritesNothing) {
     addProject("Alpha");
     auto form = open();
