@@ -84,9 +84,12 @@ void DebugLog::UpdateLogFileNames() {
 void DebugLog::updateNamesLocked(const QDateTime& now) {
     LogAppName = QStringLiteral("KELB7");
     const QString date = plat::format::formatDateTime(u"yy_mm_dd", now);
-    if (date == LogDateText)
+    // The folder counts too: a name made before start-up knew the logs folder would otherwise stay
+    // relative for the rest of the day and put the log into the current folder.
+    if (date == LogDateText && mGlobals.LogsDir == mLogFolder)
         return;
     LogDateText = date;
+    mLogFolder = mGlobals.LogsDir;
     mLogFileName = mGlobals.LogsDir + LogAppName + QStringLiteral("_Log") + date + QStringLiteral(".txt");
 }
 

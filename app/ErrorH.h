@@ -82,6 +82,7 @@ private:
     QStringList mLogLines;
     QString LogAppName;
     QString LogDateText;
+    QString mLogFolder; // the LogsDir the current file name was made from
     QString mLogFileName = QStringLiteral("tmpDebug.txt");
     LogMemo* mMemo = nullptr;
     std::function<QDateTime()> mClock;

@@ -155,6 +155,21 @@ TEST_F(DebugLogTest, BeforeTheFoldersAreKnownNoFileIsWritten) {
     EXPECT_TRUE(QDir(dir.path()).entryList({"KELB7_Log*"}, QDir::Files).isEmpty());
 }
 
+TEST_F(DebugLogTest, LinesAfterTheFoldersAreKnownGoToTheLogsFolder) {
+    const QString logs = globals.LogsDir;
+    globals.LogsDir.clear();
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    log.WriteDebugLog("early");
+    globals.LogsDir = logs;
+    log.WriteDebugLog("later the same day");
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(log.LogFileName(), dayFile("26_03_08"));
+    EXPECT_EQ(readAll(dayFile("26_03_08")), QByteArray("2026-03-08 09:05:07:042; Debug Log Created\r\n"
+                                                       "2026-03-08 09:05:07:042; Msg: later the same day\r\n"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"KELB7_Log*"}, QDir::Files).isEmpty());
+}
+
 TEST_F(DebugLogTest, LogAndShowMessageLogsThenShows) {
     EXPECT_EQ(log.LogAndShowMessage("Procedure Aborted."), "Procedure Aborted.");
     EXPECT_EQ(log.WriteDebugLogMsg("quiet", false), "quiet");
