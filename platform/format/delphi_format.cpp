@@ -1,6 +1,7 @@
 // Number and date formatting by the Format, FormatFloat and date-picture rules, locale-independent.
 #include "platform/format/delphi_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -45,11 +46,19 @@ bool roundDigitsHalfUp(std::string& digits, size_t keep) {
 // the true tail of the binary value.
 constexpr int kGuardDigits = 40;
 
+// Room for every digit that std::to_chars may write: sign, the 309 integer digits of the largest
+// double, the point, the requested decimals and an exponent. A short buffer would fail the
+// conversion and leave no text, which long FormatFloat pictures could ask for.
+std::string exactText(double value, std::chars_format form, int decimals) {
+    std::string buf(static_cast<size_t>(330 + std::max(decimals, 0)), '\0');
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, form, decimals);
+    buf.resize(static_cast<size_t>(res.ptr - buf.data()));
+    return buf;
+}
+
 Digits scientificDigits(double value, int significant) {
-    char buf[128];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                             significant - 1 + kGuardDigits);
-    std::string s(buf, res.ptr);
+    const std::string s =
+        exactText(std::fabs(value), std::chars_format::scientific, significant - 1 + kGuardDigits);
     Digits d;
     const auto e = s.find('e');
     for (size_t i = 0; i < e; ++i)
@@ -64,10 +73,7 @@ Digits scientificDigits(double value, int significant) {
 }
 
 std::string fixedText(double value, int decimals) {
-    char buf[512];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed,
-                             decimals + kGuardDigits);
-    std::string s(buf, res.ptr);
+    const std::string s = exactText(std::fabs(value), std::chars_format::fixed, decimals + kGuardDigits);
     const auto dot = s.find('.');
     std::string digits = s.substr(0, dot) + s.substr(dot + 1);
     size_t intLength = dot;
@@ -328,28 +334,46 @@ QString format(QStringView pattern, std::initializer_list<FormatArg> argList) {
     return out;
 }
 
+namespace {
+
+// Reads a formatted number back. A value that rounded past the largest double ("1.798E+308")
+// reads back as the value itself, the nearest one that exists, rather than failing or giving 0.
+bool readBack(const QString& text, double value, double* out) {
+    if (tryStrToFloat(text, out))
+        return true;
+    const std::string s = text.trimmed().toStdString();
+    const size_t start = !s.empty() && s[0] == '+' ? 1 : 0;
+    double ignored = 0.0;
+    const auto res = std::from_chars(s.data() + start, s.data() + s.size(), ignored);
+    if (res.ec == std::errc::result_out_of_range && res.ptr == s.data() + s.size()) {
+        *out = value;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 double roundToSignificant(double value, int digits) {
     if (!std::isfinite(value) || value == 0.0)
         return value;
-    const QString text = formatE(value, std::clamp(digits, 1, 18));
-    double out = 0.0;
-    tryStrToFloat(text, &out);
+    double out = value;
+    readBack(formatE(value, std::clamp(digits, 1, 18)), value, &out);
     return out;
 }
 
 double roundToDecimals(double value, int decimals) {
     if (!std::isfinite(value))
         return value;
-    const QString text = formatF(value, decimals, false);
-    double out = 0.0;
-    tryStrToFloat(text, &out);
+    double out = value;
+    readBack(formatF(value, decimals, false), value, &out);
     return out;
 }
 
 double roundAsFormatted(QStringView pattern, double value) {
     const QString text = format(pattern, {value}).trimmed().remove(QLatin1Char(','));
     double out = 0.0;
-    if (!tryStrToFloat(text, &out)) {
+    if (!readBack(text, value, &out)) {
         if (!std::isfinite(value))
             return value;
         badFormat(pattern);
@@ -556,6 +580,9 @@ bool startsWithCi(QStringView text, qsizetype at, QLatin1StringView word) {
 } // namespace
 
 QString formatDateTime(QStringView pattern, const QDateTime& value) {
+    // A missing date (a NULL read from the database) has no month or day to name.
+    if (!value.isValid())
+        return QString();
     const QDate date = value.date();
     const QTime time = value.time();
     QString picture = pattern.toString();

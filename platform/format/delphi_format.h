@@ -25,7 +25,8 @@ QString format(QStringView pattern, std::initializer_list<FormatArg> args);
 
 /// The value as "%.<digits>e" would print it, read back as a double: rounds to `digits`
 /// significant decimal digits. Used to bind values that would otherwise be formatted into SQL,
-/// so that stored values stay what the text would have given. Non-finite values pass unchanged.
+/// so that stored values stay what the text would have given. Non-finite values pass unchanged,
+/// and so does a value whose rounded text lies past the largest double (1.798E+308).
 /// \note thread safe
 double roundToSignificant(double value, int digits);
 /// The value as "%.<decimals>f" would print it, read back as a double.
@@ -46,6 +47,7 @@ QString formatFloat(QStringView pattern, double value);
 /// ":" time separator, '...' and "..." literals, c (short date and long time). English names,
 /// en-US separators ("/" and ":"), whatever the user's locale.
 /// Example: formatDateTime("yyyy-mm-dd hh:nn:ss:zzz", t) == "2026-12-18 19:05:07:042".
+/// An invalid (missing) date and time gives an empty text.
 /// \note thread safe
 QString formatDateTime(QStringView pattern, const QDateTime& value);
 

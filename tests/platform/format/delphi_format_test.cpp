@@ -172,3 +172,32 @@ TEST(DelphiFormat, SameBytesUnderADecimalCommaLocale) {
     QLocale::setDefault(QLocale::c());
     std::setlocale(LC_ALL, saved.c_str());
 }
+
+TEST(DelphiFormat, BoundariesAndExtremeExponents) {
+    EXPECT_EQ(format(u"%15.4e", {9.99995e-5}), "     1.000E-004");
+    EXPECT_EQ(format(u"%15.4e", {-0.0}), "     0.000E+000");
+    EXPECT_EQ(format(u"%15.4e", {1.7976931348623157e308}), "     1.798E+308");
+    EXPECT_EQ(format(u"%15.4e", {4.9406564584124654e-324}), "     4.941E-324");
+    EXPECT_EQ(format(u"%.2f", {-0.0}), "0.00");
+    EXPECT_EQ(format(u"%.2f", {1e300}).size(), 304);
+}
+
+TEST(DelphiFormat, RoundingBeyondTheDoubleRangeKeepsTheValue) {
+    // 1.798E+308 is past the largest double: the value itself is the nearest one can bind.
+    const double big = 1.7976931348623157e308;
+    EXPECT_EQ(roundToSignificant(big, 4), big);
+    EXPECT_EQ(roundToSignificant(-big, 4), -big);
+    EXPECT_EQ(roundAsFormatted(u"%15.4e", big), big);
+    EXPECT_EQ(roundToSignificant(4.9406564584124654e-324, 4), 4.9406564584124654e-324);
+    EXPECT_EQ(roundToSignificant(1e-310, 4), 1e-310);
+}
+
+TEST(DelphiFormat, LongPicturesAndInvalidDatesGiveText) {
+    const QString many = QStringLiteral("0.") + QString(500, QLatin1Char('0'));
+    EXPECT_EQ(formatFloat(many, 1.5), QStringLiteral("1.5") + QString(499, QLatin1Char('0')));
+    EXPECT_EQ(formatFloat(QStringLiteral("0.") + QString(90, QLatin1Char('0')) + "E+00", 1.5),
+              QStringLiteral("1.5") + QString(89, QLatin1Char('0')) + "E+00");
+    // A missing date (a NULL read from the database) names no month or day.
+    EXPECT_EQ(formatDateTime(u"ddd d mmm yyyy", QDateTime()), "");
+    EXPECT_EQ(formatDateTime(u"mmmm", QDateTime(QDate(), QTime(1, 2))), "");
+}
