@@ -15,6 +15,23 @@ bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+bool hasLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// A name or value that would read back as something else (other lines, another key, a comment)
+// is refused rather than written: the file must read back as what was written.
+void checkWritable(const QString& section, const QString& key, const QString& value) {
+    const QString name = key.trimmed();
+    const bool badKey = name.isEmpty() || name.contains(QLatin1Char('=')) || name.startsWith(QLatin1Char('[')) ||
+                        name.startsWith(QLatin1Char(';')) || name.startsWith(QLatin1Char('#'));
+    if (hasLineBreak(section) || section.contains(QLatin1Char(']')) || hasLineBreak(key) || badKey ||
+        hasLineBreak(value))
+        throw Error(QStringLiteral("INI key [%1] %2 cannot be written: names and values are single lines, "
+                                   "and a key name holds no '=' and starts with no '[', ';' or '#'")
+                        .arg(section, key));
+}
+
 } // namespace
 
 IniFile IniFile::load(const QString& path) {
@@ -95,6 +112,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    checkWritable(section, key, value);
     Line line;
     line.kind = Kind::Key;
     line.name = key.trimmed();

@@ -32,6 +32,9 @@ public:
     /// The value, or `defaultValue` when the key is missing.
     QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
     /// Sets a key; keeps the section's spelling when the section exists.
+    /// \throws plat::Error when a name or the value holds a line break, the section name a "]",
+    /// or the key name is empty, holds "=" or starts with "[", ";" or "#": such a file would not
+    /// read back as written. Nothing is changed then.
     void writeString(const QString& section, const QString& key, const QString& value);
     /// Removes every occurrence of the key in the section (no-op when missing).
     void removeKey(const QString& section, const QString& key);

@@ -104,3 +104,35 @@ TEST(IniFile, UnreadableFileThrows) {
     QDir(dir.path()).mkdir("KELB7.ini");
     EXPECT_THROW(IniFile::load(dir.filePath("KELB7.ini")), plat::IoError);
 }
+
+TEST(IniFile, SaveNarrowsTheModeOfAnExistingFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("secrets.ini");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[s]\nk=old\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    IniFile ini = IniFile::load(path);
+    ini.writeString("s", "k", "secret");
+    ini.save(path, 0600);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(IniFile::load(path).readString("s", "k"), "secret");
+}
+
+TEST(IniFile, LineBreaksCannotAddLinesOfTheirOwn) {
+    // A value or name holding a line break would come back as other keys or sections.
+    IniFile ini;
+    EXPECT_THROW(ini.writeString("s", "k", "a\n[x]\nDatabase=/evil"), plat::Error);
+    EXPECT_THROW(ini.writeString("s", "k", "a\rb"), plat::Error);
+    EXPECT_THROW(ini.writeString("s", "k\nDatabase", "v"), plat::Error);
+    EXPECT_THROW(ini.writeString("s]\n[t", "k", "v"), plat::Error);
+    EXPECT_THROW(ini.writeString("s", "k=v", "w"), plat::Error);
+    EXPECT_THROW(ini.writeString("s", "", "w"), plat::Error);
+    EXPECT_EQ(ini.toBytes(), QByteArray());
+    ini.writeString("s", "k", "a=b; c");
+    EXPECT_EQ(IniFile::parse(ini.toBytes()).readString("S", "K"), "a=b; c");
+}
