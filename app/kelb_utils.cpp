@@ -16,6 +16,7 @@
 #include "app/ErrorH.h"
 #include "app/kelb_globals.h"
 #include "app/kelb_version.h"
+#include "platform/contour/contour_levels.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -783,13 +784,8 @@ void LoadBlobFromFile(plat::db::Query& query, const QString& fieldName, const QS
 void SetContourLevelsByStep(ContourLevels& levels, double minimum, double maximum, double step) {
     if (!(step > 0.0))
         return;
-    const double quotient = (maximum - minimum) / step;
-    // A quotient a rounding error below a whole number is that number (0.3 / 0.1 = 2.9999999999999996).
-    const double tolerance = 1e-9 * std::max(1.0, std::fabs(quotient));
-    const long long count = static_cast<long long>(std::trunc(quotient + tolerance)) + 1;
-    levels.upperValues.clear();
-    for (long long i = 0; i < count; ++i)
-        levels.upperValues.push_back(minimum + double(i) * step);
+    // The level counting (with its rounding tolerance and level cap) is the contour maps' own.
+    levels.upperValues = plat::contour::levelsByStep(minimum, maximum, step);
     levels.showLabels = true;
     levels.avoidLabelOverlap = true;
 }

@@ -220,7 +220,10 @@ struct ContourLevels {
     bool avoidLabelOverlap = false;
 };
 /// Sets trunc((max - min) / step) + 1 levels, level i at min + i x step; a quotient just below a
-/// whole number counts as that number (0 to 0.3 by 0.1 gives 4 levels). Nothing when step <= 0.
+/// whole number counts as that number (0 to 0.3 by 0.1 gives 4 levels). Nothing when step <= 0;
+/// no level when max < min or a value is not a number (plat::contour::levelsByStep).
+/// \throws plat::Error, leaving `levels` unchanged, when the step would give more than
+/// plat::contour::kMaxLevelCount levels.
 void SetContourLevelsByStep(ContourLevels& levels, double minimum, double maximum, double step);
 
 /// Sizes the iso-aspect layout reads and sets (pixels).

@@ -304,6 +304,17 @@ TEST(KelbUtilsCharts, ContourLevelsByStep) {
     EXPECT_EQ(levels.upperValues.size(), 4u); // 0, 0.3, 0.6, 0.9
 }
 
+TEST(KelbUtilsCharts, ContourLevelsByStepRefusesAStepThatWouldDrownTheMap) {
+    ContourLevels levels;
+    SetContourLevelsByStep(levels, 0, 10, 2.5);
+    // A million levels would only hang the drawing: refused, the levels as they were.
+    EXPECT_THROW(SetContourLevelsByStep(levels, 0, 1e6, 1), plat::Error);
+    EXPECT_EQ(levels.upperValues, std::vector<double>({0, 2.5, 5, 7.5, 10}));
+    // A range that is not a number gives no level.
+    SetContourLevelsByStep(levels, 0, std::nan(""), 1);
+    EXPECT_TRUE(levels.upperValues.empty());
+}
+
 TEST(KelbUtilsCharts, IsoMapAspectGivesBothAxesOneScale) {
     KelbGlobals g;
     g.CfgDebug = true;
