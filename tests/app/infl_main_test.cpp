@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 #include "app/SPHTMLHelp.h"
@@ -327,6 +328,20 @@ TEST_F(MainFormTest, ManualOpensThePdfBesideTheProgramOrSaysItIsMissing) {
     form->menuItem("reeSpecUsersManual1")->trigger();
     ASSERT_EQ(openedUrls.size(), 1);
     EXPECT_EQ(openedUrls[0], QUrl::fromLocalFile(pdf));
+}
+
+TEST_F(MainFormTest, HelpCommandsShowTheirTopics) {
+    TSPHelpViewer& viewer = kelb::applicationHelpViewer();
+    viewer.setHelpFile(QStringLiteral(KELB_SOURCE_DIR "/app/help"));
+    auto form = start();
+    form->menuItem("ContextSensitiveHelppressF11")->trigger();
+    ASSERT_NE(viewer.window(), nullptr);
+    EXPECT_TRUE(viewer.window()->browser->source().toString().contains("main-window.html"));
+    form->menuItem("N9")->trigger();
+    EXPECT_TRUE(viewer.window()->browser->source().toString().contains("latest-updates.html"));
+    viewer.ShutDown();
+    viewer.setHelpFile(QString());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 TEST_F(MainFormTest, AboutShowsVersionAndReleaseDate) {
