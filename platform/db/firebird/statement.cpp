@@ -374,37 +374,26 @@ void Statement::Impl::writeString(int position, const QString& value)
         *reinterpret_cast<short*>(inBuffer.data() + s.nullOffset) = 0;
         return;
     }
+    // The engine takes at most this many bytes in one text parameter; a longer text is refused
+    // here, before the message is laid out again for it.
+    constexpr qsizetype kMaxText = 32765;
+    const QByteArray bytes = charset == Charset::Utf8 ? value.toUtf8() : toWin1252(value);
+    if (bytes.size() > kMaxText)
+        fb::raise(QStringLiteral("Text parameter longer than 32765 bytes"));
     if (!isTextType(s.type)) {
         // Let the engine convert the text to the parameter's type with its own checks and messages.
-        const unsigned length = unsigned(qMax<qsizetype>(64, value.size() * (charset == Charset::Utf8 ? 4 : 1)));
-        retype(position, SQL_VARYING, length);
+        retype(position, SQL_VARYING, unsigned(qMax<qsizetype>(64, bytes.size())));
         return; // buildInput() wrote every value again
+    }
+    if (unsigned(bytes.size()) > s.length) {
+        // Longer than described: send it whole so the engine reports the truncation itself.
+        retype(position, SQL_VARYING, unsigned(bytes.size()));
+        return;
     }
     unsigned char* base = inBuffer.data();
     auto* vary = reinterpret_cast<ISC_USHORT*>(base + s.offset);
-    char* dst = reinterpret_cast<char*>(vary + 1);
-    if (charset != Charset::Utf8) {
-        if (unsigned(value.size()) > s.length) {
-            // Longer than described: send it whole so the engine reports the truncation itself.
-            retype(position, SQL_VARYING, unsigned(qMin<qsizetype>(value.size(), 32765)));
-            if (unsigned(value.size()) > in[position].length)
-                fb::raise(QStringLiteral("Text parameter longer than 32765 bytes"));
-            return;
-        }
-        const QByteArray bytes = toWin1252(value);
-        std::memcpy(dst, bytes.constData(), size_t(bytes.size()));
-        *vary = ISC_USHORT(bytes.size());
-    } else {
-        const QByteArray bytes = value.toUtf8();
-        if (unsigned(bytes.size()) > s.length) {
-            retype(position, SQL_VARYING, unsigned(qMin<qsizetype>(bytes.size(), 32765)));
-            if (unsigned(bytes.size()) > in[position].length)
-                fb::raise(QStringLiteral("Text parameter longer than 32765 bytes"));
-            return;
-        }
-        std::memcpy(dst, bytes.constData(), size_t(bytes.size()));
-        *vary = ISC_USHORT(bytes.size());
-    }
+    std::memcpy(vary + 1, bytes.constData(), size_t(bytes.size()));
+    *vary = ISC_USHORT(bytes.size());
     *reinterpret_cast<short*>(base + s.nullOffset) = 0;
 }
 

@@ -241,3 +241,17 @@ TEST_F(StatementTest, UnicodeConnectionReadsSingleByteColumns)
     ASSERT_FALSE(s.eof());
     EXPECT_EQ(s.asString(0), QStringLiteral("Brønnøy €"));
 }
+
+TEST_F(StatementTest, TextBeyondTheMessageLimitIsRefusedWithAMessage)
+{
+    // Longer than any text parameter the engine takes: a clear error, no crash, and the statement
+    // stays usable with a value that fits.
+    Transaction& t = db.transaction();
+    Statement ins(&t, QStringLiteral("insert into T (ID, S) values (:ID, :S)"));
+    ins.param(QStringLiteral("ID")).setInteger(1);
+    ins.param(QStringLiteral("S")).setString(QString(40000, u'x'));
+    EXPECT_THROW(ins.execute(), plat::DbError);
+    ins.param(QStringLiteral("S")).setString(QStringLiteral("fits"));
+    ins.execute();
+    EXPECT_EQ(ins.rowsAffected(), 1);
+}
