@@ -10,6 +10,7 @@
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
 #include "calc/calculate_datasets.h"
+#include "calc/dynamic_run.h"
 #include "calc/final_run.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
@@ -1173,6 +1174,13 @@ bool TfrmCalculate::runGuarded(const std::function<bool(plat::Feedback& feedback
             dm.IBTransAC1.commit();
         RefreshDatasets();
         kelb::LocateRecordById(*QDD_Grid, scenarioId);
+        // The locate reopens the list, which closes the details: open them on the found scenario.
+        Refreshing = true;
+        for (plat::db::Query* q : {QSC, QPP, QPPD, QRP, QSP, QSPD, QSPDR, QGP_Grid, QGPD, QGPDR, QGridPts})
+            if (!q->active())
+                q->open();
+        Refreshing = false;
+        QDD_Grid->fetchAll();
         if (!QDD_Grid->eof())
             cxGridSC->selectRow(QDD_Grid->recNo());
         completed = true;
@@ -1205,7 +1213,15 @@ void TfrmCalculate::btnCalculateFinalClick()
 
 void TfrmCalculate::btnCalculateDynamicClick()
 {
-    // The dynamic runs plug in here through runGuarded with kelb::runDynamicCalculation
-    // (calc/dynamic_run.h) once their library part is built.
-    mContext.log.WriteDebugLog(QStringLiteral("Calculate Dynamic Deformations: the dynamic runs are not available in this build"));
+    runGuarded([this](plat::Feedback& feedback, int scenarioId) {
+        kelb::DynamicRunInput input;
+        input.SC_ID = scenarioId;
+        input.GP_ID = currentGridId();
+        input.options.debug = chkdebug->isChecked();
+        input.options.debugSql = chkDebugSQL->isChecked();
+        input.options.removeCheckU = chkRemoveCheckU->isChecked();
+        input.options.debugWindow = [this](const QString& line) { Memo2->appendPlainText(line); };
+        input.options.clearProgressLog = [this] { Memo1->clear(); };
+        return kelb::runDynamicCalculation(kelb::dynamicRunServices(mContext), input, &feedback);
+    });
 }

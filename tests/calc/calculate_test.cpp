@@ -1,0 +1,224 @@
+// The calculation form driven headless on a temporary project database: list, search, layout,
+// debug controls, the final run through its button, aborts, and the run boundary.
+#include "calc/calculate.h"
+
+#include "app/kelb_utils.h"
+#include "platform/db/query.h"
+#include "platform/error.h"
+#include "platform/feedback/feedback.h"
+#include "tests/calc/final_run_fixture.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kelb::test::FinalRunTest;
+
+class CalculateFormTest : public FinalRunTest {
+protected:
+    std::unique_ptr<TfrmCalculate> open()
+    {
+        auto form = std::make_unique<TfrmCalculate>(*context);
+        form->show();
+        return form;
+    }
+    QStringList listCodes(TfrmCalculate& form)
+    {
+        QStringList out;
+        for (int row = 0; row < form.cxGridSC->model()->rowCount(); ++row)
+            out << form.cxGridSC->model()->index(row, 0).data().toString().trimmed();
+        return out;
+    }
+    void select(TfrmCalculate& form, const QString& code)
+    {
+        const int row = int(listCodes(form).indexOf(code));
+        ASSERT_GE(row, 0) << code.toStdString();
+        form.cxGridSC->selectRow(row);
+        ASSERT_EQ(form.QSC->field("SC_CODE").asString().trimmed(), code);
+    }
+    QStringList memoLines(TfrmCalculate& form) { return form.Memo1->toPlainText().split('\n'); }
+};
+
+TEST_F(CalculateFormTest, ShowsTheProjectsActiveScenariosUnderItsCaption)
+{
+    addScenario("S2", 0, 1);
+    addScenario("S1", 0, 1);
+    addScenario("S3", 0, 1, 0);
+    auto form = open();
+    EXPECT_EQ(form->windowTitle(), "Final and Dynamic Calculations for Project: P1");
+    EXPECT_EQ(listCodes(*form), (QStringList{"S1", "S2"}));
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(form->chkDebugSQL->isVisible());
+    EXPECT_FALSE(form->chkRemoveCheckU->isVisible());
+    EXPECT_FALSE(form->Memo2->isVisible());
+    EXPECT_EQ(form->PageControl1->tabText(1), "Final Deformation Results");
+}
+
+TEST_F(CalculateFormTest, SearchKeepsCodesContainingTheTextInAnyCase)
+{
+    addScenario("ab", 0, 1);
+    addScenario("XY", 0, 1);
+    addScenario("CA", 0, 1);
+    auto form = open();
+    QTest::keyClicks(form->Edit1, "a");
+    EXPECT_EQ(listCodes(*form), (QStringList{"CA", "ab"}));
+    form->Edit1->clear();
+    EXPECT_EQ(listCodes(*form).size(), 3);
+    QTest::keyClicks(form->Edit1, "zz'%");
+    EXPECT_TRUE(listCodes(*form).isEmpty());
+    form->btnCalculateFinal->click();
+    EXPECT_EQ(dialogs.texts().value(0), kelb::StandardMessageText(4, "Scenario").value());
+}
+
+TEST_F(CalculateFormTest, PagesFollowThePredictionPointOption)
+{
+    addScenario("G", 0, 0);
+    addScenario("S", 0, 2);
+    auto form = open();
+    select(*form, "G");
+    EXPECT_TRUE(form->PageControl2->isTabVisible(1));
+    EXPECT_FALSE(form->PageControl2->isTabVisible(0));
+    EXPECT_FALSE(form->PageControl5->isTabVisible(0));
+    select(*form, "S");
+    EXPECT_TRUE(form->PageControl2->isTabVisible(0));
+    EXPECT_FALSE(form->PageControl2->isTabVisible(1));
+    EXPECT_TRUE(form->PageControl5->isTabVisible(0));
+}
+
+TEST_F(CalculateFormTest, DebugControlsOfTheProgressLog)
+{
+    auto form = open();
+    QTest::keyClick(form->Memo1, Qt::Key_F12);
+    EXPECT_TRUE(form->chkDebugSQL->isVisible());
+    EXPECT_TRUE(form->chkDebugDynamic->isVisible());
+    EXPECT_TRUE(form->chkRemoveCheckU->isVisible());
+    form->chkdebug->setChecked(true);
+    form->chkDebugSQL->setChecked(true);
+    form->chkdebug->setChecked(false);
+    EXPECT_FALSE(form->chkDebugSQL->isChecked());
+    EXPECT_FALSE(form->chkDebugSQL->isVisible());
+    form->chkDebugDynamic->setChecked(true);
+    EXPECT_TRUE(form->Memo2->isVisible());
+    form->Memo1->setPlainText("one\ntwo");
+    QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form->Memo1->textCursor().selectedText().size(), 7);
+    form->btnClearLog->click();
+    EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(CalculateFormTest, FinalRunThroughTheButtonStoresStampsAndShowsTheResults)
+{
+    addScenario("A", 0, 1);
+    const int sc = addScenario("B", 0, 1);
+    addRect(sc, "R1", 0, 1000, 0, 800);
+    const int p = addPoint(sc, "P1", 500, 400, 500.0, 1);
+    exec(QStringLiteral("update SCENARIOS set SC_RP_COUNT = 1, SC_SP_COUNT = 1 where SC_ID = %1").arg(sc));
+    auto form = open();
+    select(*form, "B");
+    // A pending edit of the dynamic option is posted by the run.
+    form->rbDynAtMeasured->click();
+    EXPECT_EQ(form->QSC->state(), plat::db::DataSetState::Edit);
+    form->btnCalculateFinal->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_TRUE(stamped(sc));
+    EXPECT_EQ(scalar(QStringLiteral("select SC_CALC_DYNAM_ON_MEAS from SCENARIOS where SC_ID = %1").arg(sc)), 1);
+    const QStringList lines = memoLines(*form);
+    EXPECT_EQ(lines.value(0), "Number of rectangular parcels: 1");
+    EXPECT_TRUE(lines.contains("Calculations completed for a total of 1 points"));
+    // Committed, refreshed, back on the scenario, the table shows the stored value.
+    EXPECT_EQ(form->QSC->field("SC_CODE").asString().trimmed(), "B");
+    const double su = rows(QStringLiteral("select SP_SU from SCAT_POINTS where SP_ID = %1").arg(p))[0][0].toDouble();
+    EXPECT_LT(su, -1.0);
+    EXPECT_EQ(form->cxGrid5_QSP->model()->index(0, 17).data().toString(), QString::number(su, 'f', 4));
+    EXPECT_TRUE(form->btnCalculateFinal->isEnabled());
+    EXPECT_TRUE(form->btnClose->isEnabled());
+}
+
+TEST_F(CalculateFormTest, AValidationAbortShowsItsMessageAndKeepsTheData)
+{
+    const int sc = addScenario("A", 0, 0);
+    addRect(sc, "R1", 0, 1000, 0, 800);
+    addRect(sc, "R2", 0, 1000, 0, 800, {{"RP_TANB", 0.0}});
+    addGrid(sc, "G1", 3, 3, 0, 0, 100, 300);
+    auto form = open();
+    const QString before = dump();
+    form->btnCalculateFinal->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Panel: R2: Tanb should be > 0.\r\nProcedure Aborted."});
+    EXPECT_TRUE(logged("Panel: R2: Tanb should be > 0.\r\nProcedure Aborted.") ||
+                logged("Panel: R2: Tanb should be > 0.Procedure Aborted."));
+    context->DMMain->IBTransAC1.commit();
+    EXPECT_EQ(dump(), before);
+    EXPECT_FALSE(stamped(sc));
+    EXPECT_TRUE(form->btnCalculateFinal->isEnabled());
+}
+
+TEST_F(CalculateFormTest, TheFormIsDisabledAndCannotCloseWhileARunIsActive)
+{
+    addScenario("A", 0, 1);
+    auto form = open();
+    bool checked = false;
+    const bool completed = form->runGuarded([&](plat::Feedback& feedback, int scenarioId) {
+        EXPECT_GT(scenarioId, 0);
+        EXPECT_TRUE(form->runActive());
+        EXPECT_FALSE(form->btnCalculateFinal->isEnabled());
+        EXPECT_FALSE(form->btnCalculateDynamic->isEnabled());
+        EXPECT_FALSE(form->DBRGDynOpt->isEnabled());
+        EXPECT_FALSE(form->cxGridSC->isEnabled());
+        EXPECT_FALSE(form->Edit1->isEnabled());
+        EXPECT_FALSE(form->btnClose->isEnabled());
+        form->close();
+        EXPECT_TRUE(form->isVisible());
+        feedback.pushInfo("line from the run");
+        checked = true;
+        return false;
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(form->runActive());
+    EXPECT_TRUE(form->btnClose->isEnabled());
+    EXPECT_TRUE(memoLines(*form).contains("line from the run"));
+    // An error inside a run is shown and the form comes back.
+    form->runGuarded([](plat::Feedback&, int) -> bool { throw plat::Error("boom"); });
+    EXPECT_EQ(dialogs.texts().value(0), "Error: boom");
+    EXPECT_TRUE(form->btnCalculateFinal->isEnabled());
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(CalculateFormTest, PolygonGridRunWithGroundStrainsThroughTheForm)
+{
+    const int sc = addScenario("PG", 1, 0);
+    addParcel(sc, "PP1", {{0, 0, 0}, {0, 800, 0}, {1000, 800, 0}, {1000, 0, 0}});
+    const int g = addGrid(sc, "G1", 6, 5, -100, -100, 200, 400);
+    auto form = open();
+    form->btnCalculateFinal->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_TRUE(stamped(sc));
+    const QStringList lines = memoLines(*form);
+    for (const char* line : {"Number of grid datasets: 1", "Rotate Parcel Started", "Grid dataset Number: 1",
+                             "Grid dataset Total Points: 30", "Ground strain calculations end"})
+        EXPECT_TRUE(lines.contains(line)) << line;
+    EXPECT_TRUE(lines.last().startsWith("Elapsed time: "));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_SU is not "
+                                    "null and GPD_EXG is not null")
+                         .arg(g)),
+              30);
+    form->PageControl1->setCurrentIndex(1);
+    QAbstractItemModel* table = form->cxGrid2_QGridPts->model();
+    while (table->canFetchMore({}))
+        table->fetchMore({});
+    EXPECT_EQ(table->rowCount(), 30);
+}
+
+} // namespace
