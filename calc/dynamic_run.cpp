@@ -413,7 +413,13 @@ bool addPosition(const RunContext& rc, const PointInput& pt, const DynamicPointP
         out.values.insert(out.values.end(), row.begin(), row.end());
     }
     ++out.rows;
-    return std::isfinite(distance) && allFinite(out.values.data() + first, out.values.size() - first);
+    if (!std::isfinite(distance) || !allFinite(out.values.data() + first, out.values.size() - first))
+        return false;
+    // Rounded here, on the worker, to what the statement text would have stored.
+    out.values[first - 1] = storedDistance(distance);
+    for (std::size_t i = first; i < out.values.size(); ++i)
+        out.values[i] = stored(out.values[i]);
+    return true;
 }
 
 PointOutcome computePoint(const RunContext& rc, const PointInput& pt)
@@ -522,7 +528,7 @@ public:
                           ? QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = :ID")
                           : QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = :ID"),
                   100),
-          mInsert(tr, insertSql(kind), kind == RunKind::Grid ? 50 : 40)
+          mInsert(tr, insertSql(kind), kind == RunKind::Grid ? 100 : 60)
     {
     }
 
@@ -541,22 +547,22 @@ public:
     void deleteRows(int id) { mDelete.addRow({id}); }
     void flushDeletes() { mDelete.flush(); }
 
-    // One row: distance then values, as PointOutcome holds them.
+    // One row: distance then values, as PointOutcome holds them (already rounded).
     void insertRow(int SC_ID, int GP_ID, const PointInput& pt, const double* row)
     {
         mRow.clear();
         if (mKind == RunKind::Grid) {
-            mRow << GP_ID << pt.id << SC_ID << storedDistance(row[0]);
+            mRow << GP_ID << pt.id << SC_ID << row[0];
             for (int i = 1; i <= kGridDynamicValueCount; ++i)
-                mRow << stored(row[i]);
+                mRow << row[i];
         } else {
-            mRow << pt.id << SC_ID << storedDistance(row[0]);
+            mRow << pt.id << SC_ID << row[0];
             const bool rotated = pt.rotation != 0.0;
             for (int i = 1; i <= kScatteredDynamicValueCount; ++i) {
                 if (i > 18 && i <= 34 && !rotated)
                     mRow << QVariant();
                 else
-                    mRow << stored(row[i]);
+                    mRow << row[i];
             }
         }
         mInsert.addRow(mRow);

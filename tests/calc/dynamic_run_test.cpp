@@ -3,16 +3,23 @@
 
 #include "app/ErrorH.h"
 #include "app/kelb_globals.h"
+#include "calc/calculate.h"
 #include "calc/dynamic_model.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
+#include "tests/app/app_form_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QVariantList>
 #include <cmath>
 
@@ -655,4 +662,128 @@ TEST(DynamicRunText, InsertTextsCarryTheColumnsAndTheFormattedValues)
     EXPECT_EQ(gridDynamicColumns().size(), 23);
     EXPECT_EQ(scatteredDynamicColumns(false).size(), 26);
     EXPECT_EQ(scatteredDynamicColumns(true).size(), 42);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Through the calculation form.
+
+namespace {
+
+class DynamicFormTest : public test::AppFormTest {
+protected:
+    void SetUp() override
+    {
+        AppFormTest::SetUp();
+        projectId = addProject(QStringLiteral("PRJ"));
+        g().CurrentProjectID = projectId;
+    }
+
+    int scenarioWith(int predPoints, int onMeasured, int panels = 1)
+    {
+        exec(QStringLiteral("insert into SCENARIOS (SC_PR_ID, SC_CODE, SC_ACTIVE_OPT, SC_MINE_PLAN_OPT, "
+                            "SC_PRED_POINTS_OPT, SC_CALC_DYNAM_ON_MEAS) values (%1, 'DYN', 1, 0, %2, %3)")
+                 .arg(projectId)
+                 .arg(predPoints)
+                 .arg(onMeasured));
+        const int sc = int(scalar(QStringLiteral("select max(SC_ID) from SCENARIOS")));
+        for (int i = 0; i < panels; ++i)
+            exec(QStringLiteral(
+                     "insert into RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_DYNAMIC_OPT, RP_DYNAMIC_RATE, "
+                     "RP_DYNAMIC_TIME_FACTOR, RP_DYNAMIC_ADV_DIRECTION, RP_DYNAMIC_FACE_START_LOC, RP_DYNAMIC_STEPS, "
+                     "RP_DYNAMIC_INCREMENT, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, "
+                     "RP_NORTH_BOUNDARY, RP_SUBS_FACTOR_OPT, RP_SUBS_FACTOR, RP_EXTR_THICKNESS, RP_TANB, "
+                     "RP_ELEVATION, RP_BS_STRAIN, RP_SLOPE_COEFF, RP_EDGE_EFFECT_OPT) values (%1, 'PNL%2', 1, 1, "
+                     "5, 0.05, 1, 200, 4, 100, 0, 1000, 0, 600, 0, 60, 2, 2, -200, 0.3, 0.5, 0)")
+                     .arg(sc)
+                     .arg(i + 1));
+        return sc;
+    }
+
+    qint64 count(const QString& table) { return scalar(QStringLiteral("select count(*) from ") + table); }
+
+    int projectId = 0;
+};
+
+} // namespace
+
+TEST_F(DynamicFormTest, TheButtonRunsTheGridRunStampsTheScenarioAndShowsTheLog)
+{
+    const int sc = scenarioWith(0, 0);
+    exec(QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT) values (%1, 'G1', 1)").arg(sc));
+    const int gp = int(scalar(QStringLiteral("select max(GP_ID) from GRID_POINTS")));
+    for (int i = 0; i < 6; ++i)
+        exec(QStringLiteral("insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_ROW, "
+                            "GPD_COL) values (%1, %2, %3, 300, 0, 1, %4)")
+                 .arg(sc)
+                 .arg(gp)
+                 .arg(100 + 90 * i)
+                 .arg(i + 1));
+
+    TfrmCalculate form(*context);
+    form.show();
+    ASSERT_EQ(form.currentScenarioId(), sc);
+    form.btnCalculateDynamic->click();
+
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("GRID_POINT_DYN_RESULTS")), 6 * 5);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 1);
+    EXPECT_TRUE(form.Memo1->toPlainText().contains(QStringLiteral("Calculations completed")));
+    EXPECT_TRUE(form.btnCalculateDynamic->isEnabled());
+    EXPECT_FALSE(form.runActive());
+
+    // A second run replaces the rows.
+    form.btnCalculateDynamic->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("GRID_POINT_DYN_RESULTS")), 6 * 5);
+}
+
+TEST_F(DynamicFormTest, ARefusalThroughTheFormShowsItsTextAndWritesNothing)
+{
+    const int sc = scenarioWith(1, 0, 2);
+    exec(QStringLiteral("insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, SP_Y, SP_Z) "
+                        "values (%1, 'A', 1, 1, 300, 300, 0)").arg(sc));
+    TfrmCalculate form(*context);
+    form.show();
+    form.btnCalculateDynamic->click();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("The mine plan used for dynamic analysis should ONLY include one panel")});
+    EXPECT_EQ(count(QStringLiteral("SCAT_POINTS_DYN_RESULTS")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 0);
+    EXPECT_TRUE(form.btnCalculateDynamic->isEnabled());
+    EXPECT_TRUE(form.btnCalculateFinal->isEnabled());
+}
+
+TEST_F(DynamicFormTest, TheMeasuredOptionPickedOnTheFormRunsAtTheMeasuredFacesAndNoKeepsTheOldRows)
+{
+    const int sc = scenarioWith(1, 0);
+    exec(QStringLiteral("insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, SP_Y, SP_Z, "
+                        "SP_DYNAMIC_OPT) values (%1, 'A', 1, 1, 400, 300, 0, 1)").arg(sc));
+    exec(QStringLiteral("insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, SP_Y, SP_Z, "
+                        "SP_DYNAMIC_OPT) values (%1, 'E', 1, 2, 600, 300, 0, 1)").arg(sc));
+    const int a = int(scalar(QStringLiteral("select SP_ID from SCAT_POINTS where SP_CODE = 'A'")));
+    const int e = int(scalar(QStringLiteral("select SP_ID from SCAT_POINTS where SP_CODE = 'E'")));
+    exec(QStringLiteral("insert into SCAT_POINTS_DYNAMIC (SPD_SC_ID, SPD_SP_ID, SPD_ACTIVE_OPT, SPD_DIST_TO_FACE) "
+                        "values (%1, %2, 1, 120)").arg(sc).arg(a));
+    exec(QStringLiteral("insert into SCAT_POINTS_DYN_RESULTS (SPDR_SC_ID, SPDR_SP_ID, SPDR_DIST_TO_FACE) values "
+                        "(%1, %2, -999)").arg(sc).arg(e));
+
+    TfrmCalculate form(*context);
+    form.show();
+    form.rbDynAtMeasured->click();
+    dialogs.queueNo();
+    form.btnCalculateDynamic->click();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Point E does not include any dynamic measurements and, therefore, does not "
+                                         "have any face locations. \r\nContinue with more points (if any)?")});
+    EXPECT_EQ(count(QStringLiteral("SCAT_POINTS_DYN_RESULTS")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYN_RESULTS where SPDR_DIST_TO_FACE = -999")), 1);
+
+    dialogs.clear();
+    dialogs.queueYes();
+    form.btnCalculateDynamic->click();
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYN_RESULTS where SPDR_SP_ID = %1").arg(a)), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYN_RESULTS where SPDR_SP_ID = %1").arg(e)), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select SC_CALC_DYNAM_ON_MEAS from SCENARIOS where SC_ID = %1").arg(sc)), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 1);
 }
