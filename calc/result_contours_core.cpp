@@ -1,0 +1,295 @@
+// The contour maps of final results as data.
+#include "calc/result_contours_core.h"
+
+#include "app/kelb_types.h"
+#include "platform/contour/contour_levels.h"
+#include "platform/db/query.h"
+#include "platform/error.h"
+#include "platform/feedback/feedback.h"
+#include "platform/format/delphi_format.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <limits>
+
+namespace kelb {
+
+namespace {
+
+QString s(const char* text) { return QString::fromLatin1(text); }
+
+struct MapQuantity {
+    const char* item;
+    const char* title;
+    bool lengthUnit; // the title ends with the length caption
+    const char* column;
+};
+
+constexpr MapQuantity kGridQuantities[] = {
+    {"Subsidence", "Subsidence", true, "GPD_SU"},
+    {"Horizontal Displacement, Vx", "Horizontal Displacement X", true, "GPD_VX"},
+    {"Horizontal Displacement, Vy", "Horizontal Displacement Y", true, "GPD_VY"},
+    {"Horiz. Displacement (max), Vm", "Horizontal Displacement (Max)", true, "GPD_VM"},
+    {"Slope, Tx", "Slope X (%)", false, "GPD_TX"},
+    {"Slope, Ty", "Slope Y (%)", false, "GPD_TY"},
+    {"Slope (max), Tm", "Slope (Max) (%)", false, "GPD_TM"},
+    {"Horizontal Strain, Ex", "Horizontal Strain X (1/1000)", false, "GPD_EX"},
+    {"Horizontal Strain, Ey", "Horizontal Strain Y (1/1000)", false, "GPD_EY"},
+};
+
+constexpr MapQuantity kScatQuantities[] = {
+    {"Subsidence", "Subsidence", true, "SP_SU"},
+    {"Horiz Displacement, Vx", "Horizontal Displacement X", true, "SP_VX"},
+    {"Horizl Displacement, Vy", "Horizontal Displacement Y", true, "SP_VY"},
+    {"Horizl Displacement (max), Vm", "Horizontal Displacement (Max)", true, "SP_VM"},
+    {"Horiz Displacem. (corrected), VxSl", "Horizontal Displacement X (Slope Corrected)", true, "SP_VX_SLOPE"},
+    {"Horiz Displacem. (corrected), VySl", "Horizontal Displacement Y (Slope Corrected)", true, "SP_VY_SLOPE"},
+    {"Horiz Displacem. (corr., max), VmSl", "Horizontal Displacement (Max) (Slope Corrected)", true, "SP_VM_SLOPE"},
+    {"Slope, Tx", "Slope X (%)", false, "SP_TX"},
+    {"Slope, Ty", "Slope Y (%)", false, "SP_TY"},
+    {"Slope (max), Tm", "Slope (Max) (%)", false, "SP_TM"},
+    {"Horizontal Strain, Ex", "Horizontal Strain X (1/1000)", false, "SP_EX"},
+    {"Horizontal Strain, Ey", "Horizontal Strain Y (1/1000)", false, "SP_EY"},
+};
+
+template <std::size_t N>
+const MapQuantity* at(const MapQuantity (&list)[N], int index)
+{
+    return index >= 0 && index < int(N) ? &list[index] : nullptr;
+}
+
+template <std::size_t N>
+QStringList items(const MapQuantity (&list)[N])
+{
+    QStringList out;
+    for (const MapQuantity& q : list)
+        out << s(q.item);
+    return out;
+}
+
+QString title(const MapQuantity* q, const QString& u)
+{
+    return q ? s(q->title) + (q->lengthUnit ? u : QString()) : QString();
+}
+
+void reportLoaded(plat::Feedback* feedback, int count)
+{
+    if (feedback)
+        feedback->setProgressText(s("Loaded: ") + QString::number(count));
+}
+
+void finishRange(ContourPoints& p)
+{
+    if (p.z.empty())
+        return;
+    p.minimum = std::numeric_limits<double>::infinity();
+    p.maximum = -p.minimum;
+    for (double v : p.z) {
+        p.minimum = std::min(p.minimum, v);
+        p.maximum = std::max(p.maximum, v);
+    }
+}
+
+double parseLevel(const QString& text)
+{
+    double v = 0.0;
+    if (!plat::format::tryStrToFloat(text, &v))
+        throw plat::Error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return v;
+}
+
+QString f4(double v) { return plat::format::format(u"%.4f", {v}); }
+
+} // namespace
+
+QStringList GridContourItems() { return items(kGridQuantities); }
+QStringList ScatContourItems() { return items(kScatQuantities); }
+QString GridContourTitle(int index, const QString& u) { return title(at(kGridQuantities, index), u); }
+QString ScatContourTitle(int index, const QString& u) { return title(at(kScatQuantities, index), u); }
+QString GridContourColumn(int index)
+{
+    const MapQuantity* q = at(kGridQuantities, index);
+    return q ? s(q->column) : QString();
+}
+QString ScatContourColumn(int index)
+{
+    const MapQuantity* q = at(kScatQuantities, index);
+    return q ? s(q->column) : QString();
+}
+
+std::optional<QString> GridContourRefusal(int nodeCount)
+{
+    if (nodeCount > 64000)
+        return s(kGridTooLargeMessage);
+    return std::nullopt;
+}
+
+std::optional<QString> ScatContourRefusal(int pointCount)
+{
+    if (pointCount <= 2)
+        return s("More points needed for contouring");
+    if (pointCount > 64000)
+        return s("There are more than 64000 points in this dataset and it is too large to be contoured by this tool.");
+    if (pointCount > 10000)
+        return s("There are more than 10000 points in this dataset. The contouring tool may freeze.");
+    return std::nullopt;
+}
+
+ContourPoints LoadGridContourPoints(plat::db::Transaction& transaction, int gridId, int index,
+                                    plat::Feedback* feedback)
+{
+    const QString column = GridContourColumn(index);
+    if (column.isEmpty())
+        throw plat::Error(QStringLiteral("Invalid deformation index %1").arg(index));
+    plat::db::Query q(&transaction);
+    q.setSql(s("select GPD_X, GPD_Y, GPD_ROW, GPD_COL, %1 from GRID_POINT_DETAILS where GPD_GP_ID = :GP_ID "
+               "order by GPD_ROW, GPD_COL")
+                 .arg(column));
+    q.param(s("GP_ID")).setInteger(gridId);
+    q.open();
+    ContourPoints p;
+    QHash<qint64, int> byNode; // (row, col) -> point index
+    for (; !q.eof(); q.next()) {
+        ++p.loaded;
+        if (p.loaded % 1000 == 0)
+            reportLoaded(feedback, p.loaded);
+        if (q.field(column).isNull() || q.field(s("GPD_ROW")).isNull() || q.field(s("GPD_COL")).isNull())
+            continue;
+        const qint64 key = (qint64(q.field(s("GPD_ROW")).asInteger()) << 32) + q.field(s("GPD_COL")).asInteger();
+        byNode.insert(key, int(p.x.size()));
+        p.x.push_back(q.field(s("GPD_X")).asDouble());
+        p.y.push_back(q.field(s("GPD_Y")).asDouble());
+        p.z.push_back(q.field(column).asDouble());
+    }
+    q.close();
+    reportLoaded(feedback, p.loaded);
+    finishRange(p);
+    p.mesh.x = p.x;
+    p.mesh.y = p.y;
+    p.mesh.z = p.z;
+    auto node = [&](qint64 row, qint64 col) { return byNode.value((row << 32) + col, -1); };
+    for (auto it = byNode.cbegin(); it != byNode.cend(); ++it) {
+        const qint64 row = it.key() >> 32;
+        const qint64 col = it.key() & 0xffffffff;
+        const int a = it.value(), b = node(row, col + 1), c = node(row + 1, col + 1), d = node(row + 1, col);
+        const int present = (b >= 0) + (c >= 0) + (d >= 0);
+        if (present == 3) {
+            p.mesh.triangles.push_back({a, b, c});
+            p.mesh.triangles.push_back({a, c, d});
+        } else if (present == 2) {
+            // Three present corners still cover the triangle they span.
+            if (b < 0)
+                p.mesh.triangles.push_back({a, c, d});
+            else if (c < 0)
+                p.mesh.triangles.push_back({a, b, d});
+            else
+                p.mesh.triangles.push_back({a, b, c});
+        }
+    }
+    // A cell whose lower-left node is missing can still hold the triangle of its other three.
+    for (auto it = byNode.cbegin(); it != byNode.cend(); ++it) {
+        const qint64 row = it.key() >> 32;
+        const qint64 col = it.key() & 0xffffffff;
+        // `it` is the upper-right corner of a cell without its lower-left node.
+        if (node(row - 1, col - 1) >= 0)
+            continue;
+        const int b = node(row - 1, col), d = node(row, col - 1);
+        if (b >= 0 && d >= 0)
+            p.mesh.triangles.push_back({b, it.value(), d});
+    }
+    return p;
+}
+
+plat::contour::TriangleMesh TriangulatedMesh(const std::vector<double>& x, const std::vector<double>& y,
+                                             const std::vector<double>& z)
+{
+    plat::contour::TriangleMesh mesh;
+    mesh.x = x;
+    mesh.y = y;
+    mesh.z = z;
+    if (x.size() < 3)
+        return mesh;
+    std::vector<TPoint2D> points(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        points[i] = TPoint2D{x[i], y[i]};
+    const std::vector<TTriangle> triangles = Triangulate(points);
+    mesh.triangles.reserve(triangles.size());
+    for (const TTriangle& t : triangles)
+        mesh.triangles.push_back({t.V1, t.V2, t.V3});
+    return mesh;
+}
+
+ContourPoints LoadScatContourPoints(plat::db::Transaction& transaction, int scenarioId, int index,
+                                    plat::Feedback* feedback)
+{
+    const QString column = ScatContourColumn(index);
+    if (column.isEmpty())
+        throw plat::Error(QStringLiteral("Invalid deformation index %1").arg(index));
+    plat::db::Query q(&transaction);
+    q.setSql(s("select SP_X, SP_Y, %1 from SCAT_POINTS where SP_SC_ID = :SC_ID and SP_ACTIVE_OPT = 1 "
+               "order by SP_ORDER")
+                 .arg(column));
+    q.param(s("SC_ID")).setInteger(scenarioId);
+    q.open();
+    ContourPoints p;
+    for (; !q.eof(); q.next()) {
+        ++p.loaded;
+        if (p.loaded % 1000 == 0)
+            reportLoaded(feedback, p.loaded);
+        // A point without value is left out: drawing it as 0 would invent zero contours.
+        if (q.field(column).isNull())
+            continue;
+        p.x.push_back(q.field(s("SP_X")).asDouble());
+        p.y.push_back(q.field(s("SP_Y")).asDouble());
+        p.z.push_back(q.field(column).asDouble());
+    }
+    q.close();
+    reportLoaded(feedback, p.loaded);
+    finishRange(p);
+    p.mesh = TriangulatedMesh(p.x, p.y, p.z);
+    return p;
+}
+
+LevelChoice ChooseLevels(const LevelBox& box, double minimum, double maximum)
+{
+    LevelChoice c;
+    const double interval = (maximum - minimum) / 10.0;
+    const std::vector<double> automatic = plat::contour::autoLevels(minimum, maximum, 11);
+    if (box.autoLevels) {
+        c.zmin = f4(minimum);
+        c.zmax = f4(maximum);
+        c.zInterval = f4(interval);
+        c.levels = automatic;
+        return c;
+    }
+    c.zmin = box.zmin.trimmed().isEmpty() ? f4(minimum) : box.zmin;
+    c.zmax = box.zmax.trimmed().isEmpty() ? f4(maximum) : box.zmax;
+    c.zInterval = box.zInterval.trimmed().isEmpty() ? f4(interval) : box.zInterval;
+    const double from = parseLevel(c.zmin);
+    const double to = parseLevel(c.zmax);
+    if (to > from)
+        c.levels = plat::contour::levelsByStep(from, to, parseLevel(c.zInterval));
+    // A step that gives no level (zero or negative) keeps the automatic levels.
+    if (c.levels.empty())
+        c.levels = automatic;
+    return c;
+}
+
+QString LevelValueFormat(const QString& decimalsText)
+{
+    int d = 0;
+    if (!plat::format::tryStrToInt(decimalsText.trimmed(), &d))
+        return {};
+    return s("##0.") + QString(std::abs(d), QLatin1Char('0'));
+}
+
+plat::contour::ContourSet ContourMap(const ContourPoints& points, const std::vector<double>& levels)
+{
+    if (points.mesh.triangles.empty())
+        return {};
+    const plat::contour::Contourer contourer(points.mesh);
+    return contourer.contour(levels, true, true);
+}
+
+} // namespace kelb
