@@ -108,15 +108,7 @@ inline double halfErf(double u, double G)
     constexpr double kSqrtPi = 1.7724538509055160273;
     const double z = kSqrtPi * std::fabs(u);
     const double t = 1.0 / (1.0 + 0.5 * z);
-    const double poly =
-        -1.26551223
-        + t * (1.00002368
-               + t * (0.37409196
-                      + t * (0.09678418
-                             + t * (-0.18628806
-                                    + t * (0.27886807
-                                           + t * (-1.13520398
-                                                  + t * (1.48851587 + t * (-0.82215223 + t * 0.17087277))))))));
+    const double poly = -1.26551223 + erfcRationalTail(t);
     const double erfc = t * G * fastExp(poly);
     // The same sequence of roundings as the plain form, so both store the same digits.
     const double a = (1.0 - erfc) / (2.0 / kSqrtPi);

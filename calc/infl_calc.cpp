@@ -22,17 +22,7 @@ double influenceE(double u)
     const double x = sqrtPi * u;
     const double z = std::fabs(x);
     const double t = 1.0 / (1.0 + 0.5 * z);
-    const double erfc =
-        t
-        * std::exp(-z * z - 1.26551223
-                   + t * (1.00002368
-                          + t * (0.37409196
-                                 + t * (0.09678418
-                                        + t * (-0.18628806
-                                               + t * (0.27886807
-                                                      + t * (-1.13520398
-                                                             + t * (1.48851587
-                                                                    + t * (-0.82215223 + t * 0.17087277)))))))));
+    const double erfc = t * std::exp(-z * z - 1.26551223 + erfcRationalTail(t));
     double a = (1.0 - erfc) / (2.0 / sqrtPi);
     if (x < 0.0)
         a = -a;

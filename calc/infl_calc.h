@@ -12,6 +12,21 @@ namespace kelb {
 /// u (edge distance divided by the influence radius). Thread safe.
 double influenceG(double u);
 
+/// The rational part of the Chebyshev-fitted erfc approximation at t = 1 / (1 + z / 2):
+/// erfc(z) = t exp(-z^2 - 1.26551223 + erfcRationalTail(t)). Shared by influenceE and the batch
+/// kernel so both use the same ten coefficients in the same order of operations. Thread safe.
+inline double erfcRationalTail(double t)
+{
+    return t
+           * (1.00002368
+              + t * (0.37409196
+                     + t * (0.09678418
+                            + t * (-0.18628806
+                                   + t * (0.27886807
+                                          + t * (-1.13520398
+                                                 + t * (1.48851587 + t * (-0.82215223 + t * 0.17087277))))))));
+}
+
 /// E(u) = erf(sqrt(pi) u) / 2, odd in u, between -0.5 and +0.5: the share of the influence that
 /// lies beyond the edge. Uses the Chebyshev-fitted rational approximation of erfc (fractional
 /// error below 1.2e-7), so E(0) is about -1.5e-8 rather than exactly 0. Thread safe.
