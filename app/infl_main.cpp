@@ -338,7 +338,7 @@ bool TfrmMain::CheckForUpdates() {
 }
 
 void TfrmMain::ShowDownloadUpdates() {
-    openPlaceholder(QStringLiteral("TfrmDownloadUpdates"));
+    openFormByName(QStringLiteral("TfrmDownloadUpdates"));
 }
 
 void TfrmMain::btnToggleClick() {
@@ -414,9 +414,9 @@ void TfrmMain::openProjectChooser() {
     });
 }
 
-int TfrmMain::openPlaceholder(const QString& formClassName, QPointer<QDialog>* globalVariable) {
-    return kelb::OpenModalForm<TPlaceholderForm>(execModal, [&] {
-        auto* form = new TPlaceholderForm(formClassName, this);
+int TfrmMain::openFormByName(const QString& formClassName, QPointer<QDialog>* globalVariable) {
+    return kelb::OpenModalForm<QDialog>(execModal, [&] {
+        QDialog* form = kelb::createFormByName(formClassName, mContext, this);
         if (globalVariable)
             *globalVariable = form;
         return form;
@@ -439,7 +439,7 @@ void TfrmMain::mnuDefineProjectClick() {
 void TfrmMain::mnuScenariosClick() {
     guarded([&] {
         if (EnsureCurrentProject())
-            openPlaceholder(QStringLiteral("TfrmScenarios"), &frmScenarios);
+            openFormByName(QStringLiteral("TfrmScenarios"), &frmScenarios);
         frmScenarios = nullptr;
     });
 }
@@ -458,49 +458,49 @@ void TfrmMain::ExitProgram1Click() {
 void TfrmMain::Calculate1Click() {
     guarded([&] {
         if (EnsureCurrentProject())
-            openPlaceholder(QStringLiteral("TfrmCalculate"));
+            openFormByName(QStringLiteral("TfrmCalculate"));
     });
 }
 
 void TfrmMain::Calibration1Click() {
     guarded([&] {
         if (EnsureCurrentProject())
-            openPlaceholder(QStringLiteral("TfrmCalibrate"));
+            openFormByName(QStringLiteral("TfrmCalibrate"));
     });
 }
 
 void TfrmMain::mnuRegionalClick() {
     guarded([&] {
         if (EnsureCurrentProject(false))
-            openPlaceholder(QStringLiteral("TfrmRegional"));
+            openFormByName(QStringLiteral("TfrmRegional"));
     });
 }
 
 void TfrmMain::mnuProfileFunctionMethodClick() {
     guarded([&] {
         if (EnsureCurrentProject())
-            openPlaceholder(QStringLiteral("TfrmProfileFunc"));
+            openFormByName(QStringLiteral("TfrmProfileFunc"));
     });
 }
 
 void TfrmMain::mnuSSFClick() {
     guarded([&] {
         if (EnsureCurrentProject())
-            openPlaceholder(QStringLiteral("TfrmSSF"));
+            openFormByName(QStringLiteral("TfrmSSF"));
     });
 }
 
 void TfrmMain::mnuEdgeEffectClick() {
     guarded([&] {
         if (EnsureCurrentProject())
-            openPlaceholder(QStringLiteral("TfrmEdgeEffect"));
+            openFormByName(QStringLiteral("TfrmEdgeEffect"));
     });
 }
 
 void TfrmMain::mnuHardrockClick() {
     guarded([&] {
         if (EnsureCurrentProject())
-            openPlaceholder(QStringLiteral("TfrmHardRock"), &frmHardRock);
+            openFormByName(QStringLiteral("TfrmHardRock"), &frmHardRock);
         frmHardRock = nullptr;
     });
 }
@@ -508,19 +508,19 @@ void TfrmMain::mnuHardrockClick() {
 void TfrmMain::mnuInflFuncReportsClick() {
     guarded([&] {
         if (EnsureCurrentProject())
-            openPlaceholder(QStringLiteral("TfrmReports"));
+            openFormByName(QStringLiteral("TfrmReports"));
     });
 }
 
 void TfrmMain::Settings1Click() {
     guarded([&] {
-        openPlaceholder(QStringLiteral("TfrmSettings"));
+        openFormByName(QStringLiteral("TfrmSettings"));
         btnToggle->setVisible(mContext.globals.CfgShowToggle);
     });
 }
 
 void TfrmMain::BackupRestoreDatabase1Click() {
-    guarded([&] { openPlaceholder(QStringLiteral("TfrmBackup")); });
+    guarded([&] { openFormByName(QStringLiteral("TfrmBackup")); });
 }
 
 void TfrmMain::ContextSensitiveHelppressF11Click() {

@@ -131,7 +131,9 @@ private:
     void createMenu();
     void guarded(const std::function<void()>& body);
     void log(const QString& line);
-    int openPlaceholder(const QString& formClassName, QPointer<QDialog>* globalVariable = nullptr);
+    /// Opens the form \p formClassName modally (its registered factory, else a placeholder),
+    /// holding it in \p globalVariable while it is open.
+    int openFormByName(const QString& formClassName, QPointer<QDialog>* globalVariable = nullptr);
     void openProjectChooser();
     /// Shows the disclaimer; answers false when the user declined it.
     bool showDisclaimer();

@@ -1,7 +1,8 @@
-// A small stand-in dialog for forms of the program that are not in this build yet, and the modal runner every
-// opener uses.
+// Opening forms by class name: the modal runner every opener uses, the table of form factories the program
+// registers, and the stand-in dialog for forms not in this build.
 #include "app/placeholder_form.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,6 +11,31 @@ namespace kelb {
 
 int execModalDialog(QDialog& dialog) {
     return dialog.exec();
+}
+
+namespace {
+QHash<QString, FormFactory>& factories() {
+    static QHash<QString, FormFactory> table;
+    return table;
+}
+} // namespace
+
+void registerFormFactory(const QString& className, FormFactory factory) {
+    if (factory)
+        factories().insert(className, std::move(factory));
+    else
+        factories().remove(className);
+}
+
+FormFactory formFactory(const QString& className) {
+    return factories().value(className);
+}
+
+QDialog* createFormByName(const QString& className, AppContext& context, QWidget* parent) {
+    if (const FormFactory make = formFactory(className))
+        if (QDialog* form = make(context, parent))
+            return form;
+    return new TPlaceholderForm(className, parent);
 }
 
 } // namespace kelb

@@ -1,5 +1,5 @@
-// A small stand-in dialog for forms of the program that are not in this build yet, and the modal runner every
-// opener uses.
+// Opening forms by class name: the modal runner every opener uses, the table of form factories the program
+// registers, and the stand-in dialog for forms not in this build.
 #pragma once
 
 #include <QDialog>
@@ -25,6 +25,23 @@ template <class Form, class Make> int OpenModalForm(const ModalRunner& runner, M
     std::unique_ptr<Form> form(make());
     return runner ? runner(*form) : execModalDialog(*form);
 }
+
+struct AppContext;
+
+/// Makes a form (a new, parentless-owned dialog under \p parent) for the program's context.
+using FormFactory = std::function<QDialog*(AppContext& context, QWidget* parent)>;
+
+/// Registers the factory of the form class \p className ("TfrmCalculate"), replacing an earlier
+/// one; an empty factory removes it. The program registers the forms of the libraries the
+/// application shell cannot link (the calculation, scenario and calibration forms) before it opens
+/// the main form. GUI thread only.
+void registerFormFactory(const QString& className, FormFactory factory);
+/// The factory registered for \p className, empty when none is.
+FormFactory formFactory(const QString& className);
+
+/// Makes the form \p className through its registered factory, or a TPlaceholderForm carrying
+/// the class name when none is registered.
+QDialog* createFormByName(const QString& className, AppContext& context, QWidget* parent);
 
 } // namespace kelb
 

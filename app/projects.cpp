@@ -1007,8 +1007,9 @@ void TfrmProjects::btnShowMapClick() {
         mContext.globals.MapLongitude = QPR->field(n(PR::PR_LONGITUDE)).asDouble();
         mContext.globals.MapLatitude = QPR->field(n(PR::PR_LATITUDE)).asDouble();
         mContext.globals.MapProjectCode = QPR->field(n(PR::PR_CODE)).asString().trimmed();
-        kelb::OpenModalForm<QDialog>(
-            execModal, [this] { return new TPlaceholderForm(QStringLiteral("TfrmProjLocation"), this); });
+        kelb::OpenModalForm<QDialog>(execModal, [this] {
+            return kelb::createFormByName(QStringLiteral("TfrmProjLocation"), mContext, this);
+        });
     });
 }
 

@@ -278,6 +278,22 @@ TEST_F(MainFormTest, ProjectCommandsOpenTheChooserFirstAndStopWhenNothingIsChose
     EXPECT_TRUE(form->frmHardRock.isNull());
 }
 
+TEST_F(MainFormTest, RegisteredFormsOpenInPlaceOfTheirPlaceholder) {
+    const int id = addProject("Alpha");
+    kelb::registerFormFactory("TfrmCalculate", [](kelb::AppContext&, QWidget* parent) {
+        auto* form = new QDialog(parent);
+        form->setObjectName("registeredCalculate");
+        return form;
+    });
+    auto form = start();
+    g().CurrentProjectID = id;
+    form->menuItem("Calculate1")->trigger();
+    form->menuItem("Calibration1")->trigger();
+    kelb::registerFormFactory("TfrmCalculate", {});
+    form->menuItem("Calculate1")->trigger();
+    EXPECT_EQ(recorder.opened, (QStringList{"registeredCalculate", "TfrmCalibrate", "TfrmCalculate"}));
+}
+
 TEST_F(MainFormTest, ProjectDeletedMeanwhileResetsTheCurrentProject) {
     const int id = addProject("Alpha");
     auto form = start();
