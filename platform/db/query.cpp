@@ -260,6 +260,15 @@ struct Query::Impl final : detail::TransactionClient {
     {
         if (!master)
             return;
+        // What the user typed into the detail belongs to the master's old row: write it before
+        // the detail follows (an unchanged edit is simply left). A refused post keeps the edit
+        // and propagates to whoever moved the master.
+        if (state == DataSetState::Edit || state == DataSetState::Insert) {
+            if (modified)
+                q.post();
+            else
+                q.cancel();
+        }
         if (!master->active()) {
             if (active)
                 q.close();

@@ -31,7 +31,8 @@ enum class LocateOption { None = 0, CaseInsensitive = 1, PartialKey = 2 };
 /// the exception propagates (throw plat::Abort for a silent refusal).
 /// Master–detail: with setMasterSource(), parameters named like the master's columns take the
 /// master's current values, and the detail reopens whenever the master's current row changes
-/// or the master reopens.
+/// or the master reopens; a pending change of the detail is posted first (an unchanged edit is
+/// cancelled), so moving the master never drops what was typed into the detail.
 /// With a transaction whose AutoStopAction is set, closing the last dataset on it ends it.
 /// Blobs are read whole as rows are fetched. Not thread safe.
 class Query : public QObject, private detail::FieldSource, private detail::ParamTarget {

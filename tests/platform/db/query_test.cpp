@@ -274,3 +274,26 @@ TEST_F(QueryTest, RefreshReadsTheCurrentRecordAgain)
     EXPECT_EQ(q.recNo(), 1);
     EXPECT_EQ(q.field(QStringLiteral("PR_NAME")).asString(), QStringLiteral("Changed elsewhere"));
 }
+
+TEST_F(QueryTest, DetailPostsItsPendingEditBeforeFollowingTheMaster)
+{
+    // Moving the master must not drop what the user typed into the detail.
+    UpdateSql detailUpdate;
+    detailUpdate.setModifySql(QStringLiteral("update S set SC_NAME = :SC_NAME where SC_ID = :OLD_SC_ID"));
+    Query detail(&db.transaction());
+    detail.setSql(QStringLiteral("select * from S where PR_ID = :PR_ID order by SC_ID"));
+    detail.setUpdateObject(&detailUpdate);
+    detail.setMasterSource(&q);
+    q.open();
+    detail.open();
+    detail.edit();
+    detail.field(QStringLiteral("SC_NAME")).setString(QStringLiteral("typed"));
+    q.next();
+    EXPECT_EQ(detail.state(), DataSetState::Browse);
+    EXPECT_EQ(detail.field(QStringLiteral("SC_NAME")).asString(), QStringLiteral("c"));
+    db.transaction().commit();
+    Transaction t(&db.database());
+    Statement s(&t, QStringLiteral("select SC_NAME from S where SC_ID = 1"));
+    s.open();
+    EXPECT_EQ(s.asString(0), QStringLiteral("typed"));
+}
