@@ -60,58 +60,46 @@ TGridNode T2DGridStrainSolver::GetNode(int AX, int AY) const
 
 std::optional<double> T2DGridStrainSolver::GetDerivativeX(int I, int J, int C) const
 {
-    if (C < 0 || C > 2)
-        throw EGridStrainException(
-            QStringLiteral("Ground Strain Calculation: Invalid displacement index. -GetDerivativeX"));
-    const bool before = I > 1 && !node(I - 1, J).isNull;
-    const bool after = I < FNX && !node(I + 1, J).isNull;
-    int a = I;
-    int b = I;
-    if (before && after) {
-        a = I - 1;
-        b = I + 1;
-    } else if (after) {
-        b = I + 1;
-    } else if (before) {
-        a = I - 1;
-    } else {
-        return std::nullopt;
-    }
-    const TGridNode& A = node(a, J);
-    const TGridNode& B = node(b, J);
-    const double dx = B.Position.X - A.Position.X;
-    if (dx == 0.0)
-        throw EGridStrainException(
-            QStringLiteral("Ground Strain Calculation: Zero grid spacing along X-axis at (%1, %2).").arg(I).arg(J));
-    return (component(B.Displacement, C) - component(A.Displacement, C)) / dx;
+    return derivative(I, J, C, true);
 }
 
 std::optional<double> T2DGridStrainSolver::GetDerivativeY(int I, int J, int C) const
 {
+    return derivative(I, J, C, false);
+}
+
+std::optional<double> T2DGridStrainSolver::derivative(int I, int J, int C, bool alongX) const
+{
     if (C < 0 || C > 2)
-        throw EGridStrainException(
-            QStringLiteral("Ground Strain Calculation: Invalid displacement index. -GetDerivativeY"));
-    const bool before = J > 1 && !node(I, J - 1).isNull;
-    const bool after = J < FNY && !node(I, J + 1).isNull;
-    int a = J;
-    int b = J;
+        throw EGridStrainException(QStringLiteral("Ground Strain Calculation: Invalid displacement index. -%1")
+                                       .arg(alongX ? QStringLiteral("GetDerivativeX")
+                                                   : QStringLiteral("GetDerivativeY")));
+    const int index = alongX ? I : J;
+    const int count = alongX ? FNX : FNY;
+    auto at = [&](int k) -> const TGridNode& { return alongX ? node(k, J) : node(I, k); };
+    const bool before = index > 1 && !at(index - 1).isNull;
+    const bool after = index < count && !at(index + 1).isNull;
+    int a = index;
+    int b = index;
     if (before && after) {
-        a = J - 1;
-        b = J + 1;
+        a = index - 1;
+        b = index + 1;
     } else if (after) {
-        b = J + 1;
+        b = index + 1;
     } else if (before) {
-        a = J - 1;
+        a = index - 1;
     } else {
         return std::nullopt;
     }
-    const TGridNode& A = node(I, a);
-    const TGridNode& B = node(I, b);
-    const double dy = B.Position.Y - A.Position.Y;
-    if (dy == 0.0)
-        throw EGridStrainException(
-            QStringLiteral("Ground Strain Calculation: Zero grid spacing along Y-axis at (%1, %2).").arg(I).arg(J));
-    return (component(B.Displacement, C) - component(A.Displacement, C)) / dy;
+    const TGridNode& A = at(a);
+    const TGridNode& B = at(b);
+    const double spacing = alongX ? B.Position.X - A.Position.X : B.Position.Y - A.Position.Y;
+    if (spacing == 0.0)
+        throw EGridStrainException(QStringLiteral("Ground Strain Calculation: Zero grid spacing along %1-axis at (%2, %3).")
+                                       .arg(alongX ? QLatin1Char('X') : QLatin1Char('Y'))
+                                       .arg(I)
+                                       .arg(J));
+    return (component(B.Displacement, C) - component(A.Displacement, C)) / spacing;
 }
 
 void T2DGridStrainSolver::CalculateStrains()

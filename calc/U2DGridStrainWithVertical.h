@@ -95,6 +95,8 @@ private:
     /// when no non-null neighbour exists along that axis.
     std::optional<double> GetDerivativeX(int I, int J, int C) const;
     std::optional<double> GetDerivativeY(int I, int J, int C) const;
+    /// The difference both of them take, along X or along Y.
+    std::optional<double> derivative(int I, int J, int C, bool alongX) const;
 };
 
 } // namespace kelb

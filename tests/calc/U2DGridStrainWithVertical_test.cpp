@@ -51,6 +51,15 @@ TEST(T2DGridStrainSolver, DimensionsIndicesAndSpacingAreChecked)
     s.SetNode(2, 2, {10, 10, 0}, {0, 0, 0}, 4, false);
     EXPECT_EQ(messageOf([&] { s.CalculateStrains(); }),
               "Ground Strain Calculation: Zero grid spacing along X-axis at (1, 1).");
+
+    T2DGridStrainSolver t(2, 3);
+    for (int i = 1; i <= 2; ++i)
+        for (int j = 1; j <= 3; ++j)
+            t.SetNode(i, j, {10.0 * i, j == 3 ? 20.0 : 10.0 * j, 0}, {0, 0, 0}, i * 10 + j, false);
+    // Row 3 lies on row 2: the central difference of row 2 still spans rows 1 and 3, the
+    // one-sided one of row 3 does not.
+    EXPECT_EQ(messageOf([&] { t.CalculateStrains(); }),
+              "Ground Strain Calculation: Zero grid spacing along Y-axis at (1, 3).");
 }
 
 TEST(T2DGridStrainSolver, UniformAndLinearFieldsIncludingBorders)
