@@ -17,6 +17,7 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -34,7 +35,9 @@ using plat::format::format;
 constexpr double kPi = 3.141592653589793;
 const QString kSuffix = QStringLiteral("\r\nProcedure Aborted.");
 constexpr int kMaxProgressLines = 1000;
+// Points per chunk, fewer when a point has many face positions, so a chunk's rows stay in bounds.
 constexpr std::size_t kChunkPoints = 256;
+constexpr std::size_t kChunkRows = 65536;
 
 enum class RunKind { Grid, Scattered, Measured };
 
@@ -356,9 +359,35 @@ void pointDebugLines(const RunContext& rc, const PointInput& pt, const DynamicPo
     }
 }
 
-void positionDebugLines(const PanelEdges& face, const DynamicValues& v, const PointInput& pt, int direction,
-                        PointOutcome& out)
+// The debug lines of one face position. `step` is the step of the interval runs (-1 in the
+// measured run, whose face lies at `distance` from the point).
+void positionDebugLines(const RunContext& rc, const PanelEdges& face, const DynamicValues& v, const PointInput& pt,
+                        int step, double distance, const DynamicPointParams& p, PointOutcome& out)
 {
+    const DynamicPanel& panel = rc.in.panel;
+    const int direction = panel.direction;
+    const bool alongX = advancesAlongX(direction);
+    if (step >= 0) {
+        out.debugLines << QStringLiteral("istep=") + QString::number(step)
+                       << QStringLiteral("istep*incr =") + general(step * panel.increment) +
+                              QStringLiteral("; su final=") + f84(v.final.SU);
+    } else {
+        out.debugLines << QStringLiteral("Point ID: ") + pt.code + QStringLiteral("; su final=") + f84(v.final.SU);
+        // The stored edges with the face edge at the measured position.
+        const PanelEdges e = faceEdges(panel, alongX ? (direction == kAdvanceWest ? pt.x - distance : pt.x + distance)
+                                                     : (direction == kAdvanceSouth ? pt.y - distance
+                                                                                   : pt.y + distance));
+        if (alongX)
+            out.debugLines << QStringLiteral("Dynamic Simulation: Original West Boundary: ") + f62(e.west)
+                           << QStringLiteral("Dynamic Simulation: Original East Boundary: ") + f62(e.east)
+                           << QStringLiteral("Distance to Face: ") + f62(distance)
+                           << QStringLiteral("Point X-Coordinate: ") + f62(pt.x);
+        else
+            out.debugLines << QStringLiteral("Dynamic Simulation: Original South Boundary: ") + f62(e.south)
+                           << QStringLiteral("Dynamic Simulation: Original North Boundary: ") + f62(e.north)
+                           << QStringLiteral("Distance to Face: ") + f62(distance)
+                           << QStringLiteral("Point Y-Coordinate: ") + f62(pt.y);
+    }
     const PanelEdges& lag = v.laggingEdges;
     out.debugLines << QStringLiteral("x1=") + f82(face.west - pt.x) + QStringLiteral("; ") + QStringLiteral("x2=") +
                           f82(face.east - pt.x) + QStringLiteral("; ") + QStringLiteral("y1=") +
@@ -366,12 +395,34 @@ void positionDebugLines(const PanelEdges& face, const DynamicValues& v, const Po
                    << QStringLiteral("dynx1=") + f82(lag.west - pt.x) + QStringLiteral("; ") +
                           QStringLiteral("dynx2=") + f82(lag.east - pt.x) + QStringLiteral("; ") +
                           QStringLiteral("dyny1=") + f82(lag.south - pt.y) + QStringLiteral("; ") +
-                          QStringLiteral("dyny2=") + f82(lag.north - pt.y)
-                   << QStringLiteral("xt=") + general(v.xt) + QStringLiteral("; su_final=") + general(v.final.SU) +
-                          QStringLiteral("; su_final_app=") + general(v.lagging.SU) + QStringLiteral("; AA=") +
-                          general(v.AA) + QStringLiteral("; BB=") + general(v.BB) + QStringLiteral("; su_dyn= ") +
-                          f84(v.SU)
-                   << QStringLiteral("Direction=") + QString::number(direction)
+                          QStringLiteral("dyny2=") + f82(lag.north - pt.y);
+    if (step < 0)
+        out.debugLines << QStringLiteral("xx =") + general(v.xt) + QStringLiteral("; adj su = ") + f84(v.lagging.SU);
+    const double g = v.AA * v.BB;
+    const QChar comma(QLatin1Char(','));
+    if (rc.in.kind == RunKind::Scattered && alongX) {
+        const double gTX = g * v.lagging.TX;
+        const double qgSU = p.u / p.r * g * v.lagging.SU;
+        out.debugLines << QStringLiteral("xt=") + general(v.xt) + QStringLiteral("; su_final=") + general(v.final.SU) +
+                              QStringLiteral("; su_final_app=") + general(v.lagging.SU) + QStringLiteral("; su_dyn= ") +
+                              f84(v.SU) + QStringLiteral("; AA=") + general(v.AA) + QStringLiteral("; BB=") +
+                              general(v.BB) + QStringLiteral("; tx_final=") + general(v.final.TX) +
+                              QStringLiteral("; tx_final_app=") + general(v.lagging.TX) +
+                              QStringLiteral("; - AA * BB * tx_final_app=") + general(gTX) +
+                              QStringLiteral("; - (u/r) * AA * BB * su_final_app=") + general(qgSU);
+        out.debugWindowLines << general(v.xt) + comma + general(v.final.SU) + comma + general(v.lagging.SU) + comma +
+                                    f84(v.SU) + comma + general(v.AA) + comma + general(v.BB) + comma +
+                                    general(v.final.TX) + comma + general(v.lagging.TX) + comma + general(gTX) +
+                                    comma + general(qgSU);
+    } else {
+        out.debugLines << QStringLiteral("xt=") + general(v.xt) + QStringLiteral("; su_final=") + general(v.final.SU) +
+                              QStringLiteral("; su_final_app=") + general(v.lagging.SU) + QStringLiteral("; AA=") +
+                              general(v.AA) + QStringLiteral("; BB=") + general(v.BB) + QStringLiteral("; su_dyn= ") +
+                              f84(v.SU);
+        out.debugWindowLines << general(v.xt) + comma + general(v.final.SU) + comma + general(v.lagging.SU) + comma +
+                                    general(v.AA) + comma + general(v.BB) + comma + f84(v.SU);
+    }
+    out.debugLines << QStringLiteral("Direction=") + QString::number(direction)
                    << QStringLiteral("tx_final=") + f84(100 * v.final.TX) + QStringLiteral("; tx=") +
                           f84(100 * v.lagging.TX) + QStringLiteral("; total_tx") + f84(100 * v.TX)
                    << QStringLiteral("ty_final=") + f84(100 * v.final.TY) + QStringLiteral("; ty=") +
@@ -380,9 +431,6 @@ void positionDebugLines(const PanelEdges& face, const DynamicValues& v, const Po
                           f84(1000 * v.lagging.EX) + QStringLiteral("; total_ex") + f84(1000 * v.EX)
                    << QStringLiteral("ey_final=") + f84(1000 * v.final.EY) + QStringLiteral("; ey=") +
                           f84(1000 * v.lagging.EY) + QStringLiteral("; total_ey") + f84(1000 * v.EY);
-    out.debugWindowLines << general(v.xt) + QLatin1Char(',') + general(v.final.SU) + QLatin1Char(',') +
-                                general(v.lagging.SU) + QLatin1Char(',') + general(v.AA) + QLatin1Char(',') +
-                                general(v.BB) + QLatin1Char(',') + f84(v.SU);
 }
 
 bool allFinite(const double* values, std::size_t count)
@@ -395,14 +443,14 @@ bool allFinite(const double* values, std::size_t count)
 
 // One face position: its row values appended to out.values; false when a value is not finite.
 bool addPosition(const RunContext& rc, const PointInput& pt, const DynamicPointParams& p, const PanelEdges& face,
-                 double distance, PointOutcome& out)
+                 int step, double distance, PointOutcome& out)
 {
     const DynamicPanel& panel = rc.in.panel;
     const DynamicValues v = dynamicDeformation(face, panel.direction, pt.x, pt.y, p, panel.strainCoeff);
     const DynamicSlopeCorrection slope =
         dynamicSlopeCorrection(v, pt.slopeCorrection, panel.slopeCoeff, pt.aspect, pt.slope);
     if (rc.options.debug)
-        positionDebugLines(face, v, pt, panel.direction, out);
+        positionDebugLines(rc, face, v, pt, step, distance, p, out);
     out.values.push_back(distance);
     const std::size_t first = out.values.size();
     if (rc.in.kind == RunKind::Grid) {
@@ -472,7 +520,7 @@ PointOutcome computePoint(const RunContext& rc, const PointInput& pt)
                 out.failureToLog = true;
                 return out;
             }
-            if (!addPosition(rc, pt, p, effective, dist, out)) {
+            if (!addPosition(rc, pt, p, effective, -1, dist, out)) {
                 out.kind = PointOutcome::Kind::Failed;
                 out.failure = notFinite;
                 return out;
@@ -492,10 +540,7 @@ PointOutcome computePoint(const RunContext& rc, const PointInput& pt)
     }
     for (int i = 0; i <= panel.steps; ++i) {
         const PanelEdges face = advancedEdges(effective, panel.direction, i * panel.increment);
-        if (rc.options.debug)
-            out.debugLines << QStringLiteral("istep=") + QString::number(i)
-                           << QStringLiteral("istep*incr =") + general(i * panel.increment);
-        if (!addPosition(rc, pt, p, face, intervalDistanceToFace(panel, i, pt.x, pt.y), out)) {
+        if (!addPosition(rc, pt, p, face, i, intervalDistanceToFace(panel, i, pt.x, pt.y), out)) {
             out.kind = PointOutcome::Kind::Failed;
             out.failure = notFinite;
             return out;
@@ -650,6 +695,13 @@ private:
             return abort(texts.prefix + QStringLiteral("The rate of panel advance (mining rate) should be > 0.") +
                              kSuffix,
                          false);
+        // Any other direction would leave the face undefined.
+        if (in.panel.direction < kAdvanceWest || in.panel.direction > kAdvanceNorth)
+            return abort(texts.prefix +
+                             QStringLiteral("The advance direction should be 0 (west), 1 (east), 2 (south) or 3 "
+                                            "(north).") +
+                             kSuffix,
+                         false);
         return true;
     }
 
@@ -761,21 +813,24 @@ private:
         const RunContext rc{in, texts, mRequest.options};
         RowWriter writer(mServices.transaction, mKind);
         const std::size_t count = in.points.size();
+        const std::size_t positions =
+            mKind == RunKind::Measured ? 1 : static_cast<std::size_t>(std::max(in.panel.steps, 0)) + 1;
+        const std::size_t chunk = std::clamp<std::size_t>(kChunkRows / positions, 1, kChunkPoints);
         auto launch = [&](std::size_t begin) {
-            const std::size_t end = std::min(count, begin + kChunkPoints);
+            const std::size_t end = std::min(count, begin + chunk);
             return std::async(std::launch::async, [&rc, begin, end] { return computeChunk(rc, begin, end); });
         };
         std::future<std::vector<PointOutcome>> next;
         if (count > 0)
             next = launch(0);
-        for (std::size_t begin = 0; begin < count; begin += kChunkPoints) {
+        for (std::size_t begin = 0; begin < count; begin += chunk) {
             const double percent = 100.0 * static_cast<double>(begin) / static_cast<double>(count);
             while (next.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
                 keepAlive(percent);
             std::vector<PointOutcome> outcomes = next.get();
             // The next chunk is computed while this one is stored.
-            if (begin + kChunkPoints < count)
-                next = launch(begin + kChunkPoints);
+            if (begin + chunk < count)
+                next = launch(begin + chunk);
             // A point's earlier rows go before its new ones; a run that stops rolls both back.
             for (std::size_t i = 0; i < outcomes.size(); ++i)
                 if (outcomes[i].kind != PointOutcome::Kind::NotDynamic)

@@ -475,6 +475,9 @@ TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows)
          QStringLiteral("Panel: : Panel not enabled for dynamic analysis") + suffix},
         {"rate", 0, 0, 0, [](PanelSpec& p) { p.rate = 0.0; },
          QStringLiteral("Panel PNL1: The rate of panel advance (mining rate) should be > 0.") + suffix},
+        {"direction", 1, 0, 0, [](PanelSpec& p) { p.direction = 4; },
+         QStringLiteral("Panel: PNL1: The advance direction should be 0 (west), 1 (east), 2 (south) or 3 (north).") +
+             suffix},
         {"tanb", 1, 0, 0, [](PanelSpec& p) { p.tanB = 0.0; }, QStringLiteral("Panel: PNL1: Tanb should be > 0.") + suffix},
         {"strain", 0, 0, 0, [](PanelSpec& p) { p.B = 0.0; },
          QStringLiteral("Panel PNL1: Strain Coefficient should be > 0.") + suffix},
@@ -633,9 +636,26 @@ TEST_F(DynamicRunTest, DebugSqlWritesTheStatementTexts)
                     .size() == 1)
         << logLines.join('\n').toStdString();
     EXPECT_EQ(logLines.filter(QStringLiteral("Insert into SCAT_POINTS_DYN_RESULTS (SPDR_SP_ID, SPDR_SC_ID")).size(), 1);
-    EXPECT_EQ(window.size(), 1);
+    ASSERT_EQ(window.size(), 1);
+    EXPECT_EQ(window[0].split(QLatin1Char(',')).size(), 10); // the interval run along X: ten values
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("imult: 1")));
+    EXPECT_FALSE(feedback.lines.filter(QStringLiteral("istep*incr =0; su final=")).isEmpty());
+    EXPECT_FALSE(feedback.lines.filter(QStringLiteral("; - (u/r) * AA * BB * su_final_app=")).isEmpty());
     EXPECT_EQ(scatRows(sp), 1);
+}
+
+TEST_F(DynamicRunTest, MeasuredRunDebugLinesNameThePointAndTheMeasuredFace)
+{
+    const int sc = scenario(0, 1, 1);
+    panel(sc, PanelSpec{});
+    const int sp = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
+    measurement(sc, sp, 120.0);
+    options.debug = true;
+    ASSERT_TRUE(run(DynamicRunKind::AtMeasuredFaces, sc));
+    EXPECT_FALSE(feedback.lines.filter(QStringLiteral("Point ID: A; su final=")).isEmpty());
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Dynamic Simulation: Original East Boundary: 520.00")));
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Distance to Face: 120.00")));
+    EXPECT_FALSE(feedback.lines.filter(QStringLiteral("xx =")).isEmpty());
 }
 
 TEST(DynamicRunChoice, ByMinePlanPointsAndOption)
