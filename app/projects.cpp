@@ -266,6 +266,7 @@ void TfrmProjects::createControls() {
         auto* l = new QVBoxLayout(grpParameters);
         l->addWidget(dbRGRegional);
         l->addLayout(f);
+        l->addStretch();
     }
     {
         auto* f = new QFormLayout;
@@ -293,9 +294,15 @@ void TfrmProjects::createControls() {
         buttons->addWidget(lblImportStatus);
         buttons->addStretch();
         auto* g = new QGridLayout(tsGeneral);
-        g->addLayout(f, 0, 0);
-        g->addWidget(grpParameters, 0, 1);
+        g->addLayout(f, 0, 0, Qt::AlignTop);
+        g->addWidget(grpParameters, 0, 1, Qt::AlignTop);
         g->addLayout(buttons, 0, 2);
+        g->setRowStretch(1, 1);
+        g->setColumnStretch(0, 3);
+        g->setColumnStretch(1, 2);
+        // Option groups keep the height of their buttons.
+        for (QGroupBox* box : {dbRGUnits, dbRGRegional, grpParameters})
+            box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     }
     PageControl1->addTab(tsGeneral, QStringLiteral("General"));
 
