@@ -688,7 +688,11 @@ QString csvField(const QString& text) {
 } // namespace
 
 QString ExportQueryToCsv(plat::db::Query& query, const QString& fileName) {
-    const QString target = ReplaceFinalExtension(fileName, QStringLiteral(".CSV"));
+    // A name that already ends in ".csv" is kept as chosen: only on a file system that ignores
+    // case would ".CSV" name the same file.
+    const QString target = fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
+                               ? fileName
+                               : ReplaceFinalExtension(fileName, QStringLiteral(".CSV"));
     query.fetchAll();
     const int fields = query.fieldCount();
     QByteArray out;

@@ -504,8 +504,12 @@ TEST_F(KelbUtilsDb, CsvExportQuotesOnlyWhatNeedsIt) {
     q.setSql("select a, b, c from t order by a nulls last");
     q.open();
     test::ScriptedDialogs dialogs;
+    writeFile(dir.filePath("out.csv"), "the user's old export\r\n");
+    // The name the user chose and confirmed is the file written: on a case-sensitive file system
+    // "out.CSV" would be another file beside the old one.
     const QString written = ExportQueryToExcel(q, dir.filePath("out.csv"), dialogs);
-    EXPECT_EQ(written, dir.filePath("out.CSV"));
+    EXPECT_EQ(written, dir.filePath("out.csv"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.CSV")));
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(readAll(written), QByteArray("A,B,C,\r\n"
                                            "1,,2.5\r\n"
