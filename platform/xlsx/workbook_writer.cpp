@@ -83,9 +83,21 @@ void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets) {
                 widths.resize(col + 1, 0);
             widths[col] = std::max(widths[col], chars);
         };
+        // A cell the format cannot hold (a text over 32767 characters, a row past the sheet's
+        // last) fails the whole write: the writer would otherwise leave the cell out silently.
+        auto written = [&](lxw_error error, lxw_row_t row, int col) {
+            if (error == LXW_NO_ERROR)
+                return;
+            workbook_close(workbook);
+            throw IoError(QStringLiteral("Workbook %1 could not be written: sheet %2, row %3, column %4: %5")
+                              .arg(path, sheet.name)
+                              .arg(qulonglong(row) + 1)
+                              .arg(col + 1)
+                              .arg(QString::fromUtf8(lxw_strerror(error))));
+        };
         for (int c = 0; c < sheet.header.size(); ++c) {
             const QByteArray text = sheet.header[c].toUtf8();
-            worksheet_write_string(ws, 0, lxw_col_t(c), text.constData(), nullptr);
+            written(worksheet_write_string(ws, 0, lxw_col_t(c), text.constData(), nullptr), 0, c);
             widen(c, int(sheet.header[c].size()));
         }
         for (size_t r = 0; r < sheet.rows.size(); ++r) {
@@ -99,19 +111,19 @@ void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets) {
                     const double d = v.toDouble();
                     if (!std::isfinite(d))
                         continue;
-                    worksheet_write_number(ws, rr, lxw_col_t(c), d, nullptr);
+                    written(worksheet_write_number(ws, rr, lxw_col_t(c), d, nullptr), rr, c);
                     widen(c, int(QString::number(d, 'g', 15).size()));
                 } else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
                     const QDateTime t = v.toDateTime();
                     lxw_datetime dt{t.date().year(),   t.date().month(),
                                     t.date().day(),    t.time().hour(),
                                     t.time().minute(), t.time().second() + t.time().msec() / 1000.0};
-                    worksheet_write_datetime(ws, rr, lxw_col_t(c), &dt, dateFormat);
+                    written(worksheet_write_datetime(ws, rr, lxw_col_t(c), &dt, dateFormat), rr, c);
                     widen(c, 19);
                 } else {
                     const QString s = cellText(v);
                     const QByteArray text = s.toUtf8();
-                    worksheet_write_string(ws, rr, lxw_col_t(c), text.constData(), nullptr);
+                    written(worksheet_write_string(ws, rr, lxw_col_t(c), text.constData(), nullptr), rr, c);
                     widen(c, int(s.size()));
                 }
             }

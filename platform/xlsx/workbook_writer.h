@@ -23,7 +23,8 @@ struct Sheet {
 /// Writes `sheets` as a new workbook at `path`, with column widths fitted to the longest text of
 /// each column. The workbook is written to a temporary file in the target folder and renamed
 /// over `path` only once complete, so an existing file survives a failure.
-/// \throws plat::IoError with the writer's message.
+/// \throws plat::IoError with the writer's message, also for a cell the format cannot hold (a
+/// text over 32767 characters, more than 1048576 rows), which is never silently left out.
 void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets);
 
 } // namespace plat::xlsx

@@ -58,3 +58,23 @@ TEST(WorkbookWriter, FailureKeepsTheExistingFile) {
     EXPECT_EQ(old.readAll(), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"out.xlsx"}));
 }
+
+TEST(WorkbookWriter, ACellTheFormatCannotHoldFailsTheWriteInsteadOfVanishing) {
+    // A workbook cell holds at most 32767 characters; dropping the cell would export less than
+    // the user has without a word.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.xlsx");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    plat::xlsx::Sheet sheet;
+    sheet.header = {QString(40000, QLatin1Char('h'))};
+    sheet.rows = {{QString(40000, QLatin1Char('x'))}};
+    EXPECT_THROW(plat::xlsx::writeWorkbook(path, {sheet}), plat::IoError);
+    sheet.header = {"H"};
+    EXPECT_THROW(plat::xlsx::writeWorkbook(path, {sheet}), plat::IoError);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"out.xlsx"}));
+}
