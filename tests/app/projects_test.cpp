@@ -320,8 +320,8 @@ TEST_F(ProjectsFormTest, ExportWritesTheProjectListAndReadsBack) {
     const QString file = home.filePath("projects.csv");
     dialogs.queuePath(file);
     form->btnExport->click();
-    // A CSV export is written under the upper-case extension.
-    QFile f(home.filePath("projects.CSV"));
+    // A CSV export is written under the name chosen.
+    QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << dialogs.texts().join("|").toStdString();
     const QStringList lines =
         QString::fromUtf8(f.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
