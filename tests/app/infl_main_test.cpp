@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -328,6 +329,25 @@ TEST_F(MainFormTest, ManageProjectsAndSelectProjectNeedOnlyTheDatabaseFile) {
     form->menuItem("mnuDefineProject")->trigger();
     form->menuItem("mnuSelectProject")->trigger();
     EXPECT_EQ(recorder.opened, (QStringList{"TfrmProjects", "TfrmProjSelect"}));
+}
+
+TEST_F(MainFormTest, SelectProjectSetsTheCurrentProjectAndExitClosesTheForm) {
+    addProject("Alpha");
+    const int beta = addProject("Beta");
+    auto form = start();
+    recorder.drive = [](QDialog& d) {
+        auto& chooser = dynamic_cast<TfrmProjSelect&>(d);
+        chooser.show();
+        chooser.cxGridProj->selectRow(1);
+        chooser.btnSelect->click();
+    };
+    form->menuItem("mnuSelectProject")->trigger();
+    EXPECT_EQ(g().CurrentProjectID, beta);
+    EXPECT_EQ(form->StatusBar2->panelText(1), "Beta");
+
+    form->menuItem("ExitProgram1")->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(logged("*** KELB7 Shutting down - Locale Restored."));
 }
 
 TEST_F(MainFormTest, ManualOpensThePdfBesideTheProgramOrSaysItIsMissing) {
