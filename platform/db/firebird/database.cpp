@@ -23,10 +23,14 @@ struct ConnectionParams {
 ConnectionParams parseParams(const QStringList& params)
 {
     ConnectionParams out;
+    int number = 0;
     for (const QString& line : params) {
+        ++number;
         if (line.trimmed().isEmpty())
             continue;
         const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0) // without a key, the whole line might be a secret: only its number is named
+            throw DbError(QStringLiteral("Connection parameter line %1 is not key=value").arg(number));
         const QString key = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
         const QString value = eq < 0 ? QString() : line.mid(eq + 1);
         const QString k = key.startsWith(QLatin1String("isc_dpb_")) ? key.mid(8) : key;

@@ -152,3 +152,17 @@ TEST(Database, FixtureCopiesAGivenFile)
     s.open();
     EXPECT_EQ(s.asInt64(0), 42);
 }
+
+TEST(Database, AParameterLineWithoutEqualsSignIsNotShown)
+{
+    // "password:secret" is a mistyped line whose whole text may be the secret.
+    kelb::test::TestDatabase db;
+    Database other(db.path(), {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password:secret")});
+    try {
+        other.connect();
+        FAIL();
+    } catch (const plat::DbError& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("secret"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("line 2"))) << e.message().toStdString();
+    }
+}
