@@ -70,7 +70,8 @@ public:
     /// transaction if needed. Throws plat::DbError with the engine's text.
     void executeImmediate(const QString& sql);
 
-    /// Sets a savepoint named \p name (an SQL identifier the caller chooses).
+    /// Sets a savepoint named \p name (an SQL identifier the caller chooses: a letter, then up to
+    /// 30 letters, digits, "_" or "$"; anything else throws plat::Error, as in the two below).
     void setSavepoint(const QString& name);
     /// Undoes the work done since savepoint \p name; the savepoint stays.
     void rollbackToSavepoint(const QString& name);

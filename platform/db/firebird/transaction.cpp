@@ -5,6 +5,7 @@
 #include "platform/error.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace plat::db {
@@ -218,16 +219,32 @@ void Transaction::executeImmediate(const QString& sql)
     st.check();
 }
 
-void Transaction::setSavepoint(const QString& name) { executeImmediate(QStringLiteral("SAVEPOINT ") + name); }
+namespace {
+
+// A savepoint's name is written into the statement text, so only a plain identifier is taken.
+const QString& savepointName(const QString& name)
+{
+    static const QRegularExpression kIdentifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$"));
+    if (!kIdentifier.match(name).hasMatch())
+        throw Error(QStringLiteral("Invalid savepoint name '%1'").arg(name));
+    return name;
+}
+
+} // namespace
+
+void Transaction::setSavepoint(const QString& name)
+{
+    executeImmediate(QStringLiteral("SAVEPOINT ") + savepointName(name));
+}
 
 void Transaction::rollbackToSavepoint(const QString& name)
 {
-    executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+    executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName(name));
 }
 
 void Transaction::releaseSavepoint(const QString& name)
 {
-    executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + name + QStringLiteral(" ONLY"));
+    executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(name) + QStringLiteral(" ONLY"));
 }
 
 Savepoint::Savepoint(Transaction& transaction)

@@ -185,3 +185,15 @@ TEST_F(TransactionTest, UnknownWordIsRefused)
     Statement upd(&prefixed, QStringLiteral("update T set V = 1"));
     EXPECT_THROW(upd.execute(), plat::DbError) << "a read-only transaction refuses writes";
 }
+
+TEST_F(TransactionTest, SavepointNamesAreIdentifiersOnly)
+{
+    // The name becomes part of the statement text: anything but an identifier is refused unrun.
+    Transaction& t = db.transaction();
+    EXPECT_THROW(t.setSavepoint(QStringLiteral("A; delete from T")), plat::Error);
+    EXPECT_THROW(t.rollbackToSavepoint(QStringLiteral("A ")), plat::Error);
+    EXPECT_THROW(t.releaseSavepoint(QString()), plat::Error);
+    t.setSavepoint(QStringLiteral("Run_1"));
+    t.releaseSavepoint(QStringLiteral("Run_1"));
+    EXPECT_EQ(count(t), 1);
+}
