@@ -334,6 +334,22 @@ struct Query::Impl final : detail::TransactionClient {
         emit q.currentChanged(-1);
     }
 
+    // Puts an empty record at \p row and makes it the current one, in the insert state.
+    void startNewRecord(int row)
+    {
+        buffer = Record(int(fields.size()));
+        old = buffer;
+        rows.insert(rows.begin() + row, buffer);
+        emit q.rowInserted(row);
+        modified = true;
+        current = row;
+        eof = bof = false;
+        setState(DataSetState::Insert);
+        emit q.currentChanged(row);
+        if (onNewRecord)
+            onNewRecord(q);
+    }
+
     void checkBrowse()
     {
         if (state == DataSetState::Edit || state == DataSetState::Insert)
@@ -743,18 +759,7 @@ void Query::insert()
     d.checkBrowse();
     if (!d.update || d.update->insertSql().trimmed().isEmpty())
         throw Error(QStringLiteral("Cannot insert into a read-only dataset"));
-    const int row = d.current < 0 ? 0 : d.current;
-    d.buffer = Record(int(d.fields.size()));
-    d.old = d.buffer;
-    d.rows.insert(d.rows.begin() + row, d.buffer);
-    emit rowInserted(row);
-    d.modified = true;
-    d.current = row;
-    d.eof = d.bof = false;
-    d.setState(DataSetState::Insert);
-    emit currentChanged(row);
-    if (d.onNewRecord)
-        d.onNewRecord(*this);
+    d.startNewRecord(d.current < 0 ? 0 : d.current);
 }
 
 void Query::append()
@@ -765,18 +770,7 @@ void Query::append()
     d.fetch(-1);
     if (!d.update || d.update->insertSql().trimmed().isEmpty())
         throw Error(QStringLiteral("Cannot insert into a read-only dataset"));
-    const int row = int(d.rows.size());
-    d.buffer = Record(int(d.fields.size()));
-    d.old = d.buffer;
-    d.rows.push_back(d.buffer);
-    emit rowInserted(row);
-    d.modified = true;
-    d.current = row;
-    d.eof = d.bof = false;
-    d.setState(DataSetState::Insert);
-    emit currentChanged(row);
-    if (d.onNewRecord)
-        d.onNewRecord(*this);
+    d.startNewRecord(int(d.rows.size()));
 }
 
 void Query::post()
