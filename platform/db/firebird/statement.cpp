@@ -932,48 +932,38 @@ void Statement::setFieldValue(int, const QVariant&)
     throw Error(QStringLiteral("Dataset not in edit or insert mode"));
 }
 
-void Statement::setParamValue(int index, const QVariant& value)
+namespace {
+
+// Stores a parameter's value and, once the statement is prepared, writes it into every position
+// the parameter stands at with the writer that suits its kind.
+template <typename Value, typename Write>
+void storeParam(Statement::Impl& d, int index, const Value& value, Write write)
 {
-    Impl& d = *mImpl;
     if (unsigned(index) >= d.values.size())
         fb::raise(QStringLiteral("Parameter index %1 out of range").arg(index));
-    d.values[size_t(index)] = value;
+    d.values[size_t(index)] = QVariant(value);
     if (d.handle && !d.in.empty())
         for (int pos : d.positionsOf[size_t(index)])
-            d.writeValue(pos, value);
+            (d.*write)(pos, value);
+}
+
+} // namespace
+
+void Statement::setParamValue(int index, const QVariant& value)
+{
+    storeParam(*mImpl, index, value, &Impl::writeValue);
 }
 
 void Statement::setParamInt64(int index, qint64 value)
 {
-    Impl& d = *mImpl;
-    if (unsigned(index) >= d.values.size())
-        fb::raise(QStringLiteral("Parameter index %1 out of range").arg(index));
-    d.values[size_t(index)] = QVariant(qlonglong(value));
-    if (d.handle && !d.in.empty())
-        for (int pos : d.positionsOf[size_t(index)])
-            d.writeInt64(pos, value);
+    storeParam(*mImpl, index, qlonglong(value), &Impl::writeInt64);
 }
 
-void Statement::setParamDouble(int index, double value)
-{
-    Impl& d = *mImpl;
-    if (unsigned(index) >= d.values.size())
-        fb::raise(QStringLiteral("Parameter index %1 out of range").arg(index));
-    d.values[size_t(index)] = QVariant(value);
-    if (d.handle && !d.in.empty())
-        for (int pos : d.positionsOf[size_t(index)])
-            d.writeDouble(pos, value);
-}
+void Statement::setParamDouble(int index, double value) { storeParam(*mImpl, index, value, &Impl::writeDouble); }
 
 void Statement::setParamString(int index, const QString& value)
 {
-    Impl& d = *mImpl;
-    if (unsigned(index) >= d.values.size())
-        fb::raise(QStringLiteral("Parameter index %1 out of range").arg(index));
-    d.values[size_t(index)] = QVariant(value);
-    if (d.handle && !d.in.empty())
-        for (int pos : d.positionsOf[size_t(index)])
-            d.writeString(pos, value);
+    storeParam(*mImpl, index, value, &Impl::writeString);
 }
 
 QVariant Statement::paramValue(int index) const { return mImpl->values[size_t(index)]; }
