@@ -159,10 +159,7 @@ void Database::disconnect()
         if (!t->inTransaction())
             continue;
         try {
-            const TransactionAction action = t->defaultAction();
-            t->end(action == TransactionAction::CommitRetaining ? TransactionAction::Commit
-                   : action == TransactionAction::RollbackRetaining ? TransactionAction::Rollback
-                                                                    : action);
+            t->end(endingAction(t->defaultAction()));
         } catch (const DbError& e) {
             if (firstError.isEmpty()) {
                 firstError = e.message();

@@ -38,6 +38,15 @@ struct Transaction::Impl {
     void notifyEnding();
 };
 
+/// The action that ends a transaction for good in place of \p action: a retaining one becomes its
+/// plain form (used where the transaction must not stay open: disconnect, destruction).
+inline TransactionAction endingAction(TransactionAction action)
+{
+    return action == TransactionAction::CommitRetaining     ? TransactionAction::Commit
+           : action == TransactionAction::RollbackRetaining ? TransactionAction::Rollback
+                                                            : action;
+}
+
 namespace fb {
 /// The attachment of \p transaction's database and the started transaction handle.
 Firebird::IAttachment* attachmentOf(Transaction& transaction);

@@ -103,9 +103,7 @@ Transaction::~Transaction()
 {
     if (inTransaction()) {
         try {
-            end(mImpl->defaultAction == TransactionAction::CommitRetaining ? TransactionAction::Commit
-                : mImpl->defaultAction == TransactionAction::RollbackRetaining ? TransactionAction::Rollback
-                                                                              : mImpl->defaultAction);
+            end(endingAction(mImpl->defaultAction));
         } catch (const std::exception&) {
             // Nobody is left to tell; the handle is dropped below, which rolls back.
         }
