@@ -67,7 +67,12 @@ qint64 toInt64(const QVariant& v)
         return 0;
     switch (v.metaType().id()) {
     case QMetaType::Double:
-    case QMetaType::Float: return qint64(std::trunc(v.toDouble()));
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            throw DbError(QStringLiteral("Value %1 is out of the integer range").arg(formatDouble(d)));
+        return qint64(std::trunc(d));
+    }
     case QMetaType::QDateTime: return qint64(std::trunc(delphiDays(v.toDateTime())));
     case QMetaType::Bool: return v.toBool() ? 1 : 0;
     case QMetaType::QString:
@@ -407,6 +412,11 @@ struct Query::Impl final : detail::TransactionClient {
             if (isText && value.toString().trimmed().isEmpty())
                 return QVariant();
             const qint64 v = toInt64(value);
+            // A value the column cannot hold is refused here: cut to the field's width it would
+            // be posted as another number without a word.
+            const qint64 limit = t == FieldType::SmallInt ? 32767 : t == FieldType::Integer ? 2147483647 : 0;
+            if (limit != 0 && (v > limit || v < -limit - 1))
+                throw DbError(QStringLiteral("Value %1 is out of range for field %2").arg(v).arg(fields[size_t(index)].name));
             return t == FieldType::BigInt ? QVariant(qlonglong(v)) : QVariant(qint32(v));
         }
         if (isFloatType(t)) {

@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "tests/support/test_database.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace plat::db;
@@ -296,4 +297,22 @@ TEST_F(QueryTest, DetailPostsItsPendingEditBeforeFollowingTheMaster)
     Statement s(&t, QStringLiteral("select SC_NAME from S where SC_ID = 1"));
     s.open();
     EXPECT_EQ(s.asString(0), QStringLiteral("typed"));
+}
+
+TEST_F(QueryTest, AnIntegerFieldRefusesValuesItCannotHold)
+{
+    // Cutting 5000000000 down to 32 bits would store 705032704 without a word.
+    q.open();
+    q.edit();
+    Field id = q.field(QStringLiteral("PR_ID"));
+    EXPECT_THROW(id.setInt64(5000000000LL), plat::DbError);
+    EXPECT_THROW(id.setDouble(1e30), plat::DbError);
+    EXPECT_THROW(id.setDouble(std::nan("")), plat::DbError);
+    EXPECT_THROW(id.setString(QStringLiteral("3000000000")), plat::DbError);
+    EXPECT_EQ(id.asInteger(), 1) << "a refused value leaves the field as it was";
+    id.setDouble(-7.9);
+    EXPECT_EQ(id.asInteger(), -7);
+    id.setInt64(-2147483648LL);
+    EXPECT_EQ(id.asInt64(), -2147483648LL);
+    q.cancel();
 }
