@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -456,7 +457,50 @@ std::array<double, 15> gridResultValues(const PointDeformationSum& s, bool rectG
             1e3 * d.GXY};
 }
 
-double storedValue(double v) { return plat::format::roundToSignificant(ZeroIfTiny(v), 4); }
+namespace {
+
+// The four significant digits "%15.4e" keeps, computed as the formatter computes them (the exact
+// decimal expansion with 40 guard digits, rounded half away from zero) but in stack buffers: the
+// formatter's text objects make the point loop allocate, which serialises the threads.
+double roundToFourDigits(double value)
+{
+    if (value == 0.0)
+        return value;
+    constexpr int kGuard = 40;
+    char buffer[96];
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 3 + kGuard);
+    if (res.ec != std::errc())
+        return plat::format::roundToSignificant(value, 4);
+    const char* e = std::find(buffer, res.ptr, 'e');
+    // Digits without the point: d0 . d1 d2 d3 | d4 ...
+    char digits[4] = {buffer[0], buffer[2], buffer[3], buffer[4]};
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), res.ptr, exponent);
+    if (buffer[5] >= '5') {
+        int i = 3;
+        for (; i >= 0; --i) {
+            if (digits[i] == '9') {
+                digits[i] = '0';
+            } else {
+                ++digits[i];
+                break;
+            }
+        }
+        if (i < 0) {
+            digits[0] = '1';
+            ++exponent;
+        }
+    }
+    char text[32] = {digits[0], '.', digits[1], digits[2], digits[3], 'e'};
+    const auto end = std::to_chars(text + 6, text + sizeof text, exponent).ptr;
+    double out = 0.0;
+    std::from_chars(text, end, out);
+    return std::signbit(value) ? -out : out;
+}
+
+} // namespace
+
+double storedValue(double v) { return roundToFourDigits(ZeroIfTiny(v)); }
 
 QString storedValueText(double v) { return plat::format::format(u"%15.4e", {ZeroIfTiny(v)}); }
 
@@ -953,12 +997,14 @@ FinalRunResult FinalRun::run(int scenarioId)
     mResult.points = int(mIn.points.size());
     info(QStringLiteral("Calculations completed for a total of ") + QString::number(mIn.points.size()) +
          QStringLiteral(" points"));
+    mResult.computeSeconds = phase.nsecsElapsed() * 1e-9;
+    phase.restart();
     if (gridRun) {
         info(QStringLiteral("Ground strain calculations started"));
         groundStrains();
         info(QStringLiteral("Ground strain calculations end"));
     }
-    mResult.computeSeconds = phase.nsecsElapsed() * 1e-9;
+    mResult.strainSeconds = phase.nsecsElapsed() * 1e-9;
     phase.restart();
     write();
     mResult.writeSeconds = phase.nsecsElapsed() * 1e-9;

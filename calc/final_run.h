@@ -158,7 +158,9 @@ struct FinalRunResult {
     QString depthMessage;
     int depthMessageCount = 0;
     int points = 0;          ///< points counted by the run
-    double readSeconds = 0, computeSeconds = 0, writeSeconds = 0;
+    /// Wall times of the phases: reading the snapshot, computing the points (on all threads), the
+    /// ground strains of the grids, and storing.
+    double readSeconds = 0, computeSeconds = 0, strainSeconds = 0, writeSeconds = 0;
 };
 
 /// Runs the final calculation of the scenario in `transaction` (the form's IBTransAC1): reads the

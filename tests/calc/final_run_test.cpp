@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -136,6 +137,21 @@ TEST(FinalRunValues, StoredValueIsTheFormattedText)
     EXPECT_EQ(kelb::storedValue(5e-21), 0.0);
     EXPECT_EQ(kelb::storedValue(std::nan("")), 0.0);
     EXPECT_THROW(kelb::storedValue(HUGE_VAL), plat::Error);
+}
+
+TEST(FinalRunValues, StoredValueRoundsAsTheFormatterOverEveryMagnitude)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-25, 25);
+    for (int i = 0; i < 200000; ++i) {
+        const double v = mantissa(random) * std::pow(10.0, exponent(random));
+        ASSERT_EQ(kelb::storedValue(v), plat::format::roundToSignificant(kelb::ZeroIfTiny(v), 4)) << v;
+    }
+    // Halves, carries and the largest and smallest normal magnitudes.
+    for (double v : {1.00005, 9.99950, 9.99949999, 0.125, 1.2345e-20, 99995.0, 1.7e308, -2.2250738585072014e-308 * 1e20,
+                     -0.000123450, 5.0e-20, 999.95})
+        EXPECT_EQ(kelb::storedValue(v), plat::format::roundToSignificant(kelb::ZeroIfTiny(v), 4)) << v;
 }
 
 TEST_F(FinalRunDbTest, RectangularScatteredRunStoresTheKernelValues)

@@ -1,0 +1,263 @@
+// The final calculation end to end on a 200 x 200 grid under 10 rectangular panels and under 10
+// parcels of 12 vertices: our run (snapshot, all cores, one prepared statement per table) against
+// the same run done one text UPDATE per point on one thread, with the stored values compared.
+#include "calc/final_run.h"
+
+#include "calc/U2DGridStrainWithVertical.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kColumns = 200;
+constexpr int kRows = 200;
+constexpr double kStep = 10.0;
+
+const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
+                          QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
+
+// One database file with its connection and the transaction the runs use.
+struct Db {
+    explicit Db(const QString& path) : database(path, kParams)
+    {
+        database.connect();
+        transaction = std::make_unique<plat::db::Transaction>(
+            &database, QStringList{QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    }
+    void exec(const QString& sql)
+    {
+        plat::db::Transaction t(&database);
+        t.executeImmediate(sql);
+        t.commit();
+    }
+    plat::db::Database database;
+    std::unique_ptr<plat::db::Transaction> transaction;
+};
+
+int insertReturning(plat::db::Transaction& t, const QString& sql)
+{
+    plat::db::Statement s(&t, sql);
+    s.execute();
+    return int(s.asInt64(0));
+}
+
+// A project with one scenario of the given mine plan over a 200 x 200 grid at elevation 400.
+int buildScenario(Db& db, int minePlan)
+{
+    plat::db::Transaction t(&db.database);
+    const int pr = insertReturning(t, "insert into PROJECTS (PR_CODE, PR_ACTIVE_OPT, PR_UNITS) values ('B', 1, 1) returning PR_ID");
+    const int sc = insertReturning(t, QStringLiteral("insert into SCENARIOS (SC_PR_ID, SC_CODE, SC_ACTIVE_OPT, "
+                                                     "SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, SC_PP_COUNT, SC_RP_COUNT) "
+                                                     "values (%1, 'S', 1, %2, 0, 10, 10) returning SC_ID")
+                                          .arg(pr)
+                                          .arg(minePlan));
+    for (int k = 0; k < 10; ++k) {
+        const double x0 = 100.0 + (k % 5) * 380.0, y0 = 150.0 + (k / 5) * 900.0;
+        if (minePlan == 0) {
+            t.executeImmediate(QStringLiteral("insert into RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_PARCEL_OPT, "
+                                              "RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, RP_NORTH_BOUNDARY, "
+                                              "RP_ELEVATION, RP_EXTR_THICKNESS, RP_SUBS_FACTOR, RP_SUBS_FACTOR_OPT, "
+                                              "RP_BS_STRAIN, RP_TANB, RP_SLOPE_COEFF, RP_EDGE_EFFECT_OPT, "
+                                              "RP_EDGE_EFFECT_AVERAGE) values (%1, 'R%2', 1, 0, %3, %4, %5, %6, 0, 2, 60, "
+                                              "0, 0.3, 2, 0.5, 3, 15)")
+                                   .arg(sc)
+                                   .arg(k)
+                                   .arg(x0)
+                                   .arg(x0 + 300)
+                                   .arg(y0)
+                                   .arg(y0 + 700));
+        } else {
+            const int pp = insertReturning(
+                t, QStringLiteral("insert into POLY_PANELS (PP_SC_ID, PP_CODE, PP_ACTIVE_OPT, PP_PARCEL_OPT, PP_ELEVATION, "
+                                  "PP_ELEVATION_AVG_OPT, PP_EXTR_THICKNESS, PP_SUBS_FACTOR, PP_SUBS_FACTOR_OPT, "
+                                  "PP_BS_STRAIN, PP_TANB, PP_SLOPE_COEFF, PP_EDGE_EFFECT_OPT) values (%1, 'P%2', 1, 0, 0, "
+                                  "1, 2, 60, 0, 0.3, 2, 0.5, 0) returning PP_ID")
+                       .arg(sc)
+                       .arg(k));
+            // Twelve vertices, counter-clockwise, the last one closing the outline.
+            const double cx = x0 + 150, cy = y0 + 350;
+            for (int v = 0; v < 12; ++v) {
+                const double a = (v % 11) * 2 * 3.141592653589793 / 11;
+                const double rx = 150 * (1 + 0.15 * std::cos(3 * a)), ry = 350 * (1 + 0.1 * std::sin(2 * a));
+                t.executeImmediate(QStringLiteral("insert into POLY_PANEL_POINTS (PPP_SC_ID, PPP_PP_ID, PPP_ORDER, "
+                                                  "PPP_ACTIVE_OPT, PPP_X, PPP_Y, PPP_Z) values (%1, %2, %3, 1, %4, %5, 0)")
+                                       .arg(sc)
+                                       .arg(pp)
+                                       .arg(v + 1)
+                                       .arg(cx + rx * std::cos(a), 0, 'g', 17)
+                                       .arg(cy + ry * std::sin(a), 0, 'g', 17));
+            }
+        }
+    }
+    const int gp = insertReturning(t, QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT, "
+                                                     "GP_GRID_COLUMNS, GP_GRID_ROWS, GP_SLOPE_CORR_OPT, GP_GPD_NO_POINTS) "
+                                                     "values (%1, 'G', 1, %2, %3, 1, %4) returning GP_ID")
+                                          .arg(sc)
+                                          .arg(kColumns)
+                                          .arg(kRows)
+                                          .arg(kColumns * kRows));
+    plat::db::Statement s(&t, "insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_COL, GPD_ROW, "
+                              "GPD_SLOPE_ASPECT_ANGLE, GPD_SLOPE_ANGLE) values (:S, :G, :X, :Y, :Z, :C, :R, :A, :B)");
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= kColumns; ++c) {
+            s.param("S").setInteger(sc);
+            s.param("G").setInteger(gp);
+            s.param("X").setDouble(-100 + (c - 1) * kStep);
+            s.param("Y").setDouble(-100 + (r - 1) * kStep);
+            s.param("Z").setDouble(400 + 0.01 * c);
+            s.param("C").setInteger(c);
+            s.param("R").setInteger(r);
+            s.param("A").setDouble((c * 7) % 360);
+            s.param("B").setDouble((r % 10) * 0.5);
+            s.execute();
+        }
+    t.commit();
+    return sc;
+}
+
+// The run as one statement text per point on one thread: the per-point values are formatted into
+// the text and the server parses each statement.
+double runOneStatementPerPoint(Db& db, int sc)
+{
+    QElapsedTimer timer;
+    timer.start();
+    plat::db::Transaction& t = *db.transaction;
+    const kelb::FinalRunInput in = kelb::ReadFinalRunInput(t, sc);
+    const bool rect = in.kind == kelb::FinalRunKind::RectGrid;
+    const auto rectKernels = kelb::rectPanelKernels(in.panels);
+    const auto polyKernels = kelb::parcelKernels(in.parcels);
+    const double C = rect ? in.panels.back().RP_SLOPE_COEFF : in.parcels.back().PP_SLOPE_COEFF;
+    std::vector<kelb::PointDeformationSum> sums(in.points.size());
+    plat::db::Statement text(&t);
+    for (std::size_t i = 0; i < in.points.size(); ++i) {
+        const kelb::PredictionPoint& p = in.points[i];
+        sums[i] = rect ? kelb::computeRectPoint(rectKernels, p, C) : kelb::computePolyPoint(polyKernels, p, C, false, nullptr);
+        text.setSql(kelb::gridUpdateText(p.id, kelb::gridResultValues(sums[i], rect)));
+        text.execute();
+    }
+    for (const kelb::GridInput& g : in.grids) {
+        kelb::T2DGridStrainSolver solver(g.GP_GRID_COLUMNS, g.GP_GRID_ROWS);
+        for (std::size_t i = g.first; i < g.first + g.count; ++i) {
+            const auto& p = in.points[i];
+            const auto& s = sums[i];
+            solver.SetNode(p.col, p.row, {p.x, p.y, p.z}, {s.VX_SLOPE, s.VY_SLOPE, s.d.SU}, p.id, false);
+        }
+        solver.CalculateStrains();
+        for (std::size_t i = g.first; i < g.first + g.count; ++i) {
+            const auto& p = in.points[i];
+            const auto strain = solver.GetNode(p.col, p.row).Strain;
+            text.setSql(kelb::groundStrainUpdateText(p.id, 1000 * strain->Exx_WithVertical,
+                                                     1000 * strain->Eyy_WithVertical,
+                                                     1000 * strain->GammaXY_WithVertical));
+            text.execute();
+        }
+    }
+    text.setSql(QStringLiteral("update scenarios set\r\n  sc_date_calc_fin_last = 'now'\r\n  where sc_id = %1").arg(sc));
+    text.execute();
+    t.commit();
+    return timer.nsecsElapsed() * 1e-9;
+}
+
+std::vector<QVariantList> storedResults(Db& db)
+{
+    plat::db::Transaction t(&db.database);
+    plat::db::Statement s(&t, QStringLiteral("select GPD_ID, %1 from GRID_POINT_DETAILS order by GPD_ID")
+                                  .arg(kelb::gridResultColumns().join(",")));
+    std::vector<QVariantList> out;
+    for (s.open(); !s.eof(); s.next()) {
+        QVariantList row;
+        for (int i = 0; i < s.fieldCount(); ++i)
+            row << (s.isNull(i) ? QVariant() : QVariant(s.asDouble(i)));
+        out.push_back(row);
+    }
+    s.close();
+    t.commit();
+    return out;
+}
+
+void benchCase(const char* title, int minePlan, const QTemporaryDir& dir)
+{
+    const QString base = dir.filePath(QStringLiteral("%1_base.fdb").arg(minePlan));
+    QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), base);
+    QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    int sc = 0;
+    {
+        Db db(base);
+        sc = buildScenario(db, minePlan);
+    }
+    const QString oursPath = dir.filePath(QStringLiteral("%1_ours.fdb").arg(minePlan));
+    const QString partPath = dir.filePath(QStringLiteral("%1_part.fdb").arg(minePlan));
+    QFile::copy(base, oursPath);
+    QFile::copy(base, partPath);
+
+    Db ours(oursPath);
+    QElapsedTimer timer;
+    timer.start();
+    kelb::FinalRunOptions all;
+    const kelb::FinalRunResult r = kelb::RunFinalCalculation(*ours.transaction, sc, all);
+    ours.transaction->commit();
+    const double oursSeconds = timer.nsecsElapsed() * 1e-9;
+
+    Db part(partPath);
+    const double partSeconds = runOneStatementPerPoint(part, sc);
+
+    const auto a = storedResults(ours), b = storedResults(part);
+    // Values that differ at all, and those that differ by more than the last binary digits the
+    // server's own text-to-number conversion can leave behind (it misreads some tiny exponents).
+    std::size_t differing = 0, beyondLastDigits = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        for (int c = 0; c < a[i].size(); ++c) {
+            if (a[i][c] == b[i][c])
+                continue;
+            ++differing;
+            const double x = a[i][c].toDouble(), y = b[i][c].toDouble();
+            if (a[i][c].isNull() != b[i][c].isNull() || std::fabs(x - y) > 4e-16 * std::fabs(x))
+                ++beyondLastDigits;
+        }
+    beyondLastDigits += std::max(a.size(), b.size()) - std::min(a.size(), b.size());
+
+    // The compute phase alone, once on one thread (the stored values are written again unchanged).
+    kelb::FinalRunOptions one;
+    one.threads = 1;
+    const kelb::FinalRunResult single = kelb::RunFinalCalculation(*ours.transaction, sc, one);
+    ours.transaction->commit();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double computeRatio = single.computeSeconds / r.computeSeconds;
+
+    std::printf("%s (%d x %d grid, %d points)\n", title, kColumns, kRows, r.points);
+    std::printf("  ours, end to end          %8.3f s   (read %.3f, compute %.3f, strains %.3f, write %.3f)%s\n",
+                oursSeconds, r.readSeconds, r.computeSeconds, r.strainSeconds, r.writeSeconds,
+                r.completed ? "" : "  NOT COMPLETED");
+    std::printf("  text UPDATE per point     %8.3f s\n", partSeconds);
+    std::printf("  end-to-end ratio          %8.2f x   (target >= 3)\n", partSeconds / oursSeconds);
+    std::printf("  compute 1 thread / %2u     %8.3f s / %.3f s = %.2f x   (target >= %.1f)\n", cores,
+                single.computeSeconds, r.computeSeconds, computeRatio, 0.7 * cores);
+    std::printf("  stored values identical   %s (%zu rows x 18 values; %zu differ only in the server's last binary "
+                "digit of a text value, %zu differ otherwise)\n\n",
+                beyondLastDigits == 0 ? "yes" : "NO", a.size(), differing - beyondLastDigits, beyondLastDigits);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    benchCase("Rectangular panels (10)", 0, dir);
+    benchCase("Parcels (10 x 12 vertices)", 1, dir);
+    return 0;
+}
