@@ -367,7 +367,8 @@ QString nextCode(plat::db::Transaction& transaction, const QString& codeColumn, 
         QString rest = last;
         rest.remove(prefix.toUpper(), Qt::CaseInsensitive);
         int value = 0;
-        if (!plat::format::tryStrToInt(rest, &value))
+        // A number without a successor in the integer range counts as no number at all.
+        if (!plat::format::tryStrToInt(rest, &value) || value == INT_MAX)
             value = 0;
         number = value + 1;
     }

@@ -459,6 +459,9 @@ TEST_F(KelbUtilsDb, NextUniqueCodeInParent) {
     // Case does not matter, and the prefix is a value, not SQL.
     insertScenario(8, 4, "SCENARIO01");
     EXPECT_EQ(next(4), "Scenario02");
+    // A last number at the top of the integer range has no successor: the walk starts at 01.
+    insertScenario(9, 5, "Scenario2147483647");
+    EXPECT_EQ(next(5), "Scenario01");
     EXPECT_EQ(NextUniqueCode(db.transaction(), "PR_CODE", "PROJECTS", "Pro'ject_%", 2), "Pro'ject_%01");
     EXPECT_THROW(NextUniqueCode(db.transaction(), "PR_CODE", "PROJECTS; drop table t", "P", 2), plat::Error);
 }
