@@ -39,8 +39,15 @@ QByteArray toWin1252(const QString& text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
     char* p = out.data();
-    for (QChar c : text)
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        // A character beyond the 16-bit range is two code units and becomes one '?'.
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
+            ++i;
         *p++ = encodeOne(c.unicode());
+    }
+    out.truncate(p - out.data());
     return out;
 }
 

@@ -13,7 +13,9 @@ enum class Charset { Win1252, Utf8, None };
 /// Unknown names map to Win1252.
 Charset charsetFromName(const QString& name);
 
-/// Encodes \p text as WIN1252; characters WIN1252 cannot hold become '?'.
+/// Encodes \p text as WIN1252; each character WIN1252 cannot hold (e.g. "Ł", "→", an emoji)
+/// becomes one '?'. This is the one replacement text values undergo on their way into a WIN1252
+/// connection (parameters, blobs); callers that must keep such text use a UTF8 connection.
 QByteArray toWin1252(const QString& text);
 
 /// Decodes WIN1252 bytes; the five unassigned bytes map to the same code points (as Windows does).
