@@ -3,6 +3,7 @@
 
 #include "app/ErrorH.h"
 #include "app/SPHTMLHelp.h"
+#include "app/placeholder_form.h"
 #include "app/datamod.h"
 #include "app/db_names.h"
 #include "app/grid_models.h"
@@ -12,6 +13,9 @@
 #include "calc/calculate_datasets.h"
 #include "calc/dynamic_run.h"
 #include "calc/final_run.h"
+#include "calc/result_charts.h"
+#include "calc/result_contours.h"
+#include "calc/result_exports.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
 #include "platform/db/update_sql.h"
@@ -162,6 +166,12 @@ kelb::CellColourDelegate* selectedRowPainter(QTableView* view, QObject* owner,
 
 } // namespace
 
+void kelb::registerCalculateForm()
+{
+    registerFormFactory(QStringLiteral("TfrmCalculate"),
+                        [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmCalculate(context, parent); });
+}
+
 TfrmCalculate::TfrmCalculate(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context)
 {
     setObjectName(QStringLiteral("frmCalculate"));
@@ -169,6 +179,12 @@ TfrmCalculate::TfrmCalculate(kelb::AppContext& context, QWidget* parent) : QDial
     createDatasets();
     createControls();
     wireEvents();
+    // The chart, contour and export commands add their controls to the result pages.
+    auto* charts = new kelb::ResultCharts(*this);
+    auto* contours = new kelb::ResultContours(*this);
+    new kelb::ResultExports(*this);
+    resetContourLevels = [contours] { contours->ResetContourLevels(); };
+    refreshSectionLists = [charts] { charts->RefreshSectionLists(); };
     FormCreate();
 }
 
@@ -996,18 +1012,24 @@ void TfrmCalculate::cxGridSCCellClick()
     if (PageControl1->currentWidget() == tsFinalResults && PageControl3->currentWidget() == tsScatProfiles &&
         !chkAutoRefreshScatPointChartFinal->isChecked())
         Chart2->chart()->removeAllSeries();
+    if (auto* charts = findChild<kelb::ResultCharts*>())
+        charts->ScenarioClicked();
 }
 
 void TfrmCalculate::cxGrid4_QSPCellClick()
 {
     if (!chkAutoRefreshScatPointChartDyn->isChecked())
         Chart1->chart()->removeAllSeries();
+    if (auto* charts = findChild<kelb::ResultCharts*>())
+        charts->ScatPointClicked();
 }
 
 void TfrmCalculate::cxGrid7_QGPDCellClick()
 {
     if (!chkAutoRefreshGridPointChartDyn->isChecked())
         Chart3->chart()->removeAllSeries();
+    if (auto* charts = findChild<kelb::ResultCharts*>())
+        charts->GridNodeClicked();
 }
 
 void TfrmCalculate::Edit1Change()

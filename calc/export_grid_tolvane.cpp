@@ -1,0 +1,248 @@
+// The grid export form.
+#include "calc/export_grid_tolvane.h"
+
+#include "app/datamod.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
+#include "calc/export_grid_tolvane_core.h"
+#include "platform/db/query.h"
+#include "platform/error.h"
+#include "platform/feedback/feedback.h"
+#include "platform/ui/dialog_service.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString s(const char* text) { return QString::fromLatin1(text); }
+
+// The help page's text, line by line.
+const char* const kHelpLines[] = {
+    "This routine exports a Tolvane Grid file to the selected KELB Scenario Grid.",
+    "",
+    "Notes: ",
+    "a) The user should select the index to be exported.",
+    "b) The exported GRID file will be in an ASCII format.",
+    "c) There are no other options to set before import as a Tolvane Grid file has a well defined format. ",
+    "d) The current scenario and grid code is displayed on the title bar of the import window.",
+    "e) The name of the currently selected file for import is displayed below the grid.",
+    "f) Errors during data import are logged.",
+    "",
+    "A Tolvane grid (.GRD) file has the following format:",
+    "Line 1 is the lower left Y coordinate",
+    "Line 2 is the lower left X coordinate",
+    "Line 3 is the upper right Y coordinate",
+    "Line 4 is the upper right X coordinate",
+    "Line 5 is the X direction grid resolution",
+    "Line 6 is the Y direction grid resolution",
+    "",
+    "The rest of the lines are the Z values of the grid intersects starting from the lower left moving in the left "
+    "to right direction ",
+    "and ending at the upper right. If the intersect has no value, the letter 'N' is saved instead of the Z value for "
+    "Null values. ",
+    "",
+    "Annotated Example of Tolvane Grid",
+    "",
+    "337906.7268  (ymin)",
+    "1028543.4120 (xmin)",
+    "339086.7268 (ymax)",
+    "1030663.4120 (xmax)",
+    "106.0 (nx=number of cells along x; there are nx+1 points for nx cells)",
+    "59.0 (ny=number of cells along y; there are ny+1 points for ny cells)",
+    "2289.887 (elevation of first point; points are listed row by row, left to right and from the bottom up)",
+    "2292.6615 (elevation of second point)",
+    "2292.0317",
+    "2292.4631",
+    "2293.0986",
+    "2293.7345",
+    "2294.3707",
+    "2295.0187",
+    "2295.6584",
+    "2295.5815",
+    "2292.8789",
+    "2277.6045",
+    "...",
+    "...",
+    "...",
+    "",
+};
+
+// Shows the exported count in the form's label.
+class CountFeedback : public plat::Feedback {
+public:
+    explicit CountFeedback(QLabel* label) : mLabel(label) {}
+
+protected:
+    void onProgressText(const QString& text) override { mLabel->setText(text); }
+
+private:
+    QLabel* mLabel;
+};
+
+} // namespace
+
+TfrmExportGridTolvane::TfrmExportGridTolvane(kelb::AppContext& context, QWidget* parent)
+    : QDialog(parent), mContext(context)
+{
+    setObjectName(s("frmExportGridTolvane"));
+    setWindowTitle(s("Export Grid to Tolvane"));
+    resize(520, 420);
+    auto* layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(s("PageControl1"));
+    layout->addWidget(PageControl1);
+
+    tsExportOptions = new QWidget(PageControl1);
+    auto* options = new QVBoxLayout(tsExportOptions);
+    lstDeformIndices = new QListWidget(tsExportOptions);
+    lstDeformIndices->setObjectName(s("lstDeformIndices"));
+    options->addWidget(lstDeformIndices, 1);
+    lblFile = new QLabel(tsExportOptions);
+    lblFile->setObjectName(s("lblFile"));
+    lblCount = new QLabel(tsExportOptions);
+    lblCount->setObjectName(s("lblCount"));
+    options->addWidget(lblFile);
+    options->addWidget(lblCount);
+    auto* buttons = new QHBoxLayout;
+    btnExportTolvaneGridPointData = new QPushButton(s("Select File and Export"), tsExportOptions);
+    btnExportTolvaneGridPointData->setObjectName(s("btnExportTolvaneGridPointData"));
+    btnClose = new QPushButton(s("Close"), tsExportOptions);
+    btnClose->setObjectName(s("btnClose"));
+    buttons->addWidget(btnExportTolvaneGridPointData);
+    buttons->addStretch();
+    buttons->addWidget(btnClose);
+    options->addLayout(buttons);
+    PageControl1->addTab(tsExportOptions, s("Export Options"));
+
+    tsHelp = new QWidget(PageControl1);
+    auto* help = new QVBoxLayout(tsHelp);
+    Memo1 = new QPlainTextEdit(tsHelp);
+    Memo1->setObjectName(s("Memo1"));
+    Memo1->setReadOnly(true);
+    QStringList lines;
+    for (const char* line : kHelpLines)
+        lines << s(line);
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    help->addWidget(Memo1);
+    PageControl1->addTab(tsHelp, s("Help"));
+
+    plat::db::Transaction* tr = context.DMMain ? &context.DMMain->IBTransAC1 : nullptr;
+    QGP_Grid = new plat::db::Query(tr, this);
+    QGP_Grid->setSql(s(kelb::kTolvaneGridRecordSql));
+    QGridPts = new plat::db::Query(tr, this);
+    QGridPts->setSql(s(kelb::kTolvaneGridNodesSql));
+
+    connect(btnExportTolvaneGridPointData, &QPushButton::clicked, this, [this] {
+        kelb::MakeHandlerBoundary(mContext).run([&] { btnExportTolvaneGridPointDataClick(); });
+    });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+}
+
+TfrmExportGridTolvane::~TfrmExportGridTolvane() = default;
+
+void TfrmExportGridTolvane::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmExportGridTolvane::FormShow()
+{
+    PageControl1->setCurrentWidget(tsExportOptions);
+    lblFile->clear();
+    lblCount->clear();
+    lstDeformIndices->clear();
+    for (const kelb::TolvaneQuantity& q : kelb::kTolvaneQuantities)
+        lstDeformIndices->addItem(s(q.item));
+    lstDeformIndices->setCurrentRow(0);
+}
+
+void TfrmExportGridTolvane::btnExportTolvaneGridPointDataClick()
+{
+    const int index = lstDeformIndices->currentRow();
+    QString path = mContext.dialogs.saveFileName(s("Export to Tolvane Grid"), QString(),
+                                                 s("Grid files (*.grd);;CSV files (*.csv);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += s(".grd");
+    // The path is shortened in the middle until the label fits the page.
+    const QString prefix = s("Selected File: ");
+    const QFontMetrics metrics(lblFile->font());
+    const int room = PageControl1->width() - 20;
+    const int full = metrics.horizontalAdvance(prefix + path);
+    QString shown = path;
+    if (full > room) {
+        const int excess = full - room;
+        const int width = metrics.horizontalAdvance(path);
+        if (width > 0)
+            shown = kelb::ShortenText(path, int(std::trunc(double(width - excess) / width * path.size())), 3);
+    }
+    lblFile->setText(prefix + shown);
+    // No deletion first: the new file replaces the old one only once it is complete.
+    if (WriteTolvaneGrid(path, index))
+        mContext.dialogs.showMessage(s("Export Completed"));
+}
+
+bool TfrmExportGridTolvane::WriteTolvaneGrid(const QString& fileName, int index)
+{
+    const QString column = kelb::TolvaneQuantityColumn(index);
+    if (column.isEmpty())
+        return false;
+    const int gridId = mContext.globals.CurrentGridID;
+    QGP_Grid->close();
+    QGP_Grid->param(s("GP_ID")).setInteger(gridId);
+    QGP_Grid->open();
+    if (QGP_Grid->isEmpty()) {
+        mContext.dialogs.showMessage(s(kelb::kTolvaneInvalidGridMessage));
+        return false;
+    }
+    kelb::TolvaneGrid grid;
+    auto d = [&](const char* f) { return QGP_Grid->field(s(f)).asDouble(); };
+    grid.xmin = d("GP_XMIN");
+    grid.ymin = d("GP_YMIN");
+    grid.xstep = d("GP_XSTEP");
+    grid.ystep = d("GP_YSTEP");
+    grid.columns = QGP_Grid->field(s("GP_GRID_COLUMNS")).asInteger();
+    grid.rows = QGP_Grid->field(s("GP_GRID_ROWS")).asInteger();
+    if (grid.columns <= 1 || grid.rows <= 1) {
+        mContext.dialogs.showMessage(s(kelb::kTolvaneInvalidGridMessage));
+        return false;
+    }
+    grid.resetNodes();
+    QGridPts->close();
+    QGridPts->param(s("GPD_GP_ID")).setInteger(gridId);
+    QGridPts->open();
+    for (QGridPts->first(); !QGridPts->eof(); QGridPts->next()) {
+        plat::db::Field value = QGridPts->field(column);
+        grid.addNode(QGridPts->field(s("GPD_ROW")).asInteger(), QGridPts->field(s("GPD_COL")).asInteger(),
+                     QGridPts->field(s("GPD_Z")).isNull(),
+                     value.isNull() ? std::nullopt : std::optional<double>(value.asDouble()));
+    }
+    CountFeedback feedback(lblCount);
+    try {
+        kelb::WriteTolvaneGrid(fileName, grid, &feedback);
+    } catch (const plat::IoError& e) {
+        mContext.dialogs.showMessage(e.message());
+        return false;
+    } catch (const plat::Abort&) {
+        throw;
+    } catch (const plat::Error& e) {
+        mContext.dialogs.showMessage(e.message());
+        return false;
+    }
+    return true;
+}
+
+void TfrmExportGridTolvane::btnCloseClick() { close(); }

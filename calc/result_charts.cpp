@@ -1,0 +1,473 @@
+// The result charts of the calculation form on Qt Charts.
+#include "calc/result_charts.h"
+
+#include "app/datamod.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
+#include "calc/calculate.h"
+#include "platform/db/query.h"
+#include "platform/format/delphi_format.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QValueAxis>
+
+#include <cmath>
+#include <limits>
+
+namespace kelb {
+
+namespace {
+
+QString s(const char* text) { return QString::fromLatin1(text); }
+
+// Restores the cursor however the drawing ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QPushButton* newButton(const char* name, const char* caption, QWidget* parent)
+{
+    auto* b = new QPushButton(s(caption), parent);
+    b->setObjectName(s(name));
+    return b;
+}
+
+// Moves `chart` out of its page's layout into a row [controls | chart].
+QVBoxLayout* besideChart(QWidget* page, QWidget* chart)
+{
+    auto* pageLayout = qobject_cast<QBoxLayout*>(page->layout());
+    const int at = pageLayout ? pageLayout->indexOf(chart) : -1;
+    if (pageLayout)
+        pageLayout->removeWidget(chart);
+    auto* row = new QHBoxLayout;
+    auto* controls = new QVBoxLayout;
+    row->addLayout(controls);
+    row->addWidget(chart, 1);
+    if (pageLayout)
+        pageLayout->insertLayout(at < 0 ? pageLayout->count() : at, row, 1);
+    return controls;
+}
+
+void rangeOf(const ChartContent& c, bool xAxis, double& lo, double& hi)
+{
+    lo = std::numeric_limits<double>::infinity();
+    hi = -lo;
+    for (const ChartSeries& series : c.series)
+        for (const QPointF& p : series.points) {
+            const double v = xAxis ? p.x() : p.y();
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    if (!std::isfinite(lo)) {
+        lo = 0.0;
+        hi = 1.0;
+    } else if (lo == hi) {
+        const double pad = lo == 0.0 ? 1.0 : std::abs(lo) * 0.1;
+        lo -= pad;
+        hi += pad;
+    }
+}
+
+} // namespace
+
+RadioGroup::RadioGroup(const QString& objectName, const QString& caption, const QStringList& items, QWidget* parent)
+    : QGroupBox(caption, parent), mGroup(new QButtonGroup(this))
+{
+    setObjectName(objectName);
+    auto* l = new QVBoxLayout(this);
+    l->setSpacing(1);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], this);
+        mGroup->addButton(b, i);
+        l->addWidget(b);
+    }
+    l->addStretch();
+    connect(mGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        if (onClick)
+            onClick(id);
+    });
+}
+
+int RadioGroup::itemIndex() const { return mGroup->checkedId(); }
+
+int RadioGroup::count() const { return int(mGroup->buttons().size()); }
+
+void RadioGroup::setItemIndex(int index)
+{
+    QAbstractButton* checked = mGroup->checkedButton();
+    if (index < 0 || !mGroup->button(index)) {
+        if (checked) {
+            mGroup->setExclusive(false);
+            checked->setChecked(false);
+            mGroup->setExclusive(true);
+        }
+        return;
+    }
+    mGroup->button(index)->setChecked(true);
+}
+
+void ApplyChartContent(QChartView* view, const ChartContent& content)
+{
+    QChart* chart = view->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    chart->setTitle(content.title.join(s("<br>")));
+    chart->legend()->setVisible(content.legendVisible);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* bottom = new QValueAxis(chart);
+    auto* left = new QValueAxis(chart);
+    bottom->setTitleText(content.bottomTitle);
+    left->setTitleText(content.leftTitle);
+    double lo = 0, hi = 0;
+    rangeOf(content, true, lo, hi);
+    bottom->setRange(lo, hi);
+    rangeOf(content, false, lo, hi);
+    left->setRange(lo, hi);
+    bottom->applyNiceNumbers();
+    left->applyNiceNumbers();
+    chart->addAxis(bottom, Qt::AlignBottom);
+    chart->addAxis(left, Qt::AlignLeft);
+    for (const ChartSeries& data : content.series) {
+        auto* series = new QLineSeries(chart);
+        series->setName(data.title);
+        series->append(data.points);
+        chart->addSeries(series); // takes the theme's next colour
+        QPen pen = series->pen();
+        switch (data.colour) {
+        case SeriesColour::Red: pen.setColor(QColor(255, 0, 0)); break;
+        case SeriesColour::Black: pen.setColor(QColor(0, 0, 0)); break;
+        case SeriesColour::Green: pen.setColor(QColor(0, 128, 0)); break;
+        case SeriesColour::Next: break;
+        }
+        pen.setWidth(data.penWidth);
+        series->setPen(pen);
+        series->attachAxis(bottom);
+        series->attachAxis(left);
+    }
+}
+
+ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form)
+{
+    setObjectName(s("ResultCharts"));
+    const QStringList items = ChartQuantityItems();
+    {
+        QVBoxLayout* c = besideChart(form.tsScatProfiles, form.Chart2);
+        btnChartProfiles = newButton("btnChartProfiles", "Chart Profiles", form.tsScatProfiles);
+        RGIScatProfiles = new RadioGroup(s("RGIScatProfiles"), s("Deformation Index"), items, form.tsScatProfiles);
+        c->addWidget(btnChartProfiles);
+        c->addWidget(RGIScatProfiles, 1);
+    }
+    {
+        QVBoxLayout* c = besideChart(form.tsDynScatChart, form.Chart1);
+        btnChartScatDynamic = newButton("btnChartScatDynamic", "Chart Dynamic Deformations", form.tsDynScatChart);
+        RGIScatPointsDynamic =
+            new RadioGroup(s("RGIScatPointsDynamic"), s("Deformation Index"), items, form.tsDynScatChart);
+        c->addWidget(btnChartScatDynamic);
+        c->addWidget(RGIScatPointsDynamic, 1);
+    }
+    {
+        QVBoxLayout* c = besideChart(form.tsDynGridChart, form.Chart3);
+        btnChartGridDynamic = newButton("btnChartGridDynamic", "Chart Dynamic Deformations", form.tsDynGridChart);
+        RGIGridPointsDynamic =
+            new RadioGroup(s("RGIGridPointsDynamic"), s("Deformation Index"), items, form.tsDynGridChart);
+        c->addWidget(btnChartGridDynamic);
+        c->addWidget(RGIGridPointsDynamic, 1);
+    }
+    {
+        QWidget* page = form.tsGridSections;
+        auto* pageLayout = qobject_cast<QBoxLayout*>(page->layout());
+        auto* charts = new QVBoxLayout;
+        for (QChartView* v : {form.Chart5, form.Chart6, form.Chart7}) {
+            if (pageLayout)
+                pageLayout->removeWidget(v);
+            charts->addWidget(v, 1);
+        }
+        auto* row = new QHBoxLayout;
+        auto* c = new QVBoxLayout;
+        RGIGridSections = new RadioGroup(s("RGIGridSections"), s("Deformation Index"), SectionQuantityItems(), page);
+        RGIGridSections->setItemIndex(0);
+        cxCmbXSect = new QComboBox(page);
+        cxCmbXSect->setObjectName(s("cxCmbXSect"));
+        cxCmbYSect = new QComboBox(page);
+        cxCmbYSect->setObjectName(s("cxCmbYSect"));
+        btnPlotXSection = newButton("btnPlotXSection", "Plot X-Section", page);
+        btnPlotYSection = newButton("btnPlotYSection", "Plot Y-Section", page);
+        c->addWidget(RGIGridSections);
+        c->addWidget(cxCmbXSect);
+        c->addWidget(btnPlotXSection);
+        c->addWidget(cxCmbYSect);
+        c->addWidget(btnPlotYSection);
+        c->addStretch();
+        row->addLayout(c);
+        row->addLayout(charts, 1);
+        if (pageLayout)
+            pageLayout->addLayout(row, 1);
+    }
+    form.chkChartFinalValuesScat->setChecked(true);
+    form.chkChartFinalValuesGrid->setChecked(true);
+
+    connect(btnChartProfiles, &QPushButton::clicked, this, [this] { btnChartProfilesClick(); });
+    RGIScatProfiles->onClick = [this](int) { RGIScatProfilesClick(); };
+    connect(btnChartScatDynamic, &QPushButton::clicked, this, [this] { btnChartScatDynamicClick(); });
+    RGIScatPointsDynamic->onClick = [this](int) { RGIScatPointsDynamicClick(); };
+    connect(btnChartGridDynamic, &QPushButton::clicked, this, [this] { btnChartGridDynamicClick(); });
+    RGIGridPointsDynamic->onClick = [this](int) { RGIGridPointsDynamicClick(); };
+    connect(btnPlotXSection, &QPushButton::clicked, this, [this] { btnPlotXSectionClick(); });
+    connect(btnPlotYSection, &QPushButton::clicked, this, [this] { btnPlotYSectionClick(); });
+}
+
+void ResultCharts::guarded(const std::function<void()>& body) { MakeHandlerBoundary(mForm.context()).run(body); }
+
+QString ResultCharts::lengthCaption() const
+{
+    const int system = mForm.UnitSystem == 1 ? 1 : 0;
+    return mForm.context().globals.UnitCaptions[system][0];
+}
+
+bool ResultCharts::scenarioSelected()
+{
+    if (mForm.currentScenarioId() != 0)
+        return true;
+    ShowStandardMessage(mForm.context().dialogs, 4, s("Scenario"));
+    return false;
+}
+
+void ResultCharts::btnChartProfilesClick()
+{
+    guarded([&] {
+        if (!scenarioSelected())
+            return;
+        mForm.ChartIndexFinal = RGIScatProfiles->itemIndex();
+        drawProfile(mForm.ChartIndexFinal);
+    });
+}
+
+void ResultCharts::RGIScatProfilesClick() { btnChartProfilesClick(); }
+
+void ResultCharts::btnChartScatDynamicClick()
+{
+    guarded([&] {
+        if (!scenarioSelected())
+            return;
+        mForm.ChartIndexScat = RGIScatPointsDynamic->itemIndex();
+        drawScatDynamic(mForm.ChartIndexScat);
+    });
+}
+
+void ResultCharts::RGIScatPointsDynamicClick() { btnChartScatDynamicClick(); }
+
+void ResultCharts::btnChartGridDynamicClick()
+{
+    guarded([&] {
+        if (!scenarioSelected())
+            return;
+        drawGridDynamic(RGIGridPointsDynamic->itemIndex());
+    });
+}
+
+void ResultCharts::RGIGridPointsDynamicClick() { btnChartGridDynamicClick(); }
+
+void ResultCharts::drawProfile(int index)
+{
+    if (index < 0)
+        return;
+    plat::db::Query* sc = mForm.QSC;
+    if (!sc->active() || sc->isEmpty())
+        return;
+    if (ProfileNeedsQuestion(sc->field(s("SC_SP_SCAT_PROFILE_OPT")).asInteger(),
+                             sc->field(s("SC_SP_COUNT")).asInteger()) &&
+        !AskYesNo(mForm.context().dialogs, s(kProfileManyPointsQuestion)))
+        return;
+    WaitCursor cursor;
+    const ChartContent c = BuildFinalProfile(mForm.context().DMMain->IBTransAC1, mForm.currentScenarioId(), index,
+                                             lengthCaption());
+    ApplyChartContent(mForm.Chart2, c);
+    mForm.lblRMSEFinal->setText(c.rmseText);
+}
+
+void ResultCharts::drawScatDynamic(int index)
+{
+    if (index < 0)
+        return;
+    plat::db::Query* sp = mForm.QSP;
+    if (!sp->active() || sp->isEmpty() || sp->eof()) {
+        ShowStandardMessage(mForm.context().dialogs, 4, s("Scattered Prediction Points"));
+        return;
+    }
+    WaitCursor cursor;
+    const ChartContent c =
+        BuildScatPointDynamic(mForm.context().DMMain->IBTransAC1, sp->field(s("SP_ID")).asInteger(), index,
+                              mForm.QSC->field(s("SC_CALC_DYNAM_ON_MEAS")).asInteger(),
+                              sp->field(s("SP_DYNAMIC_OPT")).asInteger(), mForm.chkChartFinalValuesScat->isChecked(),
+                              lengthCaption());
+    ApplyChartContent(mForm.Chart1, c);
+    for (const QString& line : c.logLines)
+        mForm.Memo1->appendPlainText(line);
+    mForm.lblRMSEDyn->setText(c.rmseText);
+}
+
+void ResultCharts::drawGridDynamic(int index)
+{
+    if (index < 0)
+        return;
+    plat::db::Query* gpd = mForm.QGPD;
+    if (!gpd->active() || gpd->isEmpty() || gpd->eof()) {
+        ShowStandardMessage(mForm.context().dialogs, 4, s("Gridded Prediction Points"));
+        return;
+    }
+    WaitCursor cursor;
+    const ChartContent c = BuildGridNodeDynamic(mForm.context().DMMain->IBTransAC1,
+                                                gpd->field(s("GPD_ID")).asInteger(), index,
+                                                mForm.chkChartFinalValuesGrid->isChecked(), lengthCaption());
+    ApplyChartContent(mForm.Chart3, c);
+    for (const QString& line : c.logLines)
+        mForm.Memo1->appendPlainText(line);
+}
+
+void ResultCharts::ScenarioClicked()
+{
+    guarded([&] {
+        RGIScatProfiles->setItemIndex(mForm.ChartIndexFinal);
+        RGIScatPointsDynamic->setItemIndex(mForm.ChartIndexScat);
+        if (mForm.currentScenarioId() == 0)
+            return;
+        if (mForm.chkAutoRefreshScatPointChartFinal->isChecked())
+            drawProfile(mForm.ChartIndexFinal);
+        if (mForm.chkAutoRefreshScatPointChartDyn->isChecked() && mForm.QSP->active() && !mForm.QSP->isEmpty())
+            drawScatDynamic(mForm.ChartIndexScat);
+    });
+}
+
+void ResultCharts::ScatPointClicked()
+{
+    guarded([&] {
+        if (mForm.chkAutoRefreshScatPointChartDyn->isChecked() && mForm.QSP->active() && !mForm.QSP->isEmpty())
+            drawScatDynamic(RGIScatPointsDynamic->itemIndex());
+    });
+}
+
+void ResultCharts::GridNodeClicked()
+{
+    guarded([&] {
+        if (mForm.chkAutoRefreshGridPointChartDyn->isChecked() && mForm.QGPD->active() && !mForm.QGPD->isEmpty())
+            drawGridDynamic(RGIGridPointsDynamic->itemIndex());
+    });
+}
+
+void ResultCharts::RefreshSectionLists()
+{
+    cxCmbXSect->clear();
+    cxCmbYSect->clear();
+    QChart* plan = mForm.Chart7->chart();
+    plan->setTitle(s("Grid Plan View<br>Section Location"));
+    plat::db::Query* gp = mForm.QGP_Grid;
+    if (!gp->active() || gp->isEmpty() || gp->eof())
+        return;
+    auto d = [&](const char* f) { return gp->field(s(f)).asDouble(); };
+    cxCmbXSect->addItems(SectionItems(gp->field(s("GP_GRID_ROWS")).asInteger(), d("GP_YMIN"), d("GP_YSTEP")));
+    cxCmbYSect->addItems(SectionItems(gp->field(s("GP_GRID_COLUMNS")).asInteger(), d("GP_XMIN"), d("GP_XSTEP")));
+    if (cxCmbXSect->count() > 0)
+        cxCmbXSect->setCurrentIndex(0);
+    if (cxCmbYSect->count() > 0)
+        cxCmbYSect->setCurrentIndex(0);
+    // The plan view keeps the grid's extent whatever is drawn on it.
+    ChartContent frame;
+    frame.title = QStringList{s("Grid Plan View"), s("Section Location")};
+    frame.bottomTitle = s("X Axis");
+    frame.leftTitle = s("Y Axis");
+    frame.legendVisible = false;
+    ApplyChartContent(mForm.Chart7, frame);
+    const auto axes = plan->axes();
+    for (QAbstractAxis* axis : axes) {
+        auto* v = qobject_cast<QValueAxis*>(axis);
+        if (!v)
+            continue;
+        const bool x = axis->orientation() == Qt::Horizontal;
+        const double lo = x ? d("GP_XMIN") : d("GP_YMIN");
+        const double hi = x ? d("GP_XMAX") : d("GP_YMAX");
+        if (lo <= hi)
+            v->setRange(lo, hi == lo ? lo + 1.0 : hi);
+    }
+}
+
+void ResultCharts::btnPlotXSectionClick()
+{
+    guarded([&] { PlotXSection(); });
+}
+
+void ResultCharts::btnPlotYSectionClick()
+{
+    guarded([&] { PlotYSection(); });
+}
+
+void ResultCharts::PlotXSection() { plotSection(true); }
+void ResultCharts::PlotYSection() { plotSection(false); }
+
+void ResultCharts::plotSection(bool alongX)
+{
+    plat::db::Query* gp = mForm.QGP_Grid;
+    if (!gp->active() || gp->isEmpty() || gp->eof()) {
+        ShowStandardMessage(mForm.context().dialogs, 4, s("Grid Point Set"));
+        return;
+    }
+    QComboBox* list = alongX ? cxCmbXSect : cxCmbYSect;
+    const std::optional<SectionChoice> choice = ParseSectionItem(list->currentText());
+    if (!choice) {
+        mForm.context().log.LogAndShowMessage(alongX ? s("Grid Point Set: Invalid row") : s("Grid Point Set: Invalid column"));
+        return;
+    }
+    double coordinate = 0.0;
+    if (!plat::format::tryStrToFloat(choice->coordinateText, &coordinate)) {
+        mForm.context().log.LogAndShowMessage(alongX ? s("Grid Point Set: Invalid row") : s("Grid Point Set: Invalid column"));
+        return;
+    }
+    // Plan view: a green line across the grid where the section lies.
+    QChart* plan = mForm.Chart7->chart();
+    if (plan->axes().size() < 2)
+        RefreshSectionLists();
+    plan->removeAllSeries();
+    plan->legend()->setVisible(false);
+    QValueAxis* px = nullptr;
+    QValueAxis* py = nullptr;
+    for (QAbstractAxis* axis : plan->axes())
+        (axis->orientation() == Qt::Horizontal ? px : py) = qobject_cast<QValueAxis*>(axis);
+    if (px && py) {
+        auto* line = new QLineSeries(plan);
+        if (alongX)
+            line->append({QPointF(px->min(), coordinate), QPointF(px->max(), coordinate)});
+        else
+            line->append({QPointF(coordinate, py->min()), QPointF(coordinate, py->max())});
+        plan->addSeries(line);
+        line->attachAxis(px);
+        line->attachAxis(py);
+        QPen pen(QColor(0, 128, 0));
+        pen.setWidth(3);
+        line->setPen(pen);
+    }
+    WaitCursor cursor;
+    const int index = RGIGridSections->itemIndex() < 0 ? 0 : RGIGridSections->itemIndex();
+    const ChartContent c = BuildGridSection(mForm.context().DMMain->IBTransAC1, mForm.currentGridId(), alongX,
+                                            choice->number, choice->coordinateText, index, lengthCaption());
+    QChartView* view = alongX ? mForm.Chart5 : mForm.Chart6;
+    view->chart()->setBackgroundBrush(Qt::white);
+    view->chart()->setPlotAreaBackgroundVisible(false);
+    ApplyChartContent(view, c);
+}
+
+} // namespace kelb

@@ -1,0 +1,92 @@
+// The result charts of the calculation form: the final profile, the dynamic charts of a scattered
+// point and of a grid node, and the grid sections with their plan view.
+#pragma once
+
+#include "calc/result_charts_core.h"
+
+#include <QGroupBox>
+#include <QObject>
+
+class QButtonGroup;
+class QChartView;
+class QComboBox;
+class QPushButton;
+class TfrmCalculate;
+
+namespace kelb {
+
+/// A "radio group": a framed list of exclusive choices with an item index (-1 for none).
+class RadioGroup : public QGroupBox {
+public:
+    RadioGroup(const QString& objectName, const QString& caption, const QStringList& items, QWidget* parent);
+    int itemIndex() const;
+    /// Selects item `index`; -1 clears the selection. Emits nothing.
+    void setItemIndex(int index);
+    /// Called with the new index whenever the user picks an item.
+    std::function<void(int)> onClick;
+    int count() const;
+
+private:
+    QButtonGroup* mGroup;
+};
+
+/// Shows `content` on the chart: all series, axes and titles replaced; series in their colours
+/// with their pen widths, legend at the bottom (or hidden), axes fitted to the points.
+void ApplyChartContent(QChartView* view, const ChartContent& content);
+
+/// The chart commands of the calculation form's result pages. Created by the form (its child);
+/// adds its controls to the form's chart pages and draws on the form's chart views.
+class ResultCharts : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ResultCharts(TfrmCalculate& form);
+
+    // --- final profile (page "Scattered Point Profiles")
+    QPushButton* btnChartProfiles = nullptr;
+    RadioGroup* RGIScatProfiles = nullptr;
+    // --- dynamic chart of a scattered point
+    QPushButton* btnChartScatDynamic = nullptr;
+    RadioGroup* RGIScatPointsDynamic = nullptr;
+    // --- dynamic chart of a grid node
+    QPushButton* btnChartGridDynamic = nullptr;
+    RadioGroup* RGIGridPointsDynamic = nullptr;
+    // --- sections
+    RadioGroup* RGIGridSections = nullptr;
+    QComboBox* cxCmbXSect = nullptr;
+    QComboBox* cxCmbYSect = nullptr;
+    QPushButton* btnPlotXSection = nullptr;
+    QPushButton* btnPlotYSection = nullptr;
+
+    void btnChartProfilesClick();
+    void RGIScatProfilesClick();
+    void btnChartScatDynamicClick();
+    void RGIScatPointsDynamicClick();
+    void btnChartGridDynamicClick();
+    void RGIGridPointsDynamicClick();
+    void btnPlotXSectionClick();
+    void btnPlotYSectionClick();
+    void PlotXSection();
+    void PlotYSection();
+    /// Refills the section lists and the plan view's axes from the current grid.
+    void RefreshSectionLists();
+    /// A scenario was clicked: the remembered indices come back to the radio groups and, with
+    /// "Auto Refresh Chart" ticked, the profile and the dynamic chart are drawn again.
+    void ScenarioClicked();
+    /// A scattered point or a grid node of the dynamic pages was clicked (auto refresh).
+    void ScatPointClicked();
+    void GridNodeClicked();
+
+private:
+    void drawProfile(int index);
+    void drawScatDynamic(int index);
+    void drawGridDynamic(int index);
+    void plotSection(bool alongX);
+    bool scenarioSelected();
+    QString lengthCaption() const;
+    void guarded(const std::function<void()>& body);
+
+    TfrmCalculate& mForm;
+};
+
+} // namespace kelb
