@@ -644,6 +644,38 @@ TEST_F(DynamicRunTest, DebugSqlWritesTheStatementTexts)
     EXPECT_EQ(scatRows(sp), 1);
 }
 
+TEST_F(DynamicRunTest, AValueBeyondTheNumberRangeEndsTheRunAndNothingIsKept)
+{
+    PanelSpec spec;
+    spec.thickness = 1.7e308; // the strains times 1000 overflow
+    spec.subsFactor = 100.0;
+    const int sc = scenario(0, 1, 0);
+    panel(sc, spec);
+    const int sp = point(sc, QStringLiteral("A"), 1, 250.0, 300.0, 0.0);
+    oldScatRow(sc, sp);
+    EXPECT_FALSE(run(DynamicRunKind::Scattered, sc));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Panel: PNL1: A calculated value is not a finite number at "
+                                                          "point A.\r\nProcedure Aborted.")});
+    EXPECT_EQ(scatRows(), 1);
+    EXPECT_EQ(scatRows(sp), 1);
+}
+
+TEST_F(DynamicRunTest, AScatteredPointWithoutElevationIsSkippedWithALogLine)
+{
+    const int sc = scenario(0, 1, 0);
+    panel(sc, PanelSpec{});
+    const int sp = point(sc, QStringLiteral("NOZ"), 1, 300.0, 300.0, 0.0);
+    point(sc, QStringLiteral("B"), 2, 350.0, 300.0, 0.0);
+    db.exec(QStringLiteral("UPDATE SCAT_POINTS SET SP_Z = NULL WHERE SP_ID = %1").arg(sp));
+    oldScatRow(sc, sp);
+    ASSERT_TRUE(run(DynamicRunKind::Scattered, sc));
+    EXPECT_EQ(scatRows(sp), 0);
+    EXPECT_EQ(scatRows(), 5);
+    const QString line = QStringLiteral("Point NOZ has no elevation and was not calculated");
+    EXPECT_TRUE(feedback.lines.contains(line));
+    EXPECT_TRUE(log.LogLines().last().endsWith(line) || !log.LogLines().filter(line).isEmpty());
+}
+
 TEST_F(DynamicRunTest, MeasuredRunDebugLinesNameThePointAndTheMeasuredFace)
 {
     const int sc = scenario(0, 1, 1);
