@@ -11,6 +11,9 @@
 #include "platform/ui/event_pump.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/termination_signals.h"
+#ifdef KELB_HAVE_CALC_FORMS
+#include "calc/calculate.h"
+#endif
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -40,6 +43,9 @@ int main(int argc, char* argv[]) {
         context.log.LogAndShowMessage(QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()));
     }
 
+#ifdef KELB_HAVE_CALC_FORMS
+    kelb::registerCalculateForm();
+#endif
     TfrmMain window(context);
     splash->hide();
     splash.reset();

@@ -31,6 +31,8 @@ class UpdateSql;
 }
 namespace kelb {
 struct AppContext;
+/// Registers TfrmCalculate as the form the main menu's "Calculate..." command opens.
+void registerCalculateForm();
 }
 
 /// "Calculations for Final and Dynamic Deformations". Lists the current project's active

@@ -3,6 +3,7 @@
 #include "calc/calculate.h"
 
 #include "app/kelb_utils.h"
+#include "app/placeholder_form.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
@@ -219,6 +220,18 @@ TEST_F(CalculateFormTest, PolygonGridRunWithGroundStrainsThroughTheForm)
     while (table->canFetchMore({}))
         table->fetchMore({});
     EXPECT_EQ(table->rowCount(), 30);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalculateFormTest, TheMainMenuOpensThisFormOnceRegistered)
+{
+    kelb::registerCalculateForm();
+    std::unique_ptr<QDialog> form(kelb::createFormByName("TfrmCalculate", *context, nullptr));
+    EXPECT_NE(dynamic_cast<TfrmCalculate*>(form.get()), nullptr);
+    kelb::registerFormFactory("TfrmCalculate", {});
 }
 
 } // namespace
