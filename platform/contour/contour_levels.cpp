@@ -32,8 +32,11 @@ struct NiceStep {
 NiceStep findNiceStep(double minimum, double maximum, int count)
 {
     static constexpr double kMantissas[] = {1.0, 2.0, 2.5, 5.0};
-    const double raw = (maximum - minimum) / count;
-    for (int exponent = int(std::floor(std::log10(raw))) - 1;; ++exponent) {
+    // Divided first, so a range wider than the largest double does not overflow; a range too
+    // small to divide starts the search at the smallest normal steps.
+    const double raw = maximum / count - minimum / count;
+    const int first = raw > 0.0 && std::isfinite(raw) ? int(std::floor(std::log10(raw))) - 1 : -330;
+    for (int exponent = first;; ++exponent) {
         for (double m : kMantissas) {
             const NiceStep step{m, exponent};
             const double s = step.value();

@@ -95,3 +95,18 @@ TEST(ContourLevels, PalettesHoldTheMapColours)
     EXPECT_EQ(paletteColour(kInputContourPalette, 20, 21), kInputContourPalette[11]);
     EXPECT_EQ(paletteColour({}, 1, 3), PaletteColour{});
 }
+
+TEST(ContourLevels, RangesWiderThanTheLargestDoubleStillGetLevels)
+{
+    // maximum - minimum overflows to infinity here; the step search must still end.
+    const std::vector<double> levels = autoLevels(-1.5e308, 1.5e308, 20);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_LE(levels.size(), 20u);
+    EXPECT_GE(levels.front(), -1.5e308);
+    EXPECT_LE(levels.back(), 1.5e308);
+    EXPECT_GT(niceLevelStep(-1.5e308, 1.5e308, 20), 0.0);
+    // And a range too small to divide by the count.
+    for (double level : autoLevels(0.0, 5e-324, 20))
+        EXPECT_TRUE(std::isfinite(level));
+    EXPECT_FALSE(autoLevels(0.0, 5e-324, 20).empty());
+}
