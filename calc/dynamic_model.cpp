@@ -14,8 +14,7 @@ constexpr double kTwoPi = 6.283185307179586477;
 constexpr double kLargestSafeExponent = 700.0;
 
 // g x value with g = exp(exponent), without overflowing when g alone would.
-double scaled(double exponent, double g, double value)
-{
+double scaled(double exponent, double g, double value) {
     if (exponent < kLargestSafeExponent)
         return g * value;
     if (value == 0.0)
@@ -25,8 +24,8 @@ double scaled(double exponent, double g, double value)
 
 } // namespace
 
-DynamicPointCheck dynamicPointParams(const DynamicPanel& panel, double Z, bool removeCheckU, DynamicPointParams& out)
-{
+DynamicPointCheck dynamicPointParams(const DynamicPanel& panel, double Z, bool removeCheckU,
+                                     DynamicPointParams& out) {
     out = DynamicPointParams{};
     out.Smax = -panel.thickness * panel.subsFactor / 100.0;
     if (!(panel.tanB > 0.0))
@@ -47,52 +46,70 @@ DynamicPointCheck dynamicPointParams(const DynamicPanel& panel, double Z, bool r
     return DynamicPointCheck::Ok;
 }
 
-PanelEdges faceEdges(const DynamicPanel& panel, double face)
-{
+PanelEdges faceEdges(const DynamicPanel& panel, double face) {
     PanelEdges edges{panel.west, panel.east, panel.south, panel.north};
     switch (panel.direction) {
-    case kAdvanceWest: edges.west = face; break;
-    case kAdvanceEast: edges.east = face; break;
-    case kAdvanceSouth: edges.south = face; break;
-    case kAdvanceNorth: edges.north = face; break;
-    default: break;
+    case kAdvanceWest:
+        edges.west = face;
+        break;
+    case kAdvanceEast:
+        edges.east = face;
+        break;
+    case kAdvanceSouth:
+        edges.south = face;
+        break;
+    case kAdvanceNorth:
+        edges.north = face;
+        break;
+    default:
+        break;
     }
     return edges;
 }
 
-PanelEdges effectiveEdges(const DynamicPanel& panel, const PanelEdges& edges)
-{
+PanelEdges effectiveEdges(const DynamicPanel& panel, const PanelEdges& edges) {
     return PanelEdges{edges.west + panel.westEdge, edges.east - panel.eastEdge, edges.south + panel.southEdge,
                       edges.north - panel.northEdge};
 }
 
-PanelEdges advancedEdges(const PanelEdges& effective, int direction, double advance)
-{
+PanelEdges advancedEdges(const PanelEdges& effective, int direction, double advance) {
     PanelEdges edges = effective;
     switch (direction) {
-    case kAdvanceWest: edges.west -= advance; break;
-    case kAdvanceEast: edges.east += advance; break;
-    case kAdvanceSouth: edges.south -= advance; break;
-    case kAdvanceNorth: edges.north += advance; break;
-    default: break;
+    case kAdvanceWest:
+        edges.west -= advance;
+        break;
+    case kAdvanceEast:
+        edges.east += advance;
+        break;
+    case kAdvanceSouth:
+        edges.south -= advance;
+        break;
+    case kAdvanceNorth:
+        edges.north += advance;
+        break;
+    default:
+        break;
     }
     return edges;
 }
 
-bool outsideAdvanceRange(const DynamicPanel& panel, double X, double Y)
-{
+bool outsideAdvanceRange(const DynamicPanel& panel, double X, double Y) {
     const double sweep = panel.steps * panel.increment;
     switch (panel.direction) {
-    case kAdvanceWest: return X <= panel.faceStart - sweep || X >= panel.east;
-    case kAdvanceEast: return X <= panel.west || X >= panel.faceStart + sweep;
-    case kAdvanceSouth: return Y <= panel.faceStart - sweep || Y >= panel.north;
-    case kAdvanceNorth: return Y <= panel.south || Y >= panel.faceStart + sweep;
-    default: return false;
+    case kAdvanceWest:
+        return X <= panel.faceStart - sweep || X >= panel.east;
+    case kAdvanceEast:
+        return X <= panel.west || X >= panel.faceStart + sweep;
+    case kAdvanceSouth:
+        return Y <= panel.faceStart - sweep || Y >= panel.north;
+    case kAdvanceNorth:
+        return Y <= panel.south || Y >= panel.faceStart + sweep;
+    default:
+        return false;
     }
 }
 
-double intervalDistanceToFace(const DynamicPanel& panel, int step, double X, double Y)
-{
+double intervalDistanceToFace(const DynamicPanel& panel, int step, double X, double Y) {
     const double coordinate = advancesAlongX(panel.direction) ? X : Y;
     if (panel.direction == kAdvanceEast || panel.direction == kAdvanceNorth)
         return panel.faceStart + step * panel.increment - coordinate;
@@ -100,10 +117,10 @@ double intervalDistanceToFace(const DynamicPanel& panel, int step, double X, dou
 }
 
 DynamicValues dynamicDeformation(const PanelEdges& face, int direction, double X, double Y,
-                                 const DynamicPointParams& p, double B)
-{
+                                 const DynamicPointParams& p, double B) {
     DynamicValues v;
-    v.final = RectPanelInfluence(face.west - X, face.east - X, face.south - Y, face.north - Y, p.r, p.Smax, B);
+    v.final =
+        RectPanelInfluence(face.west - X, face.east - X, face.south - Y, face.north - Y, p.r, p.Smax, B);
 
     // The lagging panel: the face edge moved back toward the opposite edge by |d|, never beyond it.
     double lag = std::fabs(p.d);
@@ -166,8 +183,7 @@ DynamicValues dynamicDeformation(const PanelEdges& face, int direction, double X
 }
 
 DynamicSlopeCorrection dynamicSlopeCorrection(const DynamicValues& values, bool corrected, double slopeCoeff,
-                                              double aspectDegrees, double slopeDegrees)
-{
+                                              double aspectDegrees, double slopeDegrees) {
     DynamicSlopeCorrection c{values.VX, values.VY, values.final.VX, values.final.VY};
     if (!corrected)
         return c;

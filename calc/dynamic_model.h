@@ -18,18 +18,20 @@ enum DynamicDirection : int {
 };
 
 /// True for the two directions along X.
-inline bool advancesAlongX(int direction) { return direction == kAdvanceWest || direction == kAdvanceEast; }
+inline bool advancesAlongX(int direction) {
+    return direction == kAdvanceWest || direction == kAdvanceEast;
+}
 
 /// A panel's dynamic inputs, read once per run. Lengths in the scenario's length unit.
 struct DynamicPanel {
     QString RP_CODE;
-    int dynamicOption = 0;      ///< RP_DYNAMIC_OPT (1: enabled)
-    double rate = 0.0;          ///< v, RP_DYNAMIC_RATE, length per day
-    double timeFactor = 0.0;    ///< c, RP_DYNAMIC_TIME_FACTOR, per day
-    int direction = 0;          ///< RP_DYNAMIC_ADV_DIRECTION (DynamicDirection)
-    double faceStart = 0.0;     ///< f0, RP_DYNAMIC_FACE_START_LOC (X for 0 and 1, Y for 2 and 3)
-    int steps = 0;              ///< n, RP_DYNAMIC_STEPS: steps 0 .. n
-    double increment = 0.0;     ///< inc, RP_DYNAMIC_INCREMENT
+    int dynamicOption = 0;   ///< RP_DYNAMIC_OPT (1: enabled)
+    double rate = 0.0;       ///< v, RP_DYNAMIC_RATE, length per day
+    double timeFactor = 0.0; ///< c, RP_DYNAMIC_TIME_FACTOR, per day
+    int direction = 0;       ///< RP_DYNAMIC_ADV_DIRECTION (DynamicDirection)
+    double faceStart = 0.0;  ///< f0, RP_DYNAMIC_FACE_START_LOC (X for 0 and 1, Y for 2 and 3)
+    int steps = 0;           ///< n, RP_DYNAMIC_STEPS: steps 0 .. n
+    double increment = 0.0;  ///< inc, RP_DYNAMIC_INCREMENT
     double west = 0.0, east = 0.0, south = 0.0, north = 0.0; ///< the panel's edges as stored
     /// Edge-effect widths of the run (edges move inward by them).
     double westEdge = 0.0, eastEdge = 0.0, southEdge = 0.0, northEdge = 0.0;
@@ -43,12 +45,12 @@ struct DynamicPanel {
 
 /// The panel's per-point quantities.
 struct DynamicPointParams {
-    double Smax = 0.0;  ///< -t SF / 100: always extracted ground
-    double r = 0.0;     ///< influence radius (Z - zs) / tanb
-    double Br = 0.0;    ///< B r
-    int imult = 0;      ///< -1 for directions 0 and 2, +1 for 1 and 3
-    double u = 0.0;     ///< -c r / |v| imult, the unit-free time parameter
-    double d = 0.0;     ///< r u / (2 pi), the dynamic edge offset (the lag is |d|)
+    double Smax = 0.0; ///< -t SF / 100: always extracted ground
+    double r = 0.0;    ///< influence radius (Z - zs) / tanb
+    double Br = 0.0;   ///< B r
+    int imult = 0;     ///< -1 for directions 0 and 2, +1 for 1 and 3
+    double u = 0.0;    ///< -c r / |v| imult, the unit-free time parameter
+    double d = 0.0;    ///< r u / (2 pi), the dynamic edge offset (the lag is |d|)
 };
 
 /// The outcome of the per-point checks, in the order they are made.
@@ -57,7 +59,8 @@ enum class DynamicPointCheck { Ok, TanB, StrainCoeff, BelowSeam, AtSeam, Invalid
 /// Computes the point's quantities for surface elevation Z and checks them: tanb > 0, B > 0,
 /// r > 0 (r < 0 is BelowSeam, r = 0 AtSeam), and |u| <= 8 unless `removeCheckU` (a u that is not
 /// a number always fails). `out` is filled as far as computed. Thread safe.
-DynamicPointCheck dynamicPointParams(const DynamicPanel& panel, double Z, bool removeCheckU, DynamicPointParams& out);
+DynamicPointCheck dynamicPointParams(const DynamicPanel& panel, double Z, bool removeCheckU,
+                                     DynamicPointParams& out);
 
 /// The edges of a rectangle, west < east, south < north when well formed.
 struct PanelEdges {
@@ -93,9 +96,9 @@ struct DynamicValues {
     TPointDeformation final;
     TPointDeformation lagging;
     double SU = 0.0, TX = 0.0, TY = 0.0, VX = 0.0, VY = 0.0, EX = 0.0, EY = 0.0;
-    double xt = 0.0;          ///< effective face coordinate minus the point's along the advance
+    double xt = 0.0;           ///< effective face coordinate minus the point's along the advance
     double AA = 0.0, BB = 0.0; ///< the two factors of the time function (either may be infinite)
-    PanelEdges laggingEdges;  ///< the lagging panel
+    PanelEdges laggingEdges;   ///< the lagging panel
 };
 
 /// The deformation at point (X, Y) of the face panel `face` (effective edges after the advance)

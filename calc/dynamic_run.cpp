@@ -43,21 +43,21 @@ enum class RunKind { Grid, Scattered, Measured };
 
 // The wordings that differ between the runs.
 struct RunTexts {
-    QString prefix;       // "Panel " / "Panel: " + RP_CODE + ": "
+    QString prefix; // "Panel " / "Panel: " + RP_CODE + ": "
     QString notEnabled;
     QString invalidU;
     QString southNorth;
     bool invalidUToLog = false;
 };
 
-RunTexts runTexts(RunKind kind, const QString& code)
-{
+RunTexts runTexts(RunKind kind, const QString& code) {
     RunTexts t;
     if (kind == RunKind::Grid) {
         t.prefix = QStringLiteral("Panel ") + code + QStringLiteral(": ");
         t.notEnabled = QStringLiteral("Panel not enabled for dynamic analysis.");
-        t.invalidU = QStringLiteral("Invalid combination of time factor and face advance rate (high time factor and "
-                                    "low face advance rate).");
+        t.invalidU =
+            QStringLiteral("Invalid combination of time factor and face advance rate (high time factor and "
+                           "low face advance rate).");
         t.southNorth = QStringLiteral("South boundary > North boundary.");
         t.invalidUToLog = true;
     } else {
@@ -65,26 +65,43 @@ RunTexts runTexts(RunKind kind, const QString& code)
         const bool interval = kind == RunKind::Scattered;
         t.notEnabled = interval ? QStringLiteral("Panel not enabled for dynamic analysis")
                                 : QStringLiteral("Panel not enabled for dynamic analysis.");
-        t.invalidU = QStringLiteral("Invalid combination of time factor and face advance (high time factor and low "
-                                    "face advance rate).");
+        t.invalidU =
+            QStringLiteral("Invalid combination of time factor and face advance (high time factor and low "
+                           "face advance rate).");
         t.southNorth = interval ? QStringLiteral("South boundary > North boundary")
                                 : QStringLiteral("South boundary > North boundary.");
     }
     return t;
 }
 
-QString f62(double v) { return format(u"%6.2f", {v}); }
-QString f84(double v) { return format(u"%8.4f", {v}); }
-QString f82(double v) { return format(u"%8.2f", {v}); }
-QString general(double v) { return format(u"%g", {v}); }
-QString e154(double v) { return format(u"%15.4e", {ZeroIfTiny(v)}); }
+QString f62(double v) {
+    return format(u"%6.2f", {v});
+}
+QString f84(double v) {
+    return format(u"%8.4f", {v});
+}
+QString f82(double v) {
+    return format(u"%8.2f", {v});
+}
+QString general(double v) {
+    return format(u"%g", {v});
+}
+QString e154(double v) {
+    return format(u"%15.4e", {ZeroIfTiny(v)});
+}
 
 // The value a "%15.4e" text of ZeroIfTiny(v) would store.
-double stored(double v) { return plat::format::roundToSignificant(ZeroIfTiny(v), 4); }
+double stored(double v) {
+    return plat::format::roundToSignificant(ZeroIfTiny(v), 4);
+}
 // The value the general float-to-text conversion (15 significant digits) would store.
-double storedDistance(double v) { return plat::format::roundToSignificant(v, 15); }
+double storedDistance(double v) {
+    return plat::format::roundToSignificant(v, 15);
+}
 
-std::pair<double, double> rotated(double a, double b, double c, double s) { return {a * c - b * s, a * s + b * c}; }
+std::pair<double, double> rotated(double a, double b, double c, double s) {
+    return {a * c - b * s, a * s + b * c};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Inputs, read once at the start of a run.
@@ -110,19 +127,30 @@ struct RunInput {
     std::vector<PointInput> points;
 };
 
-double asDouble(plat::db::Statement& q, int i) { return q.isNull(i) ? 0.0 : q.asDouble(i); }
-int asInt(plat::db::Statement& q, int i) { return q.isNull(i) ? 0 : static_cast<int>(q.asInt64(i)); }
+double asDouble(plat::db::Statement& q, int i) {
+    return q.isNull(i) ? 0.0 : q.asDouble(i);
+}
+int asInt(plat::db::Statement& q, int i) {
+    return q.isNull(i) ? 0 : static_cast<int>(q.asInt64(i));
+}
 
-void readPanel(plat::db::Transaction& tr, RunInput& in)
-{
-    plat::db::Statement q(&tr, QStringLiteral(
-        "SELECT RP_CODE, RP_DYNAMIC_OPT, RP_DYNAMIC_RATE, RP_DYNAMIC_TIME_FACTOR, RP_DYNAMIC_ADV_DIRECTION, "
-        "RP_DYNAMIC_FACE_START_LOC, RP_DYNAMIC_STEPS, RP_DYNAMIC_INCREMENT, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, "
-        "RP_SOUTH_BOUNDARY, RP_NORTH_BOUNDARY, RP_EDGE_EFFECT_OPT, RP_WEST_BOUNDARY_EDGE, RP_EAST_BOUNDARY_EDGE, "
-        "RP_SOUTH_BOUNDARY_EDGE, RP_NORTH_BOUNDARY_EDGE, RP_WEST_BOUNDARY_EDGE_AUTO, RP_EAST_BOUNDARY_EDGE_AUTO, "
-        "RP_SOUTH_BOUNDARY_EDGE_AUTO, RP_NORTH_BOUNDARY_EDGE_AUTO, RP_EDGE_EFFECT_AVERAGE, RP_SUBS_FACTOR_OPT, "
-        "RP_SUBS_FACTOR_AUTO_CALC, RP_SUBS_FACTOR, RP_EXTR_THICKNESS, RP_TANB, RP_ELEVATION, RP_BS_STRAIN, "
-        "RP_SLOPE_COEFF FROM RECT_PANELS WHERE RP_SC_ID = :SC AND RP_ACTIVE_OPT = 1 ORDER BY RP_ID"));
+void readPanel(plat::db::Transaction& tr, RunInput& in) {
+    plat::db::Statement q(
+        &tr,
+        QStringLiteral(
+            "SELECT RP_CODE, RP_DYNAMIC_OPT, RP_DYNAMIC_RATE, RP_DYNAMIC_TIME_FACTOR, "
+            "RP_DYNAMIC_ADV_DIRECTION, "
+            "RP_DYNAMIC_FACE_START_LOC, RP_DYNAMIC_STEPS, RP_DYNAMIC_INCREMENT, RP_WEST_BOUNDARY, "
+            "RP_EAST_BOUNDARY, "
+            "RP_SOUTH_BOUNDARY, RP_NORTH_BOUNDARY, RP_EDGE_EFFECT_OPT, RP_WEST_BOUNDARY_EDGE, "
+            "RP_EAST_BOUNDARY_EDGE, "
+            "RP_SOUTH_BOUNDARY_EDGE, RP_NORTH_BOUNDARY_EDGE, RP_WEST_BOUNDARY_EDGE_AUTO, "
+            "RP_EAST_BOUNDARY_EDGE_AUTO, "
+            "RP_SOUTH_BOUNDARY_EDGE_AUTO, RP_NORTH_BOUNDARY_EDGE_AUTO, RP_EDGE_EFFECT_AVERAGE, "
+            "RP_SUBS_FACTOR_OPT, "
+            "RP_SUBS_FACTOR_AUTO_CALC, RP_SUBS_FACTOR, RP_EXTR_THICKNESS, RP_TANB, RP_ELEVATION, "
+            "RP_BS_STRAIN, "
+            "RP_SLOPE_COEFF FROM RECT_PANELS WHERE RP_SC_ID = :SC AND RP_ACTIVE_OPT = 1 ORDER BY RP_ID"));
     q.param(QStringLiteral("SC")).setInteger(in.SC_ID);
     q.open();
     in.panelCount = 0;
@@ -169,20 +197,20 @@ void readPanel(plat::db::Transaction& tr, RunInput& in)
     q.close();
 }
 
-void readGridPoints(plat::db::Transaction& tr, RunInput& in)
-{
+void readGridPoints(plat::db::Transaction& tr, RunInput& in) {
     bool slopeCorrection = false;
     {
-        plat::db::Statement g(&tr, QStringLiteral("SELECT GP_SLOPE_CORR_OPT FROM GRID_POINTS WHERE GP_ID = :GP"));
+        plat::db::Statement g(&tr,
+                              QStringLiteral("SELECT GP_SLOPE_CORR_OPT FROM GRID_POINTS WHERE GP_ID = :GP"));
         g.param(QStringLiteral("GP")).setInteger(in.GP_ID);
         g.open();
         if (!g.eof())
             slopeCorrection = asInt(g, 0) == 1;
         g.close();
     }
-    plat::db::Statement q(&tr, QStringLiteral(
-        "SELECT GPD_ID, GPD_X, GPD_Y, GPD_Z, GPD_SLOPE_ASPECT_ANGLE, GPD_SLOPE_ANGLE FROM GRID_POINT_DETAILS "
-        "WHERE GPD_GP_ID = :GP ORDER BY GPD_ID"));
+    plat::db::Statement q(&tr, QStringLiteral("SELECT GPD_ID, GPD_X, GPD_Y, GPD_Z, GPD_SLOPE_ASPECT_ANGLE, "
+                                              "GPD_SLOPE_ANGLE FROM GRID_POINT_DETAILS "
+                                              "WHERE GPD_GP_ID = :GP ORDER BY GPD_ID"));
     q.param(QStringLiteral("GP")).setInteger(in.GP_ID);
     for (q.open(); !q.eof(); q.next()) {
         PointInput p;
@@ -199,12 +227,13 @@ void readGridPoints(plat::db::Transaction& tr, RunInput& in)
     q.close();
 }
 
-void readScatteredPoints(plat::db::Transaction& tr, RunInput& in)
-{
-    plat::db::Statement q(&tr, QStringLiteral(
-        "SELECT SP_ID, SP_CODE, SP_X, SP_Y, SP_Z, SP_SLOPE_CORR_OPT, SP_SLOPE_ASPECT_ANGLE, SP_SLOPE_ANGLE, "
-        "SP_ROT_ANGLE, SP_DYNAMIC_OPT FROM SCAT_POINTS WHERE SP_SC_ID = :SC AND SP_ACTIVE_OPT = 1 "
-        "ORDER BY SP_ORDER, SP_ID"));
+void readScatteredPoints(plat::db::Transaction& tr, RunInput& in) {
+    plat::db::Statement q(
+        &tr, QStringLiteral(
+                 "SELECT SP_ID, SP_CODE, SP_X, SP_Y, SP_Z, SP_SLOPE_CORR_OPT, SP_SLOPE_ASPECT_ANGLE, "
+                 "SP_SLOPE_ANGLE, "
+                 "SP_ROT_ANGLE, SP_DYNAMIC_OPT FROM SCAT_POINTS WHERE SP_SC_ID = :SC AND SP_ACTIVE_OPT = 1 "
+                 "ORDER BY SP_ORDER, SP_ID"));
     q.param(QStringLiteral("SC")).setInteger(in.SC_ID);
     QMap<int, std::size_t> index;
     for (q.open(); !q.eof(); q.next()) {
@@ -226,11 +255,12 @@ void readScatteredPoints(plat::db::Transaction& tr, RunInput& in)
     q.close();
     if (in.kind != RunKind::Measured)
         return;
-    plat::db::Statement m(&tr, QStringLiteral(
-        "SELECT D.SPD_SP_ID, D.SPD_DIST_TO_FACE FROM SCAT_POINTS_DYNAMIC D "
-        "JOIN SCAT_POINTS P ON P.SP_ID = D.SPD_SP_ID "
-        "WHERE P.SP_SC_ID = :SC AND P.SP_ACTIVE_OPT = 1 AND D.SPD_ACTIVE_OPT = 1 "
-        "AND D.SPD_DIST_TO_FACE IS NOT NULL ORDER BY D.SPD_SP_ID, D.SPD_DIST_TO_FACE, D.SPD_ID"));
+    plat::db::Statement m(
+        &tr, QStringLiteral(
+                 "SELECT D.SPD_SP_ID, D.SPD_DIST_TO_FACE FROM SCAT_POINTS_DYNAMIC D "
+                 "JOIN SCAT_POINTS P ON P.SP_ID = D.SPD_SP_ID "
+                 "WHERE P.SP_SC_ID = :SC AND P.SP_ACTIVE_OPT = 1 AND D.SPD_ACTIVE_OPT = 1 "
+                 "AND D.SPD_DIST_TO_FACE IS NOT NULL ORDER BY D.SPD_SP_ID, D.SPD_DIST_TO_FACE, D.SPD_ID"));
     m.param(QStringLiteral("SC")).setInteger(in.SC_ID);
     for (m.open(); !m.eof(); m.next()) {
         const auto it = index.constFind(asInt(m, 0));
@@ -240,8 +270,7 @@ void readScatteredPoints(plat::db::Transaction& tr, RunInput& in)
     m.close();
 }
 
-RunInput readRunInput(plat::db::Transaction& tr, RunKind kind, const DynamicRunInput& request)
-{
+RunInput readRunInput(plat::db::Transaction& tr, RunKind kind, const DynamicRunInput& request) {
     RunInput in;
     in.kind = kind;
     in.SC_ID = request.SC_ID;
@@ -268,9 +297,9 @@ RunInput readRunInput(plat::db::Transaction& tr, RunKind kind, const DynamicRunI
 struct PointOutcome {
     enum class Kind { Rows, Failed, NoElevation, NotDynamic, NoMeasurements };
     Kind kind = Kind::Rows;
-    QString failure;            // message to log and show
-    bool failureToLog = false;  // the failure also goes to the progress log
-    bool paramsLine = false;    // the dynamic edge offset was computed (its line precedes a failure)
+    QString failure;           // message to log and show
+    bool failureToLog = false; // the failure also goes to the progress log
+    bool paramsLine = false;   // the dynamic edge offset was computed (its line precedes a failure)
     bool outsideRange = false;
     double d = 0.0;
     int rows = 0;
@@ -285,24 +314,27 @@ struct RunContext {
     const DynamicRunOptions& options;
 };
 
-QString checkText(DynamicPointCheck check, const RunTexts& t)
-{
+QString checkText(DynamicPointCheck check, const RunTexts& t) {
     switch (check) {
-    case DynamicPointCheck::TanB: return t.prefix + QStringLiteral("Tanb should be > 0.") + kSuffix;
+    case DynamicPointCheck::TanB:
+        return t.prefix + QStringLiteral("Tanb should be > 0.") + kSuffix;
     case DynamicPointCheck::StrainCoeff:
         return t.prefix + QStringLiteral("Strain Coefficient should be > 0.") + kSuffix;
-    case DynamicPointCheck::AtSeam: return t.prefix + QStringLiteral("Surface elevation = seam elevation.") + kSuffix;
+    case DynamicPointCheck::AtSeam:
+        return t.prefix + QStringLiteral("Surface elevation = seam elevation.") + kSuffix;
     case DynamicPointCheck::BelowSeam:
-        return t.prefix + QStringLiteral("It seems that surface points are below the extracted horizon.") + kSuffix;
-    case DynamicPointCheck::InvalidU: return t.prefix + t.invalidU + kSuffix;
-    case DynamicPointCheck::Ok: break;
+        return t.prefix + QStringLiteral("It seems that surface points are below the extracted horizon.") +
+               kSuffix;
+    case DynamicPointCheck::InvalidU:
+        return t.prefix + t.invalidU + kSuffix;
+    case DynamicPointCheck::Ok:
+        break;
     }
     return {};
 }
 
 // The boundary-order checks of the effective edges; empty when they pass.
-QString edgeOrderText(const PanelEdges& e, const RunTexts& t)
-{
+QString edgeOrderText(const PanelEdges& e, const RunTexts& t) {
     if (e.east < e.west)
         return t.prefix + QStringLiteral("West boundary > East boundary.") + kSuffix;
     if (e.north < e.south)
@@ -310,14 +342,14 @@ QString edgeOrderText(const PanelEdges& e, const RunTexts& t)
     return {};
 }
 
-void pointDebugLines(const RunContext& rc, const PointInput& pt, const DynamicPointParams& p, PointOutcome& out)
-{
+void pointDebugLines(const RunContext& rc, const PointInput& pt, const DynamicPointParams& p,
+                     PointOutcome& out) {
     const DynamicPanel& panel = rc.in.panel;
     out.debugLines << QStringLiteral("Thickness: ") + f62(panel.thickness)
                    << QStringLiteral("Supercritical Subs. Factor: ") + f62(panel.subsFactor)
                    << QStringLiteral("Overburden Depth: ") + f62(pt.z - panel.seamElevation)
-                   << QStringLiteral("time_factor (c): ") + f84(panel.timeFactor) << QStringLiteral("r: ") + f84(p.r)
-                   << QStringLiteral("rate: ") + f84(panel.rate)
+                   << QStringLiteral("time_factor (c): ") + f84(panel.timeFactor)
+                   << QStringLiteral("r: ") + f84(p.r) << QStringLiteral("rate: ") + f84(panel.rate)
                    << QStringLiteral("imult: ") + QString::number(p.imult) << QStringLiteral("u: ") + f84(p.u)
                    << QStringLiteral("Original West Boundary: ") + f62(panel.west)
                    << QStringLiteral("Original East Boundary: ") + f62(panel.east)
@@ -346,14 +378,16 @@ void pointDebugLines(const RunContext& rc, const PointInput& pt, const DynamicPo
         break;
     case kAdvanceSouth:
         out.debugLines << QStringLiteral("Dynamic Simulation: Begin Original South Boundary: ") + f62(f0)
-                       << QStringLiteral("Dynamic Simulation: End Original South Boundary: ") + f62(f0 - sweep)
+                       << QStringLiteral("Dynamic Simulation: End Original South Boundary: ") +
+                              f62(f0 - sweep)
                        << QStringLiteral("Dynamic Simulation: Original North Boundary: ") + f62(panel.north)
                        << QStringLiteral("Point X-Coordinate: ") + f62(pt.x);
         break;
     default:
         out.debugLines << QStringLiteral("Dynamic Simulation: South Original Boundary: ") + f62(panel.south)
                        << QStringLiteral("Dynamic Simulation: Begin Original North Boundary: ") + f62(f0)
-                       << QStringLiteral("Dynamic Simulation: End Original North Boundary: ") + f62(f0 + sweep)
+                       << QStringLiteral("Dynamic Simulation: End Original North Boundary: ") +
+                              f62(f0 + sweep)
                        << QStringLiteral("Point Y-Coordinate: ") + f62(pt.y);
         break;
     }
@@ -361,9 +395,9 @@ void pointDebugLines(const RunContext& rc, const PointInput& pt, const DynamicPo
 
 // The debug lines of one face position. `step` is the step of the interval runs (-1 in the
 // measured run, whose face lies at `distance` from the point).
-void positionDebugLines(const RunContext& rc, const PanelEdges& face, const DynamicValues& v, const PointInput& pt,
-                        int step, double distance, const DynamicPointParams& p, PointOutcome& out)
-{
+void positionDebugLines(const RunContext& rc, const PanelEdges& face, const DynamicValues& v,
+                        const PointInput& pt, int step, double distance, const DynamicPointParams& p,
+                        PointOutcome& out) {
     const DynamicPanel& panel = rc.in.panel;
     const int direction = panel.direction;
     const bool alongX = advancesAlongX(direction);
@@ -372,11 +406,12 @@ void positionDebugLines(const RunContext& rc, const PanelEdges& face, const Dyna
                        << QStringLiteral("istep*incr =") + general(step * panel.increment) +
                               QStringLiteral("; su final=") + f84(v.final.SU);
     } else {
-        out.debugLines << QStringLiteral("Point ID: ") + pt.code + QStringLiteral("; su final=") + f84(v.final.SU);
+        out.debugLines << QStringLiteral("Point ID: ") + pt.code + QStringLiteral("; su final=") +
+                              f84(v.final.SU);
         // The stored edges with the face edge at the measured position.
-        const PanelEdges e = faceEdges(panel, alongX ? (direction == kAdvanceWest ? pt.x - distance : pt.x + distance)
-                                                     : (direction == kAdvanceSouth ? pt.y - distance
-                                                                                   : pt.y + distance));
+        const PanelEdges e =
+            faceEdges(panel, alongX ? (direction == kAdvanceWest ? pt.x - distance : pt.x + distance)
+                                    : (direction == kAdvanceSouth ? pt.y - distance : pt.y + distance));
         if (alongX)
             out.debugLines << QStringLiteral("Dynamic Simulation: Original West Boundary: ") + f62(e.west)
                            << QStringLiteral("Dynamic Simulation: Original East Boundary: ") + f62(e.east)
@@ -389,38 +424,42 @@ void positionDebugLines(const RunContext& rc, const PanelEdges& face, const Dyna
                            << QStringLiteral("Point Y-Coordinate: ") + f62(pt.y);
     }
     const PanelEdges& lag = v.laggingEdges;
-    out.debugLines << QStringLiteral("x1=") + f82(face.west - pt.x) + QStringLiteral("; ") + QStringLiteral("x2=") +
-                          f82(face.east - pt.x) + QStringLiteral("; ") + QStringLiteral("y1=") +
-                          f82(face.south - pt.y) + QStringLiteral("; ") + QStringLiteral("y2=") + f82(face.north - pt.y)
+    out.debugLines << QStringLiteral("x1=") + f82(face.west - pt.x) + QStringLiteral("; ") +
+                          QStringLiteral("x2=") + f82(face.east - pt.x) + QStringLiteral("; ") +
+                          QStringLiteral("y1=") + f82(face.south - pt.y) + QStringLiteral("; ") +
+                          QStringLiteral("y2=") + f82(face.north - pt.y)
                    << QStringLiteral("dynx1=") + f82(lag.west - pt.x) + QStringLiteral("; ") +
                           QStringLiteral("dynx2=") + f82(lag.east - pt.x) + QStringLiteral("; ") +
                           QStringLiteral("dyny1=") + f82(lag.south - pt.y) + QStringLiteral("; ") +
                           QStringLiteral("dyny2=") + f82(lag.north - pt.y);
     if (step < 0)
-        out.debugLines << QStringLiteral("xx =") + general(v.xt) + QStringLiteral("; adj su = ") + f84(v.lagging.SU);
+        out.debugLines << QStringLiteral("xx =") + general(v.xt) + QStringLiteral("; adj su = ") +
+                              f84(v.lagging.SU);
     const double g = v.AA * v.BB;
     const QChar comma(QLatin1Char(','));
     if (rc.in.kind == RunKind::Scattered && alongX) {
         const double gTX = g * v.lagging.TX;
         const double qgSU = p.u / p.r * g * v.lagging.SU;
-        out.debugLines << QStringLiteral("xt=") + general(v.xt) + QStringLiteral("; su_final=") + general(v.final.SU) +
-                              QStringLiteral("; su_final_app=") + general(v.lagging.SU) + QStringLiteral("; su_dyn= ") +
-                              f84(v.SU) + QStringLiteral("; AA=") + general(v.AA) + QStringLiteral("; BB=") +
+        out.debugLines << QStringLiteral("xt=") + general(v.xt) + QStringLiteral("; su_final=") +
+                              general(v.final.SU) + QStringLiteral("; su_final_app=") +
+                              general(v.lagging.SU) + QStringLiteral("; su_dyn= ") + f84(v.SU) +
+                              QStringLiteral("; AA=") + general(v.AA) + QStringLiteral("; BB=") +
                               general(v.BB) + QStringLiteral("; tx_final=") + general(v.final.TX) +
                               QStringLiteral("; tx_final_app=") + general(v.lagging.TX) +
                               QStringLiteral("; - AA * BB * tx_final_app=") + general(gTX) +
                               QStringLiteral("; - (u/r) * AA * BB * su_final_app=") + general(qgSU);
-        out.debugWindowLines << general(v.xt) + comma + general(v.final.SU) + comma + general(v.lagging.SU) + comma +
-                                    f84(v.SU) + comma + general(v.AA) + comma + general(v.BB) + comma +
-                                    general(v.final.TX) + comma + general(v.lagging.TX) + comma + general(gTX) +
-                                    comma + general(qgSU);
+        out.debugWindowLines << general(v.xt) + comma + general(v.final.SU) + comma + general(v.lagging.SU) +
+                                    comma + f84(v.SU) + comma + general(v.AA) + comma + general(v.BB) +
+                                    comma + general(v.final.TX) + comma + general(v.lagging.TX) + comma +
+                                    general(gTX) + comma + general(qgSU);
     } else {
-        out.debugLines << QStringLiteral("xt=") + general(v.xt) + QStringLiteral("; su_final=") + general(v.final.SU) +
-                              QStringLiteral("; su_final_app=") + general(v.lagging.SU) + QStringLiteral("; AA=") +
-                              general(v.AA) + QStringLiteral("; BB=") + general(v.BB) + QStringLiteral("; su_dyn= ") +
+        out.debugLines << QStringLiteral("xt=") + general(v.xt) + QStringLiteral("; su_final=") +
+                              general(v.final.SU) + QStringLiteral("; su_final_app=") +
+                              general(v.lagging.SU) + QStringLiteral("; AA=") + general(v.AA) +
+                              QStringLiteral("; BB=") + general(v.BB) + QStringLiteral("; su_dyn= ") +
                               f84(v.SU);
-        out.debugWindowLines << general(v.xt) + comma + general(v.final.SU) + comma + general(v.lagging.SU) + comma +
-                                    general(v.AA) + comma + general(v.BB) + comma + f84(v.SU);
+        out.debugWindowLines << general(v.xt) + comma + general(v.final.SU) + comma + general(v.lagging.SU) +
+                                    comma + general(v.AA) + comma + general(v.BB) + comma + f84(v.SU);
     }
     out.debugLines << QStringLiteral("Direction=") + QString::number(direction)
                    << QStringLiteral("tx_final=") + f84(100 * v.final.TX) + QStringLiteral("; tx=") +
@@ -433,8 +472,7 @@ void positionDebugLines(const RunContext& rc, const PanelEdges& face, const Dyna
                           f84(1000 * v.lagging.EY) + QStringLiteral("; total_ey") + f84(1000 * v.EY);
 }
 
-bool allFinite(const double* values, std::size_t count)
-{
+bool allFinite(const double* values, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         if (!std::isfinite(values[i]))
             return false;
@@ -442,9 +480,8 @@ bool allFinite(const double* values, std::size_t count)
 }
 
 // One face position: its row values appended to out.values; false when a value is not finite.
-bool addPosition(const RunContext& rc, const PointInput& pt, const DynamicPointParams& p, const PanelEdges& face,
-                 int step, double distance, PointOutcome& out)
-{
+bool addPosition(const RunContext& rc, const PointInput& pt, const DynamicPointParams& p,
+                 const PanelEdges& face, int step, double distance, PointOutcome& out) {
     const DynamicPanel& panel = rc.in.panel;
     const DynamicValues v = dynamicDeformation(face, panel.direction, pt.x, pt.y, p, panel.strainCoeff);
     const DynamicSlopeCorrection slope =
@@ -470,8 +507,7 @@ bool addPosition(const RunContext& rc, const PointInput& pt, const DynamicPointP
     return true;
 }
 
-PointOutcome computePoint(const RunContext& rc, const PointInput& pt)
-{
+PointOutcome computePoint(const RunContext& rc, const PointInput& pt) {
     PointOutcome out;
     const RunInput& in = rc.in;
     const DynamicPanel& panel = in.panel;
@@ -495,9 +531,9 @@ PointOutcome computePoint(const RunContext& rc, const PointInput& pt)
     }
     if (rc.options.debug)
         pointDebugLines(rc, pt, p, out);
-    const QString notFinite = rc.texts.prefix +
-                              QStringLiteral("A calculated value is not a finite number at point ") +
-                              (pt.code.isEmpty() ? QString::number(pt.id) : pt.code) + QStringLiteral(".") + kSuffix;
+    const QString notFinite =
+        rc.texts.prefix + QStringLiteral("A calculated value is not a finite number at point ") +
+        (pt.code.isEmpty() ? QString::number(pt.id) : pt.code) + QStringLiteral(".") + kSuffix;
 
     if (in.kind == RunKind::Measured) {
         if (pt.distances.empty()) {
@@ -507,10 +543,18 @@ PointOutcome computePoint(const RunContext& rc, const PointInput& pt)
         for (double dist : pt.distances) {
             double face = 0.0;
             switch (panel.direction) {
-            case kAdvanceWest: face = pt.x - dist; break;
-            case kAdvanceEast: face = pt.x + dist; break;
-            case kAdvanceSouth: face = pt.y - dist; break;
-            default: face = pt.y + dist; break;
+            case kAdvanceWest:
+                face = pt.x - dist;
+                break;
+            case kAdvanceEast:
+                face = pt.x + dist;
+                break;
+            case kAdvanceSouth:
+                face = pt.y - dist;
+                break;
+            default:
+                face = pt.y + dist;
+                break;
             }
             const PanelEdges effective = effectiveEdges(panel, faceEdges(panel, face));
             const QString order = edgeOrderText(effective, rc.texts);
@@ -549,8 +593,7 @@ PointOutcome computePoint(const RunContext& rc, const PointInput& pt)
     return out;
 }
 
-std::vector<PointOutcome> computeChunk(const RunContext& rc, std::size_t begin, std::size_t end)
-{
+std::vector<PointOutcome> computeChunk(const RunContext& rc, std::size_t begin, std::size_t end) {
     std::vector<PointOutcome> outcomes(end - begin);
     parallelForRanges(
         end - begin, 8,
@@ -569,32 +612,32 @@ class RowWriter {
 public:
     RowWriter(plat::db::Transaction& tr, RunKind kind)
         : mKind(kind),
-          mDelete(tr, kind == RunKind::Grid
-                          ? QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = :ID")
-                          : QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = :ID"),
+          mDelete(tr,
+                  kind == RunKind::Grid
+                      ? QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = :ID")
+                      : QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = :ID"),
                   100),
-          mInsert(tr, insertSql(kind), kind == RunKind::Grid ? 100 : 60)
-    {
-    }
+          mInsert(tr, insertSql(kind), kind == RunKind::Grid ? 100 : 60) {}
 
-    static QString insertSql(RunKind kind)
-    {
-        const QStringList columns = kind == RunKind::Grid ? gridDynamicColumns() : scatteredDynamicColumns(true);
+    static QString insertSql(RunKind kind) {
+        const QStringList columns =
+            kind == RunKind::Grid ? gridDynamicColumns() : scatteredDynamicColumns(true);
         QStringList params;
         for (const QString& c : columns)
             params << QLatin1Char(':') + c;
-        const QString table = kind == RunKind::Grid ? QString::fromLatin1(sch::GRID_POINT_DYN_RESULTS::kTable)
-                                                    : QString::fromLatin1(sch::SCAT_POINTS_DYN_RESULTS::kTable);
-        return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-               QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QStringLiteral(")");
+        const QString table = kind == RunKind::Grid
+                                  ? QString::fromLatin1(sch::GRID_POINT_DYN_RESULTS::kTable)
+                                  : QString::fromLatin1(sch::SCAT_POINTS_DYN_RESULTS::kTable);
+        return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+               columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+               params.join(QStringLiteral(", ")) + QStringLiteral(")");
     }
 
     void deleteRows(int id) { mDelete.addRow({id}); }
     void flushDeletes() { mDelete.flush(); }
 
     // One row: distance then values, as PointOutcome holds them (already rounded).
-    void insertRow(int SC_ID, int GP_ID, const PointInput& pt, const double* row)
-    {
+    void insertRow(int SC_ID, int GP_ID, const PointInput& pt, const double* row) {
         mRow.clear();
         if (mKind == RunKind::Grid) {
             mRow << GP_ID << pt.id << SC_ID << row[0];
@@ -613,14 +656,12 @@ public:
         mInsert.addRow(mRow);
     }
 
-    void flush()
-    {
+    void flush() {
         mDelete.flush();
         mInsert.flush();
     }
 
-    static std::size_t rowWidth(RunKind kind)
-    {
+    static std::size_t rowWidth(RunKind kind) {
         return 1 + (kind == RunKind::Grid ? kGridDynamicValueCount : kScatteredDynamicValueCount);
     }
 
@@ -631,22 +672,21 @@ private:
     QVariantList mRow;
 };
 
-QString deleteText(RunKind kind, int id)
-{
+QString deleteText(RunKind kind, int id) {
     return kind == RunKind::Grid
-               ? QStringLiteral("delete from GRID_POINT_DYN_RESULTS \r\nwhere  GPDR_GPD_ID = ") + QString::number(id)
-               : QStringLiteral("delete from SCAT_POINTS_DYN_RESULTS \r\nwhere  SPDR_SP_ID = ") + QString::number(id);
+               ? QStringLiteral("delete from GRID_POINT_DYN_RESULTS \r\nwhere  GPDR_GPD_ID = ") +
+                     QString::number(id)
+               : QStringLiteral("delete from SCAT_POINTS_DYN_RESULTS \r\nwhere  SPDR_SP_ID = ") +
+                     QString::number(id);
 }
 
 class Run {
 public:
-    Run(const DynamicRunServices& services, const DynamicRunInput& request, RunKind kind, plat::Feedback* feedback)
-        : mServices(services), mRequest(request), mKind(kind), mFeedback(feedback)
-    {
-    }
+    Run(const DynamicRunServices& services, const DynamicRunInput& request, RunKind kind,
+        plat::Feedback* feedback)
+        : mServices(services), mRequest(request), mKind(kind), mFeedback(feedback) {}
 
-    bool execute()
-    {
+    bool execute() {
         plat::db::Savepoint savepoint(mServices.transaction);
         const RunInput in = readRunInput(mServices.transaction, mKind, mRequest);
         const RunTexts texts = runTexts(mKind, in.panel.RP_CODE);
@@ -669,63 +709,64 @@ public:
     }
 
 private:
-    void info(const QString& line)
-    {
+    void info(const QString& line) {
         if (!mFeedback)
             return;
         mFeedback->pushInfo(line);
         ++mLines;
     }
 
-    bool abort(const QString& message, bool toProgressLog)
-    {
+    bool abort(const QString& message, bool toProgressLog) {
         if (toProgressLog)
             info(message);
         mServices.log.LogAndShowMessage(message);
         return false;
     }
 
-    bool startChecks(const RunInput& in, const RunTexts& texts)
-    {
+    bool startChecks(const RunInput& in, const RunTexts& texts) {
         if (in.panelCount > 1)
-            return abort(QStringLiteral("The mine plan used for dynamic analysis should ONLY include one panel"), false);
+            return abort(
+                QStringLiteral("The mine plan used for dynamic analysis should ONLY include one panel"),
+                false);
         if (in.panelCount == 0 || in.panel.dynamicOption == 0)
             return abort(texts.prefix + texts.notEnabled + kSuffix, false);
         if (!(in.panel.rate > 0.0))
-            return abort(texts.prefix + QStringLiteral("The rate of panel advance (mining rate) should be > 0.") +
+            return abort(texts.prefix +
+                             QStringLiteral("The rate of panel advance (mining rate) should be > 0.") +
                              kSuffix,
                          false);
         // Any other direction would leave the face undefined.
         if (in.panel.direction < kAdvanceWest || in.panel.direction > kAdvanceNorth)
-            return abort(texts.prefix +
-                             QStringLiteral("The advance direction should be 0 (west), 1 (east), 2 (south) or 3 "
-                                            "(north).") +
-                             kSuffix,
-                         false);
+            return abort(
+                texts.prefix +
+                    QStringLiteral("The advance direction should be 0 (west), 1 (east), 2 (south) or 3 "
+                                   "(north).") +
+                    kSuffix,
+                false);
         return true;
     }
 
-    void header(const RunInput& in)
-    {
+    void header(const RunInput& in) {
         const DynamicPanel& p = in.panel;
         const bool measured = mKind == RunKind::Measured;
         info(QStringLiteral("Scenario Code: ") + in.SC_CODE);
         info((measured ? QStringLiteral("Number of panels: ") : QStringLiteral("Number of Panels: ")) +
              QString::number(in.panelCount));
         info(QStringLiteral("Time Factor: ") + format(u"%6.3f", {p.timeFactor}));
-        info((measured ? QStringLiteral("Rate of panel Advance: ") : QStringLiteral("Rate of Panel Advance: ")) +
+        info((measured ? QStringLiteral("Rate of panel Advance: ")
+                       : QStringLiteral("Rate of Panel Advance: ")) +
              f62(p.rate));
         if (!measured) {
             info(QStringLiteral("Number of Steps: ") + QString::number(p.steps));
             info(QStringLiteral("Advance Increment: ") + f62(p.increment));
         }
-        info(QStringLiteral("Advance Direction (0=west,1=east,2=south,3=north): ") + QString::number(p.direction));
+        info(QStringLiteral("Advance Direction (0=west,1=east,2=south,3=north): ") +
+             QString::number(p.direction));
         info(QStringLiteral("Face Start Distance: ") + f62(p.faceStart));
         info(QStringLiteral("Number of Surface points: ") + QString::number(in.points.size()));
     }
 
-    void pointLines(const PointInput& pt)
-    {
+    void pointLines(const PointInput& pt) {
         if (mKind == RunKind::Grid) {
             info(QStringLiteral("Point X: ") + f62(pt.x) + QStringLiteral("Point Y: ") + f62(pt.y) +
                  QStringLiteral("Point Z: ") + f62(pt.z));
@@ -739,17 +780,17 @@ private:
     }
 
     // Handles one point's outcome in point order; false ends the run.
-    bool store(const RunInput& in, const PointInput& pt, const PointOutcome& out, RowWriter& writer)
-    {
+    bool store(const RunInput& in, const PointInput& pt, const PointOutcome& out, RowWriter& writer) {
         pointLines(pt);
         if (out.kind == PointOutcome::Kind::NotDynamic)
             return true;
         if (debugSql())
             mServices.log.WriteDebugLog(deleteText(mKind, pt.id));
         if (out.kind == PointOutcome::Kind::NoElevation) {
-            const QString line = (mKind == RunKind::Grid ? QStringLiteral("Grid point ") + QString::number(pt.id)
-                                                         : QStringLiteral("Point ") + pt.code) +
-                                 QStringLiteral(" has no elevation and was not calculated");
+            const QString line =
+                (mKind == RunKind::Grid ? QStringLiteral("Grid point ") + QString::number(pt.id)
+                                        : QStringLiteral("Point ") + pt.code) +
+                QStringLiteral(" has no elevation and was not calculated");
             info(line);
             mServices.log.WriteDebugLog(line);
             return true;
@@ -767,7 +808,8 @@ private:
             const QString question = QStringLiteral("Point ") + pt.code +
                                      QStringLiteral(" does not include any dynamic measurements and, ") +
                                      QStringLiteral("therefore, does not have any face locations. ") +
-                                     QStringLiteral("\r\n") + QStringLiteral("Continue with more points (if any)?");
+                                     QStringLiteral("\r\n") +
+                                     QStringLiteral("Continue with more points (if any)?");
             return mServices.dialogs.askYesNo(question);
         }
         if (out.outsideRange) {
@@ -788,8 +830,7 @@ private:
         return true;
     }
 
-    QString insertText(const RunInput& in, const PointInput& pt, const double* row) const
-    {
+    QString insertText(const RunInput& in, const PointInput& pt, const double* row) const {
         if (mKind == RunKind::Grid) {
             std::array<double, kGridDynamicValueCount> values{};
             std::copy(row + 1, row + 1 + kGridDynamicValueCount, values.begin());
@@ -802,14 +843,12 @@ private:
 
     bool debugSql() const { return mRequest.options.debug && mRequest.options.debugSql; }
 
-    void keepAlive(double percent)
-    {
+    void keepAlive(double percent) {
         if (mFeedback)
             mFeedback->setProgress(percent);
     }
 
-    bool points(const RunInput& in, const RunTexts& texts)
-    {
+    bool points(const RunInput& in, const RunTexts& texts) {
         const RunContext rc{in, texts, mRequest.options};
         RowWriter writer(mServices.transaction, mKind);
         const std::size_t count = in.points.size();
@@ -865,8 +904,7 @@ private:
     int mOutsideRange = 0;
 };
 
-QString valuesText(const QString& head, const QStringList& columns, const QStringList& values)
-{
+QString valuesText(const QString& head, const QStringList& columns, const QStringList& values) {
     QStringList lines;
     lines << head;
     // Column lines as the statement groups them: the given columns joined, the last closing the list.
@@ -878,13 +916,11 @@ QString valuesText(const QString& head, const QStringList& columns, const QStrin
 
 } // namespace
 
-DynamicRunServices dynamicRunServices(AppContext& context)
-{
+DynamicRunServices dynamicRunServices(AppContext& context) {
     return DynamicRunServices{context.DMMain->IBTransAC1, context.log, context.dialogs};
 }
 
-DynamicRunChoice chooseDynamicRun(int mineplanOption, int predPointsOption, int calcOnMeasured)
-{
+DynamicRunChoice chooseDynamicRun(int mineplanOption, int predPointsOption, int calcOnMeasured) {
     if (mineplanOption != 0)
         return {DynamicRunKind::None,
                 QStringLiteral("Dynamic calculations are only performed on rectangular mine plans")};
@@ -892,22 +928,21 @@ DynamicRunChoice chooseDynamicRun(int mineplanOption, int predPointsOption, int 
         return {calcOnMeasured == 0 ? DynamicRunKind::Scattered : DynamicRunKind::AtMeasuredFaces, {}};
     if (calcOnMeasured == 0)
         return {DynamicRunKind::Grid, {}};
-    return {DynamicRunKind::None, QStringLiteral("Dynamic Calculations for Grids at measured points not available")};
+    return {DynamicRunKind::None,
+            QStringLiteral("Dynamic Calculations for Grids at measured points not available")};
 }
 
 std::array<double, kGridDynamicValueCount> gridDynamicRowValues(const DynamicValues& v,
-                                                                const DynamicSlopeCorrection& s)
-{
+                                                                const DynamicSlopeCorrection& s) {
     const TPointDeformation& F = v.final;
-    return {F.SU,       v.SU,      100 * F.TX, 100 * v.TX, 100 * F.TY,  100 * v.TY,  F.VX,
-            v.VX,       s.VX,      s.finalVX,  F.VY,       v.VY,        s.VY,        s.finalVY,
+    return {F.SU,        v.SU,        100 * F.TX,  100 * v.TX,  100 * F.TY,  100 * v.TY, F.VX,
+            v.VX,        s.VX,        s.finalVX,   F.VY,        v.VY,        s.VY,       s.finalVY,
             1000 * F.EX, 1000 * v.EX, 1000 * F.EY, 1000 * v.EY, 1000 * F.GXY};
 }
 
 std::array<double, kScatteredDynamicValueCount> scatteredDynamicRowValues(const DynamicValues& v,
-                                                                          const DynamicSlopeCorrection& s, double Br,
-                                                                          double rotationDegrees)
-{
+                                                                          const DynamicSlopeCorrection& s,
+                                                                          double Br, double rotationDegrees) {
     const TPointDeformation& F = v.final;
     // Tilts of the slope-corrected displacements, by the inverse of V = -Br T.
     const double TXs = s.VX / -Br, TYs = s.VY / -Br;
@@ -918,52 +953,73 @@ std::array<double, kScatteredDynamicValueCount> scatteredDynamicRowValues(const 
     const auto fTs = rotated(finalTXs, finalTYs, c, sn), dTs = rotated(TXs, TYs, c, sn);
     const auto fV = rotated(F.VX, F.VY, c, sn), dV = rotated(v.VX, v.VY, c, sn);
     const auto fVs = rotated(s.finalVX, s.finalVY, c, sn), dVs = rotated(s.VX, s.VY, c, sn);
-    return {F.SU,           v.SU,
-            100 * F.TX,     100 * v.TX,
-            100 * finalTXs, 100 * TXs,
-            100 * F.TY,     100 * v.TY,
-            100 * finalTYs, 100 * TYs,
-            F.VX,           v.VX,
-            s.finalVX,      s.VX,
-            F.VY,           v.VY,
-            s.finalVY,      s.VY,
-            100 * fT.first, 100 * dT.first,
-            100 * fTs.first, 100 * dTs.first,
-            100 * fT.second, 100 * dT.second,
-            100 * fTs.second, 100 * dTs.second,
-            fV.first,       dV.first,
-            fVs.first,      dVs.first,
-            fV.second,      dV.second,
-            fVs.second,     dVs.second,
-            1000 * F.EX,    1000 * v.EX,
-            1000 * F.EY,    1000 * v.EY,
+    return {F.SU,
+            v.SU,
+            100 * F.TX,
+            100 * v.TX,
+            100 * finalTXs,
+            100 * TXs,
+            100 * F.TY,
+            100 * v.TY,
+            100 * finalTYs,
+            100 * TYs,
+            F.VX,
+            v.VX,
+            s.finalVX,
+            s.VX,
+            F.VY,
+            v.VY,
+            s.finalVY,
+            s.VY,
+            100 * fT.first,
+            100 * dT.first,
+            100 * fTs.first,
+            100 * dTs.first,
+            100 * fT.second,
+            100 * dT.second,
+            100 * fTs.second,
+            100 * dTs.second,
+            fV.first,
+            dV.first,
+            fVs.first,
+            dVs.first,
+            fV.second,
+            dV.second,
+            fVs.second,
+            dVs.second,
+            1000 * F.EX,
+            1000 * v.EX,
+            1000 * F.EY,
+            1000 * v.EY,
             1000 * F.GXY};
 }
 
-QStringList gridDynamicColumns()
-{
-    return {QStringLiteral("GPDR_GP_ID"),       QStringLiteral("GPDR_GPD_ID"),   QStringLiteral("GPDR_SC_ID"),
-            QStringLiteral("GPDR_DIST_TO_FACE"), QStringLiteral("GPDR_SU_FINAL"), QStringLiteral("GPDR_SU"),
-            QStringLiteral("GPDR_TX_FINAL"),    QStringLiteral("GPDR_TX"),       QStringLiteral("GPDR_TY_FINAL"),
-            QStringLiteral("GPDR_TY"),          QStringLiteral("GPDR_VX_FINAL"), QStringLiteral("GPDR_VX"),
-            QStringLiteral("GPDR_VX_slope"),    QStringLiteral("GPDR_VX_slope_final"),
-            QStringLiteral("GPDR_VY_FINAL"),    QStringLiteral("GPDR_VY"),       QStringLiteral("GPDR_VY_slope"),
-            QStringLiteral("GPDR_VY_slope_final"), QStringLiteral("GPDR_EX_FINAL"), QStringLiteral("GPDR_EX"),
-            QStringLiteral("GPDR_EY_FINAL"),    QStringLiteral("GPDR_EY"),       QStringLiteral("GPDR_gxY_FINAL")};
+QStringList gridDynamicColumns() {
+    return {QStringLiteral("GPDR_GP_ID"),    QStringLiteral("GPDR_GPD_ID"),
+            QStringLiteral("GPDR_SC_ID"),    QStringLiteral("GPDR_DIST_TO_FACE"),
+            QStringLiteral("GPDR_SU_FINAL"), QStringLiteral("GPDR_SU"),
+            QStringLiteral("GPDR_TX_FINAL"), QStringLiteral("GPDR_TX"),
+            QStringLiteral("GPDR_TY_FINAL"), QStringLiteral("GPDR_TY"),
+            QStringLiteral("GPDR_VX_FINAL"), QStringLiteral("GPDR_VX"),
+            QStringLiteral("GPDR_VX_slope"), QStringLiteral("GPDR_VX_slope_final"),
+            QStringLiteral("GPDR_VY_FINAL"), QStringLiteral("GPDR_VY"),
+            QStringLiteral("GPDR_VY_slope"), QStringLiteral("GPDR_VY_slope_final"),
+            QStringLiteral("GPDR_EX_FINAL"), QStringLiteral("GPDR_EX"),
+            QStringLiteral("GPDR_EY_FINAL"), QStringLiteral("GPDR_EY"),
+            QStringLiteral("GPDR_gxY_FINAL")};
 }
 
-QStringList scatteredDynamicColumns(bool withRotated)
-{
-    QStringList c{QStringLiteral("SPDR_SP_ID"),          QStringLiteral("SPDR_SC_ID"),
-                  QStringLiteral("SPDR_DIST_TO_FACE"),   QStringLiteral("SPDR_SU_FINAL"),
-                  QStringLiteral("SPDR_SU"),             QStringLiteral("SPDR_TX_FINAL"),
-                  QStringLiteral("SPDR_TX"),             QStringLiteral("SPDR_TX_FINAL_slope"),
-                  QStringLiteral("SPDR_TX_slope"),       QStringLiteral("SPDR_TY_FINAL"),
-                  QStringLiteral("SPDR_TY"),             QStringLiteral("SPDR_TY_FINAL_slope"),
-                  QStringLiteral("SPDR_TY_slope"),       QStringLiteral("SPDR_VX_FINAL"),
-                  QStringLiteral("SPDR_VX"),             QStringLiteral("SPDR_VX_final_slope"),
-                  QStringLiteral("SPDR_VX_slope"),       QStringLiteral("SPDR_VY_FINAL"),
-                  QStringLiteral("SPDR_VY"),             QStringLiteral("SPDR_VY_final_slope"),
+QStringList scatteredDynamicColumns(bool withRotated) {
+    QStringList c{QStringLiteral("SPDR_SP_ID"),        QStringLiteral("SPDR_SC_ID"),
+                  QStringLiteral("SPDR_DIST_TO_FACE"), QStringLiteral("SPDR_SU_FINAL"),
+                  QStringLiteral("SPDR_SU"),           QStringLiteral("SPDR_TX_FINAL"),
+                  QStringLiteral("SPDR_TX"),           QStringLiteral("SPDR_TX_FINAL_slope"),
+                  QStringLiteral("SPDR_TX_slope"),     QStringLiteral("SPDR_TY_FINAL"),
+                  QStringLiteral("SPDR_TY"),           QStringLiteral("SPDR_TY_FINAL_slope"),
+                  QStringLiteral("SPDR_TY_slope"),     QStringLiteral("SPDR_VX_FINAL"),
+                  QStringLiteral("SPDR_VX"),           QStringLiteral("SPDR_VX_final_slope"),
+                  QStringLiteral("SPDR_VX_slope"),     QStringLiteral("SPDR_VY_FINAL"),
+                  QStringLiteral("SPDR_VY"),           QStringLiteral("SPDR_VY_final_slope"),
                   QStringLiteral("SPDR_VY_slope")};
     if (withRotated)
         c << QStringLiteral("SPDR_TX_FINAL_ROT") << QStringLiteral("SPDR_TX_ROT")
@@ -980,8 +1036,7 @@ QStringList scatteredDynamicColumns(bool withRotated)
 }
 
 QString gridDynamicInsertText(int GP_ID, int GPD_ID, int SC_ID, double distance,
-                              const std::array<double, kGridDynamicValueCount>& values)
-{
+                              const std::array<double, kGridDynamicValueCount>& values) {
     QStringList v{QString::number(GP_ID), QString::number(GPD_ID), QString::number(SC_ID), general(distance)};
     for (double x : values)
         v << e154(x);
@@ -989,41 +1044,40 @@ QString gridDynamicInsertText(int GP_ID, int GPD_ID, int SC_ID, double distance,
 }
 
 QString scatteredDynamicInsertText(int SP_ID, int SC_ID, double distance, bool withRotated,
-                                   const std::array<double, kScatteredDynamicValueCount>& values)
-{
+                                   const std::array<double, kScatteredDynamicValueCount>& values) {
     QStringList v{QString::number(SP_ID), QString::number(SC_ID), general(distance)};
     for (int i = 0; i < kScatteredDynamicValueCount; ++i) {
         if (!withRotated && i >= 18 && i < 34)
             continue;
         v << e154(values[static_cast<std::size_t>(i)]);
     }
-    return valuesText(QStringLiteral("Insert into SCAT_POINTS_DYN_RESULTS ("), scatteredDynamicColumns(withRotated),
-                      v);
+    return valuesText(QStringLiteral("Insert into SCAT_POINTS_DYN_RESULTS ("),
+                      scatteredDynamicColumns(withRotated), v);
 }
 
-bool CalcDynamicGrid(const DynamicRunServices& services, const DynamicRunInput& input, plat::Feedback* feedback)
-{
+bool CalcDynamicGrid(const DynamicRunServices& services, const DynamicRunInput& input,
+                     plat::Feedback* feedback) {
     return Run(services, input, RunKind::Grid, feedback).execute();
 }
 
-bool CalcDynamicScattered(const DynamicRunServices& services, const DynamicRunInput& input, plat::Feedback* feedback)
-{
+bool CalcDynamicScattered(const DynamicRunServices& services, const DynamicRunInput& input,
+                          plat::Feedback* feedback) {
     return Run(services, input, RunKind::Scattered, feedback).execute();
 }
 
 bool CalcDynamicAtMeasuredFaces(const DynamicRunServices& services, const DynamicRunInput& input,
-                                plat::Feedback* feedback)
-{
+                                plat::Feedback* feedback) {
     return Run(services, input, RunKind::Measured, feedback).execute();
 }
 
-bool runDynamicCalculation(const DynamicRunServices& services, const DynamicRunInput& input, plat::Feedback* feedback)
-{
+bool runDynamicCalculation(const DynamicRunServices& services, const DynamicRunInput& input,
+                           plat::Feedback* feedback) {
     int minePlan = 0, predPoints = 0, onMeasured = 0;
     {
-        plat::db::Statement s(&services.transaction,
-                              QStringLiteral("SELECT SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, SC_CALC_DYNAM_ON_MEAS "
-                                             "FROM SCENARIOS WHERE SC_ID = :SC"));
+        plat::db::Statement s(
+            &services.transaction,
+            QStringLiteral("SELECT SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, SC_CALC_DYNAM_ON_MEAS "
+                           "FROM SCENARIOS WHERE SC_ID = :SC"));
         s.param(QStringLiteral("SC")).setInteger(input.SC_ID);
         s.open();
         if (!s.eof()) {
@@ -1036,15 +1090,24 @@ bool runDynamicCalculation(const DynamicRunServices& services, const DynamicRunI
     const DynamicRunChoice choice = chooseDynamicRun(minePlan, predPoints, onMeasured);
     bool completed = false;
     switch (choice.kind) {
-    case DynamicRunKind::None: services.log.LogAndShowMessage(choice.refusal); return false;
-    case DynamicRunKind::Grid: completed = CalcDynamicGrid(services, input, feedback); break;
-    case DynamicRunKind::Scattered: completed = CalcDynamicScattered(services, input, feedback); break;
-    case DynamicRunKind::AtMeasuredFaces: completed = CalcDynamicAtMeasuredFaces(services, input, feedback); break;
+    case DynamicRunKind::None:
+        services.log.LogAndShowMessage(choice.refusal);
+        return false;
+    case DynamicRunKind::Grid:
+        completed = CalcDynamicGrid(services, input, feedback);
+        break;
+    case DynamicRunKind::Scattered:
+        completed = CalcDynamicScattered(services, input, feedback);
+        break;
+    case DynamicRunKind::AtMeasuredFaces:
+        completed = CalcDynamicAtMeasuredFaces(services, input, feedback);
+        break;
     }
     if (!completed)
         return false;
-    plat::db::Statement stamp(&services.transaction,
-                              QStringLiteral("update scenarios set sc_date_calc_dyn_last = 'now' where sc_id = :SC"));
+    plat::db::Statement stamp(
+        &services.transaction,
+        QStringLiteral("update scenarios set sc_date_calc_dyn_last = 'now' where sc_id = :SC"));
     stamp.param(QStringLiteral("SC")).setInteger(input.SC_ID);
     stamp.execute();
     if (services.transaction.inTransaction())

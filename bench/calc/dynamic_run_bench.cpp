@@ -26,8 +26,7 @@ public:
     void showMessage(const QString&) override {}
     void showError(const QString&) override {}
     plat::ui::DialogButton messageDialog(const QString&, plat::ui::MessageType, plat::ui::DialogButtons,
-                                         const QStringList&, const QString&) override
-    {
+                                         const QStringList&, const QString&) override {
         return plat::ui::DialogButton::Yes;
     }
     std::optional<QString> inputText(const QString&, const QString&, const QString&) override { return {}; }
@@ -39,20 +38,17 @@ public:
 constexpr int kSide = 100;
 constexpr int kSteps = 50;
 
-double seconds(std::chrono::steady_clock::time_point from)
-{
+double seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-void exec(plat::db::Database& db, const QString& sql)
-{
+void exec(plat::db::Database& db, const QString& sql) {
     plat::db::Transaction t(&db);
     t.executeImmediate(sql);
     t.commit();
 }
 
-qint64 scalar(plat::db::Transaction& t, const QString& sql)
-{
+qint64 scalar(plat::db::Transaction& t, const QString& sql) {
     plat::db::Statement q(&t, sql);
     q.open();
     const qint64 v = q.eof() || q.isNull(0) ? -1 : q.asInt64(0);
@@ -60,8 +56,7 @@ qint64 scalar(plat::db::Transaction& t, const QString& sql)
     return v;
 }
 
-double scalarDouble(plat::db::Transaction& t, const QString& sql)
-{
+double scalarDouble(plat::db::Transaction& t, const QString& sql) {
     plat::db::Statement q(&t, sql);
     q.open();
     const double v = q.eof() || q.isNull(0) ? 0.0 : q.asDouble(0);
@@ -71,25 +66,26 @@ double scalarDouble(plat::db::Transaction& t, const QString& sql)
 
 // The scenario: one active dynamic panel beside two inactive ones (the dynamic runs take exactly
 // one), a 100 x 100 grid over and around it, the face advancing east in 50 steps.
-void buildScenario(plat::db::Database& db, int& scenario, int& grid)
-{
+void buildScenario(plat::db::Database& db, int& scenario, int& grid) {
     exec(db, QStringLiteral("INSERT INTO PROJECTS (PR_CODE) VALUES ('BENCH')"));
     plat::db::Transaction t(&db);
     const int project = int(scalar(t, QStringLiteral("SELECT MAX(PR_ID) FROM PROJECTS")));
-    t.executeImmediate(QStringLiteral("INSERT INTO SCENARIOS (SC_PR_ID, SC_CODE, SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, "
-                                      "SC_CALC_DYNAM_ON_MEAS) VALUES (%1, 'DYN', 0, 0, 0)")
-                           .arg(project));
+    t.executeImmediate(
+        QStringLiteral("INSERT INTO SCENARIOS (SC_PR_ID, SC_CODE, SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, "
+                       "SC_CALC_DYNAM_ON_MEAS) VALUES (%1, 'DYN', 0, 0, 0)")
+            .arg(project));
     scenario = int(scalar(t, QStringLiteral("SELECT MAX(SC_ID) FROM SCENARIOS")));
     for (int i = 0; i < 3; ++i)
         t.executeImmediate(
-            QStringLiteral("INSERT INTO RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_DYNAMIC_OPT, "
-                           "RP_DYNAMIC_RATE, RP_DYNAMIC_TIME_FACTOR, RP_DYNAMIC_ADV_DIRECTION, "
-                           "RP_DYNAMIC_FACE_START_LOC, RP_DYNAMIC_STEPS, RP_DYNAMIC_INCREMENT, RP_WEST_BOUNDARY, "
-                           "RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, RP_NORTH_BOUNDARY, RP_SUBS_FACTOR_OPT, "
-                           "RP_SUBS_FACTOR, RP_EXTR_THICKNESS, RP_TANB, RP_ELEVATION, RP_BS_STRAIN, RP_SLOPE_COEFF, "
-                           "RP_EDGE_EFFECT_OPT, RP_WEST_BOUNDARY_EDGE, RP_EAST_BOUNDARY_EDGE, "
-                           "RP_SOUTH_BOUNDARY_EDGE, RP_NORTH_BOUNDARY_EDGE) VALUES (%1, 'P%2', %3, 1, 10, 0.05, 1, "
-                           "%4, %5, 20, %7, %6, 0, 1000, 0, 60, 2, 2, -300, 0.3, 0.5, 2, 10, 10, 10, 10)")
+            QStringLiteral(
+                "INSERT INTO RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_DYNAMIC_OPT, "
+                "RP_DYNAMIC_RATE, RP_DYNAMIC_TIME_FACTOR, RP_DYNAMIC_ADV_DIRECTION, "
+                "RP_DYNAMIC_FACE_START_LOC, RP_DYNAMIC_STEPS, RP_DYNAMIC_INCREMENT, RP_WEST_BOUNDARY, "
+                "RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, RP_NORTH_BOUNDARY, RP_SUBS_FACTOR_OPT, "
+                "RP_SUBS_FACTOR, RP_EXTR_THICKNESS, RP_TANB, RP_ELEVATION, RP_BS_STRAIN, RP_SLOPE_COEFF, "
+                "RP_EDGE_EFFECT_OPT, RP_WEST_BOUNDARY_EDGE, RP_EAST_BOUNDARY_EDGE, "
+                "RP_SOUTH_BOUNDARY_EDGE, RP_NORTH_BOUNDARY_EDGE) VALUES (%1, 'P%2', %3, 1, 10, 0.05, 1, "
+                "%4, %5, 20, %7, %6, 0, 1000, 0, 60, 2, 2, -300, 0.3, 0.5, 2, 10, 10, 10, 10)")
                 .arg(scenario)
                 .arg(i + 1)
                 .arg(i == 0 ? 1 : 0)
@@ -97,14 +93,16 @@ void buildScenario(plat::db::Database& db, int& scenario, int& grid)
                 .arg(kSteps)
                 .arg(1200.0 * i + 1000.0)
                 .arg(1200.0 * i));
-    t.executeImmediate(QStringLiteral("INSERT INTO GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT, GP_SLOPE_CORR_OPT, "
-                                      "GP_GRID_ROWS, GP_GRID_COLUMNS) VALUES (%1, 'G', 1, 1, %2, %2)")
-                           .arg(scenario)
-                           .arg(kSide));
+    t.executeImmediate(
+        QStringLiteral("INSERT INTO GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT, GP_SLOPE_CORR_OPT, "
+                       "GP_GRID_ROWS, GP_GRID_COLUMNS) VALUES (%1, 'G', 1, 1, %2, %2)")
+            .arg(scenario)
+            .arg(kSide));
     grid = int(scalar(t, QStringLiteral("SELECT MAX(GP_ID) FROM GRID_POINTS")));
-    plat::db::Statement s(&t, QStringLiteral("INSERT INTO GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, "
-                                             "GPD_Z, GPD_COL, GPD_ROW, GPD_SLOPE_ASPECT_ANGLE, GPD_SLOPE_ANGLE) "
-                                             "VALUES (?, ?, ?, ?, 0, ?, ?, 30, 5)"));
+    plat::db::Statement s(
+        &t, QStringLiteral("INSERT INTO GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, "
+                           "GPD_Z, GPD_COL, GPD_ROW, GPD_SLOPE_ASPECT_ANGLE, GPD_SLOPE_ANGLE) "
+                           "VALUES (?, ?, ?, ?, 0, ?, ?, 30, 5)"));
     for (int row = 1; row <= kSide; ++row)
         for (int col = 1; col <= kSide; ++col) {
             s.setInt64(0, scenario);
@@ -120,17 +118,21 @@ void buildScenario(plat::db::Database& db, int& scenario, int& grid)
 
 // The straightforward way: inputs read row by row, one thread, per node a DELETE and per face
 // position an INSERT, each a statement text of its own.
-void textWay(plat::db::Transaction& tr, int scenario, int grid)
-{
+void textWay(plat::db::Transaction& tr, int scenario, int grid) {
     kelb::DynamicPanel panel;
     {
-        plat::db::Statement q(&tr, QStringLiteral(
-            "SELECT RP_DYNAMIC_RATE, RP_DYNAMIC_TIME_FACTOR, RP_DYNAMIC_ADV_DIRECTION, RP_DYNAMIC_FACE_START_LOC, "
-            "RP_DYNAMIC_STEPS, RP_DYNAMIC_INCREMENT, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, "
-            "RP_NORTH_BOUNDARY, RP_WEST_BOUNDARY_EDGE, RP_EAST_BOUNDARY_EDGE, RP_SOUTH_BOUNDARY_EDGE, "
-            "RP_NORTH_BOUNDARY_EDGE, RP_SUBS_FACTOR, RP_EXTR_THICKNESS, RP_TANB, RP_ELEVATION, RP_BS_STRAIN, "
-            "RP_SLOPE_COEFF FROM RECT_PANELS WHERE RP_SC_ID = ") + QString::number(scenario) +
-            QStringLiteral(" AND RP_ACTIVE_OPT = 1"));
+        plat::db::Statement q(
+            &tr,
+            QStringLiteral(
+                "SELECT RP_DYNAMIC_RATE, RP_DYNAMIC_TIME_FACTOR, RP_DYNAMIC_ADV_DIRECTION, "
+                "RP_DYNAMIC_FACE_START_LOC, "
+                "RP_DYNAMIC_STEPS, RP_DYNAMIC_INCREMENT, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, "
+                "RP_SOUTH_BOUNDARY, "
+                "RP_NORTH_BOUNDARY, RP_WEST_BOUNDARY_EDGE, RP_EAST_BOUNDARY_EDGE, RP_SOUTH_BOUNDARY_EDGE, "
+                "RP_NORTH_BOUNDARY_EDGE, RP_SUBS_FACTOR, RP_EXTR_THICKNESS, RP_TANB, RP_ELEVATION, "
+                "RP_BS_STRAIN, "
+                "RP_SLOPE_COEFF FROM RECT_PANELS WHERE RP_SC_ID = ") +
+                QString::number(scenario) + QStringLiteral(" AND RP_ACTIVE_OPT = 1"));
         q.open();
         int i = 0;
         panel.dynamicOption = 1;
@@ -156,9 +158,10 @@ void textWay(plat::db::Transaction& tr, int scenario, int grid)
         panel.slopeCoeff = q.asDouble(i++);
         q.close();
     }
-    plat::db::Statement nodes(&tr, QStringLiteral("SELECT GPD_ID, GPD_X, GPD_Y, GPD_Z, GPD_SLOPE_ASPECT_ANGLE, "
-                                                  "GPD_SLOPE_ANGLE FROM GRID_POINT_DETAILS WHERE GPD_GP_ID = ") +
-                                       QString::number(grid) + QStringLiteral(" ORDER BY GPD_ID"));
+    plat::db::Statement nodes(&tr,
+                              QStringLiteral("SELECT GPD_ID, GPD_X, GPD_Y, GPD_Z, GPD_SLOPE_ASPECT_ANGLE, "
+                                             "GPD_SLOPE_ANGLE FROM GRID_POINT_DETAILS WHERE GPD_GP_ID = ") +
+                                  QString::number(grid) + QStringLiteral(" ORDER BY GPD_ID"));
     struct Node {
         int id;
         double x, y, z, aspect, slope;
@@ -170,19 +173,23 @@ void textWay(plat::db::Transaction& tr, int scenario, int grid)
     nodes.close();
     const kelb::PanelEdges effective = kelb::effectiveEdges(panel, kelb::faceEdges(panel, panel.faceStart));
     for (const Node& n : list) {
-        plat::db::Statement del(&tr, QStringLiteral("delete from GRID_POINT_DYN_RESULTS \r\nwhere  GPDR_GPD_ID = ") +
-                                         QString::number(n.id));
+        plat::db::Statement del(
+            &tr, QStringLiteral("delete from GRID_POINT_DYN_RESULTS \r\nwhere  GPDR_GPD_ID = ") +
+                     QString::number(n.id));
         del.execute();
         kelb::DynamicPointParams p;
         kelb::dynamicPointParams(panel, n.z, false, p);
         for (int i = 0; i <= panel.steps; ++i) {
-            const kelb::PanelEdges face = kelb::advancedEdges(effective, panel.direction, i * panel.increment);
-            const kelb::DynamicValues v = kelb::dynamicDeformation(face, panel.direction, n.x, n.y, p, panel.strainCoeff);
+            const kelb::PanelEdges face =
+                kelb::advancedEdges(effective, panel.direction, i * panel.increment);
+            const kelb::DynamicValues v =
+                kelb::dynamicDeformation(face, panel.direction, n.x, n.y, p, panel.strainCoeff);
             const kelb::DynamicSlopeCorrection s =
                 kelb::dynamicSlopeCorrection(v, true, panel.slopeCoeff, n.aspect, n.slope);
-            plat::db::Statement ins(&tr, kelb::gridDynamicInsertText(grid, n.id, scenario,
-                                                                     kelb::intervalDistanceToFace(panel, i, n.x, n.y),
-                                                                     kelb::gridDynamicRowValues(v, s)));
+            plat::db::Statement ins(
+                &tr, kelb::gridDynamicInsertText(grid, n.id, scenario,
+                                                 kelb::intervalDistanceToFace(panel, i, n.x, n.y),
+                                                 kelb::gridDynamicRowValues(v, s)));
             ins.execute();
         }
     }
@@ -194,8 +201,7 @@ struct Check {
     double su, vx, ey;
 };
 
-Check check(plat::db::Database& db)
-{
+Check check(plat::db::Database& db) {
     plat::db::Transaction t(&db, {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
     Check c{scalar(t, QStringLiteral("SELECT COUNT(*) FROM GRID_POINT_DYN_RESULTS")),
             scalarDouble(t, QStringLiteral("SELECT SUM(GPDR_SU) FROM GRID_POINT_DYN_RESULTS")),
@@ -207,8 +213,7 @@ Check check(plat::db::Database& db)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.fdb"));
@@ -227,8 +232,8 @@ int main(int argc, char** argv)
     kelb::KelbGlobals globals;
     globals.LogsDir = dir.path() + QLatin1Char('/');
     kelb::DebugLog log(globals, dialogs);
-    plat::db::Transaction tr(&db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                                   QStringLiteral("nowait")});
+    plat::db::Transaction tr(
+        &db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
 
     auto start = std::chrono::steady_clock::now();
     kelb::DynamicRunInput input;

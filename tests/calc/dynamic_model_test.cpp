@@ -14,8 +14,7 @@ constexpr double kR = 100.0;
 
 // A wide panel, r = 100 at the surface, the face on the edge of `direction`; rate and time factor
 // give u = -+ c r / v.
-DynamicPanel panelFor(int direction, double timeFactor = 0.05, double rate = 5.0)
-{
+DynamicPanel panelFor(int direction, double timeFactor = 0.05, double rate = 5.0) {
     DynamicPanel p;
     p.RP_CODE = "P1";
     p.dynamicOption = 1;
@@ -35,8 +34,7 @@ DynamicPanel panelFor(int direction, double timeFactor = 0.05, double rate = 5.0
     return p;
 }
 
-DynamicPointParams paramsFor(const DynamicPanel& panel, bool removeCheckU = false)
-{
+DynamicPointParams paramsFor(const DynamicPanel& panel, bool removeCheckU = false) {
     DynamicPointParams p;
     EXPECT_EQ(dynamicPointParams(panel, 100.0, removeCheckU, p), DynamicPointCheck::Ok);
     EXPECT_DOUBLE_EQ(p.r, kR);
@@ -44,12 +42,13 @@ DynamicPointParams paramsFor(const DynamicPanel& panel, bool removeCheckU = fals
 }
 
 // The face panel: the stored panel with its face edge at `face` (no edge widths).
-PanelEdges faceAt(const DynamicPanel& panel, double face) { return faceEdges(panel, face); }
+PanelEdges faceAt(const DynamicPanel& panel, double face) {
+    return faceEdges(panel, face);
+}
 
 // The Knothe-type lag dS/dt = c (S_final - S) under a face that advanced at constant speed v from
 // the start edge: S(t) = integral over tau in [0, mined / v] of c exp(-c tau) S_final(face - v tau).
-double convolvedSubsidence(const DynamicPanel& panel, double face, double X, double Y)
-{
+double convolvedSubsidence(const DynamicPanel& panel, double face, double X, double Y) {
     const double Smax = -panel.thickness * panel.subsFactor / 100.0;
     const double c = panel.timeFactor;
     const double v = panel.rate;
@@ -61,7 +60,9 @@ double convolvedSubsidence(const DynamicPanel& panel, double face, double X, dou
     auto finalAt = [&](double tau) {
         const double f = forward ? face - v * tau : face + v * tau;
         PanelEdges e = faceAt(panel, f);
-        return RectPanelInfluence(e.west - X, e.east - X, e.south - Y, e.north - Y, kR, Smax, panel.strainCoeff).SU;
+        return RectPanelInfluence(e.west - X, e.east - X, e.south - Y, e.north - Y, kR, Smax,
+                                  panel.strainCoeff)
+            .SU;
     };
     // Simpson's rule on a fine grid; the integrand is smooth.
     const int n = 20000;
@@ -74,20 +75,18 @@ double convolvedSubsidence(const DynamicPanel& panel, double face, double X, dou
     return sum * h / 3.0;
 }
 
-double dynamicSU(const DynamicPanel& panel, double face, double X, double Y, const DynamicPointParams& p)
-{
+double dynamicSU(const DynamicPanel& panel, double face, double X, double Y, const DynamicPointParams& p) {
     return dynamicDeformation(faceAt(panel, face), panel.direction, X, Y, p, panel.strainCoeff).SU;
 }
 
 } // namespace
 
-TEST(DynamicModel, SubsidenceEqualsTheTimeConvolutionOnceTheFaceIsPastThePanelStart)
-{
+TEST(DynamicModel, SubsidenceEqualsTheTimeConvolutionOnceTheFaceIsPastThePanelStart) {
     struct Case {
         int direction;
         double face;
     };
-    const Case cases[] = {{kAdvanceEast, 400.0}, {kAdvanceEast, 1200.0}, {kAdvanceWest, 3600.0},
+    const Case cases[] = {{kAdvanceEast, 400.0},  {kAdvanceEast, 1200.0}, {kAdvanceWest, 3600.0},
                           {kAdvanceWest, 2500.0}, {kAdvanceNorth, 800.0}, {kAdvanceSouth, -300.0}};
     for (const Case& c : cases) {
         const DynamicPanel panel = panelFor(c.direction);
@@ -113,8 +112,7 @@ TEST(DynamicModel, SubsidenceEqualsTheTimeConvolutionOnceTheFaceIsPastThePanelSt
     }
 }
 
-TEST(DynamicModel, TiltsAndStrainsAreFiniteDifferencesOfTheDynamicSubsidence)
-{
+TEST(DynamicModel, TiltsAndStrainsAreFiniteDifferencesOfTheDynamicSubsidence) {
     for (int direction : {kAdvanceWest, kAdvanceEast, kAdvanceSouth, kAdvanceNorth}) {
         const DynamicPanel panel = panelFor(direction, 0.08, 4.0);
         const DynamicPointParams p = paramsFor(panel);
@@ -149,8 +147,7 @@ TEST(DynamicModel, TiltsAndStrainsAreFiniteDifferencesOfTheDynamicSubsidence)
     }
 }
 
-TEST(DynamicModel, FarBehindTheFaceDynamicValuesEqualTheFinalOnesInSizeAndSign)
-{
+TEST(DynamicModel, FarBehindTheFaceDynamicValuesEqualTheFinalOnesInSizeAndSign) {
     for (int direction : {kAdvanceWest, kAdvanceEast, kAdvanceSouth, kAdvanceNorth}) {
         const DynamicPanel panel = panelFor(direction);
         const DynamicPointParams p = paramsFor(panel);
@@ -158,12 +155,29 @@ TEST(DynamicModel, FarBehindTheFaceDynamicValuesEqualTheFinalOnesInSizeAndSign)
         // a side edge, so that every component is well away from zero.
         double face = 0.0, X = 0.0, Y = 0.0;
         switch (direction) {
-        case kAdvanceEast: face = 3030.0; X = 30.0; Y = -1460.0; break;
-        case kAdvanceWest: face = 970.0; X = 3970.0; Y = 1460.0; break;
-        case kAdvanceNorth: face = 1530.0; X = 3960.0; Y = -1470.0; break;
-        default: face = -1530.0; X = 40.0; Y = 1470.0; break;
+        case kAdvanceEast:
+            face = 3030.0;
+            X = 30.0;
+            Y = -1460.0;
+            break;
+        case kAdvanceWest:
+            face = 970.0;
+            X = 3970.0;
+            Y = 1460.0;
+            break;
+        case kAdvanceNorth:
+            face = 1530.0;
+            X = 3960.0;
+            Y = -1470.0;
+            break;
+        default:
+            face = -1530.0;
+            X = 40.0;
+            Y = 1470.0;
+            break;
         }
-        const DynamicValues v = dynamicDeformation(faceAt(panel, face), direction, X, Y, p, panel.strainCoeff);
+        const DynamicValues v =
+            dynamicDeformation(faceAt(panel, face), direction, X, Y, p, panel.strainCoeff);
         const TPointDeformation& F = v.final;
         SCOPED_TRACE(testing::Message() << "direction " << direction);
         const std::pair<double, double> pairs[] = {{v.SU, F.SU}, {v.TX, F.TX}, {v.TY, F.TY}, {v.VX, F.VX},
@@ -175,8 +189,7 @@ TEST(DynamicModel, FarBehindTheFaceDynamicValuesEqualTheFinalOnesInSizeAndSign)
     }
 }
 
-TEST(DynamicModel, WithoutTimeFactorTheDynamicValuesVanish)
-{
+TEST(DynamicModel, WithoutTimeFactorTheDynamicValuesVanish) {
     const DynamicPanel panel = panelFor(kAdvanceEast, 0.0);
     const DynamicPointParams p = paramsFor(panel);
     EXPECT_EQ(p.u, 0.0);
@@ -189,8 +202,7 @@ TEST(DynamicModel, WithoutTimeFactorTheDynamicValuesVanish)
     EXPECT_LT(v.final.SU, -0.1);
 }
 
-TEST(DynamicModel, AFullLagLeavesTheFinalValues)
-{
+TEST(DynamicModel, AFullLagLeavesTheFinalValues) {
     // |d| = 8 r / (2 pi) exceeds the mined length 50: the lagging panel has no length.
     const DynamicPanel panel = panelFor(kAdvanceEast, 0.4, 5.0);
     const DynamicPointParams p = paramsFor(panel);
@@ -202,8 +214,7 @@ TEST(DynamicModel, AFullLagLeavesTheFinalValues)
     EXPECT_NEAR(v.EX, v.final.EX, 1e-12);
 }
 
-TEST(DynamicModel, HugeTimeFunctionTimesAVanishingLagStaysFinite)
-{
+TEST(DynamicModel, HugeTimeFunctionTimesAVanishingLagStaysFinite) {
     // u = -40 (the check removed): exp(u^2 / 4 pi) alone is 1.5e55, and far ahead of the face
     // u xt / r passes 700.
     const DynamicPanel panel = panelFor(kAdvanceEast, 2.0, 5.0);
@@ -222,8 +233,7 @@ TEST(DynamicModel, HugeTimeFunctionTimesAVanishingLagStaysFinite)
     }
 }
 
-TEST(DynamicModel, PointChecksInTheirOrder)
-{
+TEST(DynamicModel, PointChecksInTheirOrder) {
     struct Case {
         double tanB, B, Z, timeFactor;
         bool removeCheck;
@@ -236,7 +246,7 @@ TEST(DynamicModel, PointChecksInTheirOrder)
         {2.0, 0.0, 100.0, 0.05, false, DynamicPointCheck::StrainCoeff},
         {2.0, 0.3, -150.0, 0.05, false, DynamicPointCheck::BelowSeam},
         {2.0, 0.3, -100.0, 0.05, false, DynamicPointCheck::AtSeam},
-        {2.0, 0.3, 100.0, 0.4, false, DynamicPointCheck::Ok},           // |u| = 8 passes
+        {2.0, 0.3, 100.0, 0.4, false, DynamicPointCheck::Ok}, // |u| = 8 passes
         {2.0, 0.3, 100.0, 0.40000005, false, DynamicPointCheck::InvalidU},
         {2.0, 0.3, 100.0, 0.40000005, true, DynamicPointCheck::Ok},
     };
@@ -256,8 +266,7 @@ TEST(DynamicModel, PointChecksInTheirOrder)
     EXPECT_DOUBLE_EQ(p.Br, 30.0);
 }
 
-TEST(DynamicModel, FaceGeometryOfTheFourDirections)
-{
+TEST(DynamicModel, FaceGeometryOfTheFourDirections) {
     DynamicPanel panel = panelFor(kAdvanceWest);
     panel.faceStart = 3000.0;
     panel.steps = 10;
@@ -299,8 +308,7 @@ TEST(DynamicModel, FaceGeometryOfTheFourDirections)
     EXPECT_FALSE(outsideAdvanceRange(panel, 0.0, 999.0));
 }
 
-TEST(DynamicModel, SlopeCorrectionUsesTheDynamicAndTheFinalSubsidenceEach)
-{
+TEST(DynamicModel, SlopeCorrectionUsesTheDynamicAndTheFinalSubsidenceEach) {
     DynamicValues v;
     v.SU = -0.2;
     v.VX = 0.01;

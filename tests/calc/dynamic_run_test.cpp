@@ -49,14 +49,12 @@ struct PanelSpec {
 
 class DynamicRunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         globals.LogsDir = db.dir() + QLatin1Char('/');
         project = insert(QStringLiteral("INSERT INTO PROJECTS (PR_CODE) VALUES ('P') RETURNING PR_ID"), {});
     }
 
-    qint64 insert(const QString& sql, const QVariantList& values)
-    {
+    qint64 insert(const QString& sql, const QVariantList& values) {
         plat::db::Transaction t(&db.database());
         plat::db::Statement s(&t, sql);
         for (int i = 0; i < values.size(); ++i)
@@ -67,9 +65,9 @@ protected:
         return id;
     }
 
-    qint64 scalar(const QString& sql)
-    {
-        plat::db::Transaction t(&db.database(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    qint64 scalar(const QString& sql) {
+        plat::db::Transaction t(&db.database(),
+                                {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
         plat::db::Statement q(&t, sql);
         q.open();
         const qint64 v = q.eof() || q.isNull(0) ? -1 : q.asInt64(0);
@@ -77,53 +75,56 @@ protected:
         return v;
     }
 
-    int scenario(int minePlan, int predPoints, int onMeasured)
-    {
-        return int(insert(QStringLiteral("INSERT INTO SCENARIOS (SC_PR_ID, SC_CODE, SC_MINE_PLAN_OPT, "
-                                         "SC_PRED_POINTS_OPT, SC_CALC_DYNAM_ON_MEAS) VALUES (?, 'SC-DYN', ?, ?, ?) "
-                                         "RETURNING SC_ID"),
-                          {project, minePlan, predPoints, onMeasured}));
+    int scenario(int minePlan, int predPoints, int onMeasured) {
+        return int(
+            insert(QStringLiteral("INSERT INTO SCENARIOS (SC_PR_ID, SC_CODE, SC_MINE_PLAN_OPT, "
+                                  "SC_PRED_POINTS_OPT, SC_CALC_DYNAM_ON_MEAS) VALUES (?, 'SC-DYN', ?, ?, ?) "
+                                  "RETURNING SC_ID"),
+                   {project, minePlan, predPoints, onMeasured}));
     }
 
-    void panel(int sc, const PanelSpec& p)
-    {
-        insert(QStringLiteral(
-                   "INSERT INTO RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_DYNAMIC_OPT, RP_DYNAMIC_RATE, "
-                   "RP_DYNAMIC_TIME_FACTOR, RP_DYNAMIC_ADV_DIRECTION, RP_DYNAMIC_FACE_START_LOC, RP_DYNAMIC_STEPS, "
-                   "RP_DYNAMIC_INCREMENT, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, RP_NORTH_BOUNDARY, "
-                   "RP_SUBS_FACTOR_OPT, RP_SUBS_FACTOR, RP_EXTR_THICKNESS, RP_TANB, RP_ELEVATION, RP_BS_STRAIN, "
-                   "RP_SLOPE_COEFF, RP_EDGE_EFFECT_OPT, RP_WEST_BOUNDARY_EDGE, RP_EAST_BOUNDARY_EDGE, "
-                   "RP_SOUTH_BOUNDARY_EDGE, RP_NORTH_BOUNDARY_EDGE, RP_WEST_BOUNDARY_EDGE_AUTO, "
-                   "RP_EAST_BOUNDARY_EDGE_AUTO, RP_SOUTH_BOUNDARY_EDGE_AUTO, RP_NORTH_BOUNDARY_EDGE_AUTO, "
-                   "RP_EDGE_EFFECT_AVERAGE, RP_PARCEL_OPT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, "
-                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
-               {sc, p.code, p.active, p.dynamicOpt, p.rate, p.timeFactor, p.direction, p.faceStart, p.steps,
-                p.increment, p.west, p.east, p.south, p.north, p.subsFactor, p.thickness, p.tanB, p.elevation, p.B,
-                p.slopeCoeff, p.edgeOpt, p.edge, p.edge, p.edge, p.edge, p.edgeAuto, p.edgeAuto, p.edgeAuto,
-                p.edgeAuto, p.edgeAverage});
+    void panel(int sc, const PanelSpec& p) {
+        insert(
+            QStringLiteral(
+                "INSERT INTO RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_DYNAMIC_OPT, RP_DYNAMIC_RATE, "
+                "RP_DYNAMIC_TIME_FACTOR, RP_DYNAMIC_ADV_DIRECTION, RP_DYNAMIC_FACE_START_LOC, "
+                "RP_DYNAMIC_STEPS, "
+                "RP_DYNAMIC_INCREMENT, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, "
+                "RP_NORTH_BOUNDARY, "
+                "RP_SUBS_FACTOR_OPT, RP_SUBS_FACTOR, RP_EXTR_THICKNESS, RP_TANB, RP_ELEVATION, RP_BS_STRAIN, "
+                "RP_SLOPE_COEFF, RP_EDGE_EFFECT_OPT, RP_WEST_BOUNDARY_EDGE, RP_EAST_BOUNDARY_EDGE, "
+                "RP_SOUTH_BOUNDARY_EDGE, RP_NORTH_BOUNDARY_EDGE, RP_WEST_BOUNDARY_EDGE_AUTO, "
+                "RP_EAST_BOUNDARY_EDGE_AUTO, RP_SOUTH_BOUNDARY_EDGE_AUTO, RP_NORTH_BOUNDARY_EDGE_AUTO, "
+                "RP_EDGE_EFFECT_AVERAGE, RP_PARCEL_OPT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, "
+                "?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+            {sc,          p.code,       p.active,     p.dynamicOpt, p.rate,     p.timeFactor,
+             p.direction, p.faceStart,  p.steps,      p.increment,  p.west,     p.east,
+             p.south,     p.north,      p.subsFactor, p.thickness,  p.tanB,     p.elevation,
+             p.B,         p.slopeCoeff, p.edgeOpt,    p.edge,       p.edge,     p.edge,
+             p.edge,      p.edgeAuto,   p.edgeAuto,   p.edgeAuto,   p.edgeAuto, p.edgeAverage});
     }
 
-    int grid(int sc, int slopeCorrection = 0)
-    {
+    int grid(int sc, int slopeCorrection = 0) {
         return int(insert(QStringLiteral("INSERT INTO GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT, "
                                          "GP_SLOPE_CORR_OPT) VALUES (?, 'G1', 1, ?) RETURNING GP_ID"),
                           {sc, slopeCorrection}));
     }
 
-    int node(int sc, int gp, double x, double y, const QVariant& z, double aspect = 0.0, double slope = 0.0)
-    {
-        return int(insert(QStringLiteral("INSERT INTO GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, "
-                                         "GPD_SLOPE_ASPECT_ANGLE, GPD_SLOPE_ANGLE) VALUES (?, ?, ?, ?, ?, ?, ?) "
-                                         "RETURNING GPD_ID"),
-                          {sc, gp, x, y, z, aspect, slope}));
+    int node(int sc, int gp, double x, double y, const QVariant& z, double aspect = 0.0, double slope = 0.0) {
+        return int(insert(
+            QStringLiteral("INSERT INTO GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, "
+                           "GPD_SLOPE_ASPECT_ANGLE, GPD_SLOPE_ANGLE) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                           "RETURNING GPD_ID"),
+            {sc, gp, x, y, z, aspect, slope}));
     }
 
     // `count` nodes at (x0 + i, 300, 0) in one transaction; answers the first key.
-    int manyNodes(int sc, int gp, int count, double x0)
-    {
+    int manyNodes(int sc, int gp, int count, double x0) {
         plat::db::Transaction t(&db.database());
-        plat::db::Statement s(&t, QStringLiteral("INSERT INTO GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, "
-                                                 "GPD_Z) VALUES (?, ?, ?, 300, 0) RETURNING GPD_ID"));
+        plat::db::Statement s(
+            &t, QStringLiteral("INSERT INTO GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, "
+                               "GPD_Z) VALUES (?, ?, ?, 300, 0) RETURNING GPD_ID"));
         int first = 0;
         for (int i = 0; i < count; ++i) {
             s.setInt64(0, sc);
@@ -138,52 +139,50 @@ protected:
     }
 
     int point(int sc, const QString& code, int order, double x, double y, double z, double rotation = 0.0,
-              int slopeCorrection = 0, int dynamicOpt = 1)
-    {
-        return int(insert(QStringLiteral("INSERT INTO SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, "
-                                         "SP_Y, SP_Z, SP_ROT_ANGLE, SP_SLOPE_CORR_OPT, SP_SLOPE_ASPECT_ANGLE, "
-                                         "SP_SLOPE_ANGLE, SP_DYNAMIC_OPT) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, 45, 20, "
-                                         "?) RETURNING SP_ID"),
-                          {sc, code, order, x, y, z, rotation, slopeCorrection, dynamicOpt}));
+              int slopeCorrection = 0, int dynamicOpt = 1) {
+        return int(insert(
+            QStringLiteral("INSERT INTO SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, "
+                           "SP_Y, SP_Z, SP_ROT_ANGLE, SP_SLOPE_CORR_OPT, SP_SLOPE_ASPECT_ANGLE, "
+                           "SP_SLOPE_ANGLE, SP_DYNAMIC_OPT) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, 45, 20, "
+                           "?) RETURNING SP_ID"),
+            {sc, code, order, x, y, z, rotation, slopeCorrection, dynamicOpt}));
     }
 
-    void measurement(int sc, int sp, double dist, int active = 1)
-    {
+    void measurement(int sc, int sp, double dist, int active = 1) {
         insert(QStringLiteral("INSERT INTO SCAT_POINTS_DYNAMIC (SPD_SC_ID, SPD_SP_ID, SPD_ACTIVE_OPT, "
                               "SPD_DIST_TO_FACE) VALUES (?, ?, ?, ?)"),
                {sc, sp, active, dist});
     }
 
     // An earlier result row that a completed run replaces and an aborted one keeps.
-    void oldGridRow(int sc, int gp, int gpd)
-    {
+    void oldGridRow(int sc, int gp, int gpd) {
         insert(QStringLiteral("INSERT INTO GRID_POINT_DYN_RESULTS (GPDR_GP_ID, GPDR_GPD_ID, GPDR_SC_ID, "
                               "GPDR_DIST_TO_FACE, GPDR_SU) VALUES (?, ?, ?, -999, 1)"),
                {gp, gpd, sc});
     }
-    void oldScatRow(int sc, int sp)
-    {
-        insert(QStringLiteral("INSERT INTO SCAT_POINTS_DYN_RESULTS (SPDR_SP_ID, SPDR_SC_ID, SPDR_DIST_TO_FACE, "
-                              "SPDR_SU) VALUES (?, ?, -999, 1)"),
-               {sp, sc});
+    void oldScatRow(int sc, int sp) {
+        insert(
+            QStringLiteral("INSERT INTO SCAT_POINTS_DYN_RESULTS (SPDR_SP_ID, SPDR_SC_ID, SPDR_DIST_TO_FACE, "
+                           "SPDR_SU) VALUES (?, ?, -999, 1)"),
+            {sp, sc});
     }
 
-    qint64 gridRows(int gpd = 0)
-    {
-        return scalar(gpd ? QStringLiteral("SELECT COUNT(*) FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1")
-                                .arg(gpd)
-                          : QStringLiteral("SELECT COUNT(*) FROM GRID_POINT_DYN_RESULTS"));
+    qint64 gridRows(int gpd = 0) {
+        return scalar(
+            gpd ? QStringLiteral("SELECT COUNT(*) FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1")
+                      .arg(gpd)
+                : QStringLiteral("SELECT COUNT(*) FROM GRID_POINT_DYN_RESULTS"));
     }
-    qint64 scatRows(int sp = 0)
-    {
-        return scalar(sp ? QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = %1").arg(sp)
-                         : QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS"));
+    qint64 scatRows(int sp = 0) {
+        return scalar(
+            sp ? QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = %1").arg(sp)
+               : QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS"));
     }
 
     // The row's columns, read in a fresh transaction.
-    std::vector<QVariant> row(const QString& sql, int columns)
-    {
-        plat::db::Transaction t(&db.database(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    std::vector<QVariant> row(const QString& sql, int columns) {
+        plat::db::Transaction t(&db.database(),
+                                {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
         plat::db::Statement q(&t, sql);
         q.open();
         std::vector<QVariant> v;
@@ -194,24 +193,27 @@ protected:
         return v;
     }
 
-    bool run(DynamicRunKind kind, int sc, int gp = 0)
-    {
+    bool run(DynamicRunKind kind, int sc, int gp = 0) {
         DynamicRunInput input;
         input.SC_ID = sc;
         input.GP_ID = gp;
         input.options = options;
         switch (kind) {
-        case DynamicRunKind::Grid: return CalcDynamicGrid(services, input, &feedback);
-        case DynamicRunKind::Scattered: return CalcDynamicScattered(services, input, &feedback);
-        case DynamicRunKind::AtMeasuredFaces: return CalcDynamicAtMeasuredFaces(services, input, &feedback);
-        case DynamicRunKind::None: break;
+        case DynamicRunKind::Grid:
+            return CalcDynamicGrid(services, input, &feedback);
+        case DynamicRunKind::Scattered:
+            return CalcDynamicScattered(services, input, &feedback);
+        case DynamicRunKind::AtMeasuredFaces:
+            return CalcDynamicAtMeasuredFaces(services, input, &feedback);
+        case DynamicRunKind::None:
+            break;
         }
         return runDynamicCalculation(services, input, &feedback);
     }
 
     // The model's values at a point of the fixture panel (face at step `step`).
-    DynamicValues model(const PanelSpec& spec, double x, double y, double z, int step, DynamicPointParams& p)
-    {
+    DynamicValues model(const PanelSpec& spec, double x, double y, double z, int step,
+                        DynamicPointParams& p) {
         DynamicPanel panel;
         panel.rate = spec.rate;
         panel.timeFactor = spec.timeFactor;
@@ -229,9 +231,8 @@ protected:
         panel.seamElevation = spec.elevation;
         panel.strainCoeff = spec.B;
         EXPECT_EQ(dynamicPointParams(panel, z, false, p), DynamicPointCheck::Ok);
-        const PanelEdges face =
-            advancedEdges(effectiveEdges(panel, faceEdges(panel, panel.faceStart)), panel.direction,
-                          step * panel.increment);
+        const PanelEdges face = advancedEdges(effectiveEdges(panel, faceEdges(panel, panel.faceStart)),
+                                              panel.direction, step * panel.increment);
         return dynamicDeformation(face, panel.direction, x, y, p, panel.strainCoeff);
     }
 
@@ -241,8 +242,9 @@ protected:
     test::ScriptedDialogs dialogs;
     KelbGlobals globals;
     DebugLog log{globals, dialogs};
-    plat::db::Transaction tr{&db.database(),
-                             {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")}};
+    plat::db::Transaction tr{
+        &db.database(),
+        {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")}};
     DynamicRunServices services{tr, log, dialogs};
     DynamicRunOptions options;
     LineRecorder feedback;
@@ -251,8 +253,7 @@ protected:
 
 } // namespace
 
-TEST_F(DynamicRunTest, GridRunWritesOneRowPerNodeAndFacePositionWithTheModelsValues)
-{
+TEST_F(DynamicRunTest, GridRunWritesOneRowPerNodeAndFacePositionWithTheModelsValues) {
     const PanelSpec spec;
     const int sc = scenario(0, 0, 0);
     panel(sc, spec);
@@ -272,10 +273,13 @@ TEST_F(DynamicRunTest, GridRunWritesOneRowPerNodeAndFacePositionWithTheModelsVal
     for (int gpd : nodes)
         EXPECT_EQ(gridRows(gpd), 5);
     EXPECT_EQ(gridRows(noElevation), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM GRID_POINT_DYN_RESULTS WHERE GPDR_DIST_TO_FACE = -999")), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")), 1);
-    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Grid point %1 has no elevation and was not calculated")
-                                            .arg(noElevation)));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM GRID_POINT_DYN_RESULTS WHERE GPDR_DIST_TO_FACE = -999")),
+        0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")), 1);
+    EXPECT_TRUE(feedback.lines.contains(
+        QStringLiteral("Grid point %1 has no elevation and was not calculated").arg(noElevation)));
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Calculations completed")));
     EXPECT_EQ(feedback.lines.value(0), QStringLiteral("Scenario Code: SC-DYN"));
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Point X: 350.00Point Y: 300.00Point Z:   0.00")));
@@ -286,9 +290,10 @@ TEST_F(DynamicRunTest, GridRunWritesOneRowPerNodeAndFacePositionWithTheModelsVal
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Dynamic edge offset: ") +
                                         plat::format::format(u"%8.4f", {p.d})));
     const std::vector<QVariant> r = row(
-        QStringLiteral("SELECT GPDR_GP_ID, GPDR_SC_ID, GPDR_DIST_TO_FACE, GPDR_SU_FINAL, GPDR_SU, GPDR_TX_FINAL, "
-                       "GPDR_TX, GPDR_TY, GPDR_VX, GPDR_VX_SLOPE, GPDR_VX_SLOPE_FINAL, GPDR_EX, GPDR_EY, "
-                       "GPDR_GXY_FINAL FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1 AND GPDR_DIST_TO_FACE = 150")
+        QStringLiteral(
+            "SELECT GPDR_GP_ID, GPDR_SC_ID, GPDR_DIST_TO_FACE, GPDR_SU_FINAL, GPDR_SU, GPDR_TX_FINAL, "
+            "GPDR_TX, GPDR_TY, GPDR_VX, GPDR_VX_SLOPE, GPDR_VX_SLOPE_FINAL, GPDR_EX, GPDR_EY, "
+            "GPDR_GXY_FINAL FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1 AND GPDR_DIST_TO_FACE = 150")
             .arg(nodes[6]),
         14);
     ASSERT_EQ(r.size(), 14u);
@@ -301,7 +306,7 @@ TEST_F(DynamicRunTest, GridRunWritesOneRowPerNodeAndFacePositionWithTheModelsVal
     EXPECT_DOUBLE_EQ(r[6].toDouble(), f4(100 * v.TX));
     EXPECT_DOUBLE_EQ(r[7].toDouble(), f4(100 * v.TY));
     EXPECT_DOUBLE_EQ(r[8].toDouble(), f4(v.VX));
-    EXPECT_DOUBLE_EQ(r[9].toDouble(), f4(v.VX));          // no slope correction
+    EXPECT_DOUBLE_EQ(r[9].toDouble(), f4(v.VX)); // no slope correction
     EXPECT_DOUBLE_EQ(r[10].toDouble(), f4(v.final.VX));
     EXPECT_DOUBLE_EQ(r[11].toDouble(), f4(1000 * v.EX));
     EXPECT_DOUBLE_EQ(r[12].toDouble(), f4(1000 * v.EY));
@@ -310,13 +315,13 @@ TEST_F(DynamicRunTest, GridRunWritesOneRowPerNodeAndFacePositionWithTheModelsVal
     EXPECT_LT(r[4].toDouble(), 0.0);
     EXPECT_GT(r[4].toDouble(), r[3].toDouble());
     // The distance column: face at 200 + 100 i minus X.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT MIN(GPDR_DIST_TO_FACE) FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1")
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT MIN(GPDR_DIST_TO_FACE) FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1")
                          .arg(nodes[3])),
               200 - 450);
 }
 
-TEST_F(DynamicRunTest, GridSlopeCorrectionUsesTheFinalSubsidenceForTheFinalPair)
-{
+TEST_F(DynamicRunTest, GridSlopeCorrectionUsesTheFinalSubsidenceForTheFinalPair) {
     const PanelSpec spec;
     const int sc = scenario(0, 0, 0);
     panel(sc, spec);
@@ -326,11 +331,11 @@ TEST_F(DynamicRunTest, GridSlopeCorrectionUsesTheFinalSubsidenceForTheFinalPair)
     DynamicPointParams p;
     const DynamicValues v = model(spec, 400.0, 300.0, 0.0, 1, p);
     const DynamicSlopeCorrection s = dynamicSlopeCorrection(v, true, spec.slopeCoeff, 30.0, 10.0);
-    const std::vector<QVariant> r =
-        row(QStringLiteral("SELECT GPDR_VX_SLOPE, GPDR_VX_SLOPE_FINAL, GPDR_VY_SLOPE, GPDR_VY_SLOPE_FINAL FROM "
-                           "GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1 AND GPDR_DIST_TO_FACE = -100")
-                .arg(gpd),
-            4);
+    const std::vector<QVariant> r = row(
+        QStringLiteral("SELECT GPDR_VX_SLOPE, GPDR_VX_SLOPE_FINAL, GPDR_VY_SLOPE, GPDR_VY_SLOPE_FINAL FROM "
+                       "GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1 AND GPDR_DIST_TO_FACE = -100")
+            .arg(gpd),
+        4);
     ASSERT_EQ(r.size(), 4u);
     EXPECT_DOUBLE_EQ(r[0].toDouble(), f4(s.VX));
     EXPECT_DOUBLE_EQ(r[1].toDouble(), f4(s.finalVX));
@@ -339,8 +344,7 @@ TEST_F(DynamicRunTest, GridSlopeCorrectionUsesTheFinalSubsidenceForTheFinalPair)
     EXPECT_NE(r[1].toDouble(), f4(v.final.VX));
 }
 
-TEST_F(DynamicRunTest, ScatteredRunWritesRotatedColumnsOnlyForRotatedPoints)
-{
+TEST_F(DynamicRunTest, ScatteredRunWritesRotatedColumnsOnlyForRotatedPoints) {
     PanelSpec spec;
     spec.edgeOpt = 3;
     spec.edgeAverage = 10.0;
@@ -354,21 +358,26 @@ TEST_F(DynamicRunTest, ScatteredRunWritesRotatedColumnsOnlyForRotatedPoints)
     ASSERT_TRUE(run(DynamicRunKind::None, sc)) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(scatRows(plain), 5);
     EXPECT_EQ(scatRows(turned), 5);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_VX_ROT IS NOT NULL AND "
-                                    "SPDR_SP_ID = %1").arg(plain)),
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_VX_ROT IS NOT NULL AND "
+                         "SPDR_SP_ID = %1")
+                         .arg(plain)),
               0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_VY_FINAL_SLOPE_ROT IS "
-                                    "NOT NULL AND SPDR_SP_ID = %1").arg(turned)),
-              5);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_VY_FINAL_SLOPE_ROT IS "
+                              "NOT NULL AND SPDR_SP_ID = %1")
+                   .arg(turned)),
+        5);
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Point X: 450.00")));
 
     // Rotation by the negative angle: (a, b) -> (b, -a) for 90 degrees.
-    const std::vector<QVariant> r = row(
-        QStringLiteral("SELECT SPDR_VX, SPDR_VY, SPDR_VX_ROT, SPDR_VY_ROT, SPDR_TX_SLOPE, SPDR_VX_SLOPE, "
-                       "SPDR_TX_SLOPE_ROT, SPDR_TY_SLOPE, SPDR_SU, SPDR_SU_FINAL FROM SCAT_POINTS_DYN_RESULTS "
-                       "WHERE SPDR_SP_ID = %1 AND SPDR_DIST_TO_FACE = 150")
-            .arg(turned),
-        10);
+    const std::vector<QVariant> r =
+        row(QStringLiteral(
+                "SELECT SPDR_VX, SPDR_VY, SPDR_VX_ROT, SPDR_VY_ROT, SPDR_TX_SLOPE, SPDR_VX_SLOPE, "
+                "SPDR_TX_SLOPE_ROT, SPDR_TY_SLOPE, SPDR_SU, SPDR_SU_FINAL FROM SCAT_POINTS_DYN_RESULTS "
+                "WHERE SPDR_SP_ID = %1 AND SPDR_DIST_TO_FACE = 150")
+                .arg(turned),
+            10);
     ASSERT_EQ(r.size(), 10u);
     EXPECT_NEAR(r[2].toDouble(), r[1].toDouble(), 1e-3 * std::fabs(r[1].toDouble()));
     EXPECT_NEAR(r[3].toDouble(), -r[0].toDouble(), 1e-3 * std::fabs(r[0].toDouble()));
@@ -389,8 +398,7 @@ TEST_F(DynamicRunTest, ScatteredRunWritesRotatedColumnsOnlyForRotatedPoints)
     EXPECT_DOUBLE_EQ(r[9].toDouble(), f4(v.final.SU));
 }
 
-TEST_F(DynamicRunTest, MeasuredRunPutsTheFaceAtEachMeasuredDistance)
-{
+TEST_F(DynamicRunTest, MeasuredRunPutsTheFaceAtEachMeasuredDistance) {
     const PanelSpec spec;
     const int sc = scenario(0, 2, 1);
     panel(sc, spec);
@@ -406,13 +414,15 @@ TEST_F(DynamicRunTest, MeasuredRunPutsTheFaceAtEachMeasuredDistance)
 
     ASSERT_TRUE(run(DynamicRunKind::None, sc));
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text,
-              QStringLiteral("Point E does not include any dynamic measurements and, therefore, does not have any "
-                             "face locations. \r\nContinue with more points (if any)?"));
+    EXPECT_EQ(
+        dialogs.shown()[0].text,
+        QStringLiteral("Point E does not include any dynamic measurements and, therefore, does not have any "
+                       "face locations. \r\nContinue with more points (if any)?"));
     EXPECT_EQ(scatRows(a), 2);
     EXPECT_EQ(scatRows(skipped), 1); // not a dynamic point: its rows stay
     EXPECT_EQ(scatRows(empty), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT MIN(SPDR_DIST_TO_FACE) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = %1")
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT MIN(SPDR_DIST_TO_FACE) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = %1")
                          .arg(a)),
               -50);
     // Face at X + dist = 520 (direction east), no advance.
@@ -422,7 +432,8 @@ TEST_F(DynamicRunTest, MeasuredRunPutsTheFaceAtEachMeasuredDistance)
     const DynamicValues v = model(atFace, 400.0, 300.0, 0.0, 0, p);
     const std::vector<QVariant> r =
         row(QStringLiteral("SELECT SPDR_SU, SPDR_TX FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = %1 AND "
-                           "SPDR_DIST_TO_FACE = 120").arg(a),
+                           "SPDR_DIST_TO_FACE = 120")
+                .arg(a),
             2);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_DOUBLE_EQ(r[0].toDouble(), f4(v.SU));
@@ -431,8 +442,7 @@ TEST_F(DynamicRunTest, MeasuredRunPutsTheFaceAtEachMeasuredDistance)
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Point ID: A")));
 }
 
-TEST_F(DynamicRunTest, NoToTheQuestionLeavesEverythingAsItWas)
-{
+TEST_F(DynamicRunTest, NoToTheQuestionLeavesEverythingAsItWas) {
     const int sc = scenario(0, 1, 1);
     panel(sc, PanelSpec{});
     const int a = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
@@ -444,12 +454,14 @@ TEST_F(DynamicRunTest, NoToTheQuestionLeavesEverythingAsItWas)
     EXPECT_FALSE(run(DynamicRunKind::None, sc));
     EXPECT_EQ(scatRows(a), 1);
     EXPECT_EQ(scatRows(empty), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_DIST_TO_FACE = -999")), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_DIST_TO_FACE = -999")),
+        2);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")), 0);
 }
 
-TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows)
-{
+TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows) {
     struct Case {
         const char* name;
         int predPoints, onMeasured, minePlan;
@@ -460,10 +472,24 @@ TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows)
     };
     const QString suffix = QStringLiteral("\r\nProcedure Aborted.");
     const std::vector<Case> cases = {
-        {"mine plan", 0, 0, 1, {}, QStringLiteral("Dynamic calculations are only performed on rectangular mine plans")},
-        {"grid at measured", 0, 1, 0, {},
+        {"mine plan",
+         0,
+         0,
+         1,
+         {},
+         QStringLiteral("Dynamic calculations are only performed on rectangular mine plans")},
+        {"grid at measured",
+         0,
+         1,
+         0,
+         {},
          QStringLiteral("Dynamic Calculations for Grids at measured points not available")},
-        {"two panels", 1, 0, 0, {}, QStringLiteral("The mine plan used for dynamic analysis should ONLY include one panel"),
+        {"two panels",
+         1,
+         0,
+         0,
+         {},
+         QStringLiteral("The mine plan used for dynamic analysis should ONLY include one panel"),
          true},
         {"grid not enabled", 0, 0, 0, [](PanelSpec& p) { p.dynamicOpt = 0; },
          QStringLiteral("Panel PNL1: Panel not enabled for dynamic analysis.") + suffix},
@@ -476,25 +502,51 @@ TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows)
         {"rate", 0, 0, 0, [](PanelSpec& p) { p.rate = 0.0; },
          QStringLiteral("Panel PNL1: The rate of panel advance (mining rate) should be > 0.") + suffix},
         {"direction", 1, 0, 0, [](PanelSpec& p) { p.direction = 4; },
-         QStringLiteral("Panel: PNL1: The advance direction should be 0 (west), 1 (east), 2 (south) or 3 (north).") +
+         QStringLiteral(
+             "Panel: PNL1: The advance direction should be 0 (west), 1 (east), 2 (south) or 3 (north).") +
              suffix},
-        {"tanb", 1, 0, 0, [](PanelSpec& p) { p.tanB = 0.0; }, QStringLiteral("Panel: PNL1: Tanb should be > 0.") + suffix},
+        {"tanb", 1, 0, 0, [](PanelSpec& p) { p.tanB = 0.0; },
+         QStringLiteral("Panel: PNL1: Tanb should be > 0.") + suffix},
         {"strain", 0, 0, 0, [](PanelSpec& p) { p.B = 0.0; },
          QStringLiteral("Panel PNL1: Strain Coefficient should be > 0.") + suffix},
-        {"at seam", 1, 1, 0, {}, QStringLiteral("Panel: PNL1: Surface elevation = seam elevation.") + suffix, false,
+        {"at seam",
+         1,
+         1,
+         0,
+         {},
+         QStringLiteral("Panel: PNL1: Surface elevation = seam elevation.") + suffix,
+         false,
          -200.0},
-        {"below seam", 0, 0, 0, {},
-         QStringLiteral("Panel PNL1: It seems that surface points are below the extracted horizon.") + suffix, false,
+        {"below seam",
+         0,
+         0,
+         0,
+         {},
+         QStringLiteral("Panel PNL1: It seems that surface points are below the extracted horizon.") + suffix,
+         false,
          -300.0},
         {"u grid", 0, 0, 0, [](PanelSpec& p) { p.timeFactor = 0.5; },
-         QStringLiteral("Panel PNL1: Invalid combination of time factor and face advance rate (high time factor and "
-                        "low face advance rate).") + suffix},
+         QStringLiteral(
+             "Panel PNL1: Invalid combination of time factor and face advance rate (high time factor and "
+             "low face advance rate).") +
+             suffix},
         {"u scattered", 1, 0, 0, [](PanelSpec& p) { p.timeFactor = 0.5; },
-         QStringLiteral("Panel: PNL1: Invalid combination of time factor and face advance (high time factor and low "
-                        "face advance rate).") + suffix},
-        {"west east", 1, 0, 0, [](PanelSpec& p) { p.edgeOpt = 3; p.edgeAverage = 600.0; },
+         QStringLiteral(
+             "Panel: PNL1: Invalid combination of time factor and face advance (high time factor and low "
+             "face advance rate).") +
+             suffix},
+        {"west east", 1, 0, 0,
+         [](PanelSpec& p) {
+             p.edgeOpt = 3;
+             p.edgeAverage = 600.0;
+         },
          QStringLiteral("Panel: PNL1: West boundary > East boundary.") + suffix},
-        {"south north scattered", 1, 0, 0, [](PanelSpec& p) { p.edgeOpt = 1; p.edgeAuto = 350.0; p.faceStart = 900.0; },
+        {"south north scattered", 1, 0, 0,
+         [](PanelSpec& p) {
+             p.edgeOpt = 1;
+             p.edgeAuto = 350.0;
+             p.faceStart = 900.0;
+         },
          QStringLiteral("Panel: PNL1: South boundary > North boundary") + suffix},
         {"south north grid", 0, 0, 0, [](PanelSpec& p) { p.south = 700.0; },
          QStringLiteral("Panel PNL1: South boundary > North boundary.") + suffix},
@@ -531,7 +583,9 @@ TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows)
             EXPECT_EQ(scatRows(), 1);
         }
         EXPECT_EQ(dialogs.texts(), QStringList{c.message});
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")), 0);
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")),
+            0);
         // Start the next case from clean result tables.
         if (tr.inTransaction())
             tr.rollback();
@@ -540,8 +594,7 @@ TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows)
     }
 }
 
-TEST_F(DynamicRunTest, TheBoundaryMessagesGoToTheProgressLogAndTheInvalidUOnlyInTheGridRun)
-{
+TEST_F(DynamicRunTest, TheBoundaryMessagesGoToTheProgressLogAndTheInvalidUOnlyInTheGridRun) {
     PanelSpec spec;
     spec.edgeOpt = 3;
     spec.edgeAverage = 600.0;
@@ -549,13 +602,13 @@ TEST_F(DynamicRunTest, TheBoundaryMessagesGoToTheProgressLogAndTheInvalidUOnlyIn
     panel(sc, spec);
     point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0);
     EXPECT_FALSE(run(DynamicRunKind::Scattered, sc));
-    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Panel: PNL1: West boundary > East boundary.\r\nProcedure "
-                                                       "Aborted.")));
+    EXPECT_TRUE(
+        feedback.lines.contains(QStringLiteral("Panel: PNL1: West boundary > East boundary.\r\nProcedure "
+                                               "Aborted.")));
     EXPECT_FALSE(feedback.lines.contains(QStringLiteral("Calculations completed")));
 }
 
-TEST_F(DynamicRunTest, ALaterPointThatFailsRollsBackEveryRowAlreadyWritten)
-{
+TEST_F(DynamicRunTest, ALaterPointThatFailsRollsBackEveryRowAlreadyWritten) {
     const int sc = scenario(0, 0, 0);
     panel(sc, PanelSpec{});
     const int gp = grid(sc);
@@ -570,23 +623,22 @@ TEST_F(DynamicRunTest, ALaterPointThatFailsRollsBackEveryRowAlreadyWritten)
     EXPECT_EQ(gridRows(first), 1);
 }
 
-TEST_F(DynamicRunTest, PointsOutsideTheAdvanceRangeAreListedAndShownOnce)
-{
+TEST_F(DynamicRunTest, PointsOutsideTheAdvanceRangeAreListedAndShownOnce) {
     const int sc = scenario(0, 1, 0);
     panel(sc, PanelSpec{});
     point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0);
-    point(sc, QStringLiteral("B"), 2, -50.0, 300.0, 0.0);   // west of the panel
-    point(sc, QStringLiteral("C"), 3, 600.0, 300.0, 0.0);   // at the last face: counts as outside
+    point(sc, QStringLiteral("B"), 2, -50.0, 300.0, 0.0); // west of the panel
+    point(sc, QStringLiteral("C"), 3, 600.0, 300.0, 0.0); // at the last face: counts as outside
     point(sc, QStringLiteral("D"), 4, 900.0, 300.0, 0.0);
     ASSERT_TRUE(run(DynamicRunKind::Scattered, sc));
     EXPECT_EQ(feedback.lines.count(QStringLiteral("Point seems to be outside the panel advance range")), 3);
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Point seems to be outside the panel advance range (3 points; "
-                                                          "see the progress log)")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Point seems to be outside the panel advance range (3 points; "
+                                         "see the progress log)")});
     EXPECT_EQ(scatRows(), 4 * 5);
 }
 
-TEST_F(DynamicRunTest, NoStepsAndNegativeStepsAndAnEmptyGrid)
-{
+TEST_F(DynamicRunTest, NoStepsAndNegativeStepsAndAnEmptyGrid) {
     PanelSpec spec;
     spec.steps = -1;
     const int sc = scenario(0, 0, 0);
@@ -603,8 +655,7 @@ TEST_F(DynamicRunTest, NoStepsAndNegativeStepsAndAnEmptyGrid)
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Calculations completed")));
 }
 
-TEST_F(DynamicRunTest, TheGridRunTrimsItsProgressLog)
-{
+TEST_F(DynamicRunTest, TheGridRunTrimsItsProgressLog) {
     const int sc = scenario(0, 0, 0);
     panel(sc, PanelSpec{});
     const int gp = grid(sc);
@@ -619,8 +670,7 @@ TEST_F(DynamicRunTest, TheGridRunTrimsItsProgressLog)
     EXPECT_LE(feedback.lines.size(), 1000);
 }
 
-TEST_F(DynamicRunTest, DebugSqlWritesTheStatementTexts)
-{
+TEST_F(DynamicRunTest, DebugSqlWritesTheStatementTexts) {
     const int sc = scenario(0, 1, 0);
     PanelSpec spec;
     spec.steps = 0;
@@ -632,10 +682,13 @@ TEST_F(DynamicRunTest, DebugSqlWritesTheStatementTexts)
     options.debugWindow = [&](const QString& line) { window << line; };
     ASSERT_TRUE(run(DynamicRunKind::Scattered, sc));
     const QStringList logLines = log.LogLines();
-    EXPECT_TRUE(logLines.filter(QStringLiteral("delete from SCAT_POINTS_DYN_RESULTS where  SPDR_SP_ID = %1").arg(sp))
-                    .size() == 1)
+    EXPECT_TRUE(
+        logLines.filter(QStringLiteral("delete from SCAT_POINTS_DYN_RESULTS where  SPDR_SP_ID = %1").arg(sp))
+            .size() == 1)
         << logLines.join('\n').toStdString();
-    EXPECT_EQ(logLines.filter(QStringLiteral("Insert into SCAT_POINTS_DYN_RESULTS (SPDR_SP_ID, SPDR_SC_ID")).size(), 1);
+    EXPECT_EQ(
+        logLines.filter(QStringLiteral("Insert into SCAT_POINTS_DYN_RESULTS (SPDR_SP_ID, SPDR_SC_ID")).size(),
+        1);
     ASSERT_EQ(window.size(), 1);
     EXPECT_EQ(window[0].split(QLatin1Char(',')).size(), 10); // the interval run along X: ten values
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("imult: 1")));
@@ -644,8 +697,7 @@ TEST_F(DynamicRunTest, DebugSqlWritesTheStatementTexts)
     EXPECT_EQ(scatRows(sp), 1);
 }
 
-TEST_F(DynamicRunTest, AValueBeyondTheNumberRangeEndsTheRunAndNothingIsKept)
-{
+TEST_F(DynamicRunTest, AValueBeyondTheNumberRangeEndsTheRunAndNothingIsKept) {
     PanelSpec spec;
     spec.thickness = 1.7e308; // the strains times 1000 overflow
     spec.subsFactor = 100.0;
@@ -654,14 +706,14 @@ TEST_F(DynamicRunTest, AValueBeyondTheNumberRangeEndsTheRunAndNothingIsKept)
     const int sp = point(sc, QStringLiteral("A"), 1, 250.0, 300.0, 0.0);
     oldScatRow(sc, sp);
     EXPECT_FALSE(run(DynamicRunKind::Scattered, sc));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Panel: PNL1: A calculated value is not a finite number at "
-                                                          "point A.\r\nProcedure Aborted.")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Panel: PNL1: A calculated value is not a finite number at "
+                                         "point A.\r\nProcedure Aborted.")});
     EXPECT_EQ(scatRows(), 1);
     EXPECT_EQ(scatRows(sp), 1);
 }
 
-TEST_F(DynamicRunTest, AScatteredPointWithoutElevationIsSkippedWithALogLine)
-{
+TEST_F(DynamicRunTest, AScatteredPointWithoutElevationIsSkippedWithALogLine) {
     const int sc = scenario(0, 1, 0);
     panel(sc, PanelSpec{});
     const int sp = point(sc, QStringLiteral("NOZ"), 1, 300.0, 300.0, 0.0);
@@ -676,8 +728,7 @@ TEST_F(DynamicRunTest, AScatteredPointWithoutElevationIsSkippedWithALogLine)
     EXPECT_TRUE(log.LogLines().last().endsWith(line) || !log.LogLines().filter(line).isEmpty());
 }
 
-TEST_F(DynamicRunTest, MeasuredRunDebugLinesNameThePointAndTheMeasuredFace)
-{
+TEST_F(DynamicRunTest, MeasuredRunDebugLinesNameThePointAndTheMeasuredFace) {
     const int sc = scenario(0, 1, 1);
     panel(sc, PanelSpec{});
     const int sp = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
@@ -685,13 +736,13 @@ TEST_F(DynamicRunTest, MeasuredRunDebugLinesNameThePointAndTheMeasuredFace)
     options.debug = true;
     ASSERT_TRUE(run(DynamicRunKind::AtMeasuredFaces, sc));
     EXPECT_FALSE(feedback.lines.filter(QStringLiteral("Point ID: A; su final=")).isEmpty());
-    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Dynamic Simulation: Original East Boundary: 520.00")));
+    EXPECT_TRUE(
+        feedback.lines.contains(QStringLiteral("Dynamic Simulation: Original East Boundary: 520.00")));
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Distance to Face: 120.00")));
     EXPECT_FALSE(feedback.lines.filter(QStringLiteral("xx =")).isEmpty());
 }
 
-TEST(DynamicRunChoice, ByMinePlanPointsAndOption)
-{
+TEST(DynamicRunChoice, ByMinePlanPointsAndOption) {
     EXPECT_EQ(chooseDynamicRun(0, 0, 0).kind, DynamicRunKind::Grid);
     EXPECT_EQ(chooseDynamicRun(0, 1, 0).kind, DynamicRunKind::Scattered);
     EXPECT_EQ(chooseDynamicRun(0, 2, 0).kind, DynamicRunKind::Scattered);
@@ -701,15 +752,16 @@ TEST(DynamicRunChoice, ByMinePlanPointsAndOption)
     EXPECT_EQ(chooseDynamicRun(1, 1, 0).kind, DynamicRunKind::None);
 }
 
-TEST(DynamicRunText, InsertTextsCarryTheColumnsAndTheFormattedValues)
-{
+TEST(DynamicRunText, InsertTextsCarryTheColumnsAndTheFormattedValues) {
     std::array<double, kGridDynamicValueCount> values{};
     values[0] = -1.23456;
     values[1] = 1e-25;
     const QString text = gridDynamicInsertText(3, 4, 5, 150.25, values);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Insert into GRID_POINT_DYN_RESULTS (\r\nGPDR_GP_ID, GPDR_GPD_ID")));
-    EXPECT_TRUE(text.contains(QStringLiteral("GPDR_gxY_FINAL )  values ( \r\n3,\r\n4,\r\n5,\r\n150.25,\r\n    "
-                                             "-1.235E+000,\r\n     0.000E+000,")));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Insert into GRID_POINT_DYN_RESULTS (\r\nGPDR_GP_ID, GPDR_GPD_ID")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("GPDR_gxY_FINAL )  values ( \r\n3,\r\n4,\r\n5,\r\n150.25,\r\n    "
+                                     "-1.235E+000,\r\n     0.000E+000,")));
     EXPECT_TRUE(text.endsWith(QStringLiteral(")")));
     EXPECT_EQ(gridDynamicColumns().size(), 23);
     EXPECT_EQ(scatteredDynamicColumns(false).size(), 26);
@@ -723,15 +775,13 @@ namespace {
 
 class DynamicFormTest : public test::AppFormTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AppFormTest::SetUp();
         projectId = addProject(QStringLiteral("PRJ"));
         g().CurrentProjectID = projectId;
     }
 
-    int scenarioWith(int predPoints, int onMeasured, int panels = 1)
-    {
+    int scenarioWith(int predPoints, int onMeasured, int panels = 1) {
         exec(QStringLiteral("insert into SCENARIOS (SC_PR_ID, SC_CODE, SC_ACTIVE_OPT, SC_MINE_PLAN_OPT, "
                             "SC_PRED_POINTS_OPT, SC_CALC_DYNAM_ON_MEAS) values (%1, 'DYN', 1, 0, %2, %3)")
                  .arg(projectId)
@@ -740,11 +790,14 @@ protected:
         const int sc = int(scalar(QStringLiteral("select max(SC_ID) from SCENARIOS")));
         for (int i = 0; i < panels; ++i)
             exec(QStringLiteral(
-                     "insert into RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_DYNAMIC_OPT, RP_DYNAMIC_RATE, "
-                     "RP_DYNAMIC_TIME_FACTOR, RP_DYNAMIC_ADV_DIRECTION, RP_DYNAMIC_FACE_START_LOC, RP_DYNAMIC_STEPS, "
+                     "insert into RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_DYNAMIC_OPT, "
+                     "RP_DYNAMIC_RATE, "
+                     "RP_DYNAMIC_TIME_FACTOR, RP_DYNAMIC_ADV_DIRECTION, RP_DYNAMIC_FACE_START_LOC, "
+                     "RP_DYNAMIC_STEPS, "
                      "RP_DYNAMIC_INCREMENT, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, "
                      "RP_NORTH_BOUNDARY, RP_SUBS_FACTOR_OPT, RP_SUBS_FACTOR, RP_EXTR_THICKNESS, RP_TANB, "
-                     "RP_ELEVATION, RP_BS_STRAIN, RP_SLOPE_COEFF, RP_EDGE_EFFECT_OPT) values (%1, 'PNL%2', 1, 1, "
+                     "RP_ELEVATION, RP_BS_STRAIN, RP_SLOPE_COEFF, RP_EDGE_EFFECT_OPT) values (%1, 'PNL%2', "
+                     "1, 1, "
                      "5, 0.05, 1, 200, 4, 100, 0, 1000, 0, 600, 0, 60, 2, 2, -200, 0.3, 0.5, 0)")
                      .arg(sc)
                      .arg(i + 1));
@@ -758,14 +811,15 @@ protected:
 
 } // namespace
 
-TEST_F(DynamicFormTest, TheButtonRunsTheGridRunStampsTheScenarioAndShowsTheLog)
-{
+TEST_F(DynamicFormTest, TheButtonRunsTheGridRunStampsTheScenarioAndShowsTheLog) {
     const int sc = scenarioWith(0, 0);
-    exec(QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT) values (%1, 'G1', 1)").arg(sc));
+    exec(QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT) values (%1, 'G1', 1)")
+             .arg(sc));
     const int gp = int(scalar(QStringLiteral("select max(GP_ID) from GRID_POINTS")));
     for (int i = 0; i < 6; ++i)
-        exec(QStringLiteral("insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_ROW, "
-                            "GPD_COL) values (%1, %2, %3, 300, 0, 1, %4)")
+        exec(QStringLiteral(
+                 "insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_ROW, "
+                 "GPD_COL) values (%1, %2, %3, 300, 0, 1, %4)")
                  .arg(sc)
                  .arg(gp)
                  .arg(100 + 90 * i)
@@ -778,7 +832,8 @@ TEST_F(DynamicFormTest, TheButtonRunsTheGridRunStampsTheScenarioAndShowsTheLog)
 
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("GRID_POINT_DYN_RESULTS")), 6 * 5);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 1);
     EXPECT_TRUE(form.Memo1->toPlainText().contains(QStringLiteral("Calculations completed")));
     EXPECT_TRUE(form.btnCalculateDynamic->isEnabled());
     EXPECT_FALSE(form.runActive());
@@ -789,35 +844,46 @@ TEST_F(DynamicFormTest, TheButtonRunsTheGridRunStampsTheScenarioAndShowsTheLog)
     EXPECT_EQ(count(QStringLiteral("GRID_POINT_DYN_RESULTS")), 6 * 5);
 }
 
-TEST_F(DynamicFormTest, ARefusalThroughTheFormShowsItsTextAndWritesNothing)
-{
+TEST_F(DynamicFormTest, ARefusalThroughTheFormShowsItsTextAndWritesNothing) {
     const int sc = scenarioWith(1, 0, 2);
-    exec(QStringLiteral("insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, SP_Y, SP_Z) "
-                        "values (%1, 'A', 1, 1, 300, 300, 0)").arg(sc));
+    exec(QStringLiteral(
+             "insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, SP_Y, SP_Z) "
+             "values (%1, 'A', 1, 1, 300, 300, 0)")
+             .arg(sc));
     TfrmCalculate form(*context);
     form.show();
     form.btnCalculateDynamic->click();
-    EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("The mine plan used for dynamic analysis should ONLY include one panel")});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
+                                   "The mine plan used for dynamic analysis should ONLY include one panel")});
     EXPECT_EQ(count(QStringLiteral("SCAT_POINTS_DYN_RESULTS")), 0);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 0);
     EXPECT_TRUE(form.btnCalculateDynamic->isEnabled());
     EXPECT_TRUE(form.btnCalculateFinal->isEnabled());
 }
 
-TEST_F(DynamicFormTest, TheMeasuredOptionPickedOnTheFormRunsAtTheMeasuredFacesAndNoKeepsTheOldRows)
-{
+TEST_F(DynamicFormTest, TheMeasuredOptionPickedOnTheFormRunsAtTheMeasuredFacesAndNoKeepsTheOldRows) {
     const int sc = scenarioWith(1, 0);
-    exec(QStringLiteral("insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, SP_Y, SP_Z, "
-                        "SP_DYNAMIC_OPT) values (%1, 'A', 1, 1, 400, 300, 0, 1)").arg(sc));
-    exec(QStringLiteral("insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, SP_Y, SP_Z, "
-                        "SP_DYNAMIC_OPT) values (%1, 'E', 1, 2, 600, 300, 0, 1)").arg(sc));
+    exec(QStringLiteral(
+             "insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, SP_Y, SP_Z, "
+             "SP_DYNAMIC_OPT) values (%1, 'A', 1, 1, 400, 300, 0, 1)")
+             .arg(sc));
+    exec(QStringLiteral(
+             "insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, SP_Y, SP_Z, "
+             "SP_DYNAMIC_OPT) values (%1, 'E', 1, 2, 600, 300, 0, 1)")
+             .arg(sc));
     const int a = int(scalar(QStringLiteral("select SP_ID from SCAT_POINTS where SP_CODE = 'A'")));
     const int e = int(scalar(QStringLiteral("select SP_ID from SCAT_POINTS where SP_CODE = 'E'")));
-    exec(QStringLiteral("insert into SCAT_POINTS_DYNAMIC (SPD_SC_ID, SPD_SP_ID, SPD_ACTIVE_OPT, SPD_DIST_TO_FACE) "
-                        "values (%1, %2, 1, 120)").arg(sc).arg(a));
-    exec(QStringLiteral("insert into SCAT_POINTS_DYN_RESULTS (SPDR_SC_ID, SPDR_SP_ID, SPDR_DIST_TO_FACE) values "
-                        "(%1, %2, -999)").arg(sc).arg(e));
+    exec(QStringLiteral(
+             "insert into SCAT_POINTS_DYNAMIC (SPD_SC_ID, SPD_SP_ID, SPD_ACTIVE_OPT, SPD_DIST_TO_FACE) "
+             "values (%1, %2, 1, 120)")
+             .arg(sc)
+             .arg(a));
+    exec(QStringLiteral(
+             "insert into SCAT_POINTS_DYN_RESULTS (SPDR_SC_ID, SPDR_SP_ID, SPDR_DIST_TO_FACE) values "
+             "(%1, %2, -999)")
+             .arg(sc)
+             .arg(e));
 
     TfrmCalculate form(*context);
     form.show();
@@ -825,17 +891,26 @@ TEST_F(DynamicFormTest, TheMeasuredOptionPickedOnTheFormRunsAtTheMeasuredFacesAn
     dialogs.queueNo();
     form.btnCalculateDynamic->click();
     EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("Point E does not include any dynamic measurements and, therefore, does not "
-                                         "have any face locations. \r\nContinue with more points (if any)?")});
+              QStringList{
+                  QStringLiteral("Point E does not include any dynamic measurements and, therefore, does not "
+                                 "have any face locations. \r\nContinue with more points (if any)?")});
     EXPECT_EQ(count(QStringLiteral("SCAT_POINTS_DYN_RESULTS")), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYN_RESULTS where SPDR_DIST_TO_FACE = -999")), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYN_RESULTS where SPDR_DIST_TO_FACE = -999")),
+        1);
 
     dialogs.clear();
     dialogs.queueYes();
     form.btnCalculateDynamic->click();
     EXPECT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYN_RESULTS where SPDR_SP_ID = %1").arg(a)), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYN_RESULTS where SPDR_SP_ID = %1").arg(e)), 0);
-    EXPECT_EQ(scalar(QStringLiteral("select SC_CALC_DYNAM_ON_MEAS from SCENARIOS where SC_ID = %1").arg(sc)), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYN_RESULTS where SPDR_SP_ID = %1").arg(a)),
+        1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYN_RESULTS where SPDR_SP_ID = %1").arg(e)),
+        0);
+    EXPECT_EQ(scalar(QStringLiteral("select SC_CALC_DYNAM_ON_MEAS from SCENARIOS where SC_ID = %1").arg(sc)),
+              1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 1);
 }
