@@ -12,16 +12,11 @@
 
 #include "app/kelb_globals.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_files.h"
 
 using kelb::DebugLog;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
 void touch(const QString& path, const QDateTime& when) {
     QFile f(path);
@@ -64,7 +59,7 @@ TEST_F(DebugLogTest, WritesTheDayFileWithHeaderAndCrLfLines) {
     log.WriteDebugLog("a\r\nb");
     log.WriteDebugLog("lone\nfeed");
     EXPECT_EQ(log.LogFileName(), dayFile("26_03_08"));
-    EXPECT_EQ(readAll(dayFile("26_03_08")), QByteArray("2026-03-08 09:05:07:042; Debug Log Created\r\n"
+    EXPECT_EQ(kelb::test::readFile(dayFile("26_03_08")), QByteArray("2026-03-08 09:05:07:042; Debug Log Created\r\n"
                                                        "2026-03-08 09:05:07:042; Msg: Start\r\n"
                                                        "2026-03-08 09:05:07:042; Msg: ab\r\n"
                                                        "2026-03-08 09:05:07:042; Msg: lone\nfeed\r\n"));
@@ -79,7 +74,7 @@ TEST_F(DebugLogTest, NeverTruncatesAnExistingDayFile) {
     f.write("2026-03-08 08:00:00:000; MsgComp: from the comparer\r\n");
     f.close();
     log.WriteDebugLog("mine");
-    EXPECT_EQ(readAll(dayFile("26_03_08")),
+    EXPECT_EQ(kelb::test::readFile(dayFile("26_03_08")),
               QByteArray("2026-03-08 08:00:00:000; MsgComp: from the comparer\r\n"
                          "2026-03-08 09:05:07:042; Msg: mine\r\n"));
 }
@@ -88,7 +83,7 @@ TEST_F(DebugLogTest, FirstWriteAfterMidnightStartsTheNextDayFile) {
     log.WriteDebugLog("before");
     now = QDateTime(QDate(2026, 3, 9), QTime(0, 0, 0, 1));
     log.WriteDebugLog("after");
-    EXPECT_EQ(readAll(dayFile("26_03_09")), QByteArray("2026-03-09 00:00:00:001; Debug Log Created\r\n"
+    EXPECT_EQ(kelb::test::readFile(dayFile("26_03_09")), QByteArray("2026-03-09 00:00:00:001; Debug Log Created\r\n"
                                                        "2026-03-09 00:00:00:001; Msg: after\r\n"));
 }
 
@@ -165,7 +160,7 @@ TEST_F(DebugLogTest, LinesAfterTheFoldersAreKnownGoToTheLogsFolder) {
     log.WriteDebugLog("later the same day");
     QDir::setCurrent(cwd);
     EXPECT_EQ(log.LogFileName(), dayFile("26_03_08"));
-    EXPECT_EQ(readAll(dayFile("26_03_08")), QByteArray("2026-03-08 09:05:07:042; Debug Log Created\r\n"
+    EXPECT_EQ(kelb::test::readFile(dayFile("26_03_08")), QByteArray("2026-03-08 09:05:07:042; Debug Log Created\r\n"
                                                        "2026-03-08 09:05:07:042; Msg: later the same day\r\n"));
     EXPECT_TRUE(QDir(dir.path()).entryList({"KELB7_Log*"}, QDir::Files).isEmpty());
 }
@@ -205,7 +200,7 @@ TEST_F(DebugLogTest, TwoProcessesAppendToOneFile) {
         log.WriteDebugLog(QStringLiteral("parent %1 ").arg(i) + QString(100, 'p'));
     ASSERT_TRUE(child.waitForFinished(60000));
     ASSERT_EQ(child.exitCode(), 0);
-    const QList<QByteArray> lines = readAll(dayFile("26_03_08")).split('\n');
+    const QList<QByteArray> lines = kelb::test::readFile(dayFile("26_03_08")).split('\n');
     int parent = 0, childLines = 0, headers = 0;
     for (const QByteArray& line : lines) {
         if (line.isEmpty())

@@ -10,24 +10,9 @@
 #include "app/kelb_globals.h"
 #include "platform/paths/user_folders.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/test_files.h"
 
 using namespace kelb;
-
-namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-} // namespace
 
 TEST(DatamodCore, UnitCaptionTable) {
     KelbGlobals g;
@@ -80,15 +65,15 @@ TEST(DatamodCore, CopyNeverOverwrites) {
     QTemporaryDir dir;
     const QString master = dir.filePath("KELB7_Master.FDB");
     const QString target = dir.filePath("KELB7.FDB");
-    writeFile(master, QByteArray(200000, 'm'));
+    test::writeFile(master, QByteArray(200000, 'm'));
     QFile::setPermissions(master, QFileDevice::ReadOwner); // shipped read-only
     EXPECT_TRUE(CopyDatabaseNoOverwrite(master, target));
-    EXPECT_EQ(readAll(target), QByteArray(200000, 'm'));
+    EXPECT_EQ(test::readFile(target), QByteArray(200000, 'm'));
     EXPECT_TRUE(QFileInfo(target).permissions() & QFileDevice::WriteOwner);
 
-    writeFile(target, "the user's data");
+    test::writeFile(target, "the user's data");
     EXPECT_FALSE(CopyDatabaseNoOverwrite(master, target));
-    EXPECT_EQ(readAll(target), "the user's data");
+    EXPECT_EQ(test::readFile(target), "the user's data");
     EXPECT_FALSE(CopyDatabaseNoOverwrite(dir.filePath("missing.FDB"), dir.filePath("other.FDB")));
     EXPECT_FALSE(CopyDatabaseNoOverwrite(master, dir.filePath("no/folder/KELB7.FDB")));
     // Nothing half-made is left behind.
@@ -98,7 +83,7 @@ TEST(DatamodCore, CopyNeverOverwrites) {
 
 TEST(DatamodCore, FilesAreFoundWithoutRegardToCase) {
     QTemporaryDir dir;
-    writeFile(dir.filePath("KELB7.FDB"), "x");
+    test::writeFile(dir.filePath("KELB7.FDB"), "x");
     EXPECT_EQ(FindFileNoCase(dir.filePath("kelb7.fdb")), dir.filePath("KELB7.FDB"));
     EXPECT_EQ(FindFileNoCase(dir.filePath("KELB7.FDB")), dir.filePath("KELB7.FDB"));
     EXPECT_EQ(FindFileNoCase(dir.filePath("other.fdb")), dir.filePath("other.fdb"));
@@ -109,6 +94,6 @@ TEST(DatamodCore, AtomicWriteKeepsTheOldFileOnFailure) {
     QTemporaryDir dir;
     const QString path = dir.filePath("KELB7.ini");
     EXPECT_TRUE(WriteFileAtomically(path, "new"));
-    EXPECT_EQ(readAll(path), "new");
+    EXPECT_EQ(test::readFile(path), "new");
     EXPECT_FALSE(WriteFileAtomically(dir.filePath("missing/KELB7.ini"), "x"));
 }

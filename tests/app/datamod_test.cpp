@@ -20,6 +20,7 @@
 #include "platform/paths/user_folders.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_database.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -30,20 +31,6 @@ const QString kCopyFailed = "Error: Database could not be copied";
 const QString kIniFailed = "Error: INI file could not be created";
 const QString kInitErrors =
     "Initialization errors. You will not manually configure access to the database file";
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -88,14 +75,14 @@ protected:
     Strings logMessages() const {
         Strings out;
         const QString name = context->log.LogFileName();
-        for (const QByteArray& line : readAll(name).split('\n')) {
+        for (const QByteArray& line : kelb::test::readFile(name).split('\n')) {
             const int at = line.indexOf("; Msg: ");
             if (at >= 0)
                 out << QString::fromUtf8(line.mid(at + 7)).chopped(1); // without the CR
         }
         return out;
     }
-    QString iniText() const { return QString::fromUtf8(readAll(user + "KELB7.ini")); }
+    QString iniText() const { return QString::fromUtf8(kelb::test::readFile(user + "KELB7.ini")); }
     QString firstStartIni() const {
         return "[general]\nDatabase=" + user + "KELB7.FDB\nDatabaseAlt=" + user +
                "KELB7.FDB\nDatabaseVersion=5\nDebug=NO\nShowToggle=NO\n[Backup]\nPathFirebirdBin=/usr/bin/\n";
@@ -160,13 +147,13 @@ TEST_F(StartupTest, FirstStartNoLeavesNoFilesAndRunsDisconnected) {
 TEST_F(StartupTest, FirstStartBesideAnExistingDatabaseKeepsItAndConnectsNextTime) {
     QDir().mkpath(user);
     ASSERT_TRUE(QFile::copy(sMaster, user + "KELB7.FDB"));
-    const QByteArray before = readAll(user + "KELB7.FDB");
+    const QByteArray before = kelb::test::readFile(user + "KELB7.FDB");
     dialogs.queueYes();
     start();
     EXPECT_EQ(dialogs.texts(), Strings({kQuestion, kCopyFailed, kInitErrors}));
     EXPECT_EQ(logMessages(), Strings({kCopyFailed, kInitErrors}));
     EXPECT_EQ(iniText(), firstStartIni());
-    EXPECT_EQ(readAll(user + "KELB7.FDB"), before);
+    EXPECT_EQ(kelb::test::readFile(user + "KELB7.FDB"), before);
     EXPECT_FALSE(connected());
 
     start();
@@ -196,7 +183,7 @@ TEST_F(StartupTest, MasterNameIsFoundWithoutRegardToCase) {
 }
 
 TEST_F(StartupTest, MissingDatabaseNamedInTheIni) {
-    writeFile(user + "KELB7.ini", "[General]\nDatabase=" + home.path().toUtf8() + "/nowhere/KELB7.FDB\n");
+    kelb::test::writeFile(user + "KELB7.ini", "[General]\nDatabase=" + home.path().toUtf8() + "/nowhere/KELB7.FDB\n");
     start();
     const QString message = "Error: " + home.path() + "/nowhere/KELB7.FDB not found";
     EXPECT_EQ(dialogs.texts(), Strings({message}));
@@ -210,7 +197,7 @@ TEST_F(StartupTest, BadIntegerStopsReadingAndRunsDisconnected) {
     const QByteArray ini =
         "[general]\nDatabase=" + user.toUtf8() +
         "KELB7.FDB\nDaysToKeepLogFile=30 days\nNeverDeleteLogFiles=YES\n[Backup]\nBackupDir=/b/\n";
-    writeFile(user + "KELB7.ini", ini);
+    kelb::test::writeFile(user + "KELB7.ini", ini);
     kelb::AppContext& ctx = start();
     EXPECT_EQ(dialogs.texts(), Strings({"'30 days' is not a valid integer value"}));
     EXPECT_EQ(logMessages(), Strings({"'30 days' is not a valid integer value"}));
@@ -218,30 +205,30 @@ TEST_F(StartupTest, BadIntegerStopsReadingAndRunsDisconnected) {
     EXPECT_EQ(ctx.globals.CfgDatabase, user + "KELB7.FDB");
     EXPECT_FALSE(ctx.globals.CfgNeverDeleteLogFiles); // after the faulty key: not read
     EXPECT_TRUE(ctx.globals.CfgBackupDir.isEmpty());
-    EXPECT_EQ(readAll(user + "KELB7.ini"), ini);
+    EXPECT_EQ(kelb::test::readFile(user + "KELB7.ini"), ini);
 }
 
 TEST_F(StartupTest, DatabaseThatCannotBeOpened) {
-    writeFile(user + "KELB7.FDB", QByteArray(64 * 1024, 'x'));
-    writeFile(user + "KELB7.ini", "[general]\nDatabase=" + user.toUtf8() + "KELB7.FDB\n");
+    kelb::test::writeFile(user + "KELB7.FDB", QByteArray(64 * 1024, 'x'));
+    kelb::test::writeFile(user + "KELB7.ini", "[general]\nDatabase=" + user.toUtf8() + "KELB7.FDB\n");
     start();
     // Firebird's own text follows "Error: ".
     EXPECT_EQ(dialogs.texts(), Strings({"Error: file " + user + "KELB7.FDB is not a valid database"}));
     EXPECT_EQ(logMessages(), dialogs.texts());
     EXPECT_FALSE(connected());
-    EXPECT_EQ(readAll(user + "KELB7.FDB"), QByteArray(64 * 1024, 'x'));
+    EXPECT_EQ(kelb::test::readFile(user + "KELB7.FDB"), QByteArray(64 * 1024, 'x'));
 }
 
 TEST_F(StartupTest, DamagedIniReadsDefaultsAndStaysUntouched) {
     QDir().mkpath(user);
     ASSERT_TRUE(QFile::copy(sMaster, user + "KELB7.FDB"));
     const QByteArray garbage("\x00\x01\xff[gen\neral\r\n==\x7f", 15);
-    writeFile(user + "KELB7.ini", garbage);
+    kelb::test::writeFile(user + "KELB7.ini", garbage);
     kelb::AppContext& ctx = start();
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_TRUE(connected()); // the default database is the one beside the INI file
     EXPECT_EQ(ctx.globals.CfgDatabase, user + "KELB7.FDB");
-    EXPECT_EQ(readAll(user + "KELB7.ini"), garbage);
+    EXPECT_EQ(kelb::test::readFile(user + "KELB7.ini"), garbage);
 }
 
 TEST_F(StartupTest, UnreadableIniIsReportedAndKept) {
@@ -257,12 +244,12 @@ TEST_F(StartupTest, UnreadableIniIsReportedAndKept) {
 
 TEST_F(StartupTest, UserFolderThatCannotBeCreated) {
     // A file where MyKELB7 should be: nothing can be made below it.
-    writeFile(docs + "/MyKELB7", "user's own file");
+    kelb::test::writeFile(docs + "/MyKELB7", "user's own file");
     dialogs.queueYes();
     kelb::AppContext& ctx = start();
     EXPECT_EQ(dialogs.texts(), Strings({kQuestion, kCopyFailed, kIniFailed, kInitErrors}));
     EXPECT_FALSE(connected());
-    EXPECT_EQ(readAll(docs + "/MyKELB7"), "user's own file");
+    EXPECT_EQ(kelb::test::readFile(docs + "/MyKELB7"), "user's own file");
     EXPECT_EQ(ctx.globals.UserDir, user);
 }
 
@@ -348,12 +335,12 @@ TEST_F(StartupTest, DecimalCommaLocaleChangesNoFileAndNoSetting) {
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    writeFile(user + "KELB7.ini", "[general]\nDatabase=" + home.path().toUtf8() +
+    kelb::test::writeFile(user + "KELB7.ini", "[general]\nDatabase=" + home.path().toUtf8() +
                                       "/none.FDB\nDaysToKeepLogFile=45\nDisclaimerOption=1\n");
     kelb::AppContext& ctx = start();
     EXPECT_EQ(ctx.globals.CfgDaysToKeepLogFile, 45);
     EXPECT_EQ(ctx.globals.CfgDisclaimerOption, 1);
-    const QByteArray log = readAll(ctx.log.LogFileName());
+    const QByteArray log = kelb::test::readFile(ctx.log.LogFileName());
     EXPECT_TRUE(
         QRegularExpression(
             "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}; Debug Log Created\r\n"
@@ -363,7 +350,7 @@ TEST_F(StartupTest, DecimalCommaLocaleChangesNoFileAndNoSetting) {
         << log.toStdString();
     ctx.globals.CfgDaysToKeepLogFile = 1234567;
     kelb::WriteIniSettings(ctx.globals);
-    EXPECT_TRUE(readAll(user + "KELB7.ini").contains("\nDaysToKeepLogFile=1234567\n"));
+    EXPECT_TRUE(kelb::test::readFile(user + "KELB7.ini").contains("\nDaysToKeepLogFile=1234567\n"));
     QLocale::setDefault(QLocale::c());
     std::setlocale(LC_ALL, saved.c_str());
 }

@@ -24,23 +24,12 @@
 #include "platform/format/delphi_format.h"
 #include "platform/paths/user_folders.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_database.h"
 
 using namespace kelb;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QString python() {
     return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
@@ -66,7 +55,7 @@ TEST(KelbUtilsIni, FirstStartFileReadsItsKeysAndDefaultsTheRest) {
     g.UserDir = dir.path() + "/MyKELB7/";
     g.UserBackupDir = g.UserDir + "backup/";
     g.IniFileName = dir.filePath("KELB7.ini");
-    writeFile(g.IniFileName, "[general]\nDatabase=/d/KELB7.FDB\nDatabaseAlt=/d/ALT.FDB\nDatabaseVersion=5\n"
+    test::writeFile(g.IniFileName, "[general]\nDatabase=/d/KELB7.FDB\nDatabaseAlt=/d/ALT.FDB\nDatabaseVersion=5\n"
                              "Debug=yes\nShowToggle=NO\n[Backup]\nPathFirebirdBin=/opt/fb/bin/\n");
     ReadIniSettings(g);
     EXPECT_EQ(g.CfgDatabase, "/d/KELB7.FDB");
@@ -99,13 +88,13 @@ TEST(KelbUtilsIni, WriteKeepsOtherKeysAndWritesAllFifteen) {
     QTemporaryDir dir;
     KelbGlobals g;
     g.IniFileName = dir.filePath("KELB7.ini");
-    writeFile(g.IniFileName, "[general]\nDatabase=/old.FDB\nMapKey=keep\n[Mine]\nx=1\n");
+    test::writeFile(g.IniFileName, "[general]\nDatabase=/old.FDB\nMapKey=keep\n[Mine]\nx=1\n");
     ReadIniSettings(g);
     g.CfgDatabase = "/new.FDB";
     g.CfgNeverDeleteLogFiles = true;
     g.CfgDaysToKeepLogFile = 7;
     WriteIniSettings(g);
-    const QString text = QString::fromUtf8(readAll(g.IniFileName));
+    const QString text = QString::fromUtf8(test::readFile(g.IniFileName));
     EXPECT_TRUE(text.startsWith("[general]\nDatabase=/new.FDB\nMapKey=keep\nDatabaseAlt="));
     EXPECT_TRUE(text.contains("\nNeverDeleteLogFiles=YES\n"));
     EXPECT_TRUE(text.contains("\nDaysToKeepLogFile=7\n"));
@@ -128,7 +117,7 @@ TEST(KelbUtilsIni, AdminPasswordsLiveInAnOwnerOnlyFile) {
     EXPECT_EQ(ReadAdminPasswords().ServerDefault, "rkvnpwdoz");
     EXPECT_EQ(ReadAdminPasswords().Server50, "Tq9%kWv3&hNj");
     QDir().mkpath(dir.path() + "/cfg");
-    writeFile(AdminPasswordsFileName(), "[AdminPasswords]\nServer50=s3cret=x\n");
+    test::writeFile(AdminPasswordsFileName(), "[AdminPasswords]\nServer50=s3cret=x\n");
     ::chmod(QFile::encodeName(AdminPasswordsFileName()).constData(), 0644);
     const AdminPasswords read = ReadAdminPasswords();
     EXPECT_EQ(read.Server50, "s3cret=x");
@@ -374,7 +363,7 @@ TEST(KelbUtilsFiles, FoldersSizesAndExtensions) {
     EXPECT_TRUE(ForceDirectoriesFromPath(deep));
     EXPECT_TRUE(QFileInfo(deep).isDir());
     EXPECT_TRUE(ForceDirectoriesFromPath(deep));
-    writeFile(dir.path() + "/a/file", "12345");
+    test::writeFile(dir.path() + "/a/file", "12345");
     EXPECT_FALSE(ForceDirectoriesFromPath(dir.path() + "/a/file/sub"));
     EXPECT_EQ(GetFileSize64(dir.path() + "/a/file"), 5);
     EXPECT_EQ(GetFileSize64(dir.path() + "/a/none"), -1);
@@ -507,14 +496,14 @@ TEST_F(KelbUtilsDb, CsvExportQuotesOnlyWhatNeedsIt) {
     q.setSql("select a, b, c from t order by a nulls last");
     q.open();
     test::ScriptedDialogs dialogs;
-    writeFile(dir.filePath("out.csv"), "the user's old export\r\n");
+    test::writeFile(dir.filePath("out.csv"), "the user's old export\r\n");
     // The name the user chose and confirmed is the file written: on a case-sensitive file system
     // "out.CSV" would be another file beside the old one.
     const QString written = ExportQueryToExcel(q, dir.filePath("out.csv"), dialogs);
     EXPECT_EQ(written, dir.filePath("out.csv"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.CSV")));
     EXPECT_TRUE(dialogs.texts().isEmpty());
-    EXPECT_EQ(readAll(written), QByteArray("A,B,C,\r\n"
+    EXPECT_EQ(test::readFile(written), QByteArray("A,B,C,\r\n"
                                            "1,,2.5\r\n"
                                            "2,\"a,b\",-0.001235\r\n"
                                            "3,\"say \"\"hi\"\"\"\r\n"
@@ -553,7 +542,7 @@ TEST_F(KelbUtilsDb, BlobRoundTripThroughFiles) {
     QByteArray bytes(3 * 1024 * 1024 + 17, '\0');
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 131) & 0xff);
-    writeFile(dir.filePath("in.dxf"), bytes);
+    test::writeFile(dir.filePath("in.dxf"), bytes);
     plat::db::UpdateSql update("update maps set m_data = :M_DATA where m_id = :OLD_M_ID",
                                "insert into maps (m_id, m_data) values (:M_ID, :M_DATA)",
                                "delete from maps where m_id = :OLD_M_ID");
@@ -568,7 +557,7 @@ TEST_F(KelbUtilsDb, BlobRoundTripThroughFiles) {
     db.transaction().commit();
     q.open();
     SaveBlobToFile(q, "M_DATA", dir.filePath("out.dxf"));
-    EXPECT_EQ(readAll(dir.filePath("out.dxf")), bytes);
+    EXPECT_EQ(test::readFile(dir.filePath("out.dxf")), bytes);
     EXPECT_THROW(LoadBlobFromFile(q, "M_DATA", dir.filePath("missing.dxf")), plat::IoError);
     EXPECT_THROW(SaveBlobToFile(q, "M_DATA", dir.filePath("no/such/folder/out.dxf")), plat::IoError);
 }
@@ -611,7 +600,7 @@ TEST(KelbUtilsLocale, SameTextsAndValuesUnderADecimalCommaLocale) {
     g.IniFileName = dir.filePath("KELB7.ini");
     g.CfgDaysToKeepLogFile = 1234;
     WriteIniSettings(g);
-    EXPECT_TRUE(readAll(g.IniFileName).contains("\nDaysToKeepLogFile=1234\n"));
+    EXPECT_TRUE(test::readFile(g.IniFileName).contains("\nDaysToKeepLogFile=1234\n"));
     QLocale::setDefault(QLocale::c());
     std::setlocale(LC_ALL, saved.c_str());
 }

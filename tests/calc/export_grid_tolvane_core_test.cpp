@@ -3,6 +3,7 @@
 
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
+#include "tests/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,21 +31,6 @@ TolvaneGrid grid(double xmin, double ymin, double xstep, double ystep, int colum
     g.rows = rows;
     g.resetNodes();
     return g;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 class RecordingFeedback : public plat::Feedback {
@@ -169,11 +155,11 @@ TEST(WriteTolvaneGrid, WritesAndReplacesTheFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("grid.grd");
-    writeBytes(path, "old contents");
+    test::writeFile(path, "old contents");
     TolvaneGrid g = grid(100, 200, 20, 20, 3, 2);
     g.addNode(1, 1, false, 1.0);
     WriteTolvaneGrid(path, g);
-    EXPECT_EQ(readAll(path), TolvaneGridText(g));
+    EXPECT_EQ(test::readFile(path), TolvaneGridText(g));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grid.grd"});
 }
 
@@ -181,20 +167,20 @@ TEST(WriteTolvaneGrid, ExistingFileSurvivesARefusedGrid)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("grid.grd");
-    writeBytes(path, "keep me");
+    test::writeFile(path, "keep me");
     EXPECT_THROW(WriteTolvaneGrid(path, grid(0, 0, 1, 1, 1, 4)), plat::Error);
-    EXPECT_EQ(readAll(path), "keep me");
+    EXPECT_EQ(test::readFile(path), "keep me");
 }
 
 TEST(WriteTolvaneGrid, ExistingFileSurvivesACancelledExport)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("grid.grd");
-    writeBytes(path, "keep me");
+    test::writeFile(path, "keep me");
     RecordingFeedback feedback;
     feedback.cancelAfter = 3;
     EXPECT_THROW(WriteTolvaneGrid(path, grid(0, 0, 1, 1, 10, 10), &feedback), plat::Abort);
-    EXPECT_EQ(readAll(path), "keep me");
+    EXPECT_EQ(test::readFile(path), "keep me");
 }
 
 TEST(WriteTolvaneGrid, ExistingFileSurvivesAFailedWrite)
@@ -202,7 +188,7 @@ TEST(WriteTolvaneGrid, ExistingFileSurvivesAFailedWrite)
     QTemporaryDir dir;
     const QString path = dir.filePath("grid.grd");
     const QByteArray old(4000, 'x');
-    writeBytes(path, old);
+    test::writeFile(path, old);
     TolvaneGrid g = grid(0, 0, 1, 1, 100, 100); // about 80 kB
 
     // Let the system refuse any file growing beyond 1 kB, as a full disk would.
@@ -225,7 +211,7 @@ TEST(WriteTolvaneGrid, ExistingFileSurvivesAFailedWrite)
 
     EXPECT_TRUE(failed);
     EXPECT_TRUE(message.startsWith("Error creating the output file: ")) << message.toStdString();
-    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(test::readFile(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grid.grd"});
 }
 
