@@ -9,6 +9,7 @@
 #include "platform/db/transaction.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
+#include "platform/ui/gui_feedback.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_database.h"
@@ -20,7 +21,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTimer>
 #include <QVariantList>
+#include <algorithm>
 #include <cmath>
 
 using namespace kelb;
@@ -668,6 +671,34 @@ TEST_F(DynamicRunTest, TheGridRunTrimsItsProgressLog) {
     ASSERT_TRUE(run(DynamicRunKind::Grid, sc, gp));
     EXPECT_EQ(clears, 1); // two lines per node: past 1000 once
     EXPECT_LE(feedback.lines.size(), 1000);
+}
+
+TEST_F(DynamicRunTest, TheWindowKeepsProcessingEventsAndShowsTheLinesWhileTheRunWorks) {
+    const int sc = scenario(0, 0, 0);
+    panel(sc, PanelSpec{});
+    const int gp = grid(sc);
+    manyNodes(sc, gp, 400, 100.0);
+    QPlainTextEdit memo;
+    plat::ui::GuiFeedback gui(&memo, nullptr, nullptr, 0);
+    bool running = true;
+    int firedDuringRun = 0;
+    int linesSeen = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (running) {
+            ++firedDuringRun;
+            linesSeen = std::max(linesSeen, memo.blockCount());
+        }
+    });
+    timer.start(0);
+    DynamicRunInput input;
+    input.SC_ID = sc;
+    input.GP_ID = gp;
+    ASSERT_TRUE(CalcDynamicGrid(services, input, &gui));
+    running = false;
+    EXPECT_GT(firedDuringRun, 0);
+    EXPECT_GT(linesSeen, 9); // the header and point lines were visible while it worked
+    EXPECT_TRUE(memo.toPlainText().endsWith(QStringLiteral("Calculations completed")));
 }
 
 TEST_F(DynamicRunTest, DebugSqlWritesTheStatementTexts) {
