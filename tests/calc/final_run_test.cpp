@@ -4,6 +4,7 @@
 
 #include "app/kelb_utils.h"
 #include "calc/U2DGridStrainWithVertical.h"
+#include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
 #include "tests/calc/final_run_fixture.h"
@@ -534,6 +535,43 @@ TEST_F(FinalRunDbTest, ResultsAreBitIdenticalOnOneThreadAndOnAll)
     const auto parallel = rows(select);
     ASSERT_EQ(single.size(), 500u);
     EXPECT_EQ(single, parallel);
+}
+
+TEST_F(FinalRunDbTest, AnInfiniteValueEndsTheRunAndKeepsNothing)
+{
+    const int sc = addScenario("INF", 0, 1);
+    addRect(sc, "R1", 0, 1000, 0, 800, {{"RP_EXTR_THICKNESS", 1e306}, {"RP_SUBS_FACTOR", 100.0}});
+    addPoint(sc, "P1", 0, 400, 500.0, 1);
+    const QString before = dump();
+    try {
+        run(sc);
+        ADD_FAILURE() << "no error";
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.message(), "A computed value is infinite; the results of this run were not stored.");
+    }
+    if (context->DMMain->IBTransAC1.inTransaction())
+        context->DMMain->IBTransAC1.commit();
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(FinalRunDbTest, DebugSqlLogsTheStatementOfEveryPoint)
+{
+    const int sc = addScenario("DBG", 0, 0);
+    addRect(sc, "R1", 0, 1000, 0, 800);
+    const int g = addGrid(sc, "G1", 2, 2, 0, 0, 100, 300);
+    exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_Z = null where GPD_GP_ID = %1 and GPD_COL = 2 and GPD_ROW = 2")
+             .arg(g));
+    QStringList logged;
+    kelb::FinalRunOptions options;
+    options.debugSql = true;
+    options.debugLog = [&](const QString& line) { logged << line; };
+    ASSERT_TRUE(run(sc, options).completed);
+    ASSERT_EQ(logged.size(), 4);
+    EXPECT_TRUE(logged[0].startsWith("update GRID_POINT_DETAILS set \r\nGPD_su = ")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].contains("\r\ngpd_vm_slope = "));
+    EXPECT_TRUE(logged[0].contains("\r\nGPD_gxy = "));
+    EXPECT_TRUE(logged[3].startsWith("update GRID_POINT_DETAILS set \r\nGPD_su = null,\r\n"));
+    EXPECT_TRUE(logged[3].contains("GPD_gxy = null \r\nwhere GPD_id = "));
 }
 
 } // namespace
