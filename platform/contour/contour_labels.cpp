@@ -137,7 +137,10 @@ std::vector<LabelPlacement> placeLabels(const std::vector<LabelLine>& lines, con
         const LabelLine& line = lines[li];
         const double width = line.labelWidth;
         const double length = lengths[li];
-        if (line.points.size() < 2 || !(width > 0.0) || !(line.labelHeight >= 0.0) || !(length > width))
+        // A line through an infinite or undefined point (a map of an extent of zero size scales
+        // to infinity) has no place for a label, and walking it would never end.
+        if (line.points.size() < 2 || !(width > 0.0) || !(line.labelHeight >= 0.0) || !(length > width) ||
+            !std::isfinite(length))
             continue;
         const LineWalker walker(line.points, line.closed);
         const double spacing = std::max(options.spacing, width);

@@ -47,7 +47,8 @@ struct LabelPlacement {
 
 /// Places labels along the lines: longer lines first, on each line as many as the spacing allows
 /// and none where its box would overlap an earlier label's box (padding included). A line shorter
-/// than its label gets none. The result is ordered by line, then by position along the line.
+/// than its label gets none, and so does a line through a non-finite point. The result is ordered
+/// by line, then by position along the line.
 /// \note thread safe
 std::vector<LabelPlacement> placeLabels(const std::vector<LabelLine>& lines, const LabelOptions& options = {});
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <numbers>
 
@@ -117,4 +119,23 @@ TEST(ContourLabels, SharpCornersAreAvoided)
     zigzag.labelWidth = 20;
     zigzag.labelHeight = 6;
     EXPECT_TRUE(placeLabels({zigzag}).empty());
+}
+
+TEST(ContourLabels, ALineWithAnInfiniteCoordinateGetsNoLabelAndEnds)
+{
+    // A map of an extent of zero width scales its points to infinity; placing must not walk
+    // such a line for ever.
+    const double inf = std::numeric_limits<double>::infinity();
+    LabelLine bad;
+    bad.points = {QPointF(0, 0), QPointF(inf, 0)};
+    bad.labelWidth = 20;
+    bad.labelHeight = 8;
+    LabelLine good;
+    good.points = {QPointF(0, 50), QPointF(400, 50)};
+    good.labelWidth = 20;
+    good.labelHeight = 8;
+    const std::vector<LabelPlacement> placed = placeLabels({bad, good});
+    ASSERT_FALSE(placed.empty());
+    for (const LabelPlacement& p : placed)
+        EXPECT_EQ(p.line, 1);
 }
