@@ -2,12 +2,11 @@
 // CGAL's Delaunay triangulation of the same points.
 #include "app/kelb_types.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <vector>
+
+#include "bench/support/timing.h"
 
 #ifdef KELB_HAVE_CGAL
 #include <CGAL/Delaunay_triangulation_2.h>
@@ -16,21 +15,10 @@
 
 namespace {
 
-double seconds(const std::function<void()>& f, int repeats)
-{
-    double best = 1e300;
-    for (int k = 0; k < repeats; ++k) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 void compare(const char* name, const std::vector<kelb::TPoint2D>& points)
 {
     std::size_t ours = 0;
-    const double tOurs = seconds([&] { ours = kelb::Triangulate(points).size(); }, 5);
+    const double tOurs = kelb::bench::bestSeconds([&] { ours = kelb::Triangulate(points).size(); }, 5);
     std::printf("%s: %zu points\n", name, points.size());
     std::printf("  %-30s %12s %12s %9s\n", "", "time [ms]", "triangles", "ratio");
     std::printf("  %-30s %12.1f %12zu %9.2f\n", "Triangulate (Bowyer-Watson)", tOurs * 1e3, ours, 1.0);
@@ -42,7 +30,7 @@ void compare(const char* name, const std::vector<kelb::TPoint2D>& points)
     for (const auto& p : points)
         cgalPoints.emplace_back(p.X, p.Y);
     std::size_t theirs = 0;
-    const double tCgal = seconds(
+    const double tCgal = kelb::bench::bestSeconds(
         [&] {
             Delaunay dt;
             dt.insert(cgalPoints.begin(), cgalPoints.end());

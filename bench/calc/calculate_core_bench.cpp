@@ -3,13 +3,13 @@
 #include "calc/calculate_core.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include "bench/support/timing.h"
 
 namespace {
 
@@ -62,17 +62,6 @@ TPointDeformation plainRectPanel(double dW, double dE, double dS, double dN, dou
     return d;
 }
 
-double seconds(const std::function<void()>& f, int repeats)
-{
-    double best = 1e300;
-    for (int k = 0; k < repeats; ++k) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 // The stored form keeps four significant digits; values below 1e-20 are stored as zero.
 bool sameStored(double a, double b)
 {
@@ -112,7 +101,7 @@ int main()
     const double evaluations = double(n) * double(panels.size());
 
     std::vector<TPointDeformation> plain(n), ours(n), parallel(n), pointwise(n);
-    const double tPlain = seconds(
+    const double tPlain = kelb::bench::bestSeconds(
         [&] {
             for (std::size_t k = 0; k < n; ++k) {
                 TPointDeformation sum;
@@ -124,7 +113,7 @@ int main()
             }
         },
         3);
-    const double tPoint = seconds(
+    const double tPoint = kelb::bench::bestSeconds(
         [&] {
             for (std::size_t k = 0; k < n; ++k) {
                 TPointDeformation sum;
@@ -137,7 +126,7 @@ int main()
             }
         },
         3);
-    const double tOurs = seconds(
+    const double tOurs = kelb::bench::bestSeconds(
         [&] {
             std::fill(ours.begin(), ours.end(), TPointDeformation{});
             kelb::addRectPanelsInfluence(panels, x, y, z, ours);
@@ -145,7 +134,7 @@ int main()
         5);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     auto runParallel = [&](unsigned threads) {
-        return seconds(
+        return kelb::bench::bestSeconds(
             [&] {
                 std::fill(parallel.begin(), parallel.end(), TPointDeformation{});
                 kelb::parallelForRanges(
@@ -162,7 +151,7 @@ int main()
             7);
     };
     // The same split of the plain form shows what the machine itself gives scalar code.
-    const double tPlainParallel = seconds(
+    const double tPlainParallel = kelb::bench::bestSeconds(
         [&] {
             kelb::parallelForRanges(n, 256, [&](std::size_t begin, std::size_t end) {
                 for (std::size_t k = begin; k < end; ++k) {
