@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -232,6 +233,40 @@ TEST_F(CalculateFormTest, TheMainMenuOpensThisFormOnceRegistered)
     std::unique_ptr<QDialog> form(kelb::createFormByName("TfrmCalculate", *context, nullptr));
     EXPECT_NE(dynamic_cast<TfrmCalculate*>(form.get()), nullptr);
     kelb::registerFormFactory("TfrmCalculate", {});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalculateFormTest, TheWindowStaysAliveDuringARunAndRefusesToClose)
+{
+    const int sc = addScenario("BIG", 1, 0);
+    for (int k = 0; k < 6; ++k) {
+        const double x = 100.0 + 150 * k;
+        addParcel(sc, QStringLiteral("PP%1").arg(k), {{x, 0, 0}, {x + 100, 0, 0}, {x + 100, 900, 0}, {x, 900, 0}, {x, 0, 0}});
+    }
+    addGrid(sc, "G1", 100, 100, -100, -100, 12, 400);
+    auto form = open();
+    int eventsDuringRun = 0;
+    bool disabledAndOpen = true;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!form->runActive())
+            return;
+        ++eventsDuringRun;
+        form->close();
+        disabledAndOpen = disabledAndOpen && form->isVisible() && !form->btnClose->isEnabled() &&
+                          !form->cxGridSC->isEnabled() && !form->btnCalculateFinal->isEnabled();
+    });
+    timer.start();
+    form->btnCalculateFinal->click();
+    timer.stop();
+    EXPECT_GT(eventsDuringRun, 0);
+    EXPECT_TRUE(disabledAndOpen);
+    EXPECT_TRUE(stamped(sc));
+    EXPECT_TRUE(form->btnClose->isEnabled());
 }
 
 } // namespace
