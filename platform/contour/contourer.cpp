@@ -1,5 +1,4 @@
-// Marching triangles: contour lines joined into polylines, and bands built from those lines and the
-// outline of the triangulated area.
+// Marching triangles: contour lines joined into polylines, and bands from lines and the outline.
 #include "platform/contour/contourer.h"
 
 #include "platform/error.h"

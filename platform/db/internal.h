@@ -1,5 +1,4 @@
-// Links between the layer's classes that callers never use: registration for cleanup on
-// transaction end and disconnect.
+// Links between the layer's classes that callers never use: cleanup on transaction end and disconnect.
 #pragma once
 
 namespace plat::db {

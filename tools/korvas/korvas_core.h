@@ -1,5 +1,4 @@
-// The migration tool: backs a project database up with the 2.5 server's gbak and restores it with
-// the 5.0 server's gbak into a new file beside the source.
+// The migration tool: backs a database up with the 2.5 gbak and restores it with the 5.0 gbak.
 #pragma once
 
 #include "korvas_settings.h"

@@ -1,5 +1,4 @@
-// The service query: reports the configuration of the Firebird server's service from the
-// systemd unit files of the installed server, in the key lines the version probe reads.
+// The service query: the Firebird server service's configuration, read from systemd unit files.
 #pragma once
 
 #include <QString>

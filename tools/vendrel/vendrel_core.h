@@ -1,5 +1,4 @@
-// The version probe: asks the service query about the server's default instance and names the
-// Firebird versions found in the answer.
+// The version probe: names the Firebird versions behind the server's default instance.
 #pragma once
 
 #include "service_query.h"

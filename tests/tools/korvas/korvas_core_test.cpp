@@ -1,5 +1,4 @@
-// The migration tool's steps with Debian's real gbak standing in for both server versions, and
-// with gbak scripts that fail on purpose.
+// The migration tool's steps with Debian's real gbak for both servers and gbak scripts that fail.
 #include "korvas_core.h"
 
 #include "korvas_fixture.h"

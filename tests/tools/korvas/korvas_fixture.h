@@ -1,5 +1,4 @@
-// A deployment folder for the migration tool's tests: FB25/gbak and FB50/gbak as small scripts
-// (Debian's gbak, a recorder in front of it, or a failure on purpose) and real Firebird databases.
+// A deployment folder for the migration tool's tests: FB25/gbak and FB50/gbak scripts, real databases.
 #pragma once
 
 #include <QDir>

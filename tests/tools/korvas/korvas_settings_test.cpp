@@ -1,5 +1,4 @@
-// Where the migration tool's accounts come from, and the refusal of a configuration file that
-// others can read.
+// Where the migration tool's accounts come from, and the refusal of a file that others can read.
 #include "korvas_settings.h"
 
 #include "korvas_fixture.h"

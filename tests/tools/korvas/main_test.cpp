@@ -1,5 +1,4 @@
-// The korvas program as deployed: a copy of the built program with FB25/gbak and FB50/gbak beside
-// it, run on a real database.
+// The korvas program as deployed, with FB25/gbak and FB50/gbak beside it, run on a real database.
 #include "korvas_fixture.h"
 
 #include <QRegularExpression>

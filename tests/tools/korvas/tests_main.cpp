@@ -1,5 +1,4 @@
-// Test entry of the migration tool's tests: a console application object, as the program has, and
-// a private lock folder for the embedded engine that isql and gbak run in.
+// Test entry of the migration tool's tests: a console application and a private engine lock folder.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// The service query over unit-file folders: which unit stands for the default instance and what
-// the query reports of it.
+// The service query over unit-file folders: the default instance's unit and what is reported of it.
 #include "service_query.h"
 
 #include "unit_fixture.h"

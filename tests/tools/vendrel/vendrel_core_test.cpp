@@ -1,5 +1,4 @@
-// The version probe: line splitting, key extraction, pattern matching and the output line for a
-// table of service answers.
+// The version probe over a table of service answers: line splitting, keys, patterns, output line.
 #include "vendrel_core.h"
 
 #include "unit_fixture.h"

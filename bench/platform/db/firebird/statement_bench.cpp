@@ -1,5 +1,4 @@
-// Bulk writes of result rows: prepared statement with bound values vs one SQL text per row, and
-// the layer's cost over the raw Firebird OO API.
+// Bulk writes of result rows: bound prepared statement vs SQL text per row, and cost over the raw OO API.
 #include "platform/db/batch.h"
 #include "platform/db/database.h"
 #include "platform/db/firebird/impl.h"
