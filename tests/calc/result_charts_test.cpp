@@ -1,0 +1,215 @@
+// The result charts on the calculation form, headless: series, colours, pen widths, axes,
+// titles, legend and RMSE label of each chart kind, with a picture of each saved for a person.
+#include "calc/result_charts.h"
+
+#include "app/kelb_utils.h"
+#include "tests/calc/result_pages_fixture.h"
+
+#include <QCheckBox>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+using kelb::ResultCharts;
+
+namespace {
+
+class ResultChartsTest : public kelb::test::ResultPagesTest {
+protected:
+    ResultCharts* charts(TfrmCalculate& form) { return form.findChild<ResultCharts*>(); }
+
+    static QLineSeries* line(QChartView* view, int i) { return qobject_cast<QLineSeries*>(view->chart()->series().value(i)); }
+    static QString axisTitle(QChartView* view, Qt::Orientation o)
+    {
+        for (QAbstractAxis* a : view->chart()->axes())
+            if (a->orientation() == o)
+                return a->titleText();
+        return "<none>";
+    }
+    void save(QChartView* view, const char* name)
+    {
+        QApplication::processEvents();
+        EXPECT_TRUE(view->grab().save(pictureFolder() + "/" + name + ".png"));
+    }
+};
+
+} // namespace
+
+TEST_F(ResultChartsTest, FinalProfileShowsCalculatedRedMeasuredBlackAndTheRmse)
+{
+    addScatteredResults();
+    auto form = openForm();
+    selectScenario(*form, "SCAT");
+    form->PageControl1->setCurrentWidget(form->tsFinalResults);
+    form->PageControl3->setCurrentWidget(form->tsScatProfiles);
+    ResultCharts* c = charts(*form);
+    ASSERT_TRUE(c);
+    c->RGIScatProfiles->setItemIndex(0);
+    c->btnChartProfiles->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    QChart* chart = form->Chart2->chart();
+    EXPECT_EQ(chart->title(), "Final Subsidence");
+    ASSERT_EQ(chart->series().size(), 2);
+    EXPECT_EQ(line(form->Chart2, 0)->name(), "Calculated");
+    EXPECT_EQ(line(form->Chart2, 0)->pen().color(), QColor(255, 0, 0));
+    EXPECT_EQ(line(form->Chart2, 0)->pen().width(), 3);
+    EXPECT_EQ(line(form->Chart2, 1)->pen().color(), QColor(0, 0, 0));
+    EXPECT_EQ(line(form->Chart2, 0)->count(), 25);
+    EXPECT_EQ(line(form->Chart2, 1)->count(), 5);
+    EXPECT_DOUBLE_EQ(line(form->Chart2, 0)->at(24).x(), 1200.0);
+    EXPECT_EQ(axisTitle(form->Chart2, Qt::Horizontal), "Horizontal Distance Along Profile (m)");
+    EXPECT_EQ(axisTitle(form->Chart2, Qt::Vertical), "Subsidence (m)");
+    EXPECT_EQ(chart->legend()->alignment(), Qt::AlignBottom);
+    EXPECT_TRUE(form->lblRMSEFinal->text().startsWith("RMSE=")) << form->lblRMSEFinal->text().toStdString();
+    EXPECT_EQ(form->ChartIndexFinal, 0);
+    save(form->Chart2, "final_profile_subsidence");
+
+    // Picking another quantity redraws at once.
+    c->RGIScatProfiles->setItemIndex(1);
+    c->RGIScatProfilesClick();
+    EXPECT_EQ(chart->title(), "Final Horizontal Displacement along X");
+    EXPECT_TRUE(form->lblRMSEFinal->text().startsWith("RMSE_vx="));
+    save(form->Chart2, "final_profile_vx");
+}
+
+TEST_F(ResultChartsTest, ManyRandomPointsAskFirstAndNoKeepsTheChart)
+{
+    addScatteredResults();
+    exec(QString("update SCENARIOS set SC_SP_COUNT = 150, SC_SP_SCAT_PROFILE_OPT = 0 where SC_ID = %1").arg(scatScenario));
+    auto form = openForm();
+    selectScenario(*form, "SCAT");
+    ResultCharts* c = charts(*form);
+    c->RGIScatProfiles->setItemIndex(0);
+    dialogs.queueNo();
+    c->btnChartProfiles->click();
+    EXPECT_EQ(dialogs.texts().value(0), QString(kelb::kProfileManyPointsQuestion));
+    EXPECT_TRUE(form->Chart2->chart()->series().isEmpty());
+    dialogs.queueYes();
+    c->btnChartProfiles->click();
+    EXPECT_EQ(form->Chart2->chart()->series().size(), 2);
+}
+
+TEST_F(ResultChartsTest, DynamicChartOfAScatteredPointWithItsMeasurements)
+{
+    addScatteredResults();
+    auto form = openForm();
+    selectScenario(*form, "SCAT");
+    form->PageControl1->setCurrentWidget(form->tsDynamicResults);
+    ResultCharts* c = charts(*form);
+    c->RGIScatPointsDynamic->setItemIndex(0);
+    c->btnChartScatDynamicClick();
+    QChart* chart = form->Chart1->chart();
+    EXPECT_EQ(chart->title(), "Dynamic Subsidence");
+    ASSERT_EQ(chart->series().size(), 3);
+    EXPECT_EQ(line(form->Chart1, 0)->name(), "Dynamic");
+    EXPECT_EQ(line(form->Chart1, 1)->name(), "Final");
+    EXPECT_EQ(line(form->Chart1, 2)->name(), "Measured");
+    EXPECT_EQ(line(form->Chart1, 2)->pen().width(), 3);
+    EXPECT_NE(line(form->Chart1, 2)->pen().color(), QColor(255, 0, 0));
+    EXPECT_EQ(line(form->Chart1, 0)->count(), 21);
+    EXPECT_EQ(line(form->Chart1, 2)->count(), 6);
+    EXPECT_EQ(axisTitle(form->Chart1, Qt::Horizontal), "Horizontal Distance to Face Location (m)");
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("dist=-500 -subs final=-1 -subs dyn="));
+    EXPECT_TRUE(form->lblRMSEDyn->text().isEmpty());
+    save(form->Chart1, "dynamic_point_subsidence_intervals");
+
+    // At measured points: the pairs alone, with their RMSE; final values off.
+    exec(QString("update SCENARIOS set SC_CALC_DYNAM_ON_MEAS = 1 where SC_ID = %1").arg(scatScenario));
+    form->RefreshDatasets();
+    selectScenario(*form, "SCAT");
+    form->chkChartFinalValuesScat->setChecked(false);
+    c->btnChartScatDynamicClick();
+    EXPECT_EQ(line(form->Chart1, 2)->count(), 6);
+    EXPECT_EQ(line(form->Chart1, 1)->count(), 0);
+    EXPECT_TRUE(form->lblRMSEDyn->text().startsWith("RMSE=")) << form->lblRMSEDyn->text().toStdString();
+    save(form->Chart1, "dynamic_point_subsidence_measured");
+}
+
+TEST_F(ResultChartsTest, SectionsAndPlanViewOfAGrid)
+{
+    addGridResults();
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    form->PageControl1->setCurrentWidget(form->tsFinalResults);
+    form->PageControl4->setCurrentWidget(form->tsGridSections);
+    ResultCharts* c = charts(*form);
+    ASSERT_EQ(c->cxCmbXSect->count(), 31);
+    EXPECT_EQ(c->cxCmbXSect->itemText(1), "2 @ 2010");
+    EXPECT_EQ(c->cxCmbYSect->count(), 41);
+    c->cxCmbXSect->setCurrentIndex(15);
+    c->btnPlotXSection->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    QChart* x = form->Chart5->chart();
+    EXPECT_EQ(x->title(), "Subsidence @ y=2150");
+    ASSERT_EQ(x->series().size(), 1);
+    EXPECT_EQ(line(form->Chart5, 0)->count(), 41);
+    EXPECT_EQ(line(form->Chart5, 0)->pen().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(x->legend()->isVisible());
+    EXPECT_EQ(axisTitle(form->Chart5, Qt::Horizontal), "Distance Along X Axis (m)");
+    QChart* plan = form->Chart7->chart();
+    ASSERT_EQ(plan->series().size(), 1);
+    EXPECT_EQ(line(form->Chart7, 0)->pen().color(), QColor(0, 128, 0));
+    EXPECT_EQ(line(form->Chart7, 0)->at(0), QPointF(1000, 2150));
+    EXPECT_EQ(line(form->Chart7, 0)->at(1), QPointF(1400, 2150));
+    EXPECT_EQ(plan->title(), "Grid Plan View<br>Section Location");
+
+    // A section through the hole leaves its nodes out.
+    c->RGIGridSections->setItemIndex(4);
+    c->cxCmbYSect->setCurrentIndex(30);
+    c->btnPlotYSection->click();
+    EXPECT_EQ(form->Chart6->chart()->title(), "Slope X @ x=1300");
+    EXPECT_EQ(line(form->Chart6, 0)->count(), 31 - 3);
+    EXPECT_EQ(axisTitle(form->Chart6, Qt::Vertical), "Slope X (%)");
+    save(form->Chart5, "section_x");
+    save(form->Chart6, "section_y");
+    save(form->Chart7, "section_plan");
+
+    c->cxCmbXSect->clear();
+    c->cxCmbXSect->addItem("5");
+    c->btnPlotXSection->click();
+    EXPECT_EQ(dialogs.texts().value(0), "Grid Point Set: Invalid row");
+}
+
+TEST_F(ResultChartsTest, DynamicChartOfAGridNode)
+{
+    addGridResults();
+    const auto node = rows(QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL").arg(gridId));
+    for (int k = 0; k <= 10; ++k)
+        insert("GRID_POINT_DYN_RESULTS", "GPDR_ID",
+               {{"GPDR_SC_ID", gridScenario}, {"GPDR_GP_ID", gridId}, {"GPDR_GPD_ID", node[0][0].toInt()},
+                {"GPDR_DIST_TO_FACE", -250.0 + 50 * k}, {"GPDR_TX", 0.1 * k}, {"GPDR_TX_FINAL", 1.0}});
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    form->PageControl1->setCurrentWidget(form->tsDynamicResults);
+    form->PageControl5->setCurrentWidget(form->tsDynGridded);
+    form->PageControl7->setCurrentWidget(form->tsDynGridChart);
+    ResultCharts* c = charts(*form);
+    c->RGIGridPointsDynamic->setItemIndex(7);
+    c->RGIGridPointsDynamicClick();
+    QChart* chart = form->Chart3->chart();
+    EXPECT_EQ(chart->title(), "Dynamic Slope");
+    ASSERT_EQ(chart->series().size(), 2);
+    EXPECT_EQ(line(form->Chart3, 0)->name(), "Dynamic Slope along X");
+    EXPECT_EQ(line(form->Chart3, 1)->name(), "Final Slope along X");
+    EXPECT_EQ(line(form->Chart3, 0)->count(), 11);
+    EXPECT_EQ(axisTitle(form->Chart3, Qt::Vertical), "Slope (%)");
+    save(form->Chart3, "dynamic_node_slope");
+}
+
+TEST_F(ResultChartsTest, NoScenarioSelectedIsReported)
+{
+    auto form = openForm();
+    ResultCharts* c = charts(*form);
+    c->RGIScatProfiles->setItemIndex(0);
+    c->btnChartProfiles->click();
+    EXPECT_EQ(dialogs.texts().value(0), kelb::StandardMessageText(4, "Scenario").value());
+}
