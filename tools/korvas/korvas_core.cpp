@@ -39,6 +39,12 @@ QString temporaryBeside(const QString& target) {
     return target + QStringLiteral(".korvas-%1.tmp").arg(QCoreApplication::applicationPid());
 }
 
+// gbak takes every argument that starts with "-" for a switch; a relative path that does is
+// handed over as "./-name", which names the same file.
+QString pathArgument(const QString& path) {
+    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
+}
+
 bool sameFile(const QString& a, const QString& b) {
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
@@ -125,7 +131,9 @@ int Korvas::MigrateDatabase() {
     Log(QStringLiteral("Starting backup (Firebird 2.5)..."));
     const QString backupTemp = temporaryBeside(BackupFile);
     QFile::remove(backupTemp);
-    int result = RunProcess(FB25_gbak, {QStringLiteral("-b"), QStringLiteral("-v"), DBPath, backupTemp},
+    int result = RunProcess(FB25_gbak,
+                            {QStringLiteral("-b"), QStringLiteral("-v"), pathArgument(DBPath),
+                             pathArgument(backupTemp)},
                             settings.User25, settings.Pass25);
     QString reason;
     if (result == 0 && !replaceFile(backupTemp, BackupFile, reason)) {
@@ -145,7 +153,7 @@ int Korvas::MigrateDatabase() {
     QFile::remove(restoreTemp);
     result = RunProcess(FB50_gbak,
                         {QStringLiteral("-c"), QStringLiteral("-v"), QStringLiteral("-page_size"),
-                         QStringLiteral("16384"), BackupFile, restoreTemp},
+                         QStringLiteral("16384"), pathArgument(BackupFile), pathArgument(restoreTemp)},
                         settings.User50, settings.Pass50);
     if (result != 0) {
         QFile::remove(restoreTemp);

@@ -308,5 +308,28 @@ TEST(Korvas, ABackupFileNameThatIsTheSourceIsRefused) {
     EXPECT_EQ(test::readFile(source), before);
 }
 
+TEST(Korvas, ASourceNamedLikeAnOptionReachesGbakAsAPath) {
+    // gbak takes every argument that starts with "-" for a switch of its own.
+    ToolFolder folder;
+    folder.installRecordingGbaks();
+    test::createDatabase(folder.data(QStringLiteral("-Mine.fdb")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.data(QString())));
+
+    const Migration run = migrate(folder, {QStringLiteral("-Mine.fdb")});
+    QDir::setCurrent(before);
+
+    EXPECT_EQ(run.exitCode, 0) << run.lines.join(QLatin1Char('\n')).toStdString();
+    const QStringList backup = folder.recordedArguments("FB25");
+    ASSERT_EQ(backup.size(), 4);
+    EXPECT_EQ(backup[2], QStringLiteral("./-Mine.fdb"));
+    EXPECT_TRUE(backup[3].startsWith(QStringLiteral("./-Mine.fbk"))) << backup[3].toStdString();
+    const QStringList restore = folder.recordedArguments("FB50");
+    ASSERT_EQ(restore.size(), 6);
+    EXPECT_EQ(restore[4], QStringLiteral("./-Mine.fbk"));
+    EXPECT_TRUE(restore[5].startsWith(QStringLiteral("./-Mine5.fdb"))) << restore[5].toStdString();
+    EXPECT_TRUE(folder.dataFiles().contains(QStringLiteral("-Mine5.fdb")));
+}
+
 } // namespace
 } // namespace korvas
