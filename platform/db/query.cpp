@@ -416,7 +416,9 @@ struct Query::Impl final : detail::TransactionClient {
             // be posted as another number without a word.
             const qint64 limit = t == FieldType::SmallInt ? 32767 : t == FieldType::Integer ? 2147483647 : 0;
             if (limit != 0 && (v > limit || v < -limit - 1))
-                throw DbError(QStringLiteral("Value %1 is out of range for field %2").arg(v).arg(fields[size_t(index)].name));
+                throw DbError(QStringLiteral("Value %1 is out of range for field %2")
+                                  .arg(v)
+                                  .arg(fields[size_t(index)].name));
             return t == FieldType::BigInt ? QVariant(qlonglong(v)) : QVariant(qint32(v));
         }
         if (isFloatType(t)) {

@@ -23,8 +23,9 @@ bool hasLineBreak(const QString& text) {
 // is refused rather than written: the file must read back as what was written.
 void checkWritable(const QString& section, const QString& key, const QString& value) {
     const QString name = key.trimmed();
-    const bool badKey = name.isEmpty() || name.contains(QLatin1Char('=')) || name.startsWith(QLatin1Char('[')) ||
-                        name.startsWith(QLatin1Char(';')) || name.startsWith(QLatin1Char('#'));
+    const bool badKey = name.isEmpty() || name.contains(QLatin1Char('=')) ||
+                        name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char(';')) ||
+                        name.startsWith(QLatin1Char('#'));
     if (hasLineBreak(section) || section.contains(QLatin1Char(']')) || hasLineBreak(key) || badKey ||
         hasLineBreak(value))
         throw Error(QStringLiteral("INI key [%1] %2 cannot be written: names and values are single lines, "
