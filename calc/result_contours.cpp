@@ -376,6 +376,12 @@ void ResultContours::applyAspect(ContourPageControls& page)
     const double* e = page.extent;
     SetIsoMapAspect(page.chart, page.pnlFront, page.pnlBack, e[0], e[1], e[2], e[3], mForm.context().globals,
                     &mForm.context().log);
+    equalScales(page);
+}
+
+void ResultContours::equalScales(ContourPageControls& page)
+{
+    const double* e = page.extent;
     // Whatever room the panels leave, the axes get one scale: the shorter extent is widened about
     // its centre to the plot area's proportions, and both axes take the same label step.
     QChart* chart = page.chart->chart();
@@ -506,6 +512,13 @@ void ResultContours::plot(ContourPageControls& page, bool gridPage)
     page.extent[3] = ymax;
 
     page.map = new ContourMapItem(chart);
+    // New axis labels can change the plot area; the scales are made equal again for it.
+    connect(chart, &QChart::plotAreaChanged, page.map, [this, &page](const QRectF& area) {
+        if (page.fittedArea == area)
+            return;
+        page.fittedArea = area;
+        equalScales(page);
+    });
     page.map->setFilled(page.chkFilled->isChecked());
     page.map->setContours(ContourMap(points, levels.levels), LevelValueFormat(QString::number(page.decimals->value())));
     applyAspect(page);

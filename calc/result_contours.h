@@ -6,6 +6,7 @@
 
 #include <QGraphicsObject>
 #include <QObject>
+#include <QRectF>
 
 #include <functional>
 #include <vector>
@@ -70,6 +71,7 @@ struct ContourPageControls {
     QLabel* lblLoad = nullptr;
     ContourMapItem* map = nullptr; ///< null while the chart has no map
     double extent[4] = {0, 0, 0, 0}; ///< minimum X, minimum Y, maximum X, maximum Y of the map
+    QRectF fittedArea; ///< the plot area the axes' scales were last made equal for
 };
 
 /// The contour commands of the calculation form ("Contours" and "Scattered Point Contours").
@@ -119,6 +121,7 @@ private:
     void clearMap(ContourPageControls& page);
     void showLevelEdits(ContourPageControls& page);
     void applyAspect(ContourPageControls& page);
+    void equalScales(ContourPageControls& page);
     QString lengthCaption() const;
     void guarded(const std::function<void()>& body);
 

@@ -1,0 +1,151 @@
+// The contour maps on the calculation form, headless: levels in the edits, filled switch, equal
+// axis scales, holes, size checks, with a picture of each map saved for a person.
+#include "calc/result_contours.h"
+
+#include "calc/result_charts.h"
+
+#include "tests/calc/result_pages_fixture.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+using kelb::ResultContours;
+
+namespace {
+
+class ResultContoursTest : public kelb::test::ResultPagesTest {
+protected:
+    ResultContours* contours(TfrmCalculate& form) { return form.findChild<ResultContours*>(); }
+
+    // Map units per pixel along X and along Y.
+    static std::pair<double, double> scales(QChartView* view)
+    {
+        QValueAxis *x = nullptr, *y = nullptr;
+        for (QAbstractAxis* a : view->chart()->axes())
+            (a->orientation() == Qt::Horizontal ? x : y) = qobject_cast<QValueAxis*>(a);
+        const QRectF plot = view->chart()->plotArea();
+        if (!x || !y || plot.width() <= 0 || plot.height() <= 0)
+            return {0, 0};
+        return {(x->max() - x->min()) / plot.width(), (y->max() - y->min()) / plot.height()};
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    void save(QChartView* view, const char* name)
+    {
+        settle();
+        EXPECT_TRUE(view->grab().save(pictureFolder() + "/" + name + ".png"));
+    }
+};
+
+} // namespace
+
+TEST_F(ResultContoursTest, GridMapWithAutomaticLevelsEqualScalesAndAHole)
+{
+    addGridResults();
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    form->PageControl1->setCurrentWidget(form->tsFinalResults);
+    form->PageControl4->setCurrentWidget(form->tsGridContours);
+    settle();
+    ResultContours* c = contours(*form);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->chkAutoLevels2->isChecked());
+    EXPECT_FALSE(c->edtZmin2->isVisible());
+    c->btnPlotContoursGrid->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(c->grid.map);
+    EXPECT_EQ(form->chartGridContours->chart()->title(), "Subsidence (m)");
+    EXPECT_TRUE(c->edtZmax2->text().startsWith("-0.00")) << c->edtZmax2->text().toStdString();
+    EXPECT_TRUE(c->edtZmin2->text().startsWith("-2.")) << c->edtZmin2->text().toStdString();
+    EXPECT_EQ(form->lblLoadFinalGrid->text(), "Loaded: 1271");
+    EXPECT_FALSE(c->grid.map->contours().bands.empty());
+    settle();
+    const auto [sx, sy] = scales(form->chartGridContours);
+    ASSERT_GT(sx, 0);
+    EXPECT_NEAR(sx / sy, 1.0, 0.01);
+    save(form->chartGridContours, "contours_grid_filled");
+
+    c->chkFilledLevels2->setChecked(false);
+    EXPECT_FALSE(c->grid.map->filled());
+    save(form->chartGridContours, "contours_grid_lines");
+    EXPECT_GT(c->grid.map->labelCount(), 0);
+}
+
+TEST_F(ResultContoursTest, ManualLevelsFromTheEdits)
+{
+    addGridResults();
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    ResultContours* c = contours(*form);
+    c->chkAutoLevels2->setChecked(false);
+    EXPECT_FALSE(c->edtZmin2->isHidden());
+    c->edtZmin2->setText("-2");
+    c->edtZmax2->setText("0");
+    c->edtZInt2->setText("0.5");
+    c->cxSEInt2->setValue(-2);
+    c->btnPlotContoursGrid->click();
+    ASSERT_TRUE(c->grid.map);
+    EXPECT_EQ(c->grid.map->contours().levels, (std::vector<double>{-2, -1.5, -1, -0.5, 0}));
+    EXPECT_EQ(c->edtZmin2->text(), "-2");
+    // A level edit without a number is reported; nothing is drawn.
+    c->edtZmin2->setText("abc");
+    c->btnPlotContoursGrid->click();
+    EXPECT_EQ(dialogs.texts().value(0), "Error: 'abc' is not a valid floating point value");
+    // A new scenario resets the boxes and removes the map.
+    form->RefreshDatasets();
+    selectScenario(*form, "GRID");
+    EXPECT_TRUE(c->chkAutoLevels2->isChecked());
+    EXPECT_TRUE(c->edtZmin2->text().isEmpty());
+    EXPECT_FALSE(c->grid.map);
+}
+
+TEST_F(ResultContoursTest, ScatteredMapAndItsPointCountChecks)
+{
+    addScatteredResults();
+    // Spread the points over an area so they span triangles.
+    exec(QString("update SCAT_POINTS set SP_Y = mod(SP_ORDER, 5) * 150.0, SP_X = SP_ORDER * 40.0 where SP_SC_ID = %1").arg(scatScenario));
+    auto form = openForm();
+    selectScenario(*form, "SCAT");
+    form->PageControl1->setCurrentWidget(form->tsFinalResults);
+    form->PageControl3->setCurrentWidget(form->tsScatContours);
+    settle();
+    ResultContours* c = contours(*form);
+    c->RGIScatContours->setItemIndex(7);
+    c->btnPlotContoursScat->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(c->scat.map);
+    EXPECT_EQ(form->chartScatContours->chart()->title(), "Slope X (%)");
+    settle();
+    const auto [sx, sy] = scales(form->chartScatContours);
+    EXPECT_NEAR(sx / sy, 1.0, 0.01);
+    save(form->chartScatContours, "contours_scattered");
+
+    exec(QString("update SCAT_POINTS set SP_ACTIVE_OPT = 0 where SP_SC_ID = %1 and SP_ORDER > 2").arg(scatScenario));
+    form->RefreshDatasets();
+    selectScenario(*form, "SCAT");
+    c->btnPlotContoursScat->click();
+    EXPECT_EQ(dialogs.texts().value(0), "More points needed for contouring");
+    EXPECT_FALSE(c->scat.map);
+}
+
+TEST_F(ResultContoursTest, TooLargeGridIsRefused)
+{
+    addGridResults();
+    exec(QString("update GRID_POINTS set GP_GPD_NO_POINTS = 64001 where GP_ID = %1").arg(gridId));
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    contours(*form)->btnPlotContoursGrid->click();
+    EXPECT_EQ(dialogs.texts().value(0), QString(kelb::kGridTooLargeMessage));
+}
