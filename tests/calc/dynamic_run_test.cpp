@@ -893,6 +893,26 @@ TEST_F(DynamicFormTest, ARefusalThroughTheFormShowsItsTextAndWritesNothing) {
     EXPECT_TRUE(form.btnCalculateFinal->isEnabled());
 }
 
+TEST_F(DynamicFormTest, TheScatteredRunAtIntervalsThroughTheButton) {
+    const int sc = scenarioWith(2, 0);
+    exec(QStringLiteral(
+             "insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, SP_Y, SP_Z, "
+             "SP_ROT_ANGLE) values (%1, 'A', 1, 1, 300, 300, 0, 30)")
+             .arg(sc));
+    TfrmCalculate form(*context);
+    form.show();
+    form.btnCalculateDynamic->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SCAT_POINTS_DYN_RESULTS")), 5);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYN_RESULTS where SPDR_TY_FINAL_SLOPE_ROT is "
+                              "not null")),
+        5);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 1);
+    EXPECT_TRUE(form.Memo1->toPlainText().contains(QStringLiteral("Number of Surface points: 1")));
+}
+
 TEST_F(DynamicFormTest, TheMeasuredOptionPickedOnTheFormRunsAtTheMeasuredFacesAndNoKeepsTheOldRows) {
     const int sc = scenarioWith(1, 0);
     exec(QStringLiteral(
