@@ -286,6 +286,19 @@ void ResultExports::btnExportCSVGridPointsDynamicClick()
     guarded([&] { exportPerPoint(false, true); });
 }
 
+void ResultExports::reopenDetails()
+{
+    mForm.Refreshing = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{mForm.Refreshing};
+    for (plat::db::Query* q : {mForm.QSC, mForm.QPP, mForm.QPPD, mForm.QRP, mForm.QSP, mForm.QSPD, mForm.QSPDR,
+                               mForm.QGP_Grid, mForm.QGPD, mForm.QGPDR, mForm.QGridPts})
+        if (!q->active())
+            q->open();
+}
+
 void ResultExports::btnExportTolvaneGridPointDataClick()
 {
     guarded([&] {
@@ -300,8 +313,18 @@ void ResultExports::btnExportTolvaneGridPointDataClick()
         if (tr.inTransaction())
             tr.commit();
         mForm.RefreshDatasets();
+        // Each locate reopens its list, which closes the details: they open again on the found row.
         LocateRecordById(*mForm.QDD_Grid, scenarioId);
+        reopenDetails();
+        mForm.QDD_Grid->fetchAll();
+        if (!mForm.QDD_Grid->eof())
+            mForm.cxGridSC->selectRow(mForm.QDD_Grid->recNo());
         LocateRecordById(*mForm.QGP_Grid, gridId);
+        reopenDetails();
+        if (!mForm.QGP_Grid->eof()) {
+            mForm.cxGrid13_QGP_Grid->selectRow(mForm.QGP_Grid->recNo());
+            mForm.cxGrid6_GP_Grid->selectRow(mForm.QGP_Grid->recNo());
+        }
     });
 }
 

@@ -60,6 +60,7 @@ private:
     void exportTable(QTableView* view, bool csv);
     void exportPerPoint(bool scatPoints, bool csv);
     bool confirmReplace(const QStringList& files);
+    void reopenDetails();
     void guarded(const std::function<void()>& body);
 
     TfrmCalculate& mForm;

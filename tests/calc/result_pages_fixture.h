@@ -14,6 +14,17 @@
 
 namespace kelb::test {
 
+/// The texts of the message boxes and questions shown (file pickers left out).
+inline QStringList messagesShown(const ScriptedDialogs& dialogs)
+{
+    QStringList out;
+    for (const auto& s : dialogs.shown())
+        if (s.kind == ScriptedDialogs::Shown::Kind::Message || s.kind == ScriptedDialogs::Shown::Kind::Error ||
+            s.kind == ScriptedDialogs::Shown::Kind::Dialog)
+            out << s.text;
+    return out;
+}
+
 class ResultPagesTest : public FinalRunTest {
 protected:
     int scatScenario = 0;

@@ -1,0 +1,160 @@
+// The result exports on the calculation form, headless: tables to CSV and workbooks, per-node
+// series, the custom curve export and its refusals, and the Tolvane launcher.
+#include "calc/result_exports.h"
+
+#include "app/kelb_utils.h"
+#include "tests/calc/result_pages_fixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using kelb::ResultExports;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class ResultExportsTest : public kelb::test::ResultPagesTest {
+protected:
+    ResultExports* exports(TfrmCalculate& form) { return form.findChild<ResultExports*>(); }
+    QTemporaryDir out;
+};
+
+} // namespace
+
+TEST_F(ResultExportsTest, GridPointTableToCsvWithTheViewsCaptions)
+{
+    addGridResults();
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    ResultExports* e = exports(*form);
+    ASSERT_TRUE(e);
+    const QString path = out.filePath("grid.txt");
+    dialogs.queuePath(path);
+    e->btnExportCSVGridPointData->click();
+    EXPECT_EQ(kelb::test::messagesShown(dialogs).value(0), "Export Completed");
+    const QByteArray csv = readAll(out.filePath("grid.csv"));
+    const QList<QByteArray> lines = csv.split('\n');
+    EXPECT_EQ(lines.size(), 41 * 31 + 2); // header, rows, and the empty rest after the last CR LF
+    EXPECT_TRUE(lines[0].endsWith('\r'));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(ResultExportsTest, WorkbookNameGetsItsExtensionAndAnExistingFileIsAskedAbout)
+{
+    addScatteredResults();
+    auto form = openForm();
+    selectScenario(*form, "SCAT");
+    ResultExports* e = exports(*form);
+    writeBytes(out.filePath("table.xls"), "old xls");
+    writeBytes(out.filePath("table.xlsx"), "old xlsx");
+    dialogs.queuePath(out.filePath("table.xls"));
+    dialogs.queueNo();
+    e->btnExportScatPointsFinal->click();
+    // Declined: both files stay as they were.
+    EXPECT_EQ(readAll(out.filePath("table.xls")), QByteArray("old xls"));
+    EXPECT_EQ(readAll(out.filePath("table.xlsx")), QByteArray("old xlsx"));
+    dialogs.queuePath(out.filePath("table.xls"));
+    dialogs.queueYes();
+    e->btnExportScatPointsFinal->click();
+    EXPECT_EQ(readAll(out.filePath("table.xls")), QByteArray("old xls"));
+    EXPECT_TRUE(readAll(out.filePath("table.xlsx")).startsWith("PK"));
+    EXPECT_EQ(kelb::test::messagesShown(dialogs).last(), "Export Completed");
+}
+
+TEST_F(ResultExportsTest, PerNodeSeriesOneFilePerNode)
+{
+    addGridResults();
+    exec(QString("delete from GRID_POINT_DETAILS where GPD_GP_ID = %1 and (GPD_ROW > 1 or GPD_COL > 12)").arg(gridId));
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    form->RefreshDatasets();
+    selectScenario(*form, "GRID");
+    ResultExports* e = exports(*form);
+    // Declining the question writes nothing; cancelling the file dialog neither.
+    dialogs.queueNo();
+    e->btnExportCSVGridPointsDynamic->click();
+    EXPECT_EQ(kelb::test::messagesShown(dialogs).value(0), "All 12 will be exported. \r\nEach point will be exported in a separate file. Continue?");
+    dialogs.queueYes();
+    dialogs.queuePath(QString());
+    e->btnExportCSVGridPointsDynamic->click();
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    dialogs.queueYes();
+    dialogs.queuePath(out.filePath("dyn.csv"));
+    e->btnExportCSVGridPointsDynamic->click();
+    const QStringList files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 12);
+    EXPECT_EQ(files.first(), "dyn-01.csv");
+    EXPECT_EQ(files.last(), "dyn-12.csv");
+}
+
+TEST_F(ResultExportsTest, CustomCurveExportWritesThreeFiles)
+{
+    addScatteredResults();
+    exec(QString("update SCENARIOS set SC_COMMENT = '%1' where SC_ID = %2").arg(out.filePath("Pt12-xxxx.csv")).arg(scatScenario));
+    auto form = openForm();
+    selectScenario(*form, "SCAT");
+    ResultExports* e = exports(*form);
+    dialogs.queuePath(out.filePath("Pt12-subs.csv"));
+    e->btnExportCustomDynamCSVClick();
+    EXPECT_EQ(kelb::test::messagesShown(dialogs).last(), "Export to SU, VX, VY in CSV format completed");
+    const QByteArray su = readAll(out.filePath("Pt12-subs.csv"));
+    EXPECT_TRUE(su.startsWith("Curve1-X,Dyn_Su-Y,Curve2-X,Fin_Su-Y\r\n     -500.00000,       -0.00193,     -500.00000,       -1.00000\r\n"))
+        << su.left(120).toStdString();
+    EXPECT_EQ(su.count('\n'), 22);
+    EXPECT_TRUE(readAll(out.filePath("Pt12-disX.csv")).startsWith("Curve1-X,Dyn_Vx-Y"));
+    EXPECT_TRUE(readAll(out.filePath("Pt12-disY.csv")).startsWith("Curve1-X,Dyn_Vy-Y"));
+}
+
+TEST_F(ResultExportsTest, CustomExportRefusesCoincidingNamesAndAMissingComment)
+{
+    addScatteredResults();
+    exec(QString("update SCENARIOS set SC_COMMENT = '  ' where SC_ID = %1").arg(scatScenario));
+    auto form = openForm();
+    selectScenario(*form, "SCAT");
+    ResultExports* e = exports(*form);
+    e->btnExportCustomDynamCSVClick();
+    EXPECT_EQ(kelb::test::messagesShown(dialogs).value(0), QString(kelb::kCustomExportNeedsComment));
+    dialogs.clearShown();
+    exec(QString("update SCENARIOS set SC_COMMENT = 'Pt12.csv' where SC_ID = %1").arg(scatScenario));
+    form->RefreshDatasets();
+    selectScenario(*form, "SCAT");
+    writeBytes(out.filePath("Pt12.csv"), "keep me");
+    dialogs.queuePath(out.filePath("Pt12.csv"));
+    e->btnExportCustomDynamCSVClick();
+    EXPECT_TRUE(kelb::test::messagesShown(dialogs).value(0).startsWith("The three curve files would have the same name"));
+    EXPECT_EQ(readAll(out.filePath("Pt12.csv")), QByteArray("keep me"));
+}
+
+TEST_F(ResultExportsTest, TolvaneLauncherSetsTheGridAndReloads)
+{
+    addGridResults();
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    ResultExports* e = exports(*form);
+    int seen = 0;
+    e->runTolvaneForm = [&] { seen = context->globals.CurrentGridID; };
+    e->btnExportTolvaneGridPointData->click();
+    EXPECT_EQ(seen, gridId);
+    EXPECT_TRUE(form->cxChkShowGridData->isChecked());
+    EXPECT_EQ(form->currentScenarioId(), gridScenario);
+    EXPECT_EQ(form->currentGridId(), gridId);
+}
