@@ -20,6 +20,17 @@ protected:
     ~TransactionClient() = default;
 };
 
+/// Something that keeps a pointer to a transaction for as long as it is set (a statement, a
+/// dataset): told when the transaction is destroyed, so it never uses the pointer afterwards.
+class TransactionUser {
+public:
+    /// The transaction is being destroyed (its work is already ended): forget it.
+    virtual void transactionDestroyed() = 0;
+
+protected:
+    ~TransactionUser() = default;
+};
+
 /// Something that holds engine resources tied to an attachment (a prepared statement).
 class DatabaseClient {
 public:
@@ -32,6 +43,9 @@ protected:
 
 void addClient(Transaction& transaction, TransactionClient* client);
 void removeClient(Transaction& transaction, TransactionClient* client);
+/// Registers \p user with the transaction it now refers to (none for null) and unregisters it from
+/// \p previous; both may be null.
+void changeTransaction(TransactionUser* user, Transaction* previous, Transaction* next);
 void addClient(Database& database, DatabaseClient* client);
 void removeClient(Database& database, DatabaseClient* client);
 /// Ends \p transaction by its AutoStopAction when no dataset on it is open any more.

@@ -112,7 +112,7 @@ double toDouble(const QVariant& v)
 
 } // namespace
 
-struct Query::Impl final : detail::TransactionClient {
+struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
     explicit Impl(Query& owner) : q(owner) {}
 
     Query& q;
@@ -150,6 +150,14 @@ struct Query::Impl final : detail::TransactionClient {
         closingForTransaction = false;
     }
     bool isOpenDataSet() const override { return active; }
+    // The transaction's end has already closed the dataset.
+    void transactionDestroyed() override { transaction = nullptr; }
+
+    void useTransaction(Transaction* next)
+    {
+        detail::changeTransaction(this, transaction, next);
+        transaction = next;
+    }
 
     Transaction& requireTransaction() const
     {
@@ -454,7 +462,7 @@ struct Query::Impl final : detail::TransactionClient {
 
 Query::Query(Transaction* transaction, QObject* parent) : QObject(parent), mImpl(std::make_unique<Impl>(*this))
 {
-    mImpl->transaction = transaction;
+    mImpl->useTransaction(transaction);
 }
 
 Query::~Query()
@@ -462,6 +470,7 @@ Query::~Query()
     setMasterSource(nullptr);
     mImpl->closingForTransaction = true;
     mImpl->closeInternal();
+    mImpl->useTransaction(nullptr);
 }
 
 void Query::setTransaction(Transaction* transaction)
@@ -469,7 +478,7 @@ void Query::setTransaction(Transaction* transaction)
     if (transaction == mImpl->transaction)
         return;
     close();
-    mImpl->transaction = transaction;
+    mImpl->useTransaction(transaction);
     mImpl->select.setTransaction(transaction);
 }
 

@@ -8,8 +8,8 @@
 
 namespace plat::db {
 
+// The call statement holds the transaction: it forgets it when the transaction is destroyed.
 struct StoredProc::Impl {
-    Transaction* transaction = nullptr;
     QString name;
     QStringList inputs;
     QStringList outputs;
@@ -19,19 +19,15 @@ struct StoredProc::Impl {
 
 StoredProc::StoredProc(Transaction* transaction, const QString& procedureName) : mImpl(std::make_unique<Impl>())
 {
-    mImpl->transaction = transaction;
+    mImpl->call.setTransaction(transaction);
     mImpl->name = procedureName;
 }
 
 StoredProc::~StoredProc() = default;
 
-void StoredProc::setTransaction(Transaction* transaction)
-{
-    mImpl->transaction = transaction;
-    mImpl->call.setTransaction(transaction);
-}
+void StoredProc::setTransaction(Transaction* transaction) { mImpl->call.setTransaction(transaction); }
 
-Transaction* StoredProc::transaction() const { return mImpl->transaction; }
+Transaction* StoredProc::transaction() const { return mImpl->call.transaction(); }
 
 void StoredProc::setStoredProcName(const QString& name)
 {
@@ -52,7 +48,7 @@ void StoredProc::prepare()
     static const QRegularExpression kIdentifier(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
     if (!kIdentifier.match(name).hasMatch())
         throw DbError(QStringLiteral("Invalid stored procedure name %1").arg(d.name));
-    Statement meta(d.transaction,
+    Statement meta(d.call.transaction(),
                    QStringLiteral("select trim(p.rdb$parameter_name), p.rdb$parameter_type"
                                   " from rdb$procedures r left join rdb$procedure_parameters p"
                                   " on p.rdb$procedure_name = r.rdb$procedure_name"
@@ -73,7 +69,6 @@ void StoredProc::prepare()
     QStringList marks;
     for (qsizetype i = 0; i < d.inputs.size(); ++i)
         marks << QStringLiteral("?");
-    d.call.setTransaction(d.transaction);
     d.call.setSql(QStringLiteral("EXECUTE PROCEDURE ") + name
                   + (marks.isEmpty() ? QString() : QStringLiteral("(") + marks.join(u',') + u')'));
     d.call.prepare();
@@ -115,7 +110,6 @@ void StoredProc::execProc()
 {
     if (!mImpl->prepared)
         prepare();
-    mImpl->call.setTransaction(mImpl->transaction);
     mImpl->call.execute();
 }
 

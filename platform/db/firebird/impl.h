@@ -31,6 +31,7 @@ struct Transaction::Impl {
     TransactionAction defaultAction = TransactionAction::Commit;
     Firebird::ITransaction* handle = nullptr;
     std::vector<detail::TransactionClient*> clients;
+    std::vector<detail::TransactionUser*> users;
     bool ending = false;
 
     /// The started handle (starting it if needed).

@@ -578,19 +578,24 @@ QByteArray Statement::Impl::readBlob(int index) const
 
 Statement::Statement(Transaction* transaction, const QString& sql) : mImpl(std::make_unique<Impl>(*this))
 {
-    mImpl->transaction = transaction;
+    mImpl->useTransaction(transaction);
     if (!sql.isEmpty())
         setSql(sql);
 }
 
-Statement::~Statement() { mImpl->dropHandle(); }
+Statement::~Statement()
+{
+    mImpl->dropHandle();
+    mImpl->useTransaction(nullptr);
+}
 
 void Statement::setTransaction(Transaction* transaction)
 {
     if (transaction == mImpl->transaction)
         return;
     mImpl->closeCursor();
-    mImpl->transaction = transaction;
+    mImpl->rowTransaction = nullptr; // the current row's blobs belong to the old transaction
+    mImpl->useTransaction(transaction);
 }
 
 Transaction* Statement::transaction() const { return mImpl->transaction; }

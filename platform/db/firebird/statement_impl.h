@@ -34,7 +34,7 @@ private:
     std::vector<std::uint64_t> mWords;
 };
 
-struct Statement::Impl final : detail::TransactionClient, detail::DatabaseClient {
+struct Statement::Impl final : detail::TransactionClient, detail::DatabaseClient, detail::TransactionUser {
     explicit Impl(Statement& owner) : owner(owner) {}
 
     Statement& owner;
@@ -70,6 +70,18 @@ struct Statement::Impl final : detail::TransactionClient, detail::DatabaseClient
     void transactionEnding() override { closeCursor(); }
     bool isOpenDataSet() const override { return false; }
     void databaseDisconnecting() override { dropHandle(); }
+    void transactionDestroyed() override
+    {
+        closeCursor();
+        transaction = nullptr;
+        rowTransaction = nullptr;
+    }
+    /// Makes \p next the transaction it runs in (registered, so its end is noticed).
+    void useTransaction(Transaction* next)
+    {
+        detail::changeTransaction(this, transaction, next);
+        transaction = next;
+    }
 
     Transaction& requireTransaction() const;
     void ensurePrepared();

@@ -110,6 +110,9 @@ Transaction::~Transaction()
     }
     mImpl->notifyEnding();
     fb::release(mImpl->handle);
+    for (detail::TransactionUser* user : std::vector<detail::TransactionUser*>(mImpl->users))
+        user->transactionDestroyed();
+    mImpl->users.clear();
     setDatabase(nullptr);
 }
 
@@ -303,6 +306,18 @@ void removeClient(Transaction& transaction, TransactionClient* client)
 {
     auto& v = transaction.impl()->clients;
     v.erase(std::remove(v.begin(), v.end(), client), v.end());
+}
+
+void changeTransaction(TransactionUser* user, Transaction* previous, Transaction* next)
+{
+    if (previous == next)
+        return;
+    if (previous) {
+        auto& v = previous->impl()->users;
+        v.erase(std::remove(v.begin(), v.end(), user), v.end());
+    }
+    if (next)
+        next->impl()->users.push_back(user);
 }
 
 void checkAutoStop(Transaction& transaction)

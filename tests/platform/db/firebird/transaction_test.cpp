@@ -197,3 +197,31 @@ TEST_F(TransactionTest, SavepointNamesAreIdentifiersOnly)
     t.releaseSavepoint(QStringLiteral("Run_1"));
     EXPECT_EQ(count(t), 1);
 }
+
+TEST_F(TransactionTest, StatementsAndDatasetsOutlivingTheirTransactionRefuseToRun)
+{
+    // A statement or dataset kept after its transaction is gone must not reach into freed memory.
+    auto t = std::make_unique<Transaction>(&db.database(), kReadCommitted);
+    Statement s(t.get(), QStringLiteral("select ID from T"));
+    Query q(t.get());
+    q.setSql(QStringLiteral("select ID, V from T"));
+    s.open();
+    q.open();
+    EXPECT_FALSE(s.eof());
+    EXPECT_TRUE(q.active());
+    t.reset();
+    EXPECT_EQ(s.transaction(), nullptr);
+    EXPECT_EQ(q.transaction(), nullptr);
+    EXPECT_FALSE(q.active());
+    EXPECT_THROW(s.open(), plat::Error);
+    EXPECT_THROW(s.execute(), plat::Error);
+    EXPECT_THROW(q.open(), plat::Error);
+    // Given a new transaction they work again.
+    Transaction other(&db.database(), kReadCommitted);
+    s.setTransaction(&other);
+    s.open();
+    EXPECT_EQ(s.asInt64(0), 1);
+    q.setTransaction(&other);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+}
