@@ -1,6 +1,7 @@
 // A buffered, scrollable and editable dataset over a select (IBX's TIBQuery with an update object).
 #include "platform/db/query.h"
 
+#include "platform/db/conversions.h"
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
 #include "platform/db/statement.h"
@@ -15,26 +16,15 @@
 
 namespace plat::db {
 
+using detail::formatDouble;
+using detail::fromDelphiDays;
+using detail::toDelphiDays;
+
 namespace {
 
 using Record = QVector<QVariant>;
 
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
-
-QString formatDouble(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
-
-double delphiDays(const QDateTime& v)
-{
-    static const QDate kEpoch(1899, 12, 30);
-    return double(kEpoch.daysTo(v.date())) + v.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-QDateTime fromDelphiDays(double days)
-{
-    const qint64 whole = qint64(std::floor(days));
-    const int ms = int(std::llround((days - double(whole)) * 86400000.0));
-    return QDateTime(QDate(1899, 12, 30).addDays(whole), QTime(0, 0)).addMSecs(ms);
-}
 
 bool isIntegerType(FieldType t)
 {
@@ -73,20 +63,10 @@ qint64 toInt64(const QVariant& v)
             throw DbError(QStringLiteral("Value %1 is out of the integer range").arg(formatDouble(d)));
         return qint64(std::trunc(d));
     }
-    case QMetaType::QDateTime: return qint64(std::trunc(delphiDays(v.toDateTime())));
+    case QMetaType::QDateTime: return qint64(std::trunc(toDelphiDays(v.toDateTime())));
     case QMetaType::Bool: return v.toBool() ? 1 : 0;
     case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        const QString text = v.toString().trimmed();
-        bool ok = false;
-        const qint64 i = text.toLongLong(&ok);
-        if (ok)
-            return i;
-        const double d = text.toDouble(&ok);
-        if (ok && std::fabs(d) < 9.2e18)
-            return qint64(std::trunc(d));
-        throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    }
+    case QMetaType::QByteArray: return detail::textToInt64(v.toString());
     default: return v.toLongLong();
     }
 }
@@ -96,16 +76,9 @@ double toDouble(const QVariant& v)
     if (isNullValue(v))
         return 0.0;
     switch (v.metaType().id()) {
-    case QMetaType::QDateTime: return delphiDays(v.toDateTime());
+    case QMetaType::QDateTime: return toDelphiDays(v.toDateTime());
     case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        const QString text = v.toString().trimmed();
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (!ok)
-            throw DbError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        return d;
-    }
+    case QMetaType::QByteArray: return detail::textToDouble(v.toString());
     default: return v.toDouble();
     }
 }

@@ -1,6 +1,7 @@
 // A prepared SQL statement with named parameters and a forward-only cursor (IBX's TIBSQL).
 #include "platform/db/statement.h"
 
+#include "platform/db/conversions.h"
 #include "platform/db/firebird/statement_impl.h"
 #include "platform/error.h"
 
@@ -12,6 +13,8 @@
 namespace plat::db {
 
 using namespace Firebird;
+using detail::formatDouble;
+using detail::toDelphiDays;
 
 namespace {
 
@@ -25,18 +28,9 @@ qint64 pow10(int scale) { return kPow10[qBound(0, -scale, 18)]; }
 
 bool isTextType(unsigned t) { return t == SQL_VARYING || t == SQL_TEXT; }
 
-QString formatDouble(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
-
 QString formatDateTime(const QDateTime& v)
 {
     return v.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-}
-
-// Delphi's TDateTime: days since 1899-12-30, the fraction the time of day.
-double toDelphiDays(const QDateTime& v)
-{
-    static const QDate kEpoch(1899, 12, 30);
-    return double(kEpoch.daysTo(v.date())) + v.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 enum class Kind { Null, Integer, Double, Text, Bytes, DateTime, Date, Time, Boolean };
@@ -783,17 +777,7 @@ qint64 Statement::fieldInt64(int index) const
             fb::raise(QStringLiteral("Value of %1 is out of the integer range").arg(mImpl->fields[size_t(index)].name));
         return qint64(std::trunc(v));
     }
-    default: {
-        const QString text = fieldString(index).trimmed();
-        bool ok = false;
-        const qint64 v = text.toLongLong(&ok);
-        if (ok)
-            return v;
-        const double d = text.toDouble(&ok);
-        if (ok && std::fabs(d) < 9.2e18)
-            return qint64(std::trunc(d));
-        fb::raise(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    }
+    default: return detail::textToInt64(fieldString(index));
     }
 }
 
@@ -814,14 +798,7 @@ double Statement::fieldDouble(int index) const
     case SQL_TIMESTAMP:
     case SQL_TYPE_DATE:
     case SQL_TYPE_TIME: return toDelphiDays(fieldDateTime(index));
-    default: {
-        const QString text = fieldString(index).trimmed();
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        if (!ok)
-            fb::raise(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        return v;
-    }
+    default: return detail::textToDouble(fieldString(index));
     }
 }
 
@@ -886,13 +863,7 @@ QDateTime Statement::fieldDateTime(int index) const
             fb::raise(QStringLiteral("'%1' is not a valid date and time").arg(text));
         return dt;
     }
-    default: {
-        // A number is a Delphi day count.
-        const double days = fieldDouble(index);
-        const qint64 whole = qint64(std::floor(days));
-        const int ms = int(std::llround((days - double(whole)) * 86400000.0));
-        return QDateTime(QDate(1899, 12, 30).addDays(whole), QTime(0, 0)).addMSecs(ms);
-    }
+    default: return detail::fromDelphiDays(fieldDouble(index)); // a number is a Delphi day count
     }
 }
 
