@@ -84,6 +84,12 @@ TEST_F(ResultExportsTest, PerNodeSeriesOneFilePerNode)
 {
     addGridResults();
     exec(QString("delete from GRID_POINT_DETAILS where GPD_GP_ID = %1 and (GPD_ROW > 1 or GPD_COL > 12)").arg(gridId));
+    // The second node has three dynamic rows, the others none: each file follows its node.
+    const int second = rows(QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_COL = 2").arg(gridId))[0][0].toInt();
+    for (int k = 0; k < 3; ++k)
+        insert("GRID_POINT_DYN_RESULTS", "GPDR_ID",
+               {{"GPDR_SC_ID", gridScenario}, {"GPDR_GP_ID", gridId}, {"GPDR_GPD_ID", second},
+                {"GPDR_DIST_TO_FACE", 10.0 * k}, {"GPDR_SU", -0.1 * k}});
     auto form = openForm();
     selectScenario(*form, "GRID");
     form->RefreshDatasets();
@@ -104,6 +110,9 @@ TEST_F(ResultExportsTest, PerNodeSeriesOneFilePerNode)
     ASSERT_EQ(files.size(), 12);
     EXPECT_EQ(files.first(), "dyn-01.csv");
     EXPECT_EQ(files.last(), "dyn-12.csv");
+    EXPECT_EQ(readAll(out.filePath("dyn-01.csv")).count('\n'), 1);
+    EXPECT_EQ(readAll(out.filePath("dyn-02.csv")).count('\n'), 4);
+    EXPECT_EQ(readAll(out.filePath("dyn-03.csv")).count('\n'), 1);
 }
 
 TEST_F(ResultExportsTest, CustomCurveExportWritesThreeFiles)
