@@ -213,3 +213,26 @@ TEST_F(ResultChartsTest, NoScenarioSelectedIsReported)
     c->btnChartProfiles->click();
     EXPECT_EQ(dialogs.texts().value(0), kelb::StandardMessageText(4, "Scenario").value());
 }
+
+TEST_F(ResultChartsTest, AutoRefreshRedrawsTheProfileForAnotherScenario)
+{
+    addScatteredResults();
+    const int other = addScenario("SCAT2", 0, 1);
+    for (int i = 0; i < 4; ++i)
+        addPoint(other, QString("Q%1").arg(i), i * 10.0, 0, 0.0, i + 1, {{"SP_SU", -0.5}});
+    auto form = openForm();
+    selectScenario(*form, "SCAT2");
+    ResultCharts* c = charts(*form);
+    // Before any profile was drawn the list loses its selection and nothing is drawn.
+    form->chkAutoRefreshScatPointChartFinal->setChecked(true);
+    selectScenario(*form, "SCAT");
+    EXPECT_EQ(c->RGIScatProfiles->itemIndex(), -1);
+    EXPECT_TRUE(form->Chart2->chart()->series().isEmpty());
+    c->RGIScatProfiles->setItemIndex(0);
+    c->btnChartProfiles->click();
+    EXPECT_EQ(line(form->Chart2, 0)->count(), 25);
+    selectScenario(*form, "SCAT2");
+    EXPECT_EQ(c->RGIScatProfiles->itemIndex(), 0);
+    ASSERT_EQ(form->Chart2->chart()->series().size(), 2);
+    EXPECT_EQ(line(form->Chart2, 0)->count(), 4);
+}

@@ -149,3 +149,24 @@ TEST_F(ResultContoursTest, TooLargeGridIsRefused)
     contours(*form)->btnPlotContoursGrid->click();
     EXPECT_EQ(dialogs.texts().value(0), QString(kelb::kGridTooLargeMessage));
 }
+
+TEST_F(ResultContoursTest, ScalesStayEqualWhenTheFormIsResized)
+{
+    addGridResults();
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    form->PageControl1->setCurrentWidget(form->tsFinalResults);
+    form->PageControl4->setCurrentWidget(form->tsGridContours);
+    settle();
+    ResultContours* c = contours(*form);
+    c->btnPlotContoursGrid->click();
+    for (const QSize size : {QSize(1600, 700), QSize(900, 1000)}) {
+        form->resize(size);
+        settle();
+        const auto [sx, sy] = scales(form->chartGridContours);
+        ASSERT_GT(sx, 0);
+        EXPECT_NEAR(sx / sy, 1.0, 0.01) << size.width() << "x" << size.height();
+        EXPECT_LE(c->pnlGridFront->width(), c->pnlGridBack->width());
+    }
+    save(form->chartGridContours, "contours_grid_resized");
+}
