@@ -42,6 +42,14 @@ DataSetModel::DataSetModel(Query* query, QObject* parent) : QAbstractTableModel(
         if (row >= 0 && row < mRows && !mColumns.isEmpty())
             emit dataChanged(index(row, 0), index(row, int(mColumns.size()) - 1));
     });
+    // Once the dataset is gone the model is empty, whatever a view still asks of it.
+    connect(query, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        mColumns.clear();
+        mEditableColumns.clear();
+        mRows = 0;
+        endResetModel();
+    });
     rebuildColumns();
     mRows = query->recordCount();
 }
@@ -60,6 +68,9 @@ void DataSetModel::setColumns(const QStringList& fields, const QStringList& capt
 void DataSetModel::rebuildColumns()
 {
     mColumns.clear();
+    mEditableColumns.clear();
+    if (!mQuery)
+        return;
     if (mFieldNames.isEmpty()) {
         for (int i = 0; i < mQuery->fieldCount(); ++i)
             mColumns << i;
@@ -68,7 +79,6 @@ void DataSetModel::rebuildColumns()
         for (const QString& name : mFieldNames)
             mColumns << mQuery->fieldIndex(name);
     }
-    mEditableColumns.clear();
     for (int c = 0; c < mColumns.size(); ++c) {
         const int f = mColumns[c];
         const bool named = f >= 0
@@ -109,7 +119,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     const int f = fieldIndexOfColumn(index.column());
-    if (f < 0)
+    if (f < 0 || !mQuery)
         return QVariant();
     return mQuery->valueAt(index.row(), f);
 }
@@ -125,14 +135,14 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (section < mFieldNames.size())
         return mFieldNames[section];
     const int f = fieldIndexOfColumn(section);
-    return f >= 0 ? QVariant(mQuery->fieldInfo(f).name) : QVariant();
+    return f >= 0 && mQuery ? QVariant(mQuery->fieldInfo(f).name) : QVariant();
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && index.column() < mEditableColumns.size() && mEditableColumns[index.column()]
-        && mQuery->updateObject())
+        && mQuery && mQuery->updateObject())
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -160,12 +170,12 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 bool DataSetModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && mQuery->active() && !mQuery->fetchedAll();
+    return !parent.isValid() && mQuery && mQuery->active() && !mQuery->fetchedAll();
 }
 
 void DataSetModel::fetchMore(const QModelIndex& parent)
 {
-    if (!parent.isValid())
+    if (!parent.isValid() && mQuery)
         mQuery->fetchMore(mBatch);
 }
 

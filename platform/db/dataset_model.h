@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -16,7 +17,8 @@ class Query;
 /// Editable columns (setEditable) write through the Query: setData() moves to the row, edits,
 /// sets the field and posts; when the post is refused or fails the edit is cancelled, setData()
 /// returns false and postFailed() carries the message. The model follows the Query's signals
-/// (open, close, fetch, post, insert, delete). The Query is not owned and must outlive the model.
+/// (open, close, fetch, post, insert, delete). The Query is not owned; once it is destroyed the
+/// model is empty (no rows, no columns) and query() is null.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -54,7 +56,7 @@ signals:
 private:
     void rebuildColumns();
 
-    Query* mQuery;
+    QPointer<Query> mQuery; // null once the dataset is destroyed: the model then shows nothing
     QStringList mFieldNames;
     QStringList mCaptions;
     QVector<int> mColumns;

@@ -9,6 +9,7 @@
 #include "tests/support/test_database.h"
 
 #include <QSignalSpy>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace plat::db;
@@ -97,4 +98,19 @@ TEST_F(DataSetModelTest, EditsPostThroughTheDatasetAndRefusalsAreReported)
     Statement check(&t, QStringLiteral("select V from G where ID = 3"));
     check.open();
     EXPECT_DOUBLE_EQ(check.asDouble(0), 42.5);
+}
+
+TEST_F(DataSetModelTest, AModelOutlivingItsDatasetShowsNothing)
+{
+    // A grid may still ask its model for cells while a form is torn down after the dataset.
+    auto q = std::make_unique<Query>(&db.transaction());
+    q->setSql(QStringLiteral("select * from G order by ID"));
+    DataSetModel model(q.get());
+    q->open();
+    ASSERT_GT(model.rowCount(), 0);
+    q.reset();
+    EXPECT_EQ(model.query(), nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.data(model.index(0, 0)).isValid());
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
 }
