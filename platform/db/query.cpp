@@ -924,6 +924,9 @@ void Query::setFieldValue(int index, const QVariant& value)
     Impl& d = *mImpl;
     if (d.state != DataSetState::Edit && d.state != DataSetState::Insert)
         throw Error(QStringLiteral("Dataset not in edit or insert mode"));
+    // A Field kept from before a reopen may name a column the dataset no longer has.
+    if (index < 0 || index >= int(d.fields.size()))
+        throw DbError(QStringLiteral("Field index %1 out of range").arg(index));
     d.buffer[index] = d.coerce(index, value);
     d.modified = true;
 }

@@ -316,3 +316,16 @@ TEST_F(QueryTest, AnIntegerFieldRefusesValuesItCannotHold)
     EXPECT_EQ(id.asInt64(), -2147483648LL);
     q.cancel();
 }
+
+TEST_F(QueryTest, AFieldKeptAcrossANarrowerReopenIsRefused)
+{
+    q.open();
+    Field last = q.field(q.fieldCount() - 1);
+    q.close();
+    q.setSql(QStringLiteral("select PR_ID from P order by PR_ID"));
+    q.open();
+    q.edit();
+    EXPECT_THROW(last.setString(QStringLiteral("1.5")), plat::DbError);
+    EXPECT_THROW(last.asString(), plat::DbError);
+    q.cancel();
+}
