@@ -405,11 +405,8 @@ void TfrmCalculate::createControls()
         auto* l = new QVBoxLayout(tsScatData);
         auto* row = new QHBoxLayout;
         lblCountSP1 = newLabel(QStringLiteral("lblCountSP1"), QString(), tsScatData);
-        btnCustomExportCSV = new QPushButton(QStringLiteral("Custom Export CSV"), tsScatData);
-        btnCustomExportCSV->setObjectName(QStringLiteral("btnCustomExportCSV"));
         row->addWidget(lblCountSP1);
         row->addStretch();
-        row->addWidget(btnCustomExportCSV);
         l->addLayout(row);
         cxGrid5_QSP = newTable(QStringLiteral("cxGrid5_QSP"), tsScatData);
         l->addWidget(cxGrid5_QSP, 1);
@@ -520,8 +517,15 @@ void TfrmCalculate::createControls()
     tsDynScatData->setObjectName(QStringLiteral("tsDynScatData"));
     {
         auto* l = new QVBoxLayout(tsDynScatData);
+        auto* row = new QHBoxLayout;
         lblCount = newLabel(QStringLiteral("lblCount"), QString(), tsDynScatData);
-        l->addWidget(lblCount);
+        // The curve files it writes come from the current point's dynamic results shown here.
+        btnCustomExportCSV = new QPushButton(QStringLiteral("Custom Export CSV"), tsDynScatData);
+        btnCustomExportCSV->setObjectName(QStringLiteral("btnCustomExportCSV"));
+        row->addWidget(lblCount);
+        row->addStretch();
+        row->addWidget(btnCustomExportCSV);
+        l->addLayout(row);
         cxGrid3_QSPDR = newTable(QStringLiteral("cxGrid3_QSPDR"), tsDynScatData);
         l->addWidget(cxGrid3_QSPDR, 1);
     }

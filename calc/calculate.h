@@ -131,7 +131,6 @@ public:
     QChartView* chartScatContours = nullptr;
     QTableView* cxGrid5_QSP = nullptr;
     QLabel* lblCountSP1 = nullptr;
-    QPushButton* btnCustomExportCSV = nullptr; ///< "Custom Export CSV", shown when CfgCustomExport is on
     QTableView* cxGrid13_QGP_Grid = nullptr;
     QChartView* Chart5 = nullptr;           ///< section along X
     QChartView* Chart6 = nullptr;           ///< section along Y
@@ -153,6 +152,7 @@ public:
     QCheckBox* chkChartFinalValuesScat = nullptr;
     QTableView* cxGrid3_QSPDR = nullptr;
     QLabel* lblCount = nullptr;
+    QPushButton* btnCustomExportCSV = nullptr; ///< "Custom Export CSV", shown when CfgCustomExport is on
     QTableView* cxGrid6_GP_Grid = nullptr;
     QTableView* cxGrid7_QGPD = nullptr;
     QLabel* lblCountGP2 = nullptr;

@@ -167,3 +167,17 @@ TEST_F(ResultExportsTest, TolvaneLauncherSetsTheGridAndReloads)
     EXPECT_EQ(form->currentScenarioId(), gridScenario);
     EXPECT_EQ(form->currentGridId(), gridId);
 }
+
+TEST_F(ResultExportsTest, CustomExportButtonSitsOnTheDynamicScatteredDataPage)
+{
+    for (const bool shown : {true, false}) {
+        context->globals.CfgCustomExport = shown;
+        auto form = openForm();
+        ResultExports* e = exports(*form);
+        ASSERT_TRUE(e->btnExportCustomDynamCSV);
+        EXPECT_EQ(e->btnExportCustomDynamCSV, form->btnCustomExportCSV);
+        EXPECT_TRUE(form->tsDynScatData->isAncestorOf(form->btnCustomExportCSV));
+        EXPECT_FALSE(form->tsScatData->isAncestorOf(form->btnCustomExportCSV));
+        EXPECT_EQ(form->btnCustomExportCSV->isVisibleTo(form->tsDynScatData), shown);
+    }
+}
