@@ -1026,6 +1026,11 @@ void TfrmProjects::btnExportClick() {
             kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
             return;
         }
+        // The export reopens the list, which would drop the project's unsaved changes.
+        if (editing()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 3);
+            return;
+        }
         QString fileName = mContext.dialogs.saveFileName(
             QLatin1String(kelb::kExportTitle), mContext.globals.DataDir, QLatin1String(kelb::kExportFilter));
         if (fileName.isEmpty())

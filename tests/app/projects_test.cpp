@@ -416,3 +416,38 @@ TEST_F(ProjectsFormTest, DatabaseGoneWhileOpenShowsTheErrorAndWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectsFormTest, OneKeystrokeOnTheTangentPostsItsAngleToo) {
+    const int id = addProject("Alpha");
+    exec(QStringLiteral(
+             "update PROJECTS set PR_REG_GROUP_ID = 1, PR_TANB = 2, PR_ANGLE = 63.43 where PR_ID = %1")
+             .arg(id));
+    auto form = open();
+    ASSERT_EQ(form->QPR->state(), DataSetState::Browse);
+    // The first keystroke starts the edit; the angle shown must be the one posted.
+    type(form->dbTanb, "1");
+    EXPECT_EQ(form->dbAngle->text(), "45.00");
+    form->btnNavPost->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(text("select PR_TANB from PROJECTS where PR_ID = " + QString::number(id)).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(text("select PR_ANGLE from PROJECTS where PR_ID = " + QString::number(id)).toDouble(),
+                     45.0);
+}
+
+TEST_F(ProjectsFormTest, ExportWhileTheProjectIsEditedKeepsTheEdit) {
+    addProject("Alpha");
+    auto form = open();
+    type(form->dbDescr, "Longwall district");
+    ASSERT_EQ(form->QPR->state(), DataSetState::Edit);
+    dialogs.queuePath(home.filePath("projects.csv"));
+    form->btnExport->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{kSaveFirst});
+    EXPECT_EQ(form->QPR->state(), DataSetState::Edit);
+    EXPECT_EQ(form->dbDescr->text(), "Longwall district");
+    form->btnNavPost->click();
+    EXPECT_EQ(text("select PR_DESCR from PROJECTS where PR_CODE = 'Alpha'"), "Longwall district");
+}
+
+} // namespace
