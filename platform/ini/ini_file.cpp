@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 #include "platform/error.h"
 
 namespace plat::ini {
@@ -183,9 +185,42 @@ QByteArray IniFile::toBytes() const {
     return out;
 }
 
+namespace {
+
+// Narrows the process's file-creation mask while a file is created, so a file meant for its owner
+// only (a settings file holding secrets) never exists, even empty, with wider rights: another user
+// could open it in that moment and read what is written later through the open handle.
+class CreationMask {
+public:
+    explicit CreationMask(int permissions)
+        : mActive(permissions >= 0), mOld(mActive ? ::umask(0) : 0)
+    {
+        if (mActive)
+            ::umask(mOld | (~static_cast<mode_t>(permissions) & 0777));
+    }
+    ~CreationMask()
+    {
+        if (mActive)
+            ::umask(mOld);
+    }
+    CreationMask(const CreationMask&) = delete;
+    CreationMask& operator=(const CreationMask&) = delete;
+
+private:
+    bool mActive;
+    mode_t mOld;
+};
+
+} // namespace
+
 void IniFile::save(const QString& path, int permissions) const {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    bool opened = false;
+    {
+        const CreationMask mask(permissions);
+        opened = file.open(QIODevice::WriteOnly);
+    }
+    if (!opened)
         throw IoError(QStringLiteral("INI file %1 could not be written: %2").arg(path, file.errorString()));
     if (permissions >= 0) {
         QFileDevice::Permissions p;

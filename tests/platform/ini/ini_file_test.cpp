@@ -89,6 +89,23 @@ TEST(IniFile, SaveAppliesOwnerOnlyPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(IniFile, OwnerOnlySaveUnderAnOpenUmaskRestoresTheUmask) {
+    // With an open creation mask a secrets file must still end up owner-only, and the mask the
+    // process had must be back afterwards, also when the save fails.
+    const mode_t old = ::umask(0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("secrets.ini");
+    IniFile ini;
+    ini.writeString("s", "k", "v");
+    ini.save(path, 0600);
+    EXPECT_THROW(ini.save(dir.filePath("missing/secrets.ini"), 0600), plat::IoError);
+    const mode_t after = ::umask(old);
+    EXPECT_EQ(after, 0u);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST(IniFile, FailedSaveLeavesTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("sub/KELB7.ini"); // folder missing: the save must fail
