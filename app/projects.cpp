@@ -986,6 +986,9 @@ void TfrmProjects::btnCloseSelectClick() {
                 mShowProjectCode(mContext.globals.CurrentProjectCode);
         } else {
             mContext.globals.CurrentProjectID = -1;
+            mContext.globals.CurrentProjectCode.clear();
+            if (mShowProjectCode)
+                mShowProjectCode(QString());
         }
         done = true;
     });

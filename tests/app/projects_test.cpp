@@ -451,3 +451,21 @@ TEST_F(ProjectsFormTest, ExportWhileTheProjectIsEditedKeepsTheEdit) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectsFormTest, SelectAndCloseWithNoProjectListedClearsTheCurrentProjectEverywhere) {
+    const int alpha = addProject("Alpha");
+    g().CurrentProjectID = alpha;
+    g().CurrentProjectCode = "Alpha";
+    auto form = open();
+    form->Edit1->setText("no such code");
+    ASSERT_EQ(form->lblCount->text(), "0");
+    form->btnCloseSelect->click();
+    EXPECT_EQ(g().CurrentProjectID, -1);
+    // The main form's panel must not go on naming a project that is no longer current.
+    EXPECT_TRUE(g().CurrentProjectCode.isEmpty());
+    EXPECT_EQ(statusCodes, QStringList{""});
+}
+
+} // namespace
