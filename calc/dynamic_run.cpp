@@ -519,16 +519,18 @@ PointOutcome computePoint(const RunContext& rc, const PointInput& pt) {
         out.kind = PointOutcome::Kind::NoElevation;
         return out;
     }
+    auto fail = [&out](const QString& text, bool toLog) {
+        out.kind = PointOutcome::Kind::Failed;
+        out.failure = text;
+        out.failureToLog = toLog;
+        return out;
+    };
     DynamicPointParams p;
     const DynamicPointCheck check = dynamicPointParams(panel, pt.z, rc.options.removeCheckU, p);
     out.d = p.d;
     out.paramsLine = check == DynamicPointCheck::Ok || check == DynamicPointCheck::InvalidU;
-    if (check != DynamicPointCheck::Ok) {
-        out.kind = PointOutcome::Kind::Failed;
-        out.failure = checkText(check, rc.texts);
-        out.failureToLog = check == DynamicPointCheck::InvalidU && rc.texts.invalidUToLog;
-        return out;
-    }
+    if (check != DynamicPointCheck::Ok)
+        return fail(checkText(check, rc.texts), check == DynamicPointCheck::InvalidU && rc.texts.invalidUToLog);
     if (rc.options.debug)
         pointDebugLines(rc, pt, p, out);
     const QString notFinite =
@@ -558,17 +560,10 @@ PointOutcome computePoint(const RunContext& rc, const PointInput& pt) {
             }
             const PanelEdges effective = effectiveEdges(panel, faceEdges(panel, face));
             const QString order = edgeOrderText(effective, rc.texts);
-            if (!order.isEmpty()) {
-                out.kind = PointOutcome::Kind::Failed;
-                out.failure = order;
-                out.failureToLog = true;
-                return out;
-            }
-            if (!addPosition(rc, pt, p, effective, -1, dist, out)) {
-                out.kind = PointOutcome::Kind::Failed;
-                out.failure = notFinite;
-                return out;
-            }
+            if (!order.isEmpty())
+                return fail(order, true);
+            if (!addPosition(rc, pt, p, effective, -1, dist, out))
+                return fail(notFinite, false);
         }
         return out;
     }
@@ -576,19 +571,12 @@ PointOutcome computePoint(const RunContext& rc, const PointInput& pt) {
     out.outsideRange = outsideAdvanceRange(panel, pt.x, pt.y);
     const PanelEdges effective = effectiveEdges(panel, faceEdges(panel, panel.faceStart));
     const QString order = edgeOrderText(effective, rc.texts);
-    if (!order.isEmpty()) {
-        out.kind = PointOutcome::Kind::Failed;
-        out.failure = order;
-        out.failureToLog = true;
-        return out;
-    }
+    if (!order.isEmpty())
+        return fail(order, true);
     for (int i = 0; i <= panel.steps; ++i) {
         const PanelEdges face = advancedEdges(effective, panel.direction, i * panel.increment);
-        if (!addPosition(rc, pt, p, face, i, intervalDistanceToFace(panel, i, pt.x, pt.y), out)) {
-            out.kind = PointOutcome::Kind::Failed;
-            out.failure = notFinite;
-            return out;
-        }
+        if (!addPosition(rc, pt, p, face, i, intervalDistanceToFace(panel, i, pt.x, pt.y), out))
+            return fail(notFinite, false);
     }
     return out;
 }
