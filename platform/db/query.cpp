@@ -440,6 +440,9 @@ Query::Query(Transaction* transaction, QObject* parent) : QObject(parent), mImpl
 
 Query::~Query()
 {
+    // A dataset that is going away tells nobody: its owner (usually the form whose child it is)
+    // may already be half destroyed, and a slot run now would touch freed members.
+    blockSignals(true);
     setMasterSource(nullptr);
     mImpl->closingForTransaction = true;
     mImpl->closeInternal();

@@ -329,3 +329,19 @@ TEST_F(QueryTest, AFieldKeptAcrossANarrowerReopenIsRefused)
     EXPECT_THROW(last.asString(), plat::DbError);
     q.cancel();
 }
+
+TEST_F(QueryTest, ADatasetBeingDestroyedSignalsNothing)
+{
+    // A form's slots must not run while the form's children, its datasets among them, are torn down.
+    int emitted = 0;
+    {
+        Query doomed(&db.transaction());
+        doomed.setSql(QStringLiteral("select * from P order by PR_ID"));
+        doomed.setUpdateObject(&update);
+        doomed.open();
+        doomed.edit();
+        QObject::connect(&doomed, &Query::stateChanged, [&] { ++emitted; });
+        QObject::connect(&doomed, &Query::currentChanged, [&] { ++emitted; });
+    }
+    EXPECT_EQ(emitted, 0);
+}
