@@ -175,8 +175,15 @@ void TfrmExportGridTolvane::btnExportTolvaneGridPointDataClick()
                                                  s("Grid files (*.grd);;CSV files (*.csv);;All Files (*)"));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
+    if (QFileInfo(path).suffix().isEmpty()) {
         path += s(".grd");
+        // The file dialog asked about the name as typed; the name with the extension is another
+        // file, which is replaced only when the user agrees.
+        if (QFileInfo::exists(path) &&
+            !kelb::AskYesNo(mContext.dialogs, s("This file already exists and will be replaced:\r\n") + path +
+                                                  s("\r\nContinue?")))
+            return;
+    }
     // The path is shortened in the middle until the label fits the page.
     const QString prefix = s("Selected File: ");
     const QFontMetrics metrics(lblFile->font());

@@ -102,3 +102,29 @@ TEST_F(ExportGridTolvaneTest, RefusedGridAndCancelledDialogLeaveTheFile)
     EXPECT_EQ(kelb::test::messagesShown(dialogs).value(0), "Invalid Grid Specification: The number of columns or number or rows is zero");
     EXPECT_EQ(readAll(path), QByteArray("old"));
 }
+
+TEST_F(ExportGridTolvaneTest, AddedExtensionAsksBeforeReplacingThatFile)
+{
+    const QString path = out.filePath("keep.grd");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    TfrmExportGridTolvane form(*context);
+    form.show();
+    // The file dialog only asked about "keep"; "keep.grd" is a different file the user may not mean.
+    dialogs.queuePath(out.filePath("keep"));
+    dialogs.queueNo();
+    form.btnExportTolvaneGridPointData->click();
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_TRUE(dialogs.shown().back().text.contains(path)) << dialogs.shown().back().text.toStdString();
+    EXPECT_EQ(readAll(path), QByteArray("old"));
+    EXPECT_EQ(dialogs.unusedAnswers(), 0);
+    dialogs.clearShown();
+    dialogs.queuePath(out.filePath("keep"));
+    dialogs.queueYes();
+    form.btnExportTolvaneGridPointData->click();
+    EXPECT_EQ(kelb::test::messagesShown(dialogs).value(1), "Export Completed");
+    EXPECT_TRUE(readAll(path).startsWith("200.0000\r\n"));
+}
