@@ -118,28 +118,22 @@ void TfrmProjects::guarded(const std::function<void()>& body) {
 
 void TfrmProjects::createDatasets() {
     plat::db::Transaction* ac1 = &mContext.DMMain->IBTransAC1;
-    QDD_Grid = new plat::db::Query(ac1, this);
-    QDD_Grid->setObjectName(QStringLiteral("QDD_Grid"));
-    QDD_Grid->setSql(kelb::ProjectsSql::QDD_Grid(false));
-    QPR = new plat::db::Query(ac1, this);
-    QPR->setObjectName(QStringLiteral("QPR"));
-    QPR->setSql(kelb::ProjectsSql::QPR());
+    auto query = [&](const QString& name, const QString& sql) {
+        auto* q = new plat::db::Query(ac1, this);
+        q->setObjectName(name);
+        q->setSql(sql);
+        return q;
+    };
+    QDD_Grid = query(QStringLiteral("QDD_Grid"), kelb::ProjectsSql::QDD_Grid(false));
+    QPR = query(QStringLiteral("QPR"), kelb::ProjectsSql::QPR());
     IBUPR = new plat::db::UpdateSql;
     kelb::setProjectUpdateSql(*IBUPR);
     QPR->setUpdateObject(IBUPR);
     QPR->setBeforePost([this](plat::db::Query&) { QPRBeforePost(); });
-    QSC = new plat::db::Query(ac1, this);
-    QSC->setObjectName(QStringLiteral("QSC"));
-    QSC->setSql(kelb::ProjectsSql::QSC());
-    QRG = new plat::db::Query(ac1, this);
-    QRG->setObjectName(QStringLiteral("QRG"));
-    QRG->setSql(kelb::ProjectsSql::QRG());
-    QST = new plat::db::Query(ac1, this);
-    QST->setObjectName(QStringLiteral("QST"));
-    QST->setSql(kelb::ProjectsSql::QST());
-    QST2 = new plat::db::Query(ac1, this);
-    QST2->setObjectName(QStringLiteral("QST2"));
-    QST2->setSql(kelb::ProjectsSql::QST2());
+    QSC = query(QStringLiteral("QSC"), kelb::ProjectsSql::QSC());
+    QRG = query(QStringLiteral("QRG"), kelb::ProjectsSql::QRG());
+    QST = query(QStringLiteral("QST"), kelb::ProjectsSql::QST());
+    QST2 = query(QStringLiteral("QST2"), kelb::ProjectsSql::QST2());
 }
 
 void TfrmProjects::createControls() {
@@ -492,8 +486,7 @@ void TfrmProjects::wireEvents() {
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (mLoading || Refreshing || !current.isValid() || current.row() == QDD_Grid->recNo())
                     return;
-                if (editing()) {
-                    kelb::ShowStandardMessage(mContext.dialogs, 3);
+                if (!notEditing()) {
                     QSignalBlocker block(cxGridTV1->selectionModel());
                     cxGridTV1->selectionModel()->setCurrentIndex(
                         previous, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -511,31 +504,20 @@ void TfrmProjects::wireEvents() {
 
     // Data-aware edits: a user's change puts the project into edit state and writes its column.
     for (const Binding& b : mBindings) {
-        const Binding binding = b;
-        if (auto* edit = qobject_cast<QLineEdit*>(binding.widget)) {
-            connect(edit, &QLineEdit::textEdited, this, [this, binding] {
-                guarded([&] {
-                    if (beginEdit())
-                        writeBinding(binding);
-                });
+        auto write = [this, binding = b] {
+            if (mLoading)
+                return;
+            guarded([&] {
+                if (beginEdit())
+                    writeBinding(binding);
             });
-        } else if (auto* box = qobject_cast<QCheckBox*>(binding.widget)) {
-            connect(box, &QCheckBox::clicked, this, [this, binding] {
-                guarded([&] {
-                    if (beginEdit())
-                        writeBinding(binding);
-                });
-            });
-        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(binding.widget)) {
-            connect(memo, &QPlainTextEdit::textChanged, this, [this, binding] {
-                if (mLoading)
-                    return;
-                guarded([&] {
-                    if (beginEdit())
-                        writeBinding(binding);
-                });
-            });
-        }
+        };
+        if (auto* edit = qobject_cast<QLineEdit*>(b.widget))
+            connect(edit, &QLineEdit::textEdited, this, write);
+        else if (auto* box = qobject_cast<QCheckBox*>(b.widget))
+            connect(box, &QCheckBox::clicked, this, write);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(b.widget))
+            connect(memo, &QPlainTextEdit::textChanged, this, write);
     }
     connect(dbTanb, &QLineEdit::textChanged, this, &TfrmProjects::dbTanbChange);
     connect(rbRegional, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
@@ -594,17 +576,27 @@ void TfrmProjects::FormShow() {
     });
 }
 
+bool TfrmProjects::projectListed(const plat::db::Query& dataset) {
+    if (dataset.active() && !dataset.isEmpty())
+        return true;
+    kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
+    return false;
+}
+
+bool TfrmProjects::notEditing() {
+    if (!editing())
+        return true;
+    kelb::ShowStandardMessage(mContext.dialogs, 3);
+    return false;
+}
+
 bool TfrmProjects::editing() const {
     const auto state = QPR->state();
     return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
 }
 
 bool TfrmProjects::FormClose() {
-    if (editing()) {
-        kelb::ShowStandardMessage(mContext.dialogs, 3);
-        return false;
-    }
-    return true;
+    return notEditing();
 }
 
 void TfrmProjects::closeEvent(QCloseEvent* event) {
@@ -905,10 +897,8 @@ void TfrmProjects::QPRAfterPost() {
 
 void TfrmProjects::btnNewClick() {
     guarded([&] {
-        if (editing()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 3);
+        if (!notEditing())
             return;
-        }
         using plat::ui::DialogButton;
         const DialogButton answer = kelb::MessageDlgCustomButtons(
             mContext.dialogs, QLatin1String(kelb::kMsgProjectUnitsQuestion),
@@ -930,14 +920,8 @@ void TfrmProjects::btnNewClick() {
 
 void TfrmProjects::btnCopyProjectClick() {
     guarded([&] {
-        if (!QDD_Grid->active() || QDD_Grid->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
+        if (!projectListed(*QDD_Grid) || !notEditing())
             return;
-        }
-        if (editing()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 3);
-            return;
-        }
         LastProjectID = QDD_Grid->field(n(PR::PR_ID)).asInteger();
         kelb::cloneProject(mContext.DMMain->IBTransAC1, LastProjectID);
         ReopenProjectDatasets();
@@ -948,14 +932,8 @@ void TfrmProjects::btnCopyProjectClick() {
 
 void TfrmProjects::btnDelProjectClick() {
     guarded([&] {
-        if (!QDD_Grid->active() || QDD_Grid->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
+        if (!projectListed(*QDD_Grid) || !notEditing())
             return;
-        }
-        if (editing()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 3);
-            return;
-        }
         const int id = QDD_Grid->field(n(PR::PR_ID)).asInteger();
         if (!kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::kMsgDeleteProjectQuestion)))
             return;
@@ -975,10 +953,8 @@ void TfrmProjects::btnDelProjectClick() {
 void TfrmProjects::btnCloseSelectClick() {
     bool done = false;
     guarded([&] {
-        if (editing()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 3);
+        if (!notEditing())
             return;
-        }
         if (QPR->active() && !QPR->isEmpty()) {
             mContext.globals.CurrentProjectID = QPR->field(n(PR::PR_ID)).asInteger();
             mContext.globals.CurrentProjectCode = QPR->field(n(PR::PR_CODE)).asString().trimmed();
@@ -1002,14 +978,8 @@ void TfrmProjects::btnCloseClick() {
 
 void TfrmProjects::btnShowMapClick() {
     guarded([&] {
-        if (!QPR->active() || QPR->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
+        if (!projectListed(*QPR) || !notEditing())
             return;
-        }
-        if (editing()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 3);
-            return;
-        }
         if (QPR->field(n(PR::PR_LONGITUDE)).isNull() || QPR->field(n(PR::PR_LATITUDE)).isNull()) {
             mContext.dialogs.showMessage(QLatin1String(kelb::kMsgNoLocation));
             return;
@@ -1025,15 +995,9 @@ void TfrmProjects::btnShowMapClick() {
 
 void TfrmProjects::btnExportClick() {
     guarded([&] {
-        if (!QDD_Grid->active() || QDD_Grid->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
-            return;
-        }
         // The export reopens the list, which would drop the project's unsaved changes.
-        if (editing()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 3);
+        if (!projectListed(*QDD_Grid) || !notEditing())
             return;
-        }
         QString fileName = mContext.dialogs.saveFileName(
             QLatin1String(kelb::kExportTitle), mContext.globals.DataDir, QLatin1String(kelb::kExportFilter));
         if (fileName.isEmpty())
@@ -1049,9 +1013,8 @@ void TfrmProjects::btnExportClick() {
 }
 
 void TfrmProjects::Edit1Change() {
-    if (editing()) {
-        // The list cannot move away from a project with unsaved changes.
-        kelb::ShowStandardMessage(mContext.dialogs, 3);
+    // The list cannot move away from a project with unsaved changes.
+    if (!notEditing()) {
         QSignalBlocker block(Edit1);
         Edit1->setText(mSearchText);
         return;

@@ -177,6 +177,10 @@ private:
     bool beginEdit();
     void writeBinding(const Binding& binding);
     bool editing() const;
+    /// Whether \p dataset holds a project; otherwise says so (standard message 4).
+    bool projectListed(const plat::db::Query& dataset);
+    /// Whether the project is not being edited; otherwise says so (standard message 3).
+    bool notEditing();
     void guarded(const std::function<void()>& body);
 
     kelb::AppContext& mContext;
