@@ -38,6 +38,7 @@
 #include "app/resources.h"
 #include "platform/error.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/event_pump.h"
 #include "platform/ui/handler_boundary.h"
 
 namespace {
@@ -316,7 +317,7 @@ void TfrmMain::WmAfterShow() {
     guarded([&] {
         log(QStringLiteral("WmAfterShow: ") + QString::number(AfterShowDone ? 1 : 0));
         log(QStringLiteral("Updates (AfterShow): Checking for updates"));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        plat::ui::keepAlive();
         if (mContext.globals.CfgUpdatesOption == 0) {
             if (CheckForUpdates()) {
                 log(QStringLiteral("Updates (AfterShow): Updates are available"));
