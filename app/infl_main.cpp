@@ -308,6 +308,8 @@ bool TfrmMain::CheckCurrentProject() {
     if (!kelb::projectExists(mContext.DMMain->IBTransMain, mContext.globals.CurrentProjectID)) {
         mContext.dialogs.showMessage(QLatin1String(kelb::kMsgProjectNotValid));
         mContext.globals.CurrentProjectID = -1;
+        mContext.globals.CurrentProjectCode.clear();
+        StatusBar2->setPanelText(1, QString());
         return false;
     }
     return true;
@@ -355,6 +357,7 @@ void TfrmMain::btnToggleClick() {
                 outcome.error);
             if (outcome.connectedName.isEmpty()) {
                 g.CurrentProjectID = -1;
+                g.CurrentProjectCode.clear();
                 StatusBar2->setPanelText(1, QString());
             }
             throw plat::Error(outcome.error);

@@ -435,3 +435,20 @@ TEST_F(MainFormTest, ToggleToAMissingDatabaseKeepsTheFirstConnectionAndSaysSo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormTest, ProjectDeletedMeanwhileIsNoLongerNamedOnTheStatusBar) {
+    const int id = addProject("Alpha");
+    auto form = start();
+    g().CurrentProjectID = id;
+    g().CurrentProjectCode = "Alpha";
+    form->StatusBar2->setPanelText(1, "Alpha");
+    exec(QStringLiteral("delete from PROJECTS where PR_ID = %1").arg(id));
+    form->menuItem("Calculate1")->trigger();
+    EXPECT_EQ(g().CurrentProjectID, -1);
+    EXPECT_TRUE(g().CurrentProjectCode.isEmpty());
+    EXPECT_EQ(form->StatusBar2->panelText(1), "");
+}
+
+} // namespace
