@@ -57,6 +57,30 @@ QString selectList(std::initializer_list<const char*> columns)
     return out.join(QStringLiteral(", "));
 }
 
+// The select of a scenario's active rows of `table` in `order`; the scenario is the parameter SC_ID.
+QString activeRowsSql(const QString& columns, const char* table, const char* scenarioColumn, const char* activeColumn,
+                      std::initializer_list<const char*> order)
+{
+    return QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 order by %5")
+        .arg(columns, n(table), n(scenarioColumn), n(activeColumn), selectList(order));
+}
+
+void openForScenario(plat::db::Statement& s, int scenarioId)
+{
+    s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+    s.open();
+}
+
+// The signed strength S of a panel or parcel: thickness times the subsidence factor in use,
+// negative for an extracted area, positive for a pillar.
+double extractionStrength(int subsFactorOption, double subsFactor, double subsFactorAuto, double thickness,
+                          int parcelOption)
+{
+    const double sf = subsFactorOption != 0 ? subsFactorAuto : subsFactor;
+    const double S = thickness * sf / 100.0;
+    return parcelOption == 0 ? -S : S;
+}
+
 } // namespace
 
 FinalRunKind finalRunKind(int minePlanOption, int predictionPointsOption)
@@ -107,11 +131,9 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
     const bool grid = in.kind == FinalRunKind::RectGrid || in.kind == FinalRunKind::PolyGrid;
 
     if (!poly) {
-        plat::db::Statement s(&transaction, QStringLiteral("select * from %1 where %2 = :SC_ID and %3 = 1 order by %4")
-                                                .arg(n(RP::kTable), n(RP::RP_SC_ID), n(RP::RP_ACTIVE_OPT),
-                                                     n(RP::RP_ID)));
-        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
-        s.open();
+        plat::db::Statement s(&transaction, activeRowsSql(QStringLiteral("*"), RP::kTable, RP::RP_SC_ID,
+                                                          RP::RP_ACTIVE_OPT, {RP::RP_ID}));
+        openForScenario(s, scenarioId);
         const Columns c(s);
         const int iCode = c(RP::RP_CODE), iSfOpt = c(RP::RP_SUBS_FACTOR_OPT), iSf = c(RP::RP_SUBS_FACTOR),
                   iSfAuto = c(RP::RP_SUBS_FACTOR_AUTO_CALC), iTanb = c(RP::RP_TANB), iElev = c(RP::RP_ELEVATION),
@@ -148,11 +170,9 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
             in.panels.push_back(p);
         }
     } else {
-        plat::db::Statement s(&transaction, QStringLiteral("select * from %1 where %2 = :SC_ID and %3 = 1 order by %4")
-                                                .arg(n(PP::kTable), n(PP::PP_SC_ID), n(PP::PP_ACTIVE_OPT),
-                                                     n(PP::PP_ID)));
-        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
-        s.open();
+        plat::db::Statement s(&transaction, activeRowsSql(QStringLiteral("*"), PP::kTable, PP::PP_SC_ID,
+                                                          PP::PP_ACTIVE_OPT, {PP::PP_ID}));
+        openForScenario(s, scenarioId);
         const Columns c(s);
         const int iId = c(PP::PP_ID), iCode = c(PP::PP_CODE), iSfOpt = c(PP::PP_SUBS_FACTOR_OPT),
                   iSf = c(PP::PP_SUBS_FACTOR), iSfAuto = c(PP::PP_SUBS_FACTOR_AUTO_CALC), iTanb = c(PP::PP_TANB),
@@ -203,14 +223,11 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
 
     if (!grid) {
         plat::db::Statement s(&transaction,
-                              QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 order by %5, %6")
-                                  .arg(selectList({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z,
-                                                   SP::SP_SLOPE_CORR_OPT, SP::SP_SLOPE_ASPECT_ANGLE,
-                                                   SP::SP_SLOPE_ANGLE, SP::SP_ROT_ANGLE}),
-                                       n(SP::kTable), n(SP::SP_SC_ID), n(SP::SP_ACTIVE_OPT), n(SP::SP_ORDER),
-                                       n(SP::SP_ID)));
-        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
-        for (s.open(); !s.eof(); s.next()) {
+                              activeRowsSql(selectList({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z,
+                                                        SP::SP_SLOPE_CORR_OPT, SP::SP_SLOPE_ASPECT_ANGLE,
+                                                        SP::SP_SLOPE_ANGLE, SP::SP_ROT_ANGLE}),
+                                            SP::kTable, SP::SP_SC_ID, SP::SP_ACTIVE_OPT, {SP::SP_ORDER, SP::SP_ID}));
+        for (openForScenario(s, scenarioId); !s.eof(); s.next()) {
             PredictionPoint p;
             p.id = int(s.asInt64(0));
             p.code = s.asString(1);
@@ -229,13 +246,10 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
 
     {
         plat::db::Statement s(&transaction,
-                              QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 order by %5, %6")
-                                  .arg(selectList({GP::GP_ID, GP::GP_GRID_ROWS, GP::GP_GRID_COLUMNS,
-                                                   GP::GP_SLOPE_CORR_OPT}),
-                                       n(GP::kTable), n(GP::GP_SC_ID), n(GP::GP_ACTIVE_OPT), n(GP::GP_CODE),
-                                       n(GP::GP_ID)));
-        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
-        for (s.open(); !s.eof(); s.next()) {
+                              activeRowsSql(selectList({GP::GP_ID, GP::GP_GRID_ROWS, GP::GP_GRID_COLUMNS,
+                                                        GP::GP_SLOPE_CORR_OPT}),
+                                            GP::kTable, GP::GP_SC_ID, GP::GP_ACTIVE_OPT, {GP::GP_CODE, GP::GP_ID}));
+        for (openForScenario(s, scenarioId); !s.eof(); s.next()) {
             GridInput g;
             g.GP_ID = int(s.asInt64(0));
             g.GP_GRID_ROWS = int(s.asInt64(1));
@@ -290,16 +304,13 @@ std::vector<RectPanelKernel> rectPanelKernels(const std::vector<RectPanelInput>&
         case 3: edge.fill(p.RP_EDGE_EFFECT_AVERAGE); break;
         default: break;
         }
-        const double sf = p.RP_SUBS_FACTOR_OPT != 0 ? p.RP_SUBS_FACTOR_AUTO_CALC : p.RP_SUBS_FACTOR;
-        double S = p.RP_EXTR_THICKNESS * sf / 100.0;
-        if (p.RP_PARCEL_OPT == 0)
-            S = -S;
         RectPanelKernel k;
         k.west = p.RP_WEST_BOUNDARY + edge[0];
         k.east = p.RP_EAST_BOUNDARY - edge[1];
         k.south = p.RP_SOUTH_BOUNDARY + edge[2];
         k.north = p.RP_NORTH_BOUNDARY - edge[3];
-        k.S = S;
+        k.S = extractionStrength(p.RP_SUBS_FACTOR_OPT, p.RP_SUBS_FACTOR, p.RP_SUBS_FACTOR_AUTO_CALC,
+                                 p.RP_EXTR_THICKNESS, p.RP_PARCEL_OPT);
         k.B = p.RP_BS_STRAIN;
         k.seamElevation = p.RP_ELEVATION;
         k.tanB = p.RP_TANB;
@@ -315,10 +326,8 @@ std::vector<ParcelKernel> parcelKernels(const std::vector<ParcelInput>& parcels)
     for (const ParcelInput& p : parcels) {
         ParcelKernel k;
         k.code = p.PP_CODE;
-        const double sf = p.PP_SUBS_FACTOR_OPT != 0 ? p.PP_SUBS_FACTOR_AUTO_CALC : p.PP_SUBS_FACTOR;
-        k.S = p.PP_EXTR_THICKNESS * sf / 100.0;
-        if (p.PP_PARCEL_OPT == 0)
-            k.S = -k.S;
+        k.S = extractionStrength(p.PP_SUBS_FACTOR_OPT, p.PP_SUBS_FACTOR, p.PP_SUBS_FACTOR_AUTO_CALC,
+                                 p.PP_EXTR_THICKNESS, p.PP_PARCEL_OPT);
         k.B = p.PP_BS_STRAIN;
         k.tanB = p.PP_TANB;
         k.elevation = p.PP_ELEVATION;
