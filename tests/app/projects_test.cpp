@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -466,6 +467,44 @@ TEST_F(ProjectsFormTest, SelectAndCloseWithNoProjectListedClearsTheCurrentProjec
     // The main form's panel must not go on naming a project that is no longer current.
     EXPECT_TRUE(g().CurrentProjectCode.isEmpty());
     EXPECT_EQ(statusCodes, QStringList{""});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectsFormTest, CancelRestoresEveryEditedFieldAndWritesNothing) {
+    const int id = addProject("Alpha");
+    exec(QStringLiteral("update PROJECTS set PR_LATITUDE = 40.25, PR_COMMENT = 'old' where PR_ID = %1").arg(id));
+    auto form = open();
+    type(form->dbDescr, "Changed");
+    type(form->dbLatitude, "12");
+    form->dbComment->setPlainText("new comment");
+    form->dbActive->click();
+    ASSERT_EQ(form->QPR->state(), DataSetState::Edit);
+    form->btnNavCancel->click();
+    EXPECT_EQ(form->QPR->state(), DataSetState::Browse);
+    EXPECT_EQ(form->dbDescr->text(), "Alpha Description");
+    EXPECT_EQ(form->dbLatitude->text(), "40.2500");
+    EXPECT_EQ(form->dbComment->toPlainText(), "old");
+    EXPECT_TRUE(form->dbActive->isChecked());
+    // A later post of another edit carries none of the cancelled values.
+    type(form->dbDescr, "Second");
+    form->btnNavPost->click();
+    const QString where = " from PROJECTS where PR_ID = " + QString::number(id);
+    EXPECT_EQ(text("select PR_DESCR" + where), "Second");
+    EXPECT_EQ(text("select PR_COMMENT" + where), "old");
+    EXPECT_DOUBLE_EQ(text("select PR_LATITUDE" + where).toDouble(), 40.25);
+    EXPECT_EQ(scalar("select PR_ACTIVE_OPT" + where), 1);
+}
+
+TEST_F(ProjectsFormTest, CommentTypedIsPostedWithTheProject) {
+    const int id = addProject("Alpha");
+    auto form = open();
+    form->dbComment->setFocus();
+    QTest::keyClicks(form->dbComment, "Seam 3");
+    form->btnNavPost->click();
+    EXPECT_EQ(text("select PR_COMMENT from PROJECTS where PR_ID = " + QString::number(id)), "Seam 3");
 }
 
 } // namespace
