@@ -427,6 +427,18 @@ int TfrmMain::openFormByName(const QString& formClassName, QPointer<QDialog>* gl
     });
 }
 
+void TfrmMain::openMenuForm(kelb::MenuPrecondition need, const QString& formClassName,
+                            QPointer<QDialog>* globalVariable) {
+    guarded([&] {
+        if (need == kelb::MenuPrecondition::None ||
+            EnsureCurrentProject(need == kelb::MenuPrecondition::CurrentProject))
+            openFormByName(formClassName, globalVariable);
+    });
+    // The form is gone once the command ends, whatever happened to it.
+    if (globalVariable)
+        *globalVariable = nullptr;
+}
+
 // --- menu handlers
 
 void TfrmMain::mnuDefineProjectClick() {
@@ -441,11 +453,7 @@ void TfrmMain::mnuDefineProjectClick() {
 }
 
 void TfrmMain::mnuScenariosClick() {
-    guarded([&] {
-        if (EnsureCurrentProject())
-            openFormByName(QStringLiteral("TfrmScenarios"), &frmScenarios);
-        frmScenarios = nullptr;
-    });
+    openMenuForm(kelb::MenuPrecondition::CurrentProject, QStringLiteral("TfrmScenarios"), &frmScenarios);
 }
 
 void TfrmMain::mnuSelectProjectClick() {
@@ -460,60 +468,35 @@ void TfrmMain::ExitProgram1Click() {
 }
 
 void TfrmMain::Calculate1Click() {
-    guarded([&] {
-        if (EnsureCurrentProject())
-            openFormByName(QStringLiteral("TfrmCalculate"));
-    });
+    openMenuForm(kelb::MenuPrecondition::CurrentProject, QStringLiteral("TfrmCalculate"));
 }
 
 void TfrmMain::Calibration1Click() {
-    guarded([&] {
-        if (EnsureCurrentProject())
-            openFormByName(QStringLiteral("TfrmCalibrate"));
-    });
+    openMenuForm(kelb::MenuPrecondition::CurrentProject, QStringLiteral("TfrmCalibrate"));
 }
 
 void TfrmMain::mnuRegionalClick() {
-    guarded([&] {
-        if (EnsureCurrentProject(false))
-            openFormByName(QStringLiteral("TfrmRegional"));
-    });
+    openMenuForm(kelb::MenuPrecondition::DatabaseFile, QStringLiteral("TfrmRegional"));
 }
 
 void TfrmMain::mnuProfileFunctionMethodClick() {
-    guarded([&] {
-        if (EnsureCurrentProject())
-            openFormByName(QStringLiteral("TfrmProfileFunc"));
-    });
+    openMenuForm(kelb::MenuPrecondition::CurrentProject, QStringLiteral("TfrmProfileFunc"));
 }
 
 void TfrmMain::mnuSSFClick() {
-    guarded([&] {
-        if (EnsureCurrentProject())
-            openFormByName(QStringLiteral("TfrmSSF"));
-    });
+    openMenuForm(kelb::MenuPrecondition::CurrentProject, QStringLiteral("TfrmSSF"));
 }
 
 void TfrmMain::mnuEdgeEffectClick() {
-    guarded([&] {
-        if (EnsureCurrentProject())
-            openFormByName(QStringLiteral("TfrmEdgeEffect"));
-    });
+    openMenuForm(kelb::MenuPrecondition::CurrentProject, QStringLiteral("TfrmEdgeEffect"));
 }
 
 void TfrmMain::mnuHardrockClick() {
-    guarded([&] {
-        if (EnsureCurrentProject())
-            openFormByName(QStringLiteral("TfrmHardRock"), &frmHardRock);
-        frmHardRock = nullptr;
-    });
+    openMenuForm(kelb::MenuPrecondition::CurrentProject, QStringLiteral("TfrmHardRock"), &frmHardRock);
 }
 
 void TfrmMain::mnuInflFuncReportsClick() {
-    guarded([&] {
-        if (EnsureCurrentProject())
-            openFormByName(QStringLiteral("TfrmReports"));
-    });
+    openMenuForm(kelb::MenuPrecondition::CurrentProject, QStringLiteral("TfrmReports"));
 }
 
 void TfrmMain::Settings1Click() {
@@ -524,7 +507,7 @@ void TfrmMain::Settings1Click() {
 }
 
 void TfrmMain::BackupRestoreDatabase1Click() {
-    guarded([&] { openFormByName(QStringLiteral("TfrmBackup")); });
+    openMenuForm(kelb::MenuPrecondition::None, QStringLiteral("TfrmBackup"));
 }
 
 void TfrmMain::ContextSensitiveHelppressF11Click() {

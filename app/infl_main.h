@@ -24,6 +24,7 @@ class THookHelpSystem;
 namespace kelb {
 struct AppContext;
 struct MenuItemDef;
+enum class MenuPrecondition;
 class PlainTextLogMemo;
 } // namespace kelb
 
@@ -134,6 +135,9 @@ private:
     /// Opens the form \p formClassName modally (its registered factory, else a placeholder),
     /// holding it in \p globalVariable while it is open.
     int openFormByName(const QString& formClassName, QPointer<QDialog>* globalVariable = nullptr);
+    /// A menu command that opens \p formClassName once \p need is met (precondition A or B).
+    void openMenuForm(kelb::MenuPrecondition need, const QString& formClassName,
+                      QPointer<QDialog>* globalVariable = nullptr);
     void openProjectChooser();
     /// Shows the disclaimer; answers false when the user declined it.
     bool showDisclaimer();
