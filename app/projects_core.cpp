@@ -125,20 +125,23 @@ int insertNewProject(plat::db::Transaction& transaction, const QString& code, in
     return id;
 }
 
-void cloneProject(plat::db::Transaction& transaction, int projectId) {
+namespace {
+/// Runs the project procedure \p procedure (one input, PR_ID) for \p projectId and commits.
+void runProjectProcedure(plat::db::Transaction& transaction, const char* procedure, int projectId) {
     inOneTransaction(transaction, [&] {
-        plat::db::StoredProc proc(&transaction, n(schema::procedures::COPY_PROJECT));
+        plat::db::StoredProc proc(&transaction, n(procedure));
         proc.param(n(PR::PR_ID)).setInteger(projectId);
         proc.execProc();
     });
 }
+} // namespace
+
+void cloneProject(plat::db::Transaction& transaction, int projectId) {
+    runProjectProcedure(transaction, schema::procedures::COPY_PROJECT, projectId);
+}
 
 void deleteProject(plat::db::Transaction& transaction, int projectId) {
-    inOneTransaction(transaction, [&] {
-        plat::db::StoredProc proc(&transaction, n(schema::procedures::DELETE_PROJECT));
-        proc.param(n(PR::PR_ID)).setInteger(projectId);
-        proc.execProc();
-    });
+    runProjectProcedure(transaction, schema::procedures::DELETE_PROJECT, projectId);
 }
 
 bool projectCodeTaken(plat::db::Transaction& transaction, const QString& code, int projectId) {
