@@ -18,11 +18,12 @@ namespace kelb {
 /// Sigma5 the curvature and twist terms.
 using PolySectorSums = std::array<double, 6>;
 
-/// Adds one angular sector to `sums`. The sector has the middle direction `phi` (radians,
-/// counter-clockwise from +X) and the signed width 0.02 w; dx, dy and cross describe the edge's
+/// Adds one angular sector to `sums`, its terms taken in the direction `phi` (radians,
+/// counter-clockwise from +X) over the signed width 0.02 w; dx, dy and cross describe the edge's
 /// line as seen from the point (cross = (x1 - Xs) dy - (y1 - Ys) dx); `depth` is the point's
 /// height above the seam in the sector, `tanB` the parcel's tangent of the angle of draw.
 /// E(u) is the accurate erf(sqrt(pi) u)/2, so a square parcel agrees with the rectangle kernel.
+/// The edge sweep calls it once per integration node, with the node's weight as the width.
 /// Pure function, thread safe.
 void PolyEdgeSectorKernel(double w, double phi, double dx, double dy, double cross, double depth, double tanB,
                           PolySectorSums& sums);
@@ -30,14 +31,19 @@ void PolyEdgeSectorKernel(double w, double phi, double dx, double dy, double cro
 /// The direction from the point to a vertex, counter-clockwise from +X in [0, 2 pi), from the
 /// vertex's Y and X differences; false when both differences are zero to one decimal place (the
 /// direction is then undefined). Same values as AzimuthFromDeltas(1, 1, dy, dx), without its
-/// text rounding on the common path. Thread safe.
+/// text rounding on the common path. (The edge sweep takes a direction as undefined only where the
+/// point coincides with the vertex.) Thread safe.
 bool PolyVertexDirection(double deltaY, double deltaX, double& angle);
 
 /// Sweeps the edge (x1, y1, z1) -> (x2, y2, z2) as seen from (Xs, Ys, Zs) in sectors of 0.02
-/// radian and adds them to `sums` (seam elevations z, lengths in one unit). Returns false when a
-/// sector's seam lies at or above the point: the rest of the edge is then skipped. An edge seen
-/// edge-on, or from one of its vertices, adds nothing. A remainder sector without positive depth
-/// is skipped. Thread safe.
+/// radian and a remainder, and adds them to `sums` (seam elevations z, lengths in one unit). Each
+/// sector keeps one seam depth and is integrated by Gauss-Legendre nodes, on pieces that grow
+/// geometrically away from the direction of the edge's line where the point lies close to that
+/// line, so the sums are accurate to about 1e-13 wherever the point lies off the edge's line.
+/// Returns false when a sector's seam lies at or above the point: the rest of the edge is then
+/// skipped. An edge seen edge-on, or from one of its vertices (the point coinciding with it),
+/// adds nothing; a point merely near a vertex sees both its edges. A remainder sector without
+/// positive depth is skipped. Deterministic and thread safe.
 bool PolyEdgeInfluence(double x1, double y1, double z1, double x2, double y2, double z2, double Xs, double Ys,
                        double Zs, double tanB, PolySectorSums& sums);
 

@@ -95,8 +95,10 @@ TEST(FinalPolyKernel, SquareParcelAgreesWithTheRectangleKernel)
     parcel.y = {0, 0, 800, 800, 0};
     parcel.z = {0, 0, 0, 0, 0};
     std::vector<std::array<double, 10>> polys, rects;
-    for (const auto& p : std::vector<std::array<double, 2>>{{500, 400}, {225, 400}, {100, 500}, {30, 300},
-                                                            {-150, 900}, {1100, -50}, {700, 790}}) {
+    for (const auto& p : std::vector<std::array<double, 2>>{{500, 400},   {225, 400},    {100, 500},  {30, 300},
+                                                            {-150, 900},  {1100, -50},   {700, 790},  {0.01, 400},
+                                                            {-0.1, 250},  {1000.5, 200}, {640, 799.99}, {380, -1},
+                                                            {5, 5},       {995, 805}}) {
         kelb::TPointDeformation poly;
         ASSERT_TRUE(kelb::addParcelInfluence(parcel, p[0], p[1], 500.0, poly, false, nullptr));
         const kelb::TPointDeformation rect =
@@ -104,13 +106,17 @@ TEST(FinalPolyKernel, SquareParcelAgreesWithTheRectangleKernel)
         polys.push_back({poly.SU, poly.TX, poly.TY, poly.VX, poly.VY, poly.KX, poly.KY, poly.EX, poly.EY, poly.GXY});
         rects.push_back({rect.SU, rect.TX, rect.TY, rect.VX, rect.VY, rect.KX, rect.KY, rect.EX, rect.EY, rect.GXY});
     }
-    // Within a thousandth of each component's range: the four digits the runs store.
+    // Equal in the four digits the runs store, close to the edges too; components below 1e-7 of
+    // their largest value are left out (both kernels form them by cancellation).
     for (int c = 0; c < 10; ++c) {
         double scale = 0;
         for (const auto& r : rects)
             scale = std::max(scale, std::fabs(r[c]));
-        for (std::size_t i = 0; i < rects.size(); ++i)
-            EXPECT_NEAR(polys[i][c], rects[i][c], 1e-3 * scale) << "component " << c << " point " << i;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            if (std::max(std::fabs(polys[i][c]), std::fabs(rects[i][c])) < 1e-7 * scale)
+                continue;
+            EXPECT_EQ(F(polys[i][c]), F(rects[i][c])) << "component " << c << " point " << i;
+        }
     }
 }
 
@@ -387,8 +393,8 @@ TEST_F(FinalRunDbTest, SquareParcelStoresTheSameResultsAsTheRectangle)
     addParcel(polySc, "PP1", {{0, 0, 0}, {1000, 0, 0}, {1000, 800, 0}, {0, 800, 0}, {0, 0, 0}});
     std::vector<std::pair<int, int>> pairs;
     int order = 1;
-    for (double x : {-100.0, 150.0, 480.0, 905.0})
-        for (double y : {50.0, 400.0, 770.0}) {
+    for (double x : {-100.0, -1.0, 0.1, 150.0, 480.0, 905.0, 999.99, 1005.0})
+        for (double y : {-5.0, 0.01, 50.0, 400.0, 770.0, 800.1}) {
             pairs.emplace_back(addPoint(rectSc, "P", x, y, 500.0, order), addPoint(polySc, "P", x, y, 500.0, order));
             ++order;
         }
@@ -399,13 +405,22 @@ TEST_F(FinalRunDbTest, SquareParcelStoresTheSameResultsAsTheRectangle)
         a.push_back(scatteredResults(r));
         b.push_back(scatteredResults(p));
     }
-    // Equal to the stored precision: within a unit of the fourth digit of each column's range.
+    // The same stored values, close to the edges too; values below 1e-7 of their column's largest
+    // are left out (both kernels form them by cancellation).
     for (std::size_t c = 0; c < a[0].size(); ++c) {
         double scale = 0;
         for (const auto& row : a)
-            scale = std::max(scale, std::fabs(row[c]));
-        for (std::size_t i = 0; i < a.size(); ++i)
-            EXPECT_NEAR(a[i][c], b[i][c], 1e-3 * scale) << "column " << c << " point " << i;
+            if (!std::isnan(row[c]))
+                scale = std::max(scale, std::fabs(row[c]));
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (std::isnan(a[i][c]) || std::isnan(b[i][c])) {
+                EXPECT_EQ(std::isnan(a[i][c]), std::isnan(b[i][c])) << "column " << c << " point " << i;
+                continue;
+            }
+            if (std::max(std::fabs(a[i][c]), std::fabs(b[i][c])) < 1e-7 * scale)
+                continue;
+            EXPECT_EQ(a[i][c], b[i][c]) << "column " << c << " point " << i;
+        }
     }
 }
 
