@@ -538,6 +538,16 @@ void TfrmProjects::wireEvents() {
         const bool edit = editing();
         btnNavPost->setEnabled(edit);
         btnNavCancel->setEnabled(edit);
+        const bool lost = mWasEditing && !edit && !QPR->active() && !mDestroying;
+        mWasEditing = edit;
+        if (lost) {
+            // The transaction ended under the edit (the connection went away): its changes are
+            // gone, so say so instead of leaving them on screen as if they could still be posted.
+            guarded([&] {
+                mContext.log.LogAndShowMessage(QLatin1String(kelb::kMsgProjectEditLost));
+                loadControls();
+            });
+        }
     });
 }
 
@@ -552,6 +562,7 @@ void TfrmProjects::FormCreate() {
 }
 
 void TfrmProjects::FormDestroy() {
+    mDestroying = true;
     // The hook is a child of the form and closes the help windows as it goes.
     mHelpHook = nullptr;
     QPR->setUpdateObject(nullptr);

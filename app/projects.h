@@ -193,5 +193,7 @@ private:
     int LastProjectID = -1;
     bool Refreshing = false;
     bool mLoading = false;
+    bool mWasEditing = false;
+    bool mDestroying = false;
     QString mSearchText;
 };

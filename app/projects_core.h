@@ -28,6 +28,9 @@ inline constexpr char kSubjectProject[] = "Project";
 inline constexpr char kMsgDuplicateProjectCode[] =
     "The project code already exists. Enter a unique project code.";
 inline constexpr char kMsgEmptyProjectCode[] = "The project code cannot be empty.";
+/// Shown (and logged) when the database connection ended while a project was being edited.
+inline constexpr char kMsgProjectEditLost[] =
+    "The connection to the database ended while the project was being edited. Its changes were not saved.";
 
 /// The save dialog of the export.
 inline constexpr char kExportTitle[] = "Export to Excel";

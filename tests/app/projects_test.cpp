@@ -432,7 +432,8 @@ TEST_F(ProjectsFormTest, OneKeystrokeOnTheTangentPostsItsAngleToo) {
     EXPECT_EQ(form->dbAngle->text(), "45.00");
     form->btnNavPost->click();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
-    EXPECT_DOUBLE_EQ(text("select PR_TANB from PROJECTS where PR_ID = " + QString::number(id)).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(text("select PR_TANB from PROJECTS where PR_ID = " + QString::number(id)).toDouble(),
+                     1.0);
     EXPECT_DOUBLE_EQ(text("select PR_ANGLE from PROJECTS where PR_ID = " + QString::number(id)).toDouble(),
                      45.0);
 }
@@ -475,7 +476,8 @@ namespace {
 
 TEST_F(ProjectsFormTest, CancelRestoresEveryEditedFieldAndWritesNothing) {
     const int id = addProject("Alpha");
-    exec(QStringLiteral("update PROJECTS set PR_LATITUDE = 40.25, PR_COMMENT = 'old' where PR_ID = %1").arg(id));
+    exec(QStringLiteral("update PROJECTS set PR_LATITUDE = 40.25, PR_COMMENT = 'old' where PR_ID = %1")
+             .arg(id));
     auto form = open();
     type(form->dbDescr, "Changed");
     type(form->dbLatitude, "12");
@@ -505,6 +507,57 @@ TEST_F(ProjectsFormTest, CommentTypedIsPostedWithTheProject) {
     QTest::keyClicks(form->dbComment, "Seam 3");
     form->btnNavPost->click();
     EXPECT_EQ(text("select PR_COMMENT from PROJECTS where PR_ID = " + QString::number(id)), "Seam 3");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectsFormTest, DatabaseGoneWhileEditingSaysTheChangesAreLostAndTheFormCanBeLeft) {
+    addProject("Alpha");
+    auto form = open();
+    type(form->dbDescr, "Changed");
+    db().disconnect();
+    // The edit cannot survive its transaction: the user is told at once, not left to find out.
+    EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgProjectEditLost});
+    EXPECT_TRUE(logged(kelb::kMsgProjectEditLost));
+    EXPECT_EQ(form->dbDescr->text(), "");
+    EXPECT_FALSE(form->btnNavPost->isEnabled());
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    db().connect();
+    EXPECT_EQ(text("select PR_DESCR from PROJECTS where PR_CODE = 'Alpha'"), "Alpha Description");
+}
+
+TEST_F(ProjectsFormTest, DatabaseGoneMakesEveryCommandSaySoAndChangeNothing) {
+    addProject("Alpha");
+    const std::pair<const char*, std::function<void(TfrmProjects&)>> commands[] = {
+        {"clone", [](TfrmProjects& f) { f.btnCopyProject->click(); }},
+        {"delete",
+         [this](TfrmProjects& f) {
+             dialogs.queueYes();
+             f.btnDelProject->click();
+         }},
+        {"search", [](TfrmProjects& f) { f.Edit1->setText("A"); }},
+        {"export",
+         [this](TfrmProjects& f) {
+             dialogs.queuePath(home.filePath("gone.csv"));
+             f.btnExport->click();
+         }},
+    };
+    for (const auto& [name, command] : commands) {
+        auto form = open();
+        db().disconnect();
+        dialogs.clearShown();
+        command(*form);
+        // Either the refusal of an empty list (the lists closed with the connection) or the error.
+        ASSERT_FALSE(dialogs.texts().isEmpty()) << name;
+        const QString shown = dialogs.texts().last();
+        EXPECT_TRUE(shown.startsWith("Error: ") || shown == kProjectMissing)
+            << name << ": " << shown.toStdString();
+        db().connect();
+        EXPECT_EQ(scalar("select count(*) from PROJECTS"), 1) << name;
+    }
 }
 
 } // namespace
