@@ -124,17 +124,21 @@ QVariant valueOf(plat::db::Query* query, int row, const char* field)
     return index < 0 ? QVariant() : query->valueAt(row, index);
 }
 
-// Keeps a list view's current row and its dataset's current record together.
-void bindSelection(QTableView* view, plat::db::Query* query, QObject* owner, const std::function<void()>& clicked)
+// Keeps a list view's current row and its dataset's current record together. Moving the record
+// reopens its details, so it runs inside the form's handler boundary (`guard`).
+void bindSelection(QTableView* view, plat::db::Query* query, QObject* owner,
+                   const std::function<void(const std::function<void()>&)>& guard,
+                   const std::function<void()>& clicked)
 {
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, owner,
-                     [view, query, clicked](const QModelIndex& current, const QModelIndex&) {
-                         Q_UNUSED(view);
+                     [query, guard, clicked](const QModelIndex& current, const QModelIndex&) {
                          if (!current.isValid() || !query->active() || current.row() == query->recNo())
                              return;
-                         query->setRecNo(current.row());
-                         if (clicked)
-                             clicked();
+                         guard([&] {
+                             query->setRecNo(current.row());
+                             if (clicked)
+                                 clicked();
+                         });
                      });
     QObject::connect(query, &plat::db::Query::currentChanged, view, [view](int row) {
         if (row < 0 || !view->model() || view->currentIndex().row() == row || row >= view->model()->rowCount())
@@ -753,12 +757,13 @@ void TfrmCalculate::wireEvents()
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
 
-    bindSelection(cxGridSC, QDD_Grid, this, [this] { cxGridSCCellClick(); });
-    bindSelection(cxGrid13_QGP_Grid, QGP_Grid, this, {});
-    bindSelection(cxGrid6_GP_Grid, QGP_Grid, this, {});
-    bindSelection(cxGrid4_QSP, QSP, this, [this] { cxGrid4_QSPCellClick(); });
-    bindSelection(cxGrid5_QSP, QSP, this, {});
-    bindSelection(cxGrid7_QGPD, QGPD, this, [this] { cxGrid7_QGPDCellClick(); });
+    const auto guard = [this](const std::function<void()>& body) { guarded(body); };
+    bindSelection(cxGridSC, QDD_Grid, this, guard, [this] { cxGridSCCellClick(); });
+    bindSelection(cxGrid13_QGP_Grid, QGP_Grid, this, guard, {});
+    bindSelection(cxGrid6_GP_Grid, QGP_Grid, this, guard, {});
+    bindSelection(cxGrid4_QSP, QSP, this, guard, [this] { cxGrid4_QSPCellClick(); });
+    bindSelection(cxGrid5_QSP, QSP, this, guard, {});
+    bindSelection(cxGrid7_QGPD, QGPD, this, guard, [this] { cxGrid7_QGPDCellClick(); });
 
     // Dataset events: "after open" is a reset with the dataset active, "after scroll" a move.
     connect(QSC, &plat::db::Query::reset, this, [this] {
