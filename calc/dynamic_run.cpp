@@ -793,12 +793,16 @@ private:
             for (const QString& line : out.debugWindowLines)
                 mRequest.options.debugWindow(line);
         if (out.kind == PointOutcome::Kind::NoMeasurements) {
-            const QString question = QStringLiteral("Point ") + pt.code +
-                                     QStringLiteral(" does not include any dynamic measurements and, ") +
-                                     QStringLiteral("therefore, does not have any face locations. ") +
-                                     QStringLiteral("\r\n") +
-                                     QStringLiteral("Continue with more points (if any)?");
-            return mServices.dialogs.askYesNo(question);
+            const QString fact = QStringLiteral("Point ") + pt.code +
+                                 QStringLiteral(" does not include any dynamic measurements and, ") +
+                                 QStringLiteral("therefore, does not have any face locations.");
+            info(fact);
+            // Asked once: after a Yes the further points without measurements are only listed.
+            if (mContinueWithoutMeasurements)
+                return true;
+            mContinueWithoutMeasurements = mServices.dialogs.askYesNo(
+                fact + QStringLiteral(" \r\n") + QStringLiteral("Continue with more points (if any)?"));
+            return mContinueWithoutMeasurements;
         }
         if (out.outsideRange) {
             const QString line = QStringLiteral("Point seems to be outside the panel advance range");
@@ -890,6 +894,7 @@ private:
     plat::Feedback* mFeedback;
     int mLines = 0;
     int mOutsideRange = 0;
+    bool mContinueWithoutMeasurements = false;
 };
 
 QString valuesText(const QString& head, const QStringList& columns, const QStringList& values) {

@@ -445,6 +445,29 @@ TEST_F(DynamicRunTest, MeasuredRunPutsTheFaceAtEachMeasuredDistance) {
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Point ID: A")));
 }
 
+// Many points without measurements: one question, not one box per point; after a Yes the others
+// are only listed in the progress log.
+TEST_F(DynamicRunTest, MeasuredRunAsksOnceAboutPointsWithoutMeasurements) {
+    const int sc = scenario(0, 2, 1);
+    panel(sc, PanelSpec{});
+    const int a = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
+    measurement(sc, a, 120.0);
+    for (int i = 0; i < 3; ++i)
+        point(sc, QStringLiteral("E%1").arg(i), 2 + i, 500.0 + 10 * i, 300.0, 0.0);
+    dialogs.queueYes();
+
+    ASSERT_TRUE(run(DynamicRunKind::None, sc));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("Point E0 does not include any dynamic measurements")));
+    EXPECT_EQ(dialogs.unusedAnswers(), 0);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Point E%1 does not include any dynamic measurements and, "
+                                                           "therefore, does not have any face locations.")
+                                                .arg(i)))
+            << i;
+    EXPECT_EQ(scatRows(a), 1);
+}
+
 TEST_F(DynamicRunTest, NoToTheQuestionLeavesEverythingAsItWas) {
     const int sc = scenario(0, 1, 1);
     panel(sc, PanelSpec{});
