@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
@@ -72,6 +73,19 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name, bool readOnly = false)
     edit->setObjectName(name);
     edit->setReadOnly(readOnly);
     return edit;
+}
+
+/// The number of characters the project column \p field holds ("VARCHAR(30)" gives 30), 0 when
+/// it is no text column.
+int textLength(const QString& field) {
+    for (const auto& column : PR::kColumns) {
+        if (QLatin1String(column.name.data(), qsizetype(column.name.size())) != field)
+            continue;
+        const QString type = QString::fromLatin1(column.type.data(), qsizetype(column.type.size()));
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("CHAR\\((\\d+)\\)")).match(type);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    return 0;
 }
 
 QVariant valueOf(plat::db::Query* query, int row, const char* field) {
@@ -454,6 +468,12 @@ void TfrmProjects::createControls() {
         {dbSlopeCoef, n(PR::PR_SLOPE_COEF), K::Number, 2},
         {dbTimeFactor, n(PR::PR_TIME_FACTOR), K::Number, 3},
     };
+    // Text longer than its column would only fail when posted.
+    for (const Binding& b : mBindings) {
+        if (auto* edit = qobject_cast<QLineEdit*>(b.widget); edit && b.kind == K::Text)
+            if (const int length = textLength(b.field); length > 0)
+                edit->setMaxLength(length);
+    }
 }
 
 void TfrmProjects::wireEvents() {

@@ -561,3 +561,17 @@ TEST_F(ProjectsFormTest, DatabaseGoneMakesEveryCommandSaySoAndChangeNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectsFormTest, TextEditsTakeNoMoreThanTheirColumnHolds) {
+    const int id = addProject("Alpha");
+    auto form = open();
+    type(form->dbCode, QString(40, 'C'));
+    EXPECT_EQ(form->dbCode->text().size(), 30);
+    form->btnNavPost->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(text("select PR_CODE from PROJECTS where PR_ID = " + QString::number(id)), QString(30, 'C'));
+}
+
+} // namespace
