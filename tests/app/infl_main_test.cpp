@@ -434,10 +434,6 @@ TEST_F(MainFormTest, ToggleToAMissingDatabaseKeepsTheFirstConnectionAndSaysSo) {
     EXPECT_EQ(scalar("select count(*) from PROJECTS"), 1);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(MainFormTest, ProjectDeletedMeanwhileIsNoLongerNamedOnTheStatusBar) {
     const int id = addProject("Alpha");
     auto form = start();

@@ -416,10 +416,6 @@ TEST_F(ProjectsFormTest, DatabaseGoneWhileOpenShowsTheErrorAndWritesNothing) {
     EXPECT_EQ(scalar("select count(*) from PROJECTS"), 1);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(ProjectsFormTest, OneKeystrokeOnTheTangentPostsItsAngleToo) {
     const int id = addProject("Alpha");
     exec(QStringLiteral(
@@ -452,10 +448,6 @@ TEST_F(ProjectsFormTest, ExportWhileTheProjectIsEditedKeepsTheEdit) {
     EXPECT_EQ(text("select PR_DESCR from PROJECTS where PR_CODE = 'Alpha'"), "Longwall district");
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(ProjectsFormTest, SelectAndCloseWithNoProjectListedClearsTheCurrentProjectEverywhere) {
     const int alpha = addProject("Alpha");
     g().CurrentProjectID = alpha;
@@ -469,10 +461,6 @@ TEST_F(ProjectsFormTest, SelectAndCloseWithNoProjectListedClearsTheCurrentProjec
     EXPECT_TRUE(g().CurrentProjectCode.isEmpty());
     EXPECT_EQ(statusCodes, QStringList{""});
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(ProjectsFormTest, CancelRestoresEveryEditedFieldAndWritesNothing) {
     const int id = addProject("Alpha");
@@ -508,10 +496,6 @@ TEST_F(ProjectsFormTest, CommentTypedIsPostedWithTheProject) {
     form->btnNavPost->click();
     EXPECT_EQ(text("select PR_COMMENT from PROJECTS where PR_ID = " + QString::number(id)), "Seam 3");
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(ProjectsFormTest, DatabaseGoneWhileEditingSaysTheChangesAreLostAndTheFormCanBeLeft) {
     addProject("Alpha");
@@ -559,10 +543,6 @@ TEST_F(ProjectsFormTest, DatabaseGoneMakesEveryCommandSaySoAndChangeNothing) {
         EXPECT_EQ(scalar("select count(*) from PROJECTS"), 1) << name;
     }
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(ProjectsFormTest, TextEditsTakeNoMoreThanTheirColumnHolds) {
     const int id = addProject("Alpha");
