@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cmath>
 #include <future>
-#include <thread>
 
 namespace kelb {
 
@@ -847,24 +846,17 @@ void FinalRun::compute(const std::vector<ProgressEvent>& events)
     };
     // The points are computed on worker threads while this thread, which owns the attachment and
     // the window, reports progress and keeps the window alive through the feedback.
-    std::promise<void> finished;
-    std::future<void> finishedFuture = finished.get_future();
-    std::thread worker([&] {
-        try {
-            parallelForRanges(count, 16, work, mOptions.threads);
-            finished.set_value();
-        } catch (...) {
-            finished.set_exception(std::current_exception());
-        }
-    });
-    while (finishedFuture.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
+    // The future hands a failure of the workers on to this thread, and its end waits for them
+    // even when reporting fails.
+    std::future<void> finished =
+        std::async(std::launch::async, [&] { parallelForRanges(count, 16, work, mOptions.threads); });
+    while (finished.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
         const std::size_t reached = done.load(std::memory_order_relaxed);
         emitDue(reached);
         if (mFeedback)
             mFeedback->setProgress(count ? 90.0 * double(reached) / double(count) : 0.0);
     }
-    worker.join();
-    finishedFuture.get();
+    finished.get();
     emitDue(count);
     for (std::size_t i = 0; i < count; ++i) {
         for (const QString& line : mMessages[i]) {
