@@ -15,7 +15,7 @@ QString korvasConfigPath(const QProcessEnvironment& env) {
     QString base = env.value(QStringLiteral("XDG_CONFIG_HOME"));
     if (base.isEmpty())
         base = env.value(QStringLiteral("HOME")) + QStringLiteral("/.config");
-    return base + QStringLiteral("/kelb7/korvas.conf");
+    return base + QStringLiteral("/KELB7/korvas.conf");
 }
 
 namespace {

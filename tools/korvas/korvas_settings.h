@@ -11,7 +11,7 @@ inline constexpr const char* kUser25Variable = "KORVAS_USER_25";
 inline constexpr const char* kPassword25Variable = "KORVAS_PASSWORD_25";
 inline constexpr const char* kUser50Variable = "KORVAS_USER_50";
 inline constexpr const char* kPassword50Variable = "KORVAS_PASSWORD_50";
-/// Environment variable naming the configuration file (default: kelb7/korvas.conf in the user's
+/// Environment variable naming the configuration file (default: KELB7/korvas.conf in the user's
 /// configuration folder).
 inline constexpr const char* kConfigVariable = "KORVAS_CONFIG";
 

@@ -85,9 +85,9 @@ TEST_F(KorvasSettingsTest, AnUnknownLineIsRefusedWithoutShowingIt) {
 TEST(KorvasConfigPath, DefaultsToTheUsersConfigurationFolder) {
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), QStringLiteral("/home/eng"));
-    EXPECT_EQ(korvasConfigPath(env), QStringLiteral("/home/eng/.config/kelb7/korvas.conf"));
+    EXPECT_EQ(korvasConfigPath(env), QStringLiteral("/home/eng/.config/KELB7/korvas.conf"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/cfg"));
-    EXPECT_EQ(korvasConfigPath(env), QStringLiteral("/cfg/kelb7/korvas.conf"));
+    EXPECT_EQ(korvasConfigPath(env), QStringLiteral("/cfg/KELB7/korvas.conf"));
     env.insert(QString::fromLatin1(kConfigVariable), QStringLiteral("/etc/kelb7/korvas.conf"));
     EXPECT_EQ(korvasConfigPath(env), QStringLiteral("/etc/kelb7/korvas.conf"));
 }
