@@ -338,10 +338,13 @@ void ResultExports::btnExportCustomDynamCSVClick()
             mForm.context().log.LogAndShowMessage(s(kCustomExportNeedsComment));
             return;
         }
-        const QString chosen = mForm.context().dialogs.saveFileName(s("Export to CSV"),
-                                                                    CustomExportProposedName(comment), s(kCsvFilter));
+        QString chosen = mForm.context().dialogs.saveFileName(s("Export to CSV"), CustomExportProposedName(comment),
+                                                              s(kCsvFilter));
         if (chosen.isEmpty())
             return;
+        // The dialog's default extension; the replace question below covers the names it gives.
+        if (QFileInfo(chosen).suffix().isEmpty())
+            chosen += s(".csv");
         const QStringList files = CustomExportFileNames(chosen);
         if (NamesCoincide(files)) {
             mForm.context().log.LogAndShowMessage(

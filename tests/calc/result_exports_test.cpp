@@ -181,3 +181,16 @@ TEST_F(ResultExportsTest, CustomExportButtonSitsOnTheDynamicScatteredDataPage)
         EXPECT_EQ(form->btnCustomExportCSV->isVisibleTo(form->tsDynScatData), shown);
     }
 }
+
+TEST_F(ResultExportsTest, CustomExportGivesANameWithoutExtensionTheCsvExtension)
+{
+    addScatteredResults();
+    exec(QString("update SCENARIOS set SC_COMMENT = '%1' where SC_ID = %2").arg(out.filePath("Pt12-xxxx")).arg(scatScenario));
+    auto form = openForm();
+    selectScenario(*form, "SCAT");
+    dialogs.queuePath(out.filePath("Pt12-subs"));
+    exports(*form)->btnExportCustomDynamCSVClick();
+    EXPECT_EQ(kelb::test::messagesShown(dialogs).last(), "Export to SU, VX, VY in CSV format completed");
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name),
+              QStringList({"Pt12-disX.csv", "Pt12-disY.csv", "Pt12-subs.csv"}));
+}
