@@ -7,6 +7,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace kelb {
 
 namespace {
@@ -304,6 +308,24 @@ bool sweepDirection(double deltaY, double deltaX, double& angle)
     return true;
 }
 
+// Some libraries loaded with the GUI (the platform plugin's set-up among them) return from AVX
+// code without clearing the upper halves of the vector registers. While they stay dirty, every
+// SSE instruction of the maths library waits on them, and exp and erf run some thirty times
+// slower; threads started afterwards inherit the state. Clearing it once per parcel and point
+// costs one instruction.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx"))) void clearUpperVectorHalves() { _mm256_zeroupper(); }
+
+void cleanVectorState()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        clearUpperVectorHalves();
+}
+#else
+void cleanVectorState() {}
+#endif
+
 } // namespace
 
 bool PolyVertexDirection(double deltaY, double deltaX, double& angle)
@@ -370,6 +392,7 @@ QString polyInvalidElevationLine(const QString& code, double Xs, double Ys)
 bool addParcelInfluence(const ParcelKernel& parcel, double Xs, double Ys, double Zs, TPointDeformation& sum,
                         bool suppressInvalidElevation, std::vector<QString>* messages)
 {
+    cleanVectorState();
     const double rp = (Zs - parcel.elevation) / parcel.tanB;
     PolySectorSums s{};
     const std::size_t n = parcel.x.size();
