@@ -353,22 +353,17 @@ bool ResultContours::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void ResultContours::pnlGridBackResize()
-{
-    if (!grid.map)
-        return;
-    if (mForm.context().globals.CfgDebug)
-        mForm.context().log.WriteDebugLog(s("pnlGridBackResize"));
-    applyAspect(grid);
-}
+void ResultContours::pnlGridBackResize() { backResized(grid, "pnlGridBackResize"); }
 
-void ResultContours::pnlScatBackResize()
+void ResultContours::pnlScatBackResize() { backResized(scat, "pnlScatBackResize"); }
+
+void ResultContours::backResized(ContourPageControls& page, const char* handlerName)
 {
-    if (!scat.map)
+    if (!page.map)
         return;
     if (mForm.context().globals.CfgDebug)
-        mForm.context().log.WriteDebugLog(s("pnlScatBackResize"));
-    applyAspect(scat);
+        mForm.context().log.WriteDebugLog(s(handlerName));
+    applyAspect(page);
 }
 
 void ResultContours::applyAspect(ContourPageControls& page)

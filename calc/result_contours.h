@@ -121,6 +121,7 @@ private:
     void clearMap(ContourPageControls& page);
     void showLevelEdits(ContourPageControls& page);
     void applyAspect(ContourPageControls& page);
+    void backResized(ContourPageControls& page, const char* handlerName);
     void equalScales(ContourPageControls& page);
     QString lengthCaption() const;
     void guarded(const std::function<void()>& body);
