@@ -16,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace kelb {
 
 namespace {
@@ -259,6 +263,21 @@ void addRectPanelsInfluence(std::span<const RectPanelKernel> panels, std::span<c
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+__attribute__((target("avx"))) void clearUpperVectorHalves() { _mm256_zeroupper(); }
+} // namespace
+
+void cleanVectorState()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        clearUpperVectorHalves();
+}
+#else
+void cleanVectorState() {}
+#endif
+
 void parallelForRanges(std::size_t count, std::size_t minimumRange,
                        const std::function<void(std::size_t begin, std::size_t end)>& work, unsigned threads)
 {
@@ -273,6 +292,7 @@ void parallelForRanges(std::size_t count, std::size_t minimumRange,
                                                (count + minimumRange - 1) / minimumRange);
     ranges = std::max<std::size_t>(1, ranges);
     if (ranges == 1 || threads == 1) {
+        cleanVectorState();
         work(0, count);
         return;
     }
@@ -287,6 +307,7 @@ void parallelForRanges(std::size_t count, std::size_t minimumRange,
             if (begin >= count)
                 return;
             try {
+                cleanVectorState();
                 work(begin, std::min(count, begin + step));
             } catch (...) {
                 std::lock_guard<std::mutex> lock(failureMutex);

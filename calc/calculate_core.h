@@ -81,6 +81,14 @@ void addRectPanelsInfluence(std::span<const RectPanelKernel> panels, std::span<c
                             std::span<const double> y, std::span<const double> z,
                             std::span<TPointDeformation> sums);
 
+/// Clears the upper halves of the AVX registers of the calling thread. Some libraries loaded with
+/// the GUI (the platform plugin's set-up among them) return from AVX code without doing so; while
+/// the halves stay dirty every SSE instruction of the maths library waits on them and exp and erf
+/// run some thirty times slower, in threads started afterwards too. parallelForRanges calls it
+/// before every range; kernels that run elsewhere call it before their loops. Costs one instruction.
+/// \note thread safe.
+void cleanVectorState();
+
 /// Runs work(begin, end) over consecutive ranges covering [0, count) on `threads` threads
 /// (0: one per core), ranges of at least `minimumRange` items, and waits for all of them.
 /// The first exception a range throws is rethrown here after every thread has finished.

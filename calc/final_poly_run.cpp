@@ -7,10 +7,6 @@
 #include <array>
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 namespace kelb {
 
 namespace {
@@ -308,23 +304,6 @@ bool sweepDirection(double deltaY, double deltaX, double& angle)
     return true;
 }
 
-// Some libraries loaded with the GUI (the platform plugin's set-up among them) return from AVX
-// code without clearing the upper halves of the vector registers. While they stay dirty, every
-// SSE instruction of the maths library waits on them, and exp and erf run some thirty times
-// slower; threads started afterwards inherit the state. Clearing it once per parcel and point
-// costs one instruction.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx"))) void clearUpperVectorHalves() { _mm256_zeroupper(); }
-
-void cleanVectorState()
-{
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx)
-        clearUpperVectorHalves();
-}
-#else
-void cleanVectorState() {}
-#endif
 
 } // namespace
 
