@@ -765,6 +765,25 @@ void TfrmCalculate::wireEvents()
     bindSelection(cxGrid5_QSP, QSP, this, guard, {});
     bindSelection(cxGrid7_QGPD, QGPD, this, guard, [this] { cxGrid7_QGPDCellClick(); });
 
+    // A master that reopens (its list moved) has closed its details on the way, and the dataset
+    // layer does not open them again: each reopened master opens its closed details, which in
+    // turn open theirs, so every table follows a move of any list.
+    const std::pair<plat::db::Query*, std::vector<plat::db::Query*>> tree[] = {
+        {QDD_Grid, {QSC}},          {QSC, {QRP, QPP, QSP, QGP_Grid}}, {QPP, {QPPD}},
+        {QSP, {QSPD, QSPDR}},       {QGP_Grid, {QGridPts, QGPD}},     {QGPD, {QGPDR}}};
+    for (const auto& [master, details] : tree) {
+        connect(master, &plat::db::Query::reset, this,
+                [this, master = master, list = details] {
+                    if (!master->active())
+                        return;
+                    guarded([&] {
+                        for (plat::db::Query* q : list)
+                            if (!q->active())
+                                q->open();
+                    });
+                });
+    }
+
     // Dataset events: "after open" is a reset with the dataset active, "after scroll" a move.
     connect(QSC, &plat::db::Query::reset, this, [this] {
         if (QSC->active())

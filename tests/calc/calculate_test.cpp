@@ -270,3 +270,46 @@ TEST_F(CalculateFormTest, TheWindowStaysAliveDuringARunAndRefusesToClose)
 }
 
 } // namespace
+
+namespace {
+
+// Moving to another scenario, before or after a run, opens that scenario's tables; moving to another
+// grid opens its nodes and their dynamic rows.
+TEST_F(CalculateFormTest, AnotherScenarioOrGridShowsItsPointsGridsAndNodes)
+{
+    const int s1 = addScenario("S1", 0, 1);
+    addRect(s1, "R1", 0, 1000, 0, 800);
+    addPoint(s1, "P1", 100, 100, 500.0, 1);
+    const int s2 = addScenario("S2", 0, 0);
+    addGrid(s2, "G1", 2, 2, 0, 0, 10, 500);
+    auto form = open();
+    select(*form, "S1");
+    form->btnCalculateFinal->click();
+    ASSERT_TRUE(stamped(s1));
+    select(*form, "S2");
+    EXPECT_TRUE(form->QGP_Grid->active());
+    EXPECT_TRUE(form->QSP->active());
+    EXPECT_EQ(form->currentGridId() != 0, true);
+    select(*form, "S1");
+    ASSERT_TRUE(form->QSP->active());
+    form->QSP->fetchAll();
+    EXPECT_EQ(form->QSP->recordCount(), 1);
+    EXPECT_TRUE(form->QSPDR->active());
+
+    addGrid(s2, "G2", 3, 1, 0, 0, 10, 500);
+    form->RefreshDatasets();
+    select(*form, "S2");
+    ASSERT_TRUE(form->QGP_Grid->active());
+    form->QGP_Grid->fetchAll();
+    ASSERT_EQ(form->QGP_Grid->recordCount(), 2);
+    form->cxGrid6_GP_Grid->selectRow(1);
+    EXPECT_EQ(form->QGP_Grid->field("GP_CODE").asString().trimmed(), "G2");
+    EXPECT_TRUE(form->QGPD->active());
+    if (form->QGPD->active())
+        form->QGPD->fetchAll();
+    EXPECT_EQ(form->QGPD->active() ? form->QGPD->recordCount() : -1, 3);
+    EXPECT_TRUE(form->QGPDR->active());
+    EXPECT_TRUE(form->QGridPts->active());
+}
+
+} // namespace
