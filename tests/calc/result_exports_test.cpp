@@ -194,3 +194,29 @@ TEST_F(ResultExportsTest, CustomExportGivesANameWithoutExtensionTheCsvExtension)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name),
               QStringList({"Pt12-disX.csv", "Pt12-disY.csv", "Pt12-subs.csv"}));
 }
+
+// Every command of the result pages on scenarios without data: a message or nothing, never a crash
+// or an escaped exception.
+TEST_F(ResultExportsTest, EveryResultCommandCopesWithScenariosWithoutData)
+{
+    addScenario("NOPTS", 0, 1);
+    const int emptyGrid = addScenario("EMPTYGRID", 0, 0);
+    const int grid = addGrid(emptyGrid, "G0", 3, 3, 0, 0, 10, 100);
+    exec(QString("delete from GRID_POINT_DETAILS where GPD_GP_ID = %1").arg(grid));
+    addScenario("NOGRID", 0, 0);
+    auto form = openForm();
+    ResultExports* e = exports(*form);
+    e->runTolvaneForm = [] {};
+    for (const char* code : {"NOPTS", "EMPTYGRID", "NOGRID"}) {
+        selectScenario(*form, code);
+        for (QPushButton* b : form->findChildren<QPushButton*>()) {
+            if (b == form->btnClose)
+                continue;
+            dialogs.clearShown();
+            EXPECT_NO_THROW(b->click()) << code << " " << b->objectName().toStdString();
+            QApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(dialogs.unusedAnswers(), 0);
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
