@@ -831,6 +831,9 @@ class DynamicFormTest : public test::AppFormTest {
 protected:
     void SetUp() override {
         AppFormTest::SetUp();
+        // Without the base (no master database) there is nothing to build on.
+        if (HasFatalFailure())
+            return;
         projectId = addProject(QStringLiteral("PRJ"));
         g().CurrentProjectID = projectId;
     }

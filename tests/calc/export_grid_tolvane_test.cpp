@@ -33,6 +33,9 @@ protected:
     void SetUp() override
     {
         FinalRunTest::SetUp();
+        // Without the base (no master database) there is nothing to build on.
+        if (HasFatalFailure())
+            return;
         const int sc = addScenario("G", 0, 0);
         // 3 columns x 2 rows, X from 100 to 140, Y from 200 to 220.
         grid = addGrid(sc, "G1", 3, 2, 100, 200, 20, 10,

@@ -18,6 +18,9 @@ protected:
     void SetUp() override
     {
         AppFormTest::SetUp();
+        // Without the base (no master database) there is nothing to build on.
+        if (HasFatalFailure())
+            return;
         projectId = insert("PROJECTS", "PR_ID", {{"PR_CODE", "P1"}, {"PR_ACTIVE_OPT", 1}, {"PR_UNITS", 1}});
         g().CurrentProjectID = projectId;
     }
