@@ -25,6 +25,13 @@ QByteArray readAll(const QString& path)
     return f.readAll();
 }
 
+// A user's earlier file with the content "old".
+bool writeOld(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("old") == 3;
+}
+
 class ExportGridTolvaneTest : public kelb::test::FinalRunTest {
 protected:
     QTemporaryDir out;
@@ -89,11 +96,7 @@ TEST_F(ExportGridTolvaneTest, WritesTheExactBytesOfTheGrid)
 TEST_F(ExportGridTolvaneTest, RefusedGridAndCancelledDialogLeaveTheFile)
 {
     const QString path = out.filePath("keep.grd");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
-    }
+    ASSERT_TRUE(writeOld(path));
     TfrmExportGridTolvane form(*context);
     form.show();
     dialogs.queuePath(QString());
@@ -109,11 +112,7 @@ TEST_F(ExportGridTolvaneTest, RefusedGridAndCancelledDialogLeaveTheFile)
 TEST_F(ExportGridTolvaneTest, AddedExtensionAsksBeforeReplacingThatFile)
 {
     const QString path = out.filePath("keep.grd");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
-    }
+    ASSERT_TRUE(writeOld(path));
     TfrmExportGridTolvane form(*context);
     form.show();
     // The file dialog only asked about "keep"; "keep.grd" is a different file the user may not mean.
