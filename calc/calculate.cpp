@@ -774,7 +774,9 @@ void TfrmCalculate::wireEvents()
     for (const auto& [master, details] : tree) {
         connect(master, &plat::db::Query::reset, this,
                 [this, master = master, list = details] {
-                    if (!master->active())
+                    // While the datasets are refreshed or a list is searched, the caller opens
+                    // them once at the end.
+                    if (!master->active() || Refreshing)
                         return;
                     guarded([&] {
                         for (plat::db::Query* q : list)
@@ -927,6 +929,19 @@ void TfrmCalculate::RefreshDatasets()
     QDD_Grid->fetchAll();
     if (!QDD_Grid->isEmpty())
         cxGridSC->selectRow(QDD_Grid->recNo() < 0 ? 0 : QDD_Grid->recNo());
+}
+
+void TfrmCalculate::LocateAndReopen(plat::db::Query& list, int id)
+{
+    Refreshing = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{Refreshing};
+    kelb::LocateRecordById(list, id);
+    for (plat::db::Query* q : {QSC, QPP, QPPD, QRP, QSP, QSPD, QSPDR, QGP_Grid, QGPD, QGPDR, QGridPts})
+        if (!q->active())
+            q->open();
 }
 
 void TfrmCalculate::clearCharts()
@@ -1223,13 +1238,7 @@ bool TfrmCalculate::runGuarded(const std::function<bool(plat::Feedback& feedback
         if (dm.IBTransAC1.inTransaction())
             dm.IBTransAC1.commit();
         RefreshDatasets();
-        kelb::LocateRecordById(*QDD_Grid, scenarioId);
-        // The locate reopens the list, which closes the details: open them on the found scenario.
-        Refreshing = true;
-        for (plat::db::Query* q : {QSC, QPP, QPPD, QRP, QSP, QSPD, QSPDR, QGP_Grid, QGPD, QGPDR, QGridPts})
-            if (!q->active())
-                q->open();
-        Refreshing = false;
+        LocateAndReopen(*QDD_Grid, scenarioId);
         QDD_Grid->fetchAll();
         if (!QDD_Grid->eof())
             cxGridSC->selectRow(QDD_Grid->recNo());

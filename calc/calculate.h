@@ -178,6 +178,9 @@ public:
     void FormCreate();
     void FormShow();
     void RefreshDatasets();
+    /// Moves `list` (the scenario or the grid list) to the row of `id` and opens the details that
+    /// moving it closed; the details do not follow the list row by row on the way.
+    void LocateAndReopen(plat::db::Query& list, int id);
     void QSCAfterOpen();
     void QSPAfterOpen();
     void QSPAfterScroll();

@@ -286,19 +286,6 @@ void ResultExports::btnExportCSVGridPointsDynamicClick()
     guarded([&] { exportPerPoint(false, true); });
 }
 
-void ResultExports::reopenDetails()
-{
-    mForm.Refreshing = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{mForm.Refreshing};
-    for (plat::db::Query* q : {mForm.QSC, mForm.QPP, mForm.QPPD, mForm.QRP, mForm.QSP, mForm.QSPD, mForm.QSPDR,
-                               mForm.QGP_Grid, mForm.QGPD, mForm.QGPDR, mForm.QGridPts})
-        if (!q->active())
-            q->open();
-}
-
 void ResultExports::btnExportTolvaneGridPointDataClick()
 {
     guarded([&] {
@@ -313,14 +300,11 @@ void ResultExports::btnExportTolvaneGridPointDataClick()
         if (tr.inTransaction())
             tr.commit();
         mForm.RefreshDatasets();
-        // Each locate reopens its list, which closes the details: they open again on the found row.
-        LocateRecordById(*mForm.QDD_Grid, scenarioId);
-        reopenDetails();
+        mForm.LocateAndReopen(*mForm.QDD_Grid, scenarioId);
         mForm.QDD_Grid->fetchAll();
         if (!mForm.QDD_Grid->eof())
             mForm.cxGridSC->selectRow(mForm.QDD_Grid->recNo());
-        LocateRecordById(*mForm.QGP_Grid, gridId);
-        reopenDetails();
+        mForm.LocateAndReopen(*mForm.QGP_Grid, gridId);
         if (!mForm.QGP_Grid->eof()) {
             mForm.cxGrid13_QGP_Grid->selectRow(mForm.QGP_Grid->recNo());
             mForm.cxGrid6_GP_Grid->selectRow(mForm.QGP_Grid->recNo());

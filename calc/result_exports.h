@@ -60,7 +60,6 @@ private:
     void exportTable(QTableView* view, bool csv);
     void exportPerPoint(bool scatPoints, bool csv);
     bool confirmReplace(const QStringList& files);
-    void reopenDetails();
     void guarded(const std::function<void()>& body);
 
     TfrmCalculate& mForm;
