@@ -835,8 +835,10 @@ void FinalRun::compute(const std::vector<ProgressEvent>& events)
                         mStored[i][v] = storedValue(values[v]);
                 }
             }
-            done.fetch_add(1, std::memory_order_relaxed);
         }
+        // One count per range, not per point: sixteen threads bumping one counter per point spend
+        // a good part of a short run passing its cache line around.
+        done.fetch_add(end - begin, std::memory_order_relaxed);
     };
 
     std::size_t next = 0;
