@@ -40,6 +40,7 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/event_pump.h"
 #include "platform/ui/handler_boundary.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace {
 
@@ -297,10 +298,7 @@ void TfrmMain::InitializeDB() {
 }
 
 void TfrmMain::RunAutoExec() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const plat::ui::WaitCursor cursor;
     kelb::runAutoExec(mContext.DMMain->IBTransAC2);
 }
 

@@ -8,8 +8,8 @@
 #include "calc/calculate.h"
 #include "platform/db/query.h"
 #include "platform/format/delphi_format.h"
+#include "platform/ui/wait_cursor.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QChart>
@@ -32,11 +32,7 @@ namespace {
 
 QString s(const char* text) { return QString::fromLatin1(text); }
 
-// Restores the cursor however the drawing ends.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+using plat::ui::WaitCursor;
 
 QPushButton* newButton(const char* name, const char* caption, QWidget* parent)
 {

@@ -14,8 +14,8 @@
 #include "platform/db/query.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
+#include "platform/ui/wait_cursor.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QChart>
 #include <QChartView>
@@ -40,10 +40,7 @@ namespace {
 
 QString s(const char* text) { return QString::fromLatin1(text); }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+using plat::ui::WaitCursor;
 
 // Shows the load counter in the page's label.
 class LoadFeedback : public plat::Feedback {
