@@ -3,6 +3,7 @@
 #include "calc/export_grid_tolvane.h"
 
 #include "tests/calc/result_pages_fixture.h"
+#include "tests/support/test_files.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,13 +18,7 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
+QByteArray readAll(const QString& path) { return kelb::test::readFileOrMissing(path); }
 
 // A user's earlier file with the content "old".
 bool writeOld(const QString& path)

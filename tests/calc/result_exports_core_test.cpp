@@ -3,6 +3,7 @@
 #include "calc/result_exports_core.h"
 
 #include "platform/error.h"
+#include "tests/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,20 +19,9 @@ using namespace kelb;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
+QByteArray readAll(const QString& path) { return kelb::test::readFileOrMissing(path); }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+void writeBytes(const QString& path, const QByteArray& bytes) { kelb::test::writeFile(path, bytes); }
 
 } // namespace
 

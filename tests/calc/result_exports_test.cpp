@@ -4,6 +4,7 @@
 
 #include "app/kelb_utils.h"
 #include "tests/calc/result_pages_fixture.h"
+#include "tests/support/test_files.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -17,20 +18,9 @@ using kelb::ResultExports;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
+QByteArray readAll(const QString& path) { return kelb::test::readFileOrMissing(path); }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+void writeBytes(const QString& path, const QByteArray& bytes) { kelb::test::writeFile(path, bytes); }
 
 class ResultExportsTest : public kelb::test::ResultPagesTest {
 protected:

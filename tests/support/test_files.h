@@ -18,6 +18,15 @@ inline QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
+/// The bytes of the file, or "<missing>" when it cannot be read, so an expectation on a file that
+/// should exist (and may be empty) tells the two apart.
+inline QByteArray readFileOrMissing(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
 /// Writes `bytes` as the whole file, creating its folder first; a file that cannot be written
 /// fails the test.
 inline void writeFile(const QString& path, const QByteArray& bytes) {

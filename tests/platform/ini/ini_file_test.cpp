@@ -9,16 +9,13 @@
 #include <sys/stat.h>
 
 #include "platform/error.h"
+#include "tests/support/test_files.h"
 
 using plat::ini::IniFile;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
+QByteArray readAll(const QString& path) { return kelb::test::readFile(path); }
 
 } // namespace
 
