@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -278,6 +279,106 @@ void cleanVectorState()
 void cleanVectorState() {}
 #endif
 
+namespace {
+
+// Threads kept for parallel runs, so a short run (a few milliseconds of kernel work) does not pay
+// for starting and joining a thread per core every time. One run at a time uses the pool; a run
+// started from inside a pool thread works on its own thread.
+class RangePool {
+public:
+    static RangePool& instance()
+    {
+        static RangePool pool;
+        return pool;
+    }
+
+    static bool insidePool() { return tInsidePool; }
+
+    /// Runs `job` on the calling thread and on up to `helpers` pool threads; returns when every
+    /// thread that took the job has finished it.
+    void run(unsigned helpers, const std::function<void()>& job)
+    {
+        std::lock_guard<std::mutex> one(mRunMutex);
+        grow(helpers);
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mJob = &job;
+            mWanted = helpers;
+            mJoined = 0;
+            ++mGeneration;
+        }
+        mWake.notify_all();
+        {
+            // The caller is one of the run's threads now: a run it starts from inside the job
+            // must not wait for the pool it is itself holding.
+            tInsidePool = true;
+            job();
+            tInsidePool = false;
+        }
+        std::unique_lock<std::mutex> lock(mMutex);
+        // Threads that have not woken yet are not waited for: the work is done.
+        mWanted = mJoined;
+        mDone.wait(lock, [&] { return mRunning == 0; });
+        mJob = nullptr;
+    }
+
+    ~RangePool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mWake.notify_all();
+        for (std::thread& t : mThreads)
+            t.join();
+    }
+
+private:
+    void grow(unsigned helpers)
+    {
+        while (mThreads.size() < helpers)
+            mThreads.emplace_back([this] { loop(); });
+    }
+
+    void loop()
+    {
+        tInsidePool = true;
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            mWake.wait(lock, [&] { return mStop || (mGeneration != seen && mJoined < mWanted); });
+            if (mStop)
+                return;
+            seen = mGeneration;
+            ++mJoined;
+            ++mRunning;
+            const std::function<void()>* job = mJob;
+            lock.unlock();
+            (*job)();
+            lock.lock();
+            if (--mRunning == 0)
+                mDone.notify_all();
+        }
+    }
+
+    static thread_local bool tInsidePool;
+    std::mutex mRunMutex;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::condition_variable mDone;
+    std::vector<std::thread> mThreads;
+    const std::function<void()>* mJob = nullptr;
+    std::uint64_t mGeneration = 0;
+    unsigned mWanted = 0;
+    unsigned mJoined = 0;
+    unsigned mRunning = 0;
+    bool mStop = false;
+};
+
+thread_local bool RangePool::tInsidePool = false;
+
+} // namespace
+
 void parallelForRanges(std::size_t count, std::size_t minimumRange,
                        const std::function<void(std::size_t begin, std::size_t end)>& work, unsigned threads)
 {
@@ -291,7 +392,7 @@ void parallelForRanges(std::size_t count, std::size_t minimumRange,
     std::size_t ranges = std::min<std::size_t>(static_cast<std::size_t>(threads) * 16,
                                                (count + minimumRange - 1) / minimumRange);
     ranges = std::max<std::size_t>(1, ranges);
-    if (ranges == 1 || threads == 1) {
+    if (ranges == 1 || threads == 1 || RangePool::insidePool()) {
         cleanVectorState();
         work(0, count);
         return;
@@ -300,7 +401,7 @@ void parallelForRanges(std::size_t count, std::size_t minimumRange,
     std::atomic<std::size_t> nextRange{0};
     std::exception_ptr failure;
     std::mutex failureMutex;
-    auto worker = [&]() {
+    const std::function<void()> worker = [&]() {
         for (;;) {
             const std::size_t index = nextRange.fetch_add(1);
             const std::size_t begin = index * step;
@@ -317,13 +418,7 @@ void parallelForRanges(std::size_t count, std::size_t minimumRange,
         }
     };
     const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(threads, ranges));
-    std::vector<std::thread> pool;
-    pool.reserve(workers - 1);
-    for (unsigned t = 1; t < workers; ++t)
-        pool.emplace_back(worker);
-    worker();
-    for (std::thread& thread : pool)
-        thread.join();
+    RangePool::instance().run(workers - 1, worker);
     if (failure)
         std::rethrow_exception(failure);
 }

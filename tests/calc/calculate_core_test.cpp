@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace kelb {
@@ -273,6 +274,38 @@ TEST(ParallelForRanges, CoversEveryIndexOnceAndPassesFailuresOn)
                                    }),
                  std::runtime_error);
     parallelForRanges(0, 1, [](std::size_t, std::size_t) { FAIL(); });
+}
+
+TEST(ParallelForRanges, BackToBackNestedAndConcurrentRunsEachCoverEveryIndexOnce)
+{
+    // The threads are kept between runs: many short runs in a row, runs started from inside a
+    // range, and runs started from two threads at once must all complete and count exactly.
+    for (int run = 0; run < 200; ++run) {
+        std::atomic<long> sum{0};
+        parallelForRanges(257, 1, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                sum += long(i);
+        });
+        ASSERT_EQ(sum.load(), 257L * 256 / 2) << "run " << run;
+    }
+
+    std::atomic<long> nested{0};
+    parallelForRanges(64, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            parallelForRanges(10, 1, [&](std::size_t b, std::size_t e) { nested += long(e - b); });
+    });
+    EXPECT_EQ(nested.load(), 640);
+
+    std::atomic<long> first{0}, second{0};
+    auto count = [](std::atomic<long>& into) {
+        for (int run = 0; run < 50; ++run)
+            parallelForRanges(1000, 10, [&](std::size_t b, std::size_t e) { into += long(e - b); });
+    };
+    std::thread other([&] { count(second); });
+    count(first);
+    other.join();
+    EXPECT_EQ(first.load(), 50000);
+    EXPECT_EQ(second.load(), 50000);
 }
 
 } // namespace
