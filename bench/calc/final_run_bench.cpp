@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -228,13 +229,22 @@ void benchCase(const char* title, int minePlan, const QTemporaryDir& dir)
         }
     beyondLastDigits += std::max(a.size(), b.size()) - std::min(a.size(), b.size());
 
-    // The compute phase alone, once on one thread (the stored values are written again unchanged).
+    // The compute phase alone, best of three on one thread and on all (the stored values are
+    // written again unchanged): a phase of a few milliseconds would otherwise measure the first
+    // run's cold caches and thread start-up as much as the work.
     kelb::FinalRunOptions one;
     one.threads = 1;
-    const kelb::FinalRunResult single = kelb::RunFinalCalculation(*ours.transaction, sc, one);
-    ours.transaction->commit();
+    double singleCompute = 0.0, allCompute = r.computeSeconds;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        const kelb::FinalRunResult single = kelb::RunFinalCalculation(*ours.transaction, sc, one);
+        ours.transaction->commit();
+        singleCompute = repeat == 0 ? single.computeSeconds : std::min(singleCompute, single.computeSeconds);
+        const kelb::FinalRunResult again = kelb::RunFinalCalculation(*ours.transaction, sc, all);
+        ours.transaction->commit();
+        allCompute = std::min(allCompute, again.computeSeconds);
+    }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const double computeRatio = single.computeSeconds / r.computeSeconds;
+    const double computeRatio = singleCompute / allCompute;
 
     std::printf("%s (%d x %d grid, %d points)\n", title, kColumns, kRows, r.points);
     std::printf("  ours, end to end          %8.3f s   (read %.3f, compute %.3f, strains %.3f, write %.3f)%s\n",
@@ -243,7 +253,7 @@ void benchCase(const char* title, int minePlan, const QTemporaryDir& dir)
     std::printf("  text UPDATE per point     %8.3f s\n", partSeconds);
     std::printf("  end-to-end ratio          %8.2f x   (target >= 3)\n", partSeconds / oursSeconds);
     std::printf("  compute 1 thread / %2u     %8.3f s / %.3f s = %.2f x   (target >= %.1f)\n", cores,
-                single.computeSeconds, r.computeSeconds, computeRatio, 0.7 * cores);
+                singleCompute, allCompute, computeRatio, 0.7 * cores);
     std::printf("  stored values identical   %s (%zu rows x 18 values; %zu differ only in the server's last binary "
                 "digit of a text value, %zu differ otherwise)\n\n",
                 beyondLastDigits == 0 ? "yes" : "NO", a.size(), differing - beyondLastDigits, beyondLastDigits);
