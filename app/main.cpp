@@ -43,6 +43,9 @@ int main(int argc, char* argv[]) {
         context.log.LogAndShowMessage(QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()));
     }
 
+    // A logout during start-up's questions ends the program here, before the main window opens.
+    if (plat::ui::terminationRequested())
+        return 0;
 #ifdef KELB_HAVE_CALC_FORMS
     kelb::registerCalculateForm();
 #endif
@@ -51,7 +54,7 @@ int main(int argc, char* argv[]) {
     splash.reset();
     window.show();
     // Declining the disclaimer ends the program before anything is written.
-    if (window.terminateRequested())
+    if (window.terminateRequested() || plat::ui::terminationRequested())
         return 0;
     return app.exec();
 }

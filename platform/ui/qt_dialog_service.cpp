@@ -1,5 +1,6 @@
 // The dialog service on Qt's message boxes, input dialog and file dialogs.
 #include "platform/ui/qt_dialog_service.h"
+#include "platform/ui/termination_signals.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -65,13 +66,20 @@ QWidget* QtDialogService::parentWidget() const {
     return mParent ? mParent : QApplication::activeWindow();
 }
 
+// Once the program has been asked to end, a question would only hold the ending up (the
+// event loop it runs in ends at once or never); each gets the answer of a closed box instead.
+
 void QtDialogService::showMessage(const QString& text) {
+    if (terminationRequested())
+        return;
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                     parentWidget());
     box.exec();
 }
 
 void QtDialogService::showError(const QString& text) {
+    if (terminationRequested())
+        return;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parentWidget());
     box.exec();
 }
@@ -96,7 +104,8 @@ DialogButton QtDialogService::messageDialog(const QString& text, MessageType typ
     }
     if (made.empty())
         made.emplace_back(box.addButton(QMessageBox::Ok), DialogButton::OK);
-    box.exec();
+    if (!terminationRequested())
+        box.exec();
     for (const auto& [b, button] : made)
         if (box.clickedButton() == b)
             return button;
@@ -109,6 +118,8 @@ DialogButton QtDialogService::messageDialog(const QString& text, MessageType typ
 
 std::optional<QString> QtDialogService::inputText(const QString& title, const QString& prompt,
                                                   const QString& initial) {
+    if (terminationRequested())
+        return std::nullopt;
     bool ok = false;
     const QString text =
         QInputDialog::getText(parentWidget(), title, prompt, QLineEdit::Normal, initial, &ok);
@@ -119,6 +130,8 @@ std::optional<QString> QtDialogService::inputText(const QString& title, const QS
 
 QString QtDialogService::selectFolder(const QString& title, const QString& confirmLabel,
                                       const QString& startFolder) {
+    if (terminationRequested())
+        return {};
     // The non-native dialog is the one whose confirm button can be relabelled.
     QFileDialog dialog(parentWidget(), title, startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -133,11 +146,15 @@ QString QtDialogService::selectFolder(const QString& title, const QString& confi
 
 QString QtDialogService::openFileName(const QString& title, const QString& startFolder,
                                       const QString& filter) {
+    if (terminationRequested())
+        return {};
     return QFileDialog::getOpenFileName(parentWidget(), title, startFolder, filter);
 }
 
 QString QtDialogService::saveFileName(const QString& title, const QString& startFolder,
                                       const QString& filter) {
+    if (terminationRequested())
+        return {};
     return QFileDialog::getSaveFileName(parentWidget(), title, startFolder, filter);
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 int gPipe[2] = {-1, -1};
 std::function<void()>* gHandler = nullptr;
+bool gRequested = false;
 
 extern "C" void writeSignal(int signalNumber) {
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
@@ -25,6 +26,7 @@ void onTerminationSignal(std::function<void()> handler) {
     if (!gHandler)
         gHandler = new std::function<void()>();
     *gHandler = std::move(handler);
+    gRequested = false;
     if (gPipe[0] >= 0)
         return;
     if (::pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -34,6 +36,7 @@ void onTerminationSignal(std::function<void()> handler) {
         unsigned char buffer[16];
         while (::read(gPipe[0], buffer, sizeof buffer) > 0) {
         }
+        gRequested = true;
         if (gHandler && *gHandler)
             (*gHandler)();
     });
@@ -43,6 +46,10 @@ void onTerminationSignal(std::function<void()> handler) {
     action.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(s, &action, nullptr);
+}
+
+bool terminationRequested() {
+    return gRequested;
 }
 
 } // namespace plat::ui
