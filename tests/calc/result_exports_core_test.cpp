@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +129,44 @@ TEST(WriteExportTable, FailedExportLeavesTheExistingFileUnchanged)
     EXPECT_THROW(WriteDynamicCurveCSV(path, CurveQuantity::Su, {}), plat::IoError);
     chmod(QFile::encodeName(dir.path()).constData(), 0700);
     EXPECT_EQ(readAll(path), QByteArray("old contents"));
+}
+
+TEST(WriteExportTable, AWriteThatFailsHalfWayLeavesTheExistingFileAndNoStrayFile)
+{
+    // A file-size limit makes the write fail part of the way through, for root as well (a full
+    // disk does the same): the earlier file stays as it was and no partial file is left beside it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("table.csv");
+    writeBytes(path, "old contents");
+    ExportTable t;
+    t.header = {"Code", "Subsidence"};
+    for (int i = 0; i < 5000; ++i)
+        t.rows.push_back({QString("P%1").arg(i), -1.25 * i});
+
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool csvFailed = false, xlsxFailed = false;
+    try {
+        WriteExportTable(path, t, true);
+    } catch (const plat::Error&) {
+        csvFailed = true;
+    }
+    try {
+        WriteExportTable(path, t, false);
+    } catch (const plat::Error&) {
+        xlsxFailed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(csvFailed);
+    EXPECT_TRUE(xlsxFailed);
+    EXPECT_EQ(readAll(path), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"table.csv"});
 }
 
 TEST(WriteExportTable, FailureOnAnUnwritableTargetKeepsIt)
