@@ -136,11 +136,14 @@ int main()
     auto runParallel = [&](unsigned threads) {
         return kelb::bench::bestSeconds(
             [&] {
-                std::fill(parallel.begin(), parallel.end(), TPointDeformation{});
+                // Each range clears its own slice, as a run does: a serial clear of the whole
+                // result array would be a fixed serial share of every parallel timing.
                 kelb::parallelForRanges(
                     n, 256,
                     [&](std::size_t begin, std::size_t end) {
                         const std::size_t count = end - begin;
+                        std::fill(parallel.begin() + std::ptrdiff_t(begin), parallel.begin() + std::ptrdiff_t(end),
+                                  TPointDeformation{});
                         kelb::addRectPanelsInfluence(panels, std::span(x).subspan(begin, count),
                                                      std::span(y).subspan(begin, count),
                                                      std::span(z).subspan(begin, count),
