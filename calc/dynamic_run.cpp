@@ -500,8 +500,10 @@ bool addPosition(const RunContext& rc, const PointInput& pt, const DynamicPointP
     ++out.rows;
     if (!std::isfinite(distance) || !allFinite(out.values.data() + first, out.values.size() - first))
         return false;
-    // Rounded here, on the worker, to what the statement text would have stored.
-    out.values[first - 1] = storedDistance(distance);
+    // Rounded here, on the worker, to what the statement text would have stored. A measured
+    // distance is kept as measured: results and measurements pair up by equal distance.
+    if (step >= 0)
+        out.values[first - 1] = storedDistance(distance);
     for (std::size_t i = first; i < out.values.size(); ++i)
         out.values[i] = stored(out.values[i]);
     return true;

@@ -445,6 +445,26 @@ TEST_F(DynamicRunTest, MeasuredRunPutsTheFaceAtEachMeasuredDistance) {
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Point ID: A")));
 }
 
+// The stored distance is the measured one to the last bit, so that the result row and its
+// measurement pair up by equal distance (as the dynamic chart joins them), also for a distance
+// that needs more than fifteen digits.
+TEST_F(DynamicRunTest, MeasuredRunStoresTheMeasuredDistanceExactly) {
+    const int sc = scenario(0, 1, 1);
+    panel(sc, PanelSpec{});
+    const int a = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
+    const double distances[] = {100.0 / 3.0, 0.1 + 0.2, -250.0 / 7.0, 120.0};
+    for (double d : distances)
+        measurement(sc, a, d);
+
+    ASSERT_TRUE(run(DynamicRunKind::None, sc));
+    EXPECT_EQ(scatRows(a), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS R JOIN SCAT_POINTS_DYNAMIC M "
+                                    "ON M.SPD_SP_ID = R.SPDR_SP_ID AND M.SPD_DIST_TO_FACE = R.SPDR_DIST_TO_FACE "
+                                    "WHERE R.SPDR_SP_ID = %1")
+                         .arg(a)),
+              4);
+}
+
 // Many points without measurements: one question, not one box per point; after a Yes the others
 // are only listed in the progress log.
 TEST_F(DynamicRunTest, MeasuredRunAsksOnceAboutPointsWithoutMeasurements) {
