@@ -77,6 +77,8 @@ struct ParcelVertex {
     int PPP_ORDER = 0;
     double PPP_X = 0.0, PPP_Y = 0.0, PPP_Z = 0.0;
     double PPP_X_EDGE = 0.0, PPP_Y_EDGE = 0.0;
+    /// The stored edge coordinates were null (PPP_X_EDGE / PPP_Y_EDGE then hold PPP_X / PPP_Y).
+    bool xEdgeNull = false, yEdgeNull = false;
 };
 
 /// True unless the last vertex repeats the first exactly in X, Y and Z (an empty outline needs none).

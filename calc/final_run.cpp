@@ -212,8 +212,12 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
                 x.PPP_X = v.asDouble(2);
                 x.PPP_Y = v.asDouble(3);
                 x.PPP_Z = v.asDouble(4);
-                x.PPP_X_EDGE = v.asDouble(5);
-                x.PPP_Y_EDGE = v.asDouble(6);
+                // An edge coordinate never typed stands for the vertex itself, as the editor's
+                // parcel check fills it, not for the origin.
+                x.xEdgeNull = v.isNull(5);
+                x.yEdgeNull = v.isNull(6);
+                x.PPP_X_EDGE = x.xEdgeNull ? x.PPP_X : v.asDouble(5);
+                x.PPP_Y_EDGE = x.yEdgeNull ? x.PPP_Y : v.asDouble(6);
                 p.vertices.push_back(x);
             }
             v.close();
@@ -696,10 +700,11 @@ void FinalRun::prepareParcels()
 {
     namespace PPP = sc::POLY_PANEL_POINTS;
     plat::db::Statement insert(
-        &mTx, QStringLiteral("insert into %1 (%2, %3, %4, %5, %6, %7, %8) values (:SC, :PP, 1, :ORD, :X, :Y, :Z) "
-                             "returning %9")
+        &mTx, QStringLiteral("insert into %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10) "
+                             "values (:SC, :PP, 1, :ORD, :X, :Y, :Z, :XE, :YE) returning %11")
                   .arg(n(PPP::kTable), n(PPP::PPP_SC_ID), n(PPP::PPP_PP_ID), n(PPP::PPP_ACTIVE_OPT),
-                       n(PPP::PPP_ORDER), n(PPP::PPP_X), n(PPP::PPP_Y), n(PPP::PPP_Z), n(PPP::PPP_ID)));
+                       n(PPP::PPP_ORDER), n(PPP::PPP_X), n(PPP::PPP_Y), n(PPP::PPP_Z), n(PPP::PPP_X_EDGE),
+                       n(PPP::PPP_Y_EDGE), n(PPP::PPP_ID)));
     plat::db::Statement remove(
         &mTx, QStringLiteral("delete from %1 where %2 = :ID").arg(n(PPP::kTable), n(PPP::PPP_ID)));
     plat::db::Statement reverse(&mTx, QStringLiteral("update %1 set %2 = -%2 where %3 = :PP")
@@ -710,7 +715,8 @@ void FinalRun::prepareParcels()
         std::vector<ParcelVertex>& v = parcel.vertices;
         if (parcelNeedsClosingVertex(v)) {
             // The closing vertex gets the next order and the exact coordinates, so it is read last
-            // and a later check finds the outline closed.
+            // and a later check finds the outline closed; it repeats the first vertex's edge
+            // coordinates too, which a parcel with typed edges sweeps.
             int maxOrder = 0;
             for (const ParcelVertex& x : v)
                 maxOrder = std::max(maxOrder, x.PPP_ORDER);
@@ -722,6 +728,14 @@ void FinalRun::prepareParcels()
             insert.param(QStringLiteral("X")).setDouble(closing.PPP_X);
             insert.param(QStringLiteral("Y")).setDouble(closing.PPP_Y);
             insert.param(QStringLiteral("Z")).setDouble(closing.PPP_Z);
+            if (closing.xEdgeNull)
+                insert.param(QStringLiteral("XE")).setNull();
+            else
+                insert.param(QStringLiteral("XE")).setDouble(closing.PPP_X_EDGE);
+            if (closing.yEdgeNull)
+                insert.param(QStringLiteral("YE")).setNull();
+            else
+                insert.param(QStringLiteral("YE")).setDouble(closing.PPP_Y_EDGE);
             insert.execute();
             closing.PPP_ID = int(insert.asInt64(0));
             v.push_back(closing);
@@ -765,6 +779,7 @@ void FinalRun::prepareParcels()
                 edge.execute();
                 v[k].PPP_X_EDGE = xe;
                 v[k].PPP_Y_EDGE = ye;
+                v[k].xEdgeNull = v[k].yEdgeNull = false;
                 if (mOptions.debug) {
                     info(QStringLiteral("xi = ") + plat::format::format(u"%g", {xe}));
                     info(QStringLiteral("yi = ") + plat::format::format(u"%g", {ye}));

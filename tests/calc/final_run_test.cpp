@@ -475,6 +475,41 @@ TEST_F(FinalRunDbTest, DuplicateVerticesAreDeletedAndTheEdgeOffsetWritten)
     }
 }
 
+// A parcel with typed edge coordinates whose outline the run closes: the closing vertex must
+// repeat the first vertex's edge coordinates too, else the next run sweeps an edge towards the
+// origin. A vertex whose edge coordinates were never typed uses its own coordinates.
+TEST_F(FinalRunDbTest, ManualEdgeParcelClosedByTheRunGivesTheSameResultsNextRun)
+{
+    const int manual = addScenario("MAN", 1, 1);
+    const int plain = addScenario("PLN", 1, 1);
+    const int parcel = addParcel(manual, "PP1", {{1000, 1000, 0}, {2000, 1000, 0}, {2000, 1800, 0}, {1000, 1800, 0}},
+                                 {{"PP_EDGE_EFFECT_OPT", 2}});
+    // The first three vertices carry typed edges 50 inside; the fourth has none.
+    const double edges[3][2] = {{1050, 1050}, {1950, 1050}, {1950, 1750}};
+    const auto ids = rows(QStringLiteral("select PPP_ID from POLY_PANEL_POINTS where PPP_PP_ID = %1 order by PPP_ORDER")
+                              .arg(parcel));
+    for (int k = 0; k < 3; ++k)
+        exec(QStringLiteral("update POLY_PANEL_POINTS set PPP_X_EDGE = %1, PPP_Y_EDGE = %2 where PPP_ID = %3")
+                 .arg(edges[k][0])
+                 .arg(edges[k][1])
+                 .arg(ids[k][0].toInt()));
+    addParcel(plain, "PP1", {{1050, 1050, 0}, {1950, 1050, 0}, {1950, 1750, 0}, {1000, 1800, 0}, {1050, 1050, 0}});
+    const int a = addPoint(manual, "P1", 1400, 1300, 500.0, 1);
+    const int b = addPoint(plain, "P1", 1400, 1300, 500.0, 1);
+    ASSERT_TRUE(run(plain).completed);
+    const std::vector<double> expected = scatteredResults(b);
+
+    ASSERT_TRUE(run(manual).completed);
+    EXPECT_EQ(scatteredResults(a), expected);
+    const auto stored = rows(
+        QStringLiteral("select PPP_X_EDGE, PPP_Y_EDGE from POLY_PANEL_POINTS where PPP_PP_ID = %1 order by PPP_ORDER")
+            .arg(parcel));
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(stored.back(), stored.front());
+    ASSERT_TRUE(run(manual).completed);
+    EXPECT_EQ(scatteredResults(a), expected);
+}
+
 TEST_F(FinalRunDbTest, PointBelowAParcelVertexGetsNoContributionAndALine)
 {
     const int sc = addScenario("INV", 1, 1);
