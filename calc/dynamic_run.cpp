@@ -577,6 +577,13 @@ PointOutcome computePoint(const RunContext& rc, const PointInput& pt) {
         return fail(order, true);
     for (int i = 0; i <= panel.steps; ++i) {
         const PanelEdges face = advancedEdges(effective, panel.direction, i * panel.increment);
+        // A negative increment draws the face back; past the opposite edge the panel would be
+        // inside out, so that step is refused as an inverted panel is at the start.
+        if (i > 0) {
+            const QString stepOrder = edgeOrderText(face, rc.texts);
+            if (!stepOrder.isEmpty())
+                return fail(stepOrder, true);
+        }
         if (!addPosition(rc, pt, p, face, i, intervalDistanceToFace(panel, i, pt.x, pt.y), out))
             return fail(notFinite, false);
     }

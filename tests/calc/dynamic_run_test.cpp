@@ -654,6 +654,54 @@ TEST_F(DynamicRunTest, TheBoundaryMessagesGoToTheProgressLogAndTheInvalidUOnlyIn
     EXPECT_FALSE(feedback.lines.contains(QStringLiteral("Calculations completed")));
 }
 
+// A negative increment moves the face back toward the opposite edge; a step that takes it beyond
+// that edge would turn the panel inside out (uplift instead of subsidence) and is refused like an
+// inverted panel at the start.
+TEST_F(DynamicRunTest, AFaceStepBeyondTheOppositeEdgeIsRefused) {
+    struct Case {
+        int direction;
+        double faceStart;
+        bool grid;
+        QString message;
+    };
+    const QString suffix = QStringLiteral("\r\nProcedure Aborted.");
+    const Case cases[] = {
+        {kAdvanceEast, 200.0, true, QStringLiteral("Panel PNL1: West boundary > East boundary.") + suffix},
+        {kAdvanceWest, 800.0, false, QStringLiteral("Panel: PNL1: West boundary > East boundary.") + suffix},
+        {kAdvanceNorth, 200.0, true, QStringLiteral("Panel PNL1: South boundary > North boundary.") + suffix},
+        {kAdvanceSouth, 400.0, false, QStringLiteral("Panel: PNL1: South boundary > North boundary") + suffix},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction);
+        PanelSpec spec;
+        spec.direction = c.direction;
+        spec.faceStart = c.faceStart;
+        spec.increment = -100.0;
+        spec.steps = 8;
+        const int sc = scenario(0, c.grid ? 0 : 1, 0);
+        panel(sc, spec);
+        if (c.grid) {
+            const int gp = grid(sc);
+            const int gpd = node(sc, gp, 100.0, 100.0, 0.0);
+            oldGridRow(sc, gp, gpd);
+            EXPECT_FALSE(run(DynamicRunKind::Grid, sc, gp));
+            EXPECT_EQ(gridRows(gpd), 1);
+        } else {
+            const int sp = point(sc, QStringLiteral("A"), 1, 500.0, 300.0, 0.0);
+            oldScatRow(sc, sp);
+            EXPECT_FALSE(run(DynamicRunKind::Scattered, sc));
+            EXPECT_EQ(scatRows(sp), 1);
+        }
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        EXPECT_TRUE(feedback.lines.contains(c.message));
+        EXPECT_FALSE(feedback.lines.contains(QStringLiteral("Calculations completed")));
+        dialogs.clear();
+        feedback.lines.clear();
+        if (tr.inTransaction())
+            tr.rollback();
+    }
+}
+
 TEST_F(DynamicRunTest, ALaterPointThatFailsRollsBackEveryRowAlreadyWritten) {
     const int sc = scenario(0, 0, 0);
     panel(sc, PanelSpec{});
