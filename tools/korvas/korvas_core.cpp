@@ -111,6 +111,12 @@ int Korvas::MigrateDatabase() {
         Log(QStringLiteral("Source File NOT Available: ") + DBPath);
         return kExitMissingOrBackupFailed;
     }
+    // gbak reads "name:path" as a database on the server "name", relative or not: it would back up
+    // another database than the file checked above and restore onto that server.
+    if (DBPath.contains(QLatin1Char(':'))) {
+        Log(QStringLiteral("Source path holds a colon, which gbak reads as a server name: ") + DBPath);
+        return kExitMissingOrBackupFailed;
+    }
     const KorvasSettings settings = loadKorvasSettings(mEnvironment);
 
     Log(QStringLiteral("Source: ") + DBPath);

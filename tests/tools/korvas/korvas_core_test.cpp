@@ -331,5 +331,28 @@ TEST(Korvas, ASourceNamedLikeAnOptionReachesGbakAsAPath) {
     EXPECT_TRUE(folder.dataFiles().contains(QStringLiteral("-Mine5.fdb")));
 }
 
+TEST(Korvas, ASourcePathWithAColonIsRefusedBeforeGbakReadsItAsAServer) {
+    // gbak reads "name:path" as path on the server "name": the local file checked here would not
+    // be the database backed up, and the restore would go to that server too.
+    ToolFolder folder;
+    folder.installRecordingGbaks();
+    ASSERT_TRUE(QDir().mkpath(folder.data(QStringLiteral("nohost.invalid:"))));
+    // The tools cannot even create it there: it is made beside and moved in.
+    test::createDatabase(folder.data(QStringLiteral("Mine.fdb")));
+    ASSERT_TRUE(QFile::rename(folder.data(QStringLiteral("Mine.fdb")),
+                              folder.data(QStringLiteral("nohost.invalid:/Mine.fdb"))));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.data(QString())));
+
+    for (const QString& source : {QStringLiteral("nohost.invalid:/Mine.fdb"),
+                                  folder.data(QStringLiteral("nohost.invalid:/Mine.fdb"))}) {
+        const Migration run = migrate(folder, {source});
+        EXPECT_EQ(run.exitCode, 1) << source.toStdString();
+        EXPECT_TRUE(run.messages().last().endsWith(source)) << run.messages().last().toStdString();
+        EXPECT_TRUE(folder.recordedArguments("FB25").isEmpty()) << source.toStdString();
+    }
+    QDir::setCurrent(before);
+}
+
 } // namespace
 } // namespace korvas
