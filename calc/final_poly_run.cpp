@@ -375,6 +375,10 @@ bool addParcelInfluence(const ParcelKernel& parcel, double Xs, double Ys, double
     const double rp = (Zs - parcel.elevation) / parcel.tanB;
     PolySectorSums s{};
     const std::size_t n = parcel.x.size();
+    // Without an outline there is nothing to sweep, and the coefficients below could divide by a
+    // zero radius and spoil the point's sum.
+    if (n == 0)
+        return true;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t next = k + 1 < n ? k + 1 : k; // the last vertex pairs with itself
         const double z1 = parcel.z[k];

@@ -281,4 +281,27 @@ TEST(FinalPolyRun, PointsAlongAnEdgeLineStayFinite)
     }
 }
 
+// An active parcel without vertices adds nothing, also at a point level with its seam, where its
+// coefficients divide by a zero influence radius: the other parcels' sums stay as they were.
+TEST(FinalPolyRun, ParcelWithoutVerticesAddsNothing)
+{
+    kelb::ParcelKernel empty;
+    empty.code = QStringLiteral("PP0");
+    empty.S = -1.2;
+    empty.B = 0.3;
+    empty.tanB = 2.0;
+    empty.elevation = 500.0;
+    kelb::TPointDeformation sum;
+    sum.SU = -0.5;
+    sum.TX = 0.01;
+    sum.GXY = 0.002;
+    for (double Zs : {500.0, 400.0, 600.0}) {
+        kelb::TPointDeformation s = sum;
+        kelb::addParcelInfluence(empty, 10.0, 20.0, Zs, s, false, nullptr);
+        const Components got = components(s), want = components(sum);
+        for (int c = 0; c < 10; ++c)
+            EXPECT_EQ(got[c], want[c]) << kNames[c] << " at Zs " << Zs;
+    }
+}
+
 } // namespace
