@@ -732,6 +732,11 @@ private:
                              QStringLiteral("The rate of panel advance (mining rate) should be > 0.") +
                              kSuffix,
                          false);
+        // Behind the face the time function decays only for a time factor of 0 or more; a negative
+        // one would make the lag grow without bound and the dynamic values meaningless.
+        if (in.panel.timeFactor < 0.0)
+            return abort(texts.prefix + QStringLiteral("The time factor should not be negative.") + kSuffix,
+                         false);
         // Any other direction would leave the face undefined.
         if (in.panel.direction < kAdvanceWest || in.panel.direction > kAdvanceNorth)
             return abort(

@@ -547,6 +547,11 @@ TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows) {
          QStringLiteral("Panel: : Panel not enabled for dynamic analysis") + suffix},
         {"rate", 0, 0, 0, [](PanelSpec& p) { p.rate = 0.0; },
          QStringLiteral("Panel PNL1: The rate of panel advance (mining rate) should be > 0.") + suffix},
+        // A negative time factor would let the lag grow without bound behind the face.
+        {"negative time factor", 0, 0, 0, [](PanelSpec& p) { p.timeFactor = -0.05; },
+         QStringLiteral("Panel PNL1: The time factor should not be negative.") + suffix},
+        {"negative time factor measured", 2, 1, 0, [](PanelSpec& p) { p.timeFactor = -0.05; },
+         QStringLiteral("Panel: PNL1: The time factor should not be negative.") + suffix},
         {"direction", 1, 0, 0, [](PanelSpec& p) { p.direction = 4; },
          QStringLiteral(
              "Panel: PNL1: The advance direction should be 0 (west), 1 (east), 2 (south) or 3 (north).") +
