@@ -166,6 +166,11 @@ int Korvas::MigrateDatabase() {
         Log(QStringLiteral("Restore FAILED with exit code: ") + QString::number(result));
         return kExitRestoreFailed;
     }
+    // A gbak that ends well without writing its file must not cost the earlier target its name.
+    if (!QFileInfo(restoreTemp).isFile()) {
+        Log(QStringLiteral("Restore FAILED: gbak ended without writing ") + restoreTemp);
+        return kExitRestoreFailed;
+    }
     if (!replaceFile(restoreTemp, NewDB, reason)) {
         // The earlier target cannot be replaced in place: move it aside under a time stamp first.
         const QFileInfo old(NewDB);
@@ -174,8 +179,12 @@ int Korvas::MigrateDatabase() {
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
                                   QLatin1Char('-') + old.fileName();
             QString asideReason;
-            if (replaceFile(NewDB, aside, asideReason) && replaceFile(restoreTemp, NewDB, reason))
-                reason.clear();
+            if (replaceFile(NewDB, aside, asideReason)) {
+                if (replaceFile(restoreTemp, NewDB, reason))
+                    reason.clear();
+                else // the earlier target goes back to its name
+                    replaceFile(aside, NewDB, asideReason);
+            }
         }
         if (!reason.isEmpty()) {
             Log(QStringLiteral("Restore FAILED: cannot replace %1: %2; the restored database is kept as %3")

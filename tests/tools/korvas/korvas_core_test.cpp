@@ -151,6 +151,25 @@ TEST(Korvas, ATargetThatCannotBeReplacedInPlaceIsMovedAsideUnderATimeStamp) {
     EXPECT_EQ(test::readFile(folder.data(aside.first() + QStringLiteral("/kept.txt"))), QByteArray("kept"));
 }
 
+TEST(Korvas, ARestoreThatReportsSuccessButWritesNothingKeepsTheEarlierTargetInPlace) {
+    ToolFolder folder;
+    folder.installRecordingGbak("FB25");
+    folder.writeGbak("FB50", QStringLiteral("exit 0"));
+    const QString source = folder.data(QStringLiteral("Mine.fdb"));
+    test::createDatabase(source);
+    test::writeFile(folder.data(QStringLiteral("Mine5.fdb")), "earlier target");
+
+    const Migration run = migrate(folder, {source});
+
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_FALSE(run.messages().contains(QStringLiteral("Migration finished.")));
+    EXPECT_EQ(test::readFile(folder.data(QStringLiteral("Mine5.fdb"))), QByteArray("earlier target"));
+    EXPECT_EQ(folder.dataFiles(), (QStringList{QStringLiteral("Mine.fbk"), QStringLiteral("Mine.fdb"),
+                                               QStringLiteral("Mine5.fdb")}));
+    // No line claims a restored database that does not exist.
+    EXPECT_FALSE(run.messages().last().contains(QStringLiteral("is kept as"))) << run.messages().last().toStdString();
+}
+
 struct MissingCase {
     bool fb25;
     bool fb50;
