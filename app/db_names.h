@@ -71,7 +71,7 @@ inline constexpr std::array<Column, 22> kColumns{{
     {"PR_DATE_CREATED", "DATE"},
     {"PR_DATE_MODIFIED_LAST", "DATE"},
 }};
-}  // namespace PROJECTS
+} // namespace PROJECTS
 
 namespace SCENARIOS {
 inline constexpr char kTable[] = "SCENARIOS";
@@ -218,7 +218,7 @@ inline constexpr std::array<Column, 69> kColumns{{
     {"SC_SB_SC_STEP", "DOUBLE PRECISION"},
     {"SC_SB_DEDGE_OPT", "INTEGER"},
 }};
-}  // namespace SCENARIOS
+} // namespace SCENARIOS
 
 namespace SCENARIO_MAPS {
 inline constexpr char kTable[] = "SCENARIO_MAPS";
@@ -235,7 +235,7 @@ inline constexpr std::array<Column, 4> kColumns{{
     {"SM_DATA", "BLOB"},
     {"SM_FLAG", "SMALLINT"},
 }};
-}  // namespace SCENARIO_MAPS
+} // namespace SCENARIO_MAPS
 
 namespace RECT_PANELS {
 inline constexpr char kTable[] = "RECT_PANELS";
@@ -332,7 +332,7 @@ inline constexpr std::array<Column, 44> kColumns{{
     {"RP_DYNAMIC_TIME_FACTOR", "DOUBLE PRECISION"},
     {"RP_DYNAMIC_FACE_PLOT_OPT", "INTEGER"},
 }};
-}  // namespace RECT_PANELS
+} // namespace RECT_PANELS
 
 namespace POLY_PANELS {
 inline constexpr char kTable[] = "POLY_PANELS";
@@ -397,7 +397,7 @@ inline constexpr std::array<Column, 28> kColumns{{
     {"PP_DYNAMIC_FACE_START_LOC", "DOUBLE PRECISION"},
     {"PP_DYNAMIC_TIME_FACTOR", "DOUBLE PRECISION"},
 }};
-}  // namespace POLY_PANELS
+} // namespace POLY_PANELS
 
 namespace POLY_PANEL_POINTS {
 inline constexpr char kTable[] = "POLY_PANEL_POINTS";
@@ -430,7 +430,7 @@ inline constexpr std::array<Column, 12> kColumns{{
     {"PPP_X_EDGE", "DOUBLE PRECISION"},
     {"PPP_Y_EDGE", "DOUBLE PRECISION"},
 }};
-}  // namespace POLY_PANEL_POINTS
+} // namespace POLY_PANEL_POINTS
 
 namespace SCAT_POINTS {
 inline constexpr char kTable[] = "SCAT_POINTS";
@@ -549,7 +549,7 @@ inline constexpr std::array<Column, 55> kColumns{{
     {"SP_EYG", "DOUBLE PRECISION"},
     {"SP_GXYG", "DOUBLE PRECISION"},
 }};
-}  // namespace SCAT_POINTS
+} // namespace SCAT_POINTS
 
 namespace SCAT_POINTS_DYNAMIC {
 inline constexpr char kTable[] = "SCAT_POINTS_DYNAMIC";
@@ -580,7 +580,7 @@ inline constexpr std::array<Column, 11> kColumns{{
     {"SPD_EM", "DOUBLE PRECISION"},
     {"SPD_EG", "DOUBLE PRECISION"},
 }};
-}  // namespace SCAT_POINTS_DYNAMIC
+} // namespace SCAT_POINTS_DYNAMIC
 
 namespace GRID_POINTS {
 inline constexpr char kTable[] = "GRID_POINTS";
@@ -637,7 +637,7 @@ inline constexpr std::array<Column, 24> kColumns{{
     {"GP_DIP_DIRECTION", "DOUBLE PRECISION"},
     {"GP_DIP", "DOUBLE PRECISION"},
 }};
-}  // namespace GRID_POINTS
+} // namespace GRID_POINTS
 
 namespace GRID_POINT_DETAILS {
 inline constexpr char kTable[] = "GRID_POINT_DETAILS";
@@ -706,7 +706,7 @@ inline constexpr std::array<Column, 30> kColumns{{
     {"GPD_GXYG", "DOUBLE PRECISION"},
     {"GPD_Z_CORR", "DOUBLE PRECISION"},
 }};
-}  // namespace GRID_POINT_DETAILS
+} // namespace GRID_POINT_DETAILS
 
 namespace SCAT_POINTS_DYN_RESULTS {
 inline constexpr char kTable[] = "SCAT_POINTS_DYN_RESULTS";
@@ -801,7 +801,7 @@ inline constexpr std::array<Column, 43> kColumns{{
     {"SPDR_VY_SLOPE", "DOUBLE PRECISION"},
     {"SPDR_VY_SLOPE_ROT", "DOUBLE PRECISION"},
 }};
-}  // namespace SCAT_POINTS_DYN_RESULTS
+} // namespace SCAT_POINTS_DYN_RESULTS
 
 namespace GRID_POINT_DYN_RESULTS {
 inline constexpr char kTable[] = "GRID_POINT_DYN_RESULTS";
@@ -858,7 +858,7 @@ inline constexpr std::array<Column, 24> kColumns{{
     {"GPDR_VY_SLOPE", "DOUBLE PRECISION"},
     {"GPDR_VY_SLOPE_FINAL", "DOUBLE PRECISION"},
 }};
-}  // namespace GRID_POINT_DYN_RESULTS
+} // namespace GRID_POINT_DYN_RESULTS
 
 namespace STATIC_CALIB_RESULTS {
 inline constexpr char kTable[] = "STATIC_CALIB_RESULTS";
@@ -897,7 +897,7 @@ inline constexpr std::array<Column, 15> kColumns{{
     {"SBR_SMAX", "DOUBLE PRECISION"},
     {"SBR_TANB", "DOUBLE PRECISION"},
 }};
-}  // namespace STATIC_CALIB_RESULTS
+} // namespace STATIC_CALIB_RESULTS
 
 namespace STATIC_CALIB_RESULTS_DET {
 inline constexpr char kTable[] = "STATIC_CALIB_RESULTS_DET";
@@ -946,7 +946,7 @@ inline constexpr std::array<Column, 20> kColumns{{
     {"SBRD_VY_MEASURED", "DOUBLE PRECISION"},
     {"SBRD_VY_SLOPE", "DOUBLE PRECISION"},
 }};
-}  // namespace STATIC_CALIB_RESULTS_DET
+} // namespace STATIC_CALIB_RESULTS_DET
 
 namespace DYNAM_CALIB_RESULTS {
 inline constexpr char kTable[] = "DYNAM_CALIB_RESULTS";
@@ -985,7 +985,7 @@ inline constexpr std::array<Column, 15> kColumns{{
     {"DBR_TANB", "DOUBLE PRECISION"},
     {"DBR_TIME_FACTOR", "DOUBLE PRECISION"},
 }};
-}  // namespace DYNAM_CALIB_RESULTS
+} // namespace DYNAM_CALIB_RESULTS
 
 namespace DYNAM_CALIB_RESULTS_DET {
 inline constexpr char kTable[] = "DYNAM_CALIB_RESULTS_DET";
@@ -1044,7 +1044,7 @@ inline constexpr std::array<Column, 25> kColumns{{
     {"DBRD_VY_MEASURED", "DOUBLE PRECISION"},
     {"DBRD_VY_SLOPE", "DOUBLE PRECISION"},
 }};
-}  // namespace DYNAM_CALIB_RESULTS_DET
+} // namespace DYNAM_CALIB_RESULTS_DET
 
 namespace PROF_FUNCTION {
 inline constexpr char kTable[] = "PROF_FUNCTION";
@@ -1097,7 +1097,7 @@ inline constexpr std::array<Column, 22> kColumns{{
     {"PF_PLOT_DRAW_ANGLE_OPT", "INTEGER"},
     {"PF_EXTR_RATIO", "NUMERIC(9,2)"},
 }};
-}  // namespace PROF_FUNCTION
+} // namespace PROF_FUNCTION
 
 namespace PROF_FUNCTION_RESULTS {
 inline constexpr char kTable[] = "PROF_FUNCTION_RESULTS";
@@ -1116,7 +1116,7 @@ inline constexpr std::array<Column, 5> kColumns{{
     {"PFR_DISTANCE", "DOUBLE PRECISION"},
     {"PFR_SUBSIDENCE", "DOUBLE PRECISION"},
 }};
-}  // namespace PROF_FUNCTION_RESULTS
+} // namespace PROF_FUNCTION_RESULTS
 
 namespace SUPER_CRIT_SF {
 inline constexpr char kTable[] = "SUPER_CRIT_SF";
@@ -1153,7 +1153,7 @@ inline constexpr std::array<Column, 14> kColumns{{
     {"SF_PANEL_TYPE_OPT", "INTEGER"},
     {"SF_SSF", "DOUBLE PRECISION"},
 }};
-}  // namespace SUPER_CRIT_SF
+} // namespace SUPER_CRIT_SF
 
 namespace EDGE_EFFECT {
 inline constexpr char kTable[] = "EDGE_EFFECT";
@@ -1190,7 +1190,7 @@ inline constexpr std::array<Column, 14> kColumns{{
     {"EF_CALC_MODE_OPT", "INTEGER"},
     {"EF_EDGE_EFFECT", "DOUBLE PRECISION"},
 }};
-}  // namespace EDGE_EFFECT
+} // namespace EDGE_EFFECT
 
 namespace DRILLHOLES {
 inline constexpr char kTable[] = "DRILLHOLES";
@@ -1227,7 +1227,7 @@ inline constexpr std::array<Column, 14> kColumns{{
     {"DH_DATE_MODIFIED_LAST", "DATE"},
     {"DH_HR", "DOUBLE PRECISION"},
 }};
-}  // namespace DRILLHOLES
+} // namespace DRILLHOLES
 
 namespace DRILLHOLE_DATA {
 inline constexpr char kTable[] = "DRILLHOLE_DATA";
@@ -1250,7 +1250,7 @@ inline constexpr std::array<Column, 7> kColumns{{
     {"DD_DESCRIPTION", "VARCHAR(20)"},
     {"DD_HR_OPT", "INTEGER"},
 }};
-}  // namespace DRILLHOLE_DATA
+} // namespace DRILLHOLE_DATA
 
 namespace REGIONS {
 inline constexpr char kTable[] = "REGIONS";
@@ -1267,7 +1267,7 @@ inline constexpr std::array<Column, 4> kColumns{{
     {"RG_ORDER", "INTEGER"},
     {"RG_REGION", "VARCHAR(20)"},
 }};
-}  // namespace REGIONS
+} // namespace REGIONS
 
 namespace STATE_PARAMS {
 inline constexpr char kTable[] = "STATE_PARAMS";
@@ -1298,7 +1298,7 @@ inline constexpr std::array<Column, 11> kColumns{{
     {"ST_ORDER", "INTEGER"},
     {"ST_PRELOADED_OPT", "INTEGER"},
 }};
-}  // namespace STATE_PARAMS
+} // namespace STATE_PARAMS
 
 namespace REPORTS {
 inline constexpr char kTable[] = "REPORTS";
@@ -1349,7 +1349,7 @@ inline constexpr std::array<Column, 21> kColumns{{
     {"RE_PROF_DATA", "SMALLINT"},
     {"RE_PROF_RESULTS", "SMALLINT"},
 }};
-}  // namespace REPORTS
+} // namespace REPORTS
 
 namespace VERSION_DB {
 inline constexpr char kTable[] = "VERSION_DB";
@@ -1362,7 +1362,7 @@ inline constexpr std::array<Column, 3> kColumns{{
     {"VS_VERSION_APP", "VARCHAR(20)"},
     {"VS_VERSION_DB", "INTEGER"},
 }};
-}  // namespace VERSION_DB
+} // namespace VERSION_DB
 
 namespace CHART_OPTS {
 inline constexpr char kTable[] = "CHART_OPTS";
@@ -1471,7 +1471,7 @@ inline constexpr std::array<Column, 50> kColumns{{
     {"CT_BOTTOM_ONOFF", "SMALLINT"},
     {"CT_DEFAULT", "SMALLINT"},
 }};
-}  // namespace CHART_OPTS
+} // namespace CHART_OPTS
 
 /// One table of the schema: its name, key column (empty for `VERSION_DB`), key generator
 /// (empty likewise) and columns.
@@ -1485,33 +1485,57 @@ struct Table {
 
 /// Every table of the project database, parents before their children.
 inline constexpr std::array<Table, 27> kTables{{
-    {PROJECTS::kTable, PROJECTS::kKey, PROJECTS::kGenerator, PROJECTS::kColumns.data(), PROJECTS::kColumns.size()},
-    {SCENARIOS::kTable, SCENARIOS::kKey, SCENARIOS::kGenerator, SCENARIOS::kColumns.data(), SCENARIOS::kColumns.size()},
-    {SCENARIO_MAPS::kTable, SCENARIO_MAPS::kKey, SCENARIO_MAPS::kGenerator, SCENARIO_MAPS::kColumns.data(), SCENARIO_MAPS::kColumns.size()},
-    {RECT_PANELS::kTable, RECT_PANELS::kKey, RECT_PANELS::kGenerator, RECT_PANELS::kColumns.data(), RECT_PANELS::kColumns.size()},
-    {POLY_PANELS::kTable, POLY_PANELS::kKey, POLY_PANELS::kGenerator, POLY_PANELS::kColumns.data(), POLY_PANELS::kColumns.size()},
-    {POLY_PANEL_POINTS::kTable, POLY_PANEL_POINTS::kKey, POLY_PANEL_POINTS::kGenerator, POLY_PANEL_POINTS::kColumns.data(), POLY_PANEL_POINTS::kColumns.size()},
-    {SCAT_POINTS::kTable, SCAT_POINTS::kKey, SCAT_POINTS::kGenerator, SCAT_POINTS::kColumns.data(), SCAT_POINTS::kColumns.size()},
-    {SCAT_POINTS_DYNAMIC::kTable, SCAT_POINTS_DYNAMIC::kKey, SCAT_POINTS_DYNAMIC::kGenerator, SCAT_POINTS_DYNAMIC::kColumns.data(), SCAT_POINTS_DYNAMIC::kColumns.size()},
-    {GRID_POINTS::kTable, GRID_POINTS::kKey, GRID_POINTS::kGenerator, GRID_POINTS::kColumns.data(), GRID_POINTS::kColumns.size()},
-    {GRID_POINT_DETAILS::kTable, GRID_POINT_DETAILS::kKey, GRID_POINT_DETAILS::kGenerator, GRID_POINT_DETAILS::kColumns.data(), GRID_POINT_DETAILS::kColumns.size()},
-    {SCAT_POINTS_DYN_RESULTS::kTable, SCAT_POINTS_DYN_RESULTS::kKey, SCAT_POINTS_DYN_RESULTS::kGenerator, SCAT_POINTS_DYN_RESULTS::kColumns.data(), SCAT_POINTS_DYN_RESULTS::kColumns.size()},
-    {GRID_POINT_DYN_RESULTS::kTable, GRID_POINT_DYN_RESULTS::kKey, GRID_POINT_DYN_RESULTS::kGenerator, GRID_POINT_DYN_RESULTS::kColumns.data(), GRID_POINT_DYN_RESULTS::kColumns.size()},
-    {STATIC_CALIB_RESULTS::kTable, STATIC_CALIB_RESULTS::kKey, STATIC_CALIB_RESULTS::kGenerator, STATIC_CALIB_RESULTS::kColumns.data(), STATIC_CALIB_RESULTS::kColumns.size()},
-    {STATIC_CALIB_RESULTS_DET::kTable, STATIC_CALIB_RESULTS_DET::kKey, STATIC_CALIB_RESULTS_DET::kGenerator, STATIC_CALIB_RESULTS_DET::kColumns.data(), STATIC_CALIB_RESULTS_DET::kColumns.size()},
-    {DYNAM_CALIB_RESULTS::kTable, DYNAM_CALIB_RESULTS::kKey, DYNAM_CALIB_RESULTS::kGenerator, DYNAM_CALIB_RESULTS::kColumns.data(), DYNAM_CALIB_RESULTS::kColumns.size()},
-    {DYNAM_CALIB_RESULTS_DET::kTable, DYNAM_CALIB_RESULTS_DET::kKey, DYNAM_CALIB_RESULTS_DET::kGenerator, DYNAM_CALIB_RESULTS_DET::kColumns.data(), DYNAM_CALIB_RESULTS_DET::kColumns.size()},
-    {PROF_FUNCTION::kTable, PROF_FUNCTION::kKey, PROF_FUNCTION::kGenerator, PROF_FUNCTION::kColumns.data(), PROF_FUNCTION::kColumns.size()},
-    {PROF_FUNCTION_RESULTS::kTable, PROF_FUNCTION_RESULTS::kKey, PROF_FUNCTION_RESULTS::kGenerator, PROF_FUNCTION_RESULTS::kColumns.data(), PROF_FUNCTION_RESULTS::kColumns.size()},
-    {SUPER_CRIT_SF::kTable, SUPER_CRIT_SF::kKey, SUPER_CRIT_SF::kGenerator, SUPER_CRIT_SF::kColumns.data(), SUPER_CRIT_SF::kColumns.size()},
-    {EDGE_EFFECT::kTable, EDGE_EFFECT::kKey, EDGE_EFFECT::kGenerator, EDGE_EFFECT::kColumns.data(), EDGE_EFFECT::kColumns.size()},
-    {DRILLHOLES::kTable, DRILLHOLES::kKey, DRILLHOLES::kGenerator, DRILLHOLES::kColumns.data(), DRILLHOLES::kColumns.size()},
-    {DRILLHOLE_DATA::kTable, DRILLHOLE_DATA::kKey, DRILLHOLE_DATA::kGenerator, DRILLHOLE_DATA::kColumns.data(), DRILLHOLE_DATA::kColumns.size()},
+    {PROJECTS::kTable, PROJECTS::kKey, PROJECTS::kGenerator, PROJECTS::kColumns.data(),
+     PROJECTS::kColumns.size()},
+    {SCENARIOS::kTable, SCENARIOS::kKey, SCENARIOS::kGenerator, SCENARIOS::kColumns.data(),
+     SCENARIOS::kColumns.size()},
+    {SCENARIO_MAPS::kTable, SCENARIO_MAPS::kKey, SCENARIO_MAPS::kGenerator, SCENARIO_MAPS::kColumns.data(),
+     SCENARIO_MAPS::kColumns.size()},
+    {RECT_PANELS::kTable, RECT_PANELS::kKey, RECT_PANELS::kGenerator, RECT_PANELS::kColumns.data(),
+     RECT_PANELS::kColumns.size()},
+    {POLY_PANELS::kTable, POLY_PANELS::kKey, POLY_PANELS::kGenerator, POLY_PANELS::kColumns.data(),
+     POLY_PANELS::kColumns.size()},
+    {POLY_PANEL_POINTS::kTable, POLY_PANEL_POINTS::kKey, POLY_PANEL_POINTS::kGenerator,
+     POLY_PANEL_POINTS::kColumns.data(), POLY_PANEL_POINTS::kColumns.size()},
+    {SCAT_POINTS::kTable, SCAT_POINTS::kKey, SCAT_POINTS::kGenerator, SCAT_POINTS::kColumns.data(),
+     SCAT_POINTS::kColumns.size()},
+    {SCAT_POINTS_DYNAMIC::kTable, SCAT_POINTS_DYNAMIC::kKey, SCAT_POINTS_DYNAMIC::kGenerator,
+     SCAT_POINTS_DYNAMIC::kColumns.data(), SCAT_POINTS_DYNAMIC::kColumns.size()},
+    {GRID_POINTS::kTable, GRID_POINTS::kKey, GRID_POINTS::kGenerator, GRID_POINTS::kColumns.data(),
+     GRID_POINTS::kColumns.size()},
+    {GRID_POINT_DETAILS::kTable, GRID_POINT_DETAILS::kKey, GRID_POINT_DETAILS::kGenerator,
+     GRID_POINT_DETAILS::kColumns.data(), GRID_POINT_DETAILS::kColumns.size()},
+    {SCAT_POINTS_DYN_RESULTS::kTable, SCAT_POINTS_DYN_RESULTS::kKey, SCAT_POINTS_DYN_RESULTS::kGenerator,
+     SCAT_POINTS_DYN_RESULTS::kColumns.data(), SCAT_POINTS_DYN_RESULTS::kColumns.size()},
+    {GRID_POINT_DYN_RESULTS::kTable, GRID_POINT_DYN_RESULTS::kKey, GRID_POINT_DYN_RESULTS::kGenerator,
+     GRID_POINT_DYN_RESULTS::kColumns.data(), GRID_POINT_DYN_RESULTS::kColumns.size()},
+    {STATIC_CALIB_RESULTS::kTable, STATIC_CALIB_RESULTS::kKey, STATIC_CALIB_RESULTS::kGenerator,
+     STATIC_CALIB_RESULTS::kColumns.data(), STATIC_CALIB_RESULTS::kColumns.size()},
+    {STATIC_CALIB_RESULTS_DET::kTable, STATIC_CALIB_RESULTS_DET::kKey, STATIC_CALIB_RESULTS_DET::kGenerator,
+     STATIC_CALIB_RESULTS_DET::kColumns.data(), STATIC_CALIB_RESULTS_DET::kColumns.size()},
+    {DYNAM_CALIB_RESULTS::kTable, DYNAM_CALIB_RESULTS::kKey, DYNAM_CALIB_RESULTS::kGenerator,
+     DYNAM_CALIB_RESULTS::kColumns.data(), DYNAM_CALIB_RESULTS::kColumns.size()},
+    {DYNAM_CALIB_RESULTS_DET::kTable, DYNAM_CALIB_RESULTS_DET::kKey, DYNAM_CALIB_RESULTS_DET::kGenerator,
+     DYNAM_CALIB_RESULTS_DET::kColumns.data(), DYNAM_CALIB_RESULTS_DET::kColumns.size()},
+    {PROF_FUNCTION::kTable, PROF_FUNCTION::kKey, PROF_FUNCTION::kGenerator, PROF_FUNCTION::kColumns.data(),
+     PROF_FUNCTION::kColumns.size()},
+    {PROF_FUNCTION_RESULTS::kTable, PROF_FUNCTION_RESULTS::kKey, PROF_FUNCTION_RESULTS::kGenerator,
+     PROF_FUNCTION_RESULTS::kColumns.data(), PROF_FUNCTION_RESULTS::kColumns.size()},
+    {SUPER_CRIT_SF::kTable, SUPER_CRIT_SF::kKey, SUPER_CRIT_SF::kGenerator, SUPER_CRIT_SF::kColumns.data(),
+     SUPER_CRIT_SF::kColumns.size()},
+    {EDGE_EFFECT::kTable, EDGE_EFFECT::kKey, EDGE_EFFECT::kGenerator, EDGE_EFFECT::kColumns.data(),
+     EDGE_EFFECT::kColumns.size()},
+    {DRILLHOLES::kTable, DRILLHOLES::kKey, DRILLHOLES::kGenerator, DRILLHOLES::kColumns.data(),
+     DRILLHOLES::kColumns.size()},
+    {DRILLHOLE_DATA::kTable, DRILLHOLE_DATA::kKey, DRILLHOLE_DATA::kGenerator,
+     DRILLHOLE_DATA::kColumns.data(), DRILLHOLE_DATA::kColumns.size()},
     {REGIONS::kTable, REGIONS::kKey, REGIONS::kGenerator, REGIONS::kColumns.data(), REGIONS::kColumns.size()},
-    {STATE_PARAMS::kTable, STATE_PARAMS::kKey, STATE_PARAMS::kGenerator, STATE_PARAMS::kColumns.data(), STATE_PARAMS::kColumns.size()},
+    {STATE_PARAMS::kTable, STATE_PARAMS::kKey, STATE_PARAMS::kGenerator, STATE_PARAMS::kColumns.data(),
+     STATE_PARAMS::kColumns.size()},
     {REPORTS::kTable, REPORTS::kKey, REPORTS::kGenerator, REPORTS::kColumns.data(), REPORTS::kColumns.size()},
     {VERSION_DB::kTable, "", "", VERSION_DB::kColumns.data(), VERSION_DB::kColumns.size()},
-    {CHART_OPTS::kTable, CHART_OPTS::kKey, CHART_OPTS::kGenerator, CHART_OPTS::kColumns.data(), CHART_OPTS::kColumns.size()},
+    {CHART_OPTS::kTable, CHART_OPTS::kKey, CHART_OPTS::kGenerator, CHART_OPTS::kColumns.data(),
+     CHART_OPTS::kColumns.size()},
 }};
 
 /// Generators. The program draws keys itself only from these twelve, with
@@ -1532,11 +1556,11 @@ inline constexpr char GEN_STATIC_CALIB_RESULTS_ID[] = "GEN_STATIC_CALIB_RESULTS_
 inline constexpr char GEN_Dynam_CALIB_RESULTS_ID[] = "GEN_Dynam_CALIB_RESULTS_ID";
 
 /// The twelve generators above.
-inline constexpr std::array<std::string_view, 12> kDrawn{{
-    GEN_projects_ID, GEN_scenarios_ID, GEN_scenario_maps_ID, GEN_rect_panels_ID, GEN_poly_panels_ID,
-    GEN_poly_panel_points_ID, GEN_scat_points_ID, GEN_scat_points_dynamic_ID, GEN_grid_points_ID,
-    GEN_grid_point_details_ID, GEN_STATIC_CALIB_RESULTS_ID, GEN_Dynam_CALIB_RESULTS_ID}};
-}  // namespace generators
+inline constexpr std::array<std::string_view, 12> kDrawn{
+    {GEN_projects_ID, GEN_scenarios_ID, GEN_scenario_maps_ID, GEN_rect_panels_ID, GEN_poly_panels_ID,
+     GEN_poly_panel_points_ID, GEN_scat_points_ID, GEN_scat_points_dynamic_ID, GEN_grid_points_ID,
+     GEN_grid_point_details_ID, GEN_STATIC_CALIB_RESULTS_ID, GEN_Dynam_CALIB_RESULTS_ID}};
+} // namespace generators
 
 /// A stored procedure and the names of its parameters, comma-separated in declaration order
 /// (callers that bind by name use exactly these).
@@ -1643,6 +1667,6 @@ inline constexpr std::array<Procedure, 28> kAll{{
     {CALC_AVERAGE_Elevation, "SC_ID", "SP_ELEVATION_AVG,GP_ELEVATION_AVG"},
     {calc_percent_hardrock, "DH_ID", "HARDROCK,HARD_LENGTH,HOLE_LENGTH"},
 }};
-}  // namespace procedures
+} // namespace procedures
 
-}  // namespace kelb::schema
+} // namespace kelb::schema

@@ -12,9 +12,13 @@
 
 namespace kelb {
 
-TPoint2D MakePoint2D(double x, double y) { return TPoint2D{x, y}; }
+TPoint2D MakePoint2D(double x, double y) {
+    return TPoint2D{x, y};
+}
 
-TEdge MakeEdge(int a, int b) { return TEdge{a, b}; }
+TEdge MakeEdge(int a, int b) {
+    return TEdge{a, b};
+}
 
 namespace {
 
@@ -29,29 +33,25 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon() / 2.0; // 2^-
 constexpr double kOrientBound = (3.0 + 16.0 * kEpsilon) * kEpsilon;
 constexpr double kInCircleBound = (10.0 + 96.0 * kEpsilon) * kEpsilon;
 
-inline void twoSum(double a, double b, double& x, double& y)
-{
+inline void twoSum(double a, double b, double& x, double& y) {
     x = a + b;
     const double bVirtual = x - a;
     const double aVirtual = x - bVirtual;
     y = (a - aVirtual) + (b - bVirtual);
 }
 
-inline void fastTwoSum(double a, double b, double& x, double& y)
-{
+inline void fastTwoSum(double a, double b, double& x, double& y) {
     x = a + b;
     y = b - (x - a);
 }
 
-inline void twoProduct(double a, double b, double& x, double& y)
-{
+inline void twoProduct(double a, double b, double& x, double& y) {
     x = a * b;
     y = std::fma(a, b, -x);
 }
 
 // a - b as an expansion of at most two components; returns its length.
-int differenceExpansion(double a, double b, double* h)
-{
+int differenceExpansion(double a, double b, double* h) {
     const double x = a - b;
     const double bVirtual = a - x;
     const double aVirtual = x + bVirtual;
@@ -66,8 +66,7 @@ int differenceExpansion(double a, double b, double* h)
 }
 
 // e + f; e and f hold at least one component. Zero components are dropped (a zero result keeps one).
-int sumExpansions(int eLength, const double* e, int fLength, const double* f, double* h)
-{
+int sumExpansions(int eLength, const double* e, int fLength, const double* f, double* h) {
     double q = f[0];
     int last = 0;
     for (int i = 0; i < eLength; ++i) {
@@ -98,8 +97,7 @@ int sumExpansions(int eLength, const double* e, int fLength, const double* f, do
     return length;
 }
 
-int scaleExpansion(int eLength, const double* e, double b, double* h)
-{
+int scaleExpansion(int eLength, const double* e, double b, double* h) {
     double q = 0.0;
     double low = 0.0;
     twoProduct(e[0], b, q, low);
@@ -130,13 +128,8 @@ struct Expansion {
     std::array<double, kCapacity> v;
     int n = 1;
     Expansion() { v[0] = 0.0; }
-    Expansion(const Expansion& other)
-        : n(other.n)
-    {
-        std::copy_n(other.v.data(), other.n, v.data());
-    }
-    Expansion& operator=(const Expansion& other)
-    {
+    Expansion(const Expansion& other) : n(other.n) { std::copy_n(other.v.data(), other.n, v.data()); }
+    Expansion& operator=(const Expansion& other) {
         n = other.n;
         std::copy_n(other.v.data(), other.n, v.data());
         return *this;
@@ -144,8 +137,7 @@ struct Expansion {
     double sign() const { return v[static_cast<std::size_t>(n - 1)]; }
 };
 
-void multiply(const Expansion& e, const Expansion& f, Expansion& out)
-{
+void multiply(const Expansion& e, const Expansion& f, Expansion& out) {
     if (f.n == 1) {
         out.n = scaleExpansion(e.n, e.v.data(), f.v[0], out.v.data());
         return;
@@ -162,26 +154,22 @@ void multiply(const Expansion& e, const Expansion& f, Expansion& out)
         out = accumulated;
 }
 
-void add(const Expansion& e, const Expansion& f, Expansion& out)
-{
+void add(const Expansion& e, const Expansion& f, Expansion& out) {
     out.n = sumExpansions(e.n, e.v.data(), f.n, f.v.data(), out.v.data());
 }
 
-void negate(Expansion& e)
-{
+void negate(Expansion& e) {
     for (int i = 0; i < e.n; ++i)
         e.v[static_cast<std::size_t>(i)] = -e.v[static_cast<std::size_t>(i)];
 }
 
-Expansion difference(double a, double b)
-{
+Expansion difference(double a, double b) {
     Expansion e;
     e.n = differenceExpansion(a, b, e.v.data());
     return e;
 }
 
-double orientExact(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c)
-{
+double orientExact(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c) {
     const Expansion acx = difference(a.X, c.X);
     const Expansion acy = difference(a.Y, c.Y);
     const Expansion bcx = difference(b.X, c.X);
@@ -197,8 +185,7 @@ double orientExact(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c)
 }
 
 // Positive when c lies to the left of the line from a to b, negative to the right, 0 on it.
-double orient(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c)
-{
+double orient(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c) {
     const double detLeft = (a.X - c.X) * (b.Y - c.Y);
     const double detRight = (a.Y - c.Y) * (b.X - c.X);
     const double det = detLeft - detRight;
@@ -220,8 +207,7 @@ double orient(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c)
     return orientExact(a, b, c);
 }
 
-double inCircleExact(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c, const TPoint2D& p)
-{
+double inCircleExact(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c, const TPoint2D& p) {
     const Expansion adx = difference(a.X, p.X);
     const Expansion ady = difference(a.Y, p.Y);
     const Expansion bdx = difference(b.X, p.X);
@@ -269,8 +255,7 @@ double inCircleExact(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c, co
 }
 
 // Positive when p lies strictly inside the circumcircle of the counter-clockwise triangle a, b, c.
-double inCircle(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c, const TPoint2D& p)
-{
+double inCircle(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c, const TPoint2D& p) {
     const double adx = a.X - p.X;
     const double ady = a.Y - p.Y;
     const double bdx = b.X - p.X;
@@ -289,9 +274,9 @@ double inCircle(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c, const T
     const double cLift = cdx * cdx + cdy * cdy;
 
     const double det = aLift * (bdxcdy - cdxbdy) + bLift * (cdxady - adxcdy) + cLift * (adxbdy - bdxady);
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * aLift
-                             + (std::fabs(cdxady) + std::fabs(adxcdy)) * bLift
-                             + (std::fabs(adxbdy) + std::fabs(bdxady)) * cLift;
+    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * aLift +
+                             (std::fabs(cdxady) + std::fabs(adxcdy)) * bLift +
+                             (std::fabs(adxbdy) + std::fabs(bdxady)) * cLift;
     const double bound = kInCircleBound * permanent;
     if (det > bound || -det > bound)
         return det;
@@ -309,8 +294,7 @@ struct Face {
     std::array<int, 3> n; // neighbour across the edge opposite v[i], -1 on the super triangle's edges
 };
 
-std::uint64_t hilbertIndex(std::uint32_t x, std::uint32_t y, int order)
-{
+std::uint64_t hilbertIndex(std::uint32_t x, std::uint32_t y, int order) {
     std::uint64_t d = 0;
     for (std::uint32_t s = 1u << (order - 1); s > 0; s >>= 1) {
         const std::uint32_t rx = (x & s) ? 1u : 0u;
@@ -329,14 +313,11 @@ std::uint64_t hilbertIndex(std::uint32_t x, std::uint32_t y, int order)
 
 class DelaunayBuilder {
 public:
-    explicit DelaunayBuilder(std::span<const TPoint2D> points)
-        : mCount(static_cast<int>(points.size()))
-    {
+    explicit DelaunayBuilder(std::span<const TPoint2D> points) : mCount(static_cast<int>(points.size())) {
         mPoints.assign(points.begin(), points.end());
     }
 
-    std::vector<TTriangle> run()
-    {
+    std::vector<TTriangle> run() {
         addSuperTriangle();
         for (int index : insertionOrder())
             insert(index);
@@ -374,8 +355,7 @@ private:
     std::vector<int> mStack;
     std::vector<BoundaryEdge> mBoundary;
 
-    void addSuperTriangle()
-    {
+    void addSuperTriangle() {
         double minX = mPoints[0].X;
         double maxX = minX;
         double minY = mPoints[0].Y;
@@ -413,8 +393,7 @@ private:
         mEndOf.assign(static_cast<std::size_t>(mCount) + 3, -1);
     }
 
-    std::vector<int> insertionOrder() const
-    {
+    std::vector<int> insertionOrder() const {
         double minX = mPoints[0].X;
         double maxX = minX;
         double minY = mPoints[0].Y;
@@ -443,8 +422,7 @@ private:
         return order;
     }
 
-    int locate(const TPoint2D& p) const
-    {
+    int locate(const TPoint2D& p) const {
         int face = mLast;
         int turn = 0;
         for (;;) {
@@ -467,16 +445,13 @@ private:
         }
     }
 
-    bool conflicts(int face, const TPoint2D& p) const
-    {
+    bool conflicts(int face, const TPoint2D& p) const {
         const Face& f = mFaces[static_cast<std::size_t>(face)];
         return inCircle(mPoints[static_cast<std::size_t>(f.v[0])], mPoints[static_cast<std::size_t>(f.v[1])],
-                        mPoints[static_cast<std::size_t>(f.v[2])], p)
-               > 0.0;
+                        mPoints[static_cast<std::size_t>(f.v[2])], p) > 0.0;
     }
 
-    int newFace()
-    {
+    int newFace() {
         if (!mFree.empty()) {
             const int f = mFree.back();
             mFree.pop_back();
@@ -489,8 +464,7 @@ private:
         return static_cast<int>(mFaces.size()) - 1;
     }
 
-    void insert(int index)
-    {
+    void insert(int index) {
         const TPoint2D& p = mPoints[static_cast<std::size_t>(index)];
         const int start = locate(p);
         const Face& located = mFaces[static_cast<std::size_t>(start)];
@@ -546,7 +520,8 @@ private:
             const int face = newFace();
             mFaces[static_cast<std::size_t>(face)] = Face{{edge.a, edge.b, index}, {-1, -1, edge.outside}};
             if (edge.outside >= 0)
-                mFaces[static_cast<std::size_t>(edge.outside)].n[static_cast<std::size_t>(edge.outsideLink)] = face;
+                mFaces[static_cast<std::size_t>(edge.outside)].n[static_cast<std::size_t>(edge.outsideLink)] =
+                    face;
             mStartOf[static_cast<std::size_t>(edge.a)] = face;
             mEndOf[static_cast<std::size_t>(edge.b)] = face;
         }
@@ -561,8 +536,7 @@ private:
 };
 
 // Squared distance from p to the segment a-b, the projection limited to the segment.
-double segmentDistanceSq(double px, double py, double ax, double ay, double bx, double by)
-{
+double segmentDistanceSq(double px, double py, double ax, double ay, double bx, double by) {
     const double dx = bx - ax;
     const double dy = by - ay;
     const double lengthSq = dx * dx + dy * dy;
@@ -578,8 +552,7 @@ double segmentDistanceSq(double px, double py, double ax, double ay, double bx, 
 
 } // namespace
 
-std::vector<TTriangle> Triangulate(std::span<const TPoint2D> points)
-{
+std::vector<TTriangle> Triangulate(std::span<const TPoint2D> points) {
     if (points.empty())
         throw plat::Error(QStringLiteral("Point array is empty"));
     for (const TPoint2D& p : points) {
@@ -595,8 +568,7 @@ std::vector<TTriangle> Triangulate(std::span<const TPoint2D> points)
     return builder.run();
 }
 
-bool FitPlane(std::span<const TPoint3D> points, double& A, double& B, double& C)
-{
+bool FitPlane(std::span<const TPoint3D> points, double& A, double& B, double& C) {
     if (points.size() < 4)
         return false;
     const std::size_t used = points.size() - 1;
@@ -642,8 +614,7 @@ bool FitPlane(std::span<const TPoint3D> points, double& A, double& B, double& C)
     return true;
 }
 
-bool InterpolateOnTriangles(std::span<const TTrianglePts> triangles, double x, double y, double& z)
-{
+bool InterpolateOnTriangles(std::span<const TTrianglePts> triangles, double x, double y, double& z) {
     if (triangles.empty())
         return false;
     double best = std::numeric_limits<double>::infinity();
@@ -669,9 +640,9 @@ bool InterpolateOnTriangles(std::span<const TTrianglePts> triangles, double x, d
                 break;
             }
         }
-        const double distance = std::min({segmentDistanceSq(x, y, ax, ay, bx, by),
-                                           segmentDistanceSq(x, y, bx, by, cx, cy),
-                                           segmentDistanceSq(x, y, cx, cy, ax, ay)});
+        const double distance =
+            std::min({segmentDistanceSq(x, y, ax, ay, bx, by), segmentDistanceSq(x, y, bx, by, cx, cy),
+                      segmentDistanceSq(x, y, cx, cy, ax, ay)});
         if (distance < best) {
             best = distance;
             bestIndex = i;
@@ -700,8 +671,7 @@ bool InterpolateOnTriangles(std::span<const TTrianglePts> triangles, double x, d
     return true;
 }
 
-double DistanceToSegment(const TPoint2D& P, const TPoint2D& A, const TPoint2D& B)
-{
+double DistanceToSegment(const TPoint2D& P, const TPoint2D& A, const TPoint2D& B) {
     const double dx = B.X - A.X;
     const double dy = B.Y - A.Y;
     const double lengthSq = dx * dx + dy * dy;
@@ -714,8 +684,7 @@ double DistanceToSegment(const TPoint2D& P, const TPoint2D& A, const TPoint2D& B
     return std::hypot(P.X - (A.X + t * dx), P.Y - (A.Y + t * dy));
 }
 
-TPoint2D RotatePoint2D(const TPoint2D& centre, const TPoint2D& point, double angle)
-{
+TPoint2D RotatePoint2D(const TPoint2D& centre, const TPoint2D& point, double angle) {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     const double dx = point.X - centre.X;
@@ -723,8 +692,7 @@ TPoint2D RotatePoint2D(const TPoint2D& centre, const TPoint2D& point, double ang
     return TPoint2D{centre.X + c * dx - s * dy, centre.Y + s * dx + c * dy};
 }
 
-double VectorAngle2D(const TPoint2D& A, const TPoint2D& B)
-{
+double VectorAngle2D(const TPoint2D& A, const TPoint2D& B) {
     const double cross = A.X * B.Y - A.Y * B.X;
     const double dot = A.X * B.X + A.Y * B.Y;
     double angle = std::atan2(cross, dot);
@@ -736,13 +704,11 @@ double VectorAngle2D(const TPoint2D& A, const TPoint2D& B)
     return angle;
 }
 
-TVector3D CrossProduct3D(const TVector3D& A, const TVector3D& B)
-{
+TVector3D CrossProduct3D(const TVector3D& A, const TVector3D& B) {
     return TVector3D{A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X, 0.0f};
 }
 
-double VectorAngleCos(const TVector3D& A, const TVector3D& B)
-{
+double VectorAngleCos(const TVector3D& A, const TVector3D& B) {
     const double dot = double(A.X) * B.X + double(A.Y) * B.Y + double(A.Z) * B.Z;
     const double lengthA = std::sqrt(double(A.X) * A.X + double(A.Y) * A.Y + double(A.Z) * A.Z);
     const double lengthB = std::sqrt(double(B.X) * B.X + double(B.Y) * B.Y + double(B.Z) * B.Z);

@@ -58,12 +58,15 @@ struct TVector3D {
 using TPointArray = std::vector<TPoint>;
 using TPolyline = std::vector<TPoint2D>;
 
-inline bool operator==(const TPoint2D& a, const TPoint2D& b) { return a.X == b.X && a.Y == b.Y; }
-inline bool operator==(const TTriangle& a, const TTriangle& b)
-{
+inline bool operator==(const TPoint2D& a, const TPoint2D& b) {
+    return a.X == b.X && a.Y == b.Y;
+}
+inline bool operator==(const TTriangle& a, const TTriangle& b) {
     return a.V1 == b.V1 && a.V2 == b.V2 && a.V3 == b.V3;
 }
-inline bool operator==(const TEdge& a, const TEdge& b) { return a.P1 == b.P1 && a.P2 == b.P2; }
+inline bool operator==(const TEdge& a, const TEdge& b) {
+    return a.P1 == b.P1 && a.P2 == b.P2;
+}
 
 TPoint2D MakePoint2D(double x, double y);
 /// The edge from index a to index b, in that order.

@@ -193,11 +193,11 @@ QString ExportValueText(const QVariant& value);
 /// (numbers as numbers, NULL cells empty) when the workbook writer is available and the name does
 /// not end in ".csv"; otherwise as CSV with the final extension replaced by ".CSV" after the
 /// message "Excel does not seem to be installed on this computer. Exporting CSV. " (skipped for
-/// a ".csv" name, which is written as given in any case). CSV: the header ends with a comma; fields are quoted only when they hold a
-/// comma, quote or line break. Files are written through a temporary file and renamed. Errors
-/// show "Error Saving CSV file:" + message (CSV) or "Error " + message (workbook) in an error box.
-/// `openFile`, when given, is called with the written workbook (to show it). Returns the path
-/// written, or "" on failure.
+/// a ".csv" name, which is written as given in any case). CSV: the header ends with a comma; fields are
+/// quoted only when they hold a comma, quote or line break. Files are written through a temporary file and
+/// renamed. Errors show "Error Saving CSV file:" + message (CSV) or "Error " + message (workbook) in an error
+/// box. `openFile`, when given, is called with the written workbook (to show it). Returns the path written,
+/// or "" on failure.
 QString ExportQueryToExcel(plat::db::Query& query, const QString& fileName, plat::ui::DialogService& dialogs,
                            const std::function<void(const QString&)>& openFile = {});
 /// The CSV export alone (the fallback path above, without the message). \throws plat::IoError.

@@ -3,6 +3,8 @@
 
 namespace kelb {
 
-QString programVersion() { return QStringLiteral(KELB_PROGRAM_VERSION); }
+QString programVersion() {
+    return QStringLiteral(KELB_PROGRAM_VERSION);
+}
 
 } // namespace kelb

@@ -7,20 +7,20 @@ namespace kelb {
 
 namespace {
 
-double component(const GridVector3D& v, int c)
-{
+double component(const GridVector3D& v, int c) {
     return c == 0 ? v.X : (c == 1 ? v.Y : v.Z);
 }
 
-bool finite(const GridVector3D& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
+bool finite(const GridVector3D& v) {
+    return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
 
 } // namespace
 
-T2DGridStrainSolver::T2DGridStrainSolver(int ANX, int ANY)
-{
+T2DGridStrainSolver::T2DGridStrainSolver(int ANX, int ANY) {
     if (ANX < 2 || ANY < 2)
-        throw EGridStrainException(QStringLiteral(
-            "Ground Strain Calculation: Grid dimensions must be at least 2x2 to compute spatial derivatives."));
+        throw EGridStrainException(QStringLiteral("Ground Strain Calculation: Grid dimensions must be at "
+                                                  "least 2x2 to compute spatial derivatives."));
     FNX = ANX;
     FNY = ANY;
     // A node that is never set has no detail row behind it: it counts as null, so it neither gets
@@ -30,14 +30,16 @@ T2DGridStrainSolver::T2DGridStrainSolver(int ANX, int ANY)
     FGrid.assign(static_cast<std::size_t>(ANX) * static_cast<std::size_t>(ANY), unset);
 }
 
-void T2DGridStrainSolver::SetNode(int AX, int AY, const GridVector3D& APos, const GridVector3D& ADisp, int GPD_ID,
-                                  bool isNull)
-{
+void T2DGridStrainSolver::SetNode(int AX, int AY, const GridVector3D& APos, const GridVector3D& ADisp,
+                                  int GPD_ID, bool isNull) {
     if (AX < 1 || AX > FNX || AY < 1 || AY > FNY)
-        throw EGridStrainException(QStringLiteral("Ground Strain Calculation: Grid node index out of bounds."));
+        throw EGridStrainException(
+            QStringLiteral("Ground Strain Calculation: Grid node index out of bounds."));
     if (!finite(APos) || (!isNull && !finite(ADisp)))
         throw EGridStrainException(
-            QStringLiteral("Ground Strain Calculation: Grid node value is not a number at (%1, %2).").arg(AX).arg(AY));
+            QStringLiteral("Ground Strain Calculation: Grid node value is not a number at (%1, %2).")
+                .arg(AX)
+                .arg(AY));
     if (!mHasOrigin) {
         mOrigin = APos;
         mHasOrigin = true;
@@ -50,30 +52,26 @@ void T2DGridStrainSolver::SetNode(int AX, int AY, const GridVector3D& APos, cons
     n.Strain.reset();
 }
 
-TGridNode T2DGridStrainSolver::GetNode(int AX, int AY) const
-{
+TGridNode T2DGridStrainSolver::GetNode(int AX, int AY) const {
     if (AX < 1 || AX > FNX || AY < 1 || AY > FNY)
         throw EGridStrainException(
             QStringLiteral("Ground Strain Calculation: Grid node index out of bounds. -GetNode"));
     return node(AX, AY);
 }
 
-std::optional<double> T2DGridStrainSolver::GetDerivativeX(int I, int J, int C) const
-{
+std::optional<double> T2DGridStrainSolver::GetDerivativeX(int I, int J, int C) const {
     return derivative(I, J, C, true);
 }
 
-std::optional<double> T2DGridStrainSolver::GetDerivativeY(int I, int J, int C) const
-{
+std::optional<double> T2DGridStrainSolver::GetDerivativeY(int I, int J, int C) const {
     return derivative(I, J, C, false);
 }
 
-std::optional<double> T2DGridStrainSolver::derivative(int I, int J, int C, bool alongX) const
-{
+std::optional<double> T2DGridStrainSolver::derivative(int I, int J, int C, bool alongX) const {
     if (C < 0 || C > 2)
-        throw EGridStrainException(QStringLiteral("Ground Strain Calculation: Invalid displacement index. -%1")
-                                       .arg(alongX ? QStringLiteral("GetDerivativeX")
-                                                   : QStringLiteral("GetDerivativeY")));
+        throw EGridStrainException(
+            QStringLiteral("Ground Strain Calculation: Invalid displacement index. -%1")
+                .arg(alongX ? QStringLiteral("GetDerivativeX") : QStringLiteral("GetDerivativeY")));
     const int index = alongX ? I : J;
     const int count = alongX ? FNX : FNY;
     auto at = [&](int k) -> const TGridNode& { return alongX ? node(k, J) : node(I, k); };
@@ -95,15 +93,15 @@ std::optional<double> T2DGridStrainSolver::derivative(int I, int J, int C, bool 
     const TGridNode& B = at(b);
     const double spacing = alongX ? B.Position.X - A.Position.X : B.Position.Y - A.Position.Y;
     if (spacing == 0.0)
-        throw EGridStrainException(QStringLiteral("Ground Strain Calculation: Zero grid spacing along %1-axis at (%2, %3).")
-                                       .arg(alongX ? QLatin1Char('X') : QLatin1Char('Y'))
-                                       .arg(I)
-                                       .arg(J));
+        throw EGridStrainException(
+            QStringLiteral("Ground Strain Calculation: Zero grid spacing along %1-axis at (%2, %3).")
+                .arg(alongX ? QLatin1Char('X') : QLatin1Char('Y'))
+                .arg(I)
+                .arg(J));
     return (component(B.Displacement, C) - component(A.Displacement, C)) / spacing;
 }
 
-void T2DGridStrainSolver::CalculateStrains()
-{
+void T2DGridStrainSolver::CalculateStrains() {
     for (int I = 1; I <= FNX; ++I) {
         for (int J = 1; J <= FNY; ++J) {
             TGridNode& n = node(I, J);
@@ -127,8 +125,8 @@ void T2DGridStrainSolver::CalculateStrains()
             s.Exx_WithVertical = s.Exx_Linear + s.SlopeX * s.SlopeX / 2.0;
             s.Eyy_WithVertical = s.Eyy_Linear + s.SlopeY * s.SlopeY / 2.0;
             s.GammaXY_WithVertical = s.GammaXY_Linear + s.SlopeX * s.SlopeY;
-            if (std::isfinite(s.Exx_WithVertical) && std::isfinite(s.Eyy_WithVertical)
-                && std::isfinite(s.GammaXY_WithVertical))
+            if (std::isfinite(s.Exx_WithVertical) && std::isfinite(s.Eyy_WithVertical) &&
+                std::isfinite(s.GammaXY_WithVertical))
                 n.Strain = s;
         }
     }

@@ -63,7 +63,8 @@ public:
     /// Stores a node; APos is the node's absolute position (its Z is kept but not used), ADisp is
     /// stored only when isNull is false. Throws EGridStrainException for indices outside the grid
     /// and for a position or displacement that is not a finite number.
-    void SetNode(int AX, int AY, const GridVector3D& APos, const GridVector3D& ADisp, int GPD_ID, bool isNull);
+    void SetNode(int AX, int AY, const GridVector3D& APos, const GridVector3D& ADisp, int GPD_ID,
+                 bool isNull);
 
     /// A copy of the node (position relative to the origin). Throws EGridStrainException outside the grid.
     TGridNode GetNode(int AX, int AY) const;
@@ -87,8 +88,7 @@ private:
     bool mHasOrigin = false;
 
     TGridNode& node(int I, int J) { return FGrid[static_cast<std::size_t>(J - 1) * FNX + (I - 1)]; }
-    const TGridNode& node(int I, int J) const
-    {
+    const TGridNode& node(int I, int J) const {
         return FGrid[static_cast<std::size_t>(J - 1) * FNX + (I - 1)];
     }
     /// The derivative along X (Y) of displacement component C (0 X, 1 Y, 2 Z) at (I, J), or none

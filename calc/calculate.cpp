@@ -52,7 +52,9 @@ namespace {
 
 const QColor kSelectedRow(216, 216, 191);
 
-QString n(const char* name) { return QString::fromLatin1(name); }
+QString n(const char* name) {
+    return QString::fromLatin1(name);
+}
 
 // One column of a result table: its caption, its field and its display decimals (-1 none,
 // -2 a check box).
@@ -65,8 +67,7 @@ constexpr int kCheck = -2;
 
 // Captions and fields of a table in display order.
 void setupTable(QTableView* view, plat::db::DataSetModel* model, std::initializer_list<ColumnDef> columns,
-                QObject* owner)
-{
+                QObject* owner) {
     QStringList fields, captions;
     for (const ColumnDef& c : columns) {
         fields << n(c.field);
@@ -90,36 +91,31 @@ void setupTable(QTableView* view, plat::db::DataSetModel* model, std::initialize
     view->verticalHeader()->setDefaultSectionSize(20);
 }
 
-QTableView* newTable(const QString& name, QWidget* parent)
-{
+QTableView* newTable(const QString& name, QWidget* parent) {
     auto* view = new QTableView(parent);
     view->setObjectName(name);
     return view;
 }
 
-QChartView* newChart(const QString& name, QWidget* parent)
-{
+QChartView* newChart(const QString& name, QWidget* parent) {
     auto* view = new QChartView(parent);
     view->setObjectName(name);
     return view;
 }
 
-QCheckBox* newCheck(const QString& name, const QString& caption, QWidget* parent)
-{
+QCheckBox* newCheck(const QString& name, const QString& caption, QWidget* parent) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
     return box;
 }
 
-QLabel* newLabel(const QString& name, const QString& text, QWidget* parent)
-{
+QLabel* newLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
 }
 
-QVariant valueOf(plat::db::Query* query, int row, const char* field)
-{
+QVariant valueOf(plat::db::Query* query, int row, const char* field) {
     const int index = query->fieldIndex(n(field));
     return index < 0 ? QVariant() : query->valueAt(row, index);
 }
@@ -128,8 +124,7 @@ QVariant valueOf(plat::db::Query* query, int row, const char* field)
 // reopens its details, so it runs inside the form's handler boundary (`guard`).
 void bindSelection(QTableView* view, plat::db::Query* query, QObject* owner,
                    const std::function<void(const std::function<void()>&)>& guard,
-                   const std::function<void()>& clicked)
-{
+                   const std::function<void()>& clicked) {
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, owner,
                      [query, guard, clicked](const QModelIndex& current, const QModelIndex&) {
                          if (!current.isValid() || !query->active() || current.row() == query->recNo())
@@ -141,17 +136,17 @@ void bindSelection(QTableView* view, plat::db::Query* query, QObject* owner,
                          });
                      });
     QObject::connect(query, &plat::db::Query::currentChanged, view, [view](int row) {
-        if (row < 0 || !view->model() || view->currentIndex().row() == row || row >= view->model()->rowCount())
+        if (row < 0 || !view->model() || view->currentIndex().row() == row ||
+            row >= view->model()->rowCount())
             return;
         QSignalBlocker block(view->selectionModel());
-        view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->selectionModel()->setCurrentIndex(
+            view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
 }
 
 kelb::CellColourDelegate* selectedRowPainter(QTableView* view, QObject* owner,
-                                             std::function<bool(int row)> inactive = {})
-{
+                                             std::function<bool(int row)> inactive = {}) {
     auto* delegate = new kelb::CellColourDelegate(
         [inactive](const QModelIndex& index, bool selected) {
             kelb::CellColours c;
@@ -170,14 +165,14 @@ kelb::CellColourDelegate* selectedRowPainter(QTableView* view, QObject* owner,
 
 } // namespace
 
-void kelb::registerCalculateForm()
-{
-    registerFormFactory(QStringLiteral("TfrmCalculate"),
-                        [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmCalculate(context, parent); });
+void kelb::registerCalculateForm() {
+    registerFormFactory(
+        QStringLiteral("TfrmCalculate"),
+        [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmCalculate(context, parent); });
 }
 
-TfrmCalculate::TfrmCalculate(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context)
-{
+TfrmCalculate::TfrmCalculate(kelb::AppContext& context, QWidget* parent)
+    : QDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmCalculate"));
     setWindowTitle(QStringLiteral("Calculations for Final and Dynamic Deformations"));
     createDatasets();
@@ -192,17 +187,16 @@ TfrmCalculate::TfrmCalculate(kelb::AppContext& context, QWidget* parent) : QDial
     FormCreate();
 }
 
-TfrmCalculate::~TfrmCalculate()
-{
+TfrmCalculate::~TfrmCalculate() {
     // Datasets close before their update object goes.
-    for (plat::db::Query* q : {QGridPts, QGPDR, QGPD, QGP_Grid, QSPDR, QSPD, QSP, QRP, QPPD, QPP, QSC, QDD_Grid, QPR})
+    for (plat::db::Query* q :
+         {QGridPts, QGPDR, QGPD, QGP_Grid, QSPDR, QSPD, QSP, QRP, QPPD, QPP, QSC, QDD_Grid, QPR})
         if (q)
             q->close();
     delete IBUSC;
 }
 
-void TfrmCalculate::createDatasets()
-{
+void TfrmCalculate::createDatasets() {
     kelb::TDMMain& dm = *mContext.DMMain;
     auto make = [this](const char* name, plat::db::Transaction* t) {
         auto* q = new plat::db::Query(t, this);
@@ -259,8 +253,7 @@ void TfrmCalculate::createDatasets()
     QGPDR->setMasterSource(QGPD);
 }
 
-void TfrmCalculate::createControls()
-{
+void TfrmCalculate::createControls() {
     auto* top = new QHBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     top->addWidget(splitter);
@@ -331,7 +324,8 @@ void TfrmCalculate::createControls()
         g->addLayout(nav);
         l->addWidget(DBRGDynOpt);
 
-        lblProgressLog = newLabel(QStringLiteral("lblProgressLog"), QStringLiteral("Progress Log"), tsCalculate);
+        lblProgressLog =
+            newLabel(QStringLiteral("lblProgressLog"), QStringLiteral("Progress Log"), tsCalculate);
         l->addWidget(lblProgressLog);
         Memo1 = new QPlainTextEdit(tsCalculate);
         Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -349,15 +343,16 @@ void TfrmCalculate::createControls()
         auto* checks = new QHBoxLayout;
         chkdebug = newCheck(QStringLiteral("chkdebug"), QStringLiteral("Debug"), tsCalculate);
         chkDebugSQL = newCheck(QStringLiteral("chkDebugSQL"), QStringLiteral("Debug SQL"), tsCalculate);
-        chkDebugDynamic =
-            newCheck(QStringLiteral("chkDebugDynamic"), QStringLiteral("Show Dynamic Debug Window"), tsCalculate);
-        chkRemoveCheckU = newCheck(QStringLiteral("chkRemoveCheckU"), QStringLiteral("Remove Check on u"), tsCalculate);
+        chkDebugDynamic = newCheck(QStringLiteral("chkDebugDynamic"),
+                                   QStringLiteral("Show Dynamic Debug Window"), tsCalculate);
+        chkRemoveCheckU =
+            newCheck(QStringLiteral("chkRemoveCheckU"), QStringLiteral("Remove Check on u"), tsCalculate);
         chkInvElevations = newCheck(QStringLiteral("chkInvElevations"),
                                     QStringLiteral("Suppress Invalid Elevation Message"), tsCalculate);
         btnClearLog = new QPushButton(QStringLiteral("Clear Log"), tsCalculate);
         btnClearLog->setObjectName(QStringLiteral("btnClearLog"));
-        for (QWidget* w : std::initializer_list<QWidget*>{chkdebug, chkDebugSQL, chkDebugDynamic, chkRemoveCheckU,
-                                                          chkInvElevations})
+        for (QWidget* w : std::initializer_list<QWidget*>{chkdebug, chkDebugSQL, chkDebugDynamic,
+                                                          chkRemoveCheckU, chkInvElevations})
             checks->addWidget(w);
         checks->addStretch();
         checks->addWidget(btnClearLog);
@@ -381,9 +376,8 @@ void TfrmCalculate::createControls()
     {
         auto* l = new QVBoxLayout(tsScatProfiles);
         auto* row = new QHBoxLayout;
-        chkAutoRefreshScatPointChartFinal =
-            newCheck(QStringLiteral("chkAutoRefreshScatPointChartFinal"), QStringLiteral("Auto Refresh Chart"),
-                     tsScatProfiles);
+        chkAutoRefreshScatPointChartFinal = newCheck(QStringLiteral("chkAutoRefreshScatPointChartFinal"),
+                                                     QStringLiteral("Auto Refresh Chart"), tsScatProfiles);
         lblRMSEFinal = newLabel(QStringLiteral("lblRMSEFinal"), QString(), tsScatProfiles);
         row->addWidget(chkAutoRefreshScatPointChartFinal);
         row->addWidget(lblRMSEFinal);
@@ -457,7 +451,8 @@ void TfrmCalculate::createControls()
         auto* l = new QVBoxLayout(tsGridData);
         auto* row = new QHBoxLayout;
         lblCountGP1 = newLabel(QStringLiteral("lblCountGP1"), QString(), tsGridData);
-        cxChkShowGridData = newCheck(QStringLiteral("cxChkShowGridData"), QStringLiteral("Show Grid Data"), tsGridData);
+        cxChkShowGridData =
+            newCheck(QStringLiteral("cxChkShowGridData"), QStringLiteral("Show Grid Data"), tsGridData);
         cxChkShowGridData->setVisible(false);
         row->addWidget(lblCountGP1);
         row->addStretch();
@@ -505,8 +500,8 @@ void TfrmCalculate::createControls()
         auto* row = new QHBoxLayout;
         chkAutoRefreshScatPointChartDyn = newCheck(QStringLiteral("chkAutoRefreshScatPointChartDyn"),
                                                    QStringLiteral("Auto Refresh Chart"), tsDynScatChart);
-        chkChartFinalValuesScat =
-            newCheck(QStringLiteral("chkChartFinalValuesScat"), QStringLiteral("Chart Final Values"), tsDynScatChart);
+        chkChartFinalValuesScat = newCheck(QStringLiteral("chkChartFinalValuesScat"),
+                                           QStringLiteral("Chart Final Values"), tsDynScatChart);
         lblRMSEDyn = newLabel(QStringLiteral("lblRMSEDyn"), QString(), tsDynScatChart);
         row->addWidget(chkAutoRefreshScatPointChartDyn);
         row->addWidget(chkChartFinalValuesScat);
@@ -561,8 +556,8 @@ void TfrmCalculate::createControls()
         auto* row = new QHBoxLayout;
         chkAutoRefreshGridPointChartDyn = newCheck(QStringLiteral("chkAutoRefreshGridPointChartDyn"),
                                                    QStringLiteral("Auto Refresh Chart"), tsDynGridChart);
-        chkChartFinalValuesGrid =
-            newCheck(QStringLiteral("chkChartFinalValuesGrid"), QStringLiteral("Chart Final Values"), tsDynGridChart);
+        chkChartFinalValuesGrid = newCheck(QStringLiteral("chkChartFinalValuesGrid"),
+                                           QStringLiteral("Chart Final Values"), tsDynGridChart);
         row->addWidget(chkAutoRefreshGridPointChartDyn);
         row->addWidget(chkChartFinalValuesGrid);
         row->addStretch();
@@ -745,8 +740,7 @@ void TfrmCalculate::createControls()
     selectedRowPainter(cxGrid4_QSP, this);
 }
 
-void TfrmCalculate::wireEvents()
-{
+void TfrmCalculate::wireEvents() {
     connect(btnCalculateFinal, &QPushButton::clicked, this, [this] { btnCalculateFinalClick(); });
     connect(btnCalculateDynamic, &QPushButton::clicked, this, [this] { btnCalculateDynamicClick(); });
     connect(btnClearLog, &QPushButton::clicked, this, [this] { btnClearLogClick(); });
@@ -769,21 +763,20 @@ void TfrmCalculate::wireEvents()
     // layer does not open them again: each reopened master opens its closed details, which in
     // turn open theirs, so every table follows a move of any list.
     const std::pair<plat::db::Query*, std::vector<plat::db::Query*>> tree[] = {
-        {QDD_Grid, {QSC}},          {QSC, {QRP, QPP, QSP, QGP_Grid}}, {QPP, {QPPD}},
-        {QSP, {QSPD, QSPDR}},       {QGP_Grid, {QGridPts, QGPD}},     {QGPD, {QGPDR}}};
+        {QDD_Grid, {QSC}},    {QSC, {QRP, QPP, QSP, QGP_Grid}}, {QPP, {QPPD}},
+        {QSP, {QSPD, QSPDR}}, {QGP_Grid, {QGridPts, QGPD}},     {QGPD, {QGPDR}}};
     for (const auto& [master, details] : tree) {
-        connect(master, &plat::db::Query::reset, this,
-                [this, master = master, list = details] {
-                    // While the datasets are refreshed or a list is searched, the caller opens
-                    // them once at the end.
-                    if (!master->active() || Refreshing)
-                        return;
-                    guarded([&] {
-                        for (plat::db::Query* q : list)
-                            if (!q->active())
-                                q->open();
-                    });
-                });
+        connect(master, &plat::db::Query::reset, this, [this, master = master, list = details] {
+            // While the datasets are refreshed or a list is searched, the caller opens
+            // them once at the end.
+            if (!master->active() || Refreshing)
+                return;
+            guarded([&] {
+                for (plat::db::Query* q : list)
+                    if (!q->active())
+                        q->open();
+            });
+        });
     }
 
     // Dataset events: "after open" is a reset with the dataset active, "after scroll" a move.
@@ -859,21 +852,21 @@ void TfrmCalculate::wireEvents()
     Memo2->installEventFilter(this);
 }
 
-void TfrmCalculate::guarded(const std::function<void()>& body) { kelb::MakeHandlerBoundary(mContext).run(body); }
+void TfrmCalculate::guarded(const std::function<void()>& body) {
+    kelb::MakeHandlerBoundary(mContext).run(body);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Showing and refreshing
 
-void TfrmCalculate::FormCreate()
-{
+void TfrmCalculate::FormCreate() {
     kelb::setHelpContext(this, 2100);
     mHelpHook = new THookHelpSystem(this);
     resize(1200, 780);
     setMinimumSize(size());
 }
 
-void TfrmCalculate::showEvent(QShowEvent* event)
-{
+void TfrmCalculate::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!mShown) {
         mShown = true;
@@ -881,8 +874,7 @@ void TfrmCalculate::showEvent(QShowEvent* event)
     }
 }
 
-void TfrmCalculate::FormShow()
-{
+void TfrmCalculate::FormShow() {
     namespace PR = sc::PROJECTS;
     const int projectId = mContext.globals.CurrentProjectID;
     QPR->close();
@@ -893,11 +885,11 @@ void TfrmCalculate::FormShow()
         UnitSystem = QPR->field(n(PR::PR_UNITS)).asInteger();
         ProjectCode = QPR->field(n(PR::PR_CODE)).asString();
     }
-    for (QTabWidget* pc : {PageControl1, PageControl2, PageControl3, PageControl4, PageControl5, PageControl6,
-                           PageControl7})
+    for (QTabWidget* pc :
+         {PageControl1, PageControl2, PageControl3, PageControl4, PageControl5, PageControl6, PageControl7})
         pc->setCurrentIndex(0);
-    for (QLabel* l : {lblCount, lblRMSEFinal, lblRMSEDyn, lblCountSP1, lblCountGP1, lblCountGP2, lblLoadFinalGrid,
-                      lblLoadFinalScat})
+    for (QLabel* l : {lblCount, lblRMSEFinal, lblRMSEDyn, lblCountSP1, lblCountGP1, lblCountGP2,
+                      lblLoadFinalGrid, lblLoadFinalScat})
         l->clear();
     ChartIndexScat = -1;
     ChartIndexFinal = -1;
@@ -913,9 +905,9 @@ void TfrmCalculate::FormShow()
     RefreshDatasets();
 }
 
-void TfrmCalculate::RefreshDatasets()
-{
-    for (plat::db::Query* q : {QGridPts, QGPDR, QGPD, QGP_Grid, QSPDR, QSPD, QSP, QRP, QPPD, QPP, QSC, QDD_Grid})
+void TfrmCalculate::RefreshDatasets() {
+    for (plat::db::Query* q :
+         {QGridPts, QGPDR, QGPD, QGP_Grid, QSPDR, QSPD, QSP, QRP, QPPD, QPP, QSC, QDD_Grid})
         q->close();
     Refreshing = true;
     struct Reset {
@@ -923,7 +915,8 @@ void TfrmCalculate::RefreshDatasets()
         ~Reset() { flag = false; }
     } reset{Refreshing};
     QDD_Grid->param(QStringLiteral("PR_ID")).setInteger(mContext.globals.CurrentProjectID);
-    for (plat::db::Query* q : {QDD_Grid, QSC, QPP, QPPD, QRP, QSP, QSPD, QSPDR, QGP_Grid, QGPD, QGPDR, QGridPts})
+    for (plat::db::Query* q :
+         {QDD_Grid, QSC, QPP, QPPD, QRP, QSP, QSPD, QSPDR, QGP_Grid, QGPD, QGPDR, QGridPts})
         if (!q->active())
             q->open();
     QDD_Grid->fetchAll();
@@ -931,8 +924,7 @@ void TfrmCalculate::RefreshDatasets()
         cxGridSC->selectRow(QDD_Grid->recNo() < 0 ? 0 : QDD_Grid->recNo());
 }
 
-void TfrmCalculate::LocateAndReopen(plat::db::Query& list, int id)
-{
+void TfrmCalculate::LocateAndReopen(plat::db::Query& list, int id) {
     Refreshing = true;
     struct Reset {
         bool& flag;
@@ -944,8 +936,7 @@ void TfrmCalculate::LocateAndReopen(plat::db::Query& list, int id)
             q->open();
 }
 
-void TfrmCalculate::clearCharts()
-{
+void TfrmCalculate::clearCharts() {
     for (QChartView* v : {Chart1, Chart2, Chart3}) {
         v->chart()->removeAllSeries();
         v->chart()->setTitle(QString());
@@ -954,8 +945,7 @@ void TfrmCalculate::clearCharts()
     }
 }
 
-void TfrmCalculate::QSCAfterOpen()
-{
+void TfrmCalculate::QSCAfterOpen() {
     lblCountSC1->setText(QString::number(QSC->recordCount()));
     if (resetContourLevels)
         resetContourLevels();
@@ -987,8 +977,7 @@ void TfrmCalculate::QSCAfterOpen()
     btnNavCancel->setEnabled(editing);
 }
 
-void TfrmCalculate::ApplyPageLayout(int option)
-{
+void TfrmCalculate::ApplyPageLayout(int option) {
     if (option != 0 && option != 1 && option != 2)
         return;
     const bool grid = option == 0;
@@ -999,8 +988,7 @@ void TfrmCalculate::ApplyPageLayout(int option)
     }
 }
 
-void TfrmCalculate::QSPAfterOpen()
-{
+void TfrmCalculate::QSPAfterOpen() {
     const QString count = QSC->active() && !QSC->isEmpty()
                               ? QString::number(QSC->field(n(sc::SCENARIOS::SC_SP_COUNT)).asInteger())
                               : QString();
@@ -1011,34 +999,36 @@ void TfrmCalculate::QSPAfterOpen()
         ApplyPageLayout(QSC->field(n(sc::SCENARIOS::SC_PRED_POINTS_OPT)).asInteger());
 }
 
-void TfrmCalculate::QSPAfterScroll() { lblRMSEDyn->clear(); }
+void TfrmCalculate::QSPAfterScroll() {
+    lblRMSEDyn->clear();
+}
 
-void TfrmCalculate::QSPDRAfterOpen() { lblCount->setText(QString::number(QSPDR->recordCount())); }
+void TfrmCalculate::QSPDRAfterOpen() {
+    lblCount->setText(QString::number(QSPDR->recordCount()));
+}
 
-void TfrmCalculate::QGridPtsAfterOpen()
-{
-    const QString count = QGP_Grid->active() && !QGP_Grid->isEmpty()
-                              ? QString::number(QGP_Grid->field(n(sc::GRID_POINTS::GP_GPD_NO_POINTS)).asInteger())
-                              : QString();
+void TfrmCalculate::QGridPtsAfterOpen() {
+    const QString count =
+        QGP_Grid->active() && !QGP_Grid->isEmpty()
+            ? QString::number(QGP_Grid->field(n(sc::GRID_POINTS::GP_GPD_NO_POINTS)).asInteger())
+            : QString();
     lblCountGP1->setText(count);
 }
 
-void TfrmCalculate::QGPDAfterOpen()
-{
-    const QString count = QGP_Grid->active() && !QGP_Grid->isEmpty()
-                              ? QString::number(QGP_Grid->field(n(sc::GRID_POINTS::GP_GPD_NO_POINTS)).asInteger())
-                              : QString();
+void TfrmCalculate::QGPDAfterOpen() {
+    const QString count =
+        QGP_Grid->active() && !QGP_Grid->isEmpty()
+            ? QString::number(QGP_Grid->field(n(sc::GRID_POINTS::GP_GPD_NO_POINTS)).asInteger())
+            : QString();
     lblCountGP2->setText(count);
 }
 
-void TfrmCalculate::QGP_GridAfterOpen()
-{
+void TfrmCalculate::QGP_GridAfterOpen() {
     if (refreshSectionLists)
         refreshSectionLists();
 }
 
-void TfrmCalculate::QGP_GridAfterScroll()
-{
+void TfrmCalculate::QGP_GridAfterScroll() {
     if (refreshSectionLists)
         refreshSectionLists();
 }
@@ -1046,11 +1036,10 @@ void TfrmCalculate::QGP_GridAfterScroll()
 // ---------------------------------------------------------------------------------------------
 // Lists and search boxes
 
-void TfrmCalculate::cxGridSCCellClick()
-{
+void TfrmCalculate::cxGridSCCellClick() {
     // The charts redraw on demand; without a chart builder the stale series go.
-    if (PageControl1->currentWidget() == tsDynamicResults && PageControl6->currentWidget() == tsDynScatChart &&
-        !chkAutoRefreshScatPointChartDyn->isChecked())
+    if (PageControl1->currentWidget() == tsDynamicResults &&
+        PageControl6->currentWidget() == tsDynScatChart && !chkAutoRefreshScatPointChartDyn->isChecked())
         Chart1->chart()->removeAllSeries();
     if (PageControl1->currentWidget() == tsFinalResults && PageControl3->currentWidget() == tsScatProfiles &&
         !chkAutoRefreshScatPointChartFinal->isChecked())
@@ -1059,42 +1048,40 @@ void TfrmCalculate::cxGridSCCellClick()
         charts->ScenarioClicked();
 }
 
-void TfrmCalculate::cxGrid4_QSPCellClick()
-{
+void TfrmCalculate::cxGrid4_QSPCellClick() {
     if (!chkAutoRefreshScatPointChartDyn->isChecked())
         Chart1->chart()->removeAllSeries();
     if (auto* charts = findChild<kelb::ResultCharts*>())
         charts->ScatPointClicked();
 }
 
-void TfrmCalculate::cxGrid7_QGPDCellClick()
-{
+void TfrmCalculate::cxGrid7_QGPDCellClick() {
     if (!chkAutoRefreshGridPointChartDyn->isChecked())
         Chart3->chart()->removeAllSeries();
     if (auto* charts = findChild<kelb::ResultCharts*>())
         charts->GridNodeClicked();
 }
 
-void TfrmCalculate::Edit1Change()
-{
+void TfrmCalculate::Edit1Change() {
     guarded([&] {
         const QString text = Edit1->text();
         QDD_Grid->close();
         QDD_Grid->setSql(sql::QDD_Grid(!text.isEmpty()));
         if (!text.isEmpty())
-            QDD_Grid->param(QStringLiteral("PATTERN")).setString(QStringLiteral("%") + text.toUpper() + QStringLiteral("%"));
+            QDD_Grid->param(QStringLiteral("PATTERN"))
+                .setString(QStringLiteral("%") + text.toUpper() + QStringLiteral("%"));
         RefreshDatasets();
     });
 }
 
-void TfrmCalculate::Edit2Change()
-{
+void TfrmCalculate::Edit2Change() {
     guarded([&] {
         const QString text = Edit2->text();
         QSP->close();
         QSP->setSql(sql::QSP(!text.isEmpty()));
         if (!text.isEmpty())
-            QSP->param(QStringLiteral("PATTERN")).setString(QStringLiteral("%") + text.toUpper() + QStringLiteral("%"));
+            QSP->param(QStringLiteral("PATTERN"))
+                .setString(QStringLiteral("%") + text.toUpper() + QStringLiteral("%"));
         QSP->open();
     });
 }
@@ -1102,8 +1089,7 @@ void TfrmCalculate::Edit2Change()
 // ---------------------------------------------------------------------------------------------
 // Progress log and debug controls
 
-bool TfrmCalculate::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmCalculate::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == Memo1 || watched == Memo2) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == Memo1 && key->key() == Qt::Key_F12) {
@@ -1123,23 +1109,22 @@ bool TfrmCalculate::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmCalculate::btnClearLogClick()
-{
+void TfrmCalculate::btnClearLogClick() {
     Memo1->clear();
     Memo2->clear();
 }
 
-void TfrmCalculate::chkdebugClick()
-{
+void TfrmCalculate::chkdebugClick() {
     chkDebugSQL->setVisible(chkdebug->isChecked());
     if (!chkdebug->isChecked())
         chkDebugSQL->setChecked(false);
 }
 
-void TfrmCalculate::chkDebugDynamicClick() { Memo2->setVisible(chkDebugDynamic->isChecked()); }
+void TfrmCalculate::chkDebugDynamicClick() {
+    Memo2->setVisible(chkDebugDynamic->isChecked());
+}
 
-void TfrmCalculate::cxChkShowGridDataClick()
-{
+void TfrmCalculate::cxChkShowGridDataClick() {
     guarded([&] {
         if (cxChkShowGridData->isChecked()) {
             if (!QGridPts->active())
@@ -1150,10 +1135,11 @@ void TfrmCalculate::cxChkShowGridDataClick()
     });
 }
 
-void TfrmCalculate::btnCloseClick() { close(); }
+void TfrmCalculate::btnCloseClick() {
+    close();
+}
 
-void TfrmCalculate::closeEvent(QCloseEvent* event)
-{
+void TfrmCalculate::closeEvent(QCloseEvent* event) {
     if (mRunActive) {
         event->ignore();
         return;
@@ -1166,8 +1152,7 @@ void TfrmCalculate::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void TfrmCalculate::reject()
-{
+void TfrmCalculate::reject() {
     // Escape and the window's close box end here too: refused while a run is active.
     if (mRunActive)
         return;
@@ -1181,38 +1166,34 @@ void TfrmCalculate::reject()
 // ---------------------------------------------------------------------------------------------
 // Runs
 
-int TfrmCalculate::currentScenarioId() const
-{
+int TfrmCalculate::currentScenarioId() const {
     if (!QSC->active() || QSC->isEmpty())
         return 0;
     return QSC->field(n(sc::SCENARIOS::SC_ID)).asInteger();
 }
 
-int TfrmCalculate::currentGridId() const
-{
+int TfrmCalculate::currentGridId() const {
     if (!QGP_Grid->active() || QGP_Grid->isEmpty() || QGP_Grid->eof())
         return 0;
     return QGP_Grid->field(n(sc::GRID_POINTS::GP_ID)).asInteger();
 }
 
-void TfrmCalculate::setRunning(bool running)
-{
+void TfrmCalculate::setRunning(bool running) {
     mRunActive = running;
     btnCalculateFinal->setEnabled(!running);
     btnCalculateDynamic->setEnabled(!running);
     DBRGDynOpt->setEnabled(!running);
     // Everything else that could move or reopen the datasets of the run, or close the form.
-    for (QWidget* w : std::initializer_list<QWidget*>{cxGridSC, Edit1, btnClose, tsFinalResults, tsDynamicResults,
-                                                      btnClearLog, chkdebug, chkDebugSQL, chkDebugDynamic,
-                                                      chkRemoveCheckU, chkInvElevations})
+    for (QWidget* w : std::initializer_list<QWidget*>{cxGridSC, Edit1, btnClose, tsFinalResults,
+                                                      tsDynamicResults, btnClearLog, chkdebug, chkDebugSQL,
+                                                      chkDebugDynamic, chkRemoveCheckU, chkInvElevations})
         w->setEnabled(!running);
     for (int i = 0; i < PageControl1->count(); ++i)
         if (PageControl1->widget(i) != tsCalculate)
             PageControl1->setTabEnabled(i, !running);
 }
 
-bool TfrmCalculate::runGuarded(const std::function<bool(plat::Feedback& feedback, int scenarioId)>& run)
-{
+bool TfrmCalculate::runGuarded(const std::function<bool(plat::Feedback& feedback, int scenarioId)>& run) {
     if (mRunActive)
         return false;
     bool completed = false;
@@ -1247,8 +1228,7 @@ bool TfrmCalculate::runGuarded(const std::function<bool(plat::Feedback& feedback
     return completed;
 }
 
-void TfrmCalculate::btnCalculateFinalClick()
-{
+void TfrmCalculate::btnCalculateFinalClick() {
     runGuarded([this](plat::Feedback& feedback, int scenarioId) {
         kelb::FinalRunOptions options;
         options.debug = chkdebug->isChecked();
@@ -1261,17 +1241,16 @@ void TfrmCalculate::btnCalculateFinalClick()
             mContext.log.LogAndShowMessage(result.abortMessage);
         // One box for all sectors below the seam; every case is in the progress log.
         if (!result.depthMessage.isEmpty())
-            mContext.log.LogAndShowMessage(
-                result.depthMessageCount > 1
-                    ? result.depthMessage + QStringLiteral("\r\n(") + QString::number(result.depthMessageCount) +
-                          QStringLiteral(" edges affected; see the progress log.)")
-                    : result.depthMessage);
+            mContext.log.LogAndShowMessage(result.depthMessageCount > 1
+                                               ? result.depthMessage + QStringLiteral("\r\n(") +
+                                                     QString::number(result.depthMessageCount) +
+                                                     QStringLiteral(" edges affected; see the progress log.)")
+                                               : result.depthMessage);
         return result.completed;
     });
 }
 
-void TfrmCalculate::btnCalculateDynamicClick()
-{
+void TfrmCalculate::btnCalculateDynamicClick() {
     runGuarded([this](plat::Feedback& feedback, int scenarioId) {
         kelb::DynamicRunInput input;
         input.SC_ID = scenarioId;

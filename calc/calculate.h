@@ -28,12 +28,12 @@ namespace plat::db {
 class DataSetModel;
 class Query;
 class UpdateSql;
-}
+} // namespace plat::db
 namespace kelb {
 struct AppContext;
 /// Registers TfrmCalculate as the form the main menu's "Calculate..." command opens.
 void registerCalculateForm();
-}
+} // namespace kelb
 
 /// "Calculations for Final and Dynamic Deformations". Lists the current project's active
 /// scenarios (search box `Edit1`); the page "Calculate" starts the final run
@@ -43,8 +43,7 @@ void registerCalculateForm();
 /// While a run is active the whole form is disabled and its close is refused; the run computes on
 /// worker threads while this thread keeps the window alive; afterwards the transaction is
 /// committed, every dataset reopened (RefreshDatasets) and the scenario selected again.
-class TfrmCalculate : public QDialog
-{
+class TfrmCalculate : public QDialog {
 public:
     explicit TfrmCalculate(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmCalculate() override;
@@ -79,7 +78,8 @@ public:
     QPushButton* btnClose = nullptr;
 
     // --- page controls and pages
-    QTabWidget* PageControl1 = nullptr; ///< "Calculate", "Final Deformation Results", "Dynamic Deformation Results"
+    QTabWidget* PageControl1 =
+        nullptr; ///< "Calculate", "Final Deformation Results", "Dynamic Deformation Results"
     QWidget* tsCalculate = nullptr;
     QWidget* tsFinalResults = nullptr;
     QWidget* tsDynamicResults = nullptr;
@@ -124,7 +124,7 @@ public:
     QPushButton* btnClearLog = nullptr;
 
     // --- final results
-    QChartView* Chart2 = nullptr;           ///< scattered point profiles
+    QChartView* Chart2 = nullptr; ///< scattered point profiles
     QCheckBox* chkAutoRefreshScatPointChartFinal = nullptr;
     QLabel* lblRMSEFinal = nullptr;
     QLabel* lblLoadFinalScat = nullptr;
@@ -132,9 +132,9 @@ public:
     QTableView* cxGrid5_QSP = nullptr;
     QLabel* lblCountSP1 = nullptr;
     QTableView* cxGrid13_QGP_Grid = nullptr;
-    QChartView* Chart5 = nullptr;           ///< section along X
-    QChartView* Chart6 = nullptr;           ///< section along Y
-    QChartView* Chart7 = nullptr;           ///< plan view of the section
+    QChartView* Chart5 = nullptr; ///< section along X
+    QChartView* Chart6 = nullptr; ///< section along Y
+    QChartView* Chart7 = nullptr; ///< plan view of the section
     QChartView* chartGridContours = nullptr;
     QLabel* lblLoadFinalGrid = nullptr;
     QTableView* cxGrid2_QGridPts = nullptr;
@@ -162,12 +162,12 @@ public:
     QTableView* cxGrid8_QPDR = nullptr;
 
     // --- unit state
-    int UnitSystem = 0;        ///< PR_UNITS of the project: 0 English, 1 metric
-    QString ProjectCode;       ///< PR_CODE of the project
-    int ChartIndexScat = -1;   ///< remembered quantity of the scattered-point dynamic chart
-    int ChartIndexFinal = -1;  ///< remembered quantity of the profile chart
+    int UnitSystem = 0;       ///< PR_UNITS of the project: 0 English, 1 metric
+    QString ProjectCode;      ///< PR_CODE of the project
+    int ChartIndexScat = -1;  ///< remembered quantity of the scattered-point dynamic chart
+    int ChartIndexFinal = -1; ///< remembered quantity of the profile chart
     QString SuffixAlongX, SuffixAlongY, SuffixMax;
-    bool Refreshing = false;   ///< set while RefreshDatasets reopens the datasets
+    bool Refreshing = false; ///< set while RefreshDatasets reopens the datasets
 
     /// Called when a scenario opens (QSCAfterOpen): the contour pages reset their level boxes.
     std::function<void()> resetContourLevels;

@@ -30,8 +30,8 @@ constexpr double kTwoPi = 6.283185307179586477;
 
 } // namespace
 
-TPointDeformation RectPanelInfluence(double dW, double dE, double dS, double dN, double r, double S, double B)
-{
+TPointDeformation RectPanelInfluence(double dW, double dE, double dS, double dN, double r, double S,
+                                     double B) {
     const double u1 = dW / r;
     const double u2 = dE / r;
     const double u3 = dS / r;
@@ -74,8 +74,7 @@ namespace kernel_detail {
 // (truncation below 5e-18), and 2^k assembled in the exponent bits. Below -708 the result is 0
 // (where the library's exp gives values under 1e-307, immaterial to every stored result); NaN
 // stays NaN and large arguments give infinity, so the runs' finiteness checks keep working.
-inline double fastExp(double x)
-{
+inline double fastExp(double x) {
     constexpr double kLog2e = 1.4426950408889634;
     constexpr double kLn2High = 6.93147180369123816490e-01; // trailing zero bits: k * kLn2High is exact
     constexpr double kLn2Low = 1.90821492927058770002e-10;
@@ -108,8 +107,7 @@ inline double fastExp(double x)
 
 // E(u) from G(u) = exp(-pi u^2): the rational erfc approximation's exp(-z^2 + P(t)) is G * exp(P(t)),
 // so only the bounded exponent P needs an exponential of its own.
-inline double halfErf(double u, double G)
-{
+inline double halfErf(double u, double G) {
     constexpr double kSqrtPi = 1.7724538509055160273;
     const double z = kSqrtPi * std::fabs(u);
     const double t = 1.0 / (1.0 + 0.5 * z);
@@ -136,8 +134,7 @@ struct BlockPoints {
     alignas(64) double y[kBlock];
     alignas(64) double v[kBlock];
 
-    void load(const double* px, const double* py, const double* pv, std::size_t n)
-    {
+    void load(const double* px, const double* py, const double* pv, std::size_t n) {
         std::copy_n(px, n, x);
         std::copy_n(py, n, y);
         std::copy_n(pv, n, v);
@@ -150,9 +147,9 @@ struct BlockPoints {
 // Adds one panel at the kBlock points of a block. The radius is (points.v[i] - seam) * inverseTanB,
 // which is points.v[i] itself for seam 0 and inverseTanB 1. Compiled for several instruction
 // sets; the loader picks the widest the processor has.
-__attribute__((target_clones("default", "avx2", "avx512f"))) void addPanelToBlock(
-    const RectPanelKernel& panel, double seam, double inverseTanB, const BlockPoints& points, BlockSums& sums)
-{
+__attribute__((target_clones("default", "avx2", "avx512f"))) void
+addPanelToBlock(const RectPanelKernel& panel, double seam, double inverseTanB, const BlockPoints& points,
+                BlockSums& sums) {
     const double* __restrict x = points.x;
     const double* __restrict y = points.y;
     const double* __restrict radius = points.v;
@@ -204,14 +201,12 @@ __attribute__((target_clones("default", "avx2", "avx512f"))) void addPanelToBloc
 
 namespace {
 
-void checkSizes(std::size_t x, std::size_t y, std::size_t r, std::size_t sums)
-{
+void checkSizes(std::size_t x, std::size_t y, std::size_t r, std::size_t sums) {
     if (x != sums || y != sums || r != sums)
         throw std::invalid_argument("rectangular panel kernel: point arrays of different sizes");
 }
 
-void addBlockToSums(const kernel_detail::BlockSums& block, std::size_t n, TPointDeformation* sums)
-{
+void addBlockToSums(const kernel_detail::BlockSums& block, std::size_t n, TPointDeformation* sums) {
     using kernel_detail::kBlock;
     for (std::size_t i = 0; i < n; ++i) {
         TPointDeformation& d = sums[i];
@@ -231,8 +226,7 @@ void addBlockToSums(const kernel_detail::BlockSums& block, std::size_t n, TPoint
 } // namespace
 
 void addRectPanelInfluence(const RectPanelKernel& panel, std::span<const double> x, std::span<const double> y,
-                           std::span<const double> r, std::span<TPointDeformation> sums)
-{
+                           std::span<const double> r, std::span<TPointDeformation> sums) {
     using namespace kernel_detail;
     checkSizes(x.size(), y.size(), r.size(), sums.size());
     BlockSums block;
@@ -248,8 +242,7 @@ void addRectPanelInfluence(const RectPanelKernel& panel, std::span<const double>
 
 void addRectPanelsInfluence(std::span<const RectPanelKernel> panels, std::span<const double> x,
                             std::span<const double> y, std::span<const double> z,
-                            std::span<TPointDeformation> sums)
-{
+                            std::span<TPointDeformation> sums) {
     using namespace kernel_detail;
     checkSizes(x.size(), y.size(), z.size(), sums.size());
     BlockSums block;
@@ -266,11 +259,12 @@ void addRectPanelsInfluence(std::span<const RectPanelKernel> panels, std::span<c
 
 #if defined(__x86_64__) && defined(__GNUC__)
 namespace {
-__attribute__((target("avx"))) void clearUpperVectorHalves() { _mm256_zeroupper(); }
+__attribute__((target("avx"))) void clearUpperVectorHalves() {
+    _mm256_zeroupper();
+}
 } // namespace
 
-void cleanVectorState()
-{
+void cleanVectorState() {
     static const bool avx = __builtin_cpu_supports("avx");
     if (avx)
         clearUpperVectorHalves();
@@ -286,8 +280,7 @@ namespace {
 // started from inside a pool thread works on its own thread.
 class RangePool {
 public:
-    static RangePool& instance()
-    {
+    static RangePool& instance() {
         static RangePool pool;
         return pool;
     }
@@ -296,8 +289,7 @@ public:
 
     /// Runs `job` on the calling thread and on up to `helpers` pool threads; returns when every
     /// thread that took the job has finished it.
-    void run(unsigned helpers, const std::function<void()>& job)
-    {
+    void run(unsigned helpers, const std::function<void()>& job) {
         std::lock_guard<std::mutex> one(mRunMutex);
         grow(helpers);
         {
@@ -322,8 +314,7 @@ public:
         mJob = nullptr;
     }
 
-    ~RangePool()
-    {
+    ~RangePool() {
         {
             std::lock_guard<std::mutex> lock(mMutex);
             mStop = true;
@@ -334,14 +325,12 @@ public:
     }
 
 private:
-    void grow(unsigned helpers)
-    {
+    void grow(unsigned helpers) {
         while (mThreads.size() < helpers)
             mThreads.emplace_back([this] { loop(); });
     }
 
-    void loop()
-    {
+    void loop() {
         tInsidePool = true;
         std::uint64_t seen = 0;
         std::unique_lock<std::mutex> lock(mMutex);
@@ -380,8 +369,8 @@ thread_local bool RangePool::tInsidePool = false;
 } // namespace
 
 void parallelForRanges(std::size_t count, std::size_t minimumRange,
-                       const std::function<void(std::size_t begin, std::size_t end)>& work, unsigned threads)
-{
+                       const std::function<void(std::size_t begin, std::size_t end)>& work,
+                       unsigned threads) {
     if (count == 0)
         return;
     if (threads == 0)

@@ -25,8 +25,7 @@ struct TPointDeformation {
     double EY = 0.0;
     double GXY = 0.0;
 
-    TPointDeformation& operator+=(const TPointDeformation& other)
-    {
+    TPointDeformation& operator+=(const TPointDeformation& other) {
         SU += other.SU;
         TX += other.TX;
         TY += other.TY;
@@ -47,7 +46,8 @@ struct TPointDeformation {
 /// subsidence coefficient (negative for extracted ground, positive for a pillar), B the strain
 /// coefficient (> 0); all lengths in one unit. Pure function, thread safe. An r that is not
 /// positive gives components that are not finite numbers.
-TPointDeformation RectPanelInfluence(double dW, double dE, double dS, double dN, double r, double S, double B);
+TPointDeformation RectPanelInfluence(double dW, double dE, double dS, double dN, double r, double S,
+                                     double B);
 
 /// One rectangular panel as the batch kernel sees it: its boundaries after the edge-effect offsets
 /// (west < east along X, south < north along Y), its coefficients S and B as for

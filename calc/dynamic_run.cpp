@@ -532,7 +532,8 @@ PointOutcome computePoint(const RunContext& rc, const PointInput& pt) {
     out.d = p.d;
     out.paramsLine = check == DynamicPointCheck::Ok || check == DynamicPointCheck::InvalidU;
     if (check != DynamicPointCheck::Ok)
-        return fail(checkText(check, rc.texts), check == DynamicPointCheck::InvalidU && rc.texts.invalidUToLog);
+        return fail(checkText(check, rc.texts),
+                    check == DynamicPointCheck::InvalidU && rc.texts.invalidUToLog);
     if (rc.options.debug)
         pointDebugLines(rc, pt, p, out);
     const QString notFinite =

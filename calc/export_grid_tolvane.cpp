@@ -25,7 +25,9 @@
 
 namespace {
 
-QString s(const char* text) { return QString::fromLatin1(text); }
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 // The help page's text, line by line.
 const char* const kHelpLines[] = {
@@ -47,9 +49,11 @@ const char* const kHelpLines[] = {
     "Line 5 is the X direction grid resolution",
     "Line 6 is the Y direction grid resolution",
     "",
-    "The rest of the lines are the Z values of the grid intersects starting from the lower left moving in the left "
+    "The rest of the lines are the Z values of the grid intersects starting from the lower left moving in "
+    "the left "
     "to right direction ",
-    "and ending at the upper right. If the intersect has no value, the letter 'N' is saved instead of the Z value for "
+    "and ending at the upper right. If the intersect has no value, the letter 'N' is saved instead of the Z "
+    "value for "
     "Null values. ",
     "",
     "Annotated Example of Tolvane Grid",
@@ -93,8 +97,7 @@ private:
 } // namespace
 
 TfrmExportGridTolvane::TfrmExportGridTolvane(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context)
-{
+    : QDialog(parent), mContext(context) {
     setObjectName(s("frmExportGridTolvane"));
     setWindowTitle(s("Export Grid to Tolvane"));
     resize(520, 420);
@@ -151,14 +154,12 @@ TfrmExportGridTolvane::TfrmExportGridTolvane(kelb::AppContext& context, QWidget*
 
 TfrmExportGridTolvane::~TfrmExportGridTolvane() = default;
 
-void TfrmExportGridTolvane::showEvent(QShowEvent* event)
-{
+void TfrmExportGridTolvane::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
 }
 
-void TfrmExportGridTolvane::FormShow()
-{
+void TfrmExportGridTolvane::FormShow() {
     PageControl1->setCurrentWidget(tsExportOptions);
     lblFile->clear();
     lblCount->clear();
@@ -168,8 +169,7 @@ void TfrmExportGridTolvane::FormShow()
     lstDeformIndices->setCurrentRow(0);
 }
 
-void TfrmExportGridTolvane::btnExportTolvaneGridPointDataClick()
-{
+void TfrmExportGridTolvane::btnExportTolvaneGridPointDataClick() {
     const int index = lstDeformIndices->currentRow();
     QString path = mContext.dialogs.saveFileName(s("Export to Tolvane Grid"), QString(),
                                                  s("Grid files (*.grd);;CSV files (*.csv);;All Files (*)"));
@@ -202,8 +202,7 @@ void TfrmExportGridTolvane::btnExportTolvaneGridPointDataClick()
         mContext.dialogs.showMessage(s("Export Completed"));
 }
 
-bool TfrmExportGridTolvane::WriteTolvaneGrid(const QString& fileName, int index)
-{
+bool TfrmExportGridTolvane::WriteTolvaneGrid(const QString& fileName, int index) {
     const QString column = kelb::TolvaneQuantityColumn(index);
     if (column.isEmpty())
         return false;
@@ -252,4 +251,6 @@ bool TfrmExportGridTolvane::WriteTolvaneGrid(const QString& fileName, int index)
     return true;
 }
 
-void TfrmExportGridTolvane::btnCloseClick() { close(); }
+void TfrmExportGridTolvane::btnCloseClick() {
+    close();
+}

@@ -11,21 +11,18 @@
 
 namespace kelb {
 
-QString TolvaneQuantityColumn(int index)
-{
+QString TolvaneQuantityColumn(int index) {
     if (index < 0 || index >= int(kTolvaneQuantities.size()))
         return QString();
     return QString::fromLatin1(kTolvaneQuantities[std::size_t(index)].column);
 }
 
-void TolvaneGrid::resetNodes()
-{
+void TolvaneGrid::resetNodes() {
     const std::size_t count = columns > 0 && rows > 0 ? std::size_t(columns) * std::size_t(rows) : 0;
     values.assign(count, std::nan(""));
 }
 
-bool TolvaneGrid::addNode(int row, int column, bool elevationIsNull, std::optional<double> value)
-{
+bool TolvaneGrid::addNode(int row, int column, bool elevationIsNull, std::optional<double> value) {
     if (row < 1 || row > rows || column < 1 || column > columns)
         return false;
     const std::size_t i = std::size_t(row - 1) * std::size_t(columns) + std::size_t(column - 1);
@@ -35,13 +32,13 @@ bool TolvaneGrid::addNode(int row, int column, bool elevationIsNull, std::option
     return true;
 }
 
-QByteArray TolvaneGridText(const TolvaneGrid& grid, plat::Feedback* feedback)
-{
+QByteArray TolvaneGridText(const TolvaneGrid& grid, plat::Feedback* feedback) {
     if (grid.columns <= 1 || grid.rows <= 1)
         throw plat::Error(QString::fromLatin1(kTolvaneInvalidGridMessage));
     const std::size_t count = std::size_t(grid.columns) * std::size_t(grid.rows);
     if (grid.values.size() != count)
-        throw plat::Error(QStringLiteral("The grid has %1 node values for %2 nodes").arg(grid.values.size()).arg(count));
+        throw plat::Error(
+            QStringLiteral("The grid has %1 node values for %2 nodes").arg(grid.values.size()).arg(count));
     const double xmax = grid.xmin + (grid.columns - 1) * grid.xstep;
     const double ymax = grid.ymin + (grid.rows - 1) * grid.ystep;
     for (double v : {grid.xmin, grid.ymin, xmax, ymax})
@@ -49,9 +46,10 @@ QByteArray TolvaneGridText(const TolvaneGrid& grid, plat::Feedback* feedback)
             throw plat::Error(QStringLiteral("The grid's extent is not a finite number"));
     for (std::size_t i = 0; i < count; ++i)
         if (std::isinf(grid.values[i]))
-            throw plat::Error(QStringLiteral("The value of grid node (row %1, column %2) is not a finite number")
-                                  .arg(i / grid.columns + 1)
-                                  .arg(i % grid.columns + 1));
+            throw plat::Error(
+                QStringLiteral("The value of grid node (row %1, column %2) is not a finite number")
+                    .arg(i / grid.columns + 1)
+                    .arg(i % grid.columns + 1));
 
     auto fixed = [](double v) { return plat::format::format(u"%.4f", {v}).toLatin1(); };
     const QByteArray lineEnd("\r\n");
@@ -79,8 +77,7 @@ QByteArray TolvaneGridText(const TolvaneGrid& grid, plat::Feedback* feedback)
     return text;
 }
 
-void WriteTolvaneGrid(const QString& fileName, const TolvaneGrid& grid, plat::Feedback* feedback)
-{
+void WriteTolvaneGrid(const QString& fileName, const TolvaneGrid& grid, plat::Feedback* feedback) {
     const QByteArray text = TolvaneGridText(grid, feedback);
     QSaveFile file(fileName);
     auto fail = [&](const QString& reason) {

@@ -20,8 +20,7 @@ constexpr double kFlatU = 6.0;
 
 // Zero to one decimal place, as the direction helper rounds: only values near zero need the
 // formatter's exact rounding.
-bool zeroAtOneDecimal(double v)
-{
+bool zeroAtOneDecimal(double v) {
     if (std::fabs(v) >= 0.06)
         return false;
     return plat::format::roundToDecimals(v, 1) == 0.0;
@@ -46,8 +45,7 @@ struct GaussRule {
 };
 
 // Gauss-Legendre rules of 1 to kMaxNodes nodes, by Newton's method on the Legendre recurrence.
-const std::array<GaussRule, kMaxNodes + 1>& gaussRules()
-{
+const std::array<GaussRule, kMaxNodes + 1>& gaussRules() {
     static const std::array<GaussRule, kMaxNodes + 1> rules = [] {
         std::array<GaussRule, kMaxNodes + 1> out{};
         for (int n = 1; n <= kMaxNodes; ++n) {
@@ -85,8 +83,7 @@ const std::array<GaussRule, kMaxNodes + 1>& gaussRules()
 
 // Nodes that integrate the trigonometric factors (up to cos 2 phi) of a piece of `len` radians
 // to the tolerance.
-int trigonometricNodes(double len)
-{
+int trigonometricNodes(double len) {
     if (len <= 2e-7)
         return 1;
     if (len <= 1e-3)
@@ -98,8 +95,7 @@ int trigonometricNodes(double len)
 // edge line's direction, for c = h / r. The error of a Gauss rule of k nodes falls like
 // rho^-2k, rho the Bernstein ellipse parameter of the direction where the distance is infinite;
 // the amplitude of the steep part is about pi u^2 for small u = c / d.
-int pieceNodes(double len, double d, double c)
-{
+int pieceNodes(double len, double d, double c) {
     const int trig = trigonometricNodes(len);
     // On the edge's line the terms are constant; beyond u = 6 at their limits.
     if (!(c > 0.0) || c / (d + len) >= kFlatU)
@@ -128,8 +124,7 @@ struct EdgeLine {
 // The sector kernel's terms for one direction given by its cosine and sine, `delta` the signed
 // width it stands for and invR = tanB / depth.
 inline void addDirection(double delta, double c, double s, double dx, double dy, double cross, double invR,
-                         PolySectorSums& sums)
-{
+                         PolySectorSums& sums) {
     double rho = cross / (dy * c - dx * s);
     if (!(rho > 0.0)) // negative, or undefined along the edge's own line
         rho = 0.0;
@@ -160,8 +155,7 @@ struct SectorOffsets {
     std::array<std::array<double, kMaxNodes>, kMaxNodes + 1> c{}, s{};
 };
 
-const SectorOffsets& sectorOffsets()
-{
+const SectorOffsets& sectorOffsets() {
     static const SectorOffsets offsets = [] {
         SectorOffsets o;
         for (int n = 1; n <= kMaxNodes; ++n)
@@ -175,8 +169,7 @@ const SectorOffsets& sectorOffsets()
 }
 
 // One Gauss rule over the piece [from, from + width] (width signed).
-void addPiece(double from, double width, int nodes, const EdgeLine& e, double invR, PolySectorSums& sums)
-{
+void addPiece(double from, double width, int nodes, const EdgeLine& e, double invR, PolySectorSums& sums) {
     const GaussRule& rule = gaussRules()[nodes];
     for (int j = 0; j < nodes; ++j) {
         const double phi = from + width * 0.5 * (1.0 + rule.x[j]);
@@ -188,8 +181,7 @@ void addPiece(double from, double width, int nodes, const EdgeLine& e, double in
 // line's direction, with `rest` radians of the sector left: the part where the terms are at their
 // limits in one, then pieces as long as their distance from the direction, while the steep part
 // still matters.
-double nextPiece(double rest, double d, double c)
-{
+double nextPiece(double rest, double d, double c) {
     const double flat = c / kFlatU;
     double piece = rest;
     if (d < flat)
@@ -200,8 +192,8 @@ double nextPiece(double rest, double d, double c)
 }
 
 // The sector [from, from + width] (width signed, at most 0.02 radian) at the given depth.
-void addSector(double from, double width, const EdgeLine& e, double depth, double tanB, PolySectorSums& sums)
-{
+void addSector(double from, double width, const EdgeLine& e, double depth, double tanB,
+               PolySectorSums& sums) {
     const double len = std::fabs(width);
     const double invR = tanB / depth;
     const double c = e.h * invR;
@@ -232,8 +224,8 @@ void addSector(double from, double width, const EdgeLine& e, double depth, doubl
         const SectorOffsets& o = sectorOffsets();
         for (int j = 0; j < nodes; ++j) {
             const double co = o.c[nodes][j], so = sign * o.s[nodes][j];
-            addDirection(width * 0.5 * rule.w[j], cm * co - sm * so, sm * co + cm * so, e.dx, e.dy, e.cross, invR,
-                         sums);
+            addDirection(width * 0.5 * rule.w[j], cm * co - sm * so, sm * co + cm * so, e.dx, e.dy, e.cross,
+                         invR, sums);
         }
         return;
     }
@@ -260,8 +252,7 @@ void addSector(double from, double width, const EdgeLine& e, double depth, doubl
 } // namespace
 
 void PolyEdgeSectorKernel(double w, double phi, double dx, double dy, double cross, double depth, double tanB,
-                          PolySectorSums& sums)
-{
+                          PolySectorSums& sums) {
     addDirection(kSector * w, std::cos(phi), std::sin(phi), dx, dy, cross, tanB / depth, sums);
 }
 
@@ -271,8 +262,7 @@ constexpr double kTiny = 1e-20;
 
 // The direction of (deltaX, deltaY), counter-clockwise from +X in [0, 2 pi), the way the azimuth
 // helper forms it; the differences must not both be (nearly) zero.
-double directionOf(double deltaY, double deltaX)
-{
+double directionOf(double deltaY, double deltaX) {
     double a;
     if (std::fabs(deltaY) < kTiny)
         a = deltaX > 0 ? 0.0 : kPi;
@@ -296,19 +286,16 @@ double directionOf(double deltaY, double deltaX)
 // A point a few centimetres from a vertex still sees its two edges (skipping them, as a direction
 // undefined to one decimal place would, leaves out the ground next to the point and spoils its
 // curvatures many times over).
-bool sweepDirection(double deltaY, double deltaX, double& angle)
-{
+bool sweepDirection(double deltaY, double deltaX, double& angle) {
     if (std::fabs(deltaY) < kTiny && std::fabs(deltaX) < kTiny)
         return false;
     angle = directionOf(deltaY, deltaX);
     return true;
 }
 
-
 } // namespace
 
-bool PolyVertexDirection(double deltaY, double deltaX, double& angle)
-{
+bool PolyVertexDirection(double deltaY, double deltaX, double& angle) {
     if ((std::fabs(deltaY) < kTiny && std::fabs(deltaX) < kTiny) ||
         (zeroAtOneDecimal(deltaY) && zeroAtOneDecimal(deltaX)))
         return false;
@@ -317,8 +304,7 @@ bool PolyVertexDirection(double deltaY, double deltaX, double& angle)
 }
 
 bool PolyEdgeInfluence(double x1, double y1, double z1, double x2, double y2, double z2, double Xs, double Ys,
-                       double Zs, double tanB, PolySectorSums& sums)
-{
+                       double Zs, double tanB, PolySectorSums& sums) {
     const double dx = x2 - x1;
     const double dy = y2 - y1;
     const double cross = (x1 - Xs) * dy - (y1 - Ys) * dx;
@@ -352,25 +338,23 @@ bool PolyEdgeInfluence(double x1, double y1, double z1, double x2, double y2, do
     return true;
 }
 
-QString polyDepthMessage(double x1, double x2, double y1, double y2, double Xs, double Ys, double rp)
-{
+QString polyDepthMessage(double x1, double x2, double y1, double y2, double Xs, double Ys, double rp) {
     auto f = [](double v) { return plat::format::format(u"%.2f", {v}); };
-    return QStringLiteral("Point elevations less than parcel elevations.\r\nCheck your input. \r\nxEast1 = ") + f(x1) +
-           QStringLiteral("\r\nxEast2 = ") + f(x2) + QStringLiteral("\r\nyNorth1 = ") + f(y1) +
+    return QStringLiteral(
+               "Point elevations less than parcel elevations.\r\nCheck your input. \r\nxEast1 = ") +
+           f(x1) + QStringLiteral("\r\nxEast2 = ") + f(x2) + QStringLiteral("\r\nyNorth1 = ") + f(y1) +
            QStringLiteral("\r\nyNorth2 = ") + f(y2) + QStringLiteral("\r\nx_surf = ") + f(Xs) +
            QStringLiteral("\r\ny_surf = ") + f(Ys) + QStringLiteral("\r\nr = ") + f(rp) +
            QStringLiteral("\r\nCalculations can not continue.");
 }
 
-QString polyInvalidElevationLine(const QString& code, double Xs, double Ys)
-{
+QString polyInvalidElevationLine(const QString& code, double Xs, double Ys) {
     return QStringLiteral("Invalid elevations: Panel: ") + code + QStringLiteral(" Point (x,y): ") +
            plat::format::format(u"%.2f", {Xs}) + QStringLiteral(",") + plat::format::format(u"%.2f", {Ys});
 }
 
 bool addParcelInfluence(const ParcelKernel& parcel, double Xs, double Ys, double Zs, TPointDeformation& sum,
-                        bool suppressInvalidElevation, std::vector<QString>* messages)
-{
+                        bool suppressInvalidElevation, std::vector<QString>* messages) {
     cleanVectorState();
     const double rp = (Zs - parcel.elevation) / parcel.tanB;
     PolySectorSums s{};
@@ -417,8 +401,7 @@ bool addParcelInfluence(const ParcelKernel& parcel, double Xs, double Ys, double
     return true;
 }
 
-bool parcelNeedsClosingVertex(const std::vector<ParcelVertex>& vertices)
-{
+bool parcelNeedsClosingVertex(const std::vector<ParcelVertex>& vertices) {
     if (vertices.empty())
         return false;
     const ParcelVertex& a = vertices.front();
@@ -426,8 +409,7 @@ bool parcelNeedsClosingVertex(const std::vector<ParcelVertex>& vertices)
     return !(a.PPP_X == b.PPP_X && a.PPP_Y == b.PPP_Y && a.PPP_Z == b.PPP_Z);
 }
 
-std::vector<std::size_t> duplicateParcelVertices(const std::vector<ParcelVertex>& vertices)
-{
+std::vector<std::size_t> duplicateParcelVertices(const std::vector<ParcelVertex>& vertices) {
     std::vector<std::size_t> out;
     std::size_t kept = 0;
     for (std::size_t k = 1; k < vertices.size(); ++k) {
@@ -439,8 +421,7 @@ std::vector<std::size_t> duplicateParcelVertices(const std::vector<ParcelVertex>
     return out;
 }
 
-double parcelOrientationSum(const std::vector<ParcelVertex>& vertices)
-{
+double parcelOrientationSum(const std::vector<ParcelVertex>& vertices) {
     double h = 0.0;
     for (std::size_t k = 0; k + 1 < vertices.size(); ++k)
         h += (vertices[k + 1].PPP_X - vertices[k].PPP_X) * (vertices[k + 1].PPP_Y + vertices[k].PPP_Y);

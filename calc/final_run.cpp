@@ -30,14 +30,15 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kDegree = 0.017453292519943295769;
 const QString kAborted = QStringLiteral("\r\nProcedure Aborted.");
 
-QString n(const char* name) { return QString::fromLatin1(name); }
+QString n(const char* name) {
+    return QString::fromLatin1(name);
+}
 
 // Column indices of a select, looked up once before the row loop.
 class Columns {
 public:
     explicit Columns(plat::db::Statement& s) : mS(s) {}
-    int operator()(const char* name) const
-    {
+    int operator()(const char* name) const {
         const int i = mS.fieldIndex(n(name));
         if (i < 0)
             throw plat::Error(QStringLiteral("Column %1 not found").arg(n(name)));
@@ -48,8 +49,7 @@ private:
     plat::db::Statement& mS;
 };
 
-QString selectList(std::initializer_list<const char*> columns)
-{
+QString selectList(std::initializer_list<const char*> columns) {
     QStringList out;
     for (const char* c : columns)
         out << n(c);
@@ -57,15 +57,13 @@ QString selectList(std::initializer_list<const char*> columns)
 }
 
 // The select of a scenario's active rows of `table` in `order`; the scenario is the parameter SC_ID.
-QString activeRowsSql(const QString& columns, const char* table, const char* scenarioColumn, const char* activeColumn,
-                      std::initializer_list<const char*> order)
-{
+QString activeRowsSql(const QString& columns, const char* table, const char* scenarioColumn,
+                      const char* activeColumn, std::initializer_list<const char*> order) {
     return QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 order by %5")
         .arg(columns, n(table), n(scenarioColumn), n(activeColumn), selectList(order));
 }
 
-void openForScenario(plat::db::Statement& s, int scenarioId)
-{
+void openForScenario(plat::db::Statement& s, int scenarioId) {
     s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
     s.open();
 }
@@ -73,8 +71,7 @@ void openForScenario(plat::db::Statement& s, int scenarioId)
 // The signed strength S of a panel or parcel: thickness times the subsidence factor in use,
 // negative for an extracted area, positive for a pillar.
 double extractionStrength(int subsFactorOption, double subsFactor, double subsFactorAuto, double thickness,
-                          int parcelOption)
-{
+                          int parcelOption) {
     const double sf = subsFactorOption != 0 ? subsFactorAuto : subsFactor;
     const double S = thickness * sf / 100.0;
     return parcelOption == 0 ? -S : S;
@@ -82,8 +79,7 @@ double extractionStrength(int subsFactorOption, double subsFactor, double subsFa
 
 } // namespace
 
-FinalRunKind finalRunKind(int minePlanOption, int predictionPointsOption)
-{
+FinalRunKind finalRunKind(int minePlanOption, int predictionPointsOption) {
     const bool scattered = predictionPointsOption == 1 || predictionPointsOption == 2;
     const bool grid = predictionPointsOption == 0;
     if (minePlanOption == 0)
@@ -96,8 +92,7 @@ FinalRunKind finalRunKind(int minePlanOption, int predictionPointsOption)
 // ---------------------------------------------------------------------------------------------
 // Snapshot
 
-FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenarioId)
-{
+FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenarioId) {
     namespace SC = sc::SCENARIOS;
     namespace RP = sc::RECT_PANELS;
     namespace PP = sc::POLY_PANELS;
@@ -110,8 +105,8 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
     {
         plat::db::Statement s(&transaction,
                               QStringLiteral("select %1 from %2 where %3 = :SC_ID")
-                                  .arg(selectList({SC::SC_MINE_PLAN_OPT, SC::SC_PRED_POINTS_OPT, SC::SC_RP_COUNT,
-                                                   SC::SC_PP_COUNT, SC::SC_SP_COUNT}),
+                                  .arg(selectList({SC::SC_MINE_PLAN_OPT, SC::SC_PRED_POINTS_OPT,
+                                                   SC::SC_RP_COUNT, SC::SC_PP_COUNT, SC::SC_SP_COUNT}),
                                        n(SC::kTable), n(SC::SC_ID)));
         s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
         s.open();
@@ -135,11 +130,12 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
         openForScenario(s, scenarioId);
         const Columns c(s);
         const int iCode = c(RP::RP_CODE), iSfOpt = c(RP::RP_SUBS_FACTOR_OPT), iSf = c(RP::RP_SUBS_FACTOR),
-                  iSfAuto = c(RP::RP_SUBS_FACTOR_AUTO_CALC), iTanb = c(RP::RP_TANB), iElev = c(RP::RP_ELEVATION),
-                  iThick = c(RP::RP_EXTR_THICKNESS), iBs = c(RP::RP_BS_STRAIN), iParcel = c(RP::RP_PARCEL_OPT),
-                  iW = c(RP::RP_WEST_BOUNDARY), iE = c(RP::RP_EAST_BOUNDARY), iS = c(RP::RP_SOUTH_BOUNDARY),
-                  iN = c(RP::RP_NORTH_BOUNDARY), iEdgeOpt = c(RP::RP_EDGE_EFFECT_OPT),
-                  iAvg = c(RP::RP_EDGE_EFFECT_AVERAGE), iSlope = c(RP::RP_SLOPE_COEFF);
+                  iSfAuto = c(RP::RP_SUBS_FACTOR_AUTO_CALC), iTanb = c(RP::RP_TANB),
+                  iElev = c(RP::RP_ELEVATION), iThick = c(RP::RP_EXTR_THICKNESS), iBs = c(RP::RP_BS_STRAIN),
+                  iParcel = c(RP::RP_PARCEL_OPT), iW = c(RP::RP_WEST_BOUNDARY), iE = c(RP::RP_EAST_BOUNDARY),
+                  iS = c(RP::RP_SOUTH_BOUNDARY), iN = c(RP::RP_NORTH_BOUNDARY),
+                  iEdgeOpt = c(RP::RP_EDGE_EFFECT_OPT), iAvg = c(RP::RP_EDGE_EFFECT_AVERAGE),
+                  iSlope = c(RP::RP_SLOPE_COEFF);
         const int iAuto[4] = {c(RP::RP_WEST_BOUNDARY_EDGE_AUTO), c(RP::RP_EAST_BOUNDARY_EDGE_AUTO),
                               c(RP::RP_SOUTH_BOUNDARY_EDGE_AUTO), c(RP::RP_NORTH_BOUNDARY_EDGE_AUTO)};
         const int iMan[4] = {c(RP::RP_WEST_BOUNDARY_EDGE), c(RP::RP_EAST_BOUNDARY_EDGE),
@@ -174,11 +170,11 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
         openForScenario(s, scenarioId);
         const Columns c(s);
         const int iId = c(PP::PP_ID), iCode = c(PP::PP_CODE), iSfOpt = c(PP::PP_SUBS_FACTOR_OPT),
-                  iSf = c(PP::PP_SUBS_FACTOR), iSfAuto = c(PP::PP_SUBS_FACTOR_AUTO_CALC), iTanb = c(PP::PP_TANB),
-                  iElev = c(PP::PP_ELEVATION), iThick = c(PP::PP_EXTR_THICKNESS), iBs = c(PP::PP_BS_STRAIN),
-                  iParcel = c(PP::PP_PARCEL_OPT), iEdgeOpt = c(PP::PP_EDGE_EFFECT_OPT),
-                  iAvgOpt = c(PP::PP_ELEVATION_AVG_OPT), iAvg = c(PP::PP_EDGE_EFFECT_AVERAGE),
-                  iSlope = c(PP::PP_SLOPE_COEFF);
+                  iSf = c(PP::PP_SUBS_FACTOR), iSfAuto = c(PP::PP_SUBS_FACTOR_AUTO_CALC),
+                  iTanb = c(PP::PP_TANB), iElev = c(PP::PP_ELEVATION), iThick = c(PP::PP_EXTR_THICKNESS),
+                  iBs = c(PP::PP_BS_STRAIN), iParcel = c(PP::PP_PARCEL_OPT),
+                  iEdgeOpt = c(PP::PP_EDGE_EFFECT_OPT), iAvgOpt = c(PP::PP_ELEVATION_AVG_OPT),
+                  iAvg = c(PP::PP_EDGE_EFFECT_AVERAGE), iSlope = c(PP::PP_SLOPE_COEFF);
         for (; !s.eof(); s.next()) {
             ParcelInput p;
             p.PP_ID = int(s.asInt64(iId));
@@ -198,11 +194,11 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
             in.parcels.push_back(p);
         }
         s.close();
-        plat::db::Statement v(&transaction, QStringLiteral("select %1 from %2 where %3 = :PP_ID order by %4, %5")
-                                                .arg(selectList({PPP::PPP_ID, PPP::PPP_ORDER, PPP::PPP_X, PPP::PPP_Y,
-                                                                 PPP::PPP_Z, PPP::PPP_X_EDGE, PPP::PPP_Y_EDGE}),
-                                                     n(PPP::kTable), n(PPP::PPP_PP_ID), n(PPP::PPP_ORDER),
-                                                     n(PPP::PPP_ID)));
+        plat::db::Statement v(&transaction,
+                              QStringLiteral("select %1 from %2 where %3 = :PP_ID order by %4, %5")
+                                  .arg(selectList({PPP::PPP_ID, PPP::PPP_ORDER, PPP::PPP_X, PPP::PPP_Y,
+                                                   PPP::PPP_Z, PPP::PPP_X_EDGE, PPP::PPP_Y_EDGE}),
+                                       n(PPP::kTable), n(PPP::PPP_PP_ID), n(PPP::PPP_ORDER), n(PPP::PPP_ID)));
         for (ParcelInput& p : in.parcels) {
             v.param(QStringLiteral("PP_ID")).setInteger(p.PP_ID);
             for (v.open(); !v.eof(); v.next()) {
@@ -229,7 +225,8 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
                               activeRowsSql(selectList({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z,
                                                         SP::SP_SLOPE_CORR_OPT, SP::SP_SLOPE_ASPECT_ANGLE,
                                                         SP::SP_SLOPE_ANGLE, SP::SP_ROT_ANGLE}),
-                                            SP::kTable, SP::SP_SC_ID, SP::SP_ACTIVE_OPT, {SP::SP_ORDER, SP::SP_ID}));
+                                            SP::kTable, SP::SP_SC_ID, SP::SP_ACTIVE_OPT,
+                                            {SP::SP_ORDER, SP::SP_ID}));
         for (openForScenario(s, scenarioId); !s.eof(); s.next()) {
             PredictionPoint p;
             p.id = int(s.asInt64(0));
@@ -248,10 +245,11 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
     }
 
     {
-        plat::db::Statement s(&transaction,
-                              activeRowsSql(selectList({GP::GP_ID, GP::GP_GRID_ROWS, GP::GP_GRID_COLUMNS,
-                                                        GP::GP_SLOPE_CORR_OPT}),
-                                            GP::kTable, GP::GP_SC_ID, GP::GP_ACTIVE_OPT, {GP::GP_CODE, GP::GP_ID}));
+        plat::db::Statement s(
+            &transaction,
+            activeRowsSql(
+                selectList({GP::GP_ID, GP::GP_GRID_ROWS, GP::GP_GRID_COLUMNS, GP::GP_SLOPE_CORR_OPT}),
+                GP::kTable, GP::GP_SC_ID, GP::GP_ACTIVE_OPT, {GP::GP_CODE, GP::GP_ID}));
         for (openForScenario(s, scenarioId); !s.eof(); s.next()) {
             GridInput g;
             g.GP_ID = int(s.asInt64(0));
@@ -261,12 +259,12 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
             in.grids.push_back(g);
         }
     }
-    plat::db::Statement s(&transaction,
-                          QStringLiteral("select %1 from %2 where %3 = :GP_ID order by %4, %5, %6")
-                              .arg(selectList({GPD::GPD_ID, GPD::GPD_X, GPD::GPD_Y, GPD::GPD_Z, GPD::GPD_COL,
-                                               GPD::GPD_ROW, GPD::GPD_SLOPE_ASPECT_ANGLE, GPD::GPD_SLOPE_ANGLE}),
-                                   n(GPD::kTable), n(GPD::GPD_GP_ID), n(GPD::GPD_ROW), n(GPD::GPD_COL),
-                                   n(GPD::GPD_ID)));
+    plat::db::Statement s(
+        &transaction,
+        QStringLiteral("select %1 from %2 where %3 = :GP_ID order by %4, %5, %6")
+            .arg(selectList({GPD::GPD_ID, GPD::GPD_X, GPD::GPD_Y, GPD::GPD_Z, GPD::GPD_COL, GPD::GPD_ROW,
+                             GPD::GPD_SLOPE_ASPECT_ANGLE, GPD::GPD_SLOPE_ANGLE}),
+                 n(GPD::kTable), n(GPD::GPD_GP_ID), n(GPD::GPD_ROW), n(GPD::GPD_COL), n(GPD::GPD_ID)));
     for (std::size_t gi = 0; gi < in.grids.size(); ++gi) {
         GridInput& g = in.grids[gi];
         g.first = in.points.size();
@@ -295,17 +293,23 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
 // ---------------------------------------------------------------------------------------------
 // Kernels per point
 
-std::vector<RectPanelKernel> rectPanelKernels(const std::vector<RectPanelInput>& panels)
-{
+std::vector<RectPanelKernel> rectPanelKernels(const std::vector<RectPanelInput>& panels) {
     std::vector<RectPanelKernel> out;
     out.reserve(panels.size());
     for (const RectPanelInput& p : panels) {
         std::array<double, 4> edge{};
         switch (p.RP_EDGE_EFFECT_OPT) {
-        case 1: edge = p.edgeAuto; break;
-        case 2: edge = p.edgeManual; break;
-        case 3: edge.fill(p.RP_EDGE_EFFECT_AVERAGE); break;
-        default: break;
+        case 1:
+            edge = p.edgeAuto;
+            break;
+        case 2:
+            edge = p.edgeManual;
+            break;
+        case 3:
+            edge.fill(p.RP_EDGE_EFFECT_AVERAGE);
+            break;
+        default:
+            break;
         }
         RectPanelKernel k;
         k.west = p.RP_WEST_BOUNDARY + edge[0];
@@ -322,8 +326,7 @@ std::vector<RectPanelKernel> rectPanelKernels(const std::vector<RectPanelInput>&
     return out;
 }
 
-std::vector<ParcelKernel> parcelKernels(const std::vector<ParcelInput>& parcels)
-{
+std::vector<ParcelKernel> parcelKernels(const std::vector<ParcelInput>& parcels) {
     std::vector<ParcelKernel> out;
     out.reserve(parcels.size());
     for (const ParcelInput& p : parcels) {
@@ -346,8 +349,7 @@ std::vector<ParcelKernel> parcelKernels(const std::vector<ParcelInput>& parcels)
 
 namespace {
 
-void completePoint(PointDeformationSum& s, const PredictionPoint& p, double C)
-{
+void completePoint(PointDeformationSum& s, const PredictionPoint& p, double C) {
     const TPointDeformation& d = s.d;
     s.VX_SLOPE = d.VX;
     s.VY_SLOPE = d.VY;
@@ -376,8 +378,7 @@ void completePoint(PointDeformationSum& s, const PredictionPoint& p, double C)
 } // namespace
 
 PointDeformationSum computeRectPoint(const std::vector<RectPanelKernel>& panels, const PredictionPoint& p,
-                                     double slopeCoefficient)
-{
+                                     double slopeCoefficient) {
     PointDeformationSum s;
     for (const RectPanelKernel& k : panels) {
         const double r = (p.z - k.seamElevation) / k.tanB;
@@ -389,8 +390,7 @@ PointDeformationSum computeRectPoint(const std::vector<RectPanelKernel>& panels,
 
 PointDeformationSum computePolyPoint(const std::vector<ParcelKernel>& parcels, const PredictionPoint& p,
                                      double slopeCoefficient, bool suppressInvalidElevation,
-                                     std::vector<QString>* messages)
-{
+                                     std::vector<QString>* messages) {
     PointDeformationSum s;
     for (const ParcelKernel& k : parcels)
         addParcelInfluence(k, p.x, p.y, p.z, s.d, suppressInvalidElevation, messages);
@@ -401,20 +401,18 @@ PointDeformationSum computePolyPoint(const std::vector<ParcelKernel>& parcels, c
 // ---------------------------------------------------------------------------------------------
 // Stored values and statement texts
 
-QStringList scatteredResultColumns()
-{
+QStringList scatteredResultColumns() {
     namespace SP = sc::SCAT_POINTS;
     QStringList out;
-    for (const char* c : {SP::SP_SU, SP::SP_TX, SP::SP_TY, SP::SP_TM, SP::SP_VX, SP::SP_VY, SP::SP_VM,
-                          SP::SP_VX_SLOPE, SP::SP_VY_SLOPE, SP::SP_VM_SLOPE, SP::SP_VX_ROTATED, SP::SP_VY_ROTATED,
-                          SP::SP_TX_ROTATED, SP::SP_TY_ROTATED, SP::SP_KX, SP::SP_KY, SP::SP_EX, SP::SP_EY,
-                          SP::SP_GXY})
+    for (const char* c :
+         {SP::SP_SU, SP::SP_TX, SP::SP_TY, SP::SP_TM, SP::SP_VX, SP::SP_VY, SP::SP_VM, SP::SP_VX_SLOPE,
+          SP::SP_VY_SLOPE, SP::SP_VM_SLOPE, SP::SP_VX_ROTATED, SP::SP_VY_ROTATED, SP::SP_TX_ROTATED,
+          SP::SP_TY_ROTATED, SP::SP_KX, SP::SP_KY, SP::SP_EX, SP::SP_EY, SP::SP_GXY})
         out << n(c);
     return out;
 }
 
-QStringList gridResultColumns()
-{
+QStringList gridResultColumns() {
     namespace G = sc::GRID_POINT_DETAILS;
     QStringList out;
     for (const char* c : {G::GPD_SU, G::GPD_TX, G::GPD_TY, G::GPD_TM, G::GPD_VX, G::GPD_VY, G::GPD_VM,
@@ -424,8 +422,7 @@ QStringList gridResultColumns()
     return out;
 }
 
-std::array<double, kScatteredResultCount> scatteredResultValues(const PointDeformationSum& s)
-{
+std::array<double, kScatteredResultCount> scatteredResultValues(const PointDeformationSum& s) {
     const TPointDeformation& d = s.d;
     return {d.SU,
             100 * d.TX,
@@ -448,8 +445,7 @@ std::array<double, kScatteredResultCount> scatteredResultValues(const PointDefor
             1e3 * d.GXY};
 }
 
-std::array<double, 15> gridResultValues(const PointDeformationSum& s, bool rectGrid)
-{
+std::array<double, 15> gridResultValues(const PointDeformationSum& s, bool rectGrid) {
     const TPointDeformation& d = s.d;
     const double vm2 = s.VX_SLOPE * s.VX_SLOPE + s.VY_SLOPE * s.VY_SLOPE;
     return {d.SU,
@@ -474,13 +470,13 @@ namespace {
 // The four significant digits "%15.4e" keeps, computed as the formatter computes them (the exact
 // decimal expansion with 40 guard digits, rounded half away from zero) but in stack buffers: the
 // formatter's text objects make the point loop allocate, which serialises the threads.
-double roundToFourDigits(double value)
-{
+double roundToFourDigits(double value) {
     if (value == 0.0)
         return value;
     constexpr int kGuard = 40;
     char buffer[96];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 3 + kGuard);
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                   std::chars_format::scientific, 3 + kGuard);
     if (res.ec != std::errc())
         return plat::format::roundToSignificant(value, 4);
     const char* e = std::find(buffer, res.ptr, 'e');
@@ -512,15 +508,18 @@ double roundToFourDigits(double value)
 
 } // namespace
 
-double storedValue(double v) { return roundToFourDigits(ZeroIfTiny(v)); }
+double storedValue(double v) {
+    return roundToFourDigits(ZeroIfTiny(v));
+}
 
-QString storedValueText(double v) { return plat::format::format(u"%15.4e", {ZeroIfTiny(v)}); }
+QString storedValueText(double v) {
+    return plat::format::format(u"%15.4e", {ZeroIfTiny(v)});
+}
 
 namespace {
 
 QString updateText(const QString& head, const QStringList& names, const double* values, int count,
-                   const QString& keyLine)
-{
+                   const QString& keyLine) {
     QStringList lines{head};
     for (int i = 0; i < count; ++i)
         lines << names[i] + QStringLiteral(" = ") + storedValueText(values[i]) + (i + 1 < count ? "," : "");
@@ -530,34 +529,31 @@ QString updateText(const QString& head, const QStringList& names, const double* 
 
 } // namespace
 
-QString scatteredUpdateText(int SP_ID, const std::array<double, kScatteredResultCount>& values)
-{
-    static const QStringList names{"sp_su", "sp_tx", "sp_ty", "SP_Tm", "sp_vx", "sp_vy", "sp_vm",
-                                   "sp_vx_slope", "sp_vy_slope", "sp_vm_slope", "sp_vx_rotated",
-                                   "sp_vy_rotated", "sp_tx_rotated", "sp_ty_rotated", "sp_kx", "sp_ky",
-                                   "sp_ex", "sp_ey", "sp_gxy"};
+QString scatteredUpdateText(int SP_ID, const std::array<double, kScatteredResultCount>& values) {
+    static const QStringList names{"sp_su",         "sp_tx",         "sp_ty",         "SP_Tm",
+                                   "sp_vx",         "sp_vy",         "sp_vm",         "sp_vx_slope",
+                                   "sp_vy_slope",   "sp_vm_slope",   "sp_vx_rotated", "sp_vy_rotated",
+                                   "sp_tx_rotated", "sp_ty_rotated", "sp_kx",         "sp_ky",
+                                   "sp_ex",         "sp_ey",         "sp_gxy"};
     return updateText(QStringLiteral("update scat_points set "), names, values.data(), kScatteredResultCount,
                       QStringLiteral("where sp_id = ") + QString::number(SP_ID));
 }
 
 namespace {
-const QStringList& gridTextNames()
-{
-    static const QStringList names{"GPD_su", "GPD_tx", "GPD_ty", "GPD_Tm", "GPD_vx",
+const QStringList& gridTextNames() {
+    static const QStringList names{"GPD_su", "GPD_tx", "GPD_ty",       "GPD_Tm",       "GPD_vx",
                                    "GPD_vy", "GPD_vm", "GPD_vx_slope", "GPD_vy_slope", "gpd_vm_slope",
-                                   "GPD_kx", "GPD_ky", "GPD_ex", "GPD_ey", "GPD_gxy"};
+                                   "GPD_kx", "GPD_ky", "GPD_ex",       "GPD_ey",       "GPD_gxy"};
     return names;
 }
 } // namespace
 
-QString gridUpdateText(int GPD_ID, const std::array<double, 15>& values)
-{
+QString gridUpdateText(int GPD_ID, const std::array<double, 15>& values) {
     return updateText(QStringLiteral("update GRID_POINT_DETAILS set "), gridTextNames(), values.data(), 15,
                       QStringLiteral("where GPD_id = ") + QString::number(GPD_ID));
 }
 
-QString gridNullUpdateText(int GPD_ID)
-{
+QString gridNullUpdateText(int GPD_ID) {
     QStringList lines{QStringLiteral("update GRID_POINT_DETAILS set ")};
     const QStringList& names = gridTextNames();
     for (int i = 0; i < 15; ++i)
@@ -566,8 +562,7 @@ QString gridNullUpdateText(int GPD_ID)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QString groundStrainUpdateText(int GPD_ID, double exg, double eyg, double gxyg)
-{
+QString groundStrainUpdateText(int GPD_ID, double exg, double eyg, double gxyg) {
     return QStringList{QStringLiteral("update grid_point_details set "),
                        QStringLiteral("gpd_exg =  ") + storedValueText(exg) + ",",
                        QStringLiteral("gpd_eyg =  ") + storedValueText(eyg) + ",",
@@ -590,9 +585,7 @@ struct ProgressEvent {
 class FinalRun {
 public:
     FinalRun(plat::db::Transaction& tx, const FinalRunOptions& options, plat::Feedback* feedback)
-        : mTx(tx), mOptions(options), mFeedback(feedback)
-    {
-    }
+        : mTx(tx), mOptions(options), mFeedback(feedback) {}
 
     FinalRunResult run(int scenarioId);
 
@@ -604,24 +597,23 @@ private:
     FinalRunResult mResult;
     std::vector<PointDeformationSum> mSums;
     std::vector<std::array<double, kScatteredResultCount>> mStored; // rounded, per point
-    std::vector<std::vector<QString>> mMessages;                  // per point
-    std::vector<std::array<double, 3>> mStrains;                  // rounded, per grid point
+    std::vector<std::vector<QString>> mMessages;                    // per point
+    std::vector<std::array<double, 3>> mStrains;                    // rounded, per grid point
     std::vector<char> mHasStrain;
 
-    bool rect() const { return mIn.kind == FinalRunKind::RectScattered || mIn.kind == FinalRunKind::RectGrid; }
+    bool rect() const {
+        return mIn.kind == FinalRunKind::RectScattered || mIn.kind == FinalRunKind::RectGrid;
+    }
     bool grid() const { return mIn.kind == FinalRunKind::RectGrid || mIn.kind == FinalRunKind::PolyGrid; }
-    void info(const QString& line)
-    {
+    void info(const QString& line) {
         if (mFeedback)
             mFeedback->pushInfo(line);
     }
-    void debugLog(const QString& text)
-    {
+    void debugLog(const QString& text) {
         if (mOptions.debugLog)
             mOptions.debugLog(text);
     }
-    bool abort(const QString& text)
-    {
+    bool abort(const QString& text) {
         mResult.abortMessage = text;
         return false;
     }
@@ -634,8 +626,7 @@ private:
     void write();
 };
 
-bool FinalRun::validateRect()
-{
+bool FinalRun::validateRect() {
     const bool gridRun = grid();
     const std::vector<RectPanelKernel> kernels = rectPanelKernels(mIn.panels);
     for (const PredictionPoint& p : mIn.points) {
@@ -652,16 +643,19 @@ bool FinalRun::validateRect()
             const QString equal = prefix + QStringLiteral("Surface elevation = seam elevation.") + kAborted;
             if (gridRun) {
                 if (r < 0)
-                    return abort(prefix + QStringLiteral("It seems that surface points are below the extracted horizon.") +
-                                 kAborted);
+                    return abort(
+                        prefix +
+                        QStringLiteral("It seems that surface points are below the extracted horizon.") +
+                        kAborted);
                 if (r == 0)
                     return abort(equal);
             } else {
                 if (r == 0)
                     return abort(equal);
                 if (r < 0)
-                    return abort(prefix + QStringLiteral("It seems that surface points are below the extracted "
-                                                         "horizon. Calculations can not continue."));
+                    return abort(prefix +
+                                 QStringLiteral("It seems that surface points are below the extracted "
+                                                "horizon. Calculations can not continue."));
             }
             if (kernels[k].east < kernels[k].west) {
                 const QString text = prefix + QStringLiteral("West boundary > East boundary.") + kAborted;
@@ -678,8 +672,7 @@ bool FinalRun::validateRect()
     return true;
 }
 
-bool FinalRun::validatePoly()
-{
+bool FinalRun::validatePoly() {
     // The parcel checks do not depend on the point: the first point computed meets them, so they
     // are made before the outlines are touched.
     const bool anyPoint =
@@ -696,8 +689,7 @@ bool FinalRun::validatePoly()
     return true;
 }
 
-void FinalRun::prepareParcels()
-{
+void FinalRun::prepareParcels() {
     namespace PPP = sc::POLY_PANEL_POINTS;
     plat::db::Statement insert(
         &mTx, QStringLiteral("insert into %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10) "
@@ -709,8 +701,9 @@ void FinalRun::prepareParcels()
         &mTx, QStringLiteral("delete from %1 where %2 = :ID").arg(n(PPP::kTable), n(PPP::PPP_ID)));
     plat::db::Statement reverse(&mTx, QStringLiteral("update %1 set %2 = -%2 where %3 = :PP")
                                           .arg(n(PPP::kTable), n(PPP::PPP_ORDER), n(PPP::PPP_PP_ID)));
-    plat::db::Statement edge(&mTx, QStringLiteral("update %1 set %2 = :X, %3 = :Y where %4 = :ID")
-                                       .arg(n(PPP::kTable), n(PPP::PPP_X_EDGE), n(PPP::PPP_Y_EDGE), n(PPP::PPP_ID)));
+    plat::db::Statement edge(
+        &mTx, QStringLiteral("update %1 set %2 = :X, %3 = :Y where %4 = :ID")
+                  .arg(n(PPP::kTable), n(PPP::PPP_X_EDGE), n(PPP::PPP_Y_EDGE), n(PPP::PPP_ID)));
     for (ParcelInput& parcel : mIn.parcels) {
         std::vector<ParcelVertex>& v = parcel.vertices;
         if (parcelNeedsClosingVertex(v)) {
@@ -789,11 +782,11 @@ void FinalRun::prepareParcels()
     }
 }
 
-std::vector<ProgressEvent> FinalRun::progressEvents()
-{
+std::vector<ProgressEvent> FinalRun::progressEvents() {
     std::vector<ProgressEvent> events;
     auto calculated = [](std::size_t count) {
-        return QStringLiteral("Calculated Deformations for ") + QString::number(count) + QStringLiteral(" points");
+        return QStringLiteral("Calculated Deformations for ") + QString::number(count) +
+               QStringLiteral(" points");
     };
     if (!grid()) {
         const std::size_t interval = rect() ? std::size_t(ProgressStep(mIn.SC_SP_COUNT)) : 50;
@@ -802,9 +795,10 @@ std::vector<ProgressEvent> FinalRun::progressEvents()
                 events.push_back({c, calculated(c)});
         return events;
     }
-    const QString number = rect() ? QStringLiteral("Grid dataset number: ") : QStringLiteral("Grid dataset Number: ");
-    const QString total =
-        rect() ? QStringLiteral("Grid dataset total points: ") : QStringLiteral("Grid dataset Total Points: ");
+    const QString number =
+        rect() ? QStringLiteral("Grid dataset number: ") : QStringLiteral("Grid dataset Number: ");
+    const QString total = rect() ? QStringLiteral("Grid dataset total points: ")
+                                 : QStringLiteral("Grid dataset Total Points: ");
     std::size_t i = 0;
     for (std::size_t j = 0; j < mIn.grids.size(); ++j) {
         const GridInput& g = mIn.grids[j];
@@ -813,23 +807,25 @@ std::vector<ProgressEvent> FinalRun::progressEvents()
         for (std::size_t k = 1; k <= g.count; ++k) {
             ++i;
             // A grid without rows has no progress interval.
-            if (!mIn.points[g.first + k - 1].zNull && g.GP_GRID_ROWS > 0 && k % std::size_t(g.GP_GRID_ROWS) == 0)
+            if (!mIn.points[g.first + k - 1].zNull && g.GP_GRID_ROWS > 0 &&
+                k % std::size_t(g.GP_GRID_ROWS) == 0)
                 events.push_back({i, calculated(i)});
         }
     }
     return events;
 }
 
-void FinalRun::compute(const std::vector<ProgressEvent>& events)
-{
+void FinalRun::compute(const std::vector<ProgressEvent>& events) {
     const std::size_t count = mIn.points.size();
     mSums.assign(count, PointDeformationSum{});
     mStored.assign(count, {});
     mMessages.assign(count, {});
     const bool isRect = rect();
     const bool isGrid = grid();
-    const std::vector<RectPanelKernel> rectKernels = isRect ? rectPanelKernels(mIn.panels) : std::vector<RectPanelKernel>{};
-    const std::vector<ParcelKernel> polyKernels = isRect ? std::vector<ParcelKernel>{} : parcelKernels(mIn.parcels);
+    const std::vector<RectPanelKernel> rectKernels =
+        isRect ? rectPanelKernels(mIn.panels) : std::vector<RectPanelKernel>{};
+    const std::vector<ParcelKernel> polyKernels =
+        isRect ? std::vector<ParcelKernel>{} : parcelKernels(mIn.parcels);
     const double C = isRect ? mIn.panels.back().RP_SLOPE_COEFF : mIn.parcels.back().PP_SLOPE_COEFF;
     const bool suppress = mOptions.suppressInvalidElevation;
 
@@ -889,8 +885,7 @@ void FinalRun::compute(const std::vector<ProgressEvent>& events)
     }
 }
 
-void FinalRun::groundStrains()
-{
+void FinalRun::groundStrains() {
     const std::size_t count = mIn.points.size();
     mStrains.assign(count, {});
     mHasStrain.assign(count, 0);
@@ -925,8 +920,7 @@ void FinalRun::groundStrains()
     }
 }
 
-void FinalRun::write()
-{
+void FinalRun::write() {
     const bool isGrid = grid();
     const QStringList columns = isGrid ? gridResultColumns() : scatteredResultColumns();
     const QString table = n(isGrid ? sc::GRID_POINT_DETAILS::kTable : sc::SCAT_POINTS::kTable);
@@ -934,8 +928,9 @@ void FinalRun::write()
     QStringList sets;
     for (const QString& c : columns)
         sets << c + QStringLiteral(" = :") + c;
-    plat::db::Statement update(&mTx, QStringLiteral("update %1 set %2 where %3 = :%3")
-                                         .arg(table, sets.join(QStringLiteral(", ")), key));
+    plat::db::Statement update(
+        &mTx,
+        QStringLiteral("update %1 set %2 where %3 = :%3").arg(table, sets.join(QStringLiteral(", ")), key));
     update.prepare();
     const int values = int(columns.size());
     const std::size_t count = mIn.points.size();
@@ -972,8 +967,7 @@ void FinalRun::write()
     }
 }
 
-FinalRunResult FinalRun::run(int scenarioId)
-{
+FinalRunResult FinalRun::run(int scenarioId) {
     QElapsedTimer phase;
     phase.start();
     mIn = ReadFinalRunInput(mTx, scenarioId);
@@ -985,8 +979,9 @@ FinalRunResult FinalRun::run(int scenarioId)
     if (rect()) {
         info(QStringLiteral("Number of rectangular parcels: ") +
              QString::number(gridRun ? int(mIn.panels.size()) : mIn.SC_RP_COUNT));
-        info(gridRun ? QStringLiteral("Number of grid datasets: ") + QString::number(mIn.grids.size())
-                     : QStringLiteral("Number of scattered surface points: ") + QString::number(mIn.SC_SP_COUNT));
+        info(gridRun
+                 ? QStringLiteral("Number of grid datasets: ") + QString::number(mIn.grids.size())
+                 : QStringLiteral("Number of scattered surface points: ") + QString::number(mIn.SC_SP_COUNT));
         if (mIn.panels.empty()) {
             mResult.completed = true;
             return mResult;
@@ -1009,7 +1004,8 @@ FinalRunResult FinalRun::run(int scenarioId)
     }
     for (const PredictionPoint& p : mIn.points)
         if (p.zNull && p.grid < 0)
-            info(QStringLiteral("Point ") + p.code + QStringLiteral(" has no elevation: its results are set to null"));
+            info(QStringLiteral("Point ") + p.code +
+                 QStringLiteral(" has no elevation: its results are set to null"));
     phase.restart();
     compute(progressEvents());
     mResult.points = int(mIn.points.size());
@@ -1033,8 +1029,7 @@ FinalRunResult FinalRun::run(int scenarioId)
 } // namespace
 
 FinalRunResult RunFinalCalculation(plat::db::Transaction& transaction, int scenarioId,
-                                   const FinalRunOptions& options, plat::Feedback* feedback)
-{
+                                   const FinalRunOptions& options, plat::Feedback* feedback) {
     QElapsedTimer elapsed;
     elapsed.start();
     plat::db::Savepoint guard(transaction);
@@ -1043,8 +1038,9 @@ FinalRunResult RunFinalCalculation(plat::db::Transaction& transaction, int scena
     const bool poly = result.kind == FinalRunKind::PolyScattered || result.kind == FinalRunKind::PolyGrid;
     if (result.completed) {
         namespace SC = sc::SCENARIOS;
-        plat::db::Statement stamp(&transaction, QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
-                                                    .arg(n(SC::kTable), n(SC::SC_DATE_CALC_FIN_LAST), n(SC::SC_ID)));
+        plat::db::Statement stamp(&transaction,
+                                  QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
+                                      .arg(n(SC::kTable), n(SC::SC_DATE_CALC_FIN_LAST), n(SC::SC_ID)));
         stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
         stamp.execute();
         guard.release();

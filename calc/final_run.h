@@ -37,7 +37,7 @@ struct RectPanelInput {
     int RP_PARCEL_OPT = 0;
     double RP_WEST_BOUNDARY = 0, RP_EAST_BOUNDARY = 0, RP_SOUTH_BOUNDARY = 0, RP_NORTH_BOUNDARY = 0;
     int RP_EDGE_EFFECT_OPT = 0;
-    std::array<double, 4> edgeAuto{}; ///< west, east, south, north *_BOUNDARY_EDGE_AUTO
+    std::array<double, 4> edgeAuto{};   ///< west, east, south, north *_BOUNDARY_EDGE_AUTO
     std::array<double, 4> edgeManual{}; ///< west, east, south, north *_BOUNDARY_EDGE
     double RP_EDGE_EFFECT_AVERAGE = 0, RP_SLOPE_COEFF = 0;
 };
@@ -56,15 +56,15 @@ struct ParcelInput {
 
 /// One prediction point: a scattered point (SCAT_POINTS) or a grid node (GRID_POINT_DETAILS).
 struct PredictionPoint {
-    int id = 0;           ///< SP_ID or GPD_ID
-    QString code;         ///< SP_CODE (scattered points)
-    bool zNull = false;   ///< no elevation: no calculation, all results null
+    int id = 0;         ///< SP_ID or GPD_ID
+    QString code;       ///< SP_CODE (scattered points)
+    bool zNull = false; ///< no elevation: no calculation, all results null
     double x = 0, y = 0, z = 0;
-    int slopeCorrection = 0; ///< SP_SLOPE_CORR_OPT, or the grid's GP_SLOPE_CORR_OPT
+    int slopeCorrection = 0;      ///< SP_SLOPE_CORR_OPT, or the grid's GP_SLOPE_CORR_OPT
     double aspect = 0, slope = 0; ///< slope aspect and slope angle, degrees
-    double rotation = 0;  ///< SP_ROT_ANGLE, degrees (0 for grid nodes)
-    int grid = -1;        ///< index into FinalRunInput::grids, -1 for scattered points
-    int col = 0, row = 0; ///< GPD_COL, GPD_ROW
+    double rotation = 0;          ///< SP_ROT_ANGLE, degrees (0 for grid nodes)
+    int grid = -1;                ///< index into FinalRunInput::grids, -1 for scattered points
+    int col = 0, row = 0;         ///< GPD_COL, GPD_ROW
 };
 
 /// One active grid (GRID_POINTS) and the range of its nodes in FinalRunInput::points.
@@ -141,23 +141,23 @@ QString groundStrainUpdateText(int GPD_ID, double exg, double eyg, double gxyg);
 
 /// Settings of a run read from the calculation form's check boxes.
 struct FinalRunOptions {
-    bool debug = false;                     ///< "Debug"
-    bool debugSql = false;                  ///< "Debug SQL": statement texts to debugLog
-    bool suppressInvalidElevation = false;  ///< "Suppress Invalid Elevation Message"
-    unsigned threads = 0;                   ///< compute threads, 0 one per core
+    bool debug = false;                           ///< "Debug"
+    bool debugSql = false;                        ///< "Debug SQL": statement texts to debugLog
+    bool suppressInvalidElevation = false;        ///< "Suppress Invalid Elevation Message"
+    unsigned threads = 0;                         ///< compute threads, 0 one per core
     std::function<void(const QString&)> debugLog; ///< the program log (may be empty)
 };
 
 /// How a run ended.
 struct FinalRunResult {
     FinalRunKind kind = FinalRunKind::None;
-    bool completed = false;  ///< true unless a validation aborted it (then abortMessage)
-    QString abortMessage;    ///< the validation text to log and show
+    bool completed = false; ///< true unless a validation aborted it (then abortMessage)
+    QString abortMessage;   ///< the validation text to log and show
     /// The first "Point elevations less than parcel elevations." text of the run (all of them go
     /// to the progress log); empty when there was none.
     QString depthMessage;
     int depthMessageCount = 0;
-    int points = 0;          ///< points counted by the run
+    int points = 0; ///< points counted by the run
     /// Wall times of the phases: reading the snapshot, computing the points (on all threads), the
     /// ground strains of the grids, and storing.
     double readSeconds = 0, computeSeconds = 0, strainSeconds = 0, writeSeconds = 0;

@@ -14,10 +14,11 @@ constexpr double kPi = 3.141592653589793;
 
 } // namespace
 
-double influenceG(double u) { return std::exp(-kPi * u * u); }
+double influenceG(double u) {
+    return std::exp(-kPi * u * u);
+}
 
-double influenceE(double u)
-{
+double influenceE(double u) {
     const double sqrtPi = std::sqrt(kPi);
     const double x = sqrtPi * u;
     const double z = std::fabs(x);
@@ -29,24 +30,24 @@ double influenceE(double u)
     return 0.5 * a * 2.0 / sqrtPi;
 }
 
-std::array<double, 8> RectInfluence(double u1, double u2, double u3, double u4)
-{
+std::array<double, 8> RectInfluence(double u1, double u2, double u3, double u4) {
     return {influenceG(u1), influenceG(u3), influenceG(u2), influenceG(u4),
             influenceE(u1), influenceE(u2), influenceE(u3), influenceE(u4)};
 }
 
-double vectorLength(const TPoint2D& v) { return std::sqrt(v.X * v.X + v.Y * v.Y); }
+double vectorLength(const TPoint2D& v) {
+    return std::sqrt(v.X * v.X + v.Y * v.Y);
+}
 
-TPoint2D normalized(const TPoint2D& v)
-{
+TPoint2D normalized(const TPoint2D& v) {
     const double length = vectorLength(v);
     if (length == 0.0)
         return v;
     return TPoint2D{v.X / length, v.Y / length};
 }
 
-bool IntersectLines(const TPoint2D& P1, const TPoint2D& D1, const TPoint2D& P2, const TPoint2D& D2, TPoint2D& R)
-{
+bool IntersectLines(const TPoint2D& P1, const TPoint2D& D1, const TPoint2D& P2, const TPoint2D& D2,
+                    TPoint2D& R) {
     const double c = D1.X * D2.Y - D1.Y * D2.X;
     if (!(std::fabs(c) >= 1e-12))
         return false;
@@ -55,8 +56,7 @@ bool IntersectLines(const TPoint2D& P1, const TPoint2D& D1, const TPoint2D& P2, 
     return true;
 }
 
-TPolyline OffsetPolygon(const TPolyline& outline, double distance)
-{
+TPolyline OffsetPolygon(const TPolyline& outline, double distance) {
     const std::size_t n = outline.size();
     if (n < 3)
         return {};

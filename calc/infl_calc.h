@@ -15,16 +15,14 @@ double influenceG(double u);
 /// The rational part of the Chebyshev-fitted erfc approximation at t = 1 / (1 + z / 2):
 /// erfc(z) = t exp(-z^2 - 1.26551223 + erfcRationalTail(t)). Shared by influenceE and the batch
 /// kernel so both use the same ten coefficients in the same order of operations. Thread safe.
-inline double erfcRationalTail(double t)
-{
-    return t
-           * (1.00002368
-              + t * (0.37409196
-                     + t * (0.09678418
-                            + t * (-0.18628806
-                                   + t * (0.27886807
-                                          + t * (-1.13520398
-                                                 + t * (1.48851587 + t * (-0.82215223 + t * 0.17087277))))))));
+inline double erfcRationalTail(double t) {
+    return t *
+           (1.00002368 +
+            t * (0.37409196 +
+                 t * (0.09678418 +
+                      t * (-0.18628806 +
+                           t * (0.27886807 + t * (-1.13520398 +
+                                                  t * (1.48851587 + t * (-0.82215223 + t * 0.17087277))))))));
 }
 
 /// E(u) = erf(sqrt(pi) u) / 2, odd in u, between -0.5 and +0.5: the share of the influence that
@@ -38,10 +36,18 @@ double influenceE(double u);
 /// Thread safe.
 std::array<double, 8> RectInfluence(double u1, double u2, double u3, double u4);
 
-inline TPoint2D operator+(const TPoint2D& a, const TPoint2D& b) { return TPoint2D{a.X + b.X, a.Y + b.Y}; }
-inline TPoint2D operator-(const TPoint2D& a, const TPoint2D& b) { return TPoint2D{a.X - b.X, a.Y - b.Y}; }
-inline TPoint2D operator*(const TPoint2D& a, double s) { return TPoint2D{a.X * s, a.Y * s}; }
-inline TPoint2D operator*(double s, const TPoint2D& a) { return TPoint2D{a.X * s, a.Y * s}; }
+inline TPoint2D operator+(const TPoint2D& a, const TPoint2D& b) {
+    return TPoint2D{a.X + b.X, a.Y + b.Y};
+}
+inline TPoint2D operator-(const TPoint2D& a, const TPoint2D& b) {
+    return TPoint2D{a.X - b.X, a.Y - b.Y};
+}
+inline TPoint2D operator*(const TPoint2D& a, double s) {
+    return TPoint2D{a.X * s, a.Y * s};
+}
+inline TPoint2D operator*(double s, const TPoint2D& a) {
+    return TPoint2D{a.X * s, a.Y * s};
+}
 
 /// The length sqrt(X^2 + Y^2) of a vector.
 double vectorLength(const TPoint2D& v);
@@ -52,7 +58,8 @@ TPoint2D normalized(const TPoint2D& v);
 /// The intersection R of the line through P1 with direction D1 and the line through P2 with
 /// direction D2. Returns false, leaving R unchanged, when the directions are parallel (the cross
 /// product of D1 and D2 below 1e-12 in magnitude, which includes a zero direction).
-bool IntersectLines(const TPoint2D& P1, const TPoint2D& D1, const TPoint2D& P2, const TPoint2D& D2, TPoint2D& R);
+bool IntersectLines(const TPoint2D& P1, const TPoint2D& D1, const TPoint2D& P2, const TPoint2D& D2,
+                    TPoint2D& R);
 
 /// The outline with every edge moved parallel to itself by `distance` to the left of its
 /// direction: for a counter-clockwise outline a positive distance shrinks it, a negative one grows

@@ -30,20 +30,20 @@ namespace kelb {
 
 namespace {
 
-QString s(const char* text) { return QString::fromLatin1(text); }
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 using plat::ui::WaitCursor;
 
-QPushButton* newButton(const char* name, const char* caption, QWidget* parent)
-{
+QPushButton* newButton(const char* name, const char* caption, QWidget* parent) {
     auto* b = new QPushButton(s(caption), parent);
     b->setObjectName(s(name));
     return b;
 }
 
 // Moves `chart` out of its page's layout into a row [controls | chart].
-QVBoxLayout* besideChart(QWidget* page, QWidget* chart)
-{
+QVBoxLayout* besideChart(QWidget* page, QWidget* chart) {
     auto* pageLayout = qobject_cast<QBoxLayout*>(page->layout());
     const int at = pageLayout ? pageLayout->indexOf(chart) : -1;
     if (pageLayout)
@@ -57,8 +57,7 @@ QVBoxLayout* besideChart(QWidget* page, QWidget* chart)
     return controls;
 }
 
-void rangeOf(const ChartContent& c, bool xAxis, double& lo, double& hi)
-{
+void rangeOf(const ChartContent& c, bool xAxis, double& lo, double& hi) {
     lo = std::numeric_limits<double>::infinity();
     hi = -lo;
     for (const ChartSeries& series : c.series)
@@ -79,9 +78,9 @@ void rangeOf(const ChartContent& c, bool xAxis, double& lo, double& hi)
 
 } // namespace
 
-RadioGroup::RadioGroup(const QString& objectName, const QString& caption, const QStringList& items, QWidget* parent)
-    : QGroupBox(caption, parent), mGroup(new QButtonGroup(this))
-{
+RadioGroup::RadioGroup(const QString& objectName, const QString& caption, const QStringList& items,
+                       QWidget* parent)
+    : QGroupBox(caption, parent), mGroup(new QButtonGroup(this)) {
     setObjectName(objectName);
     auto* l = new QVBoxLayout(this);
     l->setSpacing(1);
@@ -97,12 +96,15 @@ RadioGroup::RadioGroup(const QString& objectName, const QString& caption, const 
     });
 }
 
-int RadioGroup::itemIndex() const { return mGroup->checkedId(); }
+int RadioGroup::itemIndex() const {
+    return mGroup->checkedId();
+}
 
-int RadioGroup::count() const { return int(mGroup->buttons().size()); }
+int RadioGroup::count() const {
+    return int(mGroup->buttons().size());
+}
 
-void RadioGroup::setItemIndex(int index)
-{
+void RadioGroup::setItemIndex(int index) {
     QAbstractButton* checked = mGroup->checkedButton();
     if (index < 0 || !mGroup->button(index)) {
         if (checked) {
@@ -115,8 +117,7 @@ void RadioGroup::setItemIndex(int index)
     mGroup->button(index)->setChecked(true);
 }
 
-void ApplyChartContent(QChartView* view, const ChartContent& content)
-{
+void ApplyChartContent(QChartView* view, const ChartContent& content) {
     QChart* chart = view->chart();
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes()) {
@@ -146,10 +147,17 @@ void ApplyChartContent(QChartView* view, const ChartContent& content)
         chart->addSeries(series); // takes the theme's next colour
         QPen pen = series->pen();
         switch (data.colour) {
-        case SeriesColour::Red: pen.setColor(QColor(255, 0, 0)); break;
-        case SeriesColour::Black: pen.setColor(QColor(0, 0, 0)); break;
-        case SeriesColour::Green: pen.setColor(QColor(0, 128, 0)); break;
-        case SeriesColour::Next: break;
+        case SeriesColour::Red:
+            pen.setColor(QColor(255, 0, 0));
+            break;
+        case SeriesColour::Black:
+            pen.setColor(QColor(0, 0, 0));
+            break;
+        case SeriesColour::Green:
+            pen.setColor(QColor(0, 128, 0));
+            break;
+        case SeriesColour::Next:
+            break;
         }
         pen.setWidth(data.penWidth);
         series->setPen(pen);
@@ -158,20 +166,21 @@ void ApplyChartContent(QChartView* view, const ChartContent& content)
     }
 }
 
-ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form)
-{
+ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form) {
     setObjectName(s("ResultCharts"));
     const QStringList items = ChartQuantityItems();
     {
         QVBoxLayout* c = besideChart(form.tsScatProfiles, form.Chart2);
         btnChartProfiles = newButton("btnChartProfiles", "Chart Profiles", form.tsScatProfiles);
-        RGIScatProfiles = new RadioGroup(s("RGIScatProfiles"), s("Deformation Index"), items, form.tsScatProfiles);
+        RGIScatProfiles =
+            new RadioGroup(s("RGIScatProfiles"), s("Deformation Index"), items, form.tsScatProfiles);
         c->addWidget(btnChartProfiles);
         c->addWidget(RGIScatProfiles, 1);
     }
     {
         QVBoxLayout* c = besideChart(form.tsDynScatChart, form.Chart1);
-        btnChartScatDynamic = newButton("btnChartScatDynamic", "Chart Dynamic Deformations", form.tsDynScatChart);
+        btnChartScatDynamic =
+            newButton("btnChartScatDynamic", "Chart Dynamic Deformations", form.tsDynScatChart);
         RGIScatPointsDynamic =
             new RadioGroup(s("RGIScatPointsDynamic"), s("Deformation Index"), items, form.tsDynScatChart);
         c->addWidget(btnChartScatDynamic);
@@ -179,7 +188,8 @@ ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form)
     }
     {
         QVBoxLayout* c = besideChart(form.tsDynGridChart, form.Chart3);
-        btnChartGridDynamic = newButton("btnChartGridDynamic", "Chart Dynamic Deformations", form.tsDynGridChart);
+        btnChartGridDynamic =
+            newButton("btnChartGridDynamic", "Chart Dynamic Deformations", form.tsDynGridChart);
         RGIGridPointsDynamic =
             new RadioGroup(s("RGIGridPointsDynamic"), s("Deformation Index"), items, form.tsDynGridChart);
         c->addWidget(btnChartGridDynamic);
@@ -196,7 +206,8 @@ ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form)
         }
         auto* row = new QHBoxLayout;
         auto* c = new QVBoxLayout;
-        RGIGridSections = new RadioGroup(s("RGIGridSections"), s("Deformation Index"), SectionQuantityItems(), page);
+        RGIGridSections =
+            new RadioGroup(s("RGIGridSections"), s("Deformation Index"), SectionQuantityItems(), page);
         RGIGridSections->setItemIndex(0);
         cxCmbXSect = new QComboBox(page);
         cxCmbXSect->setObjectName(s("cxCmbXSect"));
@@ -228,24 +239,23 @@ ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form)
     connect(btnPlotYSection, &QPushButton::clicked, this, [this] { btnPlotYSectionClick(); });
 }
 
-void ResultCharts::guarded(const std::function<void()>& body) { MakeHandlerBoundary(mForm.context()).run(body); }
+void ResultCharts::guarded(const std::function<void()>& body) {
+    MakeHandlerBoundary(mForm.context()).run(body);
+}
 
-QString ResultCharts::lengthCaption() const
-{
+QString ResultCharts::lengthCaption() const {
     const int system = mForm.UnitSystem == 1 ? 1 : 0;
     return mForm.context().globals.UnitCaptions[system][0];
 }
 
-bool ResultCharts::scenarioSelected()
-{
+bool ResultCharts::scenarioSelected() {
     if (mForm.currentScenarioId() != 0)
         return true;
     ShowStandardMessage(mForm.context().dialogs, 4, s("Scenario"));
     return false;
 }
 
-void ResultCharts::btnChartProfilesClick()
-{
+void ResultCharts::btnChartProfilesClick() {
     guarded([&] {
         if (!scenarioSelected())
             return;
@@ -254,10 +264,11 @@ void ResultCharts::btnChartProfilesClick()
     });
 }
 
-void ResultCharts::RGIScatProfilesClick() { btnChartProfilesClick(); }
+void ResultCharts::RGIScatProfilesClick() {
+    btnChartProfilesClick();
+}
 
-void ResultCharts::btnChartScatDynamicClick()
-{
+void ResultCharts::btnChartScatDynamicClick() {
     guarded([&] {
         if (!scenarioSelected())
             return;
@@ -266,10 +277,11 @@ void ResultCharts::btnChartScatDynamicClick()
     });
 }
 
-void ResultCharts::RGIScatPointsDynamicClick() { btnChartScatDynamicClick(); }
+void ResultCharts::RGIScatPointsDynamicClick() {
+    btnChartScatDynamicClick();
+}
 
-void ResultCharts::btnChartGridDynamicClick()
-{
+void ResultCharts::btnChartGridDynamicClick() {
     guarded([&] {
         if (!scenarioSelected())
             return;
@@ -277,10 +289,11 @@ void ResultCharts::btnChartGridDynamicClick()
     });
 }
 
-void ResultCharts::RGIGridPointsDynamicClick() { btnChartGridDynamicClick(); }
+void ResultCharts::RGIGridPointsDynamicClick() {
+    btnChartGridDynamicClick();
+}
 
-void ResultCharts::drawProfile(int index)
-{
+void ResultCharts::drawProfile(int index) {
     if (index < 0)
         return;
     plat::db::Query* sc = mForm.QSC;
@@ -291,14 +304,13 @@ void ResultCharts::drawProfile(int index)
         !AskYesNo(mForm.context().dialogs, s(kProfileManyPointsQuestion)))
         return;
     WaitCursor cursor;
-    const ChartContent c = BuildFinalProfile(mForm.context().DMMain->IBTransAC1, mForm.currentScenarioId(), index,
-                                             lengthCaption());
+    const ChartContent c = BuildFinalProfile(mForm.context().DMMain->IBTransAC1, mForm.currentScenarioId(),
+                                             index, lengthCaption());
     ApplyChartContent(mForm.Chart2, c);
     mForm.lblRMSEFinal->setText(c.rmseText);
 }
 
-void ResultCharts::drawScatDynamic(int index)
-{
+void ResultCharts::drawScatDynamic(int index) {
     if (index < 0)
         return;
     plat::db::Query* sp = mForm.QSP;
@@ -307,19 +319,17 @@ void ResultCharts::drawScatDynamic(int index)
         return;
     }
     WaitCursor cursor;
-    const ChartContent c =
-        BuildScatPointDynamic(mForm.context().DMMain->IBTransAC1, sp->field(s("SP_ID")).asInteger(), index,
-                              mForm.QSC->field(s("SC_CALC_DYNAM_ON_MEAS")).asInteger(),
-                              sp->field(s("SP_DYNAMIC_OPT")).asInteger(), mForm.chkChartFinalValuesScat->isChecked(),
-                              lengthCaption());
+    const ChartContent c = BuildScatPointDynamic(
+        mForm.context().DMMain->IBTransAC1, sp->field(s("SP_ID")).asInteger(), index,
+        mForm.QSC->field(s("SC_CALC_DYNAM_ON_MEAS")).asInteger(), sp->field(s("SP_DYNAMIC_OPT")).asInteger(),
+        mForm.chkChartFinalValuesScat->isChecked(), lengthCaption());
     ApplyChartContent(mForm.Chart1, c);
     for (const QString& line : c.logLines)
         mForm.Memo1->appendPlainText(line);
     mForm.lblRMSEDyn->setText(c.rmseText);
 }
 
-void ResultCharts::drawGridDynamic(int index)
-{
+void ResultCharts::drawGridDynamic(int index) {
     if (index < 0)
         return;
     plat::db::Query* gpd = mForm.QGPD;
@@ -328,16 +338,15 @@ void ResultCharts::drawGridDynamic(int index)
         return;
     }
     WaitCursor cursor;
-    const ChartContent c = BuildGridNodeDynamic(mForm.context().DMMain->IBTransAC1,
-                                                gpd->field(s("GPD_ID")).asInteger(), index,
-                                                mForm.chkChartFinalValuesGrid->isChecked(), lengthCaption());
+    const ChartContent c =
+        BuildGridNodeDynamic(mForm.context().DMMain->IBTransAC1, gpd->field(s("GPD_ID")).asInteger(), index,
+                             mForm.chkChartFinalValuesGrid->isChecked(), lengthCaption());
     ApplyChartContent(mForm.Chart3, c);
     for (const QString& line : c.logLines)
         mForm.Memo1->appendPlainText(line);
 }
 
-void ResultCharts::ScenarioClicked()
-{
+void ResultCharts::ScenarioClicked() {
     guarded([&] {
         RGIScatProfiles->setItemIndex(mForm.ChartIndexFinal);
         RGIScatPointsDynamic->setItemIndex(mForm.ChartIndexScat);
@@ -345,29 +354,29 @@ void ResultCharts::ScenarioClicked()
             return;
         if (mForm.chkAutoRefreshScatPointChartFinal->isChecked())
             drawProfile(mForm.ChartIndexFinal);
-        if (mForm.chkAutoRefreshScatPointChartDyn->isChecked() && mForm.QSP->active() && !mForm.QSP->isEmpty())
+        if (mForm.chkAutoRefreshScatPointChartDyn->isChecked() && mForm.QSP->active() &&
+            !mForm.QSP->isEmpty())
             drawScatDynamic(mForm.ChartIndexScat);
     });
 }
 
-void ResultCharts::ScatPointClicked()
-{
+void ResultCharts::ScatPointClicked() {
     guarded([&] {
-        if (mForm.chkAutoRefreshScatPointChartDyn->isChecked() && mForm.QSP->active() && !mForm.QSP->isEmpty())
+        if (mForm.chkAutoRefreshScatPointChartDyn->isChecked() && mForm.QSP->active() &&
+            !mForm.QSP->isEmpty())
             drawScatDynamic(RGIScatPointsDynamic->itemIndex());
     });
 }
 
-void ResultCharts::GridNodeClicked()
-{
+void ResultCharts::GridNodeClicked() {
     guarded([&] {
-        if (mForm.chkAutoRefreshGridPointChartDyn->isChecked() && mForm.QGPD->active() && !mForm.QGPD->isEmpty())
+        if (mForm.chkAutoRefreshGridPointChartDyn->isChecked() && mForm.QGPD->active() &&
+            !mForm.QGPD->isEmpty())
             drawGridDynamic(RGIGridPointsDynamic->itemIndex());
     });
 }
 
-void ResultCharts::RefreshSectionLists()
-{
+void ResultCharts::RefreshSectionLists() {
     cxCmbXSect->clear();
     cxCmbYSect->clear();
     QChart* plan = mForm.Chart7->chart();
@@ -377,7 +386,8 @@ void ResultCharts::RefreshSectionLists()
         return;
     auto d = [&](const char* f) { return gp->field(s(f)).asDouble(); };
     cxCmbXSect->addItems(SectionItems(gp->field(s("GP_GRID_ROWS")).asInteger(), d("GP_YMIN"), d("GP_YSTEP")));
-    cxCmbYSect->addItems(SectionItems(gp->field(s("GP_GRID_COLUMNS")).asInteger(), d("GP_XMIN"), d("GP_XSTEP")));
+    cxCmbYSect->addItems(
+        SectionItems(gp->field(s("GP_GRID_COLUMNS")).asInteger(), d("GP_XMIN"), d("GP_XSTEP")));
     if (cxCmbXSect->count() > 0)
         cxCmbXSect->setCurrentIndex(0);
     if (cxCmbYSect->count() > 0)
@@ -402,21 +412,22 @@ void ResultCharts::RefreshSectionLists()
     }
 }
 
-void ResultCharts::btnPlotXSectionClick()
-{
+void ResultCharts::btnPlotXSectionClick() {
     guarded([&] { PlotXSection(); });
 }
 
-void ResultCharts::btnPlotYSectionClick()
-{
+void ResultCharts::btnPlotYSectionClick() {
     guarded([&] { PlotYSection(); });
 }
 
-void ResultCharts::PlotXSection() { plotSection(true); }
-void ResultCharts::PlotYSection() { plotSection(false); }
+void ResultCharts::PlotXSection() {
+    plotSection(true);
+}
+void ResultCharts::PlotYSection() {
+    plotSection(false);
+}
 
-void ResultCharts::plotSection(bool alongX)
-{
+void ResultCharts::plotSection(bool alongX) {
     plat::db::Query* gp = mForm.QGP_Grid;
     if (!gp->active() || gp->isEmpty() || gp->eof()) {
         ShowStandardMessage(mForm.context().dialogs, 4, s("Grid Point Set"));
@@ -425,12 +436,14 @@ void ResultCharts::plotSection(bool alongX)
     QComboBox* list = alongX ? cxCmbXSect : cxCmbYSect;
     const std::optional<SectionChoice> choice = ParseSectionItem(list->currentText());
     if (!choice) {
-        mForm.context().log.LogAndShowMessage(alongX ? s("Grid Point Set: Invalid row") : s("Grid Point Set: Invalid column"));
+        mForm.context().log.LogAndShowMessage(alongX ? s("Grid Point Set: Invalid row")
+                                                     : s("Grid Point Set: Invalid column"));
         return;
     }
     double coordinate = 0.0;
     if (!plat::format::tryStrToFloat(choice->coordinateText, &coordinate)) {
-        mForm.context().log.LogAndShowMessage(alongX ? s("Grid Point Set: Invalid row") : s("Grid Point Set: Invalid column"));
+        mForm.context().log.LogAndShowMessage(alongX ? s("Grid Point Set: Invalid row")
+                                                     : s("Grid Point Set: Invalid column"));
         return;
     }
     // Plan view: a green line across the grid where the section lies.

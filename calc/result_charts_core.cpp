@@ -11,28 +11,29 @@ namespace kelb {
 
 namespace {
 
-QString s(const char* text) { return QString::fromLatin1(text); }
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
 
-QString general(double value) { return plat::format::formatFloat(u"", value); }
+QString general(double value) {
+    return plat::format::formatFloat(u"", value);
+}
 
 // A nullable column of the current row.
-std::optional<double> value(plat::db::Query& q, const QString& column)
-{
+std::optional<double> value(plat::db::Query& q, const QString& column) {
     plat::db::Field f = q.field(column);
     if (f.isNull())
         return std::nullopt;
     return f.asDouble();
 }
 
-std::optional<double> magnitude(const std::optional<double>& a, const std::optional<double>& b)
-{
+std::optional<double> magnitude(const std::optional<double>& a, const std::optional<double>& b) {
     if (!a || !b)
         return std::nullopt;
     return std::sqrt(*a * *a + *b * *b);
 }
 
-ChartQuantity quantityOrThrow(int index)
-{
+ChartQuantity quantityOrThrow(int index) {
     const std::optional<ChartQuantity> q = ChartQuantityOfIndex(index);
     if (!q)
         throw plat::Error(QStringLiteral("Invalid deformation index %1").arg(index));
@@ -40,8 +41,7 @@ ChartQuantity quantityOrThrow(int index)
 }
 
 // Opens `sql` with one integer parameter.
-void openWith(plat::db::Query& q, const char* sql, const char* param, int value)
-{
+void openWith(plat::db::Query& q, const char* sql, const char* param, int value) {
     q.setSql(s(sql));
     q.param(s(param)).setInteger(value);
     q.open();
@@ -59,43 +59,61 @@ struct ProfileColumns {
     QString rmseLabel;
 };
 
-ProfileColumns profileColumns(const ChartQuantity& q, const QString& u)
-{
+ProfileColumns profileColumns(const ChartQuantity& q, const QString& u) {
     const QString suffix = ComponentSuffix(q.component);
     ProfileColumns c;
     switch (q.kind) {
     case ChartKind::Subsidence:
-        c = {s("Final Subsidence"), s("Subsidence") + u, s("Calculated"), s("Measured"), s("SP_SU"),
-             s("SP_SU_MEASURED"), {}, s("RMSE=")};
+        c = {s("Final Subsidence"),
+             s("Subsidence") + u,
+             s("Calculated"),
+             s("Measured"),
+             s("SP_SU"),
+             s("SP_SU_MEASURED"),
+             {},
+             s("RMSE=")};
         break;
     case ChartKind::Displacement: {
-        static const char* const calc[] = {"SP_VX", "SP_VY", "SP_VM", "SP_VX_SLOPE", "SP_VY_SLOPE", "SP_VM_SLOPE"};
-        static const char* const labels[] = {"RMSE_vx=",  "; RMSE_vy=",  "; RMSE_vm=",
-                                             "RMSE_vxs=", "; RMSE_vys=", "; RMSE_vms="};
+        static const char* const calc[] = {"SP_VX",       "SP_VY",       "SP_VM",
+                                           "SP_VX_SLOPE", "SP_VY_SLOPE", "SP_VM_SLOPE"};
+        static const char* const labels[] = {
+            "RMSE_vx=", "; RMSE_vy=", "; RMSE_vm=", "RMSE_vxs=", "; RMSE_vys=", "; RMSE_vms="};
         const int i = q.component - 1;
         const bool mag = q.component == 3 || q.component == 6;
         const bool y = q.component == 2 || q.component == 5;
-        c = {s("Final Horizontal Displacement ") + suffix, s("Displacement") + u,
-             s("Disp ") + suffix + s(" Calculated"), s("Disp ") + suffix + s(" Measured"), s(calc[i]),
+        c = {s("Final Horizontal Displacement ") + suffix,
+             s("Displacement") + u,
+             s("Disp ") + suffix + s(" Calculated"),
+             s("Disp ") + suffix + s(" Measured"),
+             s(calc[i]),
              mag ? s("SP_VX_MEASURED") : (y ? s("SP_VY_MEASURED") : s("SP_VX_MEASURED")),
-             mag ? s("SP_VY_MEASURED") : QString(), s(labels[i])};
+             mag ? s("SP_VY_MEASURED") : QString(),
+             s(labels[i])};
         break;
     }
     case ChartKind::Slope: {
         static const char* const calc[] = {"SP_TX", "SP_TY", "SP_TM"};
         static const char* const labels[] = {"RMSE_tx=", "; RMSE_ty=", "; RMSE_tm="};
         const int i = q.component - 1;
-        c = {s("Final Slope ") + suffix, s("Slope (%)"), s("Slope ") + suffix + s(" Calculated"),
-             s("Slope ") + suffix + s(" Measured"), s(calc[i]),
+        c = {s("Final Slope ") + suffix,
+             s("Slope (%)"),
+             s("Slope ") + suffix + s(" Calculated"),
+             s("Slope ") + suffix + s(" Measured"),
+             s(calc[i]),
              q.component == 2 ? s("SP_TY_MEASURED") : s("SP_TX_MEASURED"),
-             q.component == 3 ? s("SP_TY_MEASURED") : QString(), s(labels[i])};
+             q.component == 3 ? s("SP_TY_MEASURED") : QString(),
+             s(labels[i])};
         break;
     }
     case ChartKind::Strain: {
         const int i = q.component - 1;
-        c = {s("Final Horizontal Strain ") + suffix, s("Horizontal Strain (x1000)"),
-             s("Strain ") + suffix + s(" Calculated"), s("Strain ") + suffix + s(" Measured"),
-             i == 0 ? s("SP_EX") : s("SP_EY"), i == 0 ? s("SP_EX_MEASURED") : s("SP_EY_MEASURED"), {},
+        c = {s("Final Horizontal Strain ") + suffix,
+             s("Horizontal Strain (x1000)"),
+             s("Strain ") + suffix + s(" Calculated"),
+             s("Strain ") + suffix + s(" Measured"),
+             i == 0 ? s("SP_EX") : s("SP_EY"),
+             i == 0 ? s("SP_EX_MEASURED") : s("SP_EY_MEASURED"),
+             {},
              i == 0 ? s("RMSE_ex=") : s("; RMSE_ey=")};
         break;
     }
@@ -110,26 +128,34 @@ struct DynamicColumns {
     QStringList final;
 };
 
-DynamicColumns scatDynamicColumns(const ChartQuantity& q)
-{
+DynamicColumns scatDynamicColumns(const ChartQuantity& q) {
     switch (q.kind) {
     case ChartKind::Subsidence:
         return {{s("SPDR_SU")}, {s("SPDR_SU_FINAL")}};
     case ChartKind::Displacement:
         switch (q.component) {
-        case 1: return {{s("SPDR_VX")}, {s("SPDR_VX_FINAL")}};
-        case 2: return {{s("SPDR_VY")}, {s("SPDR_VY_FINAL")}};
-        case 3: return {{s("SPDR_VX"), s("SPDR_VY")}, {s("SPDR_VX_FINAL"), s("SPDR_VY_FINAL")}};
-        case 4: return {{s("SPDR_VX_SLOPE")}, {s("SPDR_VX_FINAL_SLOPE")}};
-        case 5: return {{s("SPDR_VY_SLOPE")}, {s("SPDR_VY_FINAL_SLOPE")}};
+        case 1:
+            return {{s("SPDR_VX")}, {s("SPDR_VX_FINAL")}};
+        case 2:
+            return {{s("SPDR_VY")}, {s("SPDR_VY_FINAL")}};
+        case 3:
+            return {{s("SPDR_VX"), s("SPDR_VY")}, {s("SPDR_VX_FINAL"), s("SPDR_VY_FINAL")}};
+        case 4:
+            return {{s("SPDR_VX_SLOPE")}, {s("SPDR_VX_FINAL_SLOPE")}};
+        case 5:
+            return {{s("SPDR_VY_SLOPE")}, {s("SPDR_VY_FINAL_SLOPE")}};
         default:
-            return {{s("SPDR_VX_SLOPE"), s("SPDR_VY_SLOPE")}, {s("SPDR_VX_FINAL_SLOPE"), s("SPDR_VY_FINAL_SLOPE")}};
+            return {{s("SPDR_VX_SLOPE"), s("SPDR_VY_SLOPE")},
+                    {s("SPDR_VX_FINAL_SLOPE"), s("SPDR_VY_FINAL_SLOPE")}};
         }
     case ChartKind::Slope:
         switch (q.component) {
-        case 1: return {{s("SPDR_TX")}, {s("SPDR_TX_FINAL")}};
-        case 2: return {{s("SPDR_TY")}, {s("SPDR_TY_FINAL")}};
-        default: return {{s("SPDR_TX"), s("SPDR_TY")}, {s("SPDR_TX_FINAL"), s("SPDR_TY_FINAL")}};
+        case 1:
+            return {{s("SPDR_TX")}, {s("SPDR_TX_FINAL")}};
+        case 2:
+            return {{s("SPDR_TY")}, {s("SPDR_TY_FINAL")}};
+        default:
+            return {{s("SPDR_TX"), s("SPDR_TY")}, {s("SPDR_TX_FINAL"), s("SPDR_TY_FINAL")}};
         }
     case ChartKind::Strain:
         return q.component == 1 ? DynamicColumns{{s("SPDR_EX")}, {s("SPDR_EX_FINAL")}}
@@ -138,8 +164,7 @@ DynamicColumns scatDynamicColumns(const ChartQuantity& q)
     return {};
 }
 
-DynamicColumns gridDynamicColumns(const ChartQuantity& q)
-{
+DynamicColumns gridDynamicColumns(const ChartQuantity& q) {
     DynamicColumns c = scatDynamicColumns(q);
     // The grid table names its slope-corrected finals "..._SLOPE_FINAL".
     for (QStringList* list : {&c.dynamic, &c.final})
@@ -150,27 +175,27 @@ DynamicColumns gridDynamicColumns(const ChartQuantity& q)
     return c;
 }
 
-std::optional<double> columnsValue(plat::db::Query& q, const QStringList& columns)
-{
+std::optional<double> columnsValue(plat::db::Query& q, const QStringList& columns) {
     if (columns.size() == 2)
         return magnitude(value(q, columns[0]), value(q, columns[1]));
     return value(q, columns[0]);
 }
 
 // The measured value of a dynamic measurement row for a displacement component.
-std::optional<double> measuredDisplacement(plat::db::Query& q, int component)
-{
+std::optional<double> measuredDisplacement(plat::db::Query& q, int component) {
     switch (component) {
     case 1:
-    case 4: return value(q, s("SPD_VX"));
+    case 4:
+        return value(q, s("SPD_VX"));
     case 2:
-    case 5: return value(q, s("SPD_VY"));
-    default: return magnitude(value(q, s("SPD_VX")), value(q, s("SPD_VY")));
+    case 5:
+        return value(q, s("SPD_VY"));
+    default:
+        return magnitude(value(q, s("SPD_VX")), value(q, s("SPD_VY")));
     }
 }
 
-void startChart(ChartContent& c, const QString& title, const QString& left, const QString& bottom)
-{
+void startChart(ChartContent& c, const QString& title, const QString& left, const QString& bottom) {
     c.title = QStringList{title};
     c.leftTitle = left;
     c.bottomTitle = bottom;
@@ -179,8 +204,7 @@ void startChart(ChartContent& c, const QString& title, const QString& left, cons
 
 } // namespace
 
-QStringList ChartQuantityItems()
-{
+QStringList ChartQuantityItems() {
     return {s("Subsidence"),
             s("Horiz Displacement, Vx"),
             s("Horiz Displacement, Vy"),
@@ -195,8 +219,7 @@ QStringList ChartQuantityItems()
             s("Horizontal Strain, Ey")};
 }
 
-std::optional<ChartQuantity> ChartQuantityOfIndex(int index)
-{
+std::optional<ChartQuantity> ChartQuantityOfIndex(int index) {
     if (index == 0)
         return ChartQuantity{ChartKind::Subsidence, 0};
     if (index >= 1 && index <= 6)
@@ -208,18 +231,20 @@ std::optional<ChartQuantity> ChartQuantityOfIndex(int index)
     return std::nullopt;
 }
 
-QString ComponentSuffix(int component)
-{
+QString ComponentSuffix(int component) {
     switch (component) {
-    case 1: return s("along X");
-    case 2: return s("along Y");
-    case 3: return s("max");
-    default: return {};
+    case 1:
+        return s("along X");
+    case 2:
+        return s("along Y");
+    case 3:
+        return s("max");
+    default:
+        return {};
     }
 }
 
-std::vector<double> ProfileAbscissae(const std::vector<QPointF>& points)
-{
+std::vector<double> ProfileAbscissae(const std::vector<QPointF>& points) {
     std::vector<double> out;
     out.reserve(points.size());
     double sum = 0.0;
@@ -231,17 +256,18 @@ std::vector<double> ProfileAbscissae(const std::vector<QPointF>& points)
     return out;
 }
 
-bool ProfileNeedsQuestion(int scatProfileOption, int pointCount) { return scatProfileOption == 0 && pointCount > 100; }
+bool ProfileNeedsQuestion(int scatProfileOption, int pointCount) {
+    return scatProfileOption == 0 && pointCount > 100;
+}
 
-QString RmseText(const QString& label, double sumOfSquares, int count, int minimumCount)
-{
+QString RmseText(const QString& label, double sumOfSquares, int count, int minimumCount) {
     if (count < minimumCount || count <= 0)
         return {};
     return label + plat::format::format(u"%.3f", {std::sqrt(sumOfSquares / count)});
 }
 
-ChartContent BuildFinalProfile(plat::db::Transaction& transaction, int scenarioId, int index, const QString& u)
-{
+ChartContent BuildFinalProfile(plat::db::Transaction& transaction, int scenarioId, int index,
+                               const QString& u) {
     const ChartQuantity quantity = quantityOrThrow(index);
     const ProfileColumns cols = profileColumns(quantity, u);
     ChartContent c;
@@ -290,8 +316,7 @@ ChartContent BuildFinalProfile(plat::db::Transaction& transaction, int scenarioI
 }
 
 ChartContent BuildScatPointDynamic(plat::db::Transaction& transaction, int pointId, int index, int mode,
-                                   int dynamicOption, bool chartFinal, const QString& u)
-{
+                                   int dynamicOption, bool chartFinal, const QString& u) {
     const ChartQuantity quantity = quantityOrThrow(index);
     const QString suffix = ComponentSuffix(quantity.component);
     const QString bottom = s("Horizontal Distance to Face Location") + u;
@@ -308,8 +333,8 @@ ChartContent BuildScatPointDynamic(plat::db::Transaction& transaction, int point
         hasMeasured = true;
         break;
     case ChartKind::Displacement: {
-        static const char* const labels[] = {"RMSE_vx=",  "RMSE_vy=",  "RMSE_vm=",
-                                             "RMSE_vxs=", "RMSE_vys=", "RMSE_vms="};
+        static const char* const labels[] = {
+            "RMSE_vx=", "RMSE_vy=", "RMSE_vm=", "RMSE_vxs=", "RMSE_vys=", "RMSE_vms="};
         startChart(c, s("Dynamic and Final Displacements"), s("Displacement") + u, bottom);
         dynTitle = s("Dynamic Disp ") + suffix;
         finTitle = s("Final Disp ") + suffix;
@@ -426,8 +451,7 @@ ChartContent BuildScatPointDynamic(plat::db::Transaction& transaction, int point
 }
 
 ChartContent BuildGridNodeDynamic(plat::db::Transaction& transaction, int nodeId, int index, bool chartFinal,
-                                  const QString& u)
-{
+                                  const QString& u) {
     const ChartQuantity quantity = quantityOrThrow(index);
     const QString suffix = ComponentSuffix(quantity.component);
     const QString bottom = s("Horizontal Distance to Face Location") + u;
@@ -494,24 +518,21 @@ constexpr SectionQuantity kSectionQuantities[] = {
 };
 } // namespace
 
-QStringList SectionQuantityItems()
-{
+QStringList SectionQuantityItems() {
     QStringList items;
     for (const SectionQuantity& q : kSectionQuantities)
         items << s(q.item);
     return items;
 }
 
-QStringList SectionItems(int count, double minimum, double step)
-{
+QStringList SectionItems(int count, double minimum, double step) {
     QStringList items;
     for (int n = 1; n <= count; ++n)
         items << QString::number(n) + s(" @ ") + general(minimum + (n - 1) * step);
     return items;
 }
 
-std::optional<SectionChoice> ParseSectionItem(const QString& item)
-{
+std::optional<SectionChoice> ParseSectionItem(const QString& item) {
     const int p = item.indexOf(QLatin1Char('@')) + 1; // 1-based, 0 when missing
     if (p <= 2)
         return std::nullopt;
@@ -523,8 +544,7 @@ std::optional<SectionChoice> ParseSectionItem(const QString& item)
 }
 
 ChartContent BuildGridSection(plat::db::Transaction& transaction, int gridId, bool alongX, int number,
-                              const QString& coordinateText, int index, const QString& u)
-{
+                              const QString& coordinateText, int index, const QString& u) {
     if (index < 0 || index >= int(std::size(kSectionQuantities)))
         throw plat::Error(QStringLiteral("Invalid deformation index %1").arg(index));
     const SectionQuantity& sq = kSectionQuantities[index];

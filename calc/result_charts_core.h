@@ -80,7 +80,8 @@ QString RmseText(const QString& label, double sumOfSquares, int count, int minim
 /// pairs when the profile has at least 2 points and every point has its calculated value.
 /// `u` is the length caption (" (ft)", " (m)"). Reads in `transaction`; changes nothing.
 /// \throws plat::DbError, plat::Error for an index outside 0..11.
-ChartContent BuildFinalProfile(plat::db::Transaction& transaction, int scenarioId, int index, const QString& u);
+ChartContent BuildFinalProfile(plat::db::Transaction& transaction, int scenarioId, int index,
+                               const QString& u);
 
 /// The dynamic chart of scattered point `pointId` against the distance to the face: dynamic red,
 /// final black (only when `chartFinal`), measured in a third series when `dynamicOption`

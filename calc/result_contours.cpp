@@ -38,7 +38,9 @@ namespace kelb {
 
 namespace {
 
-QString s(const char* text) { return QString::fromLatin1(text); }
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 using plat::ui::WaitCursor;
 
@@ -48,8 +50,7 @@ public:
     explicit LoadFeedback(QLabel* label) : mLabel(label) {}
 
 protected:
-    void onProgressText(const QString& text) override
-    {
+    void onProgressText(const QString& text) override {
         if (mLabel)
             mLabel->setText(text);
     }
@@ -58,10 +59,11 @@ private:
     QLabel* mLabel;
 };
 
-QColor colour(const plat::contour::PaletteColour& c) { return QColor(c.red, c.green, c.blue); }
+QColor colour(const plat::contour::PaletteColour& c) {
+    return QColor(c.red, c.green, c.blue);
+}
 
-void valueAxes(QChart* chart, QValueAxis*& x, QValueAxis*& y)
-{
+void valueAxes(QChart* chart, QValueAxis*& x, QValueAxis*& y) {
     x = y = nullptr;
     for (QAbstractAxis* axis : chart->axes())
         (axis->orientation() == Qt::Horizontal ? x : y) = qobject_cast<QValueAxis*>(axis);
@@ -69,8 +71,7 @@ void valueAxes(QChart* chart, QValueAxis*& x, QValueAxis*& y)
 
 } // namespace
 
-ContourMapItem::ContourMapItem(QChart* chart) : QGraphicsObject(chart), mChart(chart)
-{
+ContourMapItem::ContourMapItem(QChart* chart) : QGraphicsObject(chart), mChart(chart) {
     setZValue(1); // above the plot background, below the axes' labels outside the plot area
     connect(chart, &QChart::plotAreaChanged, this, [this] {
         prepareGeometryChange();
@@ -78,23 +79,22 @@ ContourMapItem::ContourMapItem(QChart* chart) : QGraphicsObject(chart), mChart(c
     });
 }
 
-void ContourMapItem::setContours(plat::contour::ContourSet set, const QString& valueFormat)
-{
+void ContourMapItem::setContours(plat::contour::ContourSet set, const QString& valueFormat) {
     mSet = std::move(set);
     mFormat = valueFormat;
     update();
 }
 
-void ContourMapItem::setFilled(bool filled)
-{
+void ContourMapItem::setFilled(bool filled) {
     mFilled = filled;
     update();
 }
 
-QRectF ContourMapItem::boundingRect() const { return mChart->plotArea(); }
+QRectF ContourMapItem::boundingRect() const {
+    return mChart->plotArea();
+}
 
-QTransform ContourMapItem::dataToScene() const
-{
+QTransform ContourMapItem::dataToScene() const {
     QValueAxis *ax = nullptr, *ay = nullptr;
     valueAxes(mChart, ax, ay);
     const QRectF plot = mChart->plotArea();
@@ -106,8 +106,7 @@ QTransform ContourMapItem::dataToScene() const
     return QTransform(sx, 0, 0, -sy, plot.left() - ax->min() * sx, plot.bottom() + ay->min() * sy);
 }
 
-void ContourMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
+void ContourMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     const QTransform t = dataToScene();
     if (t.isIdentity())
         return;
@@ -141,7 +140,8 @@ void ContourMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     const int levelCount = int(mSet.lines.size());
     for (int i = 0; i < levelCount; ++i) {
         const plat::contour::LevelLines& level = mSet.lines[i];
-        QPen pen = mFilled ? QPen(QColor(64, 64, 64), 1) : QPen(colour(plat::contour::paletteColour(palette, i, levelCount)), 2);
+        QPen pen = mFilled ? QPen(QColor(64, 64, 64), 1)
+                           : QPen(colour(plat::contour::paletteColour(palette, i, levelCount)), 2);
         painter->setPen(pen);
         const QString text = mFormat.isEmpty() ? plat::format::formatFloat(u"", level.level)
                                                : plat::format::formatFloat(mFormat, level.level);
@@ -180,11 +180,12 @@ void ContourMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     painter->restore();
 }
 
-ResultContours::ResultContours(TfrmCalculate& form) : QObject(&form), mForm(form)
-{
+ResultContours::ResultContours(TfrmCalculate& form) : QObject(&form), mForm(form) {
     setObjectName(s("ResultContours"));
-    buildPage(grid, form.tsGridContours, form.chartGridContours, s("2"), GridContourItems(), form.lblLoadFinalGrid);
-    buildPage(scat, form.tsScatContours, form.chartScatContours, QString(), ScatContourItems(), form.lblLoadFinalScat);
+    buildPage(grid, form.tsGridContours, form.chartGridContours, s("2"), GridContourItems(),
+              form.lblLoadFinalGrid);
+    buildPage(scat, form.tsScatContours, form.chartScatContours, QString(), ScatContourItems(),
+              form.lblLoadFinalScat);
     btnPlotContoursGrid = grid.btnPlot;
     btnPlotContoursScat = scat.btnPlot;
     RGIGridContours = grid.quantities;
@@ -221,9 +222,8 @@ ResultContours::ResultContours(TfrmCalculate& form) : QObject(&form), mForm(form
     pnlScatBack->installEventFilter(this);
 }
 
-void ResultContours::buildPage(ContourPageControls& page, QWidget* tab, QChartView* chart, const QString& suffix,
-                               const QStringList& items, QLabel* loadLabel)
-{
+void ResultContours::buildPage(ContourPageControls& page, QWidget* tab, QChartView* chart,
+                               const QString& suffix, const QStringList& items, QLabel* loadLabel) {
     page.chart = chart;
     page.lblLoad = loadLabel;
     auto* tabLayout = qobject_cast<QBoxLayout*>(tab->layout());
@@ -289,45 +289,45 @@ void ResultContours::buildPage(ContourPageControls& page, QWidget* tab, QChartVi
     showLevelEdits(page);
 }
 
-void ResultContours::guarded(const std::function<void()>& body) { MakeHandlerBoundary(mForm.context()).run(body); }
+void ResultContours::guarded(const std::function<void()>& body) {
+    MakeHandlerBoundary(mForm.context()).run(body);
+}
 
-QString ResultContours::lengthCaption() const
-{
+QString ResultContours::lengthCaption() const {
     return mForm.context().globals.UnitCaptions[mForm.UnitSystem == 1 ? 1 : 0][0];
 }
 
-void ResultContours::showLevelEdits(ContourPageControls& page)
-{
+void ResultContours::showLevelEdits(ContourPageControls& page) {
     const bool manual = !page.chkAuto->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{page.lblZmin, page.lblZmax, page.lblZInt, page.edtZmin,
                                                       page.edtZmax, page.edtZInt})
         w->setVisible(manual);
 }
 
-void ResultContours::chkAutoLevelsClick() { showLevelEdits(scat); }
-void ResultContours::chkAutoLevels2Click() { showLevelEdits(grid); }
+void ResultContours::chkAutoLevelsClick() {
+    showLevelEdits(scat);
+}
+void ResultContours::chkAutoLevels2Click() {
+    showLevelEdits(grid);
+}
 
-void ResultContours::chkFilledLevels1PropertiesChange()
-{
+void ResultContours::chkFilledLevels1PropertiesChange() {
     if (scat.map)
         scat.map->setFilled(scat.chkFilled->isChecked());
 }
 
-void ResultContours::chkFilledLevels2Click()
-{
+void ResultContours::chkFilledLevels2Click() {
     if (grid.map)
         grid.map->setFilled(grid.chkFilled->isChecked());
 }
 
-void ResultContours::clearMap(ContourPageControls& page)
-{
+void ResultContours::clearMap(ContourPageControls& page) {
     delete page.map;
     page.map = nullptr;
     page.chart->chart()->removeAllSeries();
 }
 
-void ResultContours::ResetContourLevels()
-{
+void ResultContours::ResetContourLevels() {
     for (ContourPageControls* page : {&grid, &scat}) {
         page->chkAuto->setChecked(true);
         page->edtZmin->clear();
@@ -337,8 +337,7 @@ void ResultContours::ResetContourLevels()
     }
 }
 
-bool ResultContours::eventFilter(QObject* watched, QEvent* event)
-{
+bool ResultContours::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && (watched == grid.pnlBack || watched == scat.pnlBack)) {
         ContourPageControls& page = watched == grid.pnlBack ? grid : scat;
         page.pnlFront->setGeometry(page.pnlBack->contentsRect());
@@ -350,12 +349,15 @@ bool ResultContours::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void ResultContours::pnlGridBackResize() { backResized(grid, "pnlGridBackResize"); }
+void ResultContours::pnlGridBackResize() {
+    backResized(grid, "pnlGridBackResize");
+}
 
-void ResultContours::pnlScatBackResize() { backResized(scat, "pnlScatBackResize"); }
+void ResultContours::pnlScatBackResize() {
+    backResized(scat, "pnlScatBackResize");
+}
 
-void ResultContours::backResized(ContourPageControls& page, const char* handlerName)
-{
+void ResultContours::backResized(ContourPageControls& page, const char* handlerName) {
     if (!page.map)
         return;
     if (mForm.context().globals.CfgDebug)
@@ -363,16 +365,14 @@ void ResultContours::backResized(ContourPageControls& page, const char* handlerN
     applyAspect(page);
 }
 
-void ResultContours::applyAspect(ContourPageControls& page)
-{
+void ResultContours::applyAspect(ContourPageControls& page) {
     const double* e = page.extent;
     SetIsoMapAspect(page.chart, page.pnlFront, page.pnlBack, e[0], e[1], e[2], e[3], mForm.context().globals,
                     &mForm.context().log);
     equalScales(page);
 }
 
-void ResultContours::equalScales(ContourPageControls& page)
-{
+void ResultContours::equalScales(ContourPageControls& page) {
     const double* e = page.extent;
     // Whatever room the panels leave, the axes get one scale: the shorter extent is widened about
     // its centre to the plot area's proportions, and both axes take the same label step.
@@ -406,8 +406,7 @@ void ResultContours::equalScales(ContourPageControls& page)
     }
 }
 
-void ResultContours::btnPlotContoursGridClick()
-{
+void ResultContours::btnPlotContoursGridClick() {
     guarded([&] {
         plat::db::Query* gp = mForm.QGP_Grid;
         if (!gp->active() || gp->isEmpty() || gp->eof()) {
@@ -424,8 +423,7 @@ void ResultContours::btnPlotContoursGridClick()
     });
 }
 
-void ResultContours::btnPlotContoursScatClick()
-{
+void ResultContours::btnPlotContoursScatClick() {
     guarded([&] {
         plat::db::Query* sp = mForm.QSP;
         int count = 0;
@@ -443,8 +441,7 @@ void ResultContours::btnPlotContoursScatClick()
     });
 }
 
-void ResultContours::plot(ContourPageControls& page, bool gridPage)
-{
+void ResultContours::plot(ContourPageControls& page, bool gridPage) {
     WaitCursor cursor;
     const int index = page.quantities->itemIndex() < 0 ? 0 : page.quantities->itemIndex();
     const QString u = lengthCaption();
@@ -462,8 +459,9 @@ void ResultContours::plot(ContourPageControls& page, bool gridPage)
 
     LoadFeedback feedback(page.lblLoad);
     plat::db::Transaction& tr = mForm.context().DMMain->IBTransAC1;
-    const ContourPoints points = gridPage ? LoadGridContourPoints(tr, mForm.currentGridId(), index, &feedback)
-                                          : LoadScatContourPoints(tr, mForm.currentScenarioId(), index, &feedback);
+    const ContourPoints points = gridPage
+                                     ? LoadGridContourPoints(tr, mForm.currentGridId(), index, &feedback)
+                                     : LoadScatContourPoints(tr, mForm.currentScenarioId(), index, &feedback);
 
     auto* ax = new QValueAxis(chart);
     auto* ay = new QValueAxis(chart);
@@ -512,7 +510,8 @@ void ResultContours::plot(ContourPageControls& page, bool gridPage)
         equalScales(page);
     });
     page.map->setFilled(page.chkFilled->isChecked());
-    page.map->setContours(ContourMap(points, levels.levels), LevelValueFormat(QString::number(page.decimals->value())));
+    page.map->setContours(ContourMap(points, levels.levels),
+                          LevelValueFormat(QString::number(page.decimals->value())));
     applyAspect(page);
 }
 

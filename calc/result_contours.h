@@ -69,9 +69,9 @@ struct ContourPageControls {
     QLineEdit* edtZInt = nullptr;
     QSpinBox* decimals = nullptr;
     QLabel* lblLoad = nullptr;
-    ContourMapItem* map = nullptr; ///< null while the chart has no map
+    ContourMapItem* map = nullptr;   ///< null while the chart has no map
     double extent[4] = {0, 0, 0, 0}; ///< minimum X, minimum Y, maximum X, maximum Y of the map
-    QRectF fittedArea; ///< the plot area the axes' scales were last made equal for
+    QRectF fittedArea;               ///< the plot area the axes' scales were last made equal for
 };
 
 /// The contour commands of the calculation form ("Contours" and "Scattered Point Contours").

@@ -17,7 +17,9 @@ namespace kelb {
 
 namespace {
 
-QString s(const char* text) { return QString::fromLatin1(text); }
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 struct MapQuantity {
     const char* item;
@@ -43,9 +45,12 @@ constexpr MapQuantity kScatQuantities[] = {
     {"Horiz Displacement, Vx", "Horizontal Displacement X", true, "SP_VX"},
     {"Horizl Displacement, Vy", "Horizontal Displacement Y", true, "SP_VY"},
     {"Horizl Displacement (max), Vm", "Horizontal Displacement (Max)", true, "SP_VM"},
-    {"Horiz Displacem. (corrected), VxSl", "Horizontal Displacement X (Slope Corrected)", true, "SP_VX_SLOPE"},
-    {"Horiz Displacem. (corrected), VySl", "Horizontal Displacement Y (Slope Corrected)", true, "SP_VY_SLOPE"},
-    {"Horiz Displacem. (corr., max), VmSl", "Horizontal Displacement (Max) (Slope Corrected)", true, "SP_VM_SLOPE"},
+    {"Horiz Displacem. (corrected), VxSl", "Horizontal Displacement X (Slope Corrected)", true,
+     "SP_VX_SLOPE"},
+    {"Horiz Displacem. (corrected), VySl", "Horizontal Displacement Y (Slope Corrected)", true,
+     "SP_VY_SLOPE"},
+    {"Horiz Displacem. (corr., max), VmSl", "Horizontal Displacement (Max) (Slope Corrected)", true,
+     "SP_VM_SLOPE"},
     {"Slope, Tx", "Slope X (%)", false, "SP_TX"},
     {"Slope, Ty", "Slope Y (%)", false, "SP_TY"},
     {"Slope (max), Tm", "Slope (Max) (%)", false, "SP_TM"},
@@ -53,34 +58,27 @@ constexpr MapQuantity kScatQuantities[] = {
     {"Horizontal Strain, Ey", "Horizontal Strain Y (1/1000)", false, "SP_EY"},
 };
 
-template <std::size_t N>
-const MapQuantity* at(const MapQuantity (&list)[N], int index)
-{
+template <std::size_t N> const MapQuantity* at(const MapQuantity (&list)[N], int index) {
     return index >= 0 && index < int(N) ? &list[index] : nullptr;
 }
 
-template <std::size_t N>
-QStringList items(const MapQuantity (&list)[N])
-{
+template <std::size_t N> QStringList items(const MapQuantity (&list)[N]) {
     QStringList out;
     for (const MapQuantity& q : list)
         out << s(q.item);
     return out;
 }
 
-QString title(const MapQuantity* q, const QString& u)
-{
+QString title(const MapQuantity* q, const QString& u) {
     return q ? s(q->title) + (q->lengthUnit ? u : QString()) : QString();
 }
 
-void reportLoaded(plat::Feedback* feedback, int count)
-{
+void reportLoaded(plat::Feedback* feedback, int count) {
     if (feedback)
         feedback->setProgressText(s("Loaded: ") + QString::number(count));
 }
 
-void finishRange(ContourPoints& p)
-{
+void finishRange(ContourPoints& p) {
     if (p.z.empty())
         return;
     p.minimum = std::numeric_limits<double>::infinity();
@@ -91,54 +89,59 @@ void finishRange(ContourPoints& p)
     }
 }
 
-double parseLevel(const QString& text)
-{
+double parseLevel(const QString& text) {
     double v = 0.0;
     if (!plat::format::tryStrToFloat(text, &v))
         throw plat::Error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return v;
 }
 
-QString f4(double v) { return plat::format::format(u"%.4f", {v}); }
+QString f4(double v) {
+    return plat::format::format(u"%.4f", {v});
+}
 
 } // namespace
 
-QStringList GridContourItems() { return items(kGridQuantities); }
-QStringList ScatContourItems() { return items(kScatQuantities); }
-QString GridContourTitle(int index, const QString& u) { return title(at(kGridQuantities, index), u); }
-QString ScatContourTitle(int index, const QString& u) { return title(at(kScatQuantities, index), u); }
-QString GridContourColumn(int index)
-{
+QStringList GridContourItems() {
+    return items(kGridQuantities);
+}
+QStringList ScatContourItems() {
+    return items(kScatQuantities);
+}
+QString GridContourTitle(int index, const QString& u) {
+    return title(at(kGridQuantities, index), u);
+}
+QString ScatContourTitle(int index, const QString& u) {
+    return title(at(kScatQuantities, index), u);
+}
+QString GridContourColumn(int index) {
     const MapQuantity* q = at(kGridQuantities, index);
     return q ? s(q->column) : QString();
 }
-QString ScatContourColumn(int index)
-{
+QString ScatContourColumn(int index) {
     const MapQuantity* q = at(kScatQuantities, index);
     return q ? s(q->column) : QString();
 }
 
-std::optional<QString> GridContourRefusal(int nodeCount)
-{
+std::optional<QString> GridContourRefusal(int nodeCount) {
     if (nodeCount > 64000)
         return s(kGridTooLargeMessage);
     return std::nullopt;
 }
 
-std::optional<QString> ScatContourRefusal(int pointCount)
-{
+std::optional<QString> ScatContourRefusal(int pointCount) {
     if (pointCount <= 2)
         return s("More points needed for contouring");
     if (pointCount > 64000)
-        return s("There are more than 64000 points in this dataset and it is too large to be contoured by this tool.");
+        return s("There are more than 64000 points in this dataset and it is too large to be contoured by "
+                 "this tool.");
     if (pointCount > 10000)
         return s("There are more than 10000 points in this dataset. The contouring tool may freeze.");
     return std::nullopt;
 }
 
 ContourPoints LoadGridContourPoints(plat::db::Transaction& transaction, int gridId, int index,
-                                    plat::Feedback* feedback)
-{
+                                    plat::Feedback* feedback) {
     const QString column = GridContourColumn(index);
     if (column.isEmpty())
         throw plat::Error(QStringLiteral("Invalid deformation index %1").arg(index));
@@ -156,7 +159,8 @@ ContourPoints LoadGridContourPoints(plat::db::Transaction& transaction, int grid
             reportLoaded(feedback, p.loaded);
         if (q.field(column).isNull() || q.field(s("GPD_ROW")).isNull() || q.field(s("GPD_COL")).isNull())
             continue;
-        const qint64 key = (qint64(q.field(s("GPD_ROW")).asInteger()) << 32) + q.field(s("GPD_COL")).asInteger();
+        const qint64 key =
+            (qint64(q.field(s("GPD_ROW")).asInteger()) << 32) + q.field(s("GPD_COL")).asInteger();
         byNode.insert(key, int(p.x.size()));
         p.x.push_back(q.field(s("GPD_X")).asDouble());
         p.y.push_back(q.field(s("GPD_Y")).asDouble());
@@ -202,8 +206,7 @@ ContourPoints LoadGridContourPoints(plat::db::Transaction& transaction, int grid
 }
 
 plat::contour::TriangleMesh TriangulatedMesh(const std::vector<double>& x, const std::vector<double>& y,
-                                             const std::vector<double>& z)
-{
+                                             const std::vector<double>& z) {
     plat::contour::TriangleMesh mesh;
     mesh.x = x;
     mesh.y = y;
@@ -221,8 +224,7 @@ plat::contour::TriangleMesh TriangulatedMesh(const std::vector<double>& x, const
 }
 
 ContourPoints LoadScatContourPoints(plat::db::Transaction& transaction, int scenarioId, int index,
-                                    plat::Feedback* feedback)
-{
+                                    plat::Feedback* feedback) {
     const QString column = ScatContourColumn(index);
     if (column.isEmpty())
         throw plat::Error(QStringLiteral("Invalid deformation index %1").arg(index));
@@ -251,8 +253,7 @@ ContourPoints LoadScatContourPoints(plat::db::Transaction& transaction, int scen
     return p;
 }
 
-LevelChoice ChooseLevels(const LevelBox& box, double minimum, double maximum)
-{
+LevelChoice ChooseLevels(const LevelBox& box, double minimum, double maximum) {
     LevelChoice c;
     const double interval = (maximum - minimum) / 10.0;
     const std::vector<double> automatic = plat::contour::autoLevels(minimum, maximum, 11);
@@ -276,16 +277,14 @@ LevelChoice ChooseLevels(const LevelBox& box, double minimum, double maximum)
     return c;
 }
 
-QString LevelValueFormat(const QString& decimalsText)
-{
+QString LevelValueFormat(const QString& decimalsText) {
     int d = 0;
     if (!plat::format::tryStrToInt(decimalsText.trimmed(), &d))
         return {};
     return s("##0.") + QString(std::abs(d), QLatin1Char('0'));
 }
 
-plat::contour::ContourSet ContourMap(const ContourPoints& points, const std::vector<double>& levels)
-{
+plat::contour::ContourSet ContourMap(const ContourPoints& points, const std::vector<double>& levels) {
     if (points.mesh.triangles.empty())
         return {};
     const plat::contour::Contourer contourer(points.mesh);

@@ -27,18 +27,18 @@ namespace kelb {
 
 namespace {
 
-QString s(const char* text) { return QString::fromLatin1(text); }
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
 
-QPushButton* newButton(const char* name, const char* caption, QWidget* page)
-{
+QPushButton* newButton(const char* name, const char* caption, QWidget* page) {
     auto* b = new QPushButton(s(caption), page);
     b->setObjectName(s(name));
     return b;
 }
 
 // Adds the buttons to a row above the page's first widget.
-void addButtonRow(QWidget* page, std::initializer_list<QPushButton*> buttons)
-{
+void addButtonRow(QWidget* page, std::initializer_list<QPushButton*> buttons) {
     auto* layout = qobject_cast<QBoxLayout*>(page->layout());
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -48,12 +48,13 @@ void addButtonRow(QWidget* page, std::initializer_list<QPushButton*> buttons)
         layout->insertLayout(0, row);
 }
 
-bool hasRows(plat::db::Query* q) { return q->active() && !q->isEmpty(); }
+bool hasRows(plat::db::Query* q) {
+    return q->active() && !q->isEmpty();
+}
 
 } // namespace
 
-ExportTable TableOfView(QTableView* view)
-{
+ExportTable TableOfView(QTableView* view) {
     ExportTable table;
     QAbstractItemModel* model = view->model();
     if (!model)
@@ -71,7 +72,8 @@ ExportTable TableOfView(QTableView* view)
         source->fetchMore(QModelIndex());
     std::vector<int> columns;
     for (int visual = 0; visual < model->columnCount(); ++visual) {
-        const int logical = view->horizontalHeader() ? view->horizontalHeader()->logicalIndex(visual) : visual;
+        const int logical =
+            view->horizontalHeader() ? view->horizontalHeader()->logicalIndex(visual) : visual;
         if (logical < 0 || view->isColumnHidden(logical))
             continue;
         columns.push_back(logical);
@@ -92,8 +94,7 @@ ExportTable TableOfView(QTableView* view)
     return table;
 }
 
-ResultExports::ResultExports(TfrmCalculate& form) : QObject(&form), mForm(form)
-{
+ResultExports::ResultExports(TfrmCalculate& form) : QObject(&form), mForm(form) {
     setObjectName(s("ResultExports"));
     btnExportScatPointsFinal = newButton("btnExportScatPointsFinal", "Export", form.tsScatData);
     btnExportCSVScatPointsFinal = newButton("btnExportCSVScatPointsFinal", "Export to CSV", form.tsScatData);
@@ -102,12 +103,14 @@ ResultExports::ResultExports(TfrmCalculate& form) : QObject(&form), mForm(form)
     btnExportCSVGridPointData = newButton("btnExportCSVGridPointData", "Export to CSV", form.tsGridData);
     btnExportTolvaneGridPointData =
         newButton("btnExportTolvaneGridPointData", "Export to Tolvane Grid", form.tsGridData);
-    addButtonRow(form.tsGridData, {btnExportGridPointData, btnExportCSVGridPointData, btnExportTolvaneGridPointData});
+    addButtonRow(form.tsGridData,
+                 {btnExportGridPointData, btnExportCSVGridPointData, btnExportTolvaneGridPointData});
     btnExportScatPointsDynamic = newButton("btnExportScatPointsDynamic", "Export", form.tsDynScatData);
     addButtonRow(form.tsDynScatData, {btnExportScatPointsDynamic});
     btnExportCustomDynamCSV = form.btnCustomExportCSV;
     btnExportGridPointsDynamic = newButton("btnExportGridPointsDynamic", "Export", form.tsDynGridData);
-    btnExportCSVGridPointsDynamic = newButton("btnExportCSVGridPointsDynamic", "Export to CSV", form.tsDynGridData);
+    btnExportCSVGridPointsDynamic =
+        newButton("btnExportCSVGridPointsDynamic", "Export to CSV", form.tsDynGridData);
     addButtonRow(form.tsDynGridData, {btnExportGridPointsDynamic, btnExportCSVGridPointsDynamic});
 
     runTolvaneForm = [this] {
@@ -115,32 +118,38 @@ ResultExports::ResultExports(TfrmCalculate& form) : QObject(&form), mForm(form)
         dialog.exec();
     };
 
-    connect(btnExportScatPointsFinal, &QPushButton::clicked, this, [this] { btnExportScatPointsFinalClick(); });
-    connect(btnExportCSVScatPointsFinal, &QPushButton::clicked, this, [this] { btnExportCSVScatPointsFinalClick(); });
+    connect(btnExportScatPointsFinal, &QPushButton::clicked, this,
+            [this] { btnExportScatPointsFinalClick(); });
+    connect(btnExportCSVScatPointsFinal, &QPushButton::clicked, this,
+            [this] { btnExportCSVScatPointsFinalClick(); });
     connect(btnExportGridPointData, &QPushButton::clicked, this, [this] { btnExportGridPointDataClick(); });
-    connect(btnExportCSVGridPointData, &QPushButton::clicked, this, [this] { btnExportCSVGridPointDataClick(); });
+    connect(btnExportCSVGridPointData, &QPushButton::clicked, this,
+            [this] { btnExportCSVGridPointDataClick(); });
     connect(btnExportTolvaneGridPointData, &QPushButton::clicked, this,
             [this] { btnExportTolvaneGridPointDataClick(); });
-    connect(btnExportScatPointsDynamic, &QPushButton::clicked, this, [this] { btnExportScatPointsDynamicClick(); });
+    connect(btnExportScatPointsDynamic, &QPushButton::clicked, this,
+            [this] { btnExportScatPointsDynamicClick(); });
     if (btnExportCustomDynamCSV)
-        connect(btnExportCustomDynamCSV, &QPushButton::clicked, this, [this] { btnExportCustomDynamCSVClick(); });
-    connect(btnExportGridPointsDynamic, &QPushButton::clicked, this, [this] { btnExportGridPointsDynamicClick(); });
+        connect(btnExportCustomDynamCSV, &QPushButton::clicked, this,
+                [this] { btnExportCustomDynamCSVClick(); });
+    connect(btnExportGridPointsDynamic, &QPushButton::clicked, this,
+            [this] { btnExportGridPointsDynamicClick(); });
     connect(btnExportCSVGridPointsDynamic, &QPushButton::clicked, this,
             [this] { btnExportCSVGridPointsDynamicClick(); });
 }
 
-void ResultExports::guarded(const std::function<void()>& body) { MakeHandlerBoundary(mForm.context()).run(body); }
+void ResultExports::guarded(const std::function<void()>& body) {
+    MakeHandlerBoundary(mForm.context()).run(body);
+}
 
-bool ResultExports::checkScatPoints()
-{
+bool ResultExports::checkScatPoints() {
     if (hasRows(mForm.QSP))
         return true;
     ShowStandardMessage(mForm.context().dialogs, 4, s("Scattered Prediction Points"));
     return false;
 }
 
-bool ResultExports::checkGridPoints()
-{
+bool ResultExports::checkGridPoints() {
     mForm.cxChkShowGridData->setChecked(true);
     if (!hasRows(mForm.QGP_Grid)) {
         ShowStandardMessage(mForm.context().dialogs, 4, s("Grid Prediction Points"));
@@ -153,8 +162,7 @@ bool ResultExports::checkGridPoints()
     return true;
 }
 
-bool ResultExports::confirmReplace(const QStringList& files)
-{
+bool ResultExports::confirmReplace(const QStringList& files) {
     QStringList existing;
     for (const QString& f : files)
         if (QFileInfo::exists(f))
@@ -162,16 +170,16 @@ bool ResultExports::confirmReplace(const QStringList& files)
     if (existing.isEmpty())
         return true;
     const int shown = std::min<int>(existing.size(), 5);
-    QString text = s("These files already exist and will be replaced:\r\n") + existing.mid(0, shown).join(s("\r\n"));
+    QString text =
+        s("These files already exist and will be replaced:\r\n") + existing.mid(0, shown).join(s("\r\n"));
     if (existing.size() > shown)
         text += s("\r\n... (") + QString::number(existing.size()) + s(" files)");
     return AskYesNo(mForm.context().dialogs, text + s("\r\nContinue?"));
 }
 
-QString ResultExports::chooseFile(bool csv, const QString& proposed)
-{
-    const QString chosen = mForm.context().dialogs.saveFileName(csv ? s("Export to CSV") : s("Export to Excel"),
-                                                                proposed, csv ? s(kCsvFilter) : s(kWorkbookFilter));
+QString ResultExports::chooseFile(bool csv, const QString& proposed) {
+    const QString chosen = mForm.context().dialogs.saveFileName(
+        csv ? s("Export to CSV") : s("Export to Excel"), proposed, csv ? s(kCsvFilter) : s(kWorkbookFilter));
     if (chosen.isEmpty())
         return {};
     const QString target = ForcedExtension(chosen, csv ? s(".csv") : s(".xlsx"));
@@ -181,8 +189,7 @@ QString ResultExports::chooseFile(bool csv, const QString& proposed)
     return target;
 }
 
-void ResultExports::exportTable(QTableView* view, bool csv)
-{
+void ResultExports::exportTable(QTableView* view, bool csv) {
     const QString path = chooseFile(csv);
     if (path.isEmpty())
         return;
@@ -190,40 +197,35 @@ void ResultExports::exportTable(QTableView* view, bool csv)
     mForm.context().dialogs.showMessage(s("Export Completed"));
 }
 
-void ResultExports::btnExportScatPointsFinalClick()
-{
+void ResultExports::btnExportScatPointsFinalClick() {
     guarded([&] {
         if (checkScatPoints())
             exportTable(mForm.cxGrid5_QSP, false);
     });
 }
 
-void ResultExports::btnExportCSVScatPointsFinalClick()
-{
+void ResultExports::btnExportCSVScatPointsFinalClick() {
     guarded([&] {
         if (checkScatPoints())
             exportTable(mForm.cxGrid5_QSP, true);
     });
 }
 
-void ResultExports::btnExportGridPointDataClick()
-{
+void ResultExports::btnExportGridPointDataClick() {
     guarded([&] {
         if (checkGridPoints())
             exportTable(mForm.cxGrid2_QGridPts, false);
     });
 }
 
-void ResultExports::btnExportCSVGridPointDataClick()
-{
+void ResultExports::btnExportCSVGridPointDataClick() {
     guarded([&] {
         if (checkGridPoints())
             exportTable(mForm.cxGrid2_QGridPts, true);
     });
 }
 
-void ResultExports::exportPerPoint(bool scatPoints, bool csv)
-{
+void ResultExports::exportPerPoint(bool scatPoints, bool csv) {
     plat::db::Query* master = scatPoints ? mForm.QSP : mForm.QGPD;
     QTableView* detail = scatPoints ? mForm.cxGrid3_QSPDR : mForm.cxGrid8_QPDR;
     if (!hasRows(master)) {
@@ -239,11 +241,12 @@ void ResultExports::exportPerPoint(bool scatPoints, bool csv)
             WriteExportTable(path, TableOfView(detail), csv);
         return;
     }
-    if (!AskYesNo(mForm.context().dialogs, s("All ") + QString::number(n) + s(" will be exported. ") + s("\r\n") +
-                                               s("Each point will be exported in a separate file. Continue?")))
+    if (!AskYesNo(mForm.context().dialogs,
+                  s("All ") + QString::number(n) + s(" will be exported. ") + s("\r\n") +
+                      s("Each point will be exported in a separate file. Continue?")))
         return;
-    const QString chosen = mForm.context().dialogs.saveFileName(csv ? s("Export to CSV") : s("Export to Excel"),
-                                                                QString(), csv ? s(kCsvFilter) : s(kWorkbookFilter));
+    const QString chosen = mForm.context().dialogs.saveFileName(
+        csv ? s("Export to CSV") : s("Export to Excel"), QString(), csv ? s(kCsvFilter) : s(kWorkbookFilter));
     if (chosen.isEmpty())
         return;
     const QString path = ForcedExtension(chosen, csv ? s(".csv") : s(".xlsx"));
@@ -266,28 +269,24 @@ void ResultExports::exportPerPoint(bool scatPoints, bool csv)
     }
     master->setRecNo(keep < 0 ? 0 : keep);
     if (!failed.isEmpty())
-        mForm.context().dialogs.showMessage(s("Export incomplete: ") + QString::number(failed.size()) + s(" of ") +
-                                            QString::number(n) + s(" files could not be written, the first: ") +
-                                            failed.first());
+        mForm.context().dialogs.showMessage(s("Export incomplete: ") + QString::number(failed.size()) +
+                                            s(" of ") + QString::number(n) +
+                                            s(" files could not be written, the first: ") + failed.first());
 }
 
-void ResultExports::btnExportScatPointsDynamicClick()
-{
+void ResultExports::btnExportScatPointsDynamicClick() {
     guarded([&] { exportPerPoint(true, false); });
 }
 
-void ResultExports::btnExportGridPointsDynamicClick()
-{
+void ResultExports::btnExportGridPointsDynamicClick() {
     guarded([&] { exportPerPoint(false, false); });
 }
 
-void ResultExports::btnExportCSVGridPointsDynamicClick()
-{
+void ResultExports::btnExportCSVGridPointsDynamicClick() {
     guarded([&] { exportPerPoint(false, true); });
 }
 
-void ResultExports::btnExportTolvaneGridPointDataClick()
-{
+void ResultExports::btnExportTolvaneGridPointDataClick() {
     guarded([&] {
         if (!checkGridPoints())
             return;
@@ -312,8 +311,7 @@ void ResultExports::btnExportTolvaneGridPointDataClick()
     });
 }
 
-void ResultExports::btnExportCustomDynamCSVClick()
-{
+void ResultExports::btnExportCustomDynamCSVClick() {
     guarded([&] {
         if (!checkScatPoints())
             return;
@@ -322,8 +320,8 @@ void ResultExports::btnExportCustomDynamCSVClick()
             mForm.context().log.LogAndShowMessage(s(kCustomExportNeedsComment));
             return;
         }
-        QString chosen = mForm.context().dialogs.saveFileName(s("Export to CSV"), CustomExportProposedName(comment),
-                                                              s(kCsvFilter));
+        QString chosen = mForm.context().dialogs.saveFileName(
+            s("Export to CSV"), CustomExportProposedName(comment), s(kCsvFilter));
         if (chosen.isEmpty())
             return;
         // The dialog's default extension; the replace question below covers the names it gives.
@@ -354,7 +352,8 @@ void ResultExports::btnExportCustomDynamCSVClick()
             mForm.context().log.LogAndShowMessage(s(kCustomExportCompleted));
         else
             mForm.context().log.LogAndShowMessage(s("Export to SU, VX, VY in CSV format incomplete: ") +
-                                                  QString::number(failures) + s(" of 3 files could not be written"));
+                                                  QString::number(failures) +
+                                                  s(" of 3 files could not be written"));
     });
 }
 

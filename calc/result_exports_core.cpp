@@ -18,38 +18,35 @@ namespace kelb {
 
 namespace {
 
-QString csvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
+QString csvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
     QString quoted = text;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-void saveBytes(const QString& fileName, const QByteArray& bytes, const QString& prefix = {})
-{
+void saveBytes(const QString& fileName, const QByteArray& bytes, const QString& prefix = {}) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw plat::IoError(prefix + file.errorString());
 }
 
 // Replaces every occurrence of `what` (any case) in the file-name part of `path`.
-QString replaceInName(const QString& path, const QString& what, const QString& with)
-{
+QString replaceInName(const QString& path, const QString& what, const QString& with) {
     const QFileInfo info(path);
     QString name = info.fileName();
-    name.replace(QRegularExpression(QRegularExpression::escape(what), QRegularExpression::CaseInsensitiveOption),
-                 with);
+    name.replace(
+        QRegularExpression(QRegularExpression::escape(what), QRegularExpression::CaseInsensitiveOption),
+        with);
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? name : path.left(slash + 1) + name;
 }
 
 } // namespace
 
-QByteArray TableCsvText(const ExportTable& table)
-{
+QByteArray TableCsvText(const ExportTable& table) {
     QByteArray out;
     QStringList fields;
     for (const QString& caption : table.header)
@@ -64,8 +61,7 @@ QByteArray TableCsvText(const ExportTable& table)
     return out;
 }
 
-void WriteExportTable(const QString& fileName, const ExportTable& table, bool csv)
-{
+void WriteExportTable(const QString& fileName, const ExportTable& table, bool csv) {
     if (csv) {
         saveBytes(fileName, TableCsvText(table));
         return;
@@ -76,13 +72,11 @@ void WriteExportTable(const QString& fileName, const ExportTable& table, bool cs
     plat::xlsx::writeWorkbook(fileName, {sheet});
 }
 
-QString ForcedExtension(const QString& fileName, const QString& extension)
-{
+QString ForcedExtension(const QString& fileName, const QString& extension) {
     return ReplaceFinalExtension(fileName, extension);
 }
 
-QString SeriesFileName(const QString& path, int k, int count)
-{
+QString SeriesFileName(const QString& path, int k, int count) {
     const int digits = count > 0 ? int(std::trunc(std::log10(double(count)))) + 1 : 1;
     const QFileInfo info(path);
     const QString suffix = info.suffix();
@@ -90,15 +84,16 @@ QString SeriesFileName(const QString& path, int k, int count)
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : path.left(slash + 1);
     return folder + base + QLatin1Char('-') + QStringLiteral("%1").arg(k, digits, 10, QLatin1Char('0')) +
-           (suffix.isEmpty() && !info.fileName().endsWith(QLatin1Char('.')) ? QString() : QLatin1Char('.') + suffix);
+           (suffix.isEmpty() && !info.fileName().endsWith(QLatin1Char('.')) ? QString()
+                                                                            : QLatin1Char('.') + suffix);
 }
 
-std::vector<CurveRow> LoadCurveRows(plat::db::Transaction& transaction, int pointId)
-{
+std::vector<CurveRow> LoadCurveRows(plat::db::Transaction& transaction, int pointId) {
     plat::db::Query q(&transaction);
-    q.setSql(QStringLiteral("select SPDR_DIST_TO_FACE, SPDR_SU, SPDR_SU_FINAL, SPDR_VX, SPDR_VX_FINAL, SPDR_VY, "
-                            "SPDR_VY_FINAL from SCAT_POINTS_DYN_RESULTS where SPDR_SP_ID = :SP_ID "
-                            "order by SPDR_DIST_TO_FACE"));
+    q.setSql(
+        QStringLiteral("select SPDR_DIST_TO_FACE, SPDR_SU, SPDR_SU_FINAL, SPDR_VX, SPDR_VX_FINAL, SPDR_VY, "
+                       "SPDR_VY_FINAL from SCAT_POINTS_DYN_RESULTS where SPDR_SP_ID = :SP_ID "
+                       "order by SPDR_DIST_TO_FACE"));
     q.param(QStringLiteral("SP_ID")).setInteger(pointId);
     q.open();
     auto opt = [&](int i) -> std::optional<double> {
@@ -107,48 +102,48 @@ std::vector<CurveRow> LoadCurveRows(plat::db::Transaction& transaction, int poin
     };
     std::vector<CurveRow> rows;
     for (; !q.eof(); q.next())
-        rows.push_back({q.field(0).isNull() ? 0.0 : q.field(0).asDouble(), opt(1), opt(2), opt(3), opt(4), opt(5),
-                        opt(6)});
+        rows.push_back({q.field(0).isNull() ? 0.0 : q.field(0).asDouble(), opt(1), opt(2), opt(3), opt(4),
+                        opt(5), opt(6)});
     q.close();
     return rows;
 }
 
-QByteArray CurveCsvText(CurveQuantity quantity, const std::vector<CurveRow>& rows)
-{
+QByteArray CurveCsvText(CurveQuantity quantity, const std::vector<CurveRow>& rows) {
     const char* name = quantity == CurveQuantity::Su ? "Su" : quantity == CurveQuantity::Vx ? "Vx" : "Vy";
     QByteArray out = QByteArray("Curve1-X,Dyn_") + name + "-Y,Curve2-X,Fin_" + name + "-Y\r\n";
     auto f = [](double v) { return plat::format::format(u"%15.5f", {v}).toLatin1(); };
     for (const CurveRow& r : rows) {
-        const std::optional<double>& dyn = quantity == CurveQuantity::Su ? r.su : quantity == CurveQuantity::Vx ? r.vx : r.vy;
-        const std::optional<double>& fin =
-            quantity == CurveQuantity::Su ? r.suFinal : quantity == CurveQuantity::Vx ? r.vxFinal : r.vyFinal;
-        out += f(r.distance) + ',' + f(dyn.value_or(0.0)) + ',' + f(r.distance) + ',' + f(fin.value_or(0.0)) + "\r\n";
+        const std::optional<double>& dyn = quantity == CurveQuantity::Su   ? r.su
+                                           : quantity == CurveQuantity::Vx ? r.vx
+                                                                           : r.vy;
+        const std::optional<double>& fin = quantity == CurveQuantity::Su   ? r.suFinal
+                                           : quantity == CurveQuantity::Vx ? r.vxFinal
+                                                                           : r.vyFinal;
+        out += f(r.distance) + ',' + f(dyn.value_or(0.0)) + ',' + f(r.distance) + ',' + f(fin.value_or(0.0)) +
+               "\r\n";
     }
     return out;
 }
 
-void WriteDynamicCurveCSV(const QString& fileName, CurveQuantity quantity, const std::vector<CurveRow>& rows)
-{
+void WriteDynamicCurveCSV(const QString& fileName, CurveQuantity quantity,
+                          const std::vector<CurveRow>& rows) {
     saveBytes(fileName, CurveCsvText(quantity, rows), QStringLiteral("Error creating the output file: "));
 }
 
-QString CustomExportProposedName(const QString& comment)
-{
+QString CustomExportProposedName(const QString& comment) {
     QString name = comment.trimmed();
     name.replace(QRegularExpression(QStringLiteral("xxxx"), QRegularExpression::CaseInsensitiveOption),
                  QStringLiteral("subs"));
     return name;
 }
 
-QStringList CustomExportFileNames(const QString& chosen)
-{
+QStringList CustomExportFileNames(const QString& chosen) {
     const QString second = replaceInName(chosen, QStringLiteral("subs"), QStringLiteral("disX"));
     const QString third = replaceInName(second, QStringLiteral("disX"), QStringLiteral("disY"));
     return {chosen, second, third};
 }
 
-bool NamesCoincide(const QStringList& names)
-{
+bool NamesCoincide(const QStringList& names) {
     for (int i = 0; i < names.size(); ++i)
         for (int j = i + 1; j < names.size(); ++j)
             if (QDir::cleanPath(QFileInfo(names[i]).absoluteFilePath()) ==

@@ -70,8 +70,8 @@ bool NamesCoincide(const QStringList& names);
 inline constexpr const char* kCustomExportNeedsComment =
     "The filename for this operation needs to be in the Scenario comments field";
 inline constexpr const char* kCustomExportCompleted = "Export to SU, VX, VY in CSV format completed";
-inline constexpr const char* kWorkbookFilter =
-    "Excel files (*.xlsx);;Excel files (97-2003) (*.XLS);;CSV files (*.csv);;xml files (*.xml);;All Files (*)";
+inline constexpr const char* kWorkbookFilter = "Excel files (*.xlsx);;Excel files (97-2003) (*.XLS);;CSV "
+                                               "files (*.csv);;xml files (*.xml);;All Files (*)";
 inline constexpr const char* kCsvFilter = "CSV files (*.csv *.CSV);;All Files (*)";
 
 } // namespace kelb

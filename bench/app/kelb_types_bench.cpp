@@ -15,8 +15,7 @@
 
 namespace {
 
-void compare(const char* name, const std::vector<kelb::TPoint2D>& points)
-{
+void compare(const char* name, const std::vector<kelb::TPoint2D>& points) {
     std::size_t ours = 0;
     const double tOurs = kelb::bench::bestSeconds([&] { ours = kelb::Triangulate(points).size(); }, 5);
     std::printf("%s: %zu points\n", name, points.size());
@@ -37,7 +36,8 @@ void compare(const char* name, const std::vector<kelb::TPoint2D>& points)
             theirs = dt.number_of_faces();
         },
         5);
-    std::printf("  %-30s %12.1f %12zu %9.2f\n", "CGAL Delaunay_triangulation_2", tCgal * 1e3, theirs, tOurs / tCgal);
+    std::printf("  %-30s %12.1f %12zu %9.2f\n", "CGAL Delaunay_triangulation_2", tCgal * 1e3, theirs,
+                tOurs / tCgal);
     std::printf("  Triangulate / CGAL time: %.2f (target: within 3); under 1 s: %s\n", tOurs / tCgal,
                 tOurs < 1.0 ? "yes" : "no");
 #else
@@ -47,8 +47,7 @@ void compare(const char* name, const std::vector<kelb::TPoint2D>& points)
 
 } // namespace
 
-int main()
-{
+int main() {
     const std::size_t n = 64000;
     std::mt19937_64 random(2024);
     std::uniform_real_distribution<double> u(0.0, 8000.0);

@@ -17,31 +17,28 @@ using kelb::RectPanelKernel;
 using kelb::TPointDeformation;
 
 // The formulas written out the obvious way, with the library's exp: the yardstick.
-double plainE(double u)
-{
+double plainE(double u) {
     const double sqrtPi = std::sqrt(3.141592653589793);
     const double x = sqrtPi * u;
     const double z = std::fabs(x);
     const double t = 1.0 / (1.0 + 0.5 * z);
     const double erfc =
-        t
-        * std::exp(-z * z - 1.26551223
-                   + t * (1.00002368
-                          + t * (0.37409196
-                                 + t * (0.09678418
-                                        + t * (-0.18628806
-                                               + t * (0.27886807
-                                                      + t * (-1.13520398
-                                                             + t * (1.48851587
-                                                                    + t * (-0.82215223 + t * 0.17087277)))))))));
+        t *
+        std::exp(-z * z - 1.26551223 +
+                 t * (1.00002368 +
+                      t * (0.37409196 +
+                           t * (0.09678418 +
+                                t * (-0.18628806 +
+                                     t * (0.27886807 +
+                                          t * (-1.13520398 +
+                                               t * (1.48851587 + t * (-0.82215223 + t * 0.17087277)))))))));
     double a = (1.0 - erfc) / (2.0 / sqrtPi);
     if (x < 0.0)
         a = -a;
     return 0.5 * a * 2.0 / sqrtPi;
 }
 
-TPointDeformation plainRectPanel(double dW, double dE, double dS, double dN, double r, double S, double B)
-{
+TPointDeformation plainRectPanel(double dW, double dE, double dS, double dN, double r, double S, double B) {
     const double pi = 3.141592653589793;
     const double u1 = dW / r, u2 = dE / r, u3 = dS / r, u4 = dN / r;
     const double G1 = std::exp(-pi * u1 * u1), G2 = std::exp(-pi * u2 * u2);
@@ -63,8 +60,7 @@ TPointDeformation plainRectPanel(double dW, double dE, double dS, double dN, dou
 }
 
 // The stored form keeps four significant digits; values below 1e-20 are stored as zero.
-bool sameStored(double a, double b)
-{
+bool sameStored(double a, double b) {
     if (std::fabs(a) < 1e-20)
         a = 0;
     if (std::fabs(b) < 1e-20)
@@ -77,8 +73,7 @@ bool sameStored(double a, double b)
 
 } // namespace
 
-int main()
-{
+int main() {
     // A 1000 x 400 grid over a district of 40 panels, elevations varying across the grid.
     const int nx = 1000, ny = 400;
     const std::size_t n = std::size_t(nx) * ny;
@@ -107,7 +102,8 @@ int main()
                 TPointDeformation sum;
                 for (const RectPanelKernel& p : panels) {
                     const double r = (z[k] - p.seamElevation) / p.tanB;
-                    sum += plainRectPanel(p.west - x[k], p.east - x[k], p.south - y[k], p.north - y[k], r, p.S, p.B);
+                    sum += plainRectPanel(p.west - x[k], p.east - x[k], p.south - y[k], p.north - y[k], r,
+                                          p.S, p.B);
                 }
                 plain[k] = sum;
             }
@@ -119,8 +115,8 @@ int main()
                 TPointDeformation sum;
                 for (const RectPanelKernel& p : panels) {
                     const double r = (z[k] - p.seamElevation) / p.tanB;
-                    sum += kelb::RectPanelInfluence(p.west - x[k], p.east - x[k], p.south - y[k], p.north - y[k], r,
-                                                    p.S, p.B);
+                    sum += kelb::RectPanelInfluence(p.west - x[k], p.east - x[k], p.south - y[k],
+                                                    p.north - y[k], r, p.S, p.B);
                 }
                 pointwise[k] = sum;
             }
@@ -142,12 +138,11 @@ int main()
                     n, 256,
                     [&](std::size_t begin, std::size_t end) {
                         const std::size_t count = end - begin;
-                        std::fill(parallel.begin() + std::ptrdiff_t(begin), parallel.begin() + std::ptrdiff_t(end),
-                                  TPointDeformation{});
-                        kelb::addRectPanelsInfluence(panels, std::span(x).subspan(begin, count),
-                                                     std::span(y).subspan(begin, count),
-                                                     std::span(z).subspan(begin, count),
-                                                     std::span(parallel).subspan(begin, count));
+                        std::fill(parallel.begin() + std::ptrdiff_t(begin),
+                                  parallel.begin() + std::ptrdiff_t(end), TPointDeformation{});
+                        kelb::addRectPanelsInfluence(
+                            panels, std::span(x).subspan(begin, count), std::span(y).subspan(begin, count),
+                            std::span(z).subspan(begin, count), std::span(parallel).subspan(begin, count));
                     },
                     threads);
             },
@@ -161,8 +156,8 @@ int main()
                     TPointDeformation sum;
                     for (const RectPanelKernel& p : panels) {
                         const double r = (z[k] - p.seamElevation) / p.tanB;
-                        sum += plainRectPanel(p.west - x[k], p.east - x[k], p.south - y[k], p.north - y[k], r, p.S,
-                                              p.B);
+                        sum += plainRectPanel(p.west - x[k], p.east - x[k], p.south - y[k], p.north - y[k], r,
+                                              p.S, p.B);
                     }
                     plain[k] = sum;
                 }
@@ -191,8 +186,9 @@ int main()
     for (std::size_t k = 0; k < n; ++k) {
         const double a[10] = {plain[k].SU, plain[k].TX, plain[k].TY, plain[k].VX, plain[k].VY,
                               plain[k].KX, plain[k].KY, plain[k].EX, plain[k].EY, plain[k].GXY};
-        const double b[10] = {parallel[k].SU, parallel[k].TX, parallel[k].TY, parallel[k].VX, parallel[k].VY,
-                              parallel[k].KX, parallel[k].KY, parallel[k].EX, parallel[k].EY, parallel[k].GXY};
+        const double b[10] = {parallel[k].SU, parallel[k].TX, parallel[k].TY, parallel[k].VX,
+                              parallel[k].VY, parallel[k].KX, parallel[k].KY, parallel[k].EX,
+                              parallel[k].EY, parallel[k].GXY};
         for (int c = 0; c < 10; ++c) {
             ++compared;
             const bool significant = std::fabs(a[c]) > 1e-9 * scale[c];
@@ -206,21 +202,25 @@ int main()
     std::printf("Rectangular-panel kernel: %zu points x %zu panels = %.0f evaluations\n", n, panels.size(),
                 evaluations);
     std::printf("%-34s %12s %14s %9s\n", "", "time [ms]", "M eval/s", "ratio");
-    std::printf("%-34s %12.1f %14.2f %9.2f\n", "plain transcription, 1 core", tPlain * 1e3, evaluations / tPlain / 1e6,
-                1.0);
+    std::printf("%-34s %12.1f %14.2f %9.2f\n", "plain transcription, 1 core", tPlain * 1e3,
+                evaluations / tPlain / 1e6, 1.0);
     std::printf("%-34s %12.1f %14.2f %9.2f\n", "RectPanelInfluence per point", tPoint * 1e3,
                 evaluations / tPoint / 1e6, tPlain / tPoint);
     std::printf("%-34s %12.1f %14.2f %9.2f\n", "batch kernel, 1 core", tOurs * 1e3, evaluations / tOurs / 1e6,
                 tPlain / tOurs);
-    std::printf("%-34s %12.1f %14.2f %9.2f\n", ("batch kernel, " + std::to_string(cores) + " threads").c_str(),
-                tParallel * 1e3, evaluations / tParallel / 1e6, tPlain / tParallel);
-    std::printf("%-34s %12.1f %14.2f %9.2f\n", ("plain transcription, " + std::to_string(cores) + " threads").c_str(),
-                tPlainParallel * 1e3, evaluations / tPlainParallel / 1e6, tPlain / tPlainParallel);
-    std::printf("multi-core speed-up %.2f on %u cores (%.2f x cores; target 0.75); the plain form's own: %.2f\n",
-                tOurs / tParallel, cores, tOurs / tParallel / cores, tPlain / tPlainParallel);
-    std::printf("stored values (4 significant digits) differing from the plain form: %zu of %zu "
-                "(largest relative difference %.2e);\n"
-                "  besides %zu values below 1e-9 of their component's largest value, rounding noise in both forms\n",
-                differentStored, compared, worst, differentNoise);
+    std::printf("%-34s %12.1f %14.2f %9.2f\n",
+                ("batch kernel, " + std::to_string(cores) + " threads").c_str(), tParallel * 1e3,
+                evaluations / tParallel / 1e6, tPlain / tParallel);
+    std::printf("%-34s %12.1f %14.2f %9.2f\n",
+                ("plain transcription, " + std::to_string(cores) + " threads").c_str(), tPlainParallel * 1e3,
+                evaluations / tPlainParallel / 1e6, tPlain / tPlainParallel);
+    std::printf(
+        "multi-core speed-up %.2f on %u cores (%.2f x cores; target 0.75); the plain form's own: %.2f\n",
+        tOurs / tParallel, cores, tOurs / tParallel / cores, tPlain / tPlainParallel);
+    std::printf(
+        "stored values (4 significant digits) differing from the plain form: %zu of %zu "
+        "(largest relative difference %.2e);\n"
+        "  besides %zu values below 1e-9 of their component's largest value, rounding noise in both forms\n",
+        differentStored, compared, worst, differentNoise);
     return 0;
 }

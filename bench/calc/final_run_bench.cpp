@@ -31,14 +31,13 @@ const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("pa
 
 // One database file with its connection and the transaction the runs use.
 struct Db {
-    explicit Db(const QString& path) : database(path, kParams)
-    {
+    explicit Db(const QString& path) : database(path, kParams) {
         database.connect();
         transaction = std::make_unique<plat::db::Transaction>(
-            &database, QStringList{QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+            &database, QStringList{QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                   QStringLiteral("nowait")});
     }
-    void exec(const QString& sql)
-    {
+    void exec(const QString& sql) {
         plat::db::Transaction t(&database);
         t.executeImmediate(sql);
         t.commit();
@@ -47,70 +46,76 @@ struct Db {
     std::unique_ptr<plat::db::Transaction> transaction;
 };
 
-int insertReturning(plat::db::Transaction& t, const QString& sql)
-{
+int insertReturning(plat::db::Transaction& t, const QString& sql) {
     plat::db::Statement s(&t, sql);
     s.execute();
     return int(s.asInt64(0));
 }
 
 // A project with one scenario of the given mine plan over a 200 x 200 grid at elevation 400.
-int buildScenario(Db& db, int minePlan)
-{
+int buildScenario(Db& db, int minePlan) {
     plat::db::Transaction t(&db.database);
-    const int pr = insertReturning(t, "insert into PROJECTS (PR_CODE, PR_ACTIVE_OPT, PR_UNITS) values ('B', 1, 1) returning PR_ID");
-    const int sc = insertReturning(t, QStringLiteral("insert into SCENARIOS (SC_PR_ID, SC_CODE, SC_ACTIVE_OPT, "
-                                                     "SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, SC_PP_COUNT, SC_RP_COUNT) "
-                                                     "values (%1, 'S', 1, %2, 0, 10, 10) returning SC_ID")
-                                          .arg(pr)
-                                          .arg(minePlan));
+    const int pr = insertReturning(
+        t, "insert into PROJECTS (PR_CODE, PR_ACTIVE_OPT, PR_UNITS) values ('B', 1, 1) returning PR_ID");
+    const int sc =
+        insertReturning(t, QStringLiteral("insert into SCENARIOS (SC_PR_ID, SC_CODE, SC_ACTIVE_OPT, "
+                                          "SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, SC_PP_COUNT, SC_RP_COUNT) "
+                                          "values (%1, 'S', 1, %2, 0, 10, 10) returning SC_ID")
+                               .arg(pr)
+                               .arg(minePlan));
     for (int k = 0; k < 10; ++k) {
         const double x0 = 100.0 + (k % 5) * 380.0, y0 = 150.0 + (k / 5) * 900.0;
         if (minePlan == 0) {
-            t.executeImmediate(QStringLiteral("insert into RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_PARCEL_OPT, "
-                                              "RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, RP_NORTH_BOUNDARY, "
-                                              "RP_ELEVATION, RP_EXTR_THICKNESS, RP_SUBS_FACTOR, RP_SUBS_FACTOR_OPT, "
-                                              "RP_BS_STRAIN, RP_TANB, RP_SLOPE_COEFF, RP_EDGE_EFFECT_OPT, "
-                                              "RP_EDGE_EFFECT_AVERAGE) values (%1, 'R%2', 1, 0, %3, %4, %5, %6, 0, 2, 60, "
-                                              "0, 0.3, 2, 0.5, 3, 15)")
-                                   .arg(sc)
-                                   .arg(k)
-                                   .arg(x0)
-                                   .arg(x0 + 300)
-                                   .arg(y0)
-                                   .arg(y0 + 700));
+            t.executeImmediate(
+                QStringLiteral("insert into RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_PARCEL_OPT, "
+                               "RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, RP_NORTH_BOUNDARY, "
+                               "RP_ELEVATION, RP_EXTR_THICKNESS, RP_SUBS_FACTOR, RP_SUBS_FACTOR_OPT, "
+                               "RP_BS_STRAIN, RP_TANB, RP_SLOPE_COEFF, RP_EDGE_EFFECT_OPT, "
+                               "RP_EDGE_EFFECT_AVERAGE) values (%1, 'R%2', 1, 0, %3, %4, %5, %6, 0, 2, 60, "
+                               "0, 0.3, 2, 0.5, 3, 15)")
+                    .arg(sc)
+                    .arg(k)
+                    .arg(x0)
+                    .arg(x0 + 300)
+                    .arg(y0)
+                    .arg(y0 + 700));
         } else {
             const int pp = insertReturning(
-                t, QStringLiteral("insert into POLY_PANELS (PP_SC_ID, PP_CODE, PP_ACTIVE_OPT, PP_PARCEL_OPT, PP_ELEVATION, "
-                                  "PP_ELEVATION_AVG_OPT, PP_EXTR_THICKNESS, PP_SUBS_FACTOR, PP_SUBS_FACTOR_OPT, "
-                                  "PP_BS_STRAIN, PP_TANB, PP_SLOPE_COEFF, PP_EDGE_EFFECT_OPT) values (%1, 'P%2', 1, 0, 0, "
-                                  "1, 2, 60, 0, 0.3, 2, 0.5, 0) returning PP_ID")
-                       .arg(sc)
-                       .arg(k));
+                t,
+                QStringLiteral(
+                    "insert into POLY_PANELS (PP_SC_ID, PP_CODE, PP_ACTIVE_OPT, PP_PARCEL_OPT, PP_ELEVATION, "
+                    "PP_ELEVATION_AVG_OPT, PP_EXTR_THICKNESS, PP_SUBS_FACTOR, PP_SUBS_FACTOR_OPT, "
+                    "PP_BS_STRAIN, PP_TANB, PP_SLOPE_COEFF, PP_EDGE_EFFECT_OPT) values (%1, 'P%2', 1, 0, 0, "
+                    "1, 2, 60, 0, 0.3, 2, 0.5, 0) returning PP_ID")
+                    .arg(sc)
+                    .arg(k));
             // Twelve vertices, counter-clockwise, the last one closing the outline.
             const double cx = x0 + 150, cy = y0 + 350;
             for (int v = 0; v < 12; ++v) {
                 const double a = (v % 11) * 2 * 3.141592653589793 / 11;
                 const double rx = 150 * (1 + 0.15 * std::cos(3 * a)), ry = 350 * (1 + 0.1 * std::sin(2 * a));
-                t.executeImmediate(QStringLiteral("insert into POLY_PANEL_POINTS (PPP_SC_ID, PPP_PP_ID, PPP_ORDER, "
-                                                  "PPP_ACTIVE_OPT, PPP_X, PPP_Y, PPP_Z) values (%1, %2, %3, 1, %4, %5, 0)")
-                                       .arg(sc)
-                                       .arg(pp)
-                                       .arg(v + 1)
-                                       .arg(cx + rx * std::cos(a), 0, 'g', 17)
-                                       .arg(cy + ry * std::sin(a), 0, 'g', 17));
+                t.executeImmediate(
+                    QStringLiteral("insert into POLY_PANEL_POINTS (PPP_SC_ID, PPP_PP_ID, PPP_ORDER, "
+                                   "PPP_ACTIVE_OPT, PPP_X, PPP_Y, PPP_Z) values (%1, %2, %3, 1, %4, %5, 0)")
+                        .arg(sc)
+                        .arg(pp)
+                        .arg(v + 1)
+                        .arg(cx + rx * std::cos(a), 0, 'g', 17)
+                        .arg(cy + ry * std::sin(a), 0, 'g', 17));
             }
         }
     }
-    const int gp = insertReturning(t, QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT, "
-                                                     "GP_GRID_COLUMNS, GP_GRID_ROWS, GP_SLOPE_CORR_OPT, GP_GPD_NO_POINTS) "
-                                                     "values (%1, 'G', 1, %2, %3, 1, %4) returning GP_ID")
-                                          .arg(sc)
-                                          .arg(kColumns)
-                                          .arg(kRows)
-                                          .arg(kColumns * kRows));
-    plat::db::Statement s(&t, "insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_COL, GPD_ROW, "
-                              "GPD_SLOPE_ASPECT_ANGLE, GPD_SLOPE_ANGLE) values (:S, :G, :X, :Y, :Z, :C, :R, :A, :B)");
+    const int gp = insertReturning(
+        t, QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT, "
+                          "GP_GRID_COLUMNS, GP_GRID_ROWS, GP_SLOPE_CORR_OPT, GP_GPD_NO_POINTS) "
+                          "values (%1, 'G', 1, %2, %3, 1, %4) returning GP_ID")
+               .arg(sc)
+               .arg(kColumns)
+               .arg(kRows)
+               .arg(kColumns * kRows));
+    plat::db::Statement s(
+        &t, "insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_COL, GPD_ROW, "
+            "GPD_SLOPE_ASPECT_ANGLE, GPD_SLOPE_ANGLE) values (:S, :G, :X, :Y, :Z, :C, :R, :A, :B)");
     for (int r = 1; r <= kRows; ++r)
         for (int c = 1; c <= kColumns; ++c) {
             s.param("S").setInteger(sc);
@@ -130,8 +135,7 @@ int buildScenario(Db& db, int minePlan)
 
 // The run as one statement text per point on one thread: the per-point values are formatted into
 // the text and the server parses each statement.
-double runOneStatementPerPoint(Db& db, int sc)
-{
+double runOneStatementPerPoint(Db& db, int sc) {
     QElapsedTimer timer;
     timer.start();
     plat::db::Transaction& t = *db.transaction;
@@ -144,7 +148,8 @@ double runOneStatementPerPoint(Db& db, int sc)
     plat::db::Statement text(&t);
     for (std::size_t i = 0; i < in.points.size(); ++i) {
         const kelb::PredictionPoint& p = in.points[i];
-        sums[i] = rect ? kelb::computeRectPoint(rectKernels, p, C) : kelb::computePolyPoint(polyKernels, p, C, false, nullptr);
+        sums[i] = rect ? kelb::computeRectPoint(rectKernels, p, C)
+                       : kelb::computePolyPoint(polyKernels, p, C, false, nullptr);
         text.setSql(kelb::gridUpdateText(p.id, kelb::gridResultValues(sums[i], rect)));
         text.execute();
     }
@@ -165,14 +170,15 @@ double runOneStatementPerPoint(Db& db, int sc)
             text.execute();
         }
     }
-    text.setSql(QStringLiteral("update scenarios set\r\n  sc_date_calc_fin_last = 'now'\r\n  where sc_id = %1").arg(sc));
+    text.setSql(
+        QStringLiteral("update scenarios set\r\n  sc_date_calc_fin_last = 'now'\r\n  where sc_id = %1")
+            .arg(sc));
     text.execute();
     t.commit();
     return timer.nsecsElapsed() * 1e-9;
 }
 
-std::vector<QVariantList> storedResults(Db& db)
-{
+std::vector<QVariantList> storedResults(Db& db) {
     plat::db::Transaction t(&db.database);
     plat::db::Statement s(&t, QStringLiteral("select GPD_ID, %1 from GRID_POINT_DETAILS order by GPD_ID")
                                   .arg(kelb::gridResultColumns().join(",")));
@@ -188,8 +194,7 @@ std::vector<QVariantList> storedResults(Db& db)
     return out;
 }
 
-void benchCase(const char* title, int minePlan, const QTemporaryDir& dir)
-{
+void benchCase(const char* title, int minePlan, const QTemporaryDir& dir) {
     const QString base = dir.filePath(QStringLiteral("%1_base.fdb").arg(minePlan));
     QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), base);
     QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -247,22 +252,23 @@ void benchCase(const char* title, int minePlan, const QTemporaryDir& dir)
     const double computeRatio = singleCompute / allCompute;
 
     std::printf("%s (%d x %d grid, %d points)\n", title, kColumns, kRows, r.points);
-    std::printf("  ours, end to end          %8.3f s   (read %.3f, compute %.3f, strains %.3f, write %.3f)%s\n",
-                oursSeconds, r.readSeconds, r.computeSeconds, r.strainSeconds, r.writeSeconds,
-                r.completed ? "" : "  NOT COMPLETED");
+    std::printf(
+        "  ours, end to end          %8.3f s   (read %.3f, compute %.3f, strains %.3f, write %.3f)%s\n",
+        oursSeconds, r.readSeconds, r.computeSeconds, r.strainSeconds, r.writeSeconds,
+        r.completed ? "" : "  NOT COMPLETED");
     std::printf("  text UPDATE per point     %8.3f s\n", partSeconds);
     std::printf("  end-to-end ratio          %8.2f x   (target >= 3)\n", partSeconds / oursSeconds);
     std::printf("  compute 1 thread / %2u     %8.3f s / %.3f s = %.2f x   (target >= %.1f)\n", cores,
                 singleCompute, allCompute, computeRatio, 0.7 * cores);
-    std::printf("  stored values identical   %s (%zu rows x 18 values; %zu differ only in the server's last binary "
-                "digit of a text value, %zu differ otherwise)\n\n",
-                beyondLastDigits == 0 ? "yes" : "NO", a.size(), differing - beyondLastDigits, beyondLastDigits);
+    std::printf(
+        "  stored values identical   %s (%zu rows x 18 values; %zu differ only in the server's last binary "
+        "digit of a text value, %zu differ otherwise)\n\n",
+        beyondLastDigits == 0 ? "yes" : "NO", a.size(), differing - beyondLastDigits, beyondLastDigits);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())

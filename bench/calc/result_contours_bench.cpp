@@ -10,23 +10,20 @@
 
 namespace {
 
-double field(double x, double y)
-{
+double field(double x, double y) {
     auto trough = [](double x, double y, double cx, double cy, double r, double depth) {
         return -depth * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (r * r));
     };
     return trough(x, y, 1800, 2200, 900, 2.5) + trough(x, y, 3400, 3000, 600, 1.4) + 0.0001 * x;
 }
 
-double seconds(std::chrono::steady_clock::time_point since)
-{
+double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 } // namespace
 
-int main()
-{
+int main() {
     constexpr int kPoints = 64000;
     constexpr double kTarget = 2.0;
     std::mt19937_64 random(7);

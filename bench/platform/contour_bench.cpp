@@ -14,8 +14,7 @@ using namespace plat::contour;
 namespace {
 
 // A subsidence-like field: two troughs and a gentle tilt, with some waviness so lines bend.
-double field(double x, double y)
-{
+double field(double x, double y) {
     auto trough = [](double x, double y, double cx, double cy, double r, double depth) {
         return -depth * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (r * r));
     };
@@ -23,19 +22,18 @@ double field(double x, double y)
            0.05 * std::sin(x / 17.0) * std::cos(y / 23.0);
 }
 
-template <typename F> double bestSeconds(int runs, F f)
-{
+template <typename F> double bestSeconds(int runs, F f) {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
 
-std::size_t countPoints(const ContourSet& set)
-{
+std::size_t countPoints(const ContourSet& set) {
     std::size_t n = 0;
     for (const auto& l : set.lines)
         for (const auto& p : l.polylines)
@@ -49,8 +47,7 @@ std::size_t countPoints(const ContourSet& set)
     return n;
 }
 
-std::vector<double> twentyLevels(const Contourer& c)
-{
+std::vector<double> twentyLevels(const Contourer& c) {
     const auto range = c.valueRange();
     std::vector<double> levels;
     for (int i = 1; i <= 20; ++i)
@@ -58,16 +55,14 @@ std::vector<double> twentyLevels(const Contourer& c)
     return levels;
 }
 
-void report(const char* what, double seconds, double target)
-{
+void report(const char* what, double seconds, double target) {
     std::printf("%-58s %8.1f ms   target %6.0f ms   ratio %.2f  %s\n", what, seconds * 1e3, target * 1e3,
                 seconds / target, seconds <= target ? "ok" : "SLOW");
 }
 
 } // namespace
 
-int main()
-{
+int main() {
     // 500 x 500 grid.
     RegularGrid grid;
     grid.columns = 500;
@@ -132,7 +127,7 @@ int main()
     std::printf("    lines only %.1f ms, bands only %.1f ms (topology built once); %zu points drawn\n",
                 gridLinesOnly * 1e3, gridBandsOnly * 1e3, gridPoints);
     report("64,000 scattered points: topology + lines + bands", scatteredSeconds, 2.0);
-    std::printf("    %zu triangles given; triangulation time excluded; %zu points drawn\n", mesh.triangles.size(),
-                scatteredPoints);
+    std::printf("    %zu triangles given; triangulation time excluded; %zu points drawn\n",
+                mesh.triangles.size(), scatteredPoints);
     return gridSeconds <= 0.5 && scatteredSeconds <= 2.0 ? 0 : 1;
 }

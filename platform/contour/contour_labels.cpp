@@ -19,13 +19,11 @@ struct OrientedBox {
 };
 
 // Radius of the box's shadow on the unit axis (nx, ny).
-double shadow(const OrientedBox& b, double nx, double ny)
-{
+double shadow(const OrientedBox& b, double nx, double ny) {
     return b.halfWidth * std::abs(b.ux * nx + b.uy * ny) + b.halfHeight * std::abs(-b.uy * nx + b.ux * ny);
 }
 
-bool overlap(const OrientedBox& a, const OrientedBox& b)
-{
+bool overlap(const OrientedBox& a, const OrientedBox& b) {
     const double dx = b.centre.x() - a.centre.x();
     const double dy = b.centre.y() - a.centre.y();
     const double axes[4][2] = {{a.ux, a.uy}, {-a.uy, a.ux}, {b.ux, b.uy}, {-b.uy, b.ux}};
@@ -37,8 +35,7 @@ bool overlap(const OrientedBox& a, const OrientedBox& b)
 
 class LineWalker {
 public:
-    LineWalker(const QList<QPointF>& points, bool closed) : mPoints(points), mClosed(closed)
-    {
+    LineWalker(const QList<QPointF>& points, bool closed) : mPoints(points), mClosed(closed) {
         const qsizetype segments = closed ? points.size() : points.size() - 1;
         mStart.reserve(std::size_t(std::max<qsizetype>(segments, 0)) + 1);
         mStart.push_back(0.0);
@@ -48,8 +45,7 @@ public:
         }
     }
     double length() const { return mStart.back(); }
-    QPointF at(double s) const
-    {
+    QPointF at(double s) const {
         const double total = length();
         if (mClosed && total > 0.0) {
             s = std::fmod(s, total);
@@ -59,8 +55,8 @@ public:
             s = std::clamp(s, 0.0, total);
         }
         const auto it = std::upper_bound(mStart.begin(), mStart.end(), s);
-        const std::size_t i = std::min<std::size_t>(std::size_t(std::max<std::ptrdiff_t>(it - mStart.begin() - 1, 0)),
-                                                    mStart.size() - 2);
+        const std::size_t i = std::min<std::size_t>(
+            std::size_t(std::max<std::ptrdiff_t>(it - mStart.begin() - 1, 0)), mStart.size() - 2);
         const double len = mStart[i + 1] - mStart[i];
         const double t = len > 0.0 ? (s - mStart[i]) / len : 0.0;
         const QPointF& a = mPoints[qsizetype(i)];
@@ -77,8 +73,7 @@ private:
 class BoxIndex {
 public:
     explicit BoxIndex(double cell) : mCell(cell > 0.0 ? cell : 1.0) {}
-    bool free(const OrientedBox& box) const
-    {
+    bool free(const OrientedBox& box) const {
         bool clear = true;
         visit(box, [&](long long key) {
             const auto it = mCells.find(key);
@@ -90,16 +85,14 @@ public:
         });
         return clear;
     }
-    void add(const OrientedBox& box)
-    {
+    void add(const OrientedBox& box) {
         const int index = int(mBoxes.size());
         mBoxes.push_back(box);
         visit(box, [&](long long key) { mCells[key].push_back(index); });
     }
 
 private:
-    template <typename F> void visit(const OrientedBox& box, F f) const
-    {
+    template <typename F> void visit(const OrientedBox& box, F f) const {
         const double r = std::hypot(box.halfWidth, box.halfHeight);
         const long long x0 = (long long)std::floor((box.centre.x() - r) / mCell);
         const long long x1 = (long long)std::floor((box.centre.x() + r) / mCell);
@@ -116,8 +109,7 @@ private:
 
 } // namespace
 
-std::vector<LabelPlacement> placeLabels(const std::vector<LabelLine>& lines, const LabelOptions& options)
-{
+std::vector<LabelPlacement> placeLabels(const std::vector<LabelLine>& lines, const LabelOptions& options) {
     const double padding = std::max(options.padding, 0.0);
     double largest = 0.0;
     std::vector<double> lengths(lines.size(), 0.0);
@@ -130,7 +122,8 @@ std::vector<LabelPlacement> placeLabels(const std::vector<LabelLine>& lines, con
 
     std::vector<std::size_t> order(lines.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengths[a] > lengths[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return lengths[a] > lengths[b]; });
 
     std::vector<LabelPlacement> placed;
     for (std::size_t li : order) {
@@ -150,7 +143,7 @@ std::vector<LabelPlacement> placeLabels(const std::vector<LabelLine>& lines, con
             s = spacing / 2.0 <= length / 2.0 ? std::max(spacing / 2.0, width / 2.0) : length / 2.0;
         const double last = line.closed ? length : length - width / 2.0;
         double firstPlaced = -1.0;
-        for (; s <= last; ) {
+        for (; s <= last;) {
             // On a closed line the gap from the last label round to the first counts too.
             if (firstPlaced >= 0.0 && line.closed && firstPlaced + length - s < spacing)
                 break;

@@ -50,6 +50,7 @@ struct LabelPlacement {
 /// than its label gets none, and so does a line through a non-finite point. The result is ordered
 /// by line, then by position along the line.
 /// \note thread safe
-std::vector<LabelPlacement> placeLabels(const std::vector<LabelLine>& lines, const LabelOptions& options = {});
+std::vector<LabelPlacement> placeLabels(const std::vector<LabelLine>& lines,
+                                        const LabelOptions& options = {});
 
 } // namespace plat::contour

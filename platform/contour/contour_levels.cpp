@@ -13,12 +13,15 @@ namespace {
 // A quotient this close (relative) below a whole number is that number spoiled by rounding.
 constexpr double kQuotientTolerance = 1e-9;
 
-double wholeBelow(double q) { return std::floor(q + kQuotientTolerance * std::max(1.0, std::abs(q))); }
-double wholeAbove(double q) { return std::ceil(q - kQuotientTolerance * std::max(1.0, std::abs(q))); }
+double wholeBelow(double q) {
+    return std::floor(q + kQuotientTolerance * std::max(1.0, std::abs(q)));
+}
+double wholeAbove(double q) {
+    return std::ceil(q - kQuotientTolerance * std::max(1.0, std::abs(q)));
+}
 
 // k * mantissa * 10^exponent, dividing for negative exponents so that 3 * 0.1 comes out as 0.3.
-double scaled(double k, double mantissa, int exponent)
-{
+double scaled(double k, double mantissa, int exponent) {
     const double km = k * mantissa;
     return exponent < 0 ? km / std::pow(10.0, -exponent) : km * std::pow(10.0, exponent);
 }
@@ -29,8 +32,7 @@ struct NiceStep {
     double value() const { return scaled(1.0, mantissa, exponent); }
 };
 
-NiceStep findNiceStep(double minimum, double maximum, int count)
-{
+NiceStep findNiceStep(double minimum, double maximum, int count) {
     static constexpr double kMantissas[] = {1.0, 2.0, 2.5, 5.0};
     // Divided first, so a range wider than the largest double does not overflow; a range too
     // small to divide starts the search at the smallest normal steps.
@@ -49,8 +51,7 @@ NiceStep findNiceStep(double minimum, double maximum, int count)
 
 } // namespace
 
-long long levelCountByStep(double from, double to, double step)
-{
+long long levelCountByStep(double from, double to, double step) {
     if (!std::isfinite(from) || !std::isfinite(to) || !std::isfinite(step) || !(step > 0.0) || to < from)
         return 0;
     const double q = wholeBelow((to - from) / step);
@@ -59,11 +60,11 @@ long long levelCountByStep(double from, double to, double step)
     return (long long)(q) + 1;
 }
 
-std::vector<double> levelsByStep(double from, double to, double step)
-{
+std::vector<double> levelsByStep(double from, double to, double step) {
     const long long count = levelCountByStep(from, to, step);
     if (count > kMaxLevelCount)
-        throw Error(QStringLiteral("Too many contour levels: the interval gives more than %1 levels").arg(kMaxLevelCount));
+        throw Error(QStringLiteral("Too many contour levels: the interval gives more than %1 levels")
+                        .arg(kMaxLevelCount));
     std::vector<double> levels;
     levels.reserve(std::size_t(count));
     for (long long i = 0; i < count; ++i)
@@ -71,15 +72,13 @@ std::vector<double> levelsByStep(double from, double to, double step)
     return levels;
 }
 
-double niceLevelStep(double minimum, double maximum, int count)
-{
+double niceLevelStep(double minimum, double maximum, int count) {
     if (!std::isfinite(minimum) || !std::isfinite(maximum) || !(maximum > minimum))
         return 0.0;
     return findNiceStep(minimum, maximum, std::max(count, 1)).value();
 }
 
-std::vector<double> autoLevels(double minimum, double maximum, int count)
-{
+std::vector<double> autoLevels(double minimum, double maximum, int count) {
     if (!std::isfinite(minimum) || !std::isfinite(maximum) || maximum < minimum)
         return {};
     if (maximum == minimum)
@@ -92,8 +91,7 @@ std::vector<double> autoLevels(double minimum, double maximum, int count)
     return levels;
 }
 
-PaletteColour paletteColour(std::span<const PaletteColour> palette, int index, int count)
-{
+PaletteColour paletteColour(std::span<const PaletteColour> palette, int index, int count) {
     if (palette.empty())
         return {};
     const int last = int(palette.size()) - 1;

@@ -43,14 +43,33 @@ struct PaletteColour {
 
 /// The 11 colours of the result contour maps, lowest level first.
 inline constexpr std::array<PaletteColour, 11> kResultContourPalette{{
-    {255, 255, 217}, {237, 248, 191}, {217, 240, 163}, {193, 229, 151}, {171, 221, 164}, {140, 207, 180},
-    {102, 189, 188}, {72, 167, 193}, {53, 144, 192}, {38, 116, 179}, {25, 85, 158},
+    {255, 255, 217},
+    {237, 248, 191},
+    {217, 240, 163},
+    {193, 229, 151},
+    {171, 221, 164},
+    {140, 207, 180},
+    {102, 189, 188},
+    {72, 167, 193},
+    {53, 144, 192},
+    {38, 116, 179},
+    {25, 85, 158},
 }};
 
 /// The 12 colours of the scenario editor's input contour maps, lowest level first.
 inline constexpr std::array<PaletteColour, 12> kInputContourPalette{{
-    {255, 255, 217}, {237, 248, 191}, {217, 240, 163}, {193, 229, 151}, {171, 221, 164}, {140, 207, 180},
-    {102, 189, 188}, {72, 167, 193}, {53, 144, 192}, {38, 116, 179}, {25, 85, 158}, {8, 48, 107},
+    {255, 255, 217},
+    {237, 248, 191},
+    {217, 240, 163},
+    {193, 229, 151},
+    {171, 221, 164},
+    {140, 207, 180},
+    {102, 189, 188},
+    {72, 167, 193},
+    {53, 144, 192},
+    {38, 116, 179},
+    {25, 85, 158},
+    {8, 48, 107},
 }};
 
 /// The colour of item `index` of `count` (levels or bands, lowest first), spread evenly over the

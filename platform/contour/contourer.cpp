@@ -21,8 +21,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 struct EdgeTable {
     std::array<int, 8> entry{};
     std::array<int, 8> exit{};
-    constexpr EdgeTable()
-    {
+    constexpr EdgeTable() {
         for (int code = 0; code < 8; ++code) {
             entry[code] = -1;
             exit[code] = -1;
@@ -39,8 +38,7 @@ struct EdgeTable {
 };
 constexpr EdgeTable kEdges;
 
-std::vector<double> usableLevels(const std::vector<double>& levels)
-{
+std::vector<double> usableLevels(const std::vector<double>& levels) {
     std::vector<double> out;
     out.reserve(levels.size());
     for (double level : levels)
@@ -51,14 +49,12 @@ std::vector<double> usableLevels(const std::vector<double>& levels)
     return out;
 }
 
-void appendDistinct(QList<QPointF>& points, const QPointF& p)
-{
+void appendDistinct(QList<QPointF>& points, const QPointF& p) {
     if (points.isEmpty() || points.constLast() != p)
         points.append(p);
 }
 
-double signedArea(const QList<QPointF>& ring)
-{
+double signedArea(const QList<QPointF>& ring) {
     const qsizetype n = ring.size();
     double twice = 0.0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -69,8 +65,7 @@ double signedArea(const QList<QPointF>& ring)
     return twice / 2.0;
 }
 
-bool insideRing(const QList<QPointF>& ring, const QPointF& p)
-{
+bool insideRing(const QList<QPointF>& ring, const QPointF& p) {
     bool inside = false;
     const qsizetype n = ring.size();
     for (qsizetype i = 0, j = n - 1; i < n; j = i++) {
@@ -87,15 +82,13 @@ bool insideRing(const QList<QPointF>& ring, const QPointF& p)
 
 struct Box {
     double xmin = kInfinity, ymin = kInfinity, xmax = -kInfinity, ymax = -kInfinity;
-    void add(const QPointF& p)
-    {
+    void add(const QPointF& p) {
         xmin = std::min(xmin, p.x());
         xmax = std::max(xmax, p.x());
         ymin = std::min(ymin, p.y());
         ymax = std::max(ymax, p.y());
     }
-    bool contains(const QPointF& p) const
-    {
+    bool contains(const QPointF& p) const {
         return p.x() >= xmin && p.x() <= xmax && p.y() >= ymin && p.y() <= ymax;
     }
 };
@@ -103,8 +96,7 @@ struct Box {
 // A point just beside a hole's longest edge, on the side of the band (rings keep the band on their
 // left): it lies inside the hole's outer ring and inside no other outer ring of the band that is
 // smaller than that one.
-QPointF pointBesideHole(const QList<QPointF>& hole)
-{
+QPointF pointBesideHole(const QList<QPointF>& hole) {
     const qsizetype n = hole.size();
     qsizetype best = 0;
     double bestLength = -1.0;
@@ -131,15 +123,16 @@ struct Contourer::Trace {
     int endOutline = -1;   // outline edge where an open line ends, -1 if none
 };
 
-Contourer::Contourer(const RegularGrid& grid)
-{
+Contourer::Contourer(const RegularGrid& grid) {
     if (grid.columns < 0 || grid.rows < 0)
         throw Error(QStringLiteral("Contour grid: negative column or row count"));
     const std::size_t count = std::size_t(grid.columns) * std::size_t(grid.rows);
     if (grid.values.size() != count)
-        throw Error(QStringLiteral("Contour grid: %1 values for %2 nodes").arg(grid.values.size()).arg(count));
+        throw Error(
+            QStringLiteral("Contour grid: %1 values for %2 nodes").arg(grid.values.size()).arg(count));
     if (!grid.missing.empty() && grid.missing.size() != count)
-        throw Error(QStringLiteral("Contour grid: %1 flags for %2 nodes").arg(grid.missing.size()).arg(count));
+        throw Error(
+            QStringLiteral("Contour grid: %1 flags for %2 nodes").arg(grid.missing.size()).arg(count));
 
     mX.resize(count);
     mY.resize(count);
@@ -170,8 +163,7 @@ Contourer::Contourer(const RegularGrid& grid)
     build(std::move(triangles));
 }
 
-Contourer::Contourer(const TriangleMesh& mesh)
-{
+Contourer::Contourer(const TriangleMesh& mesh) {
     const std::size_t count = mesh.x.size();
     if (mesh.y.size() != count || mesh.z.size() != count)
         throw Error(QStringLiteral("Contour points: %1 x, %2 y and %3 values")
@@ -179,11 +171,13 @@ Contourer::Contourer(const TriangleMesh& mesh)
                         .arg(mesh.y.size())
                         .arg(mesh.z.size()));
     if (!mesh.missing.empty() && mesh.missing.size() != count)
-        throw Error(QStringLiteral("Contour points: %1 flags for %2 points").arg(mesh.missing.size()).arg(count));
+        throw Error(
+            QStringLiteral("Contour points: %1 flags for %2 points").arg(mesh.missing.size()).arg(count));
     for (const auto& t : mesh.triangles)
         for (int corner : t)
             if (corner < 0 || std::size_t(corner) >= count)
-                throw Error(QStringLiteral("Contour points: a triangle names point %1 of %2").arg(corner).arg(count));
+                throw Error(
+                    QStringLiteral("Contour points: a triangle names point %1 of %2").arg(corner).arg(count));
 
     mX = mesh.x;
     mY = mesh.y;
@@ -195,8 +189,7 @@ Contourer::Contourer(const TriangleMesh& mesh)
     build(mesh.triangles);
 }
 
-void Contourer::build(std::vector<std::array<int, 3>> triangles)
-{
+void Contourer::build(std::vector<std::array<int, 3>> triangles) {
     // Non-finite values (including infinities) cannot be interpolated; such nodes count as missing.
     for (double& z : mZ)
         if (!std::isfinite(z))
@@ -207,8 +200,8 @@ void Contourer::build(std::vector<std::array<int, 3>> triangles)
     for (auto t : triangles) {
         if (std::isnan(mZ[t[0]]) || std::isnan(mZ[t[1]]) || std::isnan(mZ[t[2]]))
             continue;
-        const double cross = (mX[t[1]] - mX[t[0]]) * (mY[t[2]] - mY[t[0]]) -
-                             (mY[t[1]] - mY[t[0]]) * (mX[t[2]] - mX[t[0]]);
+        const double cross =
+            (mX[t[1]] - mX[t[0]]) * (mY[t[2]] - mY[t[0]]) - (mY[t[1]] - mY[t[0]]) * (mX[t[2]] - mX[t[0]]);
         if (!(cross != 0.0) || !std::isfinite(cross))
             continue;
         if (cross < 0.0)
@@ -219,8 +212,7 @@ void Contourer::build(std::vector<std::array<int, 3>> triangles)
     buildOutline();
 }
 
-void Contourer::buildNeighbours()
-{
+void Contourer::buildNeighbours() {
     const std::size_t halfEdges = mTriangles.size() * 3;
     const std::size_t nodes = mX.size();
     auto from = [this](std::size_t h) { return mTriangles[h / 3][h % 3]; };
@@ -259,8 +251,7 @@ void Contourer::buildNeighbours()
     }
 }
 
-void Contourer::buildOutline()
-{
+void Contourer::buildOutline() {
     const std::size_t halfEdges = mNeighbour.size();
     mOutlineEdges.clear();
     mOutlineIndex.assign(halfEdges, -1);
@@ -306,8 +297,7 @@ void Contourer::buildOutline()
     }
 }
 
-QPointF Contourer::crossing(int a, int b, double level) const
-{
+QPointF Contourer::crossing(int a, int b, double level) const {
     // Always interpolate from the lower-numbered node, so both triangles of an edge give the
     // identical point.
     if (a > b)
@@ -316,9 +306,8 @@ QPointF Contourer::crossing(int a, int b, double level) const
     return QPointF(mX[a] + t * (mX[b] - mX[a]), mY[a] + t * (mY[b] - mY[a]));
 }
 
-void Contourer::traceLevel(double level, int stamp, const std::vector<int>& crossed, std::vector<int>& visited,
-                           std::vector<Trace>& out) const
-{
+void Contourer::traceLevel(double level, int stamp, const std::vector<int>& crossed,
+                           std::vector<int>& visited, std::vector<Trace>& out) const {
     auto code = [&](int t) {
         const auto& c = mTriangles[t];
         return int(mZ[c[0]] >= level) | int(mZ[c[1]] >= level) << 1 | int(mZ[c[2]] >= level) << 2;
@@ -368,8 +357,7 @@ void Contourer::traceLevel(double level, int stamp, const std::vector<int>& cros
             trace(t);
 }
 
-std::vector<std::vector<Contourer::Trace>> Contourer::traceLevels(const std::vector<double>& levels) const
-{
+std::vector<std::vector<Contourer::Trace>> Contourer::traceLevels(const std::vector<double>& levels) const {
     const int triangles = int(mTriangles.size());
     const int n = int(levels.size());
     std::vector<int> firstLevel(triangles);
@@ -381,7 +369,8 @@ std::vector<std::vector<Contourer::Trace>> Contourer::traceLevels(const std::vec
         const double zmax = std::max({mZ[c[0]], mZ[c[1]], mZ[c[2]]});
         // Crossed by level L exactly when zmin < L <= zmax.
         firstLevel[t] = int(std::upper_bound(levels.begin(), levels.end(), zmin) - levels.begin());
-        endLevel[t] = int(std::upper_bound(levels.begin() + firstLevel[t], levels.end(), zmax) - levels.begin());
+        endLevel[t] =
+            int(std::upper_bound(levels.begin() + firstLevel[t], levels.end(), zmax) - levels.begin());
         for (int l = firstLevel[t]; l < endLevel[t]; ++l)
             ++perLevel[l + 1];
     }
@@ -404,8 +393,7 @@ std::vector<std::vector<Contourer::Trace>> Contourer::traceLevels(const std::vec
 }
 
 Band Contourer::assembleBand(int index, const std::vector<double>& levels,
-                             const std::vector<std::vector<Trace>>& traces) const
-{
+                             const std::vector<std::vector<Trace>>& traces) const {
     const int n = int(levels.size());
     const bool hasLower = index > 0;
     const bool hasUpper = index < n;
@@ -452,7 +440,9 @@ Band Contourer::assembleBand(int index, const std::vector<double>& levels,
 
     auto edgeFrom = [&](int e) { return mTriangles[mOutlineEdges[e] / 3][mOutlineEdges[e] % 3]; };
     auto edgeTo = [&](int e) { return mTriangles[mOutlineEdges[e] / 3][(mOutlineEdges[e] % 3 + 1) % 3]; };
-    auto crosses = [&](int e, double level) { return (mZ[edgeFrom(e)] >= level) != (mZ[edgeTo(e)] >= level); };
+    auto crosses = [&](int e, double level) {
+        return (mZ[edgeFrom(e)] >= level) != (mZ[edgeTo(e)] >= level);
+    };
     auto along = [&](int e, double level) {
         const double za = mZ[edgeFrom(e)];
         return (level - za) / (mZ[edgeTo(e)] - za);
@@ -569,8 +559,7 @@ Band Contourer::assembleBand(int index, const std::vector<double>& levels,
     return band;
 }
 
-ContourSet Contourer::contour(const std::vector<double>& levels, bool withLines, bool withBands) const
-{
+ContourSet Contourer::contour(const std::vector<double>& levels, bool withLines, bool withBands) const {
     ContourSet set;
     set.levels = usableLevels(levels);
     const auto traces = traceLevels(set.levels);
@@ -593,18 +582,15 @@ ContourSet Contourer::contour(const std::vector<double>& levels, bool withLines,
     return set;
 }
 
-std::vector<LevelLines> Contourer::lines(const std::vector<double>& levels) const
-{
+std::vector<LevelLines> Contourer::lines(const std::vector<double>& levels) const {
     return contour(levels, true, false).lines;
 }
 
-std::vector<Band> Contourer::bands(const std::vector<double>& levels) const
-{
+std::vector<Band> Contourer::bands(const std::vector<double>& levels) const {
     return contour(levels, false, true).bands;
 }
 
-std::optional<ValueRange> Contourer::valueRange() const
-{
+std::optional<ValueRange> Contourer::valueRange() const {
     std::optional<ValueRange> range;
     for (double z : mZ) {
         if (std::isnan(z))
@@ -617,16 +603,16 @@ std::optional<ValueRange> Contourer::valueRange() const
     return range;
 }
 
-double Contourer::area() const
-{
+double Contourer::area() const {
     double total = 0.0;
     for (const auto& c : mTriangles)
-        total += ((mX[c[1]] - mX[c[0]]) * (mY[c[2]] - mY[c[0]]) - (mY[c[1]] - mY[c[0]]) * (mX[c[2]] - mX[c[0]])) / 2.0;
+        total +=
+            ((mX[c[1]] - mX[c[0]]) * (mY[c[2]] - mY[c[0]]) - (mY[c[1]] - mY[c[0]]) * (mX[c[2]] - mX[c[0]])) /
+            2.0;
     return total;
 }
 
-std::optional<std::array<double, 4>> Contourer::extent() const
-{
+std::optional<std::array<double, 4>> Contourer::extent() const {
     Box box;
     bool any = false;
     for (std::size_t i = 0; i < mZ.size(); ++i)

@@ -137,12 +137,12 @@ private:
 
     std::vector<double> mX;
     std::vector<double> mY;
-    std::vector<double> mZ; // NaN where a node has no value
+    std::vector<double> mZ;                     // NaN where a node has no value
     std::vector<std::array<int, 3>> mTriangles; // counterclockwise, all corners with a value
-    std::vector<int> mNeighbour;                // per half-edge (3 * triangle + edge): opposite half-edge or -1
-    std::vector<int> mOutlineEdges;             // half-edges without a neighbour, interior on their left
-    std::vector<int> mOutlineIndex;             // per half-edge: its index in mOutlineEdges or -1
-    std::vector<int> mOutlineNext;              // per outline edge: the next one along its loop
+    std::vector<int> mNeighbour;    // per half-edge (3 * triangle + edge): opposite half-edge or -1
+    std::vector<int> mOutlineEdges; // half-edges without a neighbour, interior on their left
+    std::vector<int> mOutlineIndex; // per half-edge: its index in mOutlineEdges or -1
+    std::vector<int> mOutlineNext;  // per outline edge: the next one along its loop
     std::vector<Loop> mLoops;
 };
 

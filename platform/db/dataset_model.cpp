@@ -8,8 +8,7 @@
 
 namespace plat::db {
 
-DataSetModel::DataSetModel(Query* query, QObject* parent) : QAbstractTableModel(parent), mQuery(query)
-{
+DataSetModel::DataSetModel(Query* query, QObject* parent) : QAbstractTableModel(parent), mQuery(query) {
     connect(query, &Query::reset, this, [this] {
         beginResetModel();
         rebuildColumns();
@@ -56,8 +55,7 @@ DataSetModel::DataSetModel(Query* query, QObject* parent) : QAbstractTableModel(
 
 DataSetModel::~DataSetModel() = default;
 
-void DataSetModel::setColumns(const QStringList& fields, const QStringList& captions)
-{
+void DataSetModel::setColumns(const QStringList& fields, const QStringList& captions) {
     beginResetModel();
     mFieldNames = fields;
     mCaptions = captions;
@@ -65,8 +63,7 @@ void DataSetModel::setColumns(const QStringList& fields, const QStringList& capt
     endResetModel();
 }
 
-void DataSetModel::rebuildColumns()
-{
+void DataSetModel::rebuildColumns() {
     mColumns.clear();
     mEditableColumns.clear();
     if (!mQuery)
@@ -81,41 +78,42 @@ void DataSetModel::rebuildColumns()
     }
     for (int c = 0; c < mColumns.size(); ++c) {
         const int f = mColumns[c];
-        const bool named = f >= 0
-            && std::any_of(mEditableFields.begin(), mEditableFields.end(), [&](const QString& n) {
-                   return mQuery->fieldIndex(n) == f;
-               });
+        const bool named =
+            f >= 0 && std::any_of(mEditableFields.begin(), mEditableFields.end(),
+                                  [&](const QString& n) { return mQuery->fieldIndex(n) == f; });
         mEditableColumns << (f >= 0 && (mAllEditable || named));
     }
 }
 
-int DataSetModel::fieldIndexOfColumn(int column) const { return column >= 0 && column < mColumns.size() ? mColumns[column] : -1; }
+int DataSetModel::fieldIndexOfColumn(int column) const {
+    return column >= 0 && column < mColumns.size() ? mColumns[column] : -1;
+}
 
-void DataSetModel::setEditable(bool editable)
-{
+void DataSetModel::setEditable(bool editable) {
     mAllEditable = editable;
     mEditableFields.clear();
     rebuildColumns();
 }
 
-void DataSetModel::setEditableFields(const QStringList& fields)
-{
+void DataSetModel::setEditableFields(const QStringList& fields) {
     mAllEditable = false;
     mEditableFields = fields;
     rebuildColumns();
 }
 
-void DataSetModel::setFetchBatchSize(int rows) { mBatch = qMax(1, rows); }
+void DataSetModel::setFetchBatchSize(int rows) {
+    mBatch = qMax(1, rows);
+}
 
-int DataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : mRows; }
+int DataSetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : mRows;
+}
 
-int DataSetModel::columnCount(const QModelIndex& parent) const
-{
+int DataSetModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(mFieldNames.isEmpty() ? mColumns.size() : mFieldNames.size());
 }
 
-QVariant DataSetModel::data(const QModelIndex& index, int role) const
-{
+QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     const int f = fieldIndexOfColumn(index.column());
@@ -124,8 +122,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     return mQuery->valueAt(index.row(), f);
 }
 
-QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Vertical)
@@ -138,17 +135,15 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     return f >= 0 && mQuery ? QVariant(mQuery->fieldInfo(f).name) : QVariant();
 }
 
-Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() < mEditableColumns.size() && mEditableColumns[index.column()]
-        && mQuery && mQuery->updateObject())
+    if (index.isValid() && index.column() < mEditableColumns.size() && mEditableColumns[index.column()] &&
+        mQuery && mQuery->updateObject())
         f |= Qt::ItemIsEditable;
     return f;
 }
 
-bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const int f = fieldIndexOfColumn(index.column());
@@ -168,13 +163,11 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     return true;
 }
 
-bool DataSetModel::canFetchMore(const QModelIndex& parent) const
-{
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && mQuery && mQuery->active() && !mQuery->fetchedAll();
 }
 
-void DataSetModel::fetchMore(const QModelIndex& parent)
-{
+void DataSetModel::fetchMore(const QModelIndex& parent) {
     if (!parent.isValid() && mQuery)
         mQuery->fetchMore(mBatch);
 }

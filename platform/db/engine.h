@@ -26,7 +26,7 @@ QString engineLockDir();
 
 /// The environment a child process (gbak, isql-fb, another of our programs) needs to join the same
 /// embedded engine set-up: \p base with FIREBIRD and FIREBIRD_LOCK set. Holds no secret.
-QProcessEnvironment childProcessEnvironment(
-    QProcessEnvironment base = QProcessEnvironment::systemEnvironment());
+QProcessEnvironment
+childProcessEnvironment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment());
 
 } // namespace plat::db

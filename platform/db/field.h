@@ -13,17 +13,29 @@ namespace plat::db {
 /// DATE is Timestamp (date and time of day); a NUMERIC of up to 9 digits is an integer with a scale
 /// and reads as Double.
 enum class FieldType {
-    SmallInt, Integer, BigInt, Float, Double, Numeric, Text, Timestamp, Date, Time, Blob, TextBlob,
-    Boolean, Unknown
+    SmallInt,
+    Integer,
+    BigInt,
+    Float,
+    Double,
+    Numeric,
+    Text,
+    Timestamp,
+    Date,
+    Time,
+    Blob,
+    TextBlob,
+    Boolean,
+    Unknown
 };
 
 /// Describes one column of a result or one parameter.
 struct FieldInfo {
-    QString name;       ///< alias of the column (upper case unless quoted); parameter name for params
-    QString relation;   ///< table the column comes from, empty for expressions
+    QString name;     ///< alias of the column (upper case unless quoted); parameter name for params
+    QString relation; ///< table the column comes from, empty for expressions
     FieldType type = FieldType::Unknown;
-    int scale = 0;      ///< decimal scale (negative: digits after the point) of integer NUMERICs
-    int length = 0;     ///< length in bytes of text columns
+    int scale = 0;  ///< decimal scale (negative: digits after the point) of integer NUMERICs
+    int length = 0; ///< length in bytes of text columns
     bool nullable = true;
 };
 

@@ -24,19 +24,23 @@ namespace {
 
 using Record = QVector<QVariant>;
 
-bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNullValue(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
-bool isIntegerType(FieldType t)
-{
+bool isIntegerType(FieldType t) {
     return t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::BigInt;
 }
 
-bool isFloatType(FieldType t) { return t == FieldType::Double || t == FieldType::Float || t == FieldType::Numeric; }
+bool isFloatType(FieldType t) {
+    return t == FieldType::Double || t == FieldType::Float || t == FieldType::Numeric;
+}
 
-bool isDateType(FieldType t) { return t == FieldType::Timestamp || t == FieldType::Date || t == FieldType::Time; }
+bool isDateType(FieldType t) {
+    return t == FieldType::Timestamp || t == FieldType::Date || t == FieldType::Time;
+}
 
-QDateTime parseDateTime(const QString& text)
-{
+QDateTime parseDateTime(const QString& text) {
     const QString t = text.trimmed();
     QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (!dt.isValid())
@@ -51,8 +55,7 @@ QDateTime parseDateTime(const QString& text)
     return dt;
 }
 
-qint64 toInt64(const QVariant& v)
-{
+qint64 toInt64(const QVariant& v) {
     if (isNullValue(v))
         return 0;
     switch (v.metaType().id()) {
@@ -63,23 +66,29 @@ qint64 toInt64(const QVariant& v)
             throw DbError(QStringLiteral("Value %1 is out of the integer range").arg(formatDouble(d)));
         return qint64(std::trunc(d));
     }
-    case QMetaType::QDateTime: return qint64(std::trunc(toDelphiDays(v.toDateTime())));
-    case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    case QMetaType::QDateTime:
+        return qint64(std::trunc(toDelphiDays(v.toDateTime())));
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
     case QMetaType::QString:
-    case QMetaType::QByteArray: return detail::textToInt64(v.toString());
-    default: return v.toLongLong();
+    case QMetaType::QByteArray:
+        return detail::textToInt64(v.toString());
+    default:
+        return v.toLongLong();
     }
 }
 
-double toDouble(const QVariant& v)
-{
+double toDouble(const QVariant& v) {
     if (isNullValue(v))
         return 0.0;
     switch (v.metaType().id()) {
-    case QMetaType::QDateTime: return toDelphiDays(v.toDateTime());
+    case QMetaType::QDateTime:
+        return toDelphiDays(v.toDateTime());
     case QMetaType::QString:
-    case QMetaType::QByteArray: return detail::textToDouble(v.toString());
-    default: return v.toDouble();
+    case QMetaType::QByteArray:
+        return detail::textToDouble(v.toString());
+    default:
+        return v.toDouble();
     }
 }
 
@@ -116,8 +125,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
     std::function<void(Query&)> beforePost, afterPost, onNewRecord, beforeDelete;
     std::unique_ptr<Statement> modifyStmt, insertStmt, deleteStmt, refreshStmt;
 
-    void transactionEnding() override
-    {
+    void transactionEnding() override {
         closingForTransaction = true;
         closeInternal();
         closingForTransaction = false;
@@ -126,43 +134,37 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
     // The transaction's end has already closed the dataset.
     void transactionDestroyed() override { transaction = nullptr; }
 
-    void useTransaction(Transaction* next)
-    {
+    void useTransaction(Transaction* next) {
         detail::changeTransaction(this, transaction, next);
         transaction = next;
     }
 
-    Transaction& requireTransaction() const
-    {
+    Transaction& requireTransaction() const {
         if (!transaction)
             throw Error(QStringLiteral("Dataset has no transaction"));
         return *transaction;
     }
 
-    void requireActive() const
-    {
+    void requireActive() const {
         if (!active)
             throw Error(QStringLiteral("Dataset not open"));
     }
 
-    void setState(DataSetState s)
-    {
+    void setState(DataSetState s) {
         if (state == s)
             return;
         state = s;
         emit q.stateChanged(s);
     }
 
-    void setCurrent(int row)
-    {
+    void setCurrent(int row) {
         if (current == row)
             return;
         current = row;
         emit q.currentChanged(row);
     }
 
-    Record capture()
-    {
+    Record capture() {
         Record r(int(fields.size()));
         for (int i = 0; i < r.size(); ++i)
             r[i] = select.value(i);
@@ -170,8 +172,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
     }
 
     // Fetches up to \p count rows (all with count < 0); returns how many came.
-    int fetch(int count)
-    {
+    int fetch(int count) {
         if (!active || fetchedAll)
             return 0;
         const int first = int(rows.size());
@@ -190,16 +191,14 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
         return got;
     }
 
-    bool ensureRow(int row)
-    {
+    bool ensureRow(int row) {
         if (row < int(rows.size()))
             return true;
         fetch(row + 1 - int(rows.size()));
         return row < int(rows.size());
     }
 
-    const Record* currentRecord() const
-    {
+    const Record* currentRecord() const {
         if (state == DataSetState::Edit || state == DataSetState::Insert)
             return &buffer;
         if (current >= 0 && current < int(rows.size()))
@@ -207,8 +206,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
         return nullptr;
     }
 
-    const QVariant& valueOf(int index) const
-    {
+    const QVariant& valueOf(int index) const {
         static const QVariant kNull;
         if (index < 0 || index >= int(fields.size()))
             throw DbError(QStringLiteral("Field index %1 out of range").arg(index));
@@ -216,8 +214,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
         return r ? (*r)[index] : kNull;
     }
 
-    void fillFromMaster()
-    {
+    void fillFromMaster() {
         if (!master)
             return;
         masterValues.clear();
@@ -225,14 +222,14 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
             const int mi = master->fieldIndex(name);
             if (mi < 0)
                 continue;
-            const QVariant v = master->active() && !master->isEmpty() ? master->field(mi).value() : QVariant();
+            const QVariant v =
+                master->active() && !master->isEmpty() ? master->field(mi).value() : QVariant();
             select.param(name).setValue(v);
             masterValues << v;
         }
     }
 
-    QVariantList currentMasterValues() const
-    {
+    QVariantList currentMasterValues() const {
         QVariantList values;
         for (const QString& name : select.paramNames()) {
             const int mi = master->fieldIndex(name);
@@ -242,8 +239,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
         return values;
     }
 
-    void masterMoved()
-    {
+    void masterMoved() {
         if (!master)
             return;
         // What the user typed into the detail belongs to the master's old row: write it before
@@ -268,8 +264,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
         openInternal();
     }
 
-    void openInternal()
-    {
+    void openInternal() {
         Transaction& t = requireTransaction();
         if (!t.database())
             throw Error(QStringLiteral("Transaction has no database"));
@@ -300,8 +295,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
         emit q.currentChanged(current);
     }
 
-    void closeInternal()
-    {
+    void closeInternal() {
         if (!active)
             return;
         select.close();
@@ -321,8 +315,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
     }
 
     // Puts an empty record at \p row and makes it the current one, in the insert state.
-    void startNewRecord(int row)
-    {
+    void startNewRecord(int row) {
         buffer = Record(int(fields.size()));
         old = buffer;
         rows.insert(rows.begin() + row, buffer);
@@ -336,14 +329,12 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
             onNewRecord(q);
     }
 
-    void checkBrowse()
-    {
+    void checkBrowse() {
         if (state == DataSetState::Edit || state == DataSetState::Insert)
             q.post();
     }
 
-    Statement& statementFor(std::unique_ptr<Statement>& slot, const QString& sql)
-    {
+    Statement& statementFor(std::unique_ptr<Statement>& slot, const QString& sql) {
         if (!slot || slot->sql() != sql)
             slot = std::make_unique<Statement>(transaction, sql);
         slot->setTransaction(transaction);
@@ -351,8 +342,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
     }
 
     // Binds ":FIELD" to \p now and ":OLD_FIELD" to \p before, as IBX's update object does.
-    void bindRecord(Statement& s, const Record& now, const Record& before)
-    {
+    void bindRecord(Statement& s, const Record& now, const Record& before) {
         for (const QString& name : s.paramNames()) {
             const bool isOld = name.startsWith(QLatin1String("OLD_"));
             const int fi = fieldIndex.value(isOld ? name.mid(4) : name, -1);
@@ -365,8 +355,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
     }
 
     // Reads the record back through the refresh statement; false when it finds no row.
-    bool refreshRecord(Record& record, const Record& before)
-    {
+    bool refreshRecord(Record& record, const Record& before) {
         if (!update || update->refreshSql().trimmed().isEmpty())
             return false;
         Statement& s = statementFor(refreshStmt, update->refreshSql());
@@ -383,8 +372,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
         return true;
     }
 
-    QVariant coerce(int index, const QVariant& value) const
-    {
+    QVariant coerce(int index, const QVariant& value) const {
         if (isNullValue(value))
             return QVariant();
         const FieldType t = fields[size_t(index)].type;
@@ -433,13 +421,12 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
     }
 };
 
-Query::Query(Transaction* transaction, QObject* parent) : QObject(parent), mImpl(std::make_unique<Impl>(*this))
-{
+Query::Query(Transaction* transaction, QObject* parent)
+    : QObject(parent), mImpl(std::make_unique<Impl>(*this)) {
     mImpl->useTransaction(transaction);
 }
 
-Query::~Query()
-{
+Query::~Query() {
     // A dataset that is going away tells nobody: its owner (usually the form whose child it is)
     // may already be half destroyed, and a slot run now would touch freed members.
     blockSignals(true);
@@ -449,8 +436,7 @@ Query::~Query()
     mImpl->useTransaction(nullptr);
 }
 
-void Query::setTransaction(Transaction* transaction)
-{
+void Query::setTransaction(Transaction* transaction) {
     if (transaction == mImpl->transaction)
         return;
     close();
@@ -458,22 +444,28 @@ void Query::setTransaction(Transaction* transaction)
     mImpl->select.setTransaction(transaction);
 }
 
-Transaction* Query::transaction() const { return mImpl->transaction; }
+Transaction* Query::transaction() const {
+    return mImpl->transaction;
+}
 
-void Query::setSql(const QString& sql)
-{
+void Query::setSql(const QString& sql) {
     close();
     mImpl->select.setSql(sql);
 }
 
-const QString& Query::sql() const { return mImpl->select.sql(); }
+const QString& Query::sql() const {
+    return mImpl->select.sql();
+}
 
-void Query::setUpdateObject(UpdateSql* updateSql) { mImpl->update = updateSql; }
+void Query::setUpdateObject(UpdateSql* updateSql) {
+    mImpl->update = updateSql;
+}
 
-UpdateSql* Query::updateObject() const { return mImpl->update; }
+UpdateSql* Query::updateObject() const {
+    return mImpl->update;
+}
 
-void Query::setMasterSource(Query* master)
-{
+void Query::setMasterSource(Query* master) {
     for (const auto& c : mImpl->masterLinks)
         QObject::disconnect(c);
     mImpl->masterLinks.clear();
@@ -483,43 +475,44 @@ void Query::setMasterSource(Query* master)
     auto moved = [this] { mImpl->masterMoved(); };
     mImpl->masterLinks << connect(master, &Query::currentChanged, this, moved)
                        << connect(master, &Query::reset, this, moved)
-                       << connect(master, &Query::rowChanged, this, [this](int row) {
-                              if (mImpl->master && row == mImpl->master->recNo())
-                                  mImpl->masterMoved();
-                          })
+                       << connect(master, &Query::rowChanged, this,
+                                  [this](int row) {
+                                      if (mImpl->master && row == mImpl->master->recNo())
+                                          mImpl->masterMoved();
+                                  })
                        << connect(master, &QObject::destroyed, this, [this] {
                               mImpl->master = nullptr;
                               mImpl->masterLinks.clear();
                           });
 }
 
-Query* Query::masterSource() const { return mImpl->master; }
+Query* Query::masterSource() const {
+    return mImpl->master;
+}
 
-const QStringList& Query::paramNames() const { return mImpl->select.paramNames(); }
+const QStringList& Query::paramNames() const {
+    return mImpl->select.paramNames();
+}
 
-Param Query::param(const QString& name)
-{
+Param Query::param(const QString& name) {
     const int index = mImpl->select.paramIndex(name);
     if (index < 0)
         throw DbError(QStringLiteral("Parameter %1 not found").arg(name));
     return Param(this, index);
 }
 
-void Query::prepare()
-{
+void Query::prepare() {
     mImpl->select.setTransaction(&mImpl->requireTransaction());
     mImpl->select.prepare();
 }
 
-void Query::open()
-{
+void Query::open() {
     if (mImpl->active)
         return;
     mImpl->openInternal();
 }
 
-void Query::close()
-{
+void Query::close() {
     if (!mImpl->active)
         return;
     mImpl->closeInternal();
@@ -527,8 +520,7 @@ void Query::close()
         detail::checkAutoStop(*mImpl->transaction);
 }
 
-void Query::reopen()
-{
+void Query::reopen() {
     const int row = mImpl->current;
     mImpl->closeInternal();
     mImpl->openInternal();
@@ -536,8 +528,7 @@ void Query::reopen()
         setRecNo(row);
 }
 
-void Query::refresh()
-{
+void Query::refresh() {
     Impl& d = *mImpl;
     d.requireActive();
     d.checkBrowse();
@@ -552,12 +543,15 @@ void Query::refresh()
     }
 }
 
-bool Query::active() const { return mImpl->active; }
+bool Query::active() const {
+    return mImpl->active;
+}
 
-DataSetState Query::state() const { return mImpl->state; }
+DataSetState Query::state() const {
+    return mImpl->state;
+}
 
-void Query::execSql()
-{
+void Query::execSql() {
     Impl& d = *mImpl;
     d.select.setTransaction(&d.requireTransaction());
     d.fillFromMaster();
@@ -566,10 +560,11 @@ void Query::execSql()
     d.select.close();
 }
 
-qint64 Query::rowsAffected() const { return mImpl->affected; }
+qint64 Query::rowsAffected() const {
+    return mImpl->affected;
+}
 
-void Query::first()
-{
+void Query::first() {
     Impl& d = *mImpl;
     d.requireActive();
     d.checkBrowse();
@@ -579,8 +574,7 @@ void Query::first()
     d.eof = d.rows.empty();
 }
 
-void Query::next()
-{
+void Query::next() {
     Impl& d = *mImpl;
     d.requireActive();
     d.checkBrowse();
@@ -593,8 +587,7 @@ void Query::next()
     d.bof = d.rows.empty();
 }
 
-void Query::prior()
-{
+void Query::prior() {
     Impl& d = *mImpl;
     d.requireActive();
     d.checkBrowse();
@@ -607,8 +600,7 @@ void Query::prior()
     d.eof = d.rows.empty();
 }
 
-void Query::last()
-{
+void Query::last() {
     Impl& d = *mImpl;
     d.requireActive();
     d.checkBrowse();
@@ -618,16 +610,23 @@ void Query::last()
     d.bof = d.rows.empty();
 }
 
-bool Query::eof() const { return !mImpl->active || mImpl->eof || mImpl->rows.empty(); }
+bool Query::eof() const {
+    return !mImpl->active || mImpl->eof || mImpl->rows.empty();
+}
 
-bool Query::bof() const { return !mImpl->active || mImpl->bof || mImpl->rows.empty(); }
+bool Query::bof() const {
+    return !mImpl->active || mImpl->bof || mImpl->rows.empty();
+}
 
-bool Query::isEmpty() const { return mImpl->rows.empty(); }
+bool Query::isEmpty() const {
+    return mImpl->rows.empty();
+}
 
-int Query::recNo() const { return mImpl->current; }
+int Query::recNo() const {
+    return mImpl->current;
+}
 
-bool Query::setRecNo(int row)
-{
+bool Query::setRecNo(int row) {
     Impl& d = *mImpl;
     d.requireActive();
     if (row < 0)
@@ -643,16 +642,23 @@ bool Query::setRecNo(int row)
     return true;
 }
 
-int Query::recordCount() const { return int(mImpl->rows.size()); }
+int Query::recordCount() const {
+    return int(mImpl->rows.size());
+}
 
-bool Query::fetchedAll() const { return mImpl->fetchedAll; }
+bool Query::fetchedAll() const {
+    return mImpl->fetchedAll;
+}
 
-int Query::fetchMore(int count) { return mImpl->fetch(qMax(0, count)); }
+int Query::fetchMore(int count) {
+    return mImpl->fetch(qMax(0, count));
+}
 
-void Query::fetchAll() { mImpl->fetch(-1); }
+void Query::fetchAll() {
+    mImpl->fetch(-1);
+}
 
-bool Query::locate(const QStringList& fields, const QVariantList& values, int options)
-{
+bool Query::locate(const QStringList& fields, const QVariantList& values, int options) {
     Impl& d = *mImpl;
     d.requireActive();
     d.checkBrowse();
@@ -698,33 +704,33 @@ bool Query::locate(const QStringList& fields, const QVariantList& values, int op
     return false;
 }
 
-int Query::fieldCount() const { return int(mImpl->fields.size()); }
+int Query::fieldCount() const {
+    return int(mImpl->fields.size());
+}
 
-const FieldInfo& Query::fieldInfo(int index) const
-{
+const FieldInfo& Query::fieldInfo(int index) const {
     if (index < 0 || index >= fieldCount())
         throw DbError(QStringLiteral("Field index %1 out of range").arg(index));
     return mImpl->fields[size_t(index)];
 }
 
-int Query::fieldIndex(const QString& name) const { return mImpl->fieldIndex.value(name.toUpper(), -1); }
+int Query::fieldIndex(const QString& name) const {
+    return mImpl->fieldIndex.value(name.toUpper(), -1);
+}
 
-Field Query::field(const QString& name)
-{
+Field Query::field(const QString& name) {
     const int index = fieldIndex(name);
     if (index < 0)
         throw DbError(QStringLiteral("Field %1 not found").arg(name));
     return Field(this, index);
 }
 
-Field Query::field(int index)
-{
+Field Query::field(int index) {
     fieldInfo(index);
     return Field(this, index);
 }
 
-QVariant Query::valueAt(int row, int column) const
-{
+QVariant Query::valueAt(int row, int column) const {
     const Impl& d = *mImpl;
     if (row < 0 || row >= int(d.rows.size()) || column < 0 || column >= int(d.fields.size()))
         return QVariant();
@@ -733,8 +739,7 @@ QVariant Query::valueAt(int row, int column) const
     return d.rows[size_t(row)][column];
 }
 
-void Query::edit()
-{
+void Query::edit() {
     Impl& d = *mImpl;
     d.requireActive();
     if (d.state == DataSetState::Edit || d.state == DataSetState::Insert)
@@ -749,8 +754,7 @@ void Query::edit()
     d.setState(DataSetState::Edit);
 }
 
-void Query::insert()
-{
+void Query::insert() {
     Impl& d = *mImpl;
     d.requireActive();
     d.checkBrowse();
@@ -759,8 +763,7 @@ void Query::insert()
     d.startNewRecord(d.current < 0 ? 0 : d.current);
 }
 
-void Query::append()
-{
+void Query::append() {
     Impl& d = *mImpl;
     d.requireActive();
     d.checkBrowse();
@@ -770,8 +773,7 @@ void Query::append()
     d.startNewRecord(int(d.rows.size()));
 }
 
-void Query::post()
-{
+void Query::post() {
     Impl& d = *mImpl;
     if (d.state != DataSetState::Edit && d.state != DataSetState::Insert)
         return;
@@ -802,8 +804,7 @@ void Query::post()
         d.afterPost(*this);
 }
 
-void Query::cancel()
-{
+void Query::cancel() {
     Impl& d = *mImpl;
     if (d.state == DataSetState::Edit) {
         d.buffer.clear();
@@ -825,8 +826,7 @@ void Query::cancel()
     }
 }
 
-void Query::remove()
-{
+void Query::remove() {
     Impl& d = *mImpl;
     d.requireActive();
     if (d.state == DataSetState::Insert) {
@@ -856,64 +856,89 @@ void Query::remove()
     d.eof = d.rows.empty();
 }
 
-bool Query::modified() const { return mImpl->modified; }
+bool Query::modified() const {
+    return mImpl->modified;
+}
 
-void Query::setBeforePost(std::function<void(Query&)> hook) { mImpl->beforePost = std::move(hook); }
+void Query::setBeforePost(std::function<void(Query&)> hook) {
+    mImpl->beforePost = std::move(hook);
+}
 
-void Query::setAfterPost(std::function<void(Query&)> hook) { mImpl->afterPost = std::move(hook); }
+void Query::setAfterPost(std::function<void(Query&)> hook) {
+    mImpl->afterPost = std::move(hook);
+}
 
-void Query::setOnNewRecord(std::function<void(Query&)> hook) { mImpl->onNewRecord = std::move(hook); }
+void Query::setOnNewRecord(std::function<void(Query&)> hook) {
+    mImpl->onNewRecord = std::move(hook);
+}
 
-void Query::setBeforeDelete(std::function<void(Query&)> hook) { mImpl->beforeDelete = std::move(hook); }
+void Query::setBeforeDelete(std::function<void(Query&)> hook) {
+    mImpl->beforeDelete = std::move(hook);
+}
 
-bool Query::fieldIsNull(int index) const { return isNullValue(mImpl->valueOf(index)); }
+bool Query::fieldIsNull(int index) const {
+    return isNullValue(mImpl->valueOf(index));
+}
 
-QVariant Query::fieldValue(int index) const { return mImpl->valueOf(index); }
+QVariant Query::fieldValue(int index) const {
+    return mImpl->valueOf(index);
+}
 
-qint64 Query::fieldInt64(int index) const { return toInt64(mImpl->valueOf(index)); }
+qint64 Query::fieldInt64(int index) const {
+    return toInt64(mImpl->valueOf(index));
+}
 
-double Query::fieldDouble(int index) const { return toDouble(mImpl->valueOf(index)); }
+double Query::fieldDouble(int index) const {
+    return toDouble(mImpl->valueOf(index));
+}
 
-QString Query::fieldString(int index) const
-{
+QString Query::fieldString(int index) const {
     const QVariant& v = mImpl->valueOf(index);
     if (isNullValue(v))
         return QString();
     switch (v.metaType().id()) {
-    case QMetaType::Double: return formatDouble(v.toDouble());
+    case QMetaType::Double:
+        return formatDouble(v.toDouble());
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
                                         : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         return decodeText(b.constData(), b.size(), mImpl->charset);
     }
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
     }
 }
 
-QDateTime Query::fieldDateTime(int index) const
-{
+QDateTime Query::fieldDateTime(int index) const {
     const QVariant& v = mImpl->valueOf(index);
     if (isNullValue(v))
         return QDateTime();
     switch (v.metaType().id()) {
-    case QMetaType::QDateTime: return v.toDateTime();
-    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), v.toTime());
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
     case QMetaType::QString:
-    case QMetaType::QByteArray: return parseDateTime(v.toString());
-    default: return fromDelphiDays(toDouble(v));
+    case QMetaType::QByteArray:
+        return parseDateTime(v.toString());
+    default:
+        return fromDelphiDays(toDouble(v));
     }
 }
 
-QByteArray Query::fieldBytes(int index) const
-{
+QByteArray Query::fieldBytes(int index) const {
     const QVariant& v = mImpl->valueOf(index);
     if (isNullValue(v))
         return QByteArray();
@@ -922,8 +947,7 @@ QByteArray Query::fieldBytes(int index) const
     return encodeText(fieldString(index), mImpl->charset);
 }
 
-void Query::setFieldValue(int index, const QVariant& value)
-{
+void Query::setFieldValue(int index, const QVariant& value) {
     Impl& d = *mImpl;
     if (d.state != DataSetState::Edit && d.state != DataSetState::Insert)
         throw Error(QStringLiteral("Dataset not in edit or insert mode"));
@@ -934,14 +958,24 @@ void Query::setFieldValue(int index, const QVariant& value)
     d.modified = true;
 }
 
-void Query::setParamValue(int index, const QVariant& value) { mImpl->select.param(index).setValue(value); }
+void Query::setParamValue(int index, const QVariant& value) {
+    mImpl->select.param(index).setValue(value);
+}
 
-void Query::setParamInt64(int index, qint64 value) { mImpl->select.param(index).setInt64(value); }
+void Query::setParamInt64(int index, qint64 value) {
+    mImpl->select.param(index).setInt64(value);
+}
 
-void Query::setParamDouble(int index, double value) { mImpl->select.param(index).setDouble(value); }
+void Query::setParamDouble(int index, double value) {
+    mImpl->select.param(index).setDouble(value);
+}
 
-void Query::setParamString(int index, const QString& value) { mImpl->select.param(index).setString(value); }
+void Query::setParamString(int index, const QString& value) {
+    mImpl->select.param(index).setString(value);
+}
 
-QVariant Query::paramValue(int index) const { return mImpl->select.param(index).value(); }
+QVariant Query::paramValue(int index) const {
+    return mImpl->select.param(index).value();
+}
 
 } // namespace plat::db

@@ -110,10 +110,8 @@ public:
 
     /// Moves to the first row (from the start) whose columns \p fields equal \p values; false and
     /// no move when none matches. Fetches rows as needed.
-    bool locate(const QStringList& fields, const QVariantList& values,
-                int options = int(LocateOption::None));
-    bool locate(const QString& field, const QVariant& value, int options = int(LocateOption::None))
-    {
+    bool locate(const QStringList& fields, const QVariantList& values, int options = int(LocateOption::None));
+    bool locate(const QString& field, const QVariant& value, int options = int(LocateOption::None)) {
         return locate(QStringList{field}, QVariantList{value}, options);
     }
 

@@ -5,12 +5,15 @@ namespace plat::db {
 
 namespace {
 
-bool isNameStart(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool isNameChar(QChar c) { return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$'; }
+bool isNameStart(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+bool isNameChar(QChar c) {
+    return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
+}
 
 // Skips blanks and comments from \p i; returns the new position.
-qsizetype skipBlank(const QString& s, qsizetype i)
-{
+qsizetype skipBlank(const QString& s, qsizetype i) {
     const qsizetype n = s.size();
     while (i < n) {
         if (s[i].isSpace()) {
@@ -28,8 +31,7 @@ qsizetype skipBlank(const QString& s, qsizetype i)
     return i;
 }
 
-QString wordAt(const QString& s, qsizetype& i)
-{
+QString wordAt(const QString& s, qsizetype& i) {
     const qsizetype start = i;
     while (i < s.size() && isNameChar(s[i]))
         ++i;
@@ -38,16 +40,15 @@ QString wordAt(const QString& s, qsizetype& i)
 
 } // namespace
 
-ParsedSql parseNamedParams(const QString& sql, bool doubleQuotesAreStrings)
-{
+ParsedSql parseNamedParams(const QString& sql, bool doubleQuotesAreStrings) {
     Q_UNUSED(doubleQuotesAreStrings); // either way a ':' between double quotes is not a marker
     ParsedSql out;
     qsizetype i = skipBlank(sql, 0);
     const QString first = wordAt(sql, i);
     bool executeBlock = false;
-    if (first == QLatin1String("CREATE") || first == QLatin1String("ALTER")
-        || first == QLatin1String("RECREATE") || first == QLatin1String("DECLARE")
-        || first == QLatin1String("SET") || first == QLatin1String("COMMENT")) {
+    if (first == QLatin1String("CREATE") || first == QLatin1String("ALTER") ||
+        first == QLatin1String("RECREATE") || first == QLatin1String("DECLARE") ||
+        first == QLatin1String("SET") || first == QLatin1String("COMMENT")) {
         out.sql = sql; // routine bodies use ":x" for their own variables
         return out;
     }
@@ -68,8 +69,8 @@ ParsedSql parseNamedParams(const QString& sql, bool doubleQuotesAreStrings)
             const qsizetype stop = end < 0 ? n : end + 1; // a doubled quote is two literals back to back
             out.sql += QStringView(sql).mid(pos, stop - pos);
             pos = stop;
-        } else if ((c == u'-' && pos + 1 < n && sql[pos + 1] == u'-')
-                   || (c == u'/' && pos + 1 < n && sql[pos + 1] == u'*')) {
+        } else if ((c == u'-' && pos + 1 < n && sql[pos + 1] == u'-') ||
+                   (c == u'/' && pos + 1 < n && sql[pos + 1] == u'*')) {
             const qsizetype stop = skipBlank(sql, pos);
             out.sql += QStringView(sql).mid(pos, stop - pos);
             pos = stop;

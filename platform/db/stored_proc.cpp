@@ -17,20 +17,23 @@ struct StoredProc::Impl {
     bool prepared = false;
 };
 
-StoredProc::StoredProc(Transaction* transaction, const QString& procedureName) : mImpl(std::make_unique<Impl>())
-{
+StoredProc::StoredProc(Transaction* transaction, const QString& procedureName)
+    : mImpl(std::make_unique<Impl>()) {
     mImpl->call.setTransaction(transaction);
     mImpl->name = procedureName;
 }
 
 StoredProc::~StoredProc() = default;
 
-void StoredProc::setTransaction(Transaction* transaction) { mImpl->call.setTransaction(transaction); }
+void StoredProc::setTransaction(Transaction* transaction) {
+    mImpl->call.setTransaction(transaction);
+}
 
-Transaction* StoredProc::transaction() const { return mImpl->call.transaction(); }
+Transaction* StoredProc::transaction() const {
+    return mImpl->call.transaction();
+}
 
-void StoredProc::setStoredProcName(const QString& name)
-{
+void StoredProc::setStoredProcName(const QString& name) {
     if (name == mImpl->name)
         return;
     mImpl->name = name;
@@ -38,10 +41,11 @@ void StoredProc::setStoredProcName(const QString& name)
     mImpl->call.setSql(QString());
 }
 
-const QString& StoredProc::storedProcName() const { return mImpl->name; }
+const QString& StoredProc::storedProcName() const {
+    return mImpl->name;
+}
 
-void StoredProc::prepare()
-{
+void StoredProc::prepare() {
     Impl& d = *mImpl;
     const QString name = d.name.trimmed().toUpper();
     // The name goes into the statement text, so it must be a plain identifier.
@@ -69,28 +73,25 @@ void StoredProc::prepare()
     QStringList marks;
     for (qsizetype i = 0; i < d.inputs.size(); ++i)
         marks << QStringLiteral("?");
-    d.call.setSql(QStringLiteral("EXECUTE PROCEDURE ") + name
-                  + (marks.isEmpty() ? QString() : QStringLiteral("(") + marks.join(u',') + u')'));
+    d.call.setSql(QStringLiteral("EXECUTE PROCEDURE ") + name +
+                  (marks.isEmpty() ? QString() : QStringLiteral("(") + marks.join(u',') + u')'));
     d.call.prepare();
     d.prepared = true;
 }
 
-QStringList StoredProc::inputNames()
-{
+QStringList StoredProc::inputNames() {
     if (!mImpl->prepared)
         prepare();
     return mImpl->inputs;
 }
 
-QStringList StoredProc::outputNames()
-{
+QStringList StoredProc::outputNames() {
     if (!mImpl->prepared)
         prepare();
     return mImpl->outputs;
 }
 
-Param StoredProc::param(const QString& name)
-{
+Param StoredProc::param(const QString& name) {
     if (!mImpl->prepared)
         prepare();
     const qsizetype index = mImpl->inputs.indexOf(name.trimmed().toUpper());
@@ -99,15 +100,13 @@ Param StoredProc::param(const QString& name)
     return mImpl->call.param(int(index));
 }
 
-Field StoredProc::output(const QString& name)
-{
+Field StoredProc::output(const QString& name) {
     if (!mImpl->prepared)
         prepare();
     return mImpl->call.field(name);
 }
 
-void StoredProc::execProc()
-{
+void StoredProc::execProc() {
     if (!mImpl->prepared)
         prepare();
     mImpl->call.execute();

@@ -7,14 +7,12 @@ namespace {
 
 // Code points of WIN1252 bytes 0x80..0x9F; the five unassigned bytes keep their value, as
 // Windows' own conversion does, so every byte round-trips.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char encodeOne(char16_t c)
-{
+char encodeOne(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<char>(c);
     for (int i = 0; i < 32; ++i)
@@ -25,8 +23,7 @@ char encodeOne(char16_t c)
 
 } // namespace
 
-Charset charsetFromName(const QString& name)
-{
+Charset charsetFromName(const QString& name) {
     const QString n = name.trimmed().toUpper();
     if (n == QLatin1String("UTF8") || n == QLatin1String("UNICODE_FSS"))
         return Charset::Utf8;
@@ -35,8 +32,7 @@ Charset charsetFromName(const QString& name)
     return Charset::Win1252;
 }
 
-QByteArray toWin1252(const QString& text)
-{
+QByteArray toWin1252(const QString& text) {
     QByteArray out(text.size(), Qt::Uninitialized);
     char* p = out.data();
     const qsizetype n = text.size();
@@ -51,8 +47,7 @@ QByteArray toWin1252(const QString& text)
     return out;
 }
 
-QString fromWin1252(const char* data, qsizetype size)
-{
+QString fromWin1252(const char* data, qsizetype size) {
     QString out(size, Qt::Uninitialized);
     QChar* p = out.data();
     for (qsizetype i = 0; i < size; ++i) {
@@ -62,13 +57,11 @@ QString fromWin1252(const char* data, qsizetype size)
     return out;
 }
 
-QByteArray encodeText(const QString& text, Charset charset)
-{
+QByteArray encodeText(const QString& text, Charset charset) {
     return charset == Charset::Utf8 ? text.toUtf8() : toWin1252(text);
 }
 
-QString decodeText(const char* data, qsizetype size, Charset charset)
-{
+QString decodeText(const char* data, qsizetype size, Charset charset) {
     return charset == Charset::Utf8 ? QString::fromUtf8(data, size) : fromWin1252(data, size);
 }
 

@@ -20,7 +20,9 @@ QByteArray toWin1252(const QString& text);
 
 /// Decodes WIN1252 bytes; the five unassigned bytes map to the same code points (as Windows does).
 QString fromWin1252(const char* data, qsizetype size);
-inline QString fromWin1252(const QByteArray& bytes) { return fromWin1252(bytes.constData(), bytes.size()); }
+inline QString fromWin1252(const QByteArray& bytes) {
+    return fromWin1252(bytes.constData(), bytes.size());
+}
 
 /// Encodes \p text in \p charset (None is treated as WIN1252, the suite's single-byte set).
 QByteArray encodeText(const QString& text, Charset charset);

@@ -16,10 +16,7 @@ public:
     UpdateSql() = default;
     UpdateSql(const QString& modifySql, const QString& insertSql, const QString& deleteSql,
               const QString& refreshSql = {})
-        : mModifySql(modifySql), mInsertSql(insertSql), mDeleteSql(deleteSql),
-          mRefreshSql(refreshSql)
-    {
-    }
+        : mModifySql(modifySql), mInsertSql(insertSql), mDeleteSql(deleteSql), mRefreshSql(refreshSql) {}
 
     void setModifySql(const QString& sql) { mModifySql = sql; }
     void setInsertSql(const QString& sql) { mInsertSql = sql; }

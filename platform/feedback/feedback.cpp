@@ -5,45 +5,45 @@
 
 namespace plat {
 
-void Feedback::setProgress(double percent)
-{
+void Feedback::setProgress(double percent) {
     const double p = std::clamp(percent, 0.0, 100.0);
     mProgress = p;
     onProgress(p);
 }
 
-void Feedback::setProgressText(const QString& text) { onProgressText(text); }
+void Feedback::setProgressText(const QString& text) {
+    onProgressText(text);
+}
 
-void Feedback::pushInfo(const QString& line) { onInfo(line); }
+void Feedback::pushInfo(const QString& line) {
+    onInfo(line);
+}
 
-void Feedback::reportError(const QString& text, bool fatal) { onError(text, fatal); }
+void Feedback::reportError(const QString& text, bool fatal) {
+    onError(text, fatal);
+}
 
 StepFeedback::StepFeedback(Feedback* parent, double fromPercent, double toPercent)
-    : mParent(parent), mFrom(fromPercent), mTo(toPercent)
-{
+    : mParent(parent), mFrom(fromPercent), mTo(toPercent) {
     mCancelParent = parent;
 }
 
-void StepFeedback::onProgress(double percent)
-{
+void StepFeedback::onProgress(double percent) {
     if (mParent)
         mParent->setProgress(mFrom + (mTo - mFrom) * percent / 100.0);
 }
 
-void StepFeedback::onProgressText(const QString& text)
-{
+void StepFeedback::onProgressText(const QString& text) {
     if (mParent)
         mParent->setProgressText(text);
 }
 
-void StepFeedback::onInfo(const QString& line)
-{
+void StepFeedback::onInfo(const QString& line) {
     if (mParent)
         mParent->pushInfo(line);
 }
 
-void StepFeedback::onError(const QString& text, bool fatal)
-{
+void StepFeedback::onError(const QString& text, bool fatal) {
     if (mParent)
         mParent->reportError(text, fatal);
 }

@@ -25,8 +25,7 @@ public:
     /// An error the run reports; fatal errors end the run (the caller throws after reporting).
     void reportError(const QString& text, bool fatal = false);
 
-    bool isCanceled() const
-    {
+    bool isCanceled() const {
         return mCanceled.load(std::memory_order_relaxed) || (mCancelParent && mCancelParent->isCanceled());
     }
     void cancel() { mCanceled.store(true, std::memory_order_relaxed); }

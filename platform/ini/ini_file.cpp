@@ -192,14 +192,11 @@ namespace {
 // could open it in that moment and read what is written later through the open handle.
 class CreationMask {
 public:
-    explicit CreationMask(int permissions)
-        : mActive(permissions >= 0), mOld(mActive ? ::umask(0) : 0)
-    {
+    explicit CreationMask(int permissions) : mActive(permissions >= 0), mOld(mActive ? ::umask(0) : 0) {
         if (mActive)
             ::umask(mOld | (~static_cast<mode_t>(permissions) & 0777));
     }
-    ~CreationMask()
-    {
+    ~CreationMask() {
         if (mActive)
             ::umask(mOld);
     }

@@ -59,10 +59,11 @@ TEST_F(DebugLogTest, WritesTheDayFileWithHeaderAndCrLfLines) {
     log.WriteDebugLog("a\r\nb");
     log.WriteDebugLog("lone\nfeed");
     EXPECT_EQ(log.LogFileName(), dayFile("26_03_08"));
-    EXPECT_EQ(kelb::test::readFile(dayFile("26_03_08")), QByteArray("2026-03-08 09:05:07:042; Debug Log Created\r\n"
-                                                       "2026-03-08 09:05:07:042; Msg: Start\r\n"
-                                                       "2026-03-08 09:05:07:042; Msg: ab\r\n"
-                                                       "2026-03-08 09:05:07:042; Msg: lone\nfeed\r\n"));
+    EXPECT_EQ(kelb::test::readFile(dayFile("26_03_08")),
+              QByteArray("2026-03-08 09:05:07:042; Debug Log Created\r\n"
+                         "2026-03-08 09:05:07:042; Msg: Start\r\n"
+                         "2026-03-08 09:05:07:042; Msg: ab\r\n"
+                         "2026-03-08 09:05:07:042; Msg: lone\nfeed\r\n"));
     EXPECT_EQ(log.LogLines(),
               QStringList({"2026-03-08 09:05:07:042; Msg: Start", "2026-03-08 09:05:07:042; Msg: ab",
                            "2026-03-08 09:05:07:042; Msg: lone\nfeed"}));
@@ -83,8 +84,9 @@ TEST_F(DebugLogTest, FirstWriteAfterMidnightStartsTheNextDayFile) {
     log.WriteDebugLog("before");
     now = QDateTime(QDate(2026, 3, 9), QTime(0, 0, 0, 1));
     log.WriteDebugLog("after");
-    EXPECT_EQ(kelb::test::readFile(dayFile("26_03_09")), QByteArray("2026-03-09 00:00:00:001; Debug Log Created\r\n"
-                                                       "2026-03-09 00:00:00:001; Msg: after\r\n"));
+    EXPECT_EQ(kelb::test::readFile(dayFile("26_03_09")),
+              QByteArray("2026-03-09 00:00:00:001; Debug Log Created\r\n"
+                         "2026-03-09 00:00:00:001; Msg: after\r\n"));
 }
 
 TEST_F(DebugLogTest, ListAndMemoAreEmptiedBeyond600Lines) {
@@ -160,8 +162,9 @@ TEST_F(DebugLogTest, LinesAfterTheFoldersAreKnownGoToTheLogsFolder) {
     log.WriteDebugLog("later the same day");
     QDir::setCurrent(cwd);
     EXPECT_EQ(log.LogFileName(), dayFile("26_03_08"));
-    EXPECT_EQ(kelb::test::readFile(dayFile("26_03_08")), QByteArray("2026-03-08 09:05:07:042; Debug Log Created\r\n"
-                                                       "2026-03-08 09:05:07:042; Msg: later the same day\r\n"));
+    EXPECT_EQ(kelb::test::readFile(dayFile("26_03_08")),
+              QByteArray("2026-03-08 09:05:07:042; Debug Log Created\r\n"
+                         "2026-03-08 09:05:07:042; Msg: later the same day\r\n"));
     EXPECT_TRUE(QDir(dir.path()).entryList({"KELB7_Log*"}, QDir::Files).isEmpty());
 }
 

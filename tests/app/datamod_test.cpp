@@ -183,7 +183,8 @@ TEST_F(StartupTest, MasterNameIsFoundWithoutRegardToCase) {
 }
 
 TEST_F(StartupTest, MissingDatabaseNamedInTheIni) {
-    kelb::test::writeFile(user + "KELB7.ini", "[General]\nDatabase=" + home.path().toUtf8() + "/nowhere/KELB7.FDB\n");
+    kelb::test::writeFile(user + "KELB7.ini",
+                          "[General]\nDatabase=" + home.path().toUtf8() + "/nowhere/KELB7.FDB\n");
     start();
     const QString message = "Error: " + home.path() + "/nowhere/KELB7.FDB not found";
     EXPECT_EQ(dialogs.texts(), Strings({message}));
@@ -336,7 +337,7 @@ TEST_F(StartupTest, DecimalCommaLocaleChangesNoFileAndNoSetting) {
         GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     kelb::test::writeFile(user + "KELB7.ini", "[general]\nDatabase=" + home.path().toUtf8() +
-                                      "/none.FDB\nDaysToKeepLogFile=45\nDisclaimerOption=1\n");
+                                                  "/none.FDB\nDaysToKeepLogFile=45\nDisclaimerOption=1\n");
     kelb::AppContext& ctx = start();
     EXPECT_EQ(ctx.globals.CfgDaysToKeepLogFile, 45);
     EXPECT_EQ(ctx.globals.CfgDisclaimerOption, 1);

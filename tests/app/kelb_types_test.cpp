@@ -15,18 +15,15 @@
 namespace kelb {
 namespace {
 
-long double orient(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c)
-{
-    return (static_cast<long double>(a.X) - c.X) * (static_cast<long double>(b.Y) - c.Y)
-           - (static_cast<long double>(a.Y) - c.Y) * (static_cast<long double>(b.X) - c.X);
+long double orient(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c) {
+    return (static_cast<long double>(a.X) - c.X) * (static_cast<long double>(b.Y) - c.Y) -
+           (static_cast<long double>(a.Y) - c.Y) * (static_cast<long double>(b.X) - c.X);
 }
 
 // Convex hull area by the monotone chain (collinear points dropped).
-double hullArea(std::vector<TPoint2D> p)
-{
-    std::sort(p.begin(), p.end(), [](const TPoint2D& a, const TPoint2D& b) {
-        return a.X < b.X || (a.X == b.X && a.Y < b.Y);
-    });
+double hullArea(std::vector<TPoint2D> p) {
+    std::sort(p.begin(), p.end(),
+              [](const TPoint2D& a, const TPoint2D& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
     p.erase(std::unique(p.begin(), p.end()), p.end());
     if (p.size() < 3)
         return 0.0;
@@ -52,8 +49,7 @@ double hullArea(std::vector<TPoint2D> p)
 
 // Checks orientation, the empty-circumcircle property, that the triangles tile the convex hull
 // and that every distinct point is used.
-void expectDelaunay(const std::vector<TPoint2D>& points, const std::vector<TTriangle>& triangles)
-{
+void expectDelaunay(const std::vector<TPoint2D>& points, const std::vector<TTriangle>& triangles) {
     ASSERT_FALSE(triangles.empty());
     long double area = 0;
     std::set<int> used;
@@ -74,12 +70,13 @@ void expectDelaunay(const std::vector<TPoint2D>& points, const std::vector<TTria
             const long double adx = a.X - (long double)p.X, ady = a.Y - (long double)p.Y;
             const long double bdx = b.X - (long double)p.X, bdy = b.Y - (long double)p.Y;
             const long double cdx = c.X - (long double)p.X, cdy = c.Y - (long double)p.Y;
-            const long double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy, cl = cdx * cdx + cdy * cdy;
-            const long double det = al * (bdx * cdy - cdx * bdy) + bl * (cdx * ady - adx * cdy)
-                                    + cl * (adx * bdy - bdx * ady);
-            const long double permanent = al * (fabsl(bdx * cdy) + fabsl(cdx * bdy))
-                                          + bl * (fabsl(cdx * ady) + fabsl(adx * cdy))
-                                          + cl * (fabsl(adx * bdy) + fabsl(bdx * ady));
+            const long double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy,
+                              cl = cdx * cdx + cdy * cdy;
+            const long double det =
+                al * (bdx * cdy - cdx * bdy) + bl * (cdx * ady - adx * cdy) + cl * (adx * bdy - bdx * ady);
+            const long double permanent = al * (fabsl(bdx * cdy) + fabsl(cdx * bdy)) +
+                                          bl * (fabsl(cdx * ady) + fabsl(adx * cdy)) +
+                                          cl * (fabsl(adx * bdy) + fabsl(bdx * ady));
             ASSERT_LE(det, permanent * 1e-12L) << "point " << i << " inside a circumcircle";
         }
     }
@@ -91,8 +88,7 @@ void expectDelaunay(const std::vector<TPoint2D>& points, const std::vector<TTria
     EXPECT_EQ(used.size(), distinct.size());
 }
 
-std::vector<TPoint2D> randomPoints(int n, unsigned seed, double x0, double y0, double size)
-{
+std::vector<TPoint2D> randomPoints(int n, unsigned seed, double x0, double y0, double size) {
     std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> u(0.0, size);
     std::vector<TPoint2D> points;
@@ -101,8 +97,7 @@ std::vector<TPoint2D> randomPoints(int n, unsigned seed, double x0, double y0, d
     return points;
 }
 
-TEST(Triangulate, EmptyArrayIsRefused)
-{
+TEST(Triangulate, EmptyArrayIsRefused) {
     try {
         Triangulate(std::vector<TPoint2D>{});
         FAIL();
@@ -111,8 +106,7 @@ TEST(Triangulate, EmptyArrayIsRefused)
     }
 }
 
-TEST(Triangulate, NonFiniteCoordinateIsRefused)
-{
+TEST(Triangulate, NonFiniteCoordinateIsRefused) {
     std::vector<TPoint2D> points{{0, 0}, {1, 0}, {0, std::nan("")}};
     EXPECT_THROW(Triangulate(points), plat::Error);
     points[2].Y = INFINITY;
@@ -121,8 +115,7 @@ TEST(Triangulate, NonFiniteCoordinateIsRefused)
     EXPECT_THROW(Triangulate(points), plat::Error);
 }
 
-TEST(Triangulate, TooFewOrCollinearPointsGiveNoTriangle)
-{
+TEST(Triangulate, TooFewOrCollinearPointsGiveNoTriangle) {
     const std::vector<std::vector<TPoint2D>> cases = {
         {{5, 5}},
         {{0, 0}, {1, 1}},
@@ -134,23 +127,23 @@ TEST(Triangulate, TooFewOrCollinearPointsGiveNoTriangle)
         EXPECT_TRUE(Triangulate(points).empty());
 }
 
-TEST(Triangulate, SingleTriangleIsCounterClockwise)
-{
+TEST(Triangulate, SingleTriangleIsCounterClockwise) {
     const std::vector<TPoint2D> points{{0, 0}, {0, 1}, {1, 0}};
     const auto triangles = Triangulate(points);
     ASSERT_EQ(triangles.size(), 1u);
     expectDelaunay(points, triangles);
 }
 
-TEST(Triangulate, RandomSetsAreDelaunayAndKeepTheHull)
-{
+TEST(Triangulate, RandomSetsAreDelaunayAndKeepTheHull) {
     struct Case {
         int n;
         unsigned seed;
         double x0, y0, size;
     };
     const Case cases[] = {
-        {10, 1, 0, 0, 1},          {100, 2, 0, 0, 1000},     {700, 3, -50, 20, 3},
+        {10, 1, 0, 0, 1},
+        {100, 2, 0, 0, 1000},
+        {700, 3, -50, 20, 3},
         {500, 4, 4.5e6, 1.2e6, 2000}, // UTM-sized coordinates
         {300, 5, 512000, 4512000, 0.01},
     };
@@ -164,8 +157,7 @@ TEST(Triangulate, RandomSetsAreDelaunayAndKeepTheHull)
 
 // Local Delaunay check over every interior edge (which implies the global property), the hull
 // area and the triangle count of Euler's formula; cheap enough for many large sets.
-void expectLocallyDelaunay(const std::vector<TPoint2D>& points, const std::vector<TTriangle>& triangles)
-{
+void expectLocallyDelaunay(const std::vector<TPoint2D>& points, const std::vector<TTriangle>& triangles) {
     std::map<std::pair<int, int>, int> opposite; // directed edge -> the third corner of its triangle
     long double area = 0;
     for (const TTriangle& t : triangles) {
@@ -186,17 +178,18 @@ void expectLocallyDelaunay(const std::vector<TPoint2D>& points, const std::vecto
         const long double bdx = b.X - (long double)p.X, bdy = b.Y - (long double)p.Y;
         const long double cdx = q.X - (long double)p.X, cdy = q.Y - (long double)p.Y;
         const long double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy, cl = cdx * cdx + cdy * cdy;
-        const long double det = al * (bdx * cdy - cdx * bdy) + bl * (cdx * ady - adx * cdy) + cl * (adx * bdy - bdx * ady);
-        const long double permanent = al * (fabsl(bdx * cdy) + fabsl(cdx * bdy)) + bl * (fabsl(cdx * ady) + fabsl(adx * cdy))
-                                      + cl * (fabsl(adx * bdy) + fabsl(bdx * ady));
+        const long double det =
+            al * (bdx * cdy - cdx * bdy) + bl * (cdx * ady - adx * cdy) + cl * (adx * bdy - bdx * ady);
+        const long double permanent = al * (fabsl(bdx * cdy) + fabsl(cdx * bdy)) +
+                                      bl * (fabsl(cdx * ady) + fabsl(adx * cdy)) +
+                                      cl * (fabsl(adx * bdy) + fabsl(bdx * ady));
         ASSERT_LE(det, permanent * 1e-12L);
     }
     const double expected = hullArea(points);
     EXPECT_NEAR(static_cast<double>(area), expected, 1e-9 * expected);
 }
 
-TEST(Triangulate, ManyLargeSetsStayDelaunay)
-{
+TEST(Triangulate, ManyLargeSetsStayDelaunay) {
     for (unsigned seed = 100; seed < 130; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937_64 random(seed);
@@ -214,10 +207,9 @@ TEST(Triangulate, ManyLargeSetsStayDelaunay)
     }
 }
 
-TEST(Triangulate, GridsWithCoCircularPoints)
-{
-    for (const auto& [nx, ny, step, x0] : {std::tuple{2, 2, 1.0, 0.0}, std::tuple{20, 15, 10.0, 0.0},
-                                           std::tuple{12, 12, 0.1, 4.5e6}}) {
+TEST(Triangulate, GridsWithCoCircularPoints) {
+    for (const auto& [nx, ny, step, x0] :
+         {std::tuple{2, 2, 1.0, 0.0}, std::tuple{20, 15, 10.0, 0.0}, std::tuple{12, 12, 0.1, 4.5e6}}) {
         std::vector<TPoint2D> points;
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i)
@@ -228,8 +220,7 @@ TEST(Triangulate, GridsWithCoCircularPoints)
     }
 }
 
-TEST(Triangulate, PointsOnOneCircle)
-{
+TEST(Triangulate, PointsOnOneCircle) {
     std::vector<TPoint2D> points;
     for (int i = 0; i < 36; ++i)
         points.push_back({std::cos(i * std::numbers::pi / 18), std::sin(i * std::numbers::pi / 18)});
@@ -238,8 +229,7 @@ TEST(Triangulate, PointsOnOneCircle)
     expectDelaunay(points, triangles);
 }
 
-TEST(Triangulate, CollinearRunsAndNearlyFlatHull)
-{
+TEST(Triangulate, CollinearRunsAndNearlyFlatHull) {
     std::vector<TPoint2D> points;
     for (int i = 0; i <= 50; ++i)
         points.push_back({double(i), 0.0}); // a collinear run along the hull
@@ -251,8 +241,7 @@ TEST(Triangulate, CollinearRunsAndNearlyFlatHull)
     expectDelaunay(points, triangles);
 }
 
-TEST(Triangulate, RepeatedPointsUseTheFirstIndex)
-{
+TEST(Triangulate, RepeatedPointsUseTheFirstIndex) {
     auto points = randomPoints(60, 9, 0, 0, 100);
     const std::size_t distinct = points.size();
     points.push_back(points[3]);
@@ -267,8 +256,7 @@ TEST(Triangulate, RepeatedPointsUseTheFirstIndex)
     }
 }
 
-TEST(FitPlane, ClosedOutlineOfThreePointsGivesTheirPlane)
-{
+TEST(FitPlane, ClosedOutlineOfThreePointsGivesTheirPlane) {
     const std::vector<TPoint3D> closed{{0, 0, 1}, {10, 0, 6}, {0, 20, -3}, {0, 0, 1}};
     double A = 0, B = 0, C = 0;
     ASSERT_TRUE(FitPlane(closed, A, B, C));
@@ -278,8 +266,7 @@ TEST(FitPlane, ClosedOutlineOfThreePointsGivesTheirPlane)
     EXPECT_FALSE(FitPlane(std::span(closed).first(3), A, B, C));
 }
 
-TEST(FitPlane, ReproducesAPlaneAndRefusesALine)
-{
+TEST(FitPlane, ReproducesAPlaneAndRefusesALine) {
     std::vector<TPoint3D> points;
     for (int i = 0; i < 30; ++i) {
         const float x = float(1000 + (i * 37) % 101), y = float(2000 + (i * 53) % 97);
@@ -298,19 +285,17 @@ TEST(FitPlane, ReproducesAPlaneAndRefusesALine)
     EXPECT_EQ(A, 7);
 }
 
-TEST(InterpolateOnTriangles, ReproducesAPlaneInsideAndOutside)
-{
+TEST(InterpolateOnTriangles, ReproducesAPlaneInsideAndOutside) {
     auto plane = [](double x, double y) { return 2.0 * x - 3.0 * y + 5.0; };
     std::vector<TTrianglePts> triangles;
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i) {
-            auto p = [&](int a, int b) {
-                return TPoint3D{float(a), float(b), float(plane(a, b))};
-            };
+            auto p = [&](int a, int b) { return TPoint3D{float(a), float(b), float(plane(a, b))}; };
             triangles.push_back({p(i, j), p(i + 1, j), p(i + 1, j + 1)});
             triangles.push_back({p(i, j), p(i + 1, j + 1), p(i, j + 1)});
         }
-    for (const auto& [x, y] : {std::pair{0.5, 0.25}, {3.9, 3.9}, {2.0, 2.0}, {0.0, 0.0}, {-5.0, 1.5}, {9.0, -2.0}}) {
+    for (const auto& [x, y] :
+         {std::pair{0.5, 0.25}, {3.9, 3.9}, {2.0, 2.0}, {0.0, 0.0}, {-5.0, 1.5}, {9.0, -2.0}}) {
         double z = 0;
         ASSERT_TRUE(InterpolateOnTriangles(triangles, x, y, z));
         EXPECT_NEAR(z, plane(x, y), 1e-9) << x << "," << y;
@@ -319,8 +304,7 @@ TEST(InterpolateOnTriangles, ReproducesAPlaneInsideAndOutside)
     EXPECT_FALSE(InterpolateOnTriangles(std::vector<TTrianglePts>{}, 0, 0, z));
 }
 
-TEST(InterpolateOnTriangles, DegenerateTriangleGivesNoNaN)
-{
+TEST(InterpolateOnTriangles, DegenerateTriangleGivesNoNaN) {
     const std::vector<TTrianglePts> flat{{{0, 0, 1}, {1, 1, 2}, {2, 2, 3}}};
     double z = 0;
     ASSERT_TRUE(InterpolateOnTriangles(flat, 1.0, 1.0, z));
@@ -329,8 +313,7 @@ TEST(InterpolateOnTriangles, DegenerateTriangleGivesNoNaN)
     EXPECT_TRUE(std::isfinite(z));
 }
 
-TEST(VectorHelpers, DistancesAnglesAndRotations)
-{
+TEST(VectorHelpers, DistancesAnglesAndRotations) {
     EXPECT_DOUBLE_EQ(DistanceToSegment({0, 1}, {0, 0}, {0, 0}), 1.0);
     EXPECT_DOUBLE_EQ(DistanceToSegment({5, 3}, {0, 0}, {10, 0}), 3.0);
     EXPECT_DOUBLE_EQ(DistanceToSegment({-3, 4}, {0, 0}, {10, 0}), 5.0);

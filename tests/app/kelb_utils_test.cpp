@@ -55,8 +55,9 @@ TEST(KelbUtilsIni, FirstStartFileReadsItsKeysAndDefaultsTheRest) {
     g.UserDir = dir.path() + "/MyKELB7/";
     g.UserBackupDir = g.UserDir + "backup/";
     g.IniFileName = dir.filePath("KELB7.ini");
-    test::writeFile(g.IniFileName, "[general]\nDatabase=/d/KELB7.FDB\nDatabaseAlt=/d/ALT.FDB\nDatabaseVersion=5\n"
-                             "Debug=yes\nShowToggle=NO\n[Backup]\nPathFirebirdBin=/opt/fb/bin/\n");
+    test::writeFile(g.IniFileName,
+                    "[general]\nDatabase=/d/KELB7.FDB\nDatabaseAlt=/d/ALT.FDB\nDatabaseVersion=5\n"
+                    "Debug=yes\nShowToggle=NO\n[Backup]\nPathFirebirdBin=/opt/fb/bin/\n");
     ReadIniSettings(g);
     EXPECT_EQ(g.CfgDatabase, "/d/KELB7.FDB");
     EXPECT_EQ(g.CfgDatabaseAlt, "/d/ALT.FDB");
@@ -504,10 +505,10 @@ TEST_F(KelbUtilsDb, CsvExportQuotesOnlyWhatNeedsIt) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.CSV")));
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(test::readFile(written), QByteArray("A,B,C,\r\n"
-                                           "1,,2.5\r\n"
-                                           "2,\"a,b\",-0.001235\r\n"
-                                           "3,\"say \"\"hi\"\"\"\r\n"
-                                           ",\"two\nlines\",0\r\n"));
+                                                  "1,,2.5\r\n"
+                                                  "2,\"a,b\",-0.001235\r\n"
+                                                  "3,\"say \"\"hi\"\"\"\r\n"
+                                                  ",\"two\nlines\",0\r\n"));
     EXPECT_EQ(ExportQueryToCsv(q, dir.filePath("the.xls.d.xls")), dir.filePath("the.xls.d.CSV"));
 }
 

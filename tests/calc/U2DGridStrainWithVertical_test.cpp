@@ -9,8 +9,7 @@
 namespace kelb {
 namespace {
 
-QString messageOf(const std::function<void()>& f)
-{
+QString messageOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const EGridStrainException& e) {
@@ -22,8 +21,7 @@ QString messageOf(const std::function<void()>& f)
 // A grid of nx x ny nodes at (x0 + i h, y0 + j h) with the displacement field u(x, y) given
 // relative to the grid's centre.
 T2DGridStrainSolver makeGrid(int nx, int ny, double x0, double y0, double h,
-                             const std::function<GridVector3D(double, double)>& u)
-{
+                             const std::function<GridVector3D(double, double)>& u) {
     T2DGridStrainSolver solver(nx, ny);
     const double cx = (nx - 1) * h / 2, cy = (ny - 1) * h / 2;
     for (int i = 1; i <= nx; ++i)
@@ -34,10 +32,10 @@ T2DGridStrainSolver makeGrid(int nx, int ny, double x0, double y0, double h,
     return solver;
 }
 
-TEST(T2DGridStrainSolver, DimensionsIndicesAndSpacingAreChecked)
-{
-    EXPECT_EQ(messageOf([] { T2DGridStrainSolver s(1, 5); }),
-              "Ground Strain Calculation: Grid dimensions must be at least 2x2 to compute spatial derivatives.");
+TEST(T2DGridStrainSolver, DimensionsIndicesAndSpacingAreChecked) {
+    EXPECT_EQ(
+        messageOf([] { T2DGridStrainSolver s(1, 5); }),
+        "Ground Strain Calculation: Grid dimensions must be at least 2x2 to compute spatial derivatives.");
     T2DGridStrainSolver s(2, 2);
     EXPECT_EQ(messageOf([&] { s.SetNode(3, 1, {}, {}, 1, false); }),
               "Ground Strain Calculation: Grid node index out of bounds.");
@@ -62,9 +60,10 @@ TEST(T2DGridStrainSolver, DimensionsIndicesAndSpacingAreChecked)
               "Ground Strain Calculation: Zero grid spacing along Y-axis at (1, 3).");
 }
 
-TEST(T2DGridStrainSolver, UniformAndLinearFieldsIncludingBorders)
-{
-    T2DGridStrainSolver uniform = makeGrid(2, 2, 0, 0, 5, [](double, double) { return GridVector3D{0.3, -0.2, -1.5}; });
+TEST(T2DGridStrainSolver, UniformAndLinearFieldsIncludingBorders) {
+    T2DGridStrainSolver uniform = makeGrid(2, 2, 0, 0, 5, [](double, double) {
+        return GridVector3D{0.3, -0.2, -1.5};
+    });
     uniform.CalculateStrains();
     for (int i = 1; i <= 2; ++i)
         for (int j = 1; j <= 2; ++j) {
@@ -76,15 +75,16 @@ TEST(T2DGridStrainSolver, UniformAndLinearFieldsIncludingBorders)
         }
 
     const double a = 2.5e-3;
-    T2DGridStrainSolver linear = makeGrid(6, 4, 0, 0, 10, [a](double x, double) { return GridVector3D{a * x, 0, 0}; });
+    T2DGridStrainSolver linear = makeGrid(6, 4, 0, 0, 10, [a](double x, double) {
+        return GridVector3D{a * x, 0, 0};
+    });
     linear.CalculateStrains();
     for (int i = 1; i <= 6; ++i)
         for (int j = 1; j <= 4; ++j)
             EXPECT_NEAR(linear.GetNode(i, j).Strain->Exx_Linear, a, 1e-15);
 }
 
-TEST(T2DGridStrainSolver, SmoothFieldAtUtmCoordinatesMatchesAnalyticStrains)
-{
+TEST(T2DGridStrainSolver, SmoothFieldAtUtmCoordinatesMatchesAnalyticStrains) {
     // Quadratic fields: central differences are exact for them, so interior nodes must agree with
     // the analytic strains to rounding. At UTM-sized coordinates single precision would lose
     // several per cent here.
@@ -115,15 +115,14 @@ TEST(T2DGridStrainSolver, SmoothFieldAtUtmCoordinatesMatchesAnalyticStrains)
     EXPECT_EQ(solver.origin().X, 512345.0);
 }
 
-TEST(T2DGridStrainSolver, NullNodesGetNoStrainAndDoNotDisturbNeighbours)
-{
+TEST(T2DGridStrainSolver, NullNodesGetNoStrainAndDoNotDisturbNeighbours) {
     const double a = 1e-3;
     T2DGridStrainSolver solver(5, 3);
     for (int i = 1; i <= 5; ++i)
         for (int j = 1; j <= 3; ++j) {
             const bool isNull = (i == 3 && j == 2);
-            solver.SetNode(i, j, {1000.0 + 10 * i, 2000.0 + 10 * j, 0}, {a * 10 * i, -a * 10 * j, 0}, i * 10 + j,
-                           isNull);
+            solver.SetNode(i, j, {1000.0 + 10 * i, 2000.0 + 10 * j, 0}, {a * 10 * i, -a * 10 * j, 0},
+                           i * 10 + j, isNull);
         }
     solver.CalculateStrains();
     EXPECT_FALSE(solver.GetNode(3, 2).Strain.has_value());

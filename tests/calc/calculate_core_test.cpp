@@ -20,8 +20,7 @@ constexpr double kPi = 3.141592653589793;
 struct GaussLegendre {
     std::array<double, 16> x{};
     std::array<double, 16> w{};
-    GaussLegendre()
-    {
+    GaussLegendre() {
         const int n = 16;
         for (int i = 0; i < n; ++i) {
             double z = std::cos(kPi * (i + 0.75) / (n + 0.5));
@@ -47,8 +46,7 @@ struct GaussLegendre {
 
 // Nodes and weights along [a, b], in pieces no longer than r/4 and broken at the point itself so
 // the peak of the influence function is resolved.
-std::vector<std::pair<double, double>> axisNodes(double a, double b, double point, double r)
-{
+std::vector<std::pair<double, double>> axisNodes(double a, double b, double point, double r) {
     static const GaussLegendre rule;
     std::vector<double> breaks{a};
     const double piece = r / 4;
@@ -79,8 +77,7 @@ struct Panel {
 
 // S times the integral of r^-2 exp(-pi rho^2 / r^2) over the panel, rho the distance to (X, Y),
 // by a two-dimensional product rule.
-double subsidenceByIntegration(const Panel& p, double X, double Y)
-{
+double subsidenceByIntegration(const Panel& p, double X, double Y) {
     const auto xs = axisNodes(p.west, p.east, X, p.r);
     const auto ys = axisNodes(p.south, p.north, Y, p.r);
     long double sum = 0;
@@ -93,8 +90,7 @@ double subsidenceByIntegration(const Panel& p, double X, double Y)
 }
 
 // All ten components from the integral and its finite differences.
-TPointDeformation referenceDeformation(const Panel& p, double X, double Y)
-{
+TPointDeformation referenceDeformation(const Panel& p, double X, double Y) {
     auto su = [&](double x, double y) { return subsidenceByIntegration(p, x, y); };
     const double h1 = 1e-3 * p.r, h2 = 2e-3 * p.r;
     TPointDeformation d;
@@ -114,28 +110,32 @@ TPointDeformation referenceDeformation(const Panel& p, double X, double Y)
     return d;
 }
 
-TPointDeformation kernel(const Panel& p, double X, double Y)
-{
+TPointDeformation kernel(const Panel& p, double X, double Y) {
     return RectPanelInfluence(p.west - X, p.east - X, p.south - Y, p.north - Y, p.r, p.S, p.B);
 }
 
-std::array<double, 10> components(const TPointDeformation& d)
-{
+std::array<double, 10> components(const TPointDeformation& d) {
     return {d.SU, d.TX, d.TY, d.VX, d.VY, d.KX, d.KY, d.EX, d.EY, d.GXY};
 }
 
 // The size of each component's largest values for this panel: agreement is judged at the stored
 // four significant digits, with values far below the component's own scale counting as zero.
-std::array<double, 10> scales(const Panel& p)
-{
+std::array<double, 10> scales(const Panel& p) {
     const double s = std::fabs(p.S), r = p.r, br = p.B * p.r;
-    return {s, s / r, s / r, br * s / r, br * s / r, s / (r * r), s / (r * r), br * s / (r * r), br * s / (r * r),
+    return {s,
+            s / r,
+            s / r,
+            br * s / r,
+            br * s / r,
+            s / (r * r),
+            s / (r * r),
+            br * s / (r * r),
+            br * s / (r * r),
             br * s / (r * r)};
 }
 
 void expectWithinStoredPrecision(const TPointDeformation& actual, const TPointDeformation& expected,
-                                 const std::array<double, 10>& scale, const char* where)
-{
+                                 const std::array<double, 10>& scale, const char* where) {
     static const char* const names[10] = {"SU", "TX", "TY", "VX", "VY", "KX", "KY", "EX", "EY", "GXY"};
     const auto a = components(actual);
     const auto e = components(expected);
@@ -145,32 +145,41 @@ void expectWithinStoredPrecision(const TPointDeformation& actual, const TPointDe
     }
 }
 
-TEST(RectPanelInfluence, MatchesIntegrationInsideOnEdgesAtCornersAndOutside)
-{
+TEST(RectPanelInfluence, MatchesIntegrationInsideOnEdgesAtCornersAndOutside) {
     const Panel panels[] = {
-        {0, 1000, 0, 600, 250, -2.0, 0.35},     // extracted panel
-        {200, 500, -300, 400, 180, 1.5, 0.3},   // pillar: positive coefficient
+        {0, 1000, 0, 600, 250, -2.0, 0.35},                        // extracted panel
+        {200, 500, -300, 400, 180, 1.5, 0.3},                      // pillar: positive coefficient
         {4.5e5, 4.5e5 + 800, 4.2e6, 4.2e6 + 300, 400, -1.2, 0.25}, // UTM-sized boundaries
     };
     for (const Panel& p : panels) {
         const double w = p.west, e = p.east, s = p.south, n = p.north;
         const double mx = 0.5 * (w + e), my = 0.5 * (s + n);
         const std::pair<double, double> points[] = {
-            {mx, my},                 {w + 0.3 * p.r, my},        {mx, n - 0.2 * p.r}, // inside
-            {w, my},                  {e, my},                    {mx, s},     {mx, n}, // on each edge
-            {w, s},                   {e, n},                     {w, n},      {e, s},  // corners
-            {w - 0.5 * p.r, my},      {e + 0.1 * p.r, s - 0.4 * p.r}, {mx, n + 1.5 * p.r}, // outside
+            {mx, my},
+            {w + 0.3 * p.r, my},
+            {mx, n - 0.2 * p.r}, // inside
+            {w, my},
+            {e, my},
+            {mx, s},
+            {mx, n}, // on each edge
+            {w, s},
+            {e, n},
+            {w, n},
+            {e, s}, // corners
+            {w - 0.5 * p.r, my},
+            {e + 0.1 * p.r, s - 0.4 * p.r},
+            {mx, n + 1.5 * p.r}, // outside
             {w - 3 * p.r, s - 3 * p.r},
         };
         for (const auto& [X, Y] : points) {
             const std::string where = std::to_string(X) + "," + std::to_string(Y);
-            expectWithinStoredPrecision(kernel(p, X, Y), referenceDeformation(p, X, Y), scales(p), where.c_str());
+            expectWithinStoredPrecision(kernel(p, X, Y), referenceDeformation(p, X, Y), scales(p),
+                                        where.c_str());
         }
     }
 }
 
-TEST(RectPanelInfluence, CentreEdgeFarAndPillarCases)
-{
+TEST(RectPanelInfluence, CentreEdgeFarAndPillarCases) {
     const double r = 100, S = -1.8, B = 0.3;
     // The centre of a panel much wider than r.
     const TPointDeformation centre = RectPanelInfluence(-5000, 5000, -5000, 5000, r, S, B);
@@ -193,8 +202,7 @@ TEST(RectPanelInfluence, CentreEdgeFarAndPillarCases)
         EXPECT_EQ(ca[c], -cb[c]);
 }
 
-TEST(RectPanelInfluence, BatchKernelsAgreeWithThePointKernel)
-{
+TEST(RectPanelInfluence, BatchKernelsAgreeWithThePointKernel) {
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     const RectPanelKernel panels[] = {
@@ -209,14 +217,14 @@ TEST(RectPanelInfluence, BatchKernelsAgreeWithThePointKernel)
         y[i] = 250 + 1000 * u(random);
         z[i] = 20 * u(random);
     }
-    x[0] = 0;   // exactly on a boundary and a corner
+    x[0] = 0; // exactly on a boundary and a corner
     y[0] = 500;
     std::vector<TPointDeformation> single(n), many(n), expected(n);
     for (const RectPanelKernel& p : panels) {
         for (std::size_t i = 0; i < n; ++i) {
             r[i] = (z[i] - p.seamElevation) / p.tanB;
-            expected[i] += RectPanelInfluence(p.west - x[i], p.east - x[i], p.south - y[i], p.north - y[i], r[i],
-                                              p.S, p.B);
+            expected[i] += RectPanelInfluence(p.west - x[i], p.east - x[i], p.south - y[i], p.north - y[i],
+                                              r[i], p.S, p.B);
         }
         addRectPanelInfluence(p, x, y, r, single);
     }
@@ -240,8 +248,7 @@ TEST(RectPanelInfluence, BatchKernelsAgreeWithThePointKernel)
     }
 }
 
-TEST(RectPanelInfluence, BatchFlagsBadRadiiAndSizes)
-{
+TEST(RectPanelInfluence, BatchFlagsBadRadiiAndSizes) {
     const RectPanelKernel panel{0, 100, 0, 100, -1, 0.3, 0, 1};
     std::vector<double> x{10, 20, 30}, y{10, 20, 30}, r{50, 0, -5};
     std::vector<TPointDeformation> sums(3);
@@ -258,8 +265,7 @@ TEST(RectPanelInfluence, BatchFlagsBadRadiiAndSizes)
     EXPECT_THROW(addRectPanelInfluence(panel, x, y, r, wrong), std::invalid_argument);
 }
 
-TEST(ParallelForRanges, CoversEveryIndexOnceAndPassesFailuresOn)
-{
+TEST(ParallelForRanges, CoversEveryIndexOnceAndPassesFailuresOn) {
     std::vector<std::atomic<int>> hits(10007);
     parallelForRanges(hits.size(), 100, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
@@ -276,8 +282,7 @@ TEST(ParallelForRanges, CoversEveryIndexOnceAndPassesFailuresOn)
     parallelForRanges(0, 1, [](std::size_t, std::size_t) { FAIL(); });
 }
 
-TEST(ParallelForRanges, BackToBackNestedAndConcurrentRunsEachCoverEveryIndexOnce)
-{
+TEST(ParallelForRanges, BackToBackNestedAndConcurrentRunsEachCoverEveryIndexOnce) {
     // The threads are kept between runs: many short runs in a row, runs started from inside a
     // range, and runs started from two threads at once must all complete and count exactly.
     for (int run = 0; run < 200; ++run) {

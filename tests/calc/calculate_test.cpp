@@ -29,21 +29,18 @@ using kelb::test::FinalRunTest;
 
 class CalculateFormTest : public FinalRunTest {
 protected:
-    std::unique_ptr<TfrmCalculate> open()
-    {
+    std::unique_ptr<TfrmCalculate> open() {
         auto form = std::make_unique<TfrmCalculate>(*context);
         form->show();
         return form;
     }
-    QStringList listCodes(TfrmCalculate& form)
-    {
+    QStringList listCodes(TfrmCalculate& form) {
         QStringList out;
         for (int row = 0; row < form.cxGridSC->model()->rowCount(); ++row)
             out << form.cxGridSC->model()->index(row, 0).data().toString().trimmed();
         return out;
     }
-    void select(TfrmCalculate& form, const QString& code)
-    {
+    void select(TfrmCalculate& form, const QString& code) {
         const int row = int(listCodes(form).indexOf(code));
         ASSERT_GE(row, 0) << code.toStdString();
         form.cxGridSC->selectRow(row);
@@ -52,8 +49,7 @@ protected:
     QStringList memoLines(TfrmCalculate& form) { return form.Memo1->toPlainText().split('\n'); }
 };
 
-TEST_F(CalculateFormTest, ShowsTheProjectsActiveScenariosUnderItsCaption)
-{
+TEST_F(CalculateFormTest, ShowsTheProjectsActiveScenariosUnderItsCaption) {
     addScenario("S2", 0, 1);
     addScenario("S1", 0, 1);
     addScenario("S3", 0, 1, 0);
@@ -67,8 +63,7 @@ TEST_F(CalculateFormTest, ShowsTheProjectsActiveScenariosUnderItsCaption)
     EXPECT_EQ(form->PageControl1->tabText(1), "Final Deformation Results");
 }
 
-TEST_F(CalculateFormTest, SearchKeepsCodesContainingTheTextInAnyCase)
-{
+TEST_F(CalculateFormTest, SearchKeepsCodesContainingTheTextInAnyCase) {
     addScenario("ab", 0, 1);
     addScenario("XY", 0, 1);
     addScenario("CA", 0, 1);
@@ -83,8 +78,7 @@ TEST_F(CalculateFormTest, SearchKeepsCodesContainingTheTextInAnyCase)
     EXPECT_EQ(dialogs.texts().value(0), kelb::StandardMessageText(4, "Scenario").value());
 }
 
-TEST_F(CalculateFormTest, PagesFollowThePredictionPointOption)
-{
+TEST_F(CalculateFormTest, PagesFollowThePredictionPointOption) {
     addScenario("G", 0, 0);
     addScenario("S", 0, 2);
     auto form = open();
@@ -98,8 +92,7 @@ TEST_F(CalculateFormTest, PagesFollowThePredictionPointOption)
     EXPECT_TRUE(form->PageControl5->isTabVisible(0));
 }
 
-TEST_F(CalculateFormTest, DebugControlsOfTheProgressLog)
-{
+TEST_F(CalculateFormTest, DebugControlsOfTheProgressLog) {
     auto form = open();
     QTest::keyClick(form->Memo1, Qt::Key_F12);
     EXPECT_TRUE(form->chkDebugSQL->isVisible());
@@ -119,8 +112,7 @@ TEST_F(CalculateFormTest, DebugControlsOfTheProgressLog)
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
 }
 
-TEST_F(CalculateFormTest, FinalRunThroughTheButtonStoresStampsAndShowsTheResults)
-{
+TEST_F(CalculateFormTest, FinalRunThroughTheButtonStoresStampsAndShowsTheResults) {
     addScenario("A", 0, 1);
     const int sc = addScenario("B", 0, 1);
     addRect(sc, "R1", 0, 1000, 0, 800);
@@ -134,21 +126,22 @@ TEST_F(CalculateFormTest, FinalRunThroughTheButtonStoresStampsAndShowsTheResults
     form->btnCalculateFinal->click();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
     EXPECT_TRUE(stamped(sc));
-    EXPECT_EQ(scalar(QStringLiteral("select SC_CALC_DYNAM_ON_MEAS from SCENARIOS where SC_ID = %1").arg(sc)), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select SC_CALC_DYNAM_ON_MEAS from SCENARIOS where SC_ID = %1").arg(sc)),
+              1);
     const QStringList lines = memoLines(*form);
     EXPECT_EQ(lines.value(0), "Number of rectangular parcels: 1");
     EXPECT_TRUE(lines.contains("Calculations completed for a total of 1 points"));
     // Committed, refreshed, back on the scenario, the table shows the stored value.
     EXPECT_EQ(form->QSC->field("SC_CODE").asString().trimmed(), "B");
-    const double su = rows(QStringLiteral("select SP_SU from SCAT_POINTS where SP_ID = %1").arg(p))[0][0].toDouble();
+    const double su =
+        rows(QStringLiteral("select SP_SU from SCAT_POINTS where SP_ID = %1").arg(p))[0][0].toDouble();
     EXPECT_LT(su, -1.0);
     EXPECT_EQ(form->cxGrid5_QSP->model()->index(0, 17).data().toString(), QString::number(su, 'f', 4));
     EXPECT_TRUE(form->btnCalculateFinal->isEnabled());
     EXPECT_TRUE(form->btnClose->isEnabled());
 }
 
-TEST_F(CalculateFormTest, AValidationAbortShowsItsMessageAndKeepsTheData)
-{
+TEST_F(CalculateFormTest, AValidationAbortShowsItsMessageAndKeepsTheData) {
     const int sc = addScenario("A", 0, 0);
     addRect(sc, "R1", 0, 1000, 0, 800);
     addRect(sc, "R2", 0, 1000, 0, 800, {{"RP_TANB", 0.0}});
@@ -165,8 +158,7 @@ TEST_F(CalculateFormTest, AValidationAbortShowsItsMessageAndKeepsTheData)
     EXPECT_TRUE(form->btnCalculateFinal->isEnabled());
 }
 
-TEST_F(CalculateFormTest, TheFormIsDisabledAndCannotCloseWhileARunIsActive)
-{
+TEST_F(CalculateFormTest, TheFormIsDisabledAndCannotCloseWhileARunIsActive) {
     addScenario("A", 0, 1);
     auto form = open();
     bool checked = false;
@@ -198,8 +190,7 @@ TEST_F(CalculateFormTest, TheFormIsDisabledAndCannotCloseWhileARunIsActive)
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(CalculateFormTest, PolygonGridRunWithGroundStrainsThroughTheForm)
-{
+TEST_F(CalculateFormTest, PolygonGridRunWithGroundStrainsThroughTheForm) {
     const int sc = addScenario("PG", 1, 0);
     addParcel(sc, "PP1", {{0, 0, 0}, {0, 800, 0}, {1000, 800, 0}, {1000, 0, 0}});
     const int g = addGrid(sc, "G1", 6, 5, -100, -100, 200, 400);
@@ -212,8 +203,9 @@ TEST_F(CalculateFormTest, PolygonGridRunWithGroundStrainsThroughTheForm)
                              "Grid dataset Total Points: 30", "Ground strain calculations end"})
         EXPECT_TRUE(lines.contains(line)) << line;
     EXPECT_TRUE(lines.last().startsWith("Elapsed time: "));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_SU is not "
-                                    "null and GPD_EXG is not null")
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_SU is not "
+                         "null and GPD_EXG is not null")
                          .arg(g)),
               30);
     form->PageControl1->setCurrentIndex(1);
@@ -227,8 +219,7 @@ TEST_F(CalculateFormTest, PolygonGridRunWithGroundStrainsThroughTheForm)
 
 namespace {
 
-TEST_F(CalculateFormTest, TheMainMenuOpensThisFormOnceRegistered)
-{
+TEST_F(CalculateFormTest, TheMainMenuOpensThisFormOnceRegistered) {
     kelb::registerCalculateForm();
     std::unique_ptr<QDialog> form(kelb::createFormByName("TfrmCalculate", *context, nullptr));
     EXPECT_NE(dynamic_cast<TfrmCalculate*>(form.get()), nullptr);
@@ -239,12 +230,12 @@ TEST_F(CalculateFormTest, TheMainMenuOpensThisFormOnceRegistered)
 
 namespace {
 
-TEST_F(CalculateFormTest, TheWindowStaysAliveDuringARunAndRefusesToClose)
-{
+TEST_F(CalculateFormTest, TheWindowStaysAliveDuringARunAndRefusesToClose) {
     const int sc = addScenario("BIG", 1, 0);
     for (int k = 0; k < 6; ++k) {
         const double x = 100.0 + 150 * k;
-        addParcel(sc, QStringLiteral("PP%1").arg(k), {{x, 0, 0}, {x + 100, 0, 0}, {x + 100, 900, 0}, {x, 900, 0}, {x, 0, 0}});
+        addParcel(sc, QStringLiteral("PP%1").arg(k),
+                  {{x, 0, 0}, {x + 100, 0, 0}, {x + 100, 900, 0}, {x, 900, 0}, {x, 0, 0}});
     }
     addGrid(sc, "G1", 100, 100, -100, -100, 12, 400);
     auto form = open();
@@ -275,8 +266,7 @@ namespace {
 
 // Moving to another scenario, before or after a run, opens that scenario's tables; moving to another
 // grid opens its nodes and their dynamic rows.
-TEST_F(CalculateFormTest, AnotherScenarioOrGridShowsItsPointsGridsAndNodes)
-{
+TEST_F(CalculateFormTest, AnotherScenarioOrGridShowsItsPointsGridsAndNodes) {
     const int s1 = addScenario("S1", 0, 1);
     addRect(s1, "R1", 0, 1000, 0, 800);
     addPoint(s1, "P1", 100, 100, 500.0, 1);

@@ -458,11 +458,12 @@ TEST_F(DynamicRunTest, MeasuredRunStoresTheMeasuredDistanceExactly) {
 
     ASSERT_TRUE(run(DynamicRunKind::None, sc));
     EXPECT_EQ(scatRows(a), 4);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS R JOIN SCAT_POINTS_DYNAMIC M "
-                                    "ON M.SPD_SP_ID = R.SPDR_SP_ID AND M.SPD_DIST_TO_FACE = R.SPDR_DIST_TO_FACE "
-                                    "WHERE R.SPDR_SP_ID = %1")
-                         .arg(a)),
-              4);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS R JOIN SCAT_POINTS_DYNAMIC M "
+                              "ON M.SPD_SP_ID = R.SPDR_SP_ID AND M.SPD_DIST_TO_FACE = R.SPDR_DIST_TO_FACE "
+                              "WHERE R.SPDR_SP_ID = %1")
+                   .arg(a)),
+        4);
 }
 
 // Many points without measurements: one question, not one box per point; after a Yes the others
@@ -478,12 +479,14 @@ TEST_F(DynamicRunTest, MeasuredRunAsksOnceAboutPointsWithoutMeasurements) {
 
     ASSERT_TRUE(run(DynamicRunKind::None, sc));
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("Point E0 does not include any dynamic measurements")));
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(
+        QStringLiteral("Point E0 does not include any dynamic measurements")));
     EXPECT_EQ(dialogs.unusedAnswers(), 0);
     for (int i = 1; i < 3; ++i)
-        EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Point E%1 does not include any dynamic measurements and, "
-                                                           "therefore, does not have any face locations.")
-                                                .arg(i)))
+        EXPECT_TRUE(
+            feedback.lines.contains(QStringLiteral("Point E%1 does not include any dynamic measurements and, "
+                                                   "therefore, does not have any face locations.")
+                                        .arg(i)))
             << i;
     EXPECT_EQ(scatRows(a), 1);
 }
@@ -674,7 +677,8 @@ TEST_F(DynamicRunTest, AFaceStepBeyondTheOppositeEdgeIsRefused) {
         {kAdvanceEast, 200.0, true, QStringLiteral("Panel PNL1: West boundary > East boundary.") + suffix},
         {kAdvanceWest, 800.0, false, QStringLiteral("Panel: PNL1: West boundary > East boundary.") + suffix},
         {kAdvanceNorth, 200.0, true, QStringLiteral("Panel PNL1: South boundary > North boundary.") + suffix},
-        {kAdvanceSouth, 400.0, false, QStringLiteral("Panel: PNL1: South boundary > North boundary") + suffix},
+        {kAdvanceSouth, 400.0, false,
+         QStringLiteral("Panel: PNL1: South boundary > North boundary") + suffix},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "direction " << c.direction);

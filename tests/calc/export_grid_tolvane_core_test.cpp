@@ -20,8 +20,7 @@ using namespace kelb;
 
 namespace {
 
-TolvaneGrid grid(double xmin, double ymin, double xstep, double ystep, int columns, int rows)
-{
+TolvaneGrid grid(double xmin, double ymin, double xstep, double ystep, int columns, int rows) {
     TolvaneGrid g;
     g.xmin = xmin;
     g.ymin = ymin;
@@ -39,8 +38,7 @@ public:
     int cancelAfter = -1;
 
 protected:
-    void onProgressText(const QString& text) override
-    {
+    void onProgressText(const QString& text) override {
         texts << text;
         if (cancelAfter >= 0 && texts.size() >= cancelAfter)
             cancel();
@@ -49,8 +47,7 @@ protected:
 
 } // namespace
 
-TEST(TolvaneGridText, SmallGridWithAMissingNodeHasTheExactBytes)
-{
+TEST(TolvaneGridText, SmallGridWithAMissingNodeHasTheExactBytes) {
     // 3 columns x 2 rows, X from 100 to 140, Y from 200 to 220.
     TolvaneGrid g = grid(100, 200, 20, 20, 3, 2);
     EXPECT_TRUE(g.addNode(1, 1, false, 1.5));
@@ -74,8 +71,7 @@ TEST(TolvaneGridText, SmallGridWithAMissingNodeHasTheExactBytes)
     EXPECT_EQ(TolvaneGridText(g), expected);
 }
 
-TEST(TolvaneGridText, ExtentIsThatOfTheLastNode)
-{
+TEST(TolvaneGridText, ExtentIsThatOfTheLastNode) {
     // The stored maximum (105) does not fall on a node; the file names the last node's X (100),
     // so a reader's step (xmax - xmin) / cells is the grid's step again.
     TolvaneGrid g = grid(0, -50.5, 10, 2.5, 11, 3);
@@ -96,28 +92,28 @@ TEST(TolvaneGridText, ExtentIsThatOfTheLastNode)
     EXPECT_EQ(lines.last(), "");
 }
 
-TEST(TolvaneGridText, MissingRowsAndValuesAreWrittenNInPlace)
-{
+TEST(TolvaneGridText, MissingRowsAndValuesAreWrittenNInPlace) {
     TolvaneGrid g = grid(0, 0, 1, 1, 3, 3);
     g.addNode(1, 1, false, 1.0);
-    g.addNode(1, 3, false, 3.0);   // (1, 2) has no detail row
+    g.addNode(1, 3, false, 3.0);          // (1, 2) has no detail row
     g.addNode(2, 2, false, std::nullopt); // an elevation but no computed value
     g.addNode(3, 3, false, 9.0);
     EXPECT_FALSE(g.addNode(0, 1, false, 5.0));
     EXPECT_FALSE(g.addNode(4, 1, false, 5.0));
     EXPECT_FALSE(g.addNode(1, 4, false, 5.0));
-    const QByteArray nodes = TolvaneGridText(g).mid(QByteArray("0.0000\r\n0.0000\r\n2.0000\r\n2.0000\r\n2\r\n2\r\n").size());
+    const QByteArray nodes =
+        TolvaneGridText(g).mid(QByteArray("0.0000\r\n0.0000\r\n2.0000\r\n2.0000\r\n2\r\n2\r\n").size());
     EXPECT_EQ(nodes, "1.0000\r\nN\r\n3.0000\r\nN\r\nN\r\nN\r\nN\r\nN\r\n9.0000\r\n");
 }
 
-TEST(TolvaneGridText, RefusesGridsWithoutCellsAndNonFiniteNumbers)
-{
+TEST(TolvaneGridText, RefusesGridsWithoutCellsAndNonFiniteNumbers) {
     for (auto [columns, rows] : {std::pair{1, 5}, {5, 1}, {0, 3}, {-2, 3}}) {
         try {
             TolvaneGridText(grid(0, 0, 1, 1, columns, rows));
             ADD_FAILURE() << columns << " x " << rows << " accepted";
         } catch (const plat::Error& e) {
-            EXPECT_EQ(e.message(), "Invalid Grid Specification: The number of columns or number or rows is zero");
+            EXPECT_EQ(e.message(),
+                      "Invalid Grid Specification: The number of columns or number or rows is zero");
         }
     }
     TolvaneGrid g = grid(0, 0, 1, 1, 2, 2);
@@ -130,8 +126,7 @@ TEST(TolvaneGridText, RefusesGridsWithoutCellsAndNonFiniteNumbers)
     EXPECT_THROW(TolvaneGridText(g), plat::Error);
 }
 
-TEST(TolvaneGridText, ReportsTheCountAfterEachGridRow)
-{
+TEST(TolvaneGridText, ReportsTheCountAfterEachGridRow) {
     TolvaneGrid g = grid(0, 0, 1, 1, 25, 40); // 1,000 nodes
     RecordingFeedback feedback;
     TolvaneGridText(g, &feedback);
@@ -141,8 +136,7 @@ TEST(TolvaneGridText, ReportsTheCountAfterEachGridRow)
     EXPECT_EQ(feedback.processed(), 1000);
 }
 
-TEST(TolvaneQuantities, ListIndexSelectsTheColumn)
-{
+TEST(TolvaneQuantities, ListIndexSelectsTheColumn) {
     EXPECT_EQ(TolvaneQuantityColumn(0), "GPD_SU");
     EXPECT_EQ(TolvaneQuantityColumn(9), "GPD_GXY");
     EXPECT_EQ(TolvaneQuantityColumn(13), "GPD_Z");
@@ -151,8 +145,7 @@ TEST(TolvaneQuantities, ListIndexSelectsTheColumn)
     EXPECT_STREQ(kTolvaneQuantities[1].item, "Horizontal Diplacement X (Vx)");
 }
 
-TEST(WriteTolvaneGrid, WritesAndReplacesTheFile)
-{
+TEST(WriteTolvaneGrid, WritesAndReplacesTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("grid.grd");
     test::writeFile(path, "old contents");
@@ -163,8 +156,7 @@ TEST(WriteTolvaneGrid, WritesAndReplacesTheFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grid.grd"});
 }
 
-TEST(WriteTolvaneGrid, ExistingFileSurvivesARefusedGrid)
-{
+TEST(WriteTolvaneGrid, ExistingFileSurvivesARefusedGrid) {
     QTemporaryDir dir;
     const QString path = dir.filePath("grid.grd");
     test::writeFile(path, "keep me");
@@ -172,8 +164,7 @@ TEST(WriteTolvaneGrid, ExistingFileSurvivesARefusedGrid)
     EXPECT_EQ(test::readFile(path), "keep me");
 }
 
-TEST(WriteTolvaneGrid, ExistingFileSurvivesACancelledExport)
-{
+TEST(WriteTolvaneGrid, ExistingFileSurvivesACancelledExport) {
     QTemporaryDir dir;
     const QString path = dir.filePath("grid.grd");
     test::writeFile(path, "keep me");
@@ -183,8 +174,7 @@ TEST(WriteTolvaneGrid, ExistingFileSurvivesACancelledExport)
     EXPECT_EQ(test::readFile(path), "keep me");
 }
 
-TEST(WriteTolvaneGrid, ExistingFileSurvivesAFailedWrite)
-{
+TEST(WriteTolvaneGrid, ExistingFileSurvivesAFailedWrite) {
     QTemporaryDir dir;
     const QString path = dir.filePath("grid.grd");
     const QByteArray old(4000, 'x');
@@ -215,8 +205,7 @@ TEST(WriteTolvaneGrid, ExistingFileSurvivesAFailedWrite)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grid.grd"});
 }
 
-TEST(WriteTolvaneGrid, UnwritableFolderGivesTheFileMessage)
-{
+TEST(WriteTolvaneGrid, UnwritableFolderGivesTheFileMessage) {
     QTemporaryDir dir;
     try {
         WriteTolvaneGrid(dir.filePath("no such folder/grid.grd"), grid(0, 0, 1, 1, 2, 2));

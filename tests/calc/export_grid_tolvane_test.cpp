@@ -18,11 +18,12 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) { return kelb::test::readFileOrMissing(path); }
+QByteArray readAll(const QString& path) {
+    return kelb::test::readFileOrMissing(path);
+}
 
 // A user's earlier file with the content "old".
-bool writeOld(const QString& path)
-{
+bool writeOld(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write("old") == 3;
 }
@@ -32,8 +33,7 @@ protected:
     QTemporaryDir out;
     int grid = 0;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         FinalRunTest::SetUp();
         // Without the base (no master database) there is nothing to build on.
         if (HasFatalFailure())
@@ -41,20 +41,28 @@ protected:
         const int sc = addScenario("G", 0, 0);
         // 3 columns x 2 rows, X from 100 to 140, Y from 200 to 220.
         grid = addGrid(sc, "G1", 3, 2, 100, 200, 20, 10,
-                       {{"GP_XMIN", 100.0}, {"GP_XMAX", 140.0}, {"GP_XSTEP", 20.0}, {"GP_YMIN", 200.0},
-                        {"GP_YMAX", 220.0}, {"GP_YSTEP", 20.0}});
+                       {{"GP_XMIN", 100.0},
+                        {"GP_XMAX", 140.0},
+                        {"GP_XSTEP", 20.0},
+                        {"GP_YMIN", 200.0},
+                        {"GP_YMAX", 220.0},
+                        {"GP_YSTEP", 20.0}});
         exec(QString("update GRID_POINT_DETAILS set GPD_Z = GPD_COL + 10 * GPD_ROW, GPD_SU = -0.5 * GPD_COL "
-                     "where GPD_GP_ID = %1").arg(grid));
-        exec(QString("update GRID_POINT_DETAILS set GPD_Z = null where GPD_GP_ID = %1 and GPD_ROW = 2 and GPD_COL = 1").arg(grid));
-        exec(QString("update GRID_POINT_DETAILS set GPD_SU = null where GPD_GP_ID = %1 and GPD_ROW = 2 and GPD_COL = 2").arg(grid));
+                     "where GPD_GP_ID = %1")
+                 .arg(grid));
+        exec(QString("update GRID_POINT_DETAILS set GPD_Z = null where GPD_GP_ID = %1 and GPD_ROW = 2 and "
+                     "GPD_COL = 1")
+                 .arg(grid));
+        exec(QString("update GRID_POINT_DETAILS set GPD_SU = null where GPD_GP_ID = %1 and GPD_ROW = 2 and "
+                     "GPD_COL = 2")
+                 .arg(grid));
         g().CurrentGridID = grid;
     }
 };
 
 } // namespace
 
-TEST_F(ExportGridTolvaneTest, ShowsTheQuantitiesAndTheHelp)
-{
+TEST_F(ExportGridTolvaneTest, ShowsTheQuantitiesAndTheHelp) {
     TfrmExportGridTolvane form(*context);
     form.show();
     EXPECT_EQ(form.windowTitle(), "Export Grid to Tolvane");
@@ -68,8 +76,7 @@ TEST_F(ExportGridTolvaneTest, ShowsTheQuantitiesAndTheHelp)
     EXPECT_TRUE(form.Memo1->toPlainText().contains("2277.6045\n...\n...\n...\n"));
 }
 
-TEST_F(ExportGridTolvaneTest, WritesTheExactBytesOfTheGrid)
-{
+TEST_F(ExportGridTolvaneTest, WritesTheExactBytesOfTheGrid) {
     TfrmExportGridTolvane form(*context);
     form.show();
     const QString path = out.filePath("g.grd");
@@ -88,8 +95,7 @@ TEST_F(ExportGridTolvaneTest, WritesTheExactBytesOfTheGrid)
                                         "N\r\n22.0000\r\n23.0000\r\n"));
 }
 
-TEST_F(ExportGridTolvaneTest, RefusedGridAndCancelledDialogLeaveTheFile)
-{
+TEST_F(ExportGridTolvaneTest, RefusedGridAndCancelledDialogLeaveTheFile) {
     const QString path = out.filePath("keep.grd");
     ASSERT_TRUE(writeOld(path));
     TfrmExportGridTolvane form(*context);
@@ -100,12 +106,12 @@ TEST_F(ExportGridTolvaneTest, RefusedGridAndCancelledDialogLeaveTheFile)
     exec(QString("update GRID_POINTS set GP_GRID_ROWS = 1 where GP_ID = %1").arg(grid));
     dialogs.queuePath(path);
     form.btnExportTolvaneGridPointData->click();
-    EXPECT_EQ(kelb::test::messagesShown(dialogs).value(0), "Invalid Grid Specification: The number of columns or number or rows is zero");
+    EXPECT_EQ(kelb::test::messagesShown(dialogs).value(0),
+              "Invalid Grid Specification: The number of columns or number or rows is zero");
     EXPECT_EQ(readAll(path), QByteArray("old"));
 }
 
-TEST_F(ExportGridTolvaneTest, AddedExtensionAsksBeforeReplacingThatFile)
-{
+TEST_F(ExportGridTolvaneTest, AddedExtensionAsksBeforeReplacingThatFile) {
     const QString path = out.filePath("keep.grd");
     ASSERT_TRUE(writeOld(path));
     TfrmExportGridTolvane form(*context);

@@ -21,12 +21,13 @@ using Components = std::array<double, 10>;
 
 const char* const kNames[10] = {"SU", "TX", "TY", "VX", "VY", "KX", "KY", "EX", "EY", "GXY"};
 
-Components components(const kelb::TPointDeformation& d)
-{
+Components components(const kelb::TPointDeformation& d) {
     return {d.SU, d.TX, d.TY, d.VX, d.VY, d.KX, d.KY, d.EX, d.EY, d.GXY};
 }
 
-double stored(double v) { return plat::format::roundAsFormatted(u"%15.4e", v); }
+double stored(double v) {
+    return plat::format::roundAsFormatted(u"%15.4e", v);
+}
 
 struct Rect {
     double W, E, S, N;
@@ -41,8 +42,7 @@ struct Setting {
     double r() const { return Zs / tanB; }
 };
 
-kelb::ParcelKernel parcelOf(const std::vector<std::array<double, 2>>& outline, const Setting& s)
-{
+kelb::ParcelKernel parcelOf(const std::vector<std::array<double, 2>>& outline, const Setting& s) {
     kelb::ParcelKernel p;
     p.code = "PP";
     p.S = s.S;
@@ -56,16 +56,14 @@ kelb::ParcelKernel parcelOf(const std::vector<std::array<double, 2>>& outline, c
     return p;
 }
 
-std::vector<std::array<double, 2>> counterClockwise(const Rect& r)
-{
+std::vector<std::array<double, 2>> counterClockwise(const Rect& r) {
     return {{r.W, r.S}, {r.E, r.S}, {r.E, r.N}, {r.W, r.N}, {r.W, r.S}};
 }
 
 // Points around a rectangle: inside, outside, at 0.01, 0.1, 1 and 5 from each edge on both sides
 // (at a quarter and at the middle of the edge), as far diagonally off each corner (inside and
 // outside), and far away.
-std::vector<std::array<double, 2>> pointsAround(const Rect& r, double radius)
-{
+std::vector<std::array<double, 2>> pointsAround(const Rect& r, double radius) {
     std::vector<std::array<double, 2>> p;
     const double cx = (r.W + r.E) / 2, cy = (r.S + r.N) / 2, wx = r.E - r.W, wy = r.N - r.S;
     p.push_back({cx + 0.137 * wx, cy - 0.211 * wy});
@@ -106,8 +104,7 @@ constexpr double kCancellation = 1e-3;
 // when given, holds per point the summed magnitudes of the rectangles that form `rect`.
 void expectStoredEqual(const std::vector<Components>& poly, const std::vector<Components>& rect,
                        const std::vector<std::array<double, 2>>& points, const std::string& what,
-                       const std::vector<Components>* parts = nullptr)
-{
+                       const std::vector<Components>* parts = nullptr) {
     ASSERT_EQ(poly.size(), rect.size());
     for (int c = 0; c < 10; ++c) {
         double largest = 0;
@@ -126,16 +123,14 @@ void expectStoredEqual(const std::vector<Components>& poly, const std::vector<Co
     }
 }
 
-Components parcelAt(const kelb::ParcelKernel& parcel, const std::array<double, 2>& p, const Setting& s)
-{
+Components parcelAt(const kelb::ParcelKernel& parcel, const std::array<double, 2>& p, const Setting& s) {
     kelb::TPointDeformation d;
     EXPECT_TRUE(kelb::addParcelInfluence(parcel, p[0], p[1], s.Zs, d, false, nullptr));
     return components(d);
 }
 
 Components rectanglesAt(const std::vector<Rect>& rects, const std::array<double, 2>& p, const Setting& s,
-                        Components* magnitudes = nullptr)
-{
+                        Components* magnitudes = nullptr) {
     kelb::TPointDeformation d;
     if (magnitudes)
         magnitudes->fill(0.0);
@@ -153,15 +148,15 @@ Components rectanglesAt(const std::vector<Rect>& rects, const std::array<double,
 }
 
 // The rectangle's closed form with the accurate error function E(u) = erf(sqrt(pi) u) / 2.
-Components closedFormAt(const std::vector<Rect>& rects, const std::array<double, 2>& p, const Setting& s)
-{
+Components closedFormAt(const std::vector<Rect>& rects, const std::array<double, 2>& p, const Setting& s) {
     constexpr double pi = 3.141592653589793;
     auto E = [](double u) { return 0.5 * std::erf(std::sqrt(pi) * u); };
     auto G = [](double u) { return std::exp(-pi * u * u); };
     const double r = s.r(), Br = s.B * r;
     kelb::TPointDeformation d;
     for (const Rect& q : rects) {
-        const double u1 = (q.W - p[0]) / r, u2 = (q.E - p[0]) / r, u3 = (q.S - p[1]) / r, u4 = (q.N - p[1]) / r;
+        const double u1 = (q.W - p[0]) / r, u2 = (q.E - p[0]) / r, u3 = (q.S - p[1]) / r,
+                     u4 = (q.N - p[1]) / r;
         const double Dx = E(u1) - E(u2), Dy = E(u3) - E(u4);
         kelb::TPointDeformation t;
         t.SU = s.S * Dx * Dy;
@@ -185,12 +180,13 @@ struct RectCase {
     Setting setting;
 };
 
-void PrintTo(const RectCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParcelAsRectangle : public ::testing::TestWithParam<RectCase> {};
 
-TEST_P(ParcelAsRectangle, StoresTheRectanglesValues)
-{
+TEST_P(ParcelAsRectangle, StoresTheRectanglesValues) {
     const RectCase& t = GetParam();
     const kelb::ParcelKernel parcel = parcelOf(counterClockwise(t.rect), t.setting);
     const auto points = pointsAround(t.rect, t.setting.r());
@@ -209,11 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RectCase{"WideParcel", {0, 1000, 0, 800}, {}},
                       RectCase{"SquareSmallerThanTheRadius", {-100, 100, 300, 500}, {400, 1.5, -2.0, 0.35}},
                       RectCase{"NarrowStrip", {0, 1500, 0, 60}, {300, 2.5, 0.8, 0.3}},
-                      RectCase{"FarFromTheOrigin", {250000, 250400, 4100000, 4100300}, {650, 2.2, -1.7, 0.25}}),
+                      RectCase{
+                          "FarFromTheOrigin", {250000, 250400, 4100000, 4100300}, {650, 2.2, -1.7, 0.25}}),
     [](const ::testing::TestParamInfo<RectCase>& info) { return std::string(info.param.name); });
 
-TEST(FinalPolyRun, ClockwiseOutlineTurnedRoundGivesTheRectanglesValues)
-{
+TEST(FinalPolyRun, ClockwiseOutlineTurnedRoundGivesTheRectanglesValues) {
     const Rect r{0, 600, 0, 400};
     const Setting s{};
     std::vector<kelb::ParcelVertex> cw;
@@ -237,8 +233,7 @@ TEST(FinalPolyRun, ClockwiseOutlineTurnedRoundGivesTheRectanglesValues)
     expectStoredEqual(poly, rect, points, "turned");
 }
 
-TEST(FinalPolyRun, ConcaveLShapeGivesTheSumOfItsTwoRectangles)
-{
+TEST(FinalPolyRun, ConcaveLShapeGivesTheSumOfItsTwoRectangles) {
     // The L is the rectangle [0, 600] x [0, 300] and the one [0, 300] x [300, 700] above it.
     const Setting s{};
     const std::vector<Rect> parts{{0, 600, 0, 300}, {0, 300, 300, 700}};
@@ -267,14 +262,19 @@ TEST(FinalPolyRun, ConcaveLShapeGivesTheSumOfItsTwoRectangles)
     expectStoredEqual(poly, closed, points, "L against the accurate closed form");
 }
 
-TEST(FinalPolyRun, PointsAlongAnEdgeLineStayFinite)
-{
+TEST(FinalPolyRun, PointsAlongAnEdgeLineStayFinite) {
     // On the line of an edge, on the edge, at a vertex and just off it: the sweep sees the edge
     // edge-on or from a vertex, and every value stays finite.
     const Setting s{};
     const kelb::ParcelKernel parcel = parcelOf(counterClockwise({0, 100, 0, 100}), s);
-    for (const auto& p : std::vector<std::array<double, 2>>{
-             {50, 0}, {-30, 0}, {130, 100}, {100, 100}, {0, 0}, {1e-9, 50}, {50, 100 - 1e-12}, {0.04, 0.02}}) {
+    for (const auto& p : std::vector<std::array<double, 2>>{{50, 0},
+                                                            {-30, 0},
+                                                            {130, 100},
+                                                            {100, 100},
+                                                            {0, 0},
+                                                            {1e-9, 50},
+                                                            {50, 100 - 1e-12},
+                                                            {0.04, 0.02}}) {
         const Components d = parcelAt(parcel, p, s);
         for (int c = 0; c < 10; ++c)
             EXPECT_TRUE(std::isfinite(d[c])) << kNames[c] << " at (" << p[0] << ", " << p[1] << ")";
@@ -283,8 +283,7 @@ TEST(FinalPolyRun, PointsAlongAnEdgeLineStayFinite)
 
 // An active parcel without vertices adds nothing, also at a point level with its seam, where its
 // coefficients divide by a zero influence radius: the other parcels' sums stay as they were.
-TEST(FinalPolyRun, ParcelWithoutVerticesAddsNothing)
-{
+TEST(FinalPolyRun, ParcelWithoutVerticesAddsNothing) {
     kelb::ParcelKernel empty;
     empty.code = QStringLiteral("PP0");
     empty.S = -1.2;

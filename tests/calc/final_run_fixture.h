@@ -15,8 +15,7 @@ namespace kelb::test {
 
 class FinalRunTest : public AppFormTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AppFormTest::SetUp();
         // Without the base (no master database) there is nothing to build on.
         if (HasFatalFailure())
@@ -26,10 +25,8 @@ protected:
     }
 
 public:
-
     /// Inserts a row with bound values and answers its key.
-    int insert(const QString& table, const QString& key, const QVariantMap& values)
-    {
+    int insert(const QString& table, const QString& key, const QVariantMap& values) {
         QStringList columns, params;
         for (auto it = values.begin(); it != values.end(); ++it) {
             columns << it.key();
@@ -46,22 +43,24 @@ public:
         return id;
     }
 
-    int addScenario(const QString& code, int minePlan, int predPoints, int active = 1)
-    {
+    int addScenario(const QString& code, int minePlan, int predPoints, int active = 1) {
         return insert("SCENARIOS", "SC_ID",
-                      {{"SC_PR_ID", projectId}, {"SC_CODE", code}, {"SC_ACTIVE_OPT", active},
-                       {"SC_MINE_PLAN_OPT", minePlan}, {"SC_PRED_POINTS_OPT", predPoints}, {"SC_CALC_DYNAM_ON_MEAS", 0}});
+                      {{"SC_PR_ID", projectId},
+                       {"SC_CODE", code},
+                       {"SC_ACTIVE_OPT", active},
+                       {"SC_MINE_PLAN_OPT", minePlan},
+                       {"SC_PRED_POINTS_OPT", predPoints},
+                       {"SC_CALC_DYNAM_ON_MEAS", 0}});
     }
 
     /// A rectangular panel [W, E] x [S, N] with seam elevation 0, tanB 2, thickness 2 m, factor 60 %,
     /// strain coefficient 0.3; `extra` overrides or adds columns.
-    int addRect(int sc, const QString& code, double W, double E, double S, double N, QVariantMap extra = {})
-    {
-        QVariantMap v{{"RP_SC_ID", sc},         {"RP_CODE", code},          {"RP_ACTIVE_OPT", 1},
-                      {"RP_PARCEL_OPT", 0},     {"RP_WEST_BOUNDARY", W},    {"RP_EAST_BOUNDARY", E},
-                      {"RP_SOUTH_BOUNDARY", S}, {"RP_NORTH_BOUNDARY", N},   {"RP_ELEVATION", 0.0},
+    int addRect(int sc, const QString& code, double W, double E, double S, double N, QVariantMap extra = {}) {
+        QVariantMap v{{"RP_SC_ID", sc},           {"RP_CODE", code},        {"RP_ACTIVE_OPT", 1},
+                      {"RP_PARCEL_OPT", 0},       {"RP_WEST_BOUNDARY", W},  {"RP_EAST_BOUNDARY", E},
+                      {"RP_SOUTH_BOUNDARY", S},   {"RP_NORTH_BOUNDARY", N}, {"RP_ELEVATION", 0.0},
                       {"RP_EXTR_THICKNESS", 2.0}, {"RP_SUBS_FACTOR", 60.0}, {"RP_SUBS_FACTOR_OPT", 0},
-                      {"RP_BS_STRAIN", 0.3},    {"RP_TANB", 2.0},           {"RP_SLOPE_COEFF", 0.5},
+                      {"RP_BS_STRAIN", 0.3},      {"RP_TANB", 2.0},         {"RP_SLOPE_COEFF", 0.5},
                       {"RP_EDGE_EFFECT_OPT", 0}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             v[it.key()] = it.value();
@@ -70,8 +69,7 @@ public:
 
     /// A parcel with the same coefficients as addRect and the given vertices (x, y, z) in order.
     int addParcel(int sc, const QString& code, const std::vector<std::array<double, 3>>& vertices,
-                  QVariantMap extra = {})
-    {
+                  QVariantMap extra = {}) {
         QVariantMap v{{"PP_SC_ID", sc},           {"PP_CODE", code},        {"PP_ACTIVE_OPT", 1},
                       {"PP_PARCEL_OPT", 0},       {"PP_ELEVATION", 0.0},    {"PP_ELEVATION_AVG_OPT", 1},
                       {"PP_EXTR_THICKNESS", 2.0}, {"PP_SUBS_FACTOR", 60.0}, {"PP_SUBS_FACTOR_OPT", 0},
@@ -83,15 +81,19 @@ public:
         int order = 1;
         for (const auto& p : vertices)
             insert("POLY_PANEL_POINTS", "PPP_ID",
-                   {{"PPP_SC_ID", sc}, {"PPP_PP_ID", pp}, {"PPP_ORDER", order++}, {"PPP_ACTIVE_OPT", 1},
-                    {"PPP_X", p[0]}, {"PPP_Y", p[1]}, {"PPP_Z", p[2]}});
+                   {{"PPP_SC_ID", sc},
+                    {"PPP_PP_ID", pp},
+                    {"PPP_ORDER", order++},
+                    {"PPP_ACTIVE_OPT", 1},
+                    {"PPP_X", p[0]},
+                    {"PPP_Y", p[1]},
+                    {"PPP_Z", p[2]}});
         return pp;
     }
 
     int addPoint(int sc, const QString& code, double x, double y, std::optional<double> z, int order,
-                 QVariantMap extra = {})
-    {
-        QVariantMap v{{"SP_SC_ID", sc}, {"SP_CODE", code}, {"SP_ACTIVE_OPT", 1}, {"SP_ORDER", order},
+                 QVariantMap extra = {}) {
+        QVariantMap v{{"SP_SC_ID", sc}, {"SP_CODE", code}, {"SP_ACTIVE_OPT", 1},     {"SP_ORDER", order},
                       {"SP_X", x},      {"SP_Y", y},       {"SP_SLOPE_CORR_OPT", 0}, {"SP_ROT_ANGLE", 0.0}};
         v["SP_Z"] = z ? QVariant(*z) : QVariant();
         for (auto it = extra.begin(); it != extra.end(); ++it)
@@ -101,17 +103,21 @@ public:
 
     /// A grid of `cols` x `rows` nodes from (x0, y0) with spacing `step` and elevation `z`.
     int addGrid(int sc, const QString& code, int cols, int rows, double x0, double y0, double step, double z,
-                QVariantMap extra = {})
-    {
-        QVariantMap v{{"GP_SC_ID", sc},        {"GP_CODE", code},          {"GP_ACTIVE_OPT", 1},
-                      {"GP_GRID_COLUMNS", cols}, {"GP_GRID_ROWS", rows},   {"GP_SLOPE_CORR_OPT", 0},
+                QVariantMap extra = {}) {
+        QVariantMap v{{"GP_SC_ID", sc},
+                      {"GP_CODE", code},
+                      {"GP_ACTIVE_OPT", 1},
+                      {"GP_GRID_COLUMNS", cols},
+                      {"GP_GRID_ROWS", rows},
+                      {"GP_SLOPE_CORR_OPT", 0},
                       {"GP_GPD_NO_POINTS", cols * rows}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             v[it.key()] = it.value();
         const int gp = insert("GRID_POINTS", "GP_ID", v);
         plat::db::Transaction t(&db());
-        plat::db::Statement s(&t, QStringLiteral("insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, "
-                                                 "GPD_Z, GPD_COL, GPD_ROW) values (:S, :G, :X, :Y, :Z, :C, :R)"));
+        plat::db::Statement s(
+            &t, QStringLiteral("insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, "
+                               "GPD_Z, GPD_COL, GPD_ROW) values (:S, :G, :X, :Y, :Z, :C, :R)"));
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= cols; ++c) {
                 s.param("S").setInteger(sc);
@@ -128,8 +134,7 @@ public:
     }
 
     /// The rows of `sql` as lists of values (read in a fresh transaction).
-    std::vector<QVariantList> rows(const QString& sql)
-    {
+    std::vector<QVariantList> rows(const QString& sql) {
         plat::db::Transaction t(&db(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
         plat::db::Statement q(&t, sql);
         std::vector<QVariantList> out;
@@ -145,8 +150,7 @@ public:
     }
 
     /// Every row of the scenario tables, values in full precision: equal dumps are equal data.
-    QString dump()
-    {
+    QString dump() {
         QString out;
         for (const char* t : {"SCENARIOS", "RECT_PANELS", "POLY_PANELS", "POLY_PANEL_POINTS", "SCAT_POINTS",
                               "GRID_POINTS", "GRID_POINT_DETAILS"}) {
@@ -162,9 +166,10 @@ public:
     }
 
     /// SC_DATE_CALC_FIN_LAST of the scenario is set.
-    bool stamped(int sc)
-    {
-        return !rows(QStringLiteral("select SC_DATE_CALC_FIN_LAST from SCENARIOS where SC_ID = %1").arg(sc))[0][0].isNull();
+    bool stamped(int sc) {
+        return !rows(QStringLiteral("select SC_DATE_CALC_FIN_LAST from SCENARIOS where SC_ID = %1")
+                         .arg(sc))[0][0]
+                    .isNull();
     }
 
     int projectId = 0;

@@ -30,20 +30,21 @@ protected:
     void onInfo(const QString& line) override { lines << line; }
 };
 
-double F(double v) { return kelb::storedValue(v); }
+double F(double v) {
+    return kelb::storedValue(v);
+}
 
 class FinalRunDbTest : public FinalRunTest {
 protected:
-    kelb::FinalRunResult run(int sc, kelb::FinalRunOptions options = {})
-    {
+    kelb::FinalRunResult run(int sc, kelb::FinalRunOptions options = {}) {
         recorder.lines.clear();
-        kelb::FinalRunResult r = kelb::RunFinalCalculation(context->DMMain->IBTransAC1, sc, options, &recorder);
+        kelb::FinalRunResult r =
+            kelb::RunFinalCalculation(context->DMMain->IBTransAC1, sc, options, &recorder);
         if (context->DMMain->IBTransAC1.inTransaction())
             context->DMMain->IBTransAC1.commit();
         return r;
     }
-    std::vector<double> scatteredResults(int spId)
-    {
+    std::vector<double> scatteredResults(int spId) {
         const auto r = rows(QStringLiteral("select %1 from SCAT_POINTS where SP_ID = %2")
                                 .arg(kelb::scatteredResultColumns().join(","))
                                 .arg(spId));
@@ -59,24 +60,23 @@ protected:
 struct Rect {
     double W, E, S, N, S_, B, elev, tanb;
 };
-kelb::TPointDeformation rectSum(const std::vector<Rect>& panels, double x, double y, double z)
-{
+kelb::TPointDeformation rectSum(const std::vector<Rect>& panels, double x, double y, double z) {
     kelb::TPointDeformation d;
     for (const Rect& p : panels)
         d += kelb::RectPanelInfluence(p.W - x, p.E - x, p.S - y, p.N - y, (z - p.elev) / p.tanb, p.S_, p.B);
     return d;
 }
 
-TEST(FinalPolyKernel, VertexDirectionIsTheAzimuthHelpersAngle)
-{
-    const double cases[][2] = {{1, 0},     {0, 1},     {-1, 0},   {0, -1},     {3, 4},      {-3, 4}, {-3, -4},
-                               {3, -4},    {0.04, 0},  {0, 0.04}, {0.05, 0.0}, {0.051, 0.01}, {1e-30, 2}, {-7, 1e-30}};
+TEST(FinalPolyKernel, VertexDirectionIsTheAzimuthHelpersAngle) {
+    const double cases[][2] = {{1, 0},      {0, 1},        {-1, 0},    {0, -1},    {3, 4},
+                               {-3, 4},     {-3, -4},      {3, -4},    {0.04, 0},  {0, 0.04},
+                               {0.05, 0.0}, {0.051, 0.01}, {1e-30, 2}, {-7, 1e-30}};
     for (const auto& c : cases) {
         double angle = -1;
         const bool defined = kelb::PolyVertexDirection(c[0], c[1], angle);
         const double helper = kelb::AzimuthFromDeltas(1, 1, c[0], c[1]);
-        const bool helperDefined = !(plat::format::roundToDecimals(c[0], 1) == 0.0 &&
-                                     plat::format::roundToDecimals(c[1], 1) == 0.0);
+        const bool helperDefined =
+            !(plat::format::roundToDecimals(c[0], 1) == 0.0 && plat::format::roundToDecimals(c[1], 1) == 0.0);
         EXPECT_EQ(defined, helperDefined) << c[0] << "," << c[1];
         if (defined) {
             EXPECT_EQ(angle, helper) << c[0] << "," << c[1];
@@ -84,8 +84,7 @@ TEST(FinalPolyKernel, VertexDirectionIsTheAzimuthHelpersAngle)
     }
 }
 
-TEST(FinalPolyKernel, SquareParcelAgreesWithTheRectangleKernel)
-{
+TEST(FinalPolyKernel, SquareParcelAgreesWithTheRectangleKernel) {
     kelb::ParcelKernel parcel;
     parcel.code = "PP";
     parcel.S = -1.2;
@@ -95,16 +94,28 @@ TEST(FinalPolyKernel, SquareParcelAgreesWithTheRectangleKernel)
     parcel.y = {0, 0, 800, 800, 0};
     parcel.z = {0, 0, 0, 0, 0};
     std::vector<std::array<double, 10>> polys, rects;
-    for (const auto& p : std::vector<std::array<double, 2>>{{500, 400},   {225, 400},    {100, 500},  {30, 300},
-                                                            {-150, 900},  {1100, -50},   {700, 790},  {0.01, 400},
-                                                            {-0.1, 250},  {1000.5, 200}, {640, 799.99}, {380, -1},
-                                                            {5, 5},       {995, 805}}) {
+    for (const auto& p : std::vector<std::array<double, 2>>{{500, 400},
+                                                            {225, 400},
+                                                            {100, 500},
+                                                            {30, 300},
+                                                            {-150, 900},
+                                                            {1100, -50},
+                                                            {700, 790},
+                                                            {0.01, 400},
+                                                            {-0.1, 250},
+                                                            {1000.5, 200},
+                                                            {640, 799.99},
+                                                            {380, -1},
+                                                            {5, 5},
+                                                            {995, 805}}) {
         kelb::TPointDeformation poly;
         ASSERT_TRUE(kelb::addParcelInfluence(parcel, p[0], p[1], 500.0, poly, false, nullptr));
         const kelb::TPointDeformation rect =
             kelb::RectPanelInfluence(0 - p[0], 1000 - p[0], 0 - p[1], 800 - p[1], 250.0, -1.2, 0.3);
-        polys.push_back({poly.SU, poly.TX, poly.TY, poly.VX, poly.VY, poly.KX, poly.KY, poly.EX, poly.EY, poly.GXY});
-        rects.push_back({rect.SU, rect.TX, rect.TY, rect.VX, rect.VY, rect.KX, rect.KY, rect.EX, rect.EY, rect.GXY});
+        polys.push_back(
+            {poly.SU, poly.TX, poly.TY, poly.VX, poly.VY, poly.KX, poly.KY, poly.EX, poly.EY, poly.GXY});
+        rects.push_back(
+            {rect.SU, rect.TX, rect.TY, rect.VX, rect.VY, rect.KX, rect.KY, rect.EX, rect.EY, rect.GXY});
     }
     // Equal in the four digits the runs store, close to the edges too; components below 1e-7 of
     // their largest value are left out (both kernels form them by cancellation).
@@ -120,8 +131,7 @@ TEST(FinalPolyKernel, SquareParcelAgreesWithTheRectangleKernel)
     }
 }
 
-TEST(FinalPolyKernel, PointOnAVertexStaysFinite)
-{
+TEST(FinalPolyKernel, PointOnAVertexStaysFinite) {
     kelb::ParcelKernel parcel;
     parcel.S = -1;
     parcel.B = 0.3;
@@ -136,8 +146,7 @@ TEST(FinalPolyKernel, PointOnAVertexStaysFinite)
     EXPECT_LT(d.SU, 0);
 }
 
-TEST(FinalRunValues, StoredValueIsTheFormattedText)
-{
+TEST(FinalRunValues, StoredValueIsTheFormattedText) {
     for (double v : {-1.23456, 0.000123449, 9.99951e7, -2.5e-21, 1234.5, -0.00012345})
         EXPECT_EQ(kelb::storedValue(v), kelb::storedValueText(v).trimmed().toDouble()) << v;
     EXPECT_EQ(kelb::storedValueText(-1.23456), "    -1.235E+000");
@@ -146,8 +155,7 @@ TEST(FinalRunValues, StoredValueIsTheFormattedText)
     EXPECT_THROW(kelb::storedValue(HUGE_VAL), plat::Error);
 }
 
-TEST(FinalRunValues, StoredValueRoundsAsTheFormatterOverEveryMagnitude)
-{
+TEST(FinalRunValues, StoredValueRoundsAsTheFormatterOverEveryMagnitude) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
     std::uniform_int_distribution<int> exponent(-25, 25);
@@ -156,23 +164,29 @@ TEST(FinalRunValues, StoredValueRoundsAsTheFormatterOverEveryMagnitude)
         ASSERT_EQ(kelb::storedValue(v), plat::format::roundToSignificant(kelb::ZeroIfTiny(v), 4)) << v;
     }
     // Halves, carries and the largest and smallest normal magnitudes.
-    for (double v : {1.00005, 9.99950, 9.99949999, 0.125, 1.2345e-20, 99995.0, 1.7e308, -2.2250738585072014e-308 * 1e20,
-                     -0.000123450, 5.0e-20, 999.95})
+    for (double v : {1.00005, 9.99950, 9.99949999, 0.125, 1.2345e-20, 99995.0, 1.7e308,
+                     -2.2250738585072014e-308 * 1e20, -0.000123450, 5.0e-20, 999.95})
         EXPECT_EQ(kelb::storedValue(v), plat::format::roundToSignificant(kelb::ZeroIfTiny(v), 4)) << v;
 }
 
-TEST_F(FinalRunDbTest, RectangularScatteredRunStoresTheKernelValues)
-{
+TEST_F(FinalRunDbTest, RectangularScatteredRunStoresTheKernelValues) {
     const int sc = addScenario("SC1", 0, 1);
     addRect(sc, "R1", 0, 1000, 0, 800, {{"RP_EDGE_EFFECT_OPT", 3}, {"RP_EDGE_EFFECT_AVERAGE", 40.0}});
     addRect(sc, "R2", 1200, 1500, 100, 700,
-            {{"RP_PARCEL_OPT", 1}, {"RP_SUBS_FACTOR_OPT", 1}, {"RP_SUBS_FACTOR_AUTO_CALC", 30.0},
-             {"RP_EDGE_EFFECT_OPT", 1}, {"RP_WEST_BOUNDARY_EDGE_AUTO", 10.0}, {"RP_EAST_BOUNDARY_EDGE_AUTO", 20.0},
-             {"RP_SOUTH_BOUNDARY_EDGE_AUTO", 30.0}, {"RP_NORTH_BOUNDARY_EDGE_AUTO", 40.0}, {"RP_SLOPE_COEFF", 0.8}});
+            {{"RP_PARCEL_OPT", 1},
+             {"RP_SUBS_FACTOR_OPT", 1},
+             {"RP_SUBS_FACTOR_AUTO_CALC", 30.0},
+             {"RP_EDGE_EFFECT_OPT", 1},
+             {"RP_WEST_BOUNDARY_EDGE_AUTO", 10.0},
+             {"RP_EAST_BOUNDARY_EDGE_AUTO", 20.0},
+             {"RP_SOUTH_BOUNDARY_EDGE_AUTO", 30.0},
+             {"RP_NORTH_BOUNDARY_EDGE_AUTO", 40.0},
+             {"RP_SLOPE_COEFF", 0.8}});
     addRect(sc, "R3", 0, 5000, 0, 5000, {{"RP_ACTIVE_OPT", 0}});
     const int p1 = addPoint(sc, "P1", 250, 400, 500.0, 1);
-    const int p2 = addPoint(sc, "P2", 1100, 300, 520.0, 2,
-                            {{"SP_SLOPE_CORR_OPT", 1}, {"SP_SLOPE_ASPECT_ANGLE", 30.0}, {"SP_SLOPE_ANGLE", 10.0}});
+    const int p2 =
+        addPoint(sc, "P2", 1100, 300, 520.0, 2,
+                 {{"SP_SLOPE_CORR_OPT", 1}, {"SP_SLOPE_ASPECT_ANGLE", 30.0}, {"SP_SLOPE_ANGLE", 10.0}});
     const int p3 = addPoint(sc, "P3", 980, 780, 480.0, 3, {{"SP_ROT_ANGLE", 30.0}});
     const int p4 = addPoint(sc, "P4", 500, 500, 500.0, 4, {{"SP_ACTIVE_OPT", 0}});
     exec(QStringLiteral("update SCENARIOS set SC_RP_COUNT = 3, SC_SP_COUNT = 3 where SC_ID = %1").arg(sc));
@@ -185,7 +199,8 @@ TEST_F(FinalRunDbTest, RectangularScatteredRunStoresTheKernelValues)
     EXPECT_TRUE(recorder.lines.contains("Calculated Deformations for 2 points"));
     EXPECT_EQ(recorder.lines.last(), "Calculations completed for a total of 3 points");
 
-    const std::vector<Rect> panels{{40, 960, 40, 760, -1.2, 0.3, 0, 2}, {1210, 1480, 130, 660, 0.6, 0.3, 0, 2}};
+    const std::vector<Rect> panels{{40, 960, 40, 760, -1.2, 0.3, 0, 2},
+                                   {1210, 1480, 130, 660, 0.6, 0.3, 0, 2}};
     const double C = 0.8; // the last active panel's slope coefficient
     struct Case {
         int id;
@@ -204,7 +219,8 @@ TEST_F(FinalRunDbTest, RectangularScatteredRunStoresTheKernelValues)
         }
         const double a = -c.rot * 0.017453292519943295769;
         const double vxr = vxs * std::cos(a) - vys * std::sin(a), vyr = vxs * std::sin(a) + vys * std::cos(a);
-        const double txr = d.TX * std::cos(a) - d.TY * std::sin(a), tyr = d.TX * std::sin(a) + d.TY * std::cos(a);
+        const double txr = d.TX * std::cos(a) - d.TY * std::sin(a),
+                     tyr = d.TX * std::sin(a) + d.TY * std::cos(a);
         const std::vector<double> expected{F(d.SU),
                                            F(100 * d.TX),
                                            F(100 * d.TY),
@@ -234,42 +250,50 @@ TEST_F(FinalRunDbTest, RectangularScatteredRunStoresTheKernelValues)
     EXPECT_TRUE(std::isnan(scatteredResults(p4)[0]));
 }
 
-TEST_F(FinalRunDbTest, RectangularGridRunStoresResultsAndGroundStrainsOfEveryGrid)
-{
+TEST_F(FinalRunDbTest, RectangularGridRunStoresResultsAndGroundStrainsOfEveryGrid) {
     const int sc = addScenario("SCG", 0, 0);
     addRect(sc, "R1", 0, 600, 0, 500,
-            {{"RP_EDGE_EFFECT_OPT", 2}, {"RP_WEST_BOUNDARY_EDGE", 5.0}, {"RP_EAST_BOUNDARY_EDGE", 6.0},
-             {"RP_SOUTH_BOUNDARY_EDGE", 7.0}, {"RP_NORTH_BOUNDARY_EDGE", 8.0}});
+            {{"RP_EDGE_EFFECT_OPT", 2},
+             {"RP_WEST_BOUNDARY_EDGE", 5.0},
+             {"RP_EAST_BOUNDARY_EDGE", 6.0},
+             {"RP_SOUTH_BOUNDARY_EDGE", 7.0},
+             {"RP_NORTH_BOUNDARY_EDGE", 8.0}});
     const int g1 = addGrid(sc, "G1", 6, 5, -100, -100, 150, 400);
     const int g2 = addGrid(sc, "G2", 4, 4, 0, 0, 100, 300, {{"GP_SLOPE_CORR_OPT", 1}});
     addGrid(sc, "G3", 3, 3, 0, 0, 100, 300, {{"GP_ACTIVE_OPT", 0}});
-    exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_Z = null where GPD_GP_ID = %1 and GPD_COL = 1 and GPD_ROW = 1")
-             .arg(g1));
-    exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_SLOPE_ASPECT_ANGLE = 45, GPD_SLOPE_ANGLE = 5 where GPD_GP_ID = %1")
+    exec(
+        QStringLiteral(
+            "update GRID_POINT_DETAILS set GPD_Z = null where GPD_GP_ID = %1 and GPD_COL = 1 and GPD_ROW = 1")
+            .arg(g1));
+    exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_SLOPE_ASPECT_ANGLE = 45, GPD_SLOPE_ANGLE = 5 "
+                        "where GPD_GP_ID = %1")
              .arg(g2));
 
     const kelb::FinalRunResult r = run(sc);
     ASSERT_TRUE(r.completed) << r.abortMessage.toStdString();
     EXPECT_TRUE(stamped(sc));
-    for (const char* line : {"Number of rectangular parcels: 1", "Number of grid datasets: 2", "Grid dataset number: 1",
-                             "Grid dataset total points: 30", "Grid dataset number: 2", "Calculated Deformations for 5 points",
-                             "Calculations completed for a total of 46 points", "Ground strain calculations started",
-                             "Ground strain calculations end"})
+    for (const char* line :
+         {"Number of rectangular parcels: 1", "Number of grid datasets: 2", "Grid dataset number: 1",
+          "Grid dataset total points: 30", "Grid dataset number: 2", "Calculated Deformations for 5 points",
+          "Calculations completed for a total of 46 points", "Ground strain calculations started",
+          "Ground strain calculations end"})
         EXPECT_TRUE(recorder.lines.contains(line)) << line;
 
     const std::vector<Rect> panels{{5, 594, 7, 492, -1.2, 0.3, 0, 2}};
     // The null node: every result and ground strain null.
-    const auto nullNode = rows(QStringLiteral("select %1 from GRID_POINT_DETAILS where GPD_GP_ID = %2 and GPD_COL = 1 "
-                                              "and GPD_ROW = 1")
-                                   .arg(kelb::gridResultColumns().join(","))
-                                   .arg(g1));
+    const auto nullNode =
+        rows(QStringLiteral("select %1 from GRID_POINT_DETAILS where GPD_GP_ID = %2 and GPD_COL = 1 "
+                            "and GPD_ROW = 1")
+                 .arg(kelb::gridResultColumns().join(","))
+                 .arg(g1));
     for (const QVariant& v : nullNode.at(0))
         EXPECT_TRUE(v.isNull());
     // An interior node of the slope-corrected grid: values and the central-difference ground strains.
-    const auto node = rows(QStringLiteral("select %1 from GRID_POINT_DETAILS where GPD_GP_ID = %2 and GPD_COL = 2 and "
-                                          "GPD_ROW = 3")
-                               .arg(kelb::gridResultColumns().join(","))
-                               .arg(g2))[0];
+    const auto node =
+        rows(QStringLiteral("select %1 from GRID_POINT_DETAILS where GPD_GP_ID = %2 and GPD_COL = 2 and "
+                            "GPD_ROW = 3")
+                 .arg(kelb::gridResultColumns().join(","))
+                 .arg(g2))[0];
     auto sums = [&](double x, double y) {
         kelb::PointDeformationSum s;
         s.d = rectSum(panels, x, y, 300);
@@ -291,7 +315,8 @@ TEST_F(FinalRunDbTest, RectangularGridRunStoresResultsAndGroundStrainsOfEveryGri
     EXPECT_NEAR(node[16].toDouble(), F(1000 * eyg), 1e-3 * std::fabs(F(1000 * eyg)));
     EXPECT_NEAR(node[17].toDouble(), F(1000 * gxyg), 1e-3 * std::fabs(F(1000 * gxyg)) + 1e-12);
     // The first grid's strains are written too, also next to its null node.
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_EXG is null")
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_EXG is null")
                          .arg(g1)),
               1);
 }
@@ -305,8 +330,7 @@ struct AbortCase {
 
 class FinalRunAbortTest : public FinalRunDbTest, public ::testing::WithParamInterface<AbortCase> {};
 
-TEST_P(FinalRunAbortTest, AbortsWithItsMessageAndLeavesTheDatabaseAsItWas)
-{
+TEST_P(FinalRunAbortTest, AbortsWithItsMessageAndLeavesTheDatabaseAsItWas) {
     const AbortCase& c = GetParam();
     const int sc = addScenario("SCA", c.minePlan, c.predPoints);
     c.setup(*this, sc);
@@ -348,13 +372,15 @@ INSTANTIATE_TEST_SUITE_P(
                       t.addRect(sc, "R1", 0, 100, 0, 100);
                       t.addPoint(sc, "P1", 0, 0, -5.0, 1);
                   },
-                  "Panel: R1: It seems that surface points are below the extracted horizon. Calculations can not continue."},
-        AbortCase{"GridNodeBelowSeam", 0, 0,
-                  [](FinalRunDbTest& t, int sc) {
-                      t.addRect(sc, "R1", 0, 100, 0, 100);
-                      t.addGrid(sc, "G1", 2, 2, 0, 0, 10, -5);
-                  },
-                  "Panel: R1: It seems that surface points are below the extracted horizon.\r\nProcedure Aborted."},
+                  "Panel: R1: It seems that surface points are below the extracted horizon. Calculations can "
+                  "not continue."},
+        AbortCase{
+            "GridNodeBelowSeam", 0, 0,
+            [](FinalRunDbTest& t, int sc) {
+                t.addRect(sc, "R1", 0, 100, 0, 100);
+                t.addGrid(sc, "G1", 2, 2, 0, 0, 10, -5);
+            },
+            "Panel: R1: It seems that surface points are below the extracted horizon.\r\nProcedure Aborted."},
         AbortCase{"AverageEdgeWiderThanThePanel", 0, 1,
                   [](FinalRunDbTest& t, int sc) {
                       t.addRect(sc, "R1", 0, 1000, 0, 2000,
@@ -365,7 +391,8 @@ INSTANTIATE_TEST_SUITE_P(
         AbortCase{"ManualEdgesCrossAlongY", 0, 1,
                   [](FinalRunDbTest& t, int sc) {
                       t.addRect(sc, "R1", 0, 1000, 0, 100,
-                                {{"RP_EDGE_EFFECT_OPT", 2}, {"RP_SOUTH_BOUNDARY_EDGE", 60.0},
+                                {{"RP_EDGE_EFFECT_OPT", 2},
+                                 {"RP_SOUTH_BOUNDARY_EDGE", 60.0},
                                  {"RP_NORTH_BOUNDARY_EDGE", 60.0}});
                       t.addPoint(sc, "P1", 0, 0, 100.0, 1);
                   },
@@ -385,8 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Panel: PP2: Strain Coefficient should be > 0.\r\nProcedure Aborted."}),
     [](const ::testing::TestParamInfo<AbortCase>& info) { return std::string(info.param.name); });
 
-TEST_F(FinalRunDbTest, SquareParcelStoresTheSameResultsAsTheRectangle)
-{
+TEST_F(FinalRunDbTest, SquareParcelStoresTheSameResultsAsTheRectangle) {
     const int rectSc = addScenario("RECT", 0, 1);
     const int polySc = addScenario("POLY", 1, 1);
     addRect(rectSc, "R1", 0, 1000, 0, 800);
@@ -395,7 +421,8 @@ TEST_F(FinalRunDbTest, SquareParcelStoresTheSameResultsAsTheRectangle)
     int order = 1;
     for (double x : {-100.0, -1.0, 0.1, 150.0, 480.0, 905.0, 999.99, 1005.0})
         for (double y : {-5.0, 0.01, 50.0, 400.0, 770.0, 800.1}) {
-            pairs.emplace_back(addPoint(rectSc, "P", x, y, 500.0, order), addPoint(polySc, "P", x, y, 500.0, order));
+            pairs.emplace_back(addPoint(rectSc, "P", x, y, 500.0, order),
+                               addPoint(polySc, "P", x, y, 500.0, order));
             ++order;
         }
     ASSERT_TRUE(run(rectSc).completed);
@@ -424,8 +451,7 @@ TEST_F(FinalRunDbTest, SquareParcelStoresTheSameResultsAsTheRectangle)
     }
 }
 
-TEST_F(FinalRunDbTest, ClockwiseParcelIsClosedAndReorientedOnce)
-{
+TEST_F(FinalRunDbTest, ClockwiseParcelIsClosedAndReorientedOnce) {
     const int cw = addScenario("CW", 1, 1);
     const int ccw = addScenario("CCW", 1, 1);
     const int parcel = addParcel(cw, "PP1", kClockwise);
@@ -438,25 +464,27 @@ TEST_F(FinalRunDbTest, ClockwiseParcelIsClosedAndReorientedOnce)
     EXPECT_TRUE(recorder.lines.contains("Rotate Parcel Ended"));
     EXPECT_TRUE(recorder.lines.contains("Start calculations"));
     EXPECT_TRUE(recorder.lines.last().startsWith("Elapsed time: "));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from POLY_PANEL_POINTS where PPP_PP_ID = %1").arg(parcel)), 5);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from POLY_PANEL_POINTS where PPP_PP_ID = %1").arg(parcel)), 5);
     const QString outline = dump();
     ASSERT_TRUE(run(ccw).completed);
     EXPECT_EQ(scatteredResults(a), scatteredResults(b));
 
     ASSERT_TRUE(run(cw).completed);
     EXPECT_FALSE(recorder.lines.contains("Rotate Parcel Started"));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from POLY_PANEL_POINTS where PPP_PP_ID = %1").arg(parcel)), 5);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from POLY_PANEL_POINTS where PPP_PP_ID = %1").arg(parcel)), 5);
     EXPECT_EQ(scatteredResults(a), scatteredResults(b));
     // The outline of the second run is the one the first left.
-    const auto first = rows(QStringLiteral("select PPP_X, PPP_Y from POLY_PANEL_POINTS where PPP_PP_ID = %1 order by "
-                                           "PPP_ORDER")
-                                .arg(parcel));
+    const auto first =
+        rows(QStringLiteral("select PPP_X, PPP_Y from POLY_PANEL_POINTS where PPP_PP_ID = %1 order by "
+                            "PPP_ORDER")
+                 .arg(parcel));
     EXPECT_EQ(first.front(), first.back());
     Q_UNUSED(outline);
 }
 
-TEST_F(FinalRunDbTest, DuplicateVerticesAreDeletedAndTheEdgeOffsetWritten)
-{
+TEST_F(FinalRunDbTest, DuplicateVerticesAreDeletedAndTheEdgeOffsetWritten) {
     const int sc = addScenario("DUP", 1, 1);
     const int parcel = addParcel(
         sc, "PP1", {{0, 0, 0}, {100, 0, 0}, {100, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 0, 0}},
@@ -464,9 +492,10 @@ TEST_F(FinalRunDbTest, DuplicateVerticesAreDeletedAndTheEdgeOffsetWritten)
     addPoint(sc, "P1", 50, 50, 100.0, 1);
     ASSERT_TRUE(run(sc).completed);
     EXPECT_TRUE(recorder.lines.contains("Duplicate polygonal points deleted: 2"));
-    const auto v = rows(QStringLiteral("select PPP_X_EDGE, PPP_Y_EDGE from POLY_PANEL_POINTS where PPP_PP_ID = %1 order "
-                                       "by PPP_ORDER")
-                            .arg(parcel));
+    const auto v =
+        rows(QStringLiteral("select PPP_X_EDGE, PPP_Y_EDGE from POLY_PANEL_POINTS where PPP_PP_ID = %1 order "
+                            "by PPP_ORDER")
+                 .arg(parcel));
     ASSERT_EQ(v.size(), 5u);
     const double expected[5][2] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}, {10, 10}};
     for (int k = 0; k < 5; ++k) {
@@ -478,22 +507,24 @@ TEST_F(FinalRunDbTest, DuplicateVerticesAreDeletedAndTheEdgeOffsetWritten)
 // A parcel with typed edge coordinates whose outline the run closes: the closing vertex must
 // repeat the first vertex's edge coordinates too, else the next run sweeps an edge towards the
 // origin. A vertex whose edge coordinates were never typed uses its own coordinates.
-TEST_F(FinalRunDbTest, ManualEdgeParcelClosedByTheRunGivesTheSameResultsNextRun)
-{
+TEST_F(FinalRunDbTest, ManualEdgeParcelClosedByTheRunGivesTheSameResultsNextRun) {
     const int manual = addScenario("MAN", 1, 1);
     const int plain = addScenario("PLN", 1, 1);
-    const int parcel = addParcel(manual, "PP1", {{1000, 1000, 0}, {2000, 1000, 0}, {2000, 1800, 0}, {1000, 1800, 0}},
-                                 {{"PP_EDGE_EFFECT_OPT", 2}});
+    const int parcel =
+        addParcel(manual, "PP1", {{1000, 1000, 0}, {2000, 1000, 0}, {2000, 1800, 0}, {1000, 1800, 0}},
+                  {{"PP_EDGE_EFFECT_OPT", 2}});
     // The first three vertices carry typed edges 50 inside; the fourth has none.
     const double edges[3][2] = {{1050, 1050}, {1950, 1050}, {1950, 1750}};
-    const auto ids = rows(QStringLiteral("select PPP_ID from POLY_PANEL_POINTS where PPP_PP_ID = %1 order by PPP_ORDER")
-                              .arg(parcel));
+    const auto ids =
+        rows(QStringLiteral("select PPP_ID from POLY_PANEL_POINTS where PPP_PP_ID = %1 order by PPP_ORDER")
+                 .arg(parcel));
     for (int k = 0; k < 3; ++k)
         exec(QStringLiteral("update POLY_PANEL_POINTS set PPP_X_EDGE = %1, PPP_Y_EDGE = %2 where PPP_ID = %3")
                  .arg(edges[k][0])
                  .arg(edges[k][1])
                  .arg(ids[k][0].toInt()));
-    addParcel(plain, "PP1", {{1050, 1050, 0}, {1950, 1050, 0}, {1950, 1750, 0}, {1000, 1800, 0}, {1050, 1050, 0}});
+    addParcel(plain, "PP1",
+              {{1050, 1050, 0}, {1950, 1050, 0}, {1950, 1750, 0}, {1000, 1800, 0}, {1050, 1050, 0}});
     const int a = addPoint(manual, "P1", 1400, 1300, 500.0, 1);
     const int b = addPoint(plain, "P1", 1400, 1300, 500.0, 1);
     ASSERT_TRUE(run(plain).completed);
@@ -502,7 +533,8 @@ TEST_F(FinalRunDbTest, ManualEdgeParcelClosedByTheRunGivesTheSameResultsNextRun)
     ASSERT_TRUE(run(manual).completed);
     EXPECT_EQ(scatteredResults(a), expected);
     const auto stored = rows(
-        QStringLiteral("select PPP_X_EDGE, PPP_Y_EDGE from POLY_PANEL_POINTS where PPP_PP_ID = %1 order by PPP_ORDER")
+        QStringLiteral(
+            "select PPP_X_EDGE, PPP_Y_EDGE from POLY_PANEL_POINTS where PPP_PP_ID = %1 order by PPP_ORDER")
             .arg(parcel));
     ASSERT_EQ(stored.size(), 5u);
     EXPECT_EQ(stored.back(), stored.front());
@@ -510,8 +542,7 @@ TEST_F(FinalRunDbTest, ManualEdgeParcelClosedByTheRunGivesTheSameResultsNextRun)
     EXPECT_EQ(scatteredResults(a), expected);
 }
 
-TEST_F(FinalRunDbTest, PointBelowAParcelVertexGetsNoContributionAndALine)
-{
+TEST_F(FinalRunDbTest, PointBelowAParcelVertexGetsNoContributionAndALine) {
     const int sc = addScenario("INV", 1, 1);
     addParcel(sc, "PP1", {{0, 0, 0}, {100, 0, 0}, {100, 100, 150}, {0, 100, 0}, {0, 0, 0}},
               {{"PP_ELEVATION_AVG_OPT", 0}});
@@ -526,8 +557,7 @@ TEST_F(FinalRunDbTest, PointBelowAParcelVertexGetsNoContributionAndALine)
     EXPECT_FALSE(recorder.lines.join("\n").contains("Invalid elevations"));
 }
 
-TEST_F(FinalRunDbTest, ScatteredPointWithoutElevationGetsNullResults)
-{
+TEST_F(FinalRunDbTest, ScatteredPointWithoutElevationGetsNullResults) {
     const int sc = addScenario("NZ", 0, 1);
     addRect(sc, "R1", 0, 100, 0, 100);
     const int p = addPoint(sc, "P1", 10, 10, std::nullopt, 1);
@@ -539,14 +569,14 @@ TEST_F(FinalRunDbTest, ScatteredPointWithoutElevationGetsNullResults)
     EXPECT_LT(scatteredResults(q)[0], 0.0);
 }
 
-TEST_F(FinalRunDbTest, ScenariosWithoutPanelsOrPointsComplete)
-{
+TEST_F(FinalRunDbTest, ScenariosWithoutPanelsOrPointsComplete) {
     const int noPanels = addScenario("E1", 0, 1);
     const int p = addPoint(noPanels, "P1", 0, 0, 100.0, 1);
     addRect(noPanels, "R1", 0, 100, 0, 100, {{"RP_ACTIVE_OPT", 0}});
     ASSERT_TRUE(run(noPanels).completed);
     EXPECT_TRUE(stamped(noPanels));
-    EXPECT_EQ(recorder.lines, (QStringList{"Number of rectangular parcels: 0", "Number of scattered surface points: 0"}));
+    EXPECT_EQ(recorder.lines,
+              (QStringList{"Number of rectangular parcels: 0", "Number of scattered surface points: 0"}));
     EXPECT_TRUE(std::isnan(scatteredResults(p)[0]));
 
     const int noPoints = addScenario("E2", 1, 0);
@@ -561,24 +591,26 @@ TEST_F(FinalRunDbTest, ScenariosWithoutPanelsOrPointsComplete)
     EXPECT_FALSE(stamped(unknown));
 }
 
-TEST_F(FinalRunDbTest, ResultsAreBitIdenticalOnOneThreadAndOnAll)
-{
+TEST_F(FinalRunDbTest, ResultsAreBitIdenticalOnOneThreadAndOnAll) {
     const int sc = addScenario("THR", 1, 0);
     addParcel(sc, "PP1", {{0, 0, 0}, {400, 50, 0}, {500, 300, 0}, {200, 500, 0}, {-50, 250, 0}, {0, 0, 0}});
     addParcel(sc, "PP2", {{600, 600, 10}, {900, 600, 10}, {900, 900, 10}, {600, 900, 10}, {600, 600, 10}},
               {{"PP_PARCEL_OPT", 1}, {"PP_ELEVATION", 10.0}});
     const int g = addGrid(sc, "G1", 25, 20, -200, -200, 50, 450, {{"GP_SLOPE_CORR_OPT", 1}});
-    exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_SLOPE_ASPECT_ANGLE = GPD_COL * 7, GPD_SLOPE_ANGLE = GPD_ROW "
-                        "where GPD_GP_ID = %1")
+    exec(QStringLiteral(
+             "update GRID_POINT_DETAILS set GPD_SLOPE_ASPECT_ANGLE = GPD_COL * 7, GPD_SLOPE_ANGLE = GPD_ROW "
+             "where GPD_GP_ID = %1")
              .arg(g));
-    const QString select = QStringLiteral("select %1 from GRID_POINT_DETAILS where GPD_GP_ID = %2 order by GPD_ID")
-                               .arg(kelb::gridResultColumns().join(","))
-                               .arg(g);
+    const QString select =
+        QStringLiteral("select %1 from GRID_POINT_DETAILS where GPD_GP_ID = %2 order by GPD_ID")
+            .arg(kelb::gridResultColumns().join(","))
+            .arg(g);
     kelb::FinalRunOptions one;
     one.threads = 1;
     ASSERT_TRUE(run(sc, one).completed);
     const auto single = rows(select);
-    exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_SU = null, GPD_EXG = null where GPD_GP_ID = %1").arg(g));
+    exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_SU = null, GPD_EXG = null where GPD_GP_ID = %1")
+             .arg(g));
     kelb::FinalRunOptions all;
     all.threads = 0;
     ASSERT_TRUE(run(sc, all).completed);
@@ -587,8 +619,7 @@ TEST_F(FinalRunDbTest, ResultsAreBitIdenticalOnOneThreadAndOnAll)
     EXPECT_EQ(single, parallel);
 }
 
-TEST_F(FinalRunDbTest, AnInfiniteValueEndsTheRunAndKeepsNothing)
-{
+TEST_F(FinalRunDbTest, AnInfiniteValueEndsTheRunAndKeepsNothing) {
     const int sc = addScenario("INF", 0, 1);
     addRect(sc, "R1", 0, 1000, 0, 800, {{"RP_EXTR_THICKNESS", 1e306}, {"RP_SUBS_FACTOR", 100.0}});
     addPoint(sc, "P1", 0, 400, 500.0, 1);
@@ -604,20 +635,22 @@ TEST_F(FinalRunDbTest, AnInfiniteValueEndsTheRunAndKeepsNothing)
     EXPECT_EQ(dump(), before);
 }
 
-TEST_F(FinalRunDbTest, DebugSqlLogsTheStatementOfEveryPoint)
-{
+TEST_F(FinalRunDbTest, DebugSqlLogsTheStatementOfEveryPoint) {
     const int sc = addScenario("DBG", 0, 0);
     addRect(sc, "R1", 0, 1000, 0, 800);
     const int g = addGrid(sc, "G1", 2, 2, 0, 0, 100, 300);
-    exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_Z = null where GPD_GP_ID = %1 and GPD_COL = 2 and GPD_ROW = 2")
-             .arg(g));
+    exec(
+        QStringLiteral(
+            "update GRID_POINT_DETAILS set GPD_Z = null where GPD_GP_ID = %1 and GPD_COL = 2 and GPD_ROW = 2")
+            .arg(g));
     QStringList logged;
     kelb::FinalRunOptions options;
     options.debugSql = true;
     options.debugLog = [&](const QString& line) { logged << line; };
     ASSERT_TRUE(run(sc, options).completed);
     ASSERT_EQ(logged.size(), 4);
-    EXPECT_TRUE(logged[0].startsWith("update GRID_POINT_DETAILS set \r\nGPD_su = ")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].startsWith("update GRID_POINT_DETAILS set \r\nGPD_su = "))
+        << logged[0].toStdString();
     EXPECT_TRUE(logged[0].contains("\r\ngpd_vm_slope = "));
     EXPECT_TRUE(logged[0].contains("\r\nGPD_gxy = "));
     EXPECT_TRUE(logged[3].startsWith("update GRID_POINT_DETAILS set \r\nGPD_su = null,\r\n"));

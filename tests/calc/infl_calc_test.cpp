@@ -12,8 +12,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-TEST(RectInfluence, ErrorFunctionValuesAndSymmetry)
-{
+TEST(RectInfluence, ErrorFunctionValuesAndSymmetry) {
     EXPECT_NEAR(influenceE(0.0), 0.0, 1e-7);
     EXPECT_NEAR(influenceE(3.0), 0.5, 5e-8);
     for (double u = -4.0; u <= 4.0; u += 0.05) {
@@ -23,8 +22,7 @@ TEST(RectInfluence, ErrorFunctionValuesAndSymmetry)
     }
 }
 
-TEST(RectInfluence, ResultOrderIsG1G3G2G4ThenE1E2E3E4)
-{
+TEST(RectInfluence, ResultOrderIsG1G3G2G4ThenE1E2E3E4) {
     const double u[4] = {-0.7, 0.2, 1.1, -1.9};
     const auto r = RectInfluence(u[0], u[1], u[2], u[3]);
     EXPECT_EQ(r[0], influenceG(u[0]));
@@ -35,8 +33,7 @@ TEST(RectInfluence, ResultOrderIsG1G3G2G4ThenE1E2E3E4)
         EXPECT_EQ(r[4 + i], influenceE(u[i]));
 }
 
-void expectOutline(const TPolyline& actual, const TPolyline& expected)
-{
+void expectOutline(const TPolyline& actual, const TPolyline& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_NEAR(actual[i].X, expected[i].X, 1e-12) << "vertex " << i;
@@ -44,8 +41,7 @@ void expectOutline(const TPolyline& actual, const TPolyline& expected)
     }
 }
 
-TEST(OffsetPolygon, ConvexConcaveAndClockwiseOutlines)
-{
+TEST(OffsetPolygon, ConvexConcaveAndClockwiseOutlines) {
     const TPolyline square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     expectOutline(OffsetPolygon(square, 0.1), {{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}});
     expectOutline(OffsetPolygon(square, -0.1), {{-0.1, -0.1}, {1.1, -0.1}, {1.1, 1.1}, {-0.1, 1.1}});
@@ -67,8 +63,7 @@ TEST(OffsetPolygon, ConvexConcaveAndClockwiseOutlines)
     EXPECT_NEAR(shrunk[2].Y, 1.2e6 + 90, 1e-8);
 }
 
-TEST(OffsetPolygon, CollinearRepeatedAndSharpVertices)
-{
+TEST(OffsetPolygon, CollinearRepeatedAndSharpVertices) {
     // The middle vertex of three collinear ones moves along the common normal.
     const TPolyline straight{{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}};
     const TPolyline out = OffsetPolygon(straight, 0.5);
@@ -90,8 +85,7 @@ TEST(OffsetPolygon, CollinearRepeatedAndSharpVertices)
     EXPECT_GT(std::hypot(s[1].X - 100, s[1].Y - 1), 5.0);
 }
 
-TEST(OffsetPolygon, BadInputGivesEmptyResultOrError)
-{
+TEST(OffsetPolygon, BadInputGivesEmptyResultOrError) {
     EXPECT_TRUE(OffsetPolygon({}, 1).empty());
     EXPECT_TRUE(OffsetPolygon({{0, 0}, {1, 1}}, 1).empty());
     // Zero-area outlines give finite vertices.
@@ -105,8 +99,7 @@ TEST(OffsetPolygon, BadInputGivesEmptyResultOrError)
     EXPECT_THROW(OffsetPolygon({{0, 0}, {1, 0}, {0, 1}}, INFINITY), plat::Error);
 }
 
-TEST(IntersectLines, ParallelLinesLeaveTheResultUnset)
-{
+TEST(IntersectLines, ParallelLinesLeaveTheResultUnset) {
     TPoint2D r{7, 7};
     EXPECT_FALSE(IntersectLines({0, 0}, {1, 0}, {0, 1}, {2, 0}, r));
     EXPECT_FALSE(IntersectLines({0, 0}, {0, 0}, {0, 1}, {1, 0}, r));

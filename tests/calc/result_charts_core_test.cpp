@@ -10,14 +10,12 @@
 
 using namespace kelb;
 
-TEST(ProfileAbscissae, RunningSumOfStraightDistances)
-{
+TEST(ProfileAbscissae, RunningSumOfStraightDistances) {
     EXPECT_EQ(ProfileAbscissae({{0, 0}, {30, 40}, {30, 100}}), (std::vector<double>{0, 50, 110}));
     EXPECT_TRUE(ProfileAbscissae({}).empty());
 }
 
-TEST(ChartQuantities, ItemsComponentsAndSuffixes)
-{
+TEST(ChartQuantities, ItemsComponentsAndSuffixes) {
     EXPECT_EQ(ChartQuantityItems().size(), 12);
     EXPECT_EQ(ChartQuantityOfIndex(4)->kind, ChartKind::Displacement);
     EXPECT_EQ(ChartQuantityOfIndex(4)->component, 4);
@@ -32,8 +30,7 @@ TEST(ChartQuantities, ItemsComponentsAndSuffixes)
     EXPECT_FALSE(ProfileNeedsQuestion(0, 100));
 }
 
-TEST(SectionItems, RowsAndColumnsWithTheirCoordinates)
-{
+TEST(SectionItems, RowsAndColumnsWithTheirCoordinates) {
     EXPECT_EQ(SectionItems(3, 100, 25), (QStringList{"1 @ 100", "2 @ 125", "3 @ 150"}));
     const auto choice = ParseSectionItem("12 @ 137.5");
     ASSERT_TRUE(choice);
@@ -53,8 +50,7 @@ protected:
 
 } // namespace
 
-TEST_F(ChartDataTest, ProfileRmseDividesByTheMeasuredPairs)
-{
+TEST_F(ChartDataTest, ProfileRmseDividesByTheMeasuredPairs) {
     const int sc = addScenario("S", 0, 1);
     // Ten points along X, 10 apart; measured at two of them.
     for (int i = 0; i < 10; ++i) {
@@ -81,8 +77,7 @@ TEST_F(ChartDataTest, ProfileRmseDividesByTheMeasuredPairs)
     EXPECT_EQ(c.rmseText, QString("RMSE=0.354"));
 }
 
-TEST_F(ChartDataTest, ProfileWithAMissingCalculatedValueShowsNoRmse)
-{
+TEST_F(ChartDataTest, ProfileWithAMissingCalculatedValueShowsNoRmse) {
     const int sc = addScenario("S", 0, 1);
     addPoint(sc, "A", 0, 0, 0.0, 1, {{"SP_VX", 1.0}, {"SP_VX_MEASURED", 1.5}, {"SP_VX_SLOPE", 2.0}});
     addPoint(sc, "B", 30, 40, 0.0, 2, {{"SP_VX_MEASURED", 2.0}});
@@ -98,8 +93,7 @@ TEST_F(ChartDataTest, ProfileWithAMissingCalculatedValueShowsNoRmse)
     EXPECT_EQ(vxs.title, QStringList{"Final Horizontal Displacement "});
 }
 
-TEST_F(ChartDataTest, MagnitudeMembersNeedBothMeasurements)
-{
+TEST_F(ChartDataTest, MagnitudeMembersNeedBothMeasurements) {
     const int sc = addScenario("S", 0, 1);
     addPoint(sc, "A", 0, 0, 0.0, 1, {{"SP_TM", 5.0}, {"SP_TX_MEASURED", 3.0}, {"SP_TY_MEASURED", 4.0}});
     addPoint(sc, "B", 10, 0, 0.0, 2, {{"SP_TM", 1.0}, {"SP_TX_MEASURED", 1.0}});
@@ -110,16 +104,24 @@ TEST_F(ChartDataTest, MagnitudeMembersNeedBothMeasurements)
     EXPECT_EQ(tm.rmseText, QString("; RMSE_tm=0.000"));
 }
 
-TEST_F(ChartDataTest, DynamicChartOfAScatteredPointInBothModes)
-{
+TEST_F(ChartDataTest, DynamicChartOfAScatteredPointInBothModes) {
     const int sc = addScenario("S", 0, 1);
     const int sp = addPoint(sc, "A", 0, 0, 0.0, 1, {{"SP_DYNAMIC_OPT", 1}});
     for (int i = 0; i < 3; ++i)
         insert("SCAT_POINTS_DYN_RESULTS", "SPDR_ID",
-               {{"SPDR_SC_ID", sc}, {"SPDR_SP_ID", sp}, {"SPDR_DIST_TO_FACE", 100.0 * i}, {"SPDR_SU", -0.1 * i},
-                {"SPDR_SU_FINAL", -0.5}, {"SPDR_VX", 0.01 * i}, {"SPDR_VX_FINAL", 0.05}});
+               {{"SPDR_SC_ID", sc},
+                {"SPDR_SP_ID", sp},
+                {"SPDR_DIST_TO_FACE", 100.0 * i},
+                {"SPDR_SU", -0.1 * i},
+                {"SPDR_SU_FINAL", -0.5},
+                {"SPDR_VX", 0.01 * i},
+                {"SPDR_VX_FINAL", 0.05}});
     insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
-           {{"SPD_SC_ID", sc}, {"SPD_SP_ID", sp}, {"SPD_DIST_TO_FACE", 100.0}, {"SPD_SU", -0.2}, {"SPD_ACTIVE_OPT", 1}});
+           {{"SPD_SC_ID", sc},
+            {"SPD_SP_ID", sp},
+            {"SPD_DIST_TO_FACE", 100.0},
+            {"SPD_SU", -0.2},
+            {"SPD_ACTIVE_OPT", 1}});
     const ChartContent m0 = BuildScatPointDynamic(tr(), sp, 0, 0, 1, true, " (ft)");
     EXPECT_EQ(m0.title, QStringList{"Dynamic Subsidence"});
     EXPECT_EQ(m0.bottomTitle, QString("Horizontal Distance to Face Location (ft)"));
@@ -136,7 +138,11 @@ TEST_F(ChartDataTest, DynamicChartOfAScatteredPointInBothModes)
     EXPECT_EQ(m1.series[2].points.size(), 1);
     EXPECT_TRUE(m1.rmseText.isEmpty());
     insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
-           {{"SPD_SC_ID", sc}, {"SPD_SP_ID", sp}, {"SPD_DIST_TO_FACE", 200.0}, {"SPD_SU", -0.1}, {"SPD_ACTIVE_OPT", 1}});
+           {{"SPD_SC_ID", sc},
+            {"SPD_SP_ID", sp},
+            {"SPD_DIST_TO_FACE", 200.0},
+            {"SPD_SU", -0.1},
+            {"SPD_ACTIVE_OPT", 1}});
     const ChartContent m2 = BuildScatPointDynamic(tr(), sp, 0, 1, 1, false, " (ft)");
     EXPECT_TRUE(m2.series[1].points.isEmpty()); // final values not charted
     EXPECT_EQ(m2.rmseText, QString("RMSE=0.100"));
@@ -149,17 +155,25 @@ TEST_F(ChartDataTest, DynamicChartOfAScatteredPointInBothModes)
     EXPECT_TRUE(strain.series[0].points.isEmpty()); // rows without strain values are not drawn
 }
 
-TEST_F(ChartDataTest, GridNodeChartAndSections)
-{
+TEST_F(ChartDataTest, GridNodeChartAndSections) {
     const int sc = addScenario("G", 0, 0);
     const int gp = addGrid(sc, "G1", 3, 2, 100, 200, 20, 50);
-    exec(QString("update GRID_POINT_DETAILS set GPD_SU = -GPD_COL * 0.1 where GPD_GP_ID = %1 and GPD_ROW = 1").arg(gp));
-    const auto nodes = rows(QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL").arg(gp));
+    exec(QString("update GRID_POINT_DETAILS set GPD_SU = -GPD_COL * 0.1 where GPD_GP_ID = %1 and GPD_ROW = 1")
+             .arg(gp));
+    const auto nodes =
+        rows(QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL")
+                 .arg(gp));
     const int node = nodes[0][0].toInt();
     for (int i = 0; i < 2; ++i)
         insert("GRID_POINT_DYN_RESULTS", "GPDR_ID",
-               {{"GPDR_SC_ID", sc}, {"GPDR_GP_ID", gp}, {"GPDR_GPD_ID", node}, {"GPDR_DIST_TO_FACE", 50.0 * i},
-                {"GPDR_VX_SLOPE", 0.1 * i}, {"GPDR_VX_SLOPE_FINAL", 0.3}, {"GPDR_SU", -0.2 * i}, {"GPDR_SU_FINAL", -0.4}});
+               {{"GPDR_SC_ID", sc},
+                {"GPDR_GP_ID", gp},
+                {"GPDR_GPD_ID", node},
+                {"GPDR_DIST_TO_FACE", 50.0 * i},
+                {"GPDR_VX_SLOPE", 0.1 * i},
+                {"GPDR_VX_SLOPE_FINAL", 0.3},
+                {"GPDR_SU", -0.2 * i},
+                {"GPDR_SU_FINAL", -0.4}});
     const ChartContent vxs = BuildGridNodeDynamic(tr(), node, 4, true, " (m)");
     EXPECT_EQ(vxs.title, QStringList{"Dynamic Displacement"});
     EXPECT_EQ(vxs.series[0].points.size(), 2);

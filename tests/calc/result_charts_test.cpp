@@ -27,16 +27,16 @@ class ResultChartsTest : public kelb::test::ResultPagesTest {
 protected:
     ResultCharts* charts(TfrmCalculate& form) { return form.findChild<ResultCharts*>(); }
 
-    static QLineSeries* line(QChartView* view, int i) { return qobject_cast<QLineSeries*>(view->chart()->series().value(i)); }
-    static QString axisTitle(QChartView* view, Qt::Orientation o)
-    {
+    static QLineSeries* line(QChartView* view, int i) {
+        return qobject_cast<QLineSeries*>(view->chart()->series().value(i));
+    }
+    static QString axisTitle(QChartView* view, Qt::Orientation o) {
         for (QAbstractAxis* a : view->chart()->axes())
             if (a->orientation() == o)
                 return a->titleText();
         return "<none>";
     }
-    void save(QChartView* view, const char* name)
-    {
+    void save(QChartView* view, const char* name) {
         QApplication::processEvents();
         EXPECT_TRUE(view->grab().save(pictureFolder() + "/" + name + ".png"));
     }
@@ -44,8 +44,7 @@ protected:
 
 } // namespace
 
-TEST_F(ResultChartsTest, FinalProfileShowsCalculatedRedMeasuredBlackAndTheRmse)
-{
+TEST_F(ResultChartsTest, FinalProfileShowsCalculatedRedMeasuredBlackAndTheRmse) {
     addScatteredResults();
     auto form = openForm();
     selectScenario(*form, "SCAT");
@@ -81,10 +80,10 @@ TEST_F(ResultChartsTest, FinalProfileShowsCalculatedRedMeasuredBlackAndTheRmse)
     save(form->Chart2, "final_profile_vx");
 }
 
-TEST_F(ResultChartsTest, ManyRandomPointsAskFirstAndNoKeepsTheChart)
-{
+TEST_F(ResultChartsTest, ManyRandomPointsAskFirstAndNoKeepsTheChart) {
     addScatteredResults();
-    exec(QString("update SCENARIOS set SC_SP_COUNT = 150, SC_SP_SCAT_PROFILE_OPT = 0 where SC_ID = %1").arg(scatScenario));
+    exec(QString("update SCENARIOS set SC_SP_COUNT = 150, SC_SP_SCAT_PROFILE_OPT = 0 where SC_ID = %1")
+             .arg(scatScenario));
     auto form = openForm();
     selectScenario(*form, "SCAT");
     ResultCharts* c = charts(*form);
@@ -98,8 +97,7 @@ TEST_F(ResultChartsTest, ManyRandomPointsAskFirstAndNoKeepsTheChart)
     EXPECT_EQ(form->Chart2->chart()->series().size(), 2);
 }
 
-TEST_F(ResultChartsTest, DynamicChartOfAScatteredPointWithItsMeasurements)
-{
+TEST_F(ResultChartsTest, DynamicChartOfAScatteredPointWithItsMeasurements) {
     addScatteredResults();
     auto form = openForm();
     selectScenario(*form, "SCAT");
@@ -134,8 +132,7 @@ TEST_F(ResultChartsTest, DynamicChartOfAScatteredPointWithItsMeasurements)
     save(form->Chart1, "dynamic_point_subsidence_measured");
 }
 
-TEST_F(ResultChartsTest, SectionsAndPlanViewOfAGrid)
-{
+TEST_F(ResultChartsTest, SectionsAndPlanViewOfAGrid) {
     addGridResults();
     auto form = openForm();
     selectScenario(*form, "GRID");
@@ -179,14 +176,19 @@ TEST_F(ResultChartsTest, SectionsAndPlanViewOfAGrid)
     EXPECT_EQ(dialogs.texts().value(0), "Grid Point Set: Invalid row");
 }
 
-TEST_F(ResultChartsTest, DynamicChartOfAGridNode)
-{
+TEST_F(ResultChartsTest, DynamicChartOfAGridNode) {
     addGridResults();
-    const auto node = rows(QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL").arg(gridId));
+    const auto node =
+        rows(QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL")
+                 .arg(gridId));
     for (int k = 0; k <= 10; ++k)
         insert("GRID_POINT_DYN_RESULTS", "GPDR_ID",
-               {{"GPDR_SC_ID", gridScenario}, {"GPDR_GP_ID", gridId}, {"GPDR_GPD_ID", node[0][0].toInt()},
-                {"GPDR_DIST_TO_FACE", -250.0 + 50 * k}, {"GPDR_TX", 0.1 * k}, {"GPDR_TX_FINAL", 1.0}});
+               {{"GPDR_SC_ID", gridScenario},
+                {"GPDR_GP_ID", gridId},
+                {"GPDR_GPD_ID", node[0][0].toInt()},
+                {"GPDR_DIST_TO_FACE", -250.0 + 50 * k},
+                {"GPDR_TX", 0.1 * k},
+                {"GPDR_TX_FINAL", 1.0}});
     auto form = openForm();
     selectScenario(*form, "GRID");
     form->PageControl1->setCurrentWidget(form->tsDynamicResults);
@@ -205,8 +207,7 @@ TEST_F(ResultChartsTest, DynamicChartOfAGridNode)
     save(form->Chart3, "dynamic_node_slope");
 }
 
-TEST_F(ResultChartsTest, NoScenarioSelectedIsReported)
-{
+TEST_F(ResultChartsTest, NoScenarioSelectedIsReported) {
     auto form = openForm();
     ResultCharts* c = charts(*form);
     c->RGIScatProfiles->setItemIndex(0);
@@ -214,8 +215,7 @@ TEST_F(ResultChartsTest, NoScenarioSelectedIsReported)
     EXPECT_EQ(dialogs.texts().value(0), kelb::StandardMessageText(4, "Scenario").value());
 }
 
-TEST_F(ResultChartsTest, AutoRefreshRedrawsTheProfileForAnotherScenario)
-{
+TEST_F(ResultChartsTest, AutoRefreshRedrawsTheProfileForAnotherScenario) {
     addScatteredResults();
     const int other = addScenario("SCAT2", 0, 1);
     for (int i = 0; i < 4; ++i)

@@ -11,8 +11,7 @@
 
 using namespace kelb;
 
-TEST(ChooseLevels, AutoFillsTheEditsWithTheRangeAndATenthOfIt)
-{
+TEST(ChooseLevels, AutoFillsTheEditsWithTheRangeAndATenthOfIt) {
     const LevelChoice c = ChooseLevels({true, "9", "9", "9"}, -2.5, 0.0);
     EXPECT_EQ(c.zmin, QString("-2.5000"));
     EXPECT_EQ(c.zmax, QString("0.0000"));
@@ -27,8 +26,7 @@ TEST(ChooseLevels, AutoFillsTheEditsWithTheRangeAndATenthOfIt)
     EXPECT_EQ(e.levels.size(), 11u);
 }
 
-TEST(ChooseLevels, ManualLevelsFromZminToZmaxByTheInterval)
-{
+TEST(ChooseLevels, ManualLevelsFromZminToZmaxByTheInterval) {
     const LevelChoice c = ChooseLevels({false, "0", "1", "0.25"}, -5, 5);
     EXPECT_EQ(c.levels, (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
     EXPECT_EQ(c.zmin, QString("0"));
@@ -39,15 +37,13 @@ TEST(ChooseLevels, ManualLevelsFromZminToZmaxByTheInterval)
     EXPECT_THROW(ChooseLevels({false, "0", "1", "0.0000001"}, 0, 1), plat::Error);
 }
 
-TEST(LevelValueFormat, DecimalsGiveZerosAfterThePoint)
-{
+TEST(LevelValueFormat, DecimalsGiveZerosAfterThePoint) {
     EXPECT_EQ(LevelValueFormat("-2"), QString("##0.00"));
     EXPECT_EQ(LevelValueFormat("4"), QString("##0.0000"));
     EXPECT_EQ(LevelValueFormat("x"), QString());
 }
 
-TEST(ContourRefusals, SizeLimits)
-{
+TEST(ContourRefusals, SizeLimits) {
     EXPECT_FALSE(GridContourRefusal(64000));
     EXPECT_EQ(GridContourRefusal(64001).value_or(""), QString(kGridTooLargeMessage));
     EXPECT_EQ(ScatContourRefusal(2).value_or(""), QString("More points needed for contouring"));
@@ -57,8 +53,7 @@ TEST(ContourRefusals, SizeLimits)
     EXPECT_TRUE(ScatContourRefusal(64001).value_or("").contains("too large"));
 }
 
-TEST(ContourTitles, QuantitiesOfBothPages)
-{
+TEST(ContourTitles, QuantitiesOfBothPages) {
     EXPECT_EQ(GridContourItems().size(), 9);
     EXPECT_EQ(ScatContourItems().size(), 12);
     EXPECT_EQ(GridContourTitle(0, " (m)"), QString("Subsidence (m)"));
@@ -76,8 +71,7 @@ protected:
 };
 
 // The plane z = x gives straight, evenly spaced vertical lines.
-double maxDistanceFromVertical(const plat::contour::LevelLines& level)
-{
+double maxDistanceFromVertical(const plat::contour::LevelLines& level) {
     double worst = 0;
     for (const auto& line : level.polylines)
         for (const QPointF& p : line.points)
@@ -87,13 +81,14 @@ double maxDistanceFromVertical(const plat::contour::LevelLines& level)
 
 } // namespace
 
-TEST_F(ContourPointsTest, GridHolesStayEmptyAndAPlaneGivesStraightLines)
-{
+TEST_F(ContourPointsTest, GridHolesStayEmptyAndAPlaneGivesStraightLines) {
     const int sc = addScenario("G", 0, 0);
     const int gp = addGrid(sc, "G1", 11, 11, 0, 0, 10, 100);
     // Subsidence = x; the node at column 6, row 6 (x = y = 50) has none.
     exec(QString("update GRID_POINT_DETAILS set GPD_SU = GPD_X where GPD_GP_ID = %1").arg(gp));
-    exec(QString("update GRID_POINT_DETAILS set GPD_SU = null where GPD_GP_ID = %1 and GPD_COL = 6 and GPD_ROW = 6").arg(gp));
+    exec(QString("update GRID_POINT_DETAILS set GPD_SU = null where GPD_GP_ID = %1 and GPD_COL = 6 and "
+                 "GPD_ROW = 6")
+             .arg(gp));
     plat::db::Transaction t(&db());
     const ContourPoints p = LoadGridContourPoints(t, gp, 0);
     t.commit();
@@ -120,8 +115,7 @@ TEST_F(ContourPointsTest, GridHolesStayEmptyAndAPlaneGivesStraightLines)
     EXPECT_EQ(inner, 0);
 }
 
-TEST_F(ContourPointsTest, ScatteredPointsWithoutValueAreLeftOutAndMatchTheGriddedField)
-{
+TEST_F(ContourPointsTest, ScatteredPointsWithoutValueAreLeftOutAndMatchTheGriddedField) {
     const int sc = addScenario("S", 0, 1);
     // A radial field sampled on a 21 x 21 lattice with one extra point without value.
     int order = 1;

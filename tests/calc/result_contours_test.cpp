@@ -27,8 +27,7 @@ protected:
     ResultContours* contours(TfrmCalculate& form) { return form.findChild<ResultContours*>(); }
 
     // Map units per pixel along X and along Y.
-    static std::pair<double, double> scales(QChartView* view)
-    {
+    static std::pair<double, double> scales(QChartView* view) {
         QValueAxis *x = nullptr, *y = nullptr;
         for (QAbstractAxis* a : view->chart()->axes())
             (a->orientation() == Qt::Horizontal ? x : y) = qobject_cast<QValueAxis*>(a);
@@ -37,13 +36,11 @@ protected:
             return {0, 0};
         return {(x->max() - x->min()) / plot.width(), (y->max() - y->min()) / plot.height()};
     }
-    void settle()
-    {
+    void settle() {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
-    void save(QChartView* view, const char* name)
-    {
+    void save(QChartView* view, const char* name) {
         settle();
         EXPECT_TRUE(view->grab().save(pictureFolder() + "/" + name + ".png"));
     }
@@ -51,8 +48,7 @@ protected:
 
 } // namespace
 
-TEST_F(ResultContoursTest, GridMapWithAutomaticLevelsEqualScalesAndAHole)
-{
+TEST_F(ResultContoursTest, GridMapWithAutomaticLevelsEqualScalesAndAHole) {
     addGridResults();
     auto form = openForm();
     selectScenario(*form, "GRID");
@@ -83,8 +79,7 @@ TEST_F(ResultContoursTest, GridMapWithAutomaticLevelsEqualScalesAndAHole)
     EXPECT_GT(c->grid.map->labelCount(), 0);
 }
 
-TEST_F(ResultContoursTest, ManualLevelsFromTheEdits)
-{
+TEST_F(ResultContoursTest, ManualLevelsFromTheEdits) {
     addGridResults();
     auto form = openForm();
     selectScenario(*form, "GRID");
@@ -111,11 +106,12 @@ TEST_F(ResultContoursTest, ManualLevelsFromTheEdits)
     EXPECT_FALSE(c->grid.map);
 }
 
-TEST_F(ResultContoursTest, ScatteredMapAndItsPointCountChecks)
-{
+TEST_F(ResultContoursTest, ScatteredMapAndItsPointCountChecks) {
     addScatteredResults();
     // Spread the points over an area so they span triangles.
-    exec(QString("update SCAT_POINTS set SP_Y = mod(SP_ORDER, 5) * 150.0, SP_X = SP_ORDER * 40.0 where SP_SC_ID = %1").arg(scatScenario));
+    exec(QString("update SCAT_POINTS set SP_Y = mod(SP_ORDER, 5) * 150.0, SP_X = SP_ORDER * 40.0 where "
+                 "SP_SC_ID = %1")
+             .arg(scatScenario));
     auto form = openForm();
     selectScenario(*form, "SCAT");
     form->PageControl1->setCurrentWidget(form->tsFinalResults);
@@ -132,7 +128,8 @@ TEST_F(ResultContoursTest, ScatteredMapAndItsPointCountChecks)
     EXPECT_NEAR(sx / sy, 1.0, 0.01);
     save(form->chartScatContours, "contours_scattered");
 
-    exec(QString("update SCAT_POINTS set SP_ACTIVE_OPT = 0 where SP_SC_ID = %1 and SP_ORDER > 2").arg(scatScenario));
+    exec(QString("update SCAT_POINTS set SP_ACTIVE_OPT = 0 where SP_SC_ID = %1 and SP_ORDER > 2")
+             .arg(scatScenario));
     form->RefreshDatasets();
     selectScenario(*form, "SCAT");
     c->btnPlotContoursScat->click();
@@ -140,8 +137,7 @@ TEST_F(ResultContoursTest, ScatteredMapAndItsPointCountChecks)
     EXPECT_FALSE(c->scat.map);
 }
 
-TEST_F(ResultContoursTest, TooLargeGridIsRefused)
-{
+TEST_F(ResultContoursTest, TooLargeGridIsRefused) {
     addGridResults();
     exec(QString("update GRID_POINTS set GP_GPD_NO_POINTS = 64001 where GP_ID = %1").arg(gridId));
     auto form = openForm();
@@ -150,8 +146,7 @@ TEST_F(ResultContoursTest, TooLargeGridIsRefused)
     EXPECT_EQ(dialogs.texts().value(0), QString(kelb::kGridTooLargeMessage));
 }
 
-TEST_F(ResultContoursTest, ScalesStayEqualWhenTheFormIsResized)
-{
+TEST_F(ResultContoursTest, ScalesStayEqualWhenTheFormIsResized) {
     addGridResults();
     auto form = openForm();
     selectScenario(*form, "GRID");

@@ -21,14 +21,17 @@ using namespace kelb;
 
 namespace {
 
-QByteArray readAll(const QString& path) { return kelb::test::readFileOrMissing(path); }
+QByteArray readAll(const QString& path) {
+    return kelb::test::readFileOrMissing(path);
+}
 
-void writeBytes(const QString& path, const QByteArray& bytes) { kelb::test::writeFile(path, bytes); }
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    kelb::test::writeFile(path, bytes);
+}
 
 } // namespace
 
-TEST(CurveCsvText, FieldsAreFifteenWideWithFiveDecimalsAndNullsAsZero)
-{
+TEST(CurveCsvText, FieldsAreFifteenWideWithFiveDecimalsAndNullsAsZero) {
     std::vector<CurveRow> rows(2);
     rows[0].distance = 12.5;
     rows[0].su = -0.25;
@@ -40,31 +43,28 @@ TEST(CurveCsvText, FieldsAreFifteenWideWithFiveDecimalsAndNullsAsZero)
               QByteArray("Curve1-X,Dyn_Su-Y,Curve2-X,Fin_Su-Y\r\n"
                          "       12.50000,       -0.25000,       12.50000,       -1.00000\r\n"
                          "     -100.00000,        0.00000,     -100.00000,        0.00000\r\n"));
-    EXPECT_TRUE(CurveCsvText(CurveQuantity::Vx, rows).startsWith("Curve1-X,Dyn_Vx-Y,Curve2-X,Fin_Vx-Y\r\n       12.50000,        3.00000,"));
-    EXPECT_TRUE(CurveCsvText(CurveQuantity::Vy, rows).endsWith("       0.00000,     -100.00000,        0.00000\r\n"));
+    EXPECT_TRUE(CurveCsvText(CurveQuantity::Vx, rows)
+                    .startsWith("Curve1-X,Dyn_Vx-Y,Curve2-X,Fin_Vx-Y\r\n       12.50000,        3.00000,"));
+    EXPECT_TRUE(
+        CurveCsvText(CurveQuantity::Vy, rows).endsWith("       0.00000,     -100.00000,        0.00000\r\n"));
     EXPECT_EQ(CurveCsvText(CurveQuantity::Vy, {}), QByteArray("Curve1-X,Dyn_Vy-Y,Curve2-X,Fin_Vy-Y\r\n"));
 }
 
-TEST(SeriesFileName, NumbersHaveTheDigitsOfTheCount)
-{
+TEST(SeriesFileName, NumbersHaveTheDigitsOfTheCount) {
     struct Case {
         const char* path;
         int k, n;
         const char* expected;
     } cases[] = {
-        {"/out/dyn.xlsx", 1, 250, "/out/dyn-001.xlsx"},
-        {"/out/dyn.xlsx", 250, 250, "/out/dyn-250.xlsx"},
-        {"/out/dyn.xlsx", 9, 9, "/out/dyn-9.xlsx"},
-        {"/out/dyn.xlsx", 3, 10, "/out/dyn-03.xlsx"},
-        {"/o.d/table.v2.csv", 2, 5, "/o.d/table.v2-2.csv"},
-        {"plain", 1, 2, "plain-1"},
+        {"/out/dyn.xlsx", 1, 250, "/out/dyn-001.xlsx"},     {"/out/dyn.xlsx", 250, 250, "/out/dyn-250.xlsx"},
+        {"/out/dyn.xlsx", 9, 9, "/out/dyn-9.xlsx"},         {"/out/dyn.xlsx", 3, 10, "/out/dyn-03.xlsx"},
+        {"/o.d/table.v2.csv", 2, 5, "/o.d/table.v2-2.csv"}, {"plain", 1, 2, "plain-1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SeriesFileName(c.path, c.k, c.n), QString(c.expected)) << c.path << " " << c.k;
 }
 
-TEST(CustomExportNames, DerivedFromTheCommentAndChecked)
-{
+TEST(CustomExportNames, DerivedFromTheCommentAndChecked) {
     EXPECT_EQ(CustomExportProposedName("  /work/Pt12-XxXx.csv "), QString("/work/Pt12-subs.csv"));
     const QStringList names = CustomExportFileNames("/work/Pt12-subs.csv");
     EXPECT_EQ(names, (QStringList{"/work/Pt12-subs.csv", "/work/Pt12-disX.csv", "/work/Pt12-disY.csv"}));
@@ -75,14 +75,12 @@ TEST(CustomExportNames, DerivedFromTheCommentAndChecked)
     EXPECT_TRUE(NamesCoincide(CustomExportFileNames("/work/Pt12.csv")));
 }
 
-TEST(ForcedExtension, OnlyTheFinalExtensionChanges)
-{
+TEST(ForcedExtension, OnlyTheFinalExtensionChanges) {
     EXPECT_EQ(ForcedExtension("/x/table.xls", ".xlsx"), QString("/x/table.xlsx"));
     EXPECT_EQ(ForcedExtension("/x.d/table", ".csv"), QString("/x.d/table.csv"));
 }
 
-TEST(TableCsvText, QuotesOnlyWhereNeeded)
-{
+TEST(TableCsvText, QuotesOnlyWhereNeeded) {
     ExportTable t;
     t.header = {"Code", "X", "Note"};
     t.rows.push_back({QString("P1"), 1.5, QVariant()});
@@ -90,8 +88,7 @@ TEST(TableCsvText, QuotesOnlyWhereNeeded)
     EXPECT_EQ(TableCsvText(t), QByteArray("Code,X,Note\r\nP1,1.5,\r\n\"a,b\",-2,\"say \"\"hi\"\"\"\r\n"));
 }
 
-TEST(WriteExportTable, WorkbookReadsBackWithOpenpyxl)
-{
+TEST(WriteExportTable, WorkbookReadsBackWithOpenpyxl) {
     if (!QFile::exists("/usr/bin/python3"))
         GTEST_SKIP() << "no python3";
     QTemporaryDir dir;
@@ -102,11 +99,11 @@ TEST(WriteExportTable, WorkbookReadsBackWithOpenpyxl)
     t.rows.push_back({QString("P2"), QVariant()});
     WriteExportTable(path, t, false);
     QProcess py;
-    py.start("/usr/bin/python3",
-             {"-c", "import sys, openpyxl\n"
-                    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                    "for row in ws.iter_rows(values_only=True): print(repr(row))\n",
-              path});
+    py.start("/usr/bin/python3", {"-c",
+                                  "import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "for row in ws.iter_rows(values_only=True): print(repr(row))\n",
+                                  path});
     ASSERT_TRUE(py.waitForFinished(30000));
     const QString out = QString::fromUtf8(py.readAllStandardOutput());
     if (py.exitCode() != 0 && QString::fromUtf8(py.readAllStandardError()).contains("openpyxl"))
@@ -114,8 +111,7 @@ TEST(WriteExportTable, WorkbookReadsBackWithOpenpyxl)
     EXPECT_EQ(out, QString("('Code', 'Subsidence')\n('P1', -1.25)\n('P2', None)\n"));
 }
 
-TEST(WriteExportTable, FailedExportLeavesTheExistingFileUnchanged)
-{
+TEST(WriteExportTable, FailedExportLeavesTheExistingFileUnchanged) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
     QTemporaryDir dir;
@@ -131,8 +127,7 @@ TEST(WriteExportTable, FailedExportLeavesTheExistingFileUnchanged)
     EXPECT_EQ(readAll(path), QByteArray("old contents"));
 }
 
-TEST(WriteExportTable, AWriteThatFailsHalfWayLeavesTheExistingFileAndNoStrayFile)
-{
+TEST(WriteExportTable, AWriteThatFailsHalfWayLeavesTheExistingFileAndNoStrayFile) {
     // A file-size limit makes the write fail part of the way through, for root as well (a full
     // disk does the same): the earlier file stays as it was and no partial file is left beside it.
     QTemporaryDir dir;
@@ -169,8 +164,7 @@ TEST(WriteExportTable, AWriteThatFailsHalfWayLeavesTheExistingFileAndNoStrayFile
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"table.csv"});
 }
 
-TEST(WriteExportTable, FailureOnAnUnwritableTargetKeepsIt)
-{
+TEST(WriteExportTable, FailureOnAnUnwritableTargetKeepsIt) {
     // A folder in place of the target: the rename over it fails, and the folder stays.
     QTemporaryDir dir;
     const QString path = dir.filePath("table.csv");
@@ -188,8 +182,7 @@ TEST(WriteExportTable, FailureOnAnUnwritableTargetKeepsIt)
     }
 }
 
-TEST(WriteDynamicCurveCSV, ReplacesAnExistingFile)
-{
+TEST(WriteDynamicCurveCSV, ReplacesAnExistingFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("c.csv");
     writeBytes(path, "old");

@@ -18,9 +18,13 @@ using kelb::ResultExports;
 
 namespace {
 
-QByteArray readAll(const QString& path) { return kelb::test::readFileOrMissing(path); }
+QByteArray readAll(const QString& path) {
+    return kelb::test::readFileOrMissing(path);
+}
 
-void writeBytes(const QString& path, const QByteArray& bytes) { kelb::test::writeFile(path, bytes); }
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    kelb::test::writeFile(path, bytes);
+}
 
 class ResultExportsTest : public kelb::test::ResultPagesTest {
 protected:
@@ -30,8 +34,7 @@ protected:
 
 } // namespace
 
-TEST_F(ResultExportsTest, GridPointTableToCsvWithTheViewsCaptions)
-{
+TEST_F(ResultExportsTest, GridPointTableToCsvWithTheViewsCaptions) {
     addGridResults();
     auto form = openForm();
     selectScenario(*form, "GRID");
@@ -48,8 +51,7 @@ TEST_F(ResultExportsTest, GridPointTableToCsvWithTheViewsCaptions)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST_F(ResultExportsTest, WorkbookNameGetsItsExtensionAndAnExistingFileIsAskedAbout)
-{
+TEST_F(ResultExportsTest, WorkbookNameGetsItsExtensionAndAnExistingFileIsAskedAbout) {
     addScatteredResults();
     auto form = openForm();
     selectScenario(*form, "SCAT");
@@ -70,16 +72,22 @@ TEST_F(ResultExportsTest, WorkbookNameGetsItsExtensionAndAnExistingFileIsAskedAb
     EXPECT_EQ(kelb::test::messagesShown(dialogs).last(), "Export Completed");
 }
 
-TEST_F(ResultExportsTest, PerNodeSeriesOneFilePerNode)
-{
+TEST_F(ResultExportsTest, PerNodeSeriesOneFilePerNode) {
     addGridResults();
-    exec(QString("delete from GRID_POINT_DETAILS where GPD_GP_ID = %1 and (GPD_ROW > 1 or GPD_COL > 12)").arg(gridId));
+    exec(QString("delete from GRID_POINT_DETAILS where GPD_GP_ID = %1 and (GPD_ROW > 1 or GPD_COL > 12)")
+             .arg(gridId));
     // The second node has three dynamic rows, the others none: each file follows its node.
-    const int second = rows(QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_COL = 2").arg(gridId))[0][0].toInt();
+    const int second =
+        rows(QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_COL = 2")
+                 .arg(gridId))[0][0]
+            .toInt();
     for (int k = 0; k < 3; ++k)
         insert("GRID_POINT_DYN_RESULTS", "GPDR_ID",
-               {{"GPDR_SC_ID", gridScenario}, {"GPDR_GP_ID", gridId}, {"GPDR_GPD_ID", second},
-                {"GPDR_DIST_TO_FACE", 10.0 * k}, {"GPDR_SU", -0.1 * k}});
+               {{"GPDR_SC_ID", gridScenario},
+                {"GPDR_GP_ID", gridId},
+                {"GPDR_GPD_ID", second},
+                {"GPDR_DIST_TO_FACE", 10.0 * k},
+                {"GPDR_SU", -0.1 * k}});
     auto form = openForm();
     selectScenario(*form, "GRID");
     form->RefreshDatasets();
@@ -88,7 +96,8 @@ TEST_F(ResultExportsTest, PerNodeSeriesOneFilePerNode)
     // Declining the question writes nothing; cancelling the file dialog neither.
     dialogs.queueNo();
     e->btnExportCSVGridPointsDynamic->click();
-    EXPECT_EQ(kelb::test::messagesShown(dialogs).value(0), "All 12 will be exported. \r\nEach point will be exported in a separate file. Continue?");
+    EXPECT_EQ(kelb::test::messagesShown(dialogs).value(0),
+              "All 12 will be exported. \r\nEach point will be exported in a separate file. Continue?");
     dialogs.queueYes();
     dialogs.queuePath(QString());
     e->btnExportCSVGridPointsDynamic->click();
@@ -105,10 +114,11 @@ TEST_F(ResultExportsTest, PerNodeSeriesOneFilePerNode)
     EXPECT_EQ(readAll(out.filePath("dyn-03.csv")).count('\n'), 1);
 }
 
-TEST_F(ResultExportsTest, CustomCurveExportWritesThreeFiles)
-{
+TEST_F(ResultExportsTest, CustomCurveExportWritesThreeFiles) {
     addScatteredResults();
-    exec(QString("update SCENARIOS set SC_COMMENT = '%1' where SC_ID = %2").arg(out.filePath("Pt12-xxxx.csv")).arg(scatScenario));
+    exec(QString("update SCENARIOS set SC_COMMENT = '%1' where SC_ID = %2")
+             .arg(out.filePath("Pt12-xxxx.csv"))
+             .arg(scatScenario));
     auto form = openForm();
     selectScenario(*form, "SCAT");
     ResultExports* e = exports(*form);
@@ -116,15 +126,15 @@ TEST_F(ResultExportsTest, CustomCurveExportWritesThreeFiles)
     e->btnExportCustomDynamCSVClick();
     EXPECT_EQ(kelb::test::messagesShown(dialogs).last(), "Export to SU, VX, VY in CSV format completed");
     const QByteArray su = readAll(out.filePath("Pt12-subs.csv"));
-    EXPECT_TRUE(su.startsWith("Curve1-X,Dyn_Su-Y,Curve2-X,Fin_Su-Y\r\n     -500.00000,       -0.00193,     -500.00000,       -1.00000\r\n"))
+    EXPECT_TRUE(su.startsWith("Curve1-X,Dyn_Su-Y,Curve2-X,Fin_Su-Y\r\n     -500.00000,       -0.00193,     "
+                              "-500.00000,       -1.00000\r\n"))
         << su.left(120).toStdString();
     EXPECT_EQ(su.count('\n'), 22);
     EXPECT_TRUE(readAll(out.filePath("Pt12-disX.csv")).startsWith("Curve1-X,Dyn_Vx-Y"));
     EXPECT_TRUE(readAll(out.filePath("Pt12-disY.csv")).startsWith("Curve1-X,Dyn_Vy-Y"));
 }
 
-TEST_F(ResultExportsTest, CustomExportRefusesCoincidingNamesAndAMissingComment)
-{
+TEST_F(ResultExportsTest, CustomExportRefusesCoincidingNamesAndAMissingComment) {
     addScatteredResults();
     exec(QString("update SCENARIOS set SC_COMMENT = '  ' where SC_ID = %1").arg(scatScenario));
     auto form = openForm();
@@ -139,12 +149,12 @@ TEST_F(ResultExportsTest, CustomExportRefusesCoincidingNamesAndAMissingComment)
     writeBytes(out.filePath("Pt12.csv"), "keep me");
     dialogs.queuePath(out.filePath("Pt12.csv"));
     e->btnExportCustomDynamCSVClick();
-    EXPECT_TRUE(kelb::test::messagesShown(dialogs).value(0).startsWith("The three curve files would have the same name"));
+    EXPECT_TRUE(kelb::test::messagesShown(dialogs).value(0).startsWith(
+        "The three curve files would have the same name"));
     EXPECT_EQ(readAll(out.filePath("Pt12.csv")), QByteArray("keep me"));
 }
 
-TEST_F(ResultExportsTest, TolvaneLauncherSetsTheGridAndReloads)
-{
+TEST_F(ResultExportsTest, TolvaneLauncherSetsTheGridAndReloads) {
     addGridResults();
     auto form = openForm();
     selectScenario(*form, "GRID");
@@ -158,8 +168,7 @@ TEST_F(ResultExportsTest, TolvaneLauncherSetsTheGridAndReloads)
     EXPECT_EQ(form->currentGridId(), gridId);
 }
 
-TEST_F(ResultExportsTest, CustomExportButtonSitsOnTheDynamicScatteredDataPage)
-{
+TEST_F(ResultExportsTest, CustomExportButtonSitsOnTheDynamicScatteredDataPage) {
     for (const bool shown : {true, false}) {
         context->globals.CfgCustomExport = shown;
         auto form = openForm();
@@ -172,10 +181,11 @@ TEST_F(ResultExportsTest, CustomExportButtonSitsOnTheDynamicScatteredDataPage)
     }
 }
 
-TEST_F(ResultExportsTest, CustomExportGivesANameWithoutExtensionTheCsvExtension)
-{
+TEST_F(ResultExportsTest, CustomExportGivesANameWithoutExtensionTheCsvExtension) {
     addScatteredResults();
-    exec(QString("update SCENARIOS set SC_COMMENT = '%1' where SC_ID = %2").arg(out.filePath("Pt12-xxxx")).arg(scatScenario));
+    exec(QString("update SCENARIOS set SC_COMMENT = '%1' where SC_ID = %2")
+             .arg(out.filePath("Pt12-xxxx"))
+             .arg(scatScenario));
     auto form = openForm();
     selectScenario(*form, "SCAT");
     dialogs.queuePath(out.filePath("Pt12-subs"));
@@ -187,8 +197,7 @@ TEST_F(ResultExportsTest, CustomExportGivesANameWithoutExtensionTheCsvExtension)
 
 // Every command of the result pages on scenarios without data: a message or nothing, never a crash
 // or an escaped exception.
-TEST_F(ResultExportsTest, EveryResultCommandCopesWithScenariosWithoutData)
-{
+TEST_F(ResultExportsTest, EveryResultCommandCopesWithScenariosWithoutData) {
     addScenario("NOPTS", 0, 1);
     const int emptyGrid = addScenario("EMPTYGRID", 0, 0);
     const int grid = addGrid(emptyGrid, "G0", 3, 3, 0, 0, 10, 100);

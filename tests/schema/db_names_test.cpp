@@ -12,34 +12,30 @@ using kelb::test::MasterCopy;
 
 namespace {
 
-QString name(std::string_view text)
-{
+QString name(std::string_view text) {
     return QString::fromLatin1(text.data(), int(text.size()));
 }
 
-QString parameters(MasterCopy& db, const QString& procedure, int kind)
-{
+QString parameters(MasterCopy& db, const QString& procedure, int kind) {
     QStringList names;
-    for (const QVariantList& row :
-         db.rows("SELECT TRIM(RDB$PARAMETER_NAME) FROM RDB$PROCEDURE_PARAMETERS "
-                 "WHERE RDB$PROCEDURE_NAME = UPPER(?) AND RDB$PARAMETER_TYPE = ? ORDER BY RDB$PARAMETER_NUMBER",
-                 {procedure, kind}))
+    for (const QVariantList& row : db.rows(
+             "SELECT TRIM(RDB$PARAMETER_NAME) FROM RDB$PROCEDURE_PARAMETERS "
+             "WHERE RDB$PROCEDURE_NAME = UPPER(?) AND RDB$PARAMETER_TYPE = ? ORDER BY RDB$PARAMETER_NUMBER",
+             {procedure, kind}))
         names << row[0].toString();
     return names.join(QLatin1Char(','));
 }
 
 } // namespace
 
-TEST(DbNames, EveryDrawnGeneratorExists)
-{
+TEST(DbNames, EveryDrawnGeneratorExists) {
     MasterCopy db;
     for (std::string_view generator : schema::generators::kDrawn)
         EXPECT_EQ(db.count("RDB$GENERATORS", "RDB$GENERATOR_NAME = UPPER(?)", {name(generator)}), 1)
             << name(generator);
 }
 
-TEST(DbNames, EveryProcedureExistsWithItsParameters)
-{
+TEST(DbNames, EveryProcedureExistsWithItsParameters) {
     MasterCopy db;
     std::set<QString> seen;
     for (const auto& p : schema::procedures::kAll) {
@@ -51,26 +47,25 @@ TEST(DbNames, EveryProcedureExistsWithItsParameters)
     }
 }
 
-TEST(DbNames, TheSelectableProceduresAreSelectable)
-{
+TEST(DbNames, TheSelectableProceduresAreSelectable) {
     MasterCopy db;
-    for (const char* procedure : {"calc_percent_hardrock", "CALC_AVERAGE_Elevation", "GET_GRID_CELL_COORDS",
-                                  "GET_GRID_CELL_COORDS2"})
-        EXPECT_EQ(db.scalar("SELECT RDB$PROCEDURE_TYPE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = UPPER(?)",
-                            {procedure})
-                      .toInt(),
-                  1)
+    for (const char* procedure :
+         {"calc_percent_hardrock", "CALC_AVERAGE_Elevation", "GET_GRID_CELL_COORDS", "GET_GRID_CELL_COORDS2"})
+        EXPECT_EQ(
+            db.scalar("SELECT RDB$PROCEDURE_TYPE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = UPPER(?)",
+                      {procedure})
+                .toInt(),
+            1)
             << procedure;
 }
 
 // The forms run the executed procedures through a stored-procedure component that binds the
 // inputs by name.
-TEST(DbNames, AProcedureRunsWithItsInputsBoundByName)
-{
+TEST(DbNames, AProcedureRunsWithItsInputsBoundByName) {
     MasterCopy db;
     const qint64 project = db.insert("INSERT INTO PROJECTS (PR_CODE) VALUES ('P') RETURNING PR_ID");
-    const qint64 scenario = db.insert("INSERT INTO SCENARIOS (SC_PR_ID, SC_CODE) VALUES (?, 'S') RETURNING SC_ID",
-                                      {project});
+    const qint64 scenario =
+        db.insert("INSERT INTO SCENARIOS (SC_PR_ID, SC_CODE) VALUES (?, 'S') RETURNING SC_ID", {project});
     plat::db::StoredProc copy(&db.transaction(), QString::fromLatin1(schema::procedures::COPY_SCENARIO));
     copy.param(QStringLiteral("OLD_SC_ID")).setInt64(scenario);
     copy.param(QStringLiteral("NEW_PR_ID")).setInt64(project);

@@ -11,29 +11,28 @@ namespace {
 
 class TextProcedures : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         project = db.insert("INSERT INTO PROJECTS (PR_CODE) VALUES ('P') RETURNING PR_ID");
-        scenario = db.insert("INSERT INTO SCENARIOS (SC_PR_ID, SC_CODE) VALUES (?, 'S1') RETURNING SC_ID", {project});
-        otherScenario =
-            db.insert("INSERT INTO SCENARIOS (SC_PR_ID, SC_CODE) VALUES (?, 'S2') RETURNING SC_ID", {project});
+        scenario = db.insert("INSERT INTO SCENARIOS (SC_PR_ID, SC_CODE) VALUES (?, 'S1') RETURNING SC_ID",
+                             {project});
+        otherScenario = db.insert(
+            "INSERT INTO SCENARIOS (SC_PR_ID, SC_CODE) VALUES (?, 'S2') RETURNING SC_ID", {project});
     }
 
     // A grid of the scenario from x 0..30 by 10 and y 0..20 by 10 (4 columns, 3 rows), built by
     // the procedure, with elevations z = 100 + x + 2y.
-    qint64 makeGrid(qint64 sc, const QString& code = QStringLiteral("G1"))
-    {
-        const qint64 grid = db.insert(
-            "INSERT INTO GRID_POINTS (GP_SC_ID, GP_CODE, GP_XMIN, GP_XMAX, GP_XSTEP, GP_YMIN, GP_YMAX, GP_YSTEP, "
-            "GP_ELEVATION_AVG) VALUES (?, ?, 0, 30, 10, 0, 20, 10, 100) RETURNING GP_ID",
-            {sc, code});
+    qint64 makeGrid(qint64 sc, const QString& code = QStringLiteral("G1")) {
+        const qint64 grid =
+            db.insert("INSERT INTO GRID_POINTS (GP_SC_ID, GP_CODE, GP_XMIN, GP_XMAX, GP_XSTEP, GP_YMIN, "
+                      "GP_YMAX, GP_YSTEP, "
+                      "GP_ELEVATION_AVG) VALUES (?, ?, 0, 30, 10, 0, 20, 10, 100) RETURNING GP_ID",
+                      {sc, code});
         db.exec(QStringLiteral("execute procedure Set_Grid_avg_elev (%1, %2)").arg(grid).arg(sc));
         db.exec("UPDATE GRID_POINT_DETAILS SET GPD_Z = 100 + GPD_X + 2 * GPD_Y WHERE GPD_GP_ID = ?", {grid});
         return grid;
     }
 
-    std::vector<QVariantList> cell(const char* procedure, qint64 sc, double x, double y)
-    {
+    std::vector<QVariantList> cell(const char* procedure, qint64 sc, double x, double y) {
         return db.rows(QStringLiteral("Select * from %1 (%2, %3, %4)")
                            .arg(QLatin1String(procedure))
                            .arg(sc)
@@ -49,11 +48,10 @@ protected:
 
 } // namespace
 
-TEST_F(TextProcedures, SetGridAvgElevBuildsTheNodesOfTheDefinition)
-{
+TEST_F(TextProcedures, SetGridAvgElevBuildsTheNodesOfTheDefinition) {
     const qint64 grid = makeGrid(scenario);
-    const auto counts = db.rows("SELECT GP_GRID_COLUMNS, GP_GRID_ROWS, GP_GPD_NO_POINTS FROM GRID_POINTS WHERE GP_ID = ?",
-                                {grid});
+    const auto counts = db.rows(
+        "SELECT GP_GRID_COLUMNS, GP_GRID_ROWS, GP_GPD_NO_POINTS FROM GRID_POINTS WHERE GP_ID = ?", {grid});
     ASSERT_EQ(counts.size(), 1u);
     EXPECT_EQ(counts[0][0].toInt(), 4);
     EXPECT_EQ(counts[0][1].toInt(), 3);
@@ -67,14 +65,15 @@ TEST_F(TextProcedures, SetGridAvgElevBuildsTheNodesOfTheDefinition)
     EXPECT_EQ(db.count("GRID_POINT_DETAILS", "GPD_GP_ID = ? AND GPD_Z = 100", {grid}), 12);
 }
 
-TEST_F(TextProcedures, SetGridAvgElevReplacesOldNodesAndTheirResults)
-{
+TEST_F(TextProcedures, SetGridAvgElevReplacesOldNodesAndTheirResults) {
     const qint64 grid = makeGrid(scenario);
-    const qint64 node = db.scalar("SELECT MIN(GPD_ID) FROM GRID_POINT_DETAILS WHERE GPD_GP_ID = ?", {grid}).toLongLong();
+    const qint64 node =
+        db.scalar("SELECT MIN(GPD_ID) FROM GRID_POINT_DETAILS WHERE GPD_GP_ID = ?", {grid}).toLongLong();
     db.exec("INSERT INTO GRID_POINT_DYN_RESULTS (GPDR_GPD_ID, GPDR_GP_ID, GPDR_SC_ID) VALUES (?, ?, ?)",
             {node, grid, scenario});
     // A maximum between two whole steps gets no node; one a rounding error short of a step does.
-    db.exec("UPDATE GRID_POINTS SET GP_XMAX = 35, GP_YMAX = ?, GP_YSTEP = ? WHERE GP_ID = ?", {0.3 * 3, 0.3, grid});
+    db.exec("UPDATE GRID_POINTS SET GP_XMAX = 35, GP_YMAX = ?, GP_YSTEP = ? WHERE GP_ID = ?",
+            {0.3 * 3, 0.3, grid});
     db.exec(QStringLiteral("execute procedure Set_Grid_avg_elev (%1, %2)").arg(grid).arg(scenario));
     EXPECT_EQ(db.scalar("SELECT GP_GRID_COLUMNS FROM GRID_POINTS WHERE GP_ID = ?", {grid}).toInt(), 4);
     EXPECT_EQ(db.scalar("SELECT GP_GRID_ROWS FROM GRID_POINTS WHERE GP_ID = ?", {grid}).toInt(), 4);
@@ -83,23 +82,22 @@ TEST_F(TextProcedures, SetGridAvgElevReplacesOldNodesAndTheirResults)
     EXPECT_EQ(kelb::test::orphans(db), QStringList());
 }
 
-TEST_F(TextProcedures, SetGridAvgElevRefusesADefinitionWithoutCells)
-{
+TEST_F(TextProcedures, SetGridAvgElevRefusesADefinitionWithoutCells) {
     const qint64 grid = makeGrid(scenario);
     for (const char* update : {"UPDATE GRID_POINTS SET GP_XSTEP = 0 WHERE GP_ID = ?",
                                "UPDATE GRID_POINTS SET GP_XSTEP = 10, GP_YSTEP = -1 WHERE GP_ID = ?",
                                "UPDATE GRID_POINTS SET GP_YSTEP = 10, GP_XMAX = -5 WHERE GP_ID = ?",
                                "UPDATE GRID_POINTS SET GP_XMAX = 30, GP_YMIN = NULL WHERE GP_ID = ?"}) {
         db.exec(update, {grid});
-        EXPECT_THROW(db.exec(QStringLiteral("execute procedure Set_Grid_avg_elev (%1, %2)").arg(grid).arg(scenario)),
-                     plat::DbError)
+        EXPECT_THROW(
+            db.exec(QStringLiteral("execute procedure Set_Grid_avg_elev (%1, %2)").arg(grid).arg(scenario)),
+            plat::DbError)
             << update;
         EXPECT_EQ(db.count("GRID_POINT_DETAILS", "GPD_GP_ID = ?", {grid}), 12) << update;
     }
 }
 
-TEST_F(TextProcedures, APointInsideAGridCellGivesItsFourCorners)
-{
+TEST_F(TextProcedures, APointInsideAGridCellGivesItsFourCorners) {
     makeGrid(scenario);
     for (const char* procedure : {"GET_GRID_CELL_COORDS", "GET_GRID_CELL_COORDS2"}) {
         const auto rows = cell(procedure, scenario, 15, 5);
@@ -114,12 +112,12 @@ TEST_F(TextProcedures, APointInsideAGridCellGivesItsFourCorners)
     }
 }
 
-TEST_F(TextProcedures, GridNodesAndBordersBelongToACell)
-{
+TEST_F(TextProcedures, GridNodesAndBordersBelongToACell) {
     makeGrid(scenario);
     const std::vector<std::tuple<double, double, double, double>> cases = {
         // position, lower-left corner of the cell it gets
-        {0, 0, 0, 0}, {10, 10, 10, 10}, {30, 20, 20, 10}, {30, 5, 20, 0}, {5, 20, 0, 10}, {29.9999999999, 20, 20, 10}};
+        {0, 0, 0, 0},   {10, 10, 10, 10}, {30, 20, 20, 10},
+        {30, 5, 20, 0}, {5, 20, 0, 10},   {29.9999999999, 20, 20, 10}};
     for (const auto& [x, y, cx, cy] : cases) {
         const auto rows = cell("GET_GRID_CELL_COORDS2", scenario, x, y);
         ASSERT_EQ(rows.size(), 4u) << x << "," << y;
@@ -128,20 +126,19 @@ TEST_F(TextProcedures, GridNodesAndBordersBelongToACell)
     }
 }
 
-TEST_F(TextProcedures, APointOutsideTheGridOrBesideAMissingNodeGivesNoCell)
-{
+TEST_F(TextProcedures, APointOutsideTheGridOrBesideAMissingNodeGivesNoCell) {
     const qint64 grid = makeGrid(scenario);
     EXPECT_EQ(cell("GET_GRID_CELL_COORDS", scenario, 31, 5).size(), 0u);
     EXPECT_EQ(cell("GET_GRID_CELL_COORDS", scenario, -0.5, 5).size(), 0u);
     EXPECT_EQ(cell("GET_GRID_CELL_COORDS", scenario, 15, 20.5).size(), 0u);
     EXPECT_EQ(cell("GET_GRID_CELL_COORDS", otherScenario, 15, 5).size(), 0u);
-    db.exec("UPDATE GRID_POINT_DETAILS SET GPD_Z = NULL WHERE GPD_GP_ID = ? AND GPD_COL = 3 AND GPD_ROW = 2", {grid});
+    db.exec("UPDATE GRID_POINT_DETAILS SET GPD_Z = NULL WHERE GPD_GP_ID = ? AND GPD_COL = 3 AND GPD_ROW = 2",
+            {grid});
     EXPECT_NE(cell("GET_GRID_CELL_COORDS", scenario, 15, 5).size(), 4u);
     EXPECT_EQ(cell("GET_GRID_CELL_COORDS", scenario, 5, 5).size(), 4u);
 }
 
-TEST_F(TextProcedures, AverageElevationOfTheScatteredPoints)
-{
+TEST_F(TextProcedures, AverageElevationOfTheScatteredPoints) {
     for (const QVariant& z : {QVariant(10.0), QVariant(20.0), QVariant(33.0), QVariant()})
         db.exec("INSERT INTO SCAT_POINTS (SP_SC_ID, SP_Z) VALUES (?, ?)", {scenario, z});
     db.exec("INSERT INTO SCAT_POINTS (SP_SC_ID, SP_Z) VALUES (?, 1000)", {otherScenario});
@@ -149,25 +146,28 @@ TEST_F(TextProcedures, AverageElevationOfTheScatteredPoints)
     const auto rows = db.rows(QStringLiteral("select * from CALC_AVERAGE_Elevation (%1)").arg(scenario));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(rows[0][0].toDouble(), 21.0);
-    EXPECT_DOUBLE_EQ(db.scalar("SELECT SC_SP_ELEVATION_AVG FROM SCENARIOS WHERE SC_ID = ?", {scenario}).toDouble(), 21.0);
+    EXPECT_DOUBLE_EQ(
+        db.scalar("SELECT SC_SP_ELEVATION_AVG FROM SCENARIOS WHERE SC_ID = ?", {scenario}).toDouble(), 21.0);
     // Grid nodes z = 100 + x + 2y over x 0..30, y 0..20: mean 100 + 15 + 20.
-    EXPECT_DOUBLE_EQ(db.scalar("SELECT SC_GP_ELEVATION_AVG FROM SCENARIOS WHERE SC_ID = ?", {scenario}).toDouble(), 135.0);
+    EXPECT_DOUBLE_EQ(
+        db.scalar("SELECT SC_GP_ELEVATION_AVG FROM SCENARIOS WHERE SC_ID = ?", {scenario}).toDouble(), 135.0);
     // A scenario without points gives one row with no value.
-    const auto empty = db.rows(QStringLiteral("select * from CALC_AVERAGE_Elevation (%1)").arg(otherScenario + 100));
+    const auto empty =
+        db.rows(QStringLiteral("select * from CALC_AVERAGE_Elevation (%1)").arg(otherScenario + 100));
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_TRUE(empty[0][0].isNull());
 }
 
-TEST_F(TextProcedures, PercentHardrockOfADrillhole)
-{
-    const qint64 hole = db.insert("INSERT INTO DRILLHOLES (DH_PR_ID, DH_CODE) VALUES (?, 'DH1') RETURNING DH_ID",
-                                  {project});
+TEST_F(TextProcedures, PercentHardrockOfADrillhole) {
+    const qint64 hole =
+        db.insert("INSERT INTO DRILLHOLES (DH_PR_ID, DH_CODE) VALUES (?, 'DH1') RETURNING DH_ID", {project});
     db.exec("EXECUTE PROCEDURE ADD_DRILLHOLE_RECORD ?, ?, ?", {hole, 10.0, "shale"});
     db.exec("EXECUTE PROCEDURE ADD_DRILLHOLE_RECORD ?, ?, ?", {hole, 30.0, "sandstone"});
     db.exec("EXECUTE PROCEDURE ADD_DRILLHOLE_RECORD ?, ?, ?", {hole, 10.0, "limestone"});
-    const auto layers = db.rows("SELECT DD_START_DEPTH, DD_THICKNESS, DD_PR_ID, DD_HR_OPT FROM DRILLHOLE_DATA "
-                                "WHERE DD_DH_ID = ? ORDER BY DD_START_DEPTH",
-                                {hole});
+    const auto layers =
+        db.rows("SELECT DD_START_DEPTH, DD_THICKNESS, DD_PR_ID, DD_HR_OPT FROM DRILLHOLE_DATA "
+                "WHERE DD_DH_ID = ? ORDER BY DD_START_DEPTH",
+                {hole});
     ASSERT_EQ(layers.size(), 3u);
     EXPECT_DOUBLE_EQ(layers[0][0].toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(layers[1][0].toDouble(), 10.0);
@@ -177,29 +177,31 @@ TEST_F(TextProcedures, PercentHardrockOfADrillhole)
     db.exec("UPDATE DRILLHOLE_DATA SET DD_HR_OPT = 1 WHERE DD_DESCRIPTION IN ('sandstone', 'limestone')");
 
     const auto rows =
-        db.rows(QStringLiteral("select hardrock, hard_length, hole_length from calc_percent_hardrock (%1)").arg(hole));
+        db.rows(QStringLiteral("select hardrock, hard_length, hole_length from calc_percent_hardrock (%1)")
+                    .arg(hole));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(rows[0][0].toDouble(), 80.0);
     EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), 40.0);
     EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), 50.0);
 }
 
-TEST_F(TextProcedures, AHoleWithoutLengthHasNoPercentHardrock)
-{
-    const qint64 hole = db.insert("INSERT INTO DRILLHOLES (DH_PR_ID, DH_CODE) VALUES (?, 'DH1') RETURNING DH_ID",
-                                  {project});
-    auto rows = db.rows(QStringLiteral("select hardrock, hard_length, hole_length from calc_percent_hardrock (%1)").arg(hole));
+TEST_F(TextProcedures, AHoleWithoutLengthHasNoPercentHardrock) {
+    const qint64 hole =
+        db.insert("INSERT INTO DRILLHOLES (DH_PR_ID, DH_CODE) VALUES (?, 'DH1') RETURNING DH_ID", {project});
+    auto rows =
+        db.rows(QStringLiteral("select hardrock, hard_length, hole_length from calc_percent_hardrock (%1)")
+                    .arg(hole));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0][0].isNull());
     EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), 0.0);
     db.exec("INSERT INTO DRILLHOLE_DATA (DD_DH_ID, DD_THICKNESS, DD_HR_OPT) VALUES (?, 0, 1)", {hole});
-    rows = db.rows(QStringLiteral("select hardrock, hard_length, hole_length from calc_percent_hardrock (%1)").arg(hole));
+    rows = db.rows(QStringLiteral("select hardrock, hard_length, hole_length from calc_percent_hardrock (%1)")
+                       .arg(hole));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0][0].isNull());
 }
 
-TEST_F(TextProcedures, FixMapsTableLeavesExactlyOneMapRow)
-{
+TEST_F(TextProcedures, FixMapsTableLeavesExactlyOneMapRow) {
     db.exec(QStringLiteral("Execute procedure Fix_maps_table (%1)").arg(scenario));
     EXPECT_EQ(db.count("SCENARIO_MAPS", "SM_SC_ID = ?", {scenario}), 1);
     db.exec(QStringLiteral("Execute procedure Fix_maps_table (%1)").arg(scenario));
@@ -217,49 +219,52 @@ TEST_F(TextProcedures, FixMapsTableLeavesExactlyOneMapRow)
     EXPECT_EQ(db.count("SCENARIO_MAPS", "SM_SC_ID = ?", {otherScenario}), 1);
 }
 
-TEST_F(TextProcedures, UpdatePolyCopiesTheChosenValueToEveryParcelOfTheScenario)
-{
+TEST_F(TextProcedures, UpdatePolyCopiesTheChosenValueToEveryParcelOfTheScenario) {
     const std::vector<std::pair<int, const char*>> kinds = {
         {1, "PP_SUBS_FACTOR"}, {2, "PP_TANB"}, {3, "PP_BS_STRAIN"}, {4, "PP_EDGE_EFFECT_AVERAGE"}};
     for (const auto& [kind, column] : kinds) {
         db.exec("DELETE FROM POLY_PANELS");
-        const QString insert = QStringLiteral("INSERT INTO POLY_PANELS (PP_SC_ID, PP_SUBS_FACTOR, PP_TANB, PP_BS_STRAIN, "
-                                              "PP_EDGE_EFFECT_AVERAGE) VALUES (?, ?, ?, ?, ?) RETURNING PP_ID");
+        const QString insert =
+            QStringLiteral("INSERT INTO POLY_PANELS (PP_SC_ID, PP_SUBS_FACTOR, PP_TANB, PP_BS_STRAIN, "
+                           "PP_EDGE_EFFECT_AVERAGE) VALUES (?, ?, ?, ?, ?) RETURNING PP_ID");
         const qint64 source = db.insert(insert, {scenario, 61.0, 2.1, 0.31, 12.0});
         db.insert(insert, {scenario, 1.0, 1.0, 1.0, 1.0});
         db.insert(insert, {otherScenario, 1.0, 1.0, 1.0, 1.0});
-        db.exec(QStringLiteral("execute procedure update_poly(%1, %2, %3)").arg(scenario).arg(source).arg(kind));
+        db.exec(
+            QStringLiteral("execute procedure update_poly(%1, %2, %3)").arg(scenario).arg(source).arg(kind));
         const auto values = db.rows(QStringLiteral("SELECT PP_SC_ID, PP_SUBS_FACTOR, PP_TANB, PP_BS_STRAIN, "
                                                    "PP_EDGE_EFFECT_AVERAGE FROM POLY_PANELS ORDER BY PP_ID"));
         ASSERT_EQ(values.size(), 3u);
         const double chosen[] = {61.0, 2.1, 0.31, 12.0};
         for (int k = 1; k <= 4; ++k) {
-            EXPECT_DOUBLE_EQ(values[1][k].toDouble(), k == kind ? chosen[k - 1] : 1.0) << column << " col " << k;
+            EXPECT_DOUBLE_EQ(values[1][k].toDouble(), k == kind ? chosen[k - 1] : 1.0)
+                << column << " col " << k;
             EXPECT_DOUBLE_EQ(values[2][k].toDouble(), 1.0) << column << " other scenario";
         }
     }
 }
 
-TEST_F(TextProcedures, ReverseScatProfileReversesTheOrderOfTheScenariosPoints)
-{
+TEST_F(TextProcedures, ReverseScatProfileReversesTheOrderOfTheScenariosPoints) {
     for (int i = 1; i <= 4; ++i)
         db.exec("INSERT INTO SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ORDER) VALUES (?, ?, ?)",
                 {scenario, QStringLiteral("P%1").arg(i), i});
     db.exec("INSERT INTO SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ORDER) VALUES (?, 'Other', 1)", {otherScenario});
     db.exec(QStringLiteral("Execute procedure reverse_scat_profile (%1)").arg(scenario));
     QStringList codes;
-    for (const auto& row : db.rows("SELECT SP_CODE FROM SCAT_POINTS WHERE SP_SC_ID = ? ORDER BY SP_ORDER", {scenario}))
+    for (const auto& row :
+         db.rows("SELECT SP_CODE FROM SCAT_POINTS WHERE SP_SC_ID = ? ORDER BY SP_ORDER", {scenario}))
         codes << row[0].toString();
     EXPECT_EQ(codes, (QStringList{"P4", "P3", "P2", "P1"}));
     EXPECT_EQ(db.scalar("SELECT SP_ORDER FROM SCAT_POINTS WHERE SP_SC_ID = ?", {otherScenario}).toInt(), 1);
 }
 
-TEST_F(TextProcedures, InsertScatPointAddsAnActivePointOfTheScenario)
-{
-    db.exec("EXECUTE PROCEDURE INSERT_SCAT_POINT ?, ?, ?, ?, ?, ?", {scenario, "Point 0000001", 7, 1.5, 2.5, 330.25});
-    const auto rows = db.rows("SELECT SP_ID, SP_CODE, SP_ORDER, SP_X, SP_Y, SP_Z, SP_ACTIVE_OPT FROM SCAT_POINTS "
-                              "WHERE SP_SC_ID = ?",
-                              {scenario});
+TEST_F(TextProcedures, InsertScatPointAddsAnActivePointOfTheScenario) {
+    db.exec("EXECUTE PROCEDURE INSERT_SCAT_POINT ?, ?, ?, ?, ?, ?",
+            {scenario, "Point 0000001", 7, 1.5, 2.5, 330.25});
+    const auto rows =
+        db.rows("SELECT SP_ID, SP_CODE, SP_ORDER, SP_X, SP_Y, SP_Z, SP_ACTIVE_OPT FROM SCAT_POINTS "
+                "WHERE SP_SC_ID = ?",
+                {scenario});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_FALSE(rows[0][0].isNull());
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("Point 0000001"));

@@ -15,9 +15,15 @@
 #include <vector>
 
 // Readable QString and QVariant values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QVariant& value, std::ostream* out) { *out << value.toString().toStdString(); }
-inline std::ostream& operator<<(std::ostream& out, const QString& text) { return out << text.toStdString(); }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QVariant& value, std::ostream* out) {
+    *out << value.toString().toStdString();
+}
+inline std::ostream& operator<<(std::ostream& out, const QString& text) {
+    return out << text.toStdString();
+}
 
 namespace kelb::test {
 
@@ -97,8 +103,8 @@ struct FixtureProject {
     qint64 polyScenario = 0;
     std::vector<qint64> rectParcels;
     std::vector<qint64> polyParcels;
-    std::vector<qint64> points;  ///< scattered points of the rectangular scenario
-    qint64 grid = 0;             ///< grid of the rectangular scenario
+    std::vector<qint64> points; ///< scattered points of the rectangular scenario
+    qint64 grid = 0;            ///< grid of the rectangular scenario
     qint64 profile = 0;
     qint64 superCrit = 0;
     qint64 edgeEffect = 0;

@@ -11,14 +11,12 @@ using kelb::test::MasterCopy;
 
 namespace {
 
-QString name(std::string_view text)
-{
+QString name(std::string_view text) {
     return QString::fromLatin1(text.data(), int(text.size()));
 }
 
 // The declared type of a column as the scripts write it, read back from the system tables.
-QString typeText(const QVariantList& row)
-{
+QString typeText(const QVariantList& row) {
     const int type = row[1].toInt();
     const int scale = row[2].toInt();
     const int precision = row[3].toInt();
@@ -26,18 +24,24 @@ QString typeText(const QVariantList& row)
     if ((type == 7 || type == 8 || type == 16) && scale < 0)
         return QStringLiteral("NUMERIC(%1,%2)").arg(precision).arg(-scale);
     switch (type) {
-    case 7: return QStringLiteral("SMALLINT");
-    case 8: return QStringLiteral("INTEGER");
-    case 27: return QStringLiteral("DOUBLE PRECISION");
-    case 35: return QStringLiteral("DATE");  // dialect 1: a date with a time of day
-    case 37: return QStringLiteral("VARCHAR(%1)").arg(charLength);
-    case 261: return QStringLiteral("BLOB");
-    default: return QStringLiteral("type %1").arg(type);
+    case 7:
+        return QStringLiteral("SMALLINT");
+    case 8:
+        return QStringLiteral("INTEGER");
+    case 27:
+        return QStringLiteral("DOUBLE PRECISION");
+    case 35:
+        return QStringLiteral("DATE"); // dialect 1: a date with a time of day
+    case 37:
+        return QStringLiteral("VARCHAR(%1)").arg(charLength);
+    case 261:
+        return QStringLiteral("BLOB");
+    default:
+        return QStringLiteral("type %1").arg(type);
     }
 }
 
-std::vector<std::pair<QString, QString>> columnsInDatabase(MasterCopy& db, const QString& table)
-{
+std::vector<std::pair<QString, QString>> columnsInDatabase(MasterCopy& db, const QString& table) {
     std::vector<std::pair<QString, QString>> columns;
     for (const QVariantList& row : db.rows(
              "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SCALE, F.RDB$FIELD_PRECISION, "
@@ -51,8 +55,7 @@ std::vector<std::pair<QString, QString>> columnsInDatabase(MasterCopy& db, const
 
 } // namespace
 
-TEST(Tables, EveryTableOfTheSchemaAndNoOther)
-{
+TEST(Tables, EveryTableOfTheSchemaAndNoOther) {
     MasterCopy db;
     std::set<QString> inDatabase;
     for (const QVariantList& row :
@@ -66,24 +69,40 @@ TEST(Tables, EveryTableOfTheSchemaAndNoOther)
 }
 
 // Column counts of the tables as the schema's description lists them.
-TEST(Tables, EachTableHasItsListedNumberOfColumns)
-{
-    const std::vector<std::pair<const char*, int>> cases = {
-        {"PROJECTS", 22}, {"SCENARIOS", 69}, {"SCENARIO_MAPS", 4}, {"RECT_PANELS", 44},
-        {"POLY_PANELS", 28}, {"POLY_PANEL_POINTS", 12}, {"SCAT_POINTS", 55}, {"SCAT_POINTS_DYNAMIC", 11},
-        {"GRID_POINTS", 24}, {"GRID_POINT_DETAILS", 30}, {"SCAT_POINTS_DYN_RESULTS", 43},
-        {"GRID_POINT_DYN_RESULTS", 24}, {"STATIC_CALIB_RESULTS", 15}, {"STATIC_CALIB_RESULTS_DET", 20},
-        {"DYNAM_CALIB_RESULTS", 15}, {"DYNAM_CALIB_RESULTS_DET", 25}, {"PROF_FUNCTION", 22},
-        {"PROF_FUNCTION_RESULTS", 5}, {"SUPER_CRIT_SF", 14}, {"EDGE_EFFECT", 14}, {"DRILLHOLES", 14},
-        {"DRILLHOLE_DATA", 7}, {"REGIONS", 4}, {"STATE_PARAMS", 11}, {"REPORTS", 21}, {"VERSION_DB", 3},
-        {"CHART_OPTS", 50}};
+TEST(Tables, EachTableHasItsListedNumberOfColumns) {
+    const std::vector<std::pair<const char*, int>> cases = {{"PROJECTS", 22},
+                                                            {"SCENARIOS", 69},
+                                                            {"SCENARIO_MAPS", 4},
+                                                            {"RECT_PANELS", 44},
+                                                            {"POLY_PANELS", 28},
+                                                            {"POLY_PANEL_POINTS", 12},
+                                                            {"SCAT_POINTS", 55},
+                                                            {"SCAT_POINTS_DYNAMIC", 11},
+                                                            {"GRID_POINTS", 24},
+                                                            {"GRID_POINT_DETAILS", 30},
+                                                            {"SCAT_POINTS_DYN_RESULTS", 43},
+                                                            {"GRID_POINT_DYN_RESULTS", 24},
+                                                            {"STATIC_CALIB_RESULTS", 15},
+                                                            {"STATIC_CALIB_RESULTS_DET", 20},
+                                                            {"DYNAM_CALIB_RESULTS", 15},
+                                                            {"DYNAM_CALIB_RESULTS_DET", 25},
+                                                            {"PROF_FUNCTION", 22},
+                                                            {"PROF_FUNCTION_RESULTS", 5},
+                                                            {"SUPER_CRIT_SF", 14},
+                                                            {"EDGE_EFFECT", 14},
+                                                            {"DRILLHOLES", 14},
+                                                            {"DRILLHOLE_DATA", 7},
+                                                            {"REGIONS", 4},
+                                                            {"STATE_PARAMS", 11},
+                                                            {"REPORTS", 21},
+                                                            {"VERSION_DB", 3},
+                                                            {"CHART_OPTS", 50}};
     MasterCopy db;
     for (const auto& [table, columns] : cases)
         EXPECT_EQ(db.count("RDB$RELATION_FIELDS", "RDB$RELATION_NAME = ?", {table}), columns) << table;
 }
 
-TEST(Tables, EveryColumnOfTheNamesHeaderExistsInOrderWithItsType)
-{
+TEST(Tables, EveryColumnOfTheNamesHeaderExistsInOrderWithItsType) {
     MasterCopy db;
     for (const auto& t : schema::kTables) {
         std::vector<std::pair<QString, QString>> expected;
@@ -94,8 +113,7 @@ TEST(Tables, EveryColumnOfTheNamesHeaderExistsInOrderWithItsType)
 }
 
 // Types the program's code depends on in particular.
-TEST(Tables, TypesThatTheCodeDependsOn)
-{
+TEST(Tables, TypesThatTheCodeDependsOn) {
     const std::vector<std::tuple<const char*, const char*, const char*>> cases = {
         {"PROJECTS", "PR_COMMENT", "VARCHAR(10000)"},
         {"PROJECTS", "PR_CODE", "VARCHAR(30)"},
@@ -128,23 +146,22 @@ TEST(Tables, TypesThatTheCodeDependsOn)
     }
 }
 
-TEST(Tables, TheVersionTableHoldsAProgramVersionText)
-{
+TEST(Tables, TheVersionTableHoldsAProgramVersionText) {
     MasterCopy db;
-    db.exec("INSERT INTO VERSION_DB (VS_COMMENT, VS_VERSION_APP, VS_VERSION_DB) VALUES ('', '07.00.00.00', 1)");
+    db.exec(
+        "INSERT INTO VERSION_DB (VS_COMMENT, VS_VERSION_APP, VS_VERSION_DB) VALUES ('', '07.00.00.00', 1)");
     EXPECT_EQ(db.scalar("SELECT VS_VERSION_APP FROM VERSION_DB").toString(), QStringLiteral("07.00.00.00"));
     EXPECT_EQ(db.count("VERSION_DB"), 1);
 }
 
-TEST(Tables, EachKeyIsThePrimaryKeyOfItsTable)
-{
+TEST(Tables, EachKeyIsThePrimaryKeyOfItsTable) {
     MasterCopy db;
     for (const auto& t : schema::kTables) {
-        const auto keyColumns = db.rows(
-            "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-            "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-            "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'",
-            {name(t.name)});
+        const auto keyColumns =
+            db.rows("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                    "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                    "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'",
+                    {name(t.name)});
         if (t.key.empty()) {
             EXPECT_TRUE(keyColumns.empty()) << name(t.name);
             continue;
@@ -154,8 +171,7 @@ TEST(Tables, EachKeyIsThePrimaryKeyOfItsTable)
     }
 }
 
-TEST(Tables, TheMasterIsDialectOneWithWin1252TextsAndEightKilobytePages)
-{
+TEST(Tables, TheMasterIsDialectOneWithWin1252TextsAndEightKilobytePages) {
     MasterCopy db;
     const auto rows = db.rows("SELECT MON$SQL_DIALECT, MON$PAGE_SIZE FROM MON$DATABASE");
     ASSERT_EQ(rows.size(), 1u);
@@ -165,8 +181,7 @@ TEST(Tables, TheMasterIsDialectOneWithWin1252TextsAndEightKilobytePages)
               QStringLiteral("WIN1252"));
 }
 
-TEST(Tables, BothMastersShipTheSameSchema)
-{
+TEST(Tables, BothMastersShipTheSameSchema) {
     ASSERT_TRUE(QFile::exists(kelb::test::masterPath(QStringLiteral("KELB7_MASTER5.FDB"))));
     MasterCopy first(QStringLiteral("KELB7_Master.FDB"));
     MasterCopy second(QStringLiteral("KELB7_MASTER5.FDB"));
@@ -180,20 +195,19 @@ TEST(Tables, BothMastersShipTheSameSchema)
     EXPECT_EQ(first.rows(routines), second.rows(routines));
 }
 
-TEST(Tables, ParentLinksAreIndexed)
-{
+TEST(Tables, ParentLinksAreIndexed) {
     MasterCopy db;
     for (const auto& t : schema::kTables)
         for (const auto& link : kelb::test::parentLinks(t))
-            EXPECT_GE(db.count("RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = S.RDB$INDEX_NAME",
-                               "I.RDB$RELATION_NAME = ? AND S.RDB$FIELD_NAME = ? AND S.RDB$FIELD_POSITION = 0",
-                               {name(t.name), link.column}),
-                      1)
+            EXPECT_GE(
+                db.count("RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = S.RDB$INDEX_NAME",
+                         "I.RDB$RELATION_NAME = ? AND S.RDB$FIELD_NAME = ? AND S.RDB$FIELD_POSITION = 0",
+                         {name(t.name), link.column}),
+                1)
                 << name(t.name) << "." << link.column.toStdString();
 }
 
-TEST(Tables, TheMasterShipsNoRows)
-{
+TEST(Tables, TheMasterShipsNoRows) {
     MasterCopy db;
     for (const auto& t : schema::kTables)
         EXPECT_EQ(db.count(name(t.name)), 0) << name(t.name);

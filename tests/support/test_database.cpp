@@ -8,10 +8,11 @@
 
 namespace kelb::test {
 
-TestDatabase::TestDatabase() { open(true); }
+TestDatabase::TestDatabase() {
+    open(true);
+}
 
-TestDatabase::TestDatabase(const QString& sourceFile)
-{
+TestDatabase::TestDatabase(const QString& sourceFile) {
     mDir = std::make_unique<QTemporaryDir>();
     mPath = mDir->filePath(QStringLiteral("test.fdb"));
     if (!QFile::copy(sourceFile, mPath)) {
@@ -22,14 +23,12 @@ TestDatabase::TestDatabase(const QString& sourceFile)
     open(false);
 }
 
-TestDatabase::~TestDatabase()
-{
+TestDatabase::~TestDatabase() {
     mTransaction.reset();
     mDatabase.reset();
 }
 
-void TestDatabase::open(bool create)
-{
+void TestDatabase::open(bool create) {
     if (!mDir) {
         mDir = std::make_unique<QTemporaryDir>();
         mPath = mDir->filePath(QStringLiteral("test.fdb"));
@@ -51,29 +50,32 @@ void TestDatabase::open(bool create)
                                      QStringLiteral("nowait")});
 }
 
-QString TestDatabase::path() const { return mPath; }
+QString TestDatabase::path() const {
+    return mPath;
+}
 
-QString TestDatabase::dir() const { return mDir->path(); }
+QString TestDatabase::dir() const {
+    return mDir->path();
+}
 
-QStringList TestDatabase::params()
-{
+QStringList TestDatabase::params() {
     return {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
             QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
 }
 
-void TestDatabase::exec(const QString& sql)
-{
+void TestDatabase::exec(const QString& sql) {
     plat::db::Transaction t(mDatabase.get());
     t.executeImmediate(sql);
     t.commit();
 }
 
-void TestDatabase::exec(const QStringList& statements)
-{
+void TestDatabase::exec(const QStringList& statements) {
     for (const QString& s : statements)
         exec(s);
 }
 
-void TestDatabase::disconnect() { mDatabase->disconnect(); }
+void TestDatabase::disconnect() {
+    mDatabase->disconnect();
+}
 
 } // namespace kelb::test

@@ -137,10 +137,10 @@ int Korvas::MigrateDatabase() {
     Log(QStringLiteral("Starting backup (Firebird 2.5)..."));
     const QString backupTemp = temporaryBeside(BackupFile);
     QFile::remove(backupTemp);
-    int result = RunProcess(FB25_gbak,
-                            {QStringLiteral("-b"), QStringLiteral("-v"), pathArgument(DBPath),
-                             pathArgument(backupTemp)},
-                            settings.User25, settings.Pass25);
+    int result = RunProcess(
+        FB25_gbak,
+        {QStringLiteral("-b"), QStringLiteral("-v"), pathArgument(DBPath), pathArgument(backupTemp)},
+        settings.User25, settings.Pass25);
     QString reason;
     if (result == 0 && !replaceFile(backupTemp, BackupFile, reason)) {
         QFile::remove(backupTemp);

@@ -11,30 +11,38 @@ namespace plat::db {
 namespace {
 
 // The declaration of a block input that takes what the statement's parameter takes.
-QString typeText(const MessageSlot& s, int dialect)
-{
+QString typeText(const MessageSlot& s, int dialect) {
     const int digits = -s.scale;
     switch (s.type) {
-    case SQL_SHORT: return digits > 0 ? QStringLiteral("NUMERIC(4,%1)").arg(digits) : QStringLiteral("SMALLINT");
-    case SQL_LONG: return digits > 0 ? QStringLiteral("NUMERIC(9,%1)").arg(digits) : QStringLiteral("INTEGER");
-    case SQL_INT64: return digits > 0 ? QStringLiteral("NUMERIC(18,%1)").arg(digits) : QStringLiteral("BIGINT");
-    case SQL_FLOAT: return QStringLiteral("FLOAT");
+    case SQL_SHORT:
+        return digits > 0 ? QStringLiteral("NUMERIC(4,%1)").arg(digits) : QStringLiteral("SMALLINT");
+    case SQL_LONG:
+        return digits > 0 ? QStringLiteral("NUMERIC(9,%1)").arg(digits) : QStringLiteral("INTEGER");
+    case SQL_INT64:
+        return digits > 0 ? QStringLiteral("NUMERIC(18,%1)").arg(digits) : QStringLiteral("BIGINT");
+    case SQL_FLOAT:
+        return QStringLiteral("FLOAT");
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return QStringLiteral("DOUBLE PRECISION");
-    case SQL_TIMESTAMP: return dialect == 1 ? QStringLiteral("DATE") : QStringLiteral("TIMESTAMP");
-    case SQL_TYPE_DATE: return QStringLiteral("DATE");
-    case SQL_TYPE_TIME: return QStringLiteral("TIME");
-    case SQL_BOOLEAN: return QStringLiteral("BOOLEAN");
-    case SQL_BLOB: return QStringLiteral("BLOB SUB_TYPE %1").arg(s.subType);
+    case SQL_D_FLOAT:
+        return QStringLiteral("DOUBLE PRECISION");
+    case SQL_TIMESTAMP:
+        return dialect == 1 ? QStringLiteral("DATE") : QStringLiteral("TIMESTAMP");
+    case SQL_TYPE_DATE:
+        return QStringLiteral("DATE");
+    case SQL_TYPE_TIME:
+        return QStringLiteral("TIME");
+    case SQL_BOOLEAN:
+        return QStringLiteral("BOOLEAN");
+    case SQL_BLOB:
+        return QStringLiteral("BLOB SUB_TYPE %1").arg(s.subType);
     default:
-        return QStringLiteral("VARCHAR(%1)").arg(qMax(1u, s.length))
-               + (s.charset == 1 ? QStringLiteral(" CHARACTER SET OCTETS") : QString());
+        return QStringLiteral("VARCHAR(%1)").arg(qMax(1u, s.length)) +
+               (s.charset == 1 ? QStringLiteral(" CHARACTER SET OCTETS") : QString());
     }
 }
 
 // Replaces the parameter markers of \p sql (outside literals and comments) by ":<prefix><n>".
-QString withVariables(const QString& sql, const std::vector<int>& paramOfPosition, const QString& prefix)
-{
+QString withVariables(const QString& sql, const std::vector<int>& paramOfPosition, const QString& prefix) {
     QString out;
     size_t position = 0;
     for (qsizetype i = 0; i < sql.size(); ++i) {
@@ -78,8 +86,7 @@ struct ExecuteBlockBatch::Impl {
 
     Impl(Transaction& t, const QString& sql) : transaction(t), single(&t, sql) {}
 
-    void describe()
-    {
+    void describe() {
         if (!types.isEmpty() || params == 0)
             return;
         single.prepare();
@@ -102,8 +109,7 @@ struct ExecuteBlockBatch::Impl {
         body = text;
     }
 
-    Statement& blockFor(int rows)
-    {
+    Statement& blockFor(int rows) {
         auto it = blocks.find(rows);
         if (it != blocks.end())
             return *it->second;
@@ -116,14 +122,13 @@ struct ExecuteBlockBatch::Impl {
             statements += withVariables(body, paramOfPosition, prefix) + QStringLiteral(";\n");
         }
         auto stmt = std::make_unique<Statement>(
-            &transaction, QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", "))
-                              + QStringLiteral(") AS BEGIN\n") + statements + QStringLiteral("END"));
+            &transaction, QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) +
+                              QStringLiteral(") AS BEGIN\n") + statements + QStringLiteral("END"));
         stmt->prepare();
         return *blocks.emplace(rows, std::move(stmt)).first->second;
     }
 
-    void send(int rows)
-    {
+    void send(int rows) {
         if (params == 0) {
             for (int r = 0; r < rows; ++r)
                 single.execute();
@@ -139,8 +144,7 @@ struct ExecuteBlockBatch::Impl {
 };
 
 ExecuteBlockBatch::ExecuteBlockBatch(Transaction& transaction, const QString& sql, int rowsPerBlock)
-    : mImpl(std::make_unique<Impl>(transaction, sql))
-{
+    : mImpl(std::make_unique<Impl>(transaction, sql)) {
     mImpl->params = mImpl->single.paramCount();
     int limit = 200; // a statement may reference at most 255 contexts
     if (mImpl->params > 0)
@@ -150,12 +154,15 @@ ExecuteBlockBatch::ExecuteBlockBatch(Transaction& transaction, const QString& sq
 
 ExecuteBlockBatch::~ExecuteBlockBatch() = default;
 
-int ExecuteBlockBatch::paramCount() { return mImpl->params; }
+int ExecuteBlockBatch::paramCount() {
+    return mImpl->params;
+}
 
-int ExecuteBlockBatch::rowsPerBlock() const { return mImpl->rowsPerBlock; }
+int ExecuteBlockBatch::rowsPerBlock() const {
+    return mImpl->rowsPerBlock;
+}
 
-void ExecuteBlockBatch::addRow(const QVariantList& values)
-{
+void ExecuteBlockBatch::addRow(const QVariantList& values) {
     if (values.size() != mImpl->params)
         throw Error(QStringLiteral("A batch row needs %1 values").arg(mImpl->params));
     mImpl->describe();
@@ -164,8 +171,7 @@ void ExecuteBlockBatch::addRow(const QVariantList& values)
         mImpl->send(mImpl->rowsPerBlock);
 }
 
-void ExecuteBlockBatch::flush()
-{
+void ExecuteBlockBatch::flush() {
     while (!mImpl->pending.empty())
         mImpl->send(qMin(int(mImpl->pending.size()), mImpl->rowsPerBlock));
 }

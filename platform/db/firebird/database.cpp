@@ -20,8 +20,7 @@ struct ConnectionParams {
     int dialect = 1;
 };
 
-ConnectionParams parseParams(const QStringList& params)
-{
+ConnectionParams parseParams(const QStringList& params) {
     ConnectionParams out;
     int number = 0;
     for (const QString& line : params) {
@@ -55,8 +54,7 @@ ConnectionParams parseParams(const QStringList& params)
     return out;
 }
 
-IXpbBuilder* buildDpb(fb::Status& st, const ConnectionParams& p, const CreateOptions* create)
-{
+IXpbBuilder* buildDpb(fb::Status& st, const ConnectionParams& p, const CreateOptions* create) {
     IXpbBuilder* dpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     st.check();
     if (!p.user.isEmpty())
@@ -75,22 +73,21 @@ IXpbBuilder* buildDpb(fb::Status& st, const ConnectionParams& p, const CreateOpt
     return dpb;
 }
 
-IProvider* provider()
-{
+IProvider* provider() {
     static IProvider* const instance = fb::master()->getDispatcher();
     return instance;
 }
 
 IAttachment* attach(const QString& name, const QStringList& params, const CreateOptions* create,
-                    ConnectionParams& parsed)
-{
+                    ConnectionParams& parsed) {
     parsed = parseParams(params);
     fb::Status st;
     IXpbBuilder* dpb = buildDpb(st, parsed, create);
     const QByteArray file = name.toUtf8();
-    IAttachment* att = create
-        ? provider()->createDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st))
-        : provider()->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    IAttachment* att = create ? provider()->createDatabase(&st, file.constData(), dpb->getBufferLength(&st),
+                                                           dpb->getBuffer(&st))
+                              : provider()->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st),
+                                                           dpb->getBuffer(&st));
     dpb->dispose();
     st.check();
     return att;
@@ -98,8 +95,7 @@ IAttachment* attach(const QString& name, const QStringList& params, const Create
 
 } // namespace
 
-IAttachment* Database::Impl::attached() const
-{
+IAttachment* Database::Impl::attached() const {
     if (!attachment)
         throw Error(QStringLiteral("Database not connected"));
     return attachment;
@@ -107,14 +103,12 @@ IAttachment* Database::Impl::attached() const
 
 Database::Database() : mImpl(std::make_unique<Impl>()) {}
 
-Database::Database(const QString& databaseName, const QStringList& params) : Database()
-{
+Database::Database(const QString& databaseName, const QStringList& params) : Database() {
     mImpl->name = databaseName;
     mImpl->params = params;
 }
 
-Database::~Database()
-{
+Database::~Database() {
     try {
         disconnect();
     } catch (const std::exception&) {
@@ -124,21 +118,25 @@ Database::~Database()
         t->impl()->database = nullptr;
 }
 
-void Database::setDatabaseName(const QString& name)
-{
+void Database::setDatabaseName(const QString& name) {
     if (connected())
         throw Error(QStringLiteral("Cannot change the database name while connected"));
     mImpl->name = name;
 }
 
-const QString& Database::databaseName() const { return mImpl->name; }
+const QString& Database::databaseName() const {
+    return mImpl->name;
+}
 
-void Database::setParams(const QStringList& params) { mImpl->params = params; }
+void Database::setParams(const QStringList& params) {
+    mImpl->params = params;
+}
 
-const QStringList& Database::params() const { return mImpl->params; }
+const QStringList& Database::params() const {
+    return mImpl->params;
+}
 
-void Database::connect()
-{
+void Database::connect() {
     if (mImpl->attachment)
         return;
     if (mImpl->name.trimmed().isEmpty())
@@ -149,8 +147,7 @@ void Database::connect()
     mImpl->charset = charsetFromName(parsed.charset);
 }
 
-void Database::disconnect()
-{
+void Database::disconnect() {
     if (!mImpl->attachment)
         return;
     QString firstError;
@@ -182,11 +179,12 @@ void Database::disconnect()
         throw DbError(firstError, firstCode);
 }
 
-bool Database::connected() const { return mImpl->attachment != nullptr; }
+bool Database::connected() const {
+    return mImpl->attachment != nullptr;
+}
 
 void Database::createDatabase(const QString& databaseName, const QStringList& params,
-                              const CreateOptions& options)
-{
+                              const CreateOptions& options) {
     ConnectionParams parsed;
     IAttachment* att = attach(databaseName, params, &options, parsed);
     fb::Status st;
@@ -194,8 +192,7 @@ void Database::createDatabase(const QString& databaseName, const QStringList& pa
     st.check();
 }
 
-void Database::createDatabase(const CreateOptions& options)
-{
+void Database::createDatabase(const CreateOptions& options) {
     if (mImpl->attachment)
         throw Error(QStringLiteral("Database already connected"));
     ConnectionParams parsed;
@@ -204,8 +201,7 @@ void Database::createDatabase(const CreateOptions& options)
     mImpl->charset = charsetFromName(parsed.charset);
 }
 
-void Database::dropDatabase()
-{
+void Database::dropDatabase() {
     IAttachment* att = mImpl->attached();
     for (Transaction* t : std::vector<Transaction*>(mImpl->transactions))
         if (t->inTransaction())
@@ -218,16 +214,23 @@ void Database::dropDatabase()
     mImpl->attachment = nullptr;
 }
 
-int Database::sqlDialect() const { return mImpl->dialect; }
+int Database::sqlDialect() const {
+    return mImpl->dialect;
+}
 
-Charset Database::charset() const { return mImpl->charset; }
+Charset Database::charset() const {
+    return mImpl->charset;
+}
 
-void Database::setDefaultTransaction(Transaction* transaction) { mImpl->defaultTransaction = transaction; }
+void Database::setDefaultTransaction(Transaction* transaction) {
+    mImpl->defaultTransaction = transaction;
+}
 
-Transaction* Database::defaultTransaction() const { return mImpl->defaultTransaction; }
+Transaction* Database::defaultTransaction() const {
+    return mImpl->defaultTransaction;
+}
 
-QString Database::serverVersion()
-{
+QString Database::serverVersion() {
     IAttachment* att = mImpl->attached();
     fb::Status st;
     struct Callback : public IVersionCallbackImpl<Callback, CheckStatusWrapper> {
@@ -239,8 +242,7 @@ QString Database::serverVersion()
     return callback.lines.value(0);
 }
 
-bool Database::isRemoteName(const QString& databaseName)
-{
+bool Database::isRemoteName(const QString& databaseName) {
     const QString n = databaseName.trimmed();
     if (n.startsWith(u'/') || n.startsWith(QLatin1String("./")) || n.startsWith(QLatin1String("../")))
         return false;
@@ -251,10 +253,11 @@ bool Database::isRemoteName(const QString& databaseName)
 
 namespace detail {
 
-void addClient(Database& database, DatabaseClient* client) { database.impl()->clients.push_back(client); }
+void addClient(Database& database, DatabaseClient* client) {
+    database.impl()->clients.push_back(client);
+}
 
-void removeClient(Database& database, DatabaseClient* client)
-{
+void removeClient(Database& database, DatabaseClient* client) {
     auto& v = database.impl()->clients;
     v.erase(std::remove(v.begin(), v.end(), client), v.end());
 }

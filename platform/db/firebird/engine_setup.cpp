@@ -27,14 +27,12 @@ std::once_flag gOnce;
 QString gConfigDir;
 QString gLockDir;
 
-bool isOurConfig(const QString& dir)
-{
+bool isOurConfig(const QString& dir) {
     QFile f(dir + QStringLiteral("/firebird.conf"));
     return f.open(QIODevice::ReadOnly) && f.readLine().trimmed() == kMarker;
 }
 
-void ensureLink(const QString& target, const QString& link)
-{
+void ensureLink(const QString& target, const QString& link) {
     const QFileInfo info(link);
     if (info.isSymLink() && info.symLinkTarget() == target)
         return;
@@ -45,25 +43,24 @@ void ensureLink(const QString& target, const QString& link)
         throw IoError(QStringLiteral("Could not create the Firebird configuration link %1").arg(link));
 }
 
-void copyFile(const QString& source, const QString& target)
-{
+void copyFile(const QString& source, const QString& target) {
     const QFileInfo src(source);
     const QFileInfo dst(target);
-    if (dst.exists() && !dst.isSymLink() && dst.size() == src.size() && dst.lastModified() >= src.lastModified())
+    if (dst.exists() && !dst.isSymLink() && dst.size() == src.size() &&
+        dst.lastModified() >= src.lastModified())
         return;
     // Copy beside the target and rename, so a process loading the module never sees half a file.
     const QString part = target + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
     QFile::remove(part);
-    if (!QFile::copy(source, part) || !(QFile::remove(target) || !QFileInfo::exists(target))
-        || !QFile::rename(part, target)) {
+    if (!QFile::copy(source, part) || !(QFile::remove(target) || !QFileInfo::exists(target)) ||
+        !QFile::rename(part, target)) {
         QFile::remove(part);
         if (!QFileInfo::exists(target))
             throw IoError(QStringLiteral("Could not copy %1 to the Firebird configuration").arg(source));
     }
 }
 
-void writeFile(const QString& path, const QByteArray& content)
-{
+void writeFile(const QString& path, const QByteArray& content) {
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
         return;
@@ -78,19 +75,18 @@ void writeFile(const QString& path, const QByteArray& content)
 // and a service): two engines with different lock folders would both open a file, each believing
 // it coordinates the other, and corrupt it. So the name is fixed, and the folder must be a real
 // folder owned by the user and closed to others.
-QString setupDir()
-{
+QString setupDir() {
     const QByteArray dir = "/tmp/kelb7-firebird-" + QByteArray::number(getuid());
     ::mkdir(dir.constData(), 0700);
     struct stat info {};
-    if (::lstat(dir.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()
-        || (info.st_mode & 077) != 0)
-        throw IoError(QStringLiteral("The folder %1 is not a private folder of this user").arg(QFile::decodeName(dir)));
+    if (::lstat(dir.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 077) != 0)
+        throw IoError(
+            QStringLiteral("The folder %1 is not a private folder of this user").arg(QFile::decodeName(dir)));
     return QFile::decodeName(dir);
 }
 
-void setUp()
-{
+void setUp() {
     const QString presetRoot = qEnvironmentVariable("FIREBIRD");
     const QString presetLock = qEnvironmentVariable("FIREBIRD_LOCK");
     if (!presetRoot.isEmpty() && !presetLock.isEmpty() && isOurConfig(presetRoot)) {
@@ -118,8 +114,7 @@ void setUp()
                  intl + u'/' + QLatin1String(file));
     // SuperClassic lets several processes open one file through the shared lock folder;
     // Debian's default (Super) opens it exclusively.
-    writeFile(root + QStringLiteral("/firebird.conf"),
-              QByteArray(kMarker) + "\nServerMode = SuperClassic\n");
+    writeFile(root + QStringLiteral("/firebird.conf"), QByteArray(kMarker) + "\nServerMode = SuperClassic\n");
     writeFile(root + QStringLiteral("/databases.conf"), QByteArray("# no aliases\n"));
 
     gConfigDir = root;
@@ -130,25 +125,21 @@ void setUp()
 
 } // namespace
 
-void prepareEngine()
-{
+void prepareEngine() {
     std::call_once(gOnce, setUp);
 }
 
-QString engineConfigDir()
-{
+QString engineConfigDir() {
     prepareEngine();
     return gConfigDir;
 }
 
-QString engineLockDir()
-{
+QString engineLockDir() {
     prepareEngine();
     return gLockDir;
 }
 
-QProcessEnvironment childProcessEnvironment(QProcessEnvironment base)
-{
+QProcessEnvironment childProcessEnvironment(QProcessEnvironment base) {
     prepareEngine();
     base.insert(QStringLiteral("FIREBIRD"), gConfigDir);
     base.insert(QStringLiteral("FIREBIRD_LOCK"), gLockDir);

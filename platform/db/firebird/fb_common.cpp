@@ -11,8 +11,7 @@
 
 namespace plat::db::fb {
 
-Firebird::IMaster* master()
-{
+Firebird::IMaster* master() {
     static Firebird::IMaster* const instance = [] {
         prepareEngine(); // before the client reads its configuration
         return Firebird::fb_get_master_interface();
@@ -20,14 +19,12 @@ Firebird::IMaster* master()
     return instance;
 }
 
-Firebird::IUtil* util()
-{
+Firebird::IUtil* util() {
     static Firebird::IUtil* const instance = master()->getUtilInterface();
     return instance;
 }
 
-void Status::raise()
-{
+void Status::raise() {
     char text[4096];
     const unsigned length = util()->formatStatus(text, sizeof text - 1, &mWrapper);
     const QByteArray bytes(text, qMin<unsigned>(length, sizeof text - 1));
@@ -44,63 +41,67 @@ void Status::raise()
     throw DbError(message, sqlCode, gdsCode);
 }
 
-void raise(const QString& message)
-{
+void raise(const QString& message) {
     throw DbError(message);
 }
 
-QDate toDate(ISC_DATE date)
-{
+QDate toDate(ISC_DATE date) {
     unsigned y = 0, m = 0, d = 0;
     util()->decodeDate(date, &y, &m, &d);
     return QDate(int(y), int(m), int(d));
 }
 
-QTime toTime(ISC_TIME time)
-{
+QTime toTime(ISC_TIME time) {
     // ISC_TIME counts 1/10000 s; Qt keeps milliseconds.
     const unsigned ms = time / 10;
     return QTime::fromMSecsSinceStartOfDay(int(ms));
 }
 
-QDateTime toDateTime(ISC_DATE date, ISC_TIME time)
-{
+QDateTime toDateTime(ISC_DATE date, ISC_TIME time) {
     return QDateTime(toDate(date), toTime(time));
 }
 
-ISC_DATE fromDate(const QDate& value)
-{
+ISC_DATE fromDate(const QDate& value) {
     return util()->encodeDate(unsigned(value.year()), unsigned(value.month()), unsigned(value.day()));
 }
 
-ISC_TIME fromTime(const QTime& value)
-{
+ISC_TIME fromTime(const QTime& value) {
     return ISC_TIME(value.msecsSinceStartOfDay()) * 10;
 }
 
-void fromDateTime(const QDateTime& value, ISC_DATE& date, ISC_TIME& time)
-{
+void fromDateTime(const QDateTime& value, ISC_DATE& date, ISC_TIME& time) {
     date = fromDate(value.date());
     time = fromTime(value.time());
 }
 
-FieldType fieldType(unsigned sqlType, int scale, int subType)
-{
+FieldType fieldType(unsigned sqlType, int scale, int subType) {
     switch (sqlType & ~1u) {
-    case SQL_SHORT: return scale < 0 ? FieldType::Numeric : FieldType::SmallInt;
-    case SQL_LONG: return scale < 0 ? FieldType::Numeric : FieldType::Integer;
-    case SQL_INT64: return scale < 0 ? FieldType::Numeric : FieldType::BigInt;
-    case SQL_FLOAT: return FieldType::Float;
+    case SQL_SHORT:
+        return scale < 0 ? FieldType::Numeric : FieldType::SmallInt;
+    case SQL_LONG:
+        return scale < 0 ? FieldType::Numeric : FieldType::Integer;
+    case SQL_INT64:
+        return scale < 0 ? FieldType::Numeric : FieldType::BigInt;
+    case SQL_FLOAT:
+        return FieldType::Float;
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return FieldType::Double;
+    case SQL_D_FLOAT:
+        return FieldType::Double;
     case SQL_TEXT:
-    case SQL_VARYING: return FieldType::Text;
-    case SQL_TIMESTAMP: return FieldType::Timestamp;
-    case SQL_TYPE_DATE: return FieldType::Date;
-    case SQL_TYPE_TIME: return FieldType::Time;
-    case SQL_BLOB: return subType == 1 ? FieldType::TextBlob : FieldType::Blob;
-    case SQL_BOOLEAN: return FieldType::Boolean;
-    default: return FieldType::Unknown;
+    case SQL_VARYING:
+        return FieldType::Text;
+    case SQL_TIMESTAMP:
+        return FieldType::Timestamp;
+    case SQL_TYPE_DATE:
+        return FieldType::Date;
+    case SQL_TYPE_TIME:
+        return FieldType::Time;
+    case SQL_BLOB:
+        return subType == 1 ? FieldType::TextBlob : FieldType::Blob;
+    case SQL_BOOLEAN:
+        return FieldType::Boolean;
+    default:
+        return FieldType::Unknown;
     }
 }
 

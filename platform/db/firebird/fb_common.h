@@ -28,8 +28,7 @@ public:
     Firebird::CheckStatusWrapper* get() { return &mWrapper; }
     bool failed() const { return (mWrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
     /// Throws plat::DbError when the last call failed, and clears the status.
-    void check()
-    {
+    void check() {
         if (failed())
             raise();
     }
@@ -55,9 +54,7 @@ ISC_TIME fromTime(const QTime& value);
 FieldType fieldType(unsigned sqlType, int scale, int subType);
 
 /// Releases a reference-counted interface and clears the pointer.
-template <typename T>
-void release(T*& p)
-{
+template <typename T> void release(T*& p) {
     if (p) {
         p->release();
         p = nullptr;

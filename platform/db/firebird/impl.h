@@ -41,8 +41,7 @@ struct Transaction::Impl {
 
 /// The action that ends a transaction for good in place of \p action: a retaining one becomes its
 /// plain form (used where the transaction must not stay open: disconnect, destruction).
-inline TransactionAction endingAction(TransactionAction action)
-{
+inline TransactionAction endingAction(TransactionAction action) {
     return action == TransactionAction::CommitRetaining     ? TransactionAction::Commit
            : action == TransactionAction::RollbackRetaining ? TransactionAction::Rollback
                                                             : action;

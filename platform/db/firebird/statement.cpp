@@ -18,25 +18,41 @@ using detail::toDelphiDays;
 
 namespace {
 
-constexpr qint64 kPow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
-                             100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
-                             1000000000000LL, 10000000000000LL, 100000000000000LL,
-                             1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
+constexpr qint64 kPow10[] = {1LL,
+                             10LL,
+                             100LL,
+                             1000LL,
+                             10000LL,
+                             100000LL,
+                             1000000LL,
+                             10000000LL,
+                             100000000LL,
+                             1000000000LL,
+                             10000000000LL,
+                             100000000000LL,
+                             1000000000000LL,
+                             10000000000000LL,
+                             100000000000000LL,
+                             1000000000000000LL,
+                             10000000000000000LL,
+                             100000000000000000LL,
                              1000000000000000000LL};
 
-qint64 pow10(int scale) { return kPow10[qBound(0, -scale, 18)]; }
+qint64 pow10(int scale) {
+    return kPow10[qBound(0, -scale, 18)];
+}
 
-bool isTextType(unsigned t) { return t == SQL_VARYING || t == SQL_TEXT; }
+bool isTextType(unsigned t) {
+    return t == SQL_VARYING || t == SQL_TEXT;
+}
 
-QString formatDateTime(const QDateTime& v)
-{
+QString formatDateTime(const QDateTime& v) {
     return v.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
 enum class Kind { Null, Integer, Double, Text, Bytes, DateTime, Date, Time, Boolean };
 
-Kind kindOf(const QVariant& v)
-{
+Kind kindOf(const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return Kind::Null;
     switch (v.metaType().id()) {
@@ -50,15 +66,23 @@ Kind kindOf(const QVariant& v)
     case QMetaType::ULong:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar: return Kind::Integer;
+    case QMetaType::UChar:
+        return Kind::Integer;
     case QMetaType::Double:
-    case QMetaType::Float: return Kind::Double;
-    case QMetaType::QByteArray: return Kind::Bytes;
-    case QMetaType::QDateTime: return Kind::DateTime;
-    case QMetaType::QDate: return Kind::Date;
-    case QMetaType::QTime: return Kind::Time;
-    case QMetaType::Bool: return Kind::Boolean;
-    default: return Kind::Text;
+    case QMetaType::Float:
+        return Kind::Double;
+    case QMetaType::QByteArray:
+        return Kind::Bytes;
+    case QMetaType::QDateTime:
+        return Kind::DateTime;
+    case QMetaType::QDate:
+        return Kind::Date;
+    case QMetaType::QTime:
+        return Kind::Time;
+    case QMetaType::Bool:
+        return Kind::Boolean;
+    default:
+        return Kind::Text;
     }
 }
 
@@ -66,21 +90,18 @@ Kind kindOf(const QVariant& v)
 
 // ---------------------------------------------------------------- preparing
 
-Transaction& Statement::Impl::requireTransaction() const
-{
+Transaction& Statement::Impl::requireTransaction() const {
     if (!transaction)
         throw Error(QStringLiteral("Statement has no transaction"));
     return *transaction;
 }
 
-void Statement::Impl::ensurePrepared()
-{
+void Statement::Impl::ensurePrepared() {
     if (!handle || preparedOn != requireTransaction().database())
         prepare();
 }
 
-void Statement::Impl::prepare()
-{
+void Statement::Impl::prepare() {
     dropHandle();
     Transaction& t = requireTransaction();
     IAttachment* att = fb::attachmentOf(t);
@@ -145,8 +166,7 @@ void Statement::Impl::prepare()
     buildInput();
 }
 
-void Statement::Impl::buildInput()
-{
+void Statement::Impl::buildInput() {
     fb::release(inMeta);
     in.clear();
     hasBlobParams = false;
@@ -206,15 +226,13 @@ void Statement::Impl::buildInput()
     writeAll();
 }
 
-void Statement::Impl::retype(int position, unsigned type, unsigned length)
-{
+void Statement::Impl::retype(int position, unsigned type, unsigned length) {
     forcedType[position] = type;
     forcedLength[position] = length;
     buildInput();
 }
 
-void Statement::Impl::dropHandle()
-{
+void Statement::Impl::dropHandle() {
     closeCursor();
     fb::release(inMeta);
     fb::release(outMeta);
@@ -235,8 +253,7 @@ void Statement::Impl::dropHandle()
     eof = true;
 }
 
-void Statement::Impl::closeCursor()
-{
+void Statement::Impl::closeCursor() {
     if (cursor) {
         fb::Status st;
         cursor->close(&st);
@@ -254,15 +271,13 @@ void Statement::Impl::closeCursor()
 
 // ---------------------------------------------------------------- binding
 
-void Statement::Impl::writeAll()
-{
+void Statement::Impl::writeAll() {
     for (size_t p = 0; p < positionsOf.size(); ++p)
         for (int pos : positionsOf[p])
             writeValue(pos, values[p]);
 }
 
-void Statement::Impl::writeInt64(int position, qint64 value)
-{
+void Statement::Impl::writeInt64(int position, qint64 value) {
     const MessageSlot& s = in[position];
     unsigned char* base = inBuffer.data();
     auto* null = reinterpret_cast<short*>(base + s.nullOffset);
@@ -280,7 +295,8 @@ void Statement::Impl::writeInt64(int position, qint64 value)
                 break;
             *reinterpret_cast<short*>(data) = short(scaled);
         } else if (s.type == SQL_LONG) {
-            if (scaled < std::numeric_limits<ISC_LONG>::min() || scaled > std::numeric_limits<ISC_LONG>::max())
+            if (scaled < std::numeric_limits<ISC_LONG>::min() ||
+                scaled > std::numeric_limits<ISC_LONG>::max())
                 break;
             *reinterpret_cast<ISC_LONG*>(data) = ISC_LONG(scaled);
         } else {
@@ -307,8 +323,8 @@ void Statement::Impl::writeInt64(int position, qint64 value)
     }
     // The value does not fit the described type: send it as a 64-bit integer and let the engine
     // convert it, so its own overflow or conversion message is what the caller sees.
-    if (s.type == SQL_SHORT || s.type == SQL_LONG || s.type == SQL_INT64 || s.type == SQL_TIMESTAMP
-        || s.type == SQL_TYPE_DATE || s.type == SQL_TYPE_TIME) {
+    if (s.type == SQL_SHORT || s.type == SQL_LONG || s.type == SQL_INT64 || s.type == SQL_TIMESTAMP ||
+        s.type == SQL_TYPE_DATE || s.type == SQL_TYPE_TIME) {
         retype(position, SQL_INT64, 8);
         writeInt64(position, value);
         return;
@@ -316,8 +332,7 @@ void Statement::Impl::writeInt64(int position, qint64 value)
     writeString(position, QString::number(value));
 }
 
-void Statement::Impl::writeDouble(int position, double value)
-{
+void Statement::Impl::writeDouble(int position, double value) {
     const MessageSlot& s = in[position];
     unsigned char* base = inBuffer.data();
     auto* null = reinterpret_cast<short*>(base + s.nullOffset);
@@ -360,8 +375,7 @@ void Statement::Impl::writeDouble(int position, double value)
     writeString(position, formatDouble(value));
 }
 
-void Statement::Impl::writeString(int position, const QString& value)
-{
+void Statement::Impl::writeString(int position, const QString& value) {
     const MessageSlot& s = in[position];
     if (s.type == SQL_BLOB) {
         // Blobs are created at execution, from the stored value.
@@ -391,8 +405,7 @@ void Statement::Impl::writeString(int position, const QString& value)
     *reinterpret_cast<short*>(base + s.nullOffset) = 0;
 }
 
-void Statement::Impl::writeValue(int position, const QVariant& value)
-{
+void Statement::Impl::writeValue(int position, const QVariant& value) {
     const MessageSlot& s = in[position];
     unsigned char* base = inBuffer.data();
     auto* null = reinterpret_cast<short*>(base + s.nullOffset);
@@ -467,8 +480,7 @@ void Statement::Impl::writeValue(int position, const QVariant& value)
     }
 }
 
-void Statement::Impl::writeBlobs(IAttachment* att, ITransaction* tra)
-{
+void Statement::Impl::writeBlobs(IAttachment* att, ITransaction* tra) {
     if (!hasBlobParams)
         return;
     for (size_t p = 0; p < positionsOf.size(); ++p) {
@@ -512,21 +524,18 @@ void Statement::Impl::writeBlobs(IAttachment* att, ITransaction* tra)
 
 // ---------------------------------------------------------------- reading
 
-const MessageSlot& Statement::Impl::outSlot(int index) const
-{
+const MessageSlot& Statement::Impl::outSlot(int index) const {
     if (index < 0 || index >= int(out.size()))
         fb::raise(QStringLiteral("Field index %1 out of range").arg(index));
     return out[size_t(index)];
 }
 
-bool Statement::Impl::isNull(int index) const
-{
+bool Statement::Impl::isNull(int index) const {
     const MessageSlot& s = outSlot(index);
     return !hasRow || *reinterpret_cast<const short*>(outBuffer.data() + s.nullOffset) != 0;
 }
 
-QByteArray Statement::Impl::rawText(int index) const
-{
+QByteArray Statement::Impl::rawText(int index) const {
     const MessageSlot& s = outSlot(index);
     const unsigned char* data = outBuffer.data() + s.offset;
     if (s.type == SQL_VARYING) {
@@ -536,8 +545,7 @@ QByteArray Statement::Impl::rawText(int index) const
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(s.length));
 }
 
-QByteArray Statement::Impl::readBlob(int index) const
-{
+QByteArray Statement::Impl::readBlob(int index) const {
     const MessageSlot& s = outSlot(index);
     Transaction* t = rowTransaction ? rowTransaction : transaction;
     if (!t || !t->inTransaction())
@@ -570,21 +578,18 @@ QByteArray Statement::Impl::readBlob(int index) const
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(Transaction* transaction, const QString& sql) : mImpl(std::make_unique<Impl>(*this))
-{
+Statement::Statement(Transaction* transaction, const QString& sql) : mImpl(std::make_unique<Impl>(*this)) {
     mImpl->useTransaction(transaction);
     if (!sql.isEmpty())
         setSql(sql);
 }
 
-Statement::~Statement()
-{
+Statement::~Statement() {
     mImpl->dropHandle();
     mImpl->useTransaction(nullptr);
 }
 
-void Statement::setTransaction(Transaction* transaction)
-{
+void Statement::setTransaction(Transaction* transaction) {
     if (transaction == mImpl->transaction)
         return;
     mImpl->closeCursor();
@@ -592,10 +597,11 @@ void Statement::setTransaction(Transaction* transaction)
     mImpl->useTransaction(transaction);
 }
 
-Transaction* Statement::transaction() const { return mImpl->transaction; }
+Transaction* Statement::transaction() const {
+    return mImpl->transaction;
+}
 
-void Statement::setSql(const QString& sql)
-{
+void Statement::setSql(const QString& sql) {
     mImpl->dropHandle();
     mImpl->sql = sql;
     mImpl->parsed = parseNamedParams(sql);
@@ -606,46 +612,53 @@ void Statement::setSql(const QString& sql)
     mImpl->values.assign(size_t(names.size()), QVariant());
 }
 
-const QString& Statement::sql() const { return mImpl->sql; }
+const QString& Statement::sql() const {
+    return mImpl->sql;
+}
 
-void Statement::prepare() { mImpl->prepare(); }
+void Statement::prepare() {
+    mImpl->prepare();
+}
 
-bool Statement::prepared() const { return mImpl->handle != nullptr; }
+bool Statement::prepared() const {
+    return mImpl->handle != nullptr;
+}
 
-void Statement::unprepare() { mImpl->dropHandle(); }
+void Statement::unprepare() {
+    mImpl->dropHandle();
+}
 
-const QStringList& Statement::paramNames() const { return mImpl->parsed.names; }
+const QStringList& Statement::paramNames() const {
+    return mImpl->parsed.names;
+}
 
-int Statement::paramCount() const { return int(mImpl->parsed.names.size()); }
+int Statement::paramCount() const {
+    return int(mImpl->parsed.names.size());
+}
 
-int Statement::paramIndex(const QString& name) const
-{
+int Statement::paramIndex(const QString& name) const {
     return int(mImpl->parsed.names.indexOf(name.toUpper()));
 }
 
-Param Statement::param(const QString& name)
-{
+Param Statement::param(const QString& name) {
     const int index = paramIndex(name);
     if (index < 0)
         fb::raise(QStringLiteral("Parameter %1 not found").arg(name));
     return Param(this, index);
 }
 
-Param Statement::param(int index)
-{
+Param Statement::param(int index) {
     if (index < 0 || index >= paramCount())
         fb::raise(QStringLiteral("Parameter index %1 out of range").arg(index));
     return Param(this, index);
 }
 
-void Statement::clearParams()
-{
+void Statement::clearParams() {
     for (int i = 0; i < paramCount(); ++i)
         setParamValue(i, QVariant());
 }
 
-void Statement::execute()
-{
+void Statement::execute() {
     Impl& d = *mImpl;
     d.ensurePrepared();
     if (d.statementType == isc_info_sql_stmt_select || d.statementType == isc_info_sql_stmt_select_for_upd) {
@@ -666,8 +679,7 @@ void Statement::execute()
     d.rowTransaction = &t;
 }
 
-qint64 Statement::rowsAffected()
-{
+qint64 Statement::rowsAffected() {
     if (!mImpl->handle)
         return 0;
     fb::Status st;
@@ -676,8 +688,7 @@ qint64 Statement::rowsAffected()
     return qint64(n);
 }
 
-void Statement::open()
-{
+void Statement::open() {
     Impl& d = *mImpl;
     d.closeCursor();
     d.ensurePrepared();
@@ -701,8 +712,7 @@ void Statement::open()
     next();
 }
 
-bool Statement::next()
-{
+bool Statement::next() {
     Impl& d = *mImpl;
     if (!d.cursor) {
         d.hasRow = false;
@@ -723,49 +733,61 @@ bool Statement::next()
     return false;
 }
 
-bool Statement::eof() const { return mImpl->eof; }
+bool Statement::eof() const {
+    return mImpl->eof;
+}
 
-bool Statement::isOpen() const { return mImpl->cursor != nullptr; }
+bool Statement::isOpen() const {
+    return mImpl->cursor != nullptr;
+}
 
-void Statement::close() { mImpl->closeCursor(); }
+void Statement::close() {
+    mImpl->closeCursor();
+}
 
-int Statement::fieldCount() const { return int(mImpl->fields.size()); }
+int Statement::fieldCount() const {
+    return int(mImpl->fields.size());
+}
 
-const FieldInfo& Statement::fieldInfo(int index) const
-{
+const FieldInfo& Statement::fieldInfo(int index) const {
     mImpl->outSlot(index);
     return mImpl->fields[size_t(index)];
 }
 
-int Statement::fieldIndex(const QString& name) const { return mImpl->fieldIndexByName.value(name.toUpper(), -1); }
+int Statement::fieldIndex(const QString& name) const {
+    return mImpl->fieldIndexByName.value(name.toUpper(), -1);
+}
 
-Field Statement::field(const QString& name)
-{
+Field Statement::field(const QString& name) {
     const int index = fieldIndex(name);
     if (index < 0)
         fb::raise(QStringLiteral("Field %1 not found").arg(name));
     return Field(this, index);
 }
 
-Field Statement::field(int index)
-{
+Field Statement::field(int index) {
     mImpl->outSlot(index);
     return Field(this, index);
 }
 
-bool Statement::fieldIsNull(int index) const { return mImpl->isNull(index); }
+bool Statement::fieldIsNull(int index) const {
+    return mImpl->isNull(index);
+}
 
-qint64 Statement::fieldInt64(int index) const
-{
+qint64 Statement::fieldInt64(int index) const {
     if (mImpl->isNull(index))
         return 0;
     const MessageSlot& s = mImpl->out[size_t(index)];
     const unsigned char* data = mImpl->outBuffer.data() + s.offset;
     switch (s.type) {
-    case SQL_SHORT: return *reinterpret_cast<const short*>(data) / pow10(s.scale);
-    case SQL_LONG: return *reinterpret_cast<const ISC_LONG*>(data) / pow10(s.scale);
-    case SQL_INT64: return *reinterpret_cast<const ISC_INT64*>(data) / pow10(s.scale);
-    case SQL_BOOLEAN: return *data ? 1 : 0;
+    case SQL_SHORT:
+        return *reinterpret_cast<const short*>(data) / pow10(s.scale);
+    case SQL_LONG:
+        return *reinterpret_cast<const ISC_LONG*>(data) / pow10(s.scale);
+    case SQL_INT64:
+        return *reinterpret_cast<const ISC_INT64*>(data) / pow10(s.scale);
+    case SQL_BOOLEAN:
+        return *data ? 1 : 0;
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
@@ -774,36 +796,44 @@ qint64 Statement::fieldInt64(int index) const
     case SQL_TYPE_TIME: {
         const double v = fieldDouble(index);
         if (!std::isfinite(v) || std::fabs(v) > 9.2e18)
-            fb::raise(QStringLiteral("Value of %1 is out of the integer range").arg(mImpl->fields[size_t(index)].name));
+            fb::raise(QStringLiteral("Value of %1 is out of the integer range")
+                          .arg(mImpl->fields[size_t(index)].name));
         return qint64(std::trunc(v));
     }
-    default: return detail::textToInt64(fieldString(index));
+    default:
+        return detail::textToInt64(fieldString(index));
     }
 }
 
-double Statement::fieldDouble(int index) const
-{
+double Statement::fieldDouble(int index) const {
     if (mImpl->isNull(index))
         return 0.0;
     const MessageSlot& s = mImpl->out[size_t(index)];
     const unsigned char* data = mImpl->outBuffer.data() + s.offset;
     switch (s.type) {
-    case SQL_SHORT: return double(*reinterpret_cast<const short*>(data)) / double(pow10(s.scale));
-    case SQL_LONG: return double(*reinterpret_cast<const ISC_LONG*>(data)) / double(pow10(s.scale));
-    case SQL_INT64: return double(*reinterpret_cast<const ISC_INT64*>(data)) / double(pow10(s.scale));
-    case SQL_FLOAT: return double(*reinterpret_cast<const float*>(data));
+    case SQL_SHORT:
+        return double(*reinterpret_cast<const short*>(data)) / double(pow10(s.scale));
+    case SQL_LONG:
+        return double(*reinterpret_cast<const ISC_LONG*>(data)) / double(pow10(s.scale));
+    case SQL_INT64:
+        return double(*reinterpret_cast<const ISC_INT64*>(data)) / double(pow10(s.scale));
+    case SQL_FLOAT:
+        return double(*reinterpret_cast<const float*>(data));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return *reinterpret_cast<const double*>(data);
-    case SQL_BOOLEAN: return *data ? 1.0 : 0.0;
+    case SQL_D_FLOAT:
+        return *reinterpret_cast<const double*>(data);
+    case SQL_BOOLEAN:
+        return *data ? 1.0 : 0.0;
     case SQL_TIMESTAMP:
     case SQL_TYPE_DATE:
-    case SQL_TYPE_TIME: return toDelphiDays(fieldDateTime(index));
-    default: return detail::textToDouble(fieldString(index));
+    case SQL_TYPE_TIME:
+        return toDelphiDays(fieldDateTime(index));
+    default:
+        return detail::textToDouble(fieldString(index));
     }
 }
 
-QString Statement::fieldString(int index) const
-{
+QString Statement::fieldString(int index) const {
     if (mImpl->isNull(index))
         return QString();
     const MessageSlot& s = mImpl->out[size_t(index)];
@@ -813,7 +843,8 @@ QString Statement::fieldString(int index) const
         const auto length = *reinterpret_cast<const ISC_USHORT*>(data);
         return decodeText(reinterpret_cast<const char*>(data + 2), length, mImpl->charset);
     }
-    case SQL_TEXT: return decodeText(reinterpret_cast<const char*>(data), qsizetype(s.length), mImpl->charset);
+    case SQL_TEXT:
+        return decodeText(reinterpret_cast<const char*>(data), qsizetype(s.length), mImpl->charset);
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
@@ -822,25 +853,29 @@ QString Statement::fieldString(int index) const
         return formatDouble(fieldDouble(index));
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return formatDouble(fieldDouble(index));
-    case SQL_BOOLEAN: return *data ? QStringLiteral("True") : QStringLiteral("False");
+    case SQL_D_FLOAT:
+        return formatDouble(fieldDouble(index));
+    case SQL_BOOLEAN:
+        return *data ? QStringLiteral("True") : QStringLiteral("False");
     case SQL_TIMESTAMP: {
         const QDateTime dt = fieldDateTime(index);
         return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
                                         : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
-    case SQL_TYPE_DATE: return fieldDateTime(index).toString(QStringLiteral("yyyy-MM-dd"));
-    case SQL_TYPE_TIME: return fieldDateTime(index).toString(QStringLiteral("hh:mm:ss"));
+    case SQL_TYPE_DATE:
+        return fieldDateTime(index).toString(QStringLiteral("yyyy-MM-dd"));
+    case SQL_TYPE_TIME:
+        return fieldDateTime(index).toString(QStringLiteral("hh:mm:ss"));
     case SQL_BLOB: {
         const QByteArray bytes = mImpl->readBlob(index);
         return decodeText(bytes.constData(), bytes.size(), mImpl->charset);
     }
-    default: return QString();
+    default:
+        return QString();
     }
 }
 
-QDateTime Statement::fieldDateTime(int index) const
-{
+QDateTime Statement::fieldDateTime(int index) const {
     if (mImpl->isNull(index))
         return QDateTime();
     const MessageSlot& s = mImpl->out[size_t(index)];
@@ -850,8 +885,10 @@ QDateTime Statement::fieldDateTime(int index) const
         const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(data);
         return fb::toDateTime(ts->timestamp_date, ts->timestamp_time);
     }
-    case SQL_TYPE_DATE: return QDateTime(fb::toDate(*reinterpret_cast<const ISC_DATE*>(data)), QTime(0, 0));
-    case SQL_TYPE_TIME: return QDateTime(QDate(1899, 12, 30), fb::toTime(*reinterpret_cast<const ISC_TIME*>(data)));
+    case SQL_TYPE_DATE:
+        return QDateTime(fb::toDate(*reinterpret_cast<const ISC_DATE*>(data)), QTime(0, 0));
+    case SQL_TYPE_TIME:
+        return QDateTime(QDate(1899, 12, 30), fb::toTime(*reinterpret_cast<const ISC_TIME*>(data)));
     case SQL_VARYING:
     case SQL_TEXT:
     case SQL_BLOB: {
@@ -863,12 +900,12 @@ QDateTime Statement::fieldDateTime(int index) const
             fb::raise(QStringLiteral("'%1' is not a valid date and time").arg(text));
         return dt;
     }
-    default: return detail::fromDelphiDays(fieldDouble(index)); // a number is a Delphi day count
+    default:
+        return detail::fromDelphiDays(fieldDouble(index)); // a number is a Delphi day count
     }
 }
 
-QByteArray Statement::fieldBytes(int index) const
-{
+QByteArray Statement::fieldBytes(int index) const {
     if (mImpl->isNull(index))
         return QByteArray();
     const MessageSlot& s = mImpl->out[size_t(index)];
@@ -879,32 +916,40 @@ QByteArray Statement::fieldBytes(int index) const
     return encodeText(fieldString(index), mImpl->charset);
 }
 
-QVariant Statement::fieldValue(int index) const
-{
+QVariant Statement::fieldValue(int index) const {
     if (mImpl->isNull(index))
         return QVariant();
     const FieldInfo& f = mImpl->fields[size_t(index)];
     switch (f.type) {
     case FieldType::SmallInt:
-    case FieldType::Integer: return QVariant(qint32(fieldInt64(index)));
-    case FieldType::BigInt: return QVariant(qlonglong(fieldInt64(index)));
+    case FieldType::Integer:
+        return QVariant(qint32(fieldInt64(index)));
+    case FieldType::BigInt:
+        return QVariant(qlonglong(fieldInt64(index)));
     case FieldType::Numeric:
     case FieldType::Float:
-    case FieldType::Double: return QVariant(fieldDouble(index));
+    case FieldType::Double:
+        return QVariant(fieldDouble(index));
     case FieldType::Text:
-    case FieldType::TextBlob: return QVariant(fieldString(index));
-    case FieldType::Timestamp: return QVariant(fieldDateTime(index));
-    case FieldType::Date: return QVariant(fieldDateTime(index).date());
-    case FieldType::Time: return QVariant(fieldDateTime(index).time());
-    case FieldType::Blob: return QVariant(fieldBytes(index));
-    case FieldType::Boolean: return QVariant(fieldInt64(index) != 0);
-    case FieldType::Unknown: break;
+    case FieldType::TextBlob:
+        return QVariant(fieldString(index));
+    case FieldType::Timestamp:
+        return QVariant(fieldDateTime(index));
+    case FieldType::Date:
+        return QVariant(fieldDateTime(index).date());
+    case FieldType::Time:
+        return QVariant(fieldDateTime(index).time());
+    case FieldType::Blob:
+        return QVariant(fieldBytes(index));
+    case FieldType::Boolean:
+        return QVariant(fieldInt64(index) != 0);
+    case FieldType::Unknown:
+        break;
     }
     return QVariant(fieldString(index));
 }
 
-void Statement::setFieldValue(int, const QVariant&)
-{
+void Statement::setFieldValue(int, const QVariant&) {
     throw Error(QStringLiteral("Dataset not in edit or insert mode"));
 }
 
@@ -913,8 +958,7 @@ namespace {
 // Stores a parameter's value and, once the statement is prepared, writes it into every position
 // the parameter stands at with the writer that suits its kind.
 template <typename Value, typename Write>
-void storeParam(Statement::Impl& d, int index, const Value& value, Write write)
-{
+void storeParam(Statement::Impl& d, int index, const Value& value, Write write) {
     if (unsigned(index) >= d.values.size())
         fb::raise(QStringLiteral("Parameter index %1 out of range").arg(index));
     d.values[size_t(index)] = QVariant(value);
@@ -925,23 +969,24 @@ void storeParam(Statement::Impl& d, int index, const Value& value, Write write)
 
 } // namespace
 
-void Statement::setParamValue(int index, const QVariant& value)
-{
+void Statement::setParamValue(int index, const QVariant& value) {
     storeParam(*mImpl, index, value, &Impl::writeValue);
 }
 
-void Statement::setParamInt64(int index, qint64 value)
-{
+void Statement::setParamInt64(int index, qint64 value) {
     storeParam(*mImpl, index, qlonglong(value), &Impl::writeInt64);
 }
 
-void Statement::setParamDouble(int index, double value) { storeParam(*mImpl, index, value, &Impl::writeDouble); }
+void Statement::setParamDouble(int index, double value) {
+    storeParam(*mImpl, index, value, &Impl::writeDouble);
+}
 
-void Statement::setParamString(int index, const QString& value)
-{
+void Statement::setParamString(int index, const QString& value) {
     storeParam(*mImpl, index, value, &Impl::writeString);
 }
 
-QVariant Statement::paramValue(int index) const { return mImpl->values[size_t(index)]; }
+QVariant Statement::paramValue(int index) const {
+    return mImpl->values[size_t(index)];
+}
 
 } // namespace plat::db

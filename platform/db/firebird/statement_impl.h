@@ -70,15 +70,13 @@ struct Statement::Impl final : detail::TransactionClient, detail::DatabaseClient
     void transactionEnding() override { closeCursor(); }
     bool isOpenDataSet() const override { return false; }
     void databaseDisconnecting() override { dropHandle(); }
-    void transactionDestroyed() override
-    {
+    void transactionDestroyed() override {
         closeCursor();
         transaction = nullptr;
         rowTransaction = nullptr;
     }
     /// Makes \p next the transaction it runs in (registered, so its end is noticed).
-    void useTransaction(Transaction* next)
-    {
+    void useTransaction(Transaction* next) {
         detail::changeTransaction(this, transaction, next);
         transaction = next;
     }

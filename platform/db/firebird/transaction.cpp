@@ -20,18 +20,25 @@ struct TpbWord {
 };
 
 constexpr TpbWord kWords[] = {
-    {"consistency", isc_tpb_consistency},   {"concurrency", isc_tpb_concurrency},
-    {"shared", isc_tpb_shared},             {"protected", isc_tpb_protected},
-    {"exclusive", isc_tpb_exclusive},       {"wait", isc_tpb_wait},
-    {"nowait", isc_tpb_nowait},             {"read", isc_tpb_read},
-    {"write", isc_tpb_write},               {"ignore_limbo", isc_tpb_ignore_limbo},
-    {"read_committed", isc_tpb_read_committed}, {"autocommit", isc_tpb_autocommit},
-    {"rec_version", isc_tpb_rec_version},   {"no_rec_version", isc_tpb_no_rec_version},
-    {"restart_requests", isc_tpb_restart_requests}, {"no_auto_undo", isc_tpb_no_auto_undo},
+    {"consistency", isc_tpb_consistency},
+    {"concurrency", isc_tpb_concurrency},
+    {"shared", isc_tpb_shared},
+    {"protected", isc_tpb_protected},
+    {"exclusive", isc_tpb_exclusive},
+    {"wait", isc_tpb_wait},
+    {"nowait", isc_tpb_nowait},
+    {"read", isc_tpb_read},
+    {"write", isc_tpb_write},
+    {"ignore_limbo", isc_tpb_ignore_limbo},
+    {"read_committed", isc_tpb_read_committed},
+    {"autocommit", isc_tpb_autocommit},
+    {"rec_version", isc_tpb_rec_version},
+    {"no_rec_version", isc_tpb_no_rec_version},
+    {"restart_requests", isc_tpb_restart_requests},
+    {"no_auto_undo", isc_tpb_no_auto_undo},
 };
 
-IXpbBuilder* buildTpb(fb::Status& st, const QStringList& params, const Database& db)
-{
+IXpbBuilder* buildTpb(fb::Status& st, const QStringList& params, const Database& db) {
     IXpbBuilder* tpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
     st.check();
     for (const QString& raw : params) {
@@ -42,7 +49,8 @@ IXpbBuilder* buildTpb(fb::Status& st, const QStringList& params, const Database&
             word = word.mid(8);
         const qsizetype eq = word.indexOf(u'=');
         const QString key = eq < 0 ? word : word.left(eq).trimmed();
-        const QString value = eq < 0 ? QString() : raw.trimmed().mid(raw.trimmed().indexOf(u'=') + 1).trimmed();
+        const QString value =
+            eq < 0 ? QString() : raw.trimmed().mid(raw.trimmed().indexOf(u'=') + 1).trimmed();
         bool done = false;
         for (const TpbWord& w : kWords) {
             if (eq < 0 && key == QLatin1String(w.word)) {
@@ -58,8 +66,8 @@ IXpbBuilder* buildTpb(fb::Status& st, const QStringList& params, const Database&
                 tpb->insertInt(&st, isc_tpb_lock_timeout, seconds);
                 done = true;
             }
-        } else if (!done && (key == QLatin1String("lock_read") || key == QLatin1String("lock_write"))
-                   && !value.isEmpty()) {
+        } else if (!done && (key == QLatin1String("lock_read") || key == QLatin1String("lock_write")) &&
+                   !value.isEmpty()) {
             const QByteArray table = encodeText(value.toUpper(), db.charset());
             tpb->insertString(&st, key == QLatin1String("lock_read") ? isc_tpb_lock_read : isc_tpb_lock_write,
                               table.constData());
@@ -78,29 +86,25 @@ QAtomicInt gSavepointCounter;
 
 } // namespace
 
-ITransaction* Transaction::Impl::started(Transaction& owner)
-{
+ITransaction* Transaction::Impl::started(Transaction& owner) {
     if (!handle)
         owner.start();
     return handle;
 }
 
-void Transaction::Impl::notifyEnding()
-{
+void Transaction::Impl::notifyEnding() {
     ending = true;
     for (detail::TransactionClient* c : std::vector<detail::TransactionClient*>(clients))
         c->transactionEnding();
     ending = false;
 }
 
-Transaction::Transaction(Database* database, const QStringList& params) : mImpl(std::make_unique<Impl>())
-{
+Transaction::Transaction(Database* database, const QStringList& params) : mImpl(std::make_unique<Impl>()) {
     mImpl->params = params;
     setDatabase(database);
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (inTransaction()) {
         try {
             end(endingAction(mImpl->defaultAction));
@@ -116,8 +120,7 @@ Transaction::~Transaction()
     setDatabase(nullptr);
 }
 
-void Transaction::setDatabase(Database* database)
-{
+void Transaction::setDatabase(Database* database) {
     if (mImpl->database == database)
         return;
     if (inTransaction())
@@ -131,22 +134,35 @@ void Transaction::setDatabase(Database* database)
         database->impl()->transactions.push_back(this);
 }
 
-Database* Transaction::database() const { return mImpl->database; }
+Database* Transaction::database() const {
+    return mImpl->database;
+}
 
-void Transaction::setParams(const QStringList& params) { mImpl->params = params; }
+void Transaction::setParams(const QStringList& params) {
+    mImpl->params = params;
+}
 
-const QStringList& Transaction::params() const { return mImpl->params; }
+const QStringList& Transaction::params() const {
+    return mImpl->params;
+}
 
-void Transaction::setAutoStopAction(AutoStopAction action) { mImpl->autoStop = action; }
+void Transaction::setAutoStopAction(AutoStopAction action) {
+    mImpl->autoStop = action;
+}
 
-AutoStopAction Transaction::autoStopAction() const { return mImpl->autoStop; }
+AutoStopAction Transaction::autoStopAction() const {
+    return mImpl->autoStop;
+}
 
-void Transaction::setDefaultAction(TransactionAction action) { mImpl->defaultAction = action; }
+void Transaction::setDefaultAction(TransactionAction action) {
+    mImpl->defaultAction = action;
+}
 
-TransactionAction Transaction::defaultAction() const { return mImpl->defaultAction; }
+TransactionAction Transaction::defaultAction() const {
+    return mImpl->defaultAction;
+}
 
-void Transaction::start()
-{
+void Transaction::start() {
     if (mImpl->handle)
         throw Error(QStringLiteral("Transaction is active"));
     if (!mImpl->database)
@@ -162,8 +178,7 @@ void Transaction::start()
     mImpl->handle = tra;
 }
 
-void Transaction::end(TransactionAction action)
-{
+void Transaction::end(TransactionAction action) {
     if (!mImpl->handle)
         throw Error(QStringLiteral("Transaction is not active"));
     fb::Status st;
@@ -191,40 +206,47 @@ void Transaction::end(TransactionAction action)
     }
 }
 
-void Transaction::commit() { end(TransactionAction::Commit); }
+void Transaction::commit() {
+    end(TransactionAction::Commit);
+}
 
-void Transaction::commitRetaining() { end(TransactionAction::CommitRetaining); }
+void Transaction::commitRetaining() {
+    end(TransactionAction::CommitRetaining);
+}
 
-void Transaction::rollback() { end(TransactionAction::Rollback); }
+void Transaction::rollback() {
+    end(TransactionAction::Rollback);
+}
 
-void Transaction::rollbackRetaining() { end(TransactionAction::RollbackRetaining); }
+void Transaction::rollbackRetaining() {
+    end(TransactionAction::RollbackRetaining);
+}
 
-bool Transaction::inTransaction() const { return mImpl->handle != nullptr; }
+bool Transaction::inTransaction() const {
+    return mImpl->handle != nullptr;
+}
 
-void Transaction::ensureStarted()
-{
+void Transaction::ensureStarted() {
     if (!mImpl->handle)
         start();
 }
 
-void Transaction::executeImmediate(const QString& sql)
-{
+void Transaction::executeImmediate(const QString& sql) {
     if (!mImpl->database)
         throw Error(QStringLiteral("Transaction has no database"));
     IAttachment* att = mImpl->database->impl()->attached();
     ITransaction* tra = mImpl->started(*this);
     const QByteArray text = encodeText(sql, mImpl->database->charset());
     fb::Status st;
-    att->execute(&st, tra, text.size(), text.constData(), unsigned(mImpl->database->sqlDialect()),
-                 nullptr, nullptr, nullptr, nullptr);
+    att->execute(&st, tra, text.size(), text.constData(), unsigned(mImpl->database->sqlDialect()), nullptr,
+                 nullptr, nullptr, nullptr);
     st.check();
 }
 
 namespace {
 
 // A savepoint's name is written into the statement text, so only a plain identifier is taken.
-const QString& savepointName(const QString& name)
-{
+const QString& savepointName(const QString& name) {
     static const QRegularExpression kIdentifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$"));
     if (!kIdentifier.match(name).hasMatch())
         throw Error(QStringLiteral("Invalid savepoint name '%1'").arg(name));
@@ -233,29 +255,25 @@ const QString& savepointName(const QString& name)
 
 } // namespace
 
-void Transaction::setSavepoint(const QString& name)
-{
+void Transaction::setSavepoint(const QString& name) {
     executeImmediate(QStringLiteral("SAVEPOINT ") + savepointName(name));
 }
 
-void Transaction::rollbackToSavepoint(const QString& name)
-{
+void Transaction::rollbackToSavepoint(const QString& name) {
     executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName(name));
 }
 
-void Transaction::releaseSavepoint(const QString& name)
-{
+void Transaction::releaseSavepoint(const QString& name) {
     executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(name) + QStringLiteral(" ONLY"));
 }
 
 Savepoint::Savepoint(Transaction& transaction)
-    : mTransaction(transaction), mName(QStringLiteral("KELB_SP_%1").arg(gSavepointCounter.fetchAndAddRelaxed(1) + 1))
-{
+    : mTransaction(transaction),
+      mName(QStringLiteral("KELB_SP_%1").arg(gSavepointCounter.fetchAndAddRelaxed(1) + 1)) {
     mTransaction.setSavepoint(mName);
 }
 
-Savepoint::~Savepoint()
-{
+Savepoint::~Savepoint() {
     if (mDone || !mTransaction.inTransaction())
         return;
     try {
@@ -266,16 +284,14 @@ Savepoint::~Savepoint()
     }
 }
 
-void Savepoint::release()
-{
+void Savepoint::release() {
     if (mDone)
         return;
     mDone = true;
     mTransaction.releaseSavepoint(mName);
 }
 
-void Savepoint::rollback()
-{
+void Savepoint::rollback() {
     if (mDone)
         return;
     mDone = true;
@@ -284,8 +300,7 @@ void Savepoint::rollback()
 }
 
 namespace fb {
-IAttachment* attachmentOf(Transaction& transaction)
-{
+IAttachment* attachmentOf(Transaction& transaction) {
     Database* db = transaction.database();
     if (!db)
         throw Error(QStringLiteral("Transaction has no database"));
@@ -295,21 +310,18 @@ IAttachment* attachmentOf(Transaction& transaction)
 
 namespace detail {
 
-void addClient(Transaction& transaction, TransactionClient* client)
-{
+void addClient(Transaction& transaction, TransactionClient* client) {
     auto& v = transaction.impl()->clients;
     if (std::find(v.begin(), v.end(), client) == v.end())
         v.push_back(client);
 }
 
-void removeClient(Transaction& transaction, TransactionClient* client)
-{
+void removeClient(Transaction& transaction, TransactionClient* client) {
     auto& v = transaction.impl()->clients;
     v.erase(std::remove(v.begin(), v.end(), client), v.end());
 }
 
-void changeTransaction(TransactionUser* user, Transaction* previous, Transaction* next)
-{
+void changeTransaction(TransactionUser* user, Transaction* previous, Transaction* next) {
     if (previous == next)
         return;
     if (previous) {
@@ -320,8 +332,7 @@ void changeTransaction(TransactionUser* user, Transaction* previous, Transaction
         next->impl()->users.push_back(user);
 }
 
-void checkAutoStop(Transaction& transaction)
-{
+void checkAutoStop(Transaction& transaction) {
     Transaction::Impl* impl = transaction.impl();
     if (impl->ending || impl->autoStop == AutoStopAction::None || !impl->handle)
         return;
@@ -329,11 +340,20 @@ void checkAutoStop(Transaction& transaction)
         if (c->isOpenDataSet())
             return;
     switch (impl->autoStop) {
-    case AutoStopAction::None: break;
-    case AutoStopAction::Commit: transaction.commit(); break;
-    case AutoStopAction::CommitRetaining: transaction.commitRetaining(); break;
-    case AutoStopAction::Rollback: transaction.rollback(); break;
-    case AutoStopAction::RollbackRetaining: transaction.rollbackRetaining(); break;
+    case AutoStopAction::None:
+        break;
+    case AutoStopAction::Commit:
+        transaction.commit();
+        break;
+    case AutoStopAction::CommitRetaining:
+        transaction.commitRetaining();
+        break;
+    case AutoStopAction::Rollback:
+        transaction.rollback();
+        break;
+    case AutoStopAction::RollbackRetaining:
+        transaction.rollbackRetaining();
+        break;
     }
 }
 

@@ -12,8 +12,7 @@ using namespace plat::contour;
 
 namespace {
 
-LabelLine straight(QPointF from, QPointF to, int segments, double width, double height)
-{
+LabelLine straight(QPointF from, QPointF to, int segments, double width, double height) {
     LabelLine line;
     for (int i = 0; i <= segments; ++i)
         line.points.append(from + (to - from) * (double(i) / segments));
@@ -24,8 +23,7 @@ LabelLine straight(QPointF from, QPointF to, int segments, double width, double 
 
 } // namespace
 
-TEST(ContourLabels, StraightLineGetsEvenlySpacedLabels)
-{
+TEST(ContourLabels, StraightLineGetsEvenlySpacedLabels) {
     LabelOptions options;
     options.spacing = 200;
     const auto labels = placeLabels({straight({0, 0}, {1000, 0}, 10, 50, 12)}, options);
@@ -39,8 +37,7 @@ TEST(ContourLabels, StraightLineGetsEvenlySpacedLabels)
     }
 }
 
-TEST(ContourLabels, TextNeverReadsUpsideDown)
-{
+TEST(ContourLabels, TextNeverReadsUpsideDown) {
     const auto down = placeLabels({straight({0, 100}, {0, -100}, 4, 20, 8)});
     ASSERT_EQ(down.size(), 1u);
     EXPECT_NEAR(down[0].angle, std::numbers::pi / 2, 1e-12);
@@ -50,19 +47,18 @@ TEST(ContourLabels, TextNeverReadsUpsideDown)
     EXPECT_NEAR(left[0].angle, 0, 1e-12);
 }
 
-TEST(ContourLabels, ShortLinesGetNone)
-{
+TEST(ContourLabels, ShortLinesGetNone) {
     EXPECT_TRUE(placeLabels({straight({0, 0}, {30, 0}, 3, 40, 10)}).empty());
     EXPECT_TRUE(placeLabels({LabelLine{{QPointF(0, 0)}, false, 10, 10}}).empty());
 }
 
-TEST(ContourLabels, ClosedLineKeepsTheSpacingAllRound)
-{
+TEST(ContourLabels, ClosedLineKeepsTheSpacingAllRound) {
     LabelLine circle;
     circle.closed = true;
     const double radius = 100;
     for (int i = 0; i < 360; ++i)
-        circle.points.append(QPointF(radius * std::cos(i * std::numbers::pi / 180), radius * std::sin(i * std::numbers::pi / 180)));
+        circle.points.append(QPointF(radius * std::cos(i * std::numbers::pi / 180),
+                                     radius * std::sin(i * std::numbers::pi / 180)));
     circle.labelWidth = 30;
     circle.labelHeight = 10;
     LabelOptions options;
@@ -77,8 +73,7 @@ TEST(ContourLabels, ClosedLineKeepsTheSpacingAllRound)
     }
 }
 
-TEST(ContourLabels, LabelsOfNeighbouringLinesDoNotOverlap)
-{
+TEST(ContourLabels, LabelsOfNeighbouringLinesDoNotOverlap) {
     // A lattice of horizontal and vertical lines closer together than the labels are long.
     std::vector<LabelLine> lines;
     for (int i = 0; i < 8; ++i) {
@@ -99,7 +94,8 @@ TEST(ContourLabels, LabelsOfNeighbouringLinesDoNotOverlap)
             };
             const QPointF a = half(labels[i]), b = half(labels[j]);
             const QPointF d = labels[i].centre - labels[j].centre;
-            const bool apart = std::abs(d.x()) >= a.x() + b.x() - 1e-9 || std::abs(d.y()) >= a.y() + b.y() - 1e-9;
+            const bool apart =
+                std::abs(d.x()) >= a.x() + b.x() - 1e-9 || std::abs(d.y()) >= a.y() + b.y() - 1e-9;
             EXPECT_TRUE(apart) << i << " " << j;
         }
     // Each line's own labels keep the spacing.
@@ -110,8 +106,7 @@ TEST(ContourLabels, LabelsOfNeighbouringLinesDoNotOverlap)
     }
 }
 
-TEST(ContourLabels, SharpCornersAreAvoided)
-{
+TEST(ContourLabels, SharpCornersAreAvoided) {
     // A zig-zag whose straight runs are shorter than a label gets no label.
     LabelLine zigzag;
     for (int i = 0; i < 40; ++i)
@@ -121,8 +116,7 @@ TEST(ContourLabels, SharpCornersAreAvoided)
     EXPECT_TRUE(placeLabels({zigzag}).empty());
 }
 
-TEST(ContourLabels, ALineWithAnInfiniteCoordinateGetsNoLabelAndEnds)
-{
+TEST(ContourLabels, ALineWithAnInfiniteCoordinateGetsNoLabelAndEnds) {
     // A map of an extent of zero width scales its points to infinity; placing must not walk
     // such a line for ever.
     const double inf = std::numeric_limits<double>::infinity();

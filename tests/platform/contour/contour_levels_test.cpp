@@ -11,26 +11,32 @@
 
 using namespace plat::contour;
 
-TEST(ContourLevels, CountByStepToleratesRounding)
-{
+TEST(ContourLevels, CountByStepToleratesRounding) {
     struct Case {
         double from, to, step;
         long long count;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {0, 0.3, 0.1, 4},   // (0.3 - 0) / 0.1 is 2.9999999999999996
-        {0, 0.7, 0.1, 8},   // 6.999999999999999
-        {0, 10, 2.5, 5},    {0, 1, 0.25, 5},   {0, 1, 0.3, 4},     {-2.5, 0, 0.25, 11},
-        {5, 5, 1, 1},       {0, 1, 0, 0},      {0, 1, -0.5, 0},    {1, 0, 0.1, 0},
-        {0, 1, nan, 0},     {nan, 1, 0.1, 0},  {0, 1e300, 1e-300, kMaxLevelCount + 1},
+        {0, 0.3, 0.1, 4}, // (0.3 - 0) / 0.1 is 2.9999999999999996
+        {0, 0.7, 0.1, 8}, // 6.999999999999999
+        {0, 10, 2.5, 5},
+        {0, 1, 0.25, 5},
+        {0, 1, 0.3, 4},
+        {-2.5, 0, 0.25, 11},
+        {5, 5, 1, 1},
+        {0, 1, 0, 0},
+        {0, 1, -0.5, 0},
+        {1, 0, 0.1, 0},
+        {0, 1, nan, 0},
+        {nan, 1, 0.1, 0},
+        {0, 1e300, 1e-300, kMaxLevelCount + 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(levelCountByStep(c.from, c.to, c.step), c.count) << c.from << " " << c.to << " " << c.step;
 }
 
-TEST(ContourLevels, LevelsByStepStartAtTheMinimum)
-{
+TEST(ContourLevels, LevelsByStepStartAtTheMinimum) {
     EXPECT_EQ(levelsByStep(0, 10, 2.5), (std::vector<double>{0, 2.5, 5, 7.5, 10}));
     EXPECT_EQ(levelsByStep(0, 1, 0.25), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
     const auto tenths = levelsByStep(0, 0.3, 0.1);
@@ -41,9 +47,9 @@ TEST(ContourLevels, LevelsByStepStartAtTheMinimum)
     EXPECT_EQ(levelsByStep(0, 999, 1).size(), std::size_t(kMaxLevelCount));
 }
 
-TEST(ContourLevels, AutoLevelsAreNiceAndAtMostTheCountAsked)
-{
-    EXPECT_EQ(autoLevels(-2.5, 0, 11), (std::vector<double>{-2.5, -2.25, -2, -1.75, -1.5, -1.25, -1, -0.75, -0.5, -0.25, 0}));
+TEST(ContourLevels, AutoLevelsAreNiceAndAtMostTheCountAsked) {
+    EXPECT_EQ(autoLevels(-2.5, 0, 11),
+              (std::vector<double>{-2.5, -2.25, -2, -1.75, -1.5, -1.25, -1, -0.75, -0.5, -0.25, 0}));
     EXPECT_EQ(autoLevels(-2.5, 0, 10), (std::vector<double>{-2.5, -2, -1.5, -1, -0.5, 0}));
     EXPECT_EQ(autoLevels(0.05, 0.95, 10), (std::vector<double>{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}));
     EXPECT_EQ(autoLevels(0, 0.3, 3), (std::vector<double>{0, 0.2}));
@@ -78,8 +84,7 @@ TEST(ContourLevels, AutoLevelsAreNiceAndAtMostTheCountAsked)
     }
 }
 
-TEST(ContourLevels, PalettesHoldTheMapColours)
-{
+TEST(ContourLevels, PalettesHoldTheMapColours) {
     EXPECT_EQ(kResultContourPalette.front(), (PaletteColour{255, 255, 217}));
     EXPECT_EQ(kResultContourPalette[5], (PaletteColour{140, 207, 180}));
     EXPECT_EQ(kResultContourPalette.back(), (PaletteColour{25, 85, 158}));
@@ -96,8 +101,7 @@ TEST(ContourLevels, PalettesHoldTheMapColours)
     EXPECT_EQ(paletteColour({}, 1, 3), PaletteColour{});
 }
 
-TEST(ContourLevels, RangesWiderThanTheLargestDoubleStillGetLevels)
-{
+TEST(ContourLevels, RangesWiderThanTheLargestDoubleStillGetLevels) {
     // maximum - minimum overflows to infinity here; the step search must still end.
     const std::vector<double> levels = autoLevels(-1.5e308, 1.5e308, 20);
     ASSERT_FALSE(levels.empty());

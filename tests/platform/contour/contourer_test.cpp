@@ -20,8 +20,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 RegularGrid makeGrid(int columns, int rows, double xmin, double ymin, double step,
-                     const std::function<double(double, double)>& f)
-{
+                     const std::function<double(double, double)>& f) {
     RegularGrid g;
     g.columns = columns;
     g.rows = rows;
@@ -35,8 +34,7 @@ RegularGrid makeGrid(int columns, int rows, double xmin, double ymin, double ste
     return g;
 }
 
-double ringArea(const QList<QPointF>& ring)
-{
+double ringArea(const QList<QPointF>& ring) {
     double twice = 0;
     for (qsizetype i = 0; i < ring.size(); ++i) {
         const QPointF& a = ring[i];
@@ -46,24 +44,21 @@ double ringArea(const QList<QPointF>& ring)
     return twice / 2;
 }
 
-double polygonArea(const BandPolygon& p)
-{
+double polygonArea(const BandPolygon& p) {
     double area = ringArea(p.outer);
     for (const auto& h : p.holes)
         area += ringArea(h);
     return area;
 }
 
-double bandArea(const Band& b)
-{
+double bandArea(const Band& b) {
     double area = 0;
     for (const auto& p : b.polygons)
         area += polygonArea(p);
     return area;
 }
 
-double segmentDistance(const QPointF& p, const QPointF& a, const QPointF& b)
-{
+double segmentDistance(const QPointF& p, const QPointF& a, const QPointF& b) {
     const QPointF d = b - a;
     const double len2 = d.x() * d.x() + d.y() * d.y();
     double t = len2 > 0 ? ((p - a).x() * d.x() + (p - a).y() * d.y()) / len2 : 0.0;
@@ -72,8 +67,7 @@ double segmentDistance(const QPointF& p, const QPointF& a, const QPointF& b)
     return std::hypot(q.x(), q.y());
 }
 
-double distanceToLines(const QPointF& p, const LevelLines& lines)
-{
+double distanceToLines(const QPointF& p, const LevelLines& lines) {
     double best = std::numeric_limits<double>::infinity();
     for (const auto& pl : lines.polylines) {
         const qsizetype n = pl.points.size();
@@ -86,21 +80,21 @@ double distanceToLines(const QPointF& p, const LevelLines& lines)
 
 // The largest distance from a point of `from` (away from the domain's edge) to the lines of `to`.
 double oneSidedDistance(const LevelLines& from, const LevelLines& to, double xmin, double xmax, double ymin,
-                        double ymax, double margin)
-{
+                        double ymax, double margin) {
     double worst = 0;
     for (const auto& pl : from.polylines)
         for (const QPointF& p : pl.points)
-            if (p.x() > xmin + margin && p.x() < xmax - margin && p.y() > ymin + margin && p.y() < ymax - margin)
+            if (p.x() > xmin + margin && p.x() < xmax - margin && p.y() > ymin + margin &&
+                p.y() < ymax - margin)
                 worst = std::max(worst, distanceToLines(p, to));
     return worst;
 }
 
 } // namespace
 
-TEST(Contourer, RadialFieldGivesCircles)
-{
-    const Contourer contourer(makeGrid(81, 81, -10, -10, 0.25, [](double x, double y) { return x * x + y * y; }));
+TEST(Contourer, RadialFieldGivesCircles) {
+    const Contourer contourer(
+        makeGrid(81, 81, -10, -10, 0.25, [](double x, double y) { return x * x + y * y; }));
     const std::vector<double> radii = {2, 4, 6, 8};
     std::vector<double> levels;
     for (double r : radii)
@@ -123,8 +117,7 @@ TEST(Contourer, RadialFieldGivesCircles)
     }
 }
 
-TEST(Contourer, PlaneGivesStraightEvenlySpacedLines)
-{
+TEST(Contourer, PlaneGivesStraightEvenlySpacedLines) {
     // z = 2x + y: each level is the straight line 2x + y = L; neighbouring levels lie dL / sqrt(5) apart.
     const Contourer contourer(makeGrid(21, 11, 0, 0, 0.5, [](double x, double y) { return 2 * x + y; }));
     std::vector<double> levels;
@@ -157,14 +150,14 @@ TEST(Contourer, PlaneGivesStraightEvenlySpacedLines)
         for (const QPointF& p : lines[i].polylines[0].points) {
             const QPointF q = next.constFirst(), r = next.constLast();
             const QPointF d = r - q;
-            const double cross = std::abs((p - q).x() * d.y() - (p - q).y() * d.x()) / std::hypot(d.x(), d.y());
+            const double cross =
+                std::abs((p - q).x() * d.y() - (p - q).y() * d.x()) / std::hypot(d.x(), d.y());
             EXPECT_NEAR(cross, 2 / std::sqrt(5.0), 1e-9);
         }
     }
 }
 
-TEST(Contourer, MissingNodesLeaveHolesEmpty)
-{
+TEST(Contourer, MissingNodesLeaveHolesEmpty) {
     // A block of nodes without value (NaN) and one more flagged through the mask.
     RegularGrid grid = makeGrid(41, 41, 0, 0, 1, [](double x, double y) { return 0.01 * x * x + 0.5 * y; });
     grid.missing.assign(grid.values.size(), 0);
@@ -201,7 +194,9 @@ TEST(Contourer, MissingNodesLeaveHolesEmpty)
         }
 
     // The bands fill exactly the triangles whose corners all have a value.
-    auto present = [&](int c, int r) { return !std::isnan(grid.values[node(c, r)]) && !grid.missing[node(c, r)]; };
+    auto present = [&](int c, int r) {
+        return !std::isnan(grid.values[node(c, r)]) && !grid.missing[node(c, r)];
+    };
     int triangles = 0;
     for (int r = 0; r < 40; ++r)
         for (int c = 0; c < 40; ++c) {
@@ -216,8 +211,7 @@ TEST(Contourer, MissingNodesLeaveHolesEmpty)
     EXPECT_NEAR(contourer.area(), triangles * 0.5, 1e-9);
 }
 
-TEST(Contourer, ScatteredPointsGiveTheLinesOfTheGriddedField)
-{
+TEST(Contourer, ScatteredPointsGiveTheLinesOfTheGriddedField) {
     auto f = [](double x, double y) {
         return std::exp(-((x - 9) * (x - 9) + (y - 11) * (y - 11)) / 40.0) + 0.3 * std::sin(x / 3.0);
     };
@@ -258,8 +252,7 @@ TEST(Contourer, ScatteredPointsGiveTheLinesOfTheGriddedField)
         EXPECT_NEAR(bandArea(b.bands[i]), bandArea(a.bands[i]), 0.02 * 400) << "band " << i;
 }
 
-TEST(Contourer, BandsOfAPlaneAreStripsOfKnownArea)
-{
+TEST(Contourer, BandsOfAPlaneAreStripsOfKnownArea) {
     const Contourer contourer(makeGrid(11, 5, 0, 0, 1, [](double x, double) { return x; }));
     const auto bands = contourer.bands({6, 2, 8, 4, 4}); // sorted and de-duplicated
     ASSERT_EQ(bands.size(), 5u);
@@ -279,8 +272,7 @@ TEST(Contourer, BandsOfAPlaneAreStripsOfKnownArea)
     }
 }
 
-TEST(Contourer, NestedBandsGetTheirHoles)
-{
+TEST(Contourer, NestedBandsGetTheirHoles) {
     // cos(r) on [-8, 8]^2: at or above 0.5 are a central disc (r < pi/3) and a ring
     // (5pi/3 < r < 7pi/3) around a hole that holds the disc; below 0.5 the ring pi/3 < r < 5pi/3
     // and the square outside r = 7pi/3.
@@ -312,9 +304,9 @@ TEST(Contourer, NestedBandsGetTheirHoles)
     EXPECT_NEAR(bandArea(low) + bandArea(high), 256.0, 1e-6);
 }
 
-TEST(Contourer, BandsCoverTheAreaBetweenCircularLevels)
-{
-    const Contourer contourer(makeGrid(161, 161, -10, -10, 0.125, [](double x, double y) { return x * x + y * y; }));
+TEST(Contourer, BandsCoverTheAreaBetweenCircularLevels) {
+    const Contourer contourer(
+        makeGrid(161, 161, -10, -10, 0.125, [](double x, double y) { return x * x + y * y; }));
     const auto bands = contourer.bands({4, 16, 36});
     ASSERT_EQ(bands.size(), 4u);
     const double expected[] = {kPi * 4, kPi * 12, kPi * 20, 400 - kPi * 36};
@@ -333,8 +325,7 @@ TEST(Contourer, BandsCoverTheAreaBetweenCircularLevels)
     EXPECT_NEAR(total, 400, 1e-6);
 }
 
-TEST(Contourer, ManyPeaksSplitBandsAndKeepTheTotal)
-{
+TEST(Contourer, ManyPeaksSplitBandsAndKeepTheTotal) {
     const Contourer contourer(
         makeGrid(121, 121, 0, 0, 0.1, [](double x, double y) { return std::sin(x) * std::sin(y); }));
     const ContourSet set = contourer.contour({-0.6, -0.2, 0.2, 0.6}, true, true);
@@ -349,8 +340,7 @@ TEST(Contourer, ManyPeaksSplitBandsAndKeepTheTotal)
         EXPECT_TRUE(pl.closed);
 }
 
-TEST(Contourer, LevelThroughNodesGivesOneCleanLine)
-{
+TEST(Contourer, LevelThroughNodesGivesOneCleanLine) {
     const Contourer contourer(makeGrid(7, 4, 0, 0, 1, [](double x, double) { return x; }));
     const auto lines = contourer.lines({3});
     ASSERT_EQ(lines[0].polylines.size(), 1u);
@@ -367,8 +357,7 @@ TEST(Contourer, LevelThroughNodesGivesOneCleanLine)
     EXPECT_NEAR(bandArea(bands[1]), 9, 1e-12);
 }
 
-TEST(Contourer, WithoutLevelsOneBandCoversEverything)
-{
+TEST(Contourer, WithoutLevelsOneBandCoversEverything) {
     const Contourer contourer(makeGrid(5, 5, 0, 0, 2, [](double, double) { return 1.0; }));
     const ContourSet set = contourer.contour({}, true, true);
     EXPECT_TRUE(set.lines.empty());
@@ -381,8 +370,7 @@ TEST(Contourer, WithoutLevelsOneBandCoversEverything)
     EXPECT_EQ(range->maximum, 1.0);
 }
 
-TEST(Contourer, ScatteredMeshSkipsMissingAndDegenerateTriangles)
-{
+TEST(Contourer, ScatteredMeshSkipsMissingAndDegenerateTriangles) {
     // A square of four triangles around a centre point; one corner without value, one triangle of
     // zero area, one given clockwise.
     TriangleMesh mesh;
@@ -407,8 +395,7 @@ TEST(Contourer, ScatteredMeshSkipsMissingAndDegenerateTriangles)
     EXPECT_EQ((*extent)[2], 2.0); // the point without value does not widen the map
 }
 
-TEST(Contourer, RefusesInconsistentInput)
-{
+TEST(Contourer, RefusesInconsistentInput) {
     TriangleMesh mesh;
     mesh.x = {0, 1, 0};
     mesh.y = {0, 0, 1};
@@ -429,9 +416,10 @@ TEST(Contourer, RefusesInconsistentInput)
 namespace {
 
 // Area of the part of a triangle (linear values) at or above `level`, computed per triangle.
-double areaAbove(const std::array<QPointF, 3>& p, std::array<double, 3> z, double level)
-{
-    const double total = std::abs((p[1].x() - p[0].x()) * (p[2].y() - p[0].y()) - (p[1].y() - p[0].y()) * (p[2].x() - p[0].x())) / 2;
+double areaAbove(const std::array<QPointF, 3>& p, std::array<double, 3> z, double level) {
+    const double total = std::abs((p[1].x() - p[0].x()) * (p[2].y() - p[0].y()) -
+                                  (p[1].y() - p[0].y()) * (p[2].x() - p[0].x())) /
+                         2;
     std::sort(z.begin(), z.end());
     if (level <= z[0])
         return total;
@@ -444,8 +432,7 @@ double areaAbove(const std::array<QPointF, 3>& p, std::array<double, 3> z, doubl
 
 } // namespace
 
-TEST(Contourer, BandAreasOfNoisyFieldsMatchTriangleByTriangleSums)
-{
+TEST(Contourer, BandAreasOfNoisyFieldsMatchTriangleByTriangleSums) {
     // Rough random fields with scattered holes stress the joining of lines and outline pieces.
     std::mt19937 random(21);
     std::uniform_real_distribution<double> value(-1, 1);
@@ -497,8 +484,7 @@ TEST(Contourer, BandAreasOfNoisyFieldsMatchTriangleByTriangleSums)
     }
 }
 
-TEST(Contourer, BandAreasOfNoisyScatteredPointsMatchTriangleByTriangleSums)
-{
+TEST(Contourer, BandAreasOfNoisyScatteredPointsMatchTriangleByTriangleSums) {
     std::mt19937 random(5);
     std::uniform_real_distribution<double> value(-1, 1), coordinate(0, 10);
     std::uniform_int_distribution<int> hole(0, 7);
@@ -540,8 +526,7 @@ TEST(Contourer, BandAreasOfNoisyScatteredPointsMatchTriangleByTriangleSums)
     }
 }
 
-TEST(Contourer, GridStoredTopRowFirstGivesTheSameMap)
-{
+TEST(Contourer, GridStoredTopRowFirstGivesTheSameMap) {
     // The same field with rows stored from the top (negative Y step): the winding of its cells is
     // reversed, the contours are not.
     auto f = [](double x, double y) { return x * x + y * y; };

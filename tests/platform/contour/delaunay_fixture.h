@@ -9,8 +9,7 @@
 namespace contour_fixture {
 
 /// Delaunay triangles of the points (quadratic time: for fixtures of a few thousand points).
-inline std::vector<std::array<int, 3>> delaunay(const std::vector<double>& x, const std::vector<double>& y)
-{
+inline std::vector<std::array<int, 3>> delaunay(const std::vector<double>& x, const std::vector<double>& y) {
     const int n = int(x.size());
     double xmin = x[0], xmax = x[0], ymin = y[0], ymax = y[0];
     for (int i = 0; i < n; ++i) {
@@ -32,8 +31,12 @@ inline std::vector<std::array<int, 3>> delaunay(const std::vector<double>& x, co
     auto make = [&](int a, int b, int c) {
         const double ax = px[a], ay = py[a], bx = px[b], by = py[b], cx = px[c], cy = py[c];
         const double dd = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-        const double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) + (cx * cx + cy * cy) * (ay - by)) / dd;
-        const double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) + (cx * cx + cy * cy) * (bx - ax)) / dd;
+        const double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) +
+                           (cx * cx + cy * cy) * (ay - by)) /
+                          dd;
+        const double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) +
+                           (cx * cx + cy * cy) * (bx - ax)) /
+                          dd;
         return Tri{{a, b, c}, ux, uy, (ax - ux) * (ax - ux) + (ay - uy) * (ay - uy)};
     };
     std::vector<Tri> tris{make(n, n + 1, n + 2)};
@@ -54,7 +57,8 @@ inline std::vector<std::array<int, 3>> delaunay(const std::vector<double>& x, co
         }
         std::sort(edges.begin(), edges.end());
         for (std::size_t i = 0; i < edges.size(); ++i) {
-            const bool shared = (i + 1 < edges.size() && edges[i] == edges[i + 1]) || (i > 0 && edges[i] == edges[i - 1]);
+            const bool shared =
+                (i + 1 < edges.size() && edges[i] == edges[i + 1]) || (i > 0 && edges[i] == edges[i - 1]);
             if (!shared)
                 keep.push_back(make(edges[i][0], edges[i][1], p));
         }

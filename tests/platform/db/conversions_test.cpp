@@ -7,8 +7,7 @@
 
 using namespace plat::db::detail;
 
-TEST(DbConversions, TextsToNumbers)
-{
+TEST(DbConversions, TextsToNumbers) {
     struct Case {
         const char* text;
         qint64 integer;
@@ -31,8 +30,7 @@ TEST(DbConversions, TextsToNumbers)
     }
 }
 
-TEST(DbConversions, DelphiDayCountsAndShortestNumbers)
-{
+TEST(DbConversions, DelphiDayCountsAndShortestNumbers) {
     const QDateTime noon(QDate(2024, 3, 15), QTime(12, 0));
     EXPECT_DOUBLE_EQ(toDelphiDays(noon), 45366.5);
     EXPECT_EQ(fromDelphiDays(45366.5), noon);

@@ -18,9 +18,9 @@ namespace {
 
 class DataSetModelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        db.exec(QStringLiteral("create table G (ID integer not null primary key, V double precision, NAME varchar(20))"));
+    void SetUp() override {
+        db.exec(QStringLiteral(
+            "create table G (ID integer not null primary key, V double precision, NAME varchar(20))"));
         Statement ins(&db.transaction(), QStringLiteral("insert into G values (?, ?, ?)"));
         for (int i = 0; i < 2000; ++i) {
             ins.setInt64(0, i);
@@ -38,8 +38,7 @@ protected:
 
 } // namespace
 
-TEST_F(DataSetModelTest, FetchesLazilyInBatches)
-{
+TEST_F(DataSetModelTest, FetchesLazilyInBatches) {
     DataSetModel model(&query);
     model.setFetchBatchSize(500);
     query.open();
@@ -57,8 +56,7 @@ TEST_F(DataSetModelTest, FetchesLazilyInBatches)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
-TEST_F(DataSetModelTest, ChosenColumnsWithCaptions)
-{
+TEST_F(DataSetModelTest, ChosenColumnsWithCaptions) {
     DataSetModel model(&query);
     model.setColumns({QStringLiteral("NAME"), QStringLiteral("ID")}, {QStringLiteral("Name (m)")});
     query.open();
@@ -69,9 +67,9 @@ TEST_F(DataSetModelTest, ChosenColumnsWithCaptions)
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 }
 
-TEST_F(DataSetModelTest, EditsPostThroughTheDatasetAndRefusalsAreReported)
-{
-    UpdateSql update(QStringLiteral("update G set V = :V, NAME = :NAME where ID = :OLD_ID"), QString(), QString());
+TEST_F(DataSetModelTest, EditsPostThroughTheDatasetAndRefusalsAreReported) {
+    UpdateSql update(QStringLiteral("update G set V = :V, NAME = :NAME where ID = :OLD_ID"), QString(),
+                     QString());
     query.setUpdateObject(&update);
     query.setBeforePost([](Query& q) {
         if (q.field(QStringLiteral("V")).asDouble() < 0)
@@ -100,8 +98,7 @@ TEST_F(DataSetModelTest, EditsPostThroughTheDatasetAndRefusalsAreReported)
     EXPECT_DOUBLE_EQ(check.asDouble(0), 42.5);
 }
 
-TEST_F(DataSetModelTest, AModelOutlivingItsDatasetShowsNothing)
-{
+TEST_F(DataSetModelTest, AModelOutlivingItsDatasetShowsNothing) {
     // A grid may still ask its model for cells while a form is torn down after the dataset.
     auto q = std::make_unique<Query>(&db.transaction());
     q->setSql(QStringLiteral("select * from G order by ID"));

@@ -16,29 +16,34 @@ namespace {
 
 class QueryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        db.exec({QStringLiteral("create table P (PR_ID integer not null primary key, PR_NAME varchar(40),"
-                                " PR_STAMP date, PR_VALUE numeric(15,2))"),
-                 QStringLiteral("create table S (SC_ID integer not null primary key, PR_ID integer, SC_NAME varchar(40))"),
-                 QStringLiteral("create generator GEN_P"),
-                 QStringLiteral("create trigger P_BI for P before insert as begin"
-                                " if (new.PR_ID is null) then new.PR_ID = gen_id(GEN_P, 100);"
-                                " new.PR_STAMP = '2001-02-03 04:05:06'; end")});
+    void SetUp() override {
+        db.exec(
+            {QStringLiteral("create table P (PR_ID integer not null primary key, PR_NAME varchar(40),"
+                            " PR_STAMP date, PR_VALUE numeric(15,2))"),
+             QStringLiteral(
+                 "create table S (SC_ID integer not null primary key, PR_ID integer, SC_NAME varchar(40))"),
+             QStringLiteral("create generator GEN_P"),
+             QStringLiteral("create trigger P_BI for P before insert as begin"
+                            " if (new.PR_ID is null) then new.PR_ID = gen_id(GEN_P, 100);"
+                            " new.PR_STAMP = '2001-02-03 04:05:06'; end")});
         for (int i = 1; i <= 5; ++i)
-            db.exec(QStringLiteral("insert into P (PR_ID, PR_NAME, PR_VALUE) values (%1, 'Project %1', %1.25)").arg(i));
-        db.exec({QStringLiteral("insert into S values (1, 1, 'a')"), QStringLiteral("insert into S values (2, 1, 'b')"),
+            db.exec(
+                QStringLiteral("insert into P (PR_ID, PR_NAME, PR_VALUE) values (%1, 'Project %1', %1.25)")
+                    .arg(i));
+        db.exec({QStringLiteral("insert into S values (1, 1, 'a')"),
+                 QStringLiteral("insert into S values (2, 1, 'b')"),
                  QStringLiteral("insert into S values (3, 2, 'c')")});
-        update.setModifySql(QStringLiteral("update P set PR_NAME = :PR_NAME, PR_VALUE = :PR_VALUE where PR_ID = :OLD_PR_ID"));
-        update.setInsertSql(QStringLiteral("insert into P (PR_ID, PR_NAME, PR_VALUE) values (:PR_ID, :PR_NAME, :PR_VALUE)"));
+        update.setModifySql(
+            QStringLiteral("update P set PR_NAME = :PR_NAME, PR_VALUE = :PR_VALUE where PR_ID = :OLD_PR_ID"));
+        update.setInsertSql(
+            QStringLiteral("insert into P (PR_ID, PR_NAME, PR_VALUE) values (:PR_ID, :PR_NAME, :PR_VALUE)"));
         update.setDeleteSql(QStringLiteral("delete from P where PR_ID = :OLD_PR_ID"));
         update.setRefreshSql(QStringLiteral("select * from P where PR_ID = :PR_ID"));
         q.setSql(QStringLiteral("select * from P order by PR_ID"));
         q.setUpdateObject(&update);
     }
 
-    QString stored(int id)
-    {
+    QString stored(int id) {
         Transaction t(&db.database());
         Statement s(&t, QStringLiteral("select PR_NAME from P where PR_ID = :ID"));
         s.param(QStringLiteral("ID")).setInteger(id);
@@ -53,8 +58,7 @@ protected:
 
 } // namespace
 
-TEST_F(QueryTest, BrowsesBothWaysAndReadsFieldsByName)
-{
+TEST_F(QueryTest, BrowsesBothWaysAndReadsFieldsByName) {
     q.open();
     EXPECT_EQ(q.state(), DataSetState::Browse);
     EXPECT_FALSE(q.eof());
@@ -75,8 +79,7 @@ TEST_F(QueryTest, BrowsesBothWaysAndReadsFieldsByName)
     EXPECT_THROW(q.field(QStringLiteral("NOPE")), plat::DbError);
 }
 
-TEST_F(QueryTest, EditPostRefreshesFromTheDatabase)
-{
+TEST_F(QueryTest, EditPostRefreshesFromTheDatabase) {
     q.open();
     ASSERT_TRUE(q.locate(QStringLiteral("PR_ID"), 3));
     EXPECT_THROW(q.field(QStringLiteral("PR_NAME")).setString(QStringLiteral("x")), plat::Error)
@@ -93,8 +96,7 @@ TEST_F(QueryTest, EditPostRefreshesFromTheDatabase)
     EXPECT_EQ(stored(3), QStringLiteral("Renamed; drop table P"));
 }
 
-TEST_F(QueryTest, InsertTakesValuesTheDatabaseMadeAndCancelDropsIt)
-{
+TEST_F(QueryTest, InsertTakesValuesTheDatabaseMadeAndCancelDropsIt) {
     q.open();
     q.append();
     EXPECT_EQ(q.state(), DataSetState::Insert);
@@ -116,8 +118,7 @@ TEST_F(QueryTest, InsertTakesValuesTheDatabaseMadeAndCancelDropsIt)
     EXPECT_EQ(stored(50), QStringLiteral("New"));
 }
 
-TEST_F(QueryTest, BeforePostHookRefusesAndLeavesTheRecordInEdit)
-{
+TEST_F(QueryTest, BeforePostHookRefusesAndLeavesTheRecordInEdit) {
     q.setBeforePost([](Query& ds) {
         if (ds.field(QStringLiteral("PR_NAME")).asString().isEmpty())
             throw plat::Error(QStringLiteral("A name is required"));
@@ -138,8 +139,7 @@ TEST_F(QueryTest, BeforePostHookRefusesAndLeavesTheRecordInEdit)
     EXPECT_EQ(q.state(), DataSetState::Browse);
 }
 
-TEST_F(QueryTest, FailedPostKeepsTheEditAndTheEngineText)
-{
+TEST_F(QueryTest, FailedPostKeepsTheEditAndTheEngineText) {
     q.open();
     q.append();
     q.field(QStringLiteral("PR_ID")).setInteger(1); // duplicate key
@@ -147,7 +147,8 @@ TEST_F(QueryTest, FailedPostKeepsTheEditAndTheEngineText)
         q.post();
         FAIL();
     } catch (const plat::DbError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("PRIMARY or UNIQUE KEY"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("PRIMARY or UNIQUE KEY")))
+            << e.message().toStdString();
     }
     EXPECT_EQ(q.state(), DataSetState::Insert);
     q.field(QStringLiteral("PR_ID")).setInteger(60);
@@ -155,8 +156,7 @@ TEST_F(QueryTest, FailedPostKeepsTheEditAndTheEngineText)
     EXPECT_EQ(q.state(), DataSetState::Browse);
 }
 
-TEST_F(QueryTest, RemoveDeletesTheCurrentRecord)
-{
+TEST_F(QueryTest, RemoveDeletesTheCurrentRecord) {
     q.open();
     ASSERT_TRUE(q.locate(QStringList{QStringLiteral("pr_name")}, QVariantList{QStringLiteral("project 2")},
                          int(LocateOption::CaseInsensitive)));
@@ -171,8 +171,7 @@ TEST_F(QueryTest, RemoveDeletesTheCurrentRecord)
     EXPECT_EQ(stored(2), QStringLiteral("<none>"));
 }
 
-TEST_F(QueryTest, ReadOnlyWithoutUpdateObject)
-{
+TEST_F(QueryTest, ReadOnlyWithoutUpdateObject) {
     Query ro(&db.transaction());
     ro.setSql(QStringLiteral("select * from P"));
     ro.open();
@@ -181,8 +180,7 @@ TEST_F(QueryTest, ReadOnlyWithoutUpdateObject)
     EXPECT_THROW(ro.remove(), plat::Error);
 }
 
-TEST_F(QueryTest, DetailFollowsTheMastersCurrentRow)
-{
+TEST_F(QueryTest, DetailFollowsTheMastersCurrentRow) {
     Query detail(&db.transaction());
     detail.setSql(QStringLiteral("select * from S where PR_ID = :PR_ID order by SC_ID"));
     detail.setMasterSource(&q);
@@ -201,8 +199,7 @@ TEST_F(QueryTest, DetailFollowsTheMastersCurrentRow)
     EXPECT_FALSE(detail.active());
 }
 
-TEST_F(QueryTest, FetchesLazilyAndParametersReopen)
-{
+TEST_F(QueryTest, FetchesLazilyAndParametersReopen) {
     for (int i = 6; i <= 1000; ++i)
         db.exec(QStringLiteral("insert into P (PR_ID, PR_NAME) values (%1, 'x')").arg(i));
     Query big(&db.transaction());
@@ -223,8 +220,7 @@ TEST_F(QueryTest, FetchesLazilyAndParametersReopen)
     EXPECT_EQ(big.recordCount(), 11);
 }
 
-TEST_F(QueryTest, ExecSqlRunsStatementsWithParameters)
-{
+TEST_F(QueryTest, ExecSqlRunsStatementsWithParameters) {
     Query cmd(&db.transaction());
     cmd.setSql(QStringLiteral("update P set PR_VALUE = :V where PR_ID <= :MAXID"));
     cmd.param(QStringLiteral("V")).setDouble(0.5);
@@ -233,12 +229,12 @@ TEST_F(QueryTest, ExecSqlRunsStatementsWithParameters)
     EXPECT_EQ(cmd.rowsAffected(), 3);
 }
 
-TEST_F(QueryTest, NullsBlobsAndRetainingCommit)
-{
-    db.exec(QStringLiteral("create table BL (ID integer not null primary key, DATA blob sub_type 0, NOTE varchar(10))"));
+TEST_F(QueryTest, NullsBlobsAndRetainingCommit) {
+    db.exec(QStringLiteral(
+        "create table BL (ID integer not null primary key, DATA blob sub_type 0, NOTE varchar(10))"));
     db.exec(QStringLiteral("insert into BL (ID) values (1)"));
-    UpdateSql blobUpdate(QStringLiteral("update BL set DATA = :DATA, NOTE = :NOTE where ID = :OLD_ID"), QString(),
-                         QString(), QStringLiteral("select * from BL where ID = :ID"));
+    UpdateSql blobUpdate(QStringLiteral("update BL set DATA = :DATA, NOTE = :NOTE where ID = :OLD_ID"),
+                         QString(), QString(), QStringLiteral("select * from BL where ID = :ID"));
     Query b(&db.transaction());
     b.setSql(QStringLiteral("select * from BL"));
     b.setUpdateObject(&blobUpdate);
@@ -265,8 +261,7 @@ TEST_F(QueryTest, NullsBlobsAndRetainingCommit)
     EXPECT_TRUE(b.field(QStringLiteral("NOTE")).isNull());
 }
 
-TEST_F(QueryTest, RefreshReadsTheCurrentRecordAgain)
-{
+TEST_F(QueryTest, RefreshReadsTheCurrentRecordAgain) {
     q.open();
     ASSERT_TRUE(q.locate(QStringLiteral("PR_ID"), 2));
     db.exec(QStringLiteral("update P set PR_NAME = 'Changed elsewhere' where PR_ID = 2"));
@@ -276,8 +271,7 @@ TEST_F(QueryTest, RefreshReadsTheCurrentRecordAgain)
     EXPECT_EQ(q.field(QStringLiteral("PR_NAME")).asString(), QStringLiteral("Changed elsewhere"));
 }
 
-TEST_F(QueryTest, DetailPostsItsPendingEditBeforeFollowingTheMaster)
-{
+TEST_F(QueryTest, DetailPostsItsPendingEditBeforeFollowingTheMaster) {
     // Moving the master must not drop what the user typed into the detail.
     UpdateSql detailUpdate;
     detailUpdate.setModifySql(QStringLiteral("update S set SC_NAME = :SC_NAME where SC_ID = :OLD_SC_ID"));
@@ -299,8 +293,7 @@ TEST_F(QueryTest, DetailPostsItsPendingEditBeforeFollowingTheMaster)
     EXPECT_EQ(s.asString(0), QStringLiteral("typed"));
 }
 
-TEST_F(QueryTest, AnIntegerFieldRefusesValuesItCannotHold)
-{
+TEST_F(QueryTest, AnIntegerFieldRefusesValuesItCannotHold) {
     // Cutting 5000000000 down to 32 bits would store 705032704 without a word.
     q.open();
     q.edit();
@@ -317,8 +310,7 @@ TEST_F(QueryTest, AnIntegerFieldRefusesValuesItCannotHold)
     q.cancel();
 }
 
-TEST_F(QueryTest, AFieldKeptAcrossANarrowerReopenIsRefused)
-{
+TEST_F(QueryTest, AFieldKeptAcrossANarrowerReopenIsRefused) {
     q.open();
     Field last = q.field(q.fieldCount() - 1);
     q.close();
@@ -330,8 +322,7 @@ TEST_F(QueryTest, AFieldKeptAcrossANarrowerReopenIsRefused)
     q.cancel();
 }
 
-TEST_F(QueryTest, ADatasetBeingDestroyedSignalsNothing)
-{
+TEST_F(QueryTest, ADatasetBeingDestroyedSignalsNothing) {
     // A form's slots must not run while the form's children, its datasets among them, are torn down.
     int emitted = 0;
     {

@@ -5,8 +5,7 @@
 
 using namespace plat::db;
 
-TEST(SqlParams, RewritesMarkersOutsideLiteralsAndComments)
-{
+TEST(SqlParams, RewritesMarkersOutsideLiteralsAndComments) {
     struct Case {
         const char* sql;
         const char* rewritten;
@@ -30,13 +29,14 @@ TEST(SqlParams, RewritesMarkersOutsideLiteralsAndComments)
               QStringList{QStringLiteral("X")});
 }
 
-TEST(SqlParams, RoutineBodiesKeepTheirVariables)
-{
-    const QString ddl = QStringLiteral("create procedure P (A integer) as declare X integer; begin X = :A; end");
+TEST(SqlParams, RoutineBodiesKeepTheirVariables) {
+    const QString ddl =
+        QStringLiteral("create procedure P (A integer) as declare X integer; begin X = :A; end");
     EXPECT_EQ(parseNamedParams(ddl).sql, ddl);
     EXPECT_TRUE(parseNamedParams(ddl).names.isEmpty());
     const ParsedSql block = parseNamedParams(
         QStringLiteral("execute block (A integer = :A) as declare X integer; begin X = :A; end"));
-    EXPECT_EQ(block.sql, QStringLiteral("execute block (A integer = ?) as declare X integer; begin X = :A; end"));
+    EXPECT_EQ(block.sql,
+              QStringLiteral("execute block (A integer = ?) as declare X integer; begin X = :A; end"));
     EXPECT_EQ(block.names, QStringList{QStringLiteral("A")});
 }

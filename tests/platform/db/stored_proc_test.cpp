@@ -9,8 +9,7 @@
 
 using namespace plat::db;
 
-TEST(StoredProc, NamedInputsAndOutputs)
-{
+TEST(StoredProc, NamedInputsAndOutputs) {
     kelb::test::TestDatabase db;
     db.exec({QStringLiteral("create exception E_NEG 'Negative input'"),
              QStringLiteral("create procedure SCALE_IT (A double precision, LABEL varchar(20), F integer)"
@@ -18,7 +17,8 @@ TEST(StoredProc, NamedInputsAndOutputs)
                             " if (A < 0) then exception E_NEG;"
                             " RESULT = A * F; TXT = LABEL || ':' || F; end")});
     StoredProc sp(&db.transaction(), QStringLiteral("scale_it"));
-    EXPECT_EQ(sp.inputNames(), (QStringList{QStringLiteral("A"), QStringLiteral("LABEL"), QStringLiteral("F")}));
+    EXPECT_EQ(sp.inputNames(),
+              (QStringList{QStringLiteral("A"), QStringLiteral("LABEL"), QStringLiteral("F")}));
     EXPECT_EQ(sp.outputNames(), (QStringList{QStringLiteral("RESULT"), QStringLiteral("TXT")}));
     sp.param(QStringLiteral("f")).setInteger(3);
     sp.param(QStringLiteral("A")).setDouble(1.5);

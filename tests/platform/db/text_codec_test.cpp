@@ -5,8 +5,7 @@
 
 using namespace plat::db;
 
-TEST(TextCodec, Win1252RoundTripsEveryByte)
-{
+TEST(TextCodec, Win1252RoundTripsEveryByte) {
     QByteArray all(256, Qt::Uninitialized);
     for (int i = 0; i < 256; ++i)
         all[i] = char(i);
@@ -17,10 +16,10 @@ TEST(TextCodec, Win1252RoundTripsEveryByte)
     EXPECT_EQ(encodeText(QStringLiteral("ø"), Charset::Utf8), QByteArray("\xc3\xb8"));
 }
 
-TEST(TextCodec, ACharacterOutsideWin1252BecomesOneQuestionMark)
-{
+TEST(TextCodec, ACharacterOutsideWin1252BecomesOneQuestionMark) {
     // Characters beyond the 16-bit range come as two code units; they are still one character.
     EXPECT_EQ(toWin1252(QStringLiteral("a\U0001F600b")), QByteArray("a?b"));
-    EXPECT_EQ(toWin1252(QStringLiteral("\u0141\u00f3d\u017a")), QByteArray("?\xf3" "d?"));
+    EXPECT_EQ(toWin1252(QStringLiteral("\u0141\u00f3d\u017a")), QByteArray("?\xf3"
+                                                                           "d?"));
     EXPECT_EQ(encodeText(QStringLiteral("\U0001D400"), Charset::None), QByteArray("?"));
 }

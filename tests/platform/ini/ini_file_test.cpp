@@ -15,7 +15,9 @@ using plat::ini::IniFile;
 
 namespace {
 
-QByteArray readAll(const QString& path) { return kelb::test::readFile(path); }
+QByteArray readAll(const QString& path) {
+    return kelb::test::readFile(path);
+}
 
 } // namespace
 

@@ -40,13 +40,14 @@ TEST(TerminationSignals, SigtermRunsTheHandlerOnTheEventLoop) {
     EXPECT_EQ(dialogs.messageDialog(QStringLiteral("Go on?"), plat::ui::MessageType::Confirmation,
                                     plat::ui::DialogButton::Yes | plat::ui::DialogButton::No),
               plat::ui::DialogButton::No);
-    EXPECT_FALSE(dialogs.inputText(QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("x")).has_value());
+    EXPECT_FALSE(
+        dialogs.inputText(QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("x")).has_value());
     EXPECT_FALSE(boxShown);
     guard.stop();
 
     plat::ui::onTerminationSignal({});
     EXPECT_FALSE(plat::ui::terminationRequested()); // a new handler starts without a request
-    std::raise(SIGHUP); // with an empty handler the signal is only drained
+    std::raise(SIGHUP);                             // with an empty handler the signal is only drained
     QEventLoop drain;
     QTimer::singleShot(50, &drain, &QEventLoop::quit);
     drain.exec();

@@ -167,7 +167,8 @@ TEST(Korvas, ARestoreThatReportsSuccessButWritesNothingKeepsTheEarlierTargetInPl
     EXPECT_EQ(folder.dataFiles(), (QStringList{QStringLiteral("Mine.fbk"), QStringLiteral("Mine.fdb"),
                                                QStringLiteral("Mine5.fdb")}));
     // No line claims a restored database that does not exist.
-    EXPECT_FALSE(run.messages().last().contains(QStringLiteral("is kept as"))) << run.messages().last().toStdString();
+    EXPECT_FALSE(run.messages().last().contains(QStringLiteral("is kept as")))
+        << run.messages().last().toStdString();
 }
 
 struct MissingCase {

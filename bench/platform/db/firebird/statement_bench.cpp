@@ -25,12 +25,14 @@ struct Row {
     double x, y, su, tilt;
 };
 
-Row rowValues(int i) { return {1000.0 + i * 0.5, 2000.0 - i * 0.25, -0.001 * i, 1e-6 * (i % 977)}; }
+Row rowValues(int i) {
+    return {1000.0 + i * 0.5, 2000.0 - i * 0.25, -0.001 * i, 1e-6 * (i % 977)};
+}
 
-void recreate(Database& db)
-{
+void recreate(Database& db) {
     Transaction t(&db);
-    Statement exists(&t, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'RESULTS'"));
+    Statement exists(
+        &t, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'RESULTS'"));
     exists.open();
     const bool present = exists.asInt64(0) > 0;
     exists.close();
@@ -43,12 +45,13 @@ void recreate(Database& db)
     t.commit();
 }
 
-const QString kInsert = QStringLiteral("insert into RESULTS (RUN_ID, PT, X, Y, SU, TILT) values (:RUN_ID, :PT, :X, :Y, :SU, :TILT)");
+const QString kInsert = QStringLiteral(
+    "insert into RESULTS (RUN_ID, PT, X, Y, SU, TILT) values (:RUN_ID, :PT, :X, :Y, :SU, :TILT)");
 
-double layerPrepared(Database& db)
-{
+double layerPrepared(Database& db) {
     recreate(db);
-    Transaction t(&db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    Transaction t(
+        &db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
     QElapsedTimer timer;
     timer.start();
     Statement ins(&t, kInsert);
@@ -67,29 +70,30 @@ double layerPrepared(Database& db)
     return timer.nsecsElapsed() / 1e9;
 }
 
-double layerTextPerRow(Database& db)
-{
+double layerTextPerRow(Database& db) {
     recreate(db);
-    Transaction t(&db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    Transaction t(
+        &db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kRows; ++i) {
         const Row r = rowValues(i);
-        t.executeImmediate(QStringLiteral("insert into RESULTS (RUN_ID, PT, X, Y, SU, TILT) values (1, %1, %2, %3, %4, %5)")
-                               .arg(i)
-                               .arg(r.x, 0, 'g', 17)
-                               .arg(r.y, 0, 'g', 17)
-                               .arg(r.su, 0, 'g', 17)
-                               .arg(r.tilt, 0, 'g', 17));
+        t.executeImmediate(
+            QStringLiteral("insert into RESULTS (RUN_ID, PT, X, Y, SU, TILT) values (1, %1, %2, %3, %4, %5)")
+                .arg(i)
+                .arg(r.x, 0, 'g', 17)
+                .arg(r.y, 0, 'g', 17)
+                .arg(r.su, 0, 'g', 17)
+                .arg(r.tilt, 0, 'g', 17));
     }
     t.commit();
     return timer.nsecsElapsed() / 1e9;
 }
 
-double layerBlocks(Database& db)
-{
+double layerBlocks(Database& db) {
     recreate(db);
-    Transaction t(&db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    Transaction t(
+        &db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
     QElapsedTimer timer;
     timer.start();
     ExecuteBlockBatch batch(t, kInsert, 50);
@@ -103,15 +107,15 @@ double layerBlocks(Database& db)
 }
 
 // The same work written directly against the OO API: one prepared statement, one message buffer.
-double rawPrepared(Database& db)
-{
+double rawPrepared(Database& db) {
     using namespace Firebird;
     recreate(db);
     IAttachment* att = db.impl()->attachment;
     fb::Status st;
     QElapsedTimer timer;
     timer.start();
-    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
+                                 isc_tpb_nowait};
     ITransaction* tra = att->startTransaction(&st, sizeof tpb, tpb);
     st.check();
     const char* sql = "insert into RESULTS (RUN_ID, PT, X, Y, SU, TILT) values (?, ?, ?, ?, ?, ?)";
@@ -146,8 +150,7 @@ double rawPrepared(Database& db)
     return timer.nsecsElapsed() / 1e9;
 }
 
-void verify(Database& db)
-{
+void verify(Database& db) {
     Transaction t(&db);
     Statement s(&t, QStringLiteral("select count(*), sum(cast(PT as double precision)) from RESULTS"));
     s.open();
@@ -157,8 +160,7 @@ void verify(Database& db)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
         QTemporaryDir dir;
@@ -181,12 +183,17 @@ int main(int argc, char** argv)
         verify(db);
 
         const auto rate = [](double seconds) { return kRows / seconds; };
-        std::printf("Writing %d result rows into one table (embedded Firebird, one transaction; best of %d for prepared):\n",
+        std::printf("Writing %d result rows into one table (embedded Firebird, one transaction; best of %d "
+                    "for prepared):\n",
                     kRows, kRounds);
-        std::printf("  %-46s %10.0f rows/s  (%.2f s)\n", "prepared statement, bound values (layer)", rate(layer), layer);
-        std::printf("  %-46s %10.0f rows/s  (%.2f s)\n", "prepared statement, bound values (raw OO API)", rate(raw), raw);
-        std::printf("  %-46s %10.0f rows/s  (%.2f s)\n", "one SQL text statement per row (layer)", rate(text), text);
-        std::printf("  %-46s %10.0f rows/s  (%.2f s)\n", "EXECUTE BLOCK, 50 rows per call (layer)", rate(blocks), blocks);
+        std::printf("  %-46s %10.0f rows/s  (%.2f s)\n", "prepared statement, bound values (layer)",
+                    rate(layer), layer);
+        std::printf("  %-46s %10.0f rows/s  (%.2f s)\n", "prepared statement, bound values (raw OO API)",
+                    rate(raw), raw);
+        std::printf("  %-46s %10.0f rows/s  (%.2f s)\n", "one SQL text statement per row (layer)", rate(text),
+                    text);
+        std::printf("  %-46s %10.0f rows/s  (%.2f s)\n", "EXECUTE BLOCK, 50 rows per call (layer)",
+                    rate(blocks), blocks);
         std::printf("Ratio prepared / SQL text per row: %.2fx faster\n", text / layer);
         const double overhead = (layer - raw) / raw * 100.0;
         std::printf("Layer overhead vs raw OO API (prepared): %+.1f %% (target < 10 %%): %s\n", overhead,

@@ -9,10 +9,10 @@
 
 using namespace plat::db;
 
-TEST(ExecuteBlockBatch, WritesEveryRowIncludingAPartialLastBlock)
-{
+TEST(ExecuteBlockBatch, WritesEveryRowIncludingAPartialLastBlock) {
     kelb::test::TestDatabase db;
-    db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision, S varchar(30), D date)"));
+    db.exec(QStringLiteral(
+        "create table R (ID integer not null primary key, V double precision, S varchar(30), D date)"));
     Transaction& t = db.transaction();
     ExecuteBlockBatch batch(t, QStringLiteral("insert into R (ID, V, S, D) values (:ID, :V, :S, :D)"), 40);
     EXPECT_EQ(batch.paramCount(), 4);
@@ -29,8 +29,7 @@ TEST(ExecuteBlockBatch, WritesEveryRowIncludingAPartialLastBlock)
     EXPECT_EQ(s.field(3).asDateTime(), when);
 }
 
-TEST(ExecuteBlockBatch, UpdatesByKeyWithARepeatedParameter)
-{
+TEST(ExecuteBlockBatch, UpdatesByKeyWithARepeatedParameter) {
     kelb::test::TestDatabase db;
     db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision)"));
     Transaction& t = db.transaction();
@@ -49,8 +48,7 @@ TEST(ExecuteBlockBatch, UpdatesByKeyWithARepeatedParameter)
     EXPECT_DOUBLE_EQ(s.asDouble(0), 3.0 * 119 * 120 / 2);
 }
 
-TEST(ExecuteBlockBatch, WideRowsStayWithinTheMessageLimit)
-{
+TEST(ExecuteBlockBatch, WideRowsStayWithinTheMessageLimit) {
     kelb::test::TestDatabase db;
     db.exec(QStringLiteral("create table W (ID integer not null primary key, S varchar(10000))"));
     Transaction& t = db.transaction();

@@ -11,8 +11,7 @@
 
 using namespace plat::db;
 
-TEST(Database, CreatesDialectOneDatabaseAndReadsItBack)
-{
+TEST(Database, CreatesDialectOneDatabaseAndReadsItBack) {
     kelb::test::TestDatabase db;
     ASSERT_TRUE(db.database().connected());
     EXPECT_EQ(db.database().sqlDialect(), 1);
@@ -24,8 +23,7 @@ TEST(Database, CreatesDialectOneDatabaseAndReadsItBack)
     EXPECT_EQ(s.field(QStringLiteral("mon$page_size")).asInteger(), 8192);
 }
 
-TEST(Database, ConnectionParametersAreChecked)
-{
+TEST(Database, ConnectionParametersAreChecked) {
     kelb::test::TestDatabase db;
     Database other(db.path(), {QStringLiteral("user_name=SYSDBA"), QStringLiteral("frobnicate=secret")});
     try {
@@ -54,15 +52,17 @@ TEST(Database, ConnectionParametersAreChecked)
     second.disconnect(); // twice is harmless
 }
 
-TEST(Database, RemoteNamesAreToldFromLocalPaths)
-{
+TEST(Database, RemoteNamesAreToldFromLocalPaths) {
     struct Case {
         const char* name;
         bool remote;
     };
-    const Case cases[] = {{"/home/u/Documents/MyKELB7/KELB7.FDB", false}, {"KELB7.FDB", false},
-                          {"server:/data/KELB7.FDB", true},           {"127.0.0.1/3051:/data/x.fdb", true},
-                          {"C:\\Data\\KELB7.FDB", false},             {"./a:b.fdb", false}};
+    const Case cases[] = {{"/home/u/Documents/MyKELB7/KELB7.FDB", false},
+                          {"KELB7.FDB", false},
+                          {"server:/data/KELB7.FDB", true},
+                          {"127.0.0.1/3051:/data/x.fdb", true},
+                          {"C:\\Data\\KELB7.FDB", false},
+                          {"./a:b.fdb", false}};
     for (const Case& c : cases)
         EXPECT_EQ(Database::isRemoteName(QString::fromUtf8(c.name)), c.remote) << c.name;
 }
@@ -70,8 +70,7 @@ TEST(Database, RemoteNamesAreToldFromLocalPaths)
 namespace {
 
 // The private server the test command starts; skipped without one, except in CI.
-bool serverConfigured(QString* server, QString* password, QString* dataDir)
-{
+bool serverConfigured(QString* server, QString* password, QString* dataDir) {
     *server = qEnvironmentVariable("KELB_TEST_FB_SERVER");
     *password = qEnvironmentVariable("KELB_TEST_FB_PASSWORD");
     *dataDir = qEnvironmentVariable("KELB_TEST_FB_DATA_DIR");
@@ -80,18 +79,18 @@ bool serverConfigured(QString* server, QString* password, QString* dataDir)
 
 } // namespace
 
-#define REQUIRE_SERVER(server, password, dataDir)                                                    \
-    if (!serverConfigured(&server, &password, &dataDir)) {                                          \
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))                                    \
-            FAIL() << "KELB_TEST_FB_SERVER is not set: scripts/test-server.sh must run before CI tests"; \
-        GTEST_SKIP() << "no test server (run the tests through scripts/test.sh)";                    \
+#define REQUIRE_SERVER(server, password, dataDir)                                                            \
+    if (!serverConfigured(&server, &password, &dataDir)) {                                                   \
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))                                             \
+            FAIL() << "KELB_TEST_FB_SERVER is not set: scripts/test-server.sh must run before CI tests";     \
+        GTEST_SKIP() << "no test server (run the tests through scripts/test.sh)";                            \
     }
 
-TEST(DatabaseServer, ConnectsWithTheRightPasswordAndRunsTheBasicCalls)
-{
+TEST(DatabaseServer, ConnectsWithTheRightPasswordAndRunsTheBasicCalls) {
     QString server, password, dataDir;
     REQUIRE_SERVER(server, password, dataDir);
-    const QString name = server + u':' + dataDir + QStringLiteral("/basic_%1.fdb").arg(QCoreApplication::applicationPid());
+    const QString name =
+        server + u':' + dataDir + QStringLiteral("/basic_%1.fdb").arg(QCoreApplication::applicationPid());
     const QStringList params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + password,
                                 QStringLiteral("sql_dialect=1")};
     ASSERT_TRUE(Database::isRemoteName(name));
@@ -100,9 +99,11 @@ TEST(DatabaseServer, ConnectsWithTheRightPasswordAndRunsTheBasicCalls)
     ASSERT_TRUE(db.connected());
     {
         Transaction ddl(&db);
-        ddl.executeImmediate(QStringLiteral("create table T (ID integer not null primary key, S varchar(50), D date)"));
+        ddl.executeImmediate(
+            QStringLiteral("create table T (ID integer not null primary key, S varchar(50), D date)"));
         ddl.commit();
-        Transaction t(&db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        Transaction t(
+            &db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
         Statement ins(&t, QStringLiteral("insert into T values (:ID, :S, :D)"));
         const QDateTime when(QDate(2025, 6, 7), QTime(8, 9, 10));
         for (int i = 0; i < 10; ++i) {
@@ -123,8 +124,7 @@ TEST(DatabaseServer, ConnectsWithTheRightPasswordAndRunsTheBasicCalls)
     EXPECT_FALSE(db.connected());
 }
 
-TEST(DatabaseServer, WrongPasswordIsRefusedWithAClearMessage)
-{
+TEST(DatabaseServer, WrongPasswordIsRefusedWithAClearMessage) {
     QString server, password, dataDir;
     REQUIRE_SERVER(server, password, dataDir);
     const QString wrong = QStringLiteral("not-") + password;
@@ -141,10 +141,10 @@ TEST(DatabaseServer, WrongPasswordIsRefusedWithAClearMessage)
     EXPECT_FALSE(db.connected());
 }
 
-TEST(Database, FixtureCopiesAGivenFile)
-{
+TEST(Database, FixtureCopiesAGivenFile) {
     kelb::test::TestDatabase original;
-    original.exec({QStringLiteral("create table T (ID integer)"), QStringLiteral("insert into T values (42)")});
+    original.exec(
+        {QStringLiteral("create table T (ID integer)"), QStringLiteral("insert into T values (42)")});
     original.disconnect();
     kelb::test::TestDatabase copy(original.path());
     EXPECT_NE(copy.path(), original.path());
@@ -153,8 +153,7 @@ TEST(Database, FixtureCopiesAGivenFile)
     EXPECT_EQ(s.asInt64(0), 42);
 }
 
-TEST(Database, AParameterLineWithoutEqualsSignIsNotShown)
-{
+TEST(Database, AParameterLineWithoutEqualsSignIsNotShown) {
     // "password:secret" is a mistyped line whose whole text may be the secret.
     kelb::test::TestDatabase db;
     Database other(db.path(), {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password:secret")});

@@ -16,13 +16,13 @@ namespace {
 
 // Runs isql-fb on \p database with \p script on its standard input; returns its output.
 QString runIsql(const QString& database, const QString& script, int* exitCode,
-                const QProcessEnvironment& env = childProcessEnvironment())
-{
+                const QProcessEnvironment& env = childProcessEnvironment()) {
     QProcess isql;
     isql.setProcessEnvironment(env);
     isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                           QStringLiteral("-ch"), QStringLiteral("WIN1252"), database});
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                QStringLiteral("-ch"), QStringLiteral("WIN1252"), database});
     if (!isql.waitForStarted(10000)) {
         *exitCode = -1;
         return QStringLiteral("isql-fb did not start");
@@ -36,8 +36,7 @@ QString runIsql(const QString& database, const QString& script, int* exitCode,
 
 } // namespace
 
-TEST(Engine, ChildEnvironmentNamesThePrivateConfiguration)
-{
+TEST(Engine, ChildEnvironmentNamesThePrivateConfiguration) {
     const QProcessEnvironment env = childProcessEnvironment(QProcessEnvironment());
     EXPECT_EQ(env.value(QStringLiteral("FIREBIRD")), engineConfigDir());
     EXPECT_EQ(env.value(QStringLiteral("FIREBIRD_LOCK")), engineLockDir());
@@ -46,8 +45,7 @@ TEST(Engine, ChildEnvironmentNamesThePrivateConfiguration)
     EXPECT_FALSE(env.contains(QStringLiteral("ISC_PASSWORD")));
 }
 
-TEST(Engine, SecondProcessOpensTheDatabaseThisOneHolds)
-{
+TEST(Engine, SecondProcessOpensTheDatabaseThisOneHolds) {
     kelb::test::TestDatabase db;
     db.exec(QStringLiteral("create table T (ID integer, S varchar(20))"));
     Transaction& t = db.transaction();
@@ -71,8 +69,7 @@ TEST(Engine, SecondProcessOpensTheDatabaseThisOneHolds)
     EXPECT_EQ(count.asString(0), QStringLiteral("mine,theirs")) << "this process sees the other one's commit";
 }
 
-TEST(Engine, AProcessOutsideTheSetUpIsRefusedNotLetIn)
-{
+TEST(Engine, AProcessOutsideTheSetUpIsRefusedNotLetIn) {
     kelb::test::TestDatabase db;
     db.exec(QStringLiteral("create table T (ID integer)"));
     db.transaction().start();
@@ -81,7 +78,8 @@ TEST(Engine, AProcessOutsideTheSetUpIsRefusedNotLetIn)
     plain.remove(QStringLiteral("FIREBIRD"));
     plain.remove(QStringLiteral("FIREBIRD_LOCK"));
     int code = 0;
-    const QString output = runIsql(db.path(), QStringLiteral("insert into T values (1);\ncommit;\nquit;\n"), &code, plain);
+    const QString output =
+        runIsql(db.path(), QStringLiteral("insert into T values (1);\ncommit;\nquit;\n"), &code, plain);
     EXPECT_TRUE(output.contains(QStringLiteral("incompatible"))) << output.toStdString();
     db.transaction().commit();
 }

@@ -14,8 +14,7 @@ namespace {
 
 class StatementTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         db.exec(QStringLiteral("create table T (ID integer not null primary key, D date, N numeric(15,2),"
                                " N9 numeric(9,2), F double precision, S varchar(10000), C char(5),"
                                " B blob sub_type 0, TB blob sub_type 1)"));
@@ -25,10 +24,10 @@ protected:
 
 } // namespace
 
-TEST_F(StatementTest, DialectOneTypesRoundTrip)
-{
+TEST_F(StatementTest, DialectOneTypesRoundTrip) {
     Transaction& t = db.transaction();
-    Statement ins(&t, QStringLiteral("insert into T (ID, D, N, N9, F, S, C) values (:ID, :D, :N, :N9, :F, :S, :C)"));
+    Statement ins(
+        &t, QStringLiteral("insert into T (ID, D, N, N9, F, S, C) values (:ID, :D, :N, :N9, :F, :S, :C)"));
     const QDateTime when(QDate(2024, 3, 15), QTime(13, 45, 30, 250));
     const QString text = QString(9990, u'x') + QStringLiteral("ø€Æå");
     ins.param(QStringLiteral("id")).setInteger(1);
@@ -50,7 +49,8 @@ TEST_F(StatementTest, DialectOneTypesRoundTrip)
     EXPECT_EQ(sel.fieldInfo(sel.fieldIndex(QStringLiteral("D"))).type, FieldType::Timestamp);
     EXPECT_EQ(sel.fieldInfo(sel.fieldIndex(QStringLiteral("N"))).type, FieldType::Double);
     EXPECT_DOUBLE_EQ(sel.field(QStringLiteral("N")).asDouble(), 1234567890123.45);
-    EXPECT_DOUBLE_EQ(sel.field(QStringLiteral("N9")).asDouble(), 12.35) << "scaled numeric rounds to its scale";
+    EXPECT_DOUBLE_EQ(sel.field(QStringLiteral("N9")).asDouble(), 12.35)
+        << "scaled numeric rounds to its scale";
     EXPECT_EQ(sel.field(QStringLiteral("N9")).asInteger(), 12);
     EXPECT_DOUBLE_EQ(sel.field(QStringLiteral("F")).asDouble(), 1.0 / 3.0);
     EXPECT_EQ(sel.field(QStringLiteral("S")).asString(), text);
@@ -60,8 +60,7 @@ TEST_F(StatementTest, DialectOneTypesRoundTrip)
     EXPECT_TRUE(sel.eof());
 }
 
-TEST_F(StatementTest, NullReadsAsZeroOrEmpty)
-{
+TEST_F(StatementTest, NullReadsAsZeroOrEmpty) {
     db.exec(QStringLiteral("insert into T (ID) values (7)"));
     Statement sel(&db.transaction(), QStringLiteral("select D, N, S, B from T"));
     sel.open();
@@ -76,8 +75,7 @@ TEST_F(StatementTest, NullReadsAsZeroOrEmpty)
     EXPECT_FALSE(sel.field(QStringLiteral("S")).value().isValid());
 }
 
-TEST_F(StatementTest, BlobsLargerThanSixtyFourKilobytes)
-{
+TEST_F(StatementTest, BlobsLargerThanSixtyFourKilobytes) {
     QByteArray bytes(300 * 1024 + 17, Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 7919) % 256);
@@ -94,12 +92,14 @@ TEST_F(StatementTest, BlobsLargerThanSixtyFourKilobytes)
     EXPECT_EQ(sel.field(QStringLiteral("TB")).asString(), longText);
 }
 
-TEST_F(StatementTest, TextParametersAreStoredVerbatimNeverExecuted)
-{
+TEST_F(StatementTest, TextParametersAreStoredVerbatimNeverExecuted) {
     const QStringList hostile = {
-        QStringLiteral("O'Brien"), QStringLiteral("'); drop table T; --"),
-        QStringLiteral("a;b;c"), QStringLiteral("select * from rdb$database"),
-        QStringLiteral("\"quoted\" :NAME ? --comment"), QStringLiteral("1' or '1'='1"),
+        QStringLiteral("O'Brien"),
+        QStringLiteral("'); drop table T; --"),
+        QStringLiteral("a;b;c"),
+        QStringLiteral("select * from rdb$database"),
+        QStringLiteral("\"quoted\" :NAME ? --comment"),
+        QStringLiteral("1' or '1'='1"),
     };
     Statement ins(&db.transaction(), QStringLiteral("insert into T (ID, S) values (:ID, :S)"));
     for (int i = 0; i < hostile.size(); ++i) {
@@ -115,11 +115,11 @@ TEST_F(StatementTest, TextParametersAreStoredVerbatimNeverExecuted)
     EXPECT_EQ(back, hostile);
 }
 
-TEST_F(StatementTest, SameNameTwiceAndColonsInLiteralsStayText)
-{
+TEST_F(StatementTest, SameNameTwiceAndColonsInLiteralsStayText) {
     db.exec(QStringLiteral("insert into T (ID, S) values (5, 'x')"));
-    Statement sel(&db.transaction(),
-                  QStringLiteral("select ':NOPE' || S || \":ALSO\", ID from T where ID = :K or ID + 0 = :K -- :C\n"));
+    Statement sel(
+        &db.transaction(),
+        QStringLiteral("select ':NOPE' || S || \":ALSO\", ID from T where ID = :K or ID + 0 = :K -- :C\n"));
     EXPECT_EQ(sel.paramNames(), QStringList{QStringLiteral("K")});
     sel.param(QStringLiteral("k")).setInteger(5);
     sel.open();
@@ -127,8 +127,7 @@ TEST_F(StatementTest, SameNameTwiceAndColonsInLiteralsStayText)
     EXPECT_EQ(sel.asString(0), QStringLiteral(":NOPEx:ALSO"));
 }
 
-TEST_F(StatementTest, PreparedOnceExecutedMany)
-{
+TEST_F(StatementTest, PreparedOnceExecutedMany) {
     Statement ins(&db.transaction(), QStringLiteral("insert into T (ID, F, S) values (?, ?, ?)"));
     ins.prepare();
     for (int i = 0; i < 1000; ++i) {
@@ -144,9 +143,9 @@ TEST_F(StatementTest, PreparedOnceExecutedMany)
     EXPECT_DOUBLE_EQ(sum.asDouble(1), 0.5 * 999 * 1000 / 2);
 }
 
-TEST_F(StatementTest, ValuesOfOtherKindsAreConverted)
-{
-    Statement ins(&db.transaction(), QStringLiteral("insert into T (ID, F, S, D, N9) values (:ID, :F, :S, :D, :N9)"));
+TEST_F(StatementTest, ValuesOfOtherKindsAreConverted) {
+    Statement ins(&db.transaction(),
+                  QStringLiteral("insert into T (ID, F, S, D, N9) values (:ID, :F, :S, :D, :N9)"));
     ins.param(QStringLiteral("ID")).setString(QStringLiteral("3"));
     ins.param(QStringLiteral("F")).setString(QStringLiteral("2.5"));
     ins.param(QStringLiteral("S")).setDouble(0.1);
@@ -171,8 +170,7 @@ TEST_F(StatementTest, ValuesOfOtherKindsAreConverted)
     }
 }
 
-TEST_F(StatementTest, EngineErrorsCarryItsTextAndSqlCode)
-{
+TEST_F(StatementTest, EngineErrorsCarryItsTextAndSqlCode) {
     Statement bad(&db.transaction(), QStringLiteral("select NOPE from T"));
     try {
         bad.open();
@@ -188,15 +186,16 @@ TEST_F(StatementTest, EngineErrorsCarryItsTextAndSqlCode)
         dup.execute();
         FAIL();
     } catch (const plat::DbError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("PRIMARY or UNIQUE KEY"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("PRIMARY or UNIQUE KEY")))
+            << e.message().toStdString();
         EXPECT_EQ(e.sqlCode(), -803);
     }
     EXPECT_THROW(dup.param(QStringLiteral("X")), plat::DbError);
 }
 
-TEST_F(StatementTest, RowsAffectedAndReturning)
-{
-    db.exec({QStringLiteral("insert into T (ID, F) values (1, 1)"), QStringLiteral("insert into T (ID, F) values (2, 2)"),
+TEST_F(StatementTest, RowsAffectedAndReturning) {
+    db.exec({QStringLiteral("insert into T (ID, F) values (1, 1)"),
+             QStringLiteral("insert into T (ID, F) values (2, 2)"),
              QStringLiteral("insert into T (ID, F) values (3, 3)")});
     Statement upd(&db.transaction(), QStringLiteral("update T set F = F * 10 where ID >= :LO"));
     upd.param(QStringLiteral("LO")).setInteger(2);
@@ -207,8 +206,7 @@ TEST_F(StatementTest, RowsAffectedAndReturning)
     EXPECT_DOUBLE_EQ(del.field(QStringLiteral("F")).asDouble(), 30.0);
 }
 
-TEST_F(StatementTest, HandleSurvivesCommitAndReconnect)
-{
+TEST_F(StatementTest, HandleSurvivesCommitAndReconnect) {
     Statement ins(&db.transaction(), QStringLiteral("insert into T (ID) values (:ID)"));
     ins.param(QStringLiteral("ID")).setInteger(1);
     ins.execute();
@@ -226,8 +224,7 @@ TEST_F(StatementTest, HandleSurvivesCommitAndReconnect)
     EXPECT_EQ(count.asInt64(0), 3);
 }
 
-TEST_F(StatementTest, UnicodeConnectionReadsSingleByteColumns)
-{
+TEST_F(StatementTest, UnicodeConnectionReadsSingleByteColumns) {
     db.exec(QStringLiteral("insert into T (ID, S) values (1, 'Brønnøy €')"));
     QStringList params = kelb::test::TestDatabase::params();
     params.replaceInStrings(QStringLiteral("lc_ctype=WIN1252"), QStringLiteral("lc_ctype=UTF8"));
@@ -242,8 +239,7 @@ TEST_F(StatementTest, UnicodeConnectionReadsSingleByteColumns)
     EXPECT_EQ(s.asString(0), QStringLiteral("Brønnøy €"));
 }
 
-TEST_F(StatementTest, TextBeyondTheMessageLimitIsRefusedWithAMessage)
-{
+TEST_F(StatementTest, TextBeyondTheMessageLimitIsRefusedWithAMessage) {
     // Longer than any text parameter the engine takes: a clear error, no crash, and the statement
     // stays usable with a value that fits.
     Transaction& t = db.transaction();

@@ -19,14 +19,12 @@ const QStringList kConcurrency = {QStringLiteral("concurrency"), QStringLiteral(
 
 class TransactionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         db.exec(QStringLiteral("create table T (ID integer not null primary key, V integer)"));
         db.exec(QStringLiteral("insert into T (ID, V) values (1, 10)"));
     }
 
-    qint64 count(Transaction& t)
-    {
+    qint64 count(Transaction& t) {
         Statement s(&t, QStringLiteral("select count(*) from T"));
         s.open();
         return s.asInt64(0);
@@ -37,8 +35,7 @@ protected:
 
 } // namespace
 
-TEST_F(TransactionTest, IsolationDecidesWhatOtherTransactionsSee)
-{
+TEST_F(TransactionTest, IsolationDecidesWhatOtherTransactionsSee) {
     Transaction writer(&db.database(), kReadCommitted);
     Transaction readCommitted(&db.database(), kReadCommitted);
     Transaction snapshot(&db.database(), kConcurrency);
@@ -58,8 +55,7 @@ TEST_F(TransactionTest, IsolationDecidesWhatOtherTransactionsSee)
     EXPECT_EQ(count(snapshot), 2) << "a new snapshot sees them";
 }
 
-TEST_F(TransactionTest, NoWaitLockConflictRaisesAtOnceWithEngineText)
-{
+TEST_F(TransactionTest, NoWaitLockConflictRaisesAtOnceWithEngineText) {
     Transaction first(&db.database(), kReadCommitted);
     Transaction second(&db.database(), kReadCommitted);
     Statement upd1(&first, QStringLiteral("update T set V = 11 where ID = 1"));
@@ -72,8 +68,8 @@ TEST_F(TransactionTest, NoWaitLockConflictRaisesAtOnceWithEngineText)
         FAIL() << "the second update must conflict";
     } catch (const plat::DbError& e) {
         EXPECT_LT(timer.elapsed(), 2000) << "nowait must not wait for the other transaction";
-        EXPECT_TRUE(e.message().contains(QStringLiteral("lock conflict on no wait transaction"))
-                    || e.message().contains(QStringLiteral("update conflicts with concurrent update")))
+        EXPECT_TRUE(e.message().contains(QStringLiteral("lock conflict on no wait transaction")) ||
+                    e.message().contains(QStringLiteral("update conflicts with concurrent update")))
             << e.message().toStdString();
         EXPECT_EQ(e.sqlCode(), -913);
     }
@@ -85,8 +81,7 @@ TEST_F(TransactionTest, NoWaitLockConflictRaisesAtOnceWithEngineText)
     EXPECT_EQ(count(strict), 1);
 }
 
-TEST_F(TransactionTest, SavepointGuardRollsBackUnlessReleased)
-{
+TEST_F(TransactionTest, SavepointGuardRollsBackUnlessReleased) {
     Transaction& t = db.transaction();
     Statement ins(&t, QStringLiteral("insert into T (ID, V) values (:ID, 0)"));
     ins.param(QStringLiteral("ID")).setInteger(2);
@@ -117,8 +112,7 @@ TEST_F(TransactionTest, SavepointGuardRollsBackUnlessReleased)
     EXPECT_EQ(ids.asString(0), QStringLiteral("1,2,4"));
 }
 
-TEST_F(TransactionTest, RetainingKeepsTheTransactionActive)
-{
+TEST_F(TransactionTest, RetainingKeepsTheTransactionActive) {
     Transaction& t = db.transaction();
     Transaction other(&db.database(), kReadCommitted);
     Statement ins(&t, QStringLiteral("insert into T (ID, V) values (2, 0)"));
@@ -135,8 +129,7 @@ TEST_F(TransactionTest, RetainingKeepsTheTransactionActive)
     EXPECT_FALSE(t.inTransaction());
 }
 
-TEST_F(TransactionTest, AutoStopCommitsWhenTheLastDataSetCloses)
-{
+TEST_F(TransactionTest, AutoStopCommitsWhenTheLastDataSetCloses) {
     Transaction t(&db.database(), kReadCommitted);
     t.setAutoStopAction(AutoStopAction::Commit);
     Statement ins(&t, QStringLiteral("insert into T (ID, V) values (2, 0)"));
@@ -154,8 +147,7 @@ TEST_F(TransactionTest, AutoStopCommitsWhenTheLastDataSetCloses)
     EXPECT_EQ(count(other), 2) << "the auto-stop committed";
 }
 
-TEST_F(TransactionTest, CommitClosesDataSetsAndDisconnectEndsByDefaultAction)
-{
+TEST_F(TransactionTest, CommitClosesDataSetsAndDisconnectEndsByDefaultAction) {
     Transaction& t = db.transaction();
     Query q(&t);
     q.setSql(QStringLiteral("select * from T"));
@@ -170,8 +162,7 @@ TEST_F(TransactionTest, CommitClosesDataSetsAndDisconnectEndsByDefaultAction)
     EXPECT_EQ(count(t), 2);
 }
 
-TEST_F(TransactionTest, UnknownWordIsRefused)
-{
+TEST_F(TransactionTest, UnknownWordIsRefused) {
     Transaction t(&db.database(), {QStringLiteral("read_committed"), QStringLiteral("sometimes")});
     try {
         t.start();
@@ -179,15 +170,15 @@ TEST_F(TransactionTest, UnknownWordIsRefused)
     } catch (const plat::DbError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("sometimes")));
     }
-    Transaction prefixed(&db.database(), {QStringLiteral("isc_tpb_read"), QStringLiteral("isc_tpb_consistency"),
-                                          QStringLiteral("lock_timeout=3"), QStringLiteral("wait")});
+    Transaction prefixed(&db.database(),
+                         {QStringLiteral("isc_tpb_read"), QStringLiteral("isc_tpb_consistency"),
+                          QStringLiteral("lock_timeout=3"), QStringLiteral("wait")});
     EXPECT_NO_THROW(prefixed.start());
     Statement upd(&prefixed, QStringLiteral("update T set V = 1"));
     EXPECT_THROW(upd.execute(), plat::DbError) << "a read-only transaction refuses writes";
 }
 
-TEST_F(TransactionTest, SavepointNamesAreIdentifiersOnly)
-{
+TEST_F(TransactionTest, SavepointNamesAreIdentifiersOnly) {
     // The name becomes part of the statement text: anything but an identifier is refused unrun.
     Transaction& t = db.transaction();
     EXPECT_THROW(t.setSavepoint(QStringLiteral("A; delete from T")), plat::Error);
@@ -198,8 +189,7 @@ TEST_F(TransactionTest, SavepointNamesAreIdentifiersOnly)
     EXPECT_EQ(count(t), 1);
 }
 
-TEST_F(TransactionTest, StatementsAndDatasetsOutlivingTheirTransactionRefuseToRun)
-{
+TEST_F(TransactionTest, StatementsAndDatasetsOutlivingTheirTransactionRefuseToRun) {
     // A statement or dataset kept after its transaction is gone must not reach into freed memory.
     auto t = std::make_unique<Transaction>(&db.database(), kReadCommitted);
     Statement s(t.get(), QStringLiteral("select ID from T"));
