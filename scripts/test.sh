@@ -2,7 +2,9 @@
 # Sets the machine up, builds, and runs every test; exits non-zero when any test fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+started=$(date +%s)
 bash "$top/scripts/setup.sh"
+built=$(date +%s)
 cd "$top/build"
 
 # Tests that need a real Firebird server get a private one on 127.0.0.1 for the length of the run.
@@ -19,4 +21,8 @@ set -a
 set +a
 
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+status=0
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+finished=$(date +%s)
+echo "Set-up and build: $((built - started)) s; tests: $((finished - built)) s"
+exit $status
