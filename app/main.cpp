@@ -8,12 +8,10 @@
 #include "app/infl_main.h"
 #include "app/kelb_context.h"
 #include "app/splash_screen.h"
+#include "calc/calc_forms.h"
 #include "platform/ui/event_pump.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/termination_signals.h"
-#ifdef KELB_HAVE_CALC_FORMS
-#include "calc/calculate.h"
-#endif
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -46,9 +44,7 @@ int main(int argc, char* argv[]) {
     // A logout during start-up's questions ends the program here, before the main window opens.
     if (plat::ui::terminationRequested())
         return 0;
-#ifdef KELB_HAVE_CALC_FORMS
-    kelb::registerCalculateForm();
-#endif
+    kelb::registerCalcForms();
     TfrmMain window(context);
     splash->hide();
     splash.reset();

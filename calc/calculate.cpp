@@ -165,12 +165,6 @@ kelb::CellColourDelegate* selectedRowPainter(QTableView* view, QObject* owner,
 
 } // namespace
 
-void kelb::registerCalculateForm() {
-    registerFormFactory(
-        QStringLiteral("TfrmCalculate"),
-        [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmCalculate(context, parent); });
-}
-
 TfrmCalculate::TfrmCalculate(kelb::AppContext& context, QWidget* parent)
     : QDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmCalculate"));

@@ -31,8 +31,6 @@ class UpdateSql;
 } // namespace plat::db
 namespace kelb {
 struct AppContext;
-/// Registers TfrmCalculate as the form the main menu's "Calculate..." command opens.
-void registerCalculateForm();
 } // namespace kelb
 
 /// "Calculations for Final and Dynamic Deformations". Lists the current project's active

@@ -4,6 +4,7 @@
 
 #include "app/kelb_utils.h"
 #include "app/placeholder_form.h"
+#include "calc/calc_forms.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
@@ -220,7 +221,7 @@ TEST_F(CalculateFormTest, PolygonGridRunWithGroundStrainsThroughTheForm) {
 namespace {
 
 TEST_F(CalculateFormTest, TheMainMenuOpensThisFormOnceRegistered) {
-    kelb::registerCalculateForm();
+    kelb::registerCalcForms();
     std::unique_ptr<QDialog> form(kelb::createFormByName("TfrmCalculate", *context, nullptr));
     EXPECT_NE(dynamic_cast<TfrmCalculate*>(form.get()), nullptr);
     kelb::registerFormFactory("TfrmCalculate", {});
