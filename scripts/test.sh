@@ -23,6 +23,9 @@ set +a
 export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+tested=$(date +%s)
+# A short run of every fuzz target (a long one is scripts/fuzz.sh on its own).
+bash "$top/scripts/fuzz.sh" --seconds "${KELB_FUZZ_SECONDS:-15}" || status=1
 finished=$(date +%s)
-echo "Set-up and build: $((built - started)) s; tests: $((finished - built)) s"
+echo "Set-up and build: $((built - started)) s; tests: $((tested - built)) s; fuzzing: $((finished - tested)) s"
 exit $status
