@@ -5,7 +5,7 @@
 #include "calc/calculate.h"
 
 void kelb::registerCalcForms() {
-    registerFormFactory(QStringLiteral("TfrmCalculate"), [](AppContext& context, QWidget* parent) -> QDialog* {
-        return new TfrmCalculate(context, parent);
-    });
+    registerFormFactory(
+        QStringLiteral("TfrmCalculate"),
+        [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmCalculate(context, parent); });
 }
