@@ -275,7 +275,13 @@ void TfrmMain::FormShow() {
         log(QStringLiteral("*** KELB7 Application Started."));
         log(QStringLiteral("*** KELB7 Application Version: ") + VersionText);
         InitializeDB();
-        log(QStringLiteral("*** KELB7 Application Connected to ") + g.CfgDatabase);
+        // Only a connection that is really open is reported as one.
+        if (mContext.DMMain && mContext.DMMain->RIDEVI.connected())
+            log(QStringLiteral("*** KELB7 Application Connected to ") + g.CfgDatabase);
+        else if (g.CfgDatabase.isEmpty())
+            log(QStringLiteral("*** KELB7 Application not connected: no database is set"));
+        else
+            log(QStringLiteral("*** KELB7 Application not connected to ") + g.CfgDatabase);
         if (!AfterShowDone)
             QMetaObject::invokeMethod(this, &TfrmMain::WmAfterShow, Qt::QueuedConnection);
     });

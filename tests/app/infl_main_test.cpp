@@ -198,9 +198,17 @@ TEST_F(MainFormTest, NotConnectedDatabaseIsLeftAloneAndTheAfterShowStepStillRuns
     db().disconnect();
     auto form = start();
     EXPECT_TRUE(logged("Initialize DB: Database not connected - version not recorded, AutoExec not run."));
+    EXPECT_TRUE(logged("*** KELB7 Application not connected to " + dbPath));
+    EXPECT_FALSE(logged("*** KELB7 Application Connected to " + dbPath));
     EXPECT_TRUE(form->AfterShowDone);
     EXPECT_EQ(form->StatusBar1->panelText(1), kelb::kNotConnectedText);
     EXPECT_TRUE(dialogs.texts().isEmpty());
+
+    // A first start whose question was answered No leaves no database named at all.
+    form.reset();
+    g().CfgDatabase.clear();
+    auto again = start();
+    EXPECT_TRUE(logged("*** KELB7 Application not connected: no database is set"));
 }
 
 TEST_F(MainFormTest, FailingStartUpProcedureIsRolledBackAndReported) {
