@@ -221,18 +221,30 @@ TEST_F(MainFormTest, FailingStartUpProcedureIsRolledBackAndReported) {
     EXPECT_FALSE(logged("WmAfterShow: 0"));
 }
 
-TEST_F(MainFormTest, AfterShowStepChecksForUpdatesOnlyWhenTheSettingAsks) {
+TEST_F(MainFormTest, AfterShowStepSaysTheUpdateCheckIsNotAvailableOnlyWhenTheSettingAsksForIt) {
+    const QString notAvailable = QLatin1String(kelb::kMsgUpdateCheckNotAvailable);
     {
         auto form = start();
         EXPECT_TRUE(logged("WmAfterShow: 0"));
         EXPECT_TRUE(logged("Updates (AfterShow): Checking for updates"));
-        EXPECT_FALSE(logged("Updates (AfterShow): Updates are not available"));
+        EXPECT_FALSE(logged(notAvailable));
+        EXPECT_TRUE(form->StatusBar2->notice().isEmpty());
     }
     g().CfgUpdatesOption = 0;
     context->log.setMemo(nullptr);
     auto form = start();
-    EXPECT_TRUE(logged("Updates (AfterShow): Updates are not available"));
+    EXPECT_TRUE(logged("Updates (AfterShow): " + notAvailable));
+    // No line claims that there is no newer version: nothing was asked.
+    EXPECT_FALSE(logged("Updates (AfterShow): Updates are not available"));
+    const QLabel* notice = form->StatusBar2->findChild<QLabel*>("notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), notAvailable);
+    EXPECT_TRUE(notice->isVisibleTo(form.get()));
+    // The project panel stays in view beside it, and the version and database bar is untouched.
+    EXPECT_TRUE(form->StatusBar2->panel(1)->isVisibleTo(form.get()));
+    EXPECT_EQ(form->StatusBar1->panelText(1), dbPath);
     EXPECT_TRUE(form->AfterShowDone);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 TEST_F(MainFormTest, NumberFormatsAreUsWhileTheFormLivesAndRestoredOnClose) {
