@@ -451,6 +451,14 @@ TEST_F(MainFormTest, ManualOpensThePdfBesideTheProgramOrSaysItIsMissing) {
     EXPECT_EQ(openedUrls[0], QUrl::fromLocalFile(pdf));
 }
 
+TEST_F(MainFormTest, ManualCommandOpensTheManualTheBuildShips) {
+    context->programFolder = QStringLiteral(KELB_BIN_DIR "/");
+    auto form = start();
+    form->menuItem("reeSpecUsersManual1")->trigger();
+    EXPECT_EQ(openedUrls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral(KELB_BIN_DIR "/KELB7.pdf"))});
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+}
+
 TEST_F(MainFormTest, HelpCommandsShowTheirTopics) {
     TSPHelpViewer& viewer = kelb::applicationHelpViewer();
     viewer.setHelpFile(QStringLiteral(KELB_SOURCE_DIR "/app/help"));
