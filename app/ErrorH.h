@@ -7,6 +7,8 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/log/daily_log.h"
+
 namespace plat::ui {
 class DialogService;
 }
@@ -27,9 +29,10 @@ public:
 /// The log. Each call of WriteDebugLog appends one line
 /// "yyyy-mm-dd hh:nn:ss:zzz; Msg: <text>" + CR LF (CR LF pairs of the text removed) to
 /// `LogsDir` + "KELB7_Log" + "yy_mm_dd" + ".txt", adds it to LogLines() (emptied when it holds
-/// more than kMaxLogLines lines) and to the memo. A new day file gets "<stamp>; Debug Log Created"
-/// first and triggers the deletion of old logs. The file is created exclusively and only ever
-/// appended to, so other programs (the schema comparer) can write the same day file at once.
+/// more than kMaxLogLines lines) and to the memo. The file is the suite's shared day log
+/// (plat::log::DailyLog): a new day file gets "<stamp>; Debug Log Created" first and triggers the
+/// deletion of old logs (unless NeverDeleteLogFiles); it is only ever appended to, so the schema
+/// comparer can write the same day file at once.
 /// The log never throws: a line that cannot be written is lost. While `LogsDir` is still empty
 /// (before start-up has computed it) lines go to the list and the memo only.
 /// \note thread safe (one lock serialises the writers).
@@ -70,22 +73,18 @@ public:
 
     /// The line WriteDebugLog would write for `text` at `when`, without its CR LF.
     static QString formatLine(const QDateTime& when, const QString& text,
-                              const QString& tag = QStringLiteral("; Msg: "));
+                              const QString& tag = QLatin1String(plat::log::kKelbTag));
 
 private:
-    void updateNamesLocked(const QDateTime& now);
-    void createFileLocked(const QDateTime& now);
+    // Hands the settings the day file depends on to the writer; they may change at any call.
+    void syncSettingsLocked();
 
     const KelbGlobals& mGlobals;
     plat::ui::DialogService& mDialogs;
     mutable std::recursive_mutex LogLock;
     QStringList mLogLines;
-    QString LogAppName;
-    QString LogDateText;
-    QString mLogFolder; // the LogsDir the current file name was made from
-    QString mLogFileName = QStringLiteral("tmpDebug.txt");
+    plat::log::DailyLog mFile{QLatin1String(plat::log::kKelbTag)};
     LogMemo* mMemo = nullptr;
-    std::function<QDateTime()> mClock;
 };
 
 } // namespace kelb

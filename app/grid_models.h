@@ -52,7 +52,7 @@ private:
     Rule mRule;
 };
 
-/// Delphi's clMoneyGreen.
+/// The pale ("money") green the grids use to set cells apart.
 inline const QColor kMoneyGreen{192, 220, 192};
 
 } // namespace kelb

@@ -101,6 +101,20 @@ void TPanelStatusBar::setPanelText(int index, const QString& text) {
         label->setText(text);
 }
 
+void TPanelStatusBar::setNotice(const QString& text) {
+    if (!mNotice) {
+        mNotice = new QLabel(this);
+        mNotice->setObjectName(QStringLiteral("notice"));
+        addPermanentWidget(mNotice);
+    }
+    mNotice->setText(text);
+    mNotice->setVisible(!text.isEmpty());
+}
+
+QString TPanelStatusBar::notice() const {
+    return mNotice ? mNotice->text() : QString();
+}
+
 // --- the form
 
 TfrmMain::TfrmMain(kelb::AppContext& context, QWidget* parent) : QMainWindow(parent), mContext(context) {
@@ -275,7 +289,13 @@ void TfrmMain::FormShow() {
         log(QStringLiteral("*** KELB7 Application Started."));
         log(QStringLiteral("*** KELB7 Application Version: ") + VersionText);
         InitializeDB();
-        log(QStringLiteral("*** KELB7 Application Connected to ") + g.CfgDatabase);
+        // Only a connection that is really open is reported as one.
+        if (mContext.DMMain && mContext.DMMain->RIDEVI.connected())
+            log(QStringLiteral("*** KELB7 Application Connected to ") + g.CfgDatabase);
+        else if (g.CfgDatabase.isEmpty())
+            log(QStringLiteral("*** KELB7 Application not connected: no database is set"));
+        else
+            log(QStringLiteral("*** KELB7 Application not connected to ") + g.CfgDatabase);
         if (!AfterShowDone)
             QMetaObject::invokeMethod(this, &TfrmMain::WmAfterShow, Qt::QueuedConnection);
     });
@@ -319,27 +339,12 @@ void TfrmMain::WmAfterShow() {
         log(QStringLiteral("Updates (AfterShow): Checking for updates"));
         plat::ui::keepAlive();
         if (mContext.globals.CfgUpdatesOption == 0) {
-            if (CheckForUpdates()) {
-                log(QStringLiteral("Updates (AfterShow): Updates are available"));
-                if (kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::kMsgUpdatesAvailable))) {
-                    log(QStringLiteral("Updates (AfterShow): User Selected to download Updates"));
-                    ShowDownloadUpdates();
-                }
-            } else {
-                log(QStringLiteral("Updates (AfterShow): Updates are not available"));
-            }
+            // Saying that no update is available would be a claim this version cannot make.
+            log(QStringLiteral("Updates (AfterShow): ") + QLatin1String(kelb::kMsgUpdateCheckNotAvailable));
+            StatusBar2->setNotice(QLatin1String(kelb::kMsgUpdateCheckNotAvailable));
         }
     });
     AfterShowDone = true;
-}
-
-bool TfrmMain::CheckForUpdates() {
-    log(QStringLiteral("Updates: the update check is not part of this build; nothing checked."));
-    return false;
-}
-
-void TfrmMain::ShowDownloadUpdates() {
-    openFormByName(QStringLiteral("TfrmDownloadUpdates"));
 }
 
 void TfrmMain::btnToggleClick() {

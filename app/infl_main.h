@@ -35,9 +35,13 @@ public:
     QString panelText(int index) const;
     void setPanelText(int index, const QString& text);
     QLabel* panel(int index) const { return mPanels.value(index); }
+    /// A lasting notice at the bar's right end, beside the panels (empty hides it).
+    void setNotice(const QString& text);
+    QString notice() const;
 
 private:
     QList<QLabel*> mPanels;
+    QLabel* mNotice = nullptr;
 };
 
 /// kelb7's main form. Its constructor is FormCreate (en-US number formats, help hook, log memo);
@@ -86,11 +90,9 @@ public:
     void InitializeDB();
     void RunAutoExec();
     bool CheckCurrentProject();
+    /// The after-show step. This version has no update check: when the settings ask for one, it
+    /// says so in the log and on the status bar instead.
     void WmAfterShow();
-    /// The update check; answers whether a newer version is available.
-    bool CheckForUpdates();
-    /// Opens the installer download.
-    void ShowDownloadUpdates();
     void btnToggleClick();
     void FormClose();
     void FormDestroy();

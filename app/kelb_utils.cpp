@@ -23,6 +23,7 @@
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ini/ini_file.h"
+#include "platform/log/daily_log.h"
 #include "platform/paths/user_folders.h"
 #include "platform/xlsx/workbook_writer.h"
 
@@ -173,14 +174,7 @@ bool ForceDirectoriesFromPath(const QString& path) {
 }
 
 void DeleteOldFiles(const QString& folder, const QString& mask, int days) {
-    // A count of 0 or less would also match the file just created: keep everything instead.
-    if (days <= 0)
-        return;
-    const QDateTime limit = QDateTime::currentDateTime().addDays(-days);
-    const QFileInfoList files = QDir(folder).entryInfoList({mask}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo& file : files)
-        if (file.lastModified() < limit)
-            QFile::remove(file.absoluteFilePath());
+    plat::log::deleteOldFiles(folder, mask, days);
 }
 
 qint64 GetFileSize64(const QString& fileName) {

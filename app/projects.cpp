@@ -54,7 +54,7 @@ QString n(const char* name) {
 
 const QColor kSelectedRow{216, 216, 191};
 const QColor kMetricColour{233, 194, 166};
-// The VCL's clGreen and clRed.
+// Active rows are marked in a dark green, inactive ones in pure red.
 const QColor kGreen{0, 128, 0};
 const QColor kRed{255, 0, 0};
 

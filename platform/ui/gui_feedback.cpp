@@ -2,24 +2,37 @@
 #include "platform/ui/gui_feedback.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <cmath>
+#include <memory>
 
 namespace plat::ui {
 
 GuiFeedback::GuiFeedback(QPlainTextEdit* memo, QProgressBar* bar, QLabel* label, int pumpIntervalMs)
     : mMemo(memo), mBar(bar), mLabel(label), mInterval(pumpIntervalMs) {
-    mSincePump.start();
+    setClock({});
+}
+
+void GuiFeedback::setClock(std::function<qint64()> clock) {
+    if (!clock) {
+        auto steady = std::make_shared<QElapsedTimer>();
+        steady->start();
+        clock = [steady] { return steady->elapsed(); };
+    }
+    mClock = std::move(clock);
+    mLastPump = mClock();
 }
 
 void GuiFeedback::pump() {
-    if (mSincePump.elapsed() < mInterval)
+    const qint64 now = mClock();
+    if (now - mLastPump < mInterval)
         return;
     QCoreApplication::processEvents();
     ++mPumps;
-    mSincePump.restart();
+    mLastPump = now;
 }
 
 void GuiFeedback::onProgress(double percent) {

@@ -1,7 +1,7 @@
 // A form's view of a long run: memo lines, progress bar, and a window kept alive.
 #pragma once
 
-#include <QElapsedTimer>
+#include <QtGlobal>
 #include <QPointer>
 #include <functional>
 
@@ -29,6 +29,9 @@ public:
     void pump();
     /// Number of times events were processed (for tests of the pacing).
     int pumpCount() const { return mPumps; }
+    /// The clock the pacing reads, in milliseconds from any fixed start; a steady clock by
+    /// default (tests set one they move by hand).
+    void setClock(std::function<qint64()> clock);
 
 protected:
     void onProgress(double percent) override;
@@ -41,7 +44,8 @@ private:
     QPointer<QProgressBar> mBar;
     QPointer<QLabel> mLabel;
     std::function<void(const QString&)> mSink;
-    QElapsedTimer mSincePump;
+    std::function<qint64()> mClock;
+    qint64 mLastPump = 0;
     int mInterval;
     int mPumps = 0;
 };

@@ -5,10 +5,14 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextBrowser>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "app/SPHTMLHelp.h"
@@ -92,12 +96,73 @@ TEST(InflMainCore, ServerNamesCountAsAvailableLocalFilesMustExist) {
     EXPECT_FALSE(kelb::databaseAvailable("/tmp"));
 }
 
-TEST(InflMainCore, MenuHasTwentyItemsWithTheirContexts) {
-    EXPECT_EQ(kelb::kMainMenu.size(), 20u);
-    EXPECT_STREQ(kelb::kMainMenu[0].caption, "Manage Projects");
-    EXPECT_EQ(kelb::kMainMenu[0].helpContext, 1100);
-    EXPECT_STREQ(kelb::kMainMenu[19].name, "About1");
-    EXPECT_EQ(kelb::kMainMenu[19].helpContext, 6500);
+TEST_F(MainFormTest, MenuBarHoldsTheMenusInOrderWithTheirItemsContextsAndPreconditions) {
+    using MP = kelb::MenuPrecondition;
+    struct Item {
+        const char* caption; // "-" for a separator line
+        const char* name;
+        int helpContext;
+        MP precondition;
+    };
+    const std::vector<std::pair<QString, std::vector<Item>>> expected = {
+        {"Projects",
+         {{"Manage Projects", "mnuDefineProject", 1100, MP::DatabaseFile},
+          {"Manage Scenarios", "mnuScenarios", 1200, MP::CurrentProject},
+          {"Select Project", "mnuSelectProject", 1300, MP::DatabaseFile},
+          {"-", "", 0, MP::None},
+          {"Exit Program", "ExitProgram1", 1400, MP::None}}},
+        {"Analysis",
+         {{"Calculate...", "Calculate1", 2100, MP::CurrentProject},
+          {"Calibrate...", "Calibration1", 2200, MP::CurrentProject}}},
+        {"Parameters", {{"Regional Parameters", "mnuRegional", 0, MP::DatabaseFile}}},
+        {"Tools",
+         {{"Profile Function Method", "mnuProfileFunctionMethod", 4100, MP::CurrentProject},
+          {"Supercritical Subsidence Factor", "mnuSSF", 0, MP::CurrentProject},
+          {"Edge Effect Offset", "mnuEdgeEffect", 0, MP::CurrentProject},
+          {"Percent Hardrock", "mnuHardrock", 0, MP::CurrentProject}}},
+        {"Reports", {{"Scenario Reports", "mnuInflFuncReports", 0, MP::CurrentProject}}},
+        {"Options",
+         {{"Settings", "Settings1", 5100, MP::None},
+          {"Backup / Restore Database", "BackupRestoreDatabase1", 5200, MP::None}}},
+        {"Help",
+         {{"Context Sensitive Help (press F1)", "ContextSensitiveHelppressF11", 6100, MP::None},
+          {"KELB Users Manual (PDF)", "reeSpecUsersManual1", 6200, MP::None},
+          {"Resource Files", "ResourceFiles1", 6250, MP::None},
+          {"-", "", 0, MP::None},
+          {"Latest Updates", "N9", 6300, MP::None},
+          {"Disclaimer", "Disclaimer1", 6400, MP::None},
+          {"-", "", 0, MP::None},
+          {"About", "About1", 6500, MP::None}}},
+    };
+    auto form = makeForm();
+    const QList<QAction*> menus = form->MainMenu1->actions();
+    ASSERT_EQ(menus.size(), qsizetype(expected.size()));
+    for (qsizetype m = 0; m < menus.size(); ++m) {
+        const auto& [title, items] = expected[size_t(m)];
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_EQ(menus[m]->text(), title);
+        ASSERT_NE(menus[m]->menu(), nullptr);
+        const QList<QAction*> actions = menus[m]->menu()->actions();
+        ASSERT_EQ(actions.size(), qsizetype(items.size()));
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const Item& item = items[size_t(i)];
+            SCOPED_TRACE(item.caption);
+            if (QLatin1String(item.caption) == QLatin1String("-")) {
+                EXPECT_TRUE(actions[i]->isSeparator());
+                continue;
+            }
+            EXPECT_EQ(actions[i]->text(), QLatin1String(item.caption));
+            EXPECT_EQ(actions[i]->objectName(), QLatin1String(item.name));
+            EXPECT_EQ(kelb::helpContext(actions[i]), item.helpContext);
+            EXPECT_EQ(form->menuItem(item.name), actions[i]);
+            // What the command checks before its form opens.
+            const auto def =
+                std::find_if(kelb::kMainMenu.begin(), kelb::kMainMenu.end(),
+                             [&](const kelb::MenuItemDef& d) { return std::strcmp(d.name, item.name) == 0; });
+            ASSERT_NE(def, kelb::kMainMenu.end());
+            EXPECT_EQ(def->precondition, item.precondition);
+        }
+    }
 }
 
 TEST_F(MainFormTest, FirstStartOfAVersionRecordsItOnceAndRunsTheStartUpProcedure) {
@@ -133,9 +198,17 @@ TEST_F(MainFormTest, NotConnectedDatabaseIsLeftAloneAndTheAfterShowStepStillRuns
     db().disconnect();
     auto form = start();
     EXPECT_TRUE(logged("Initialize DB: Database not connected - version not recorded, AutoExec not run."));
+    EXPECT_TRUE(logged("*** KELB7 Application not connected to " + dbPath));
+    EXPECT_FALSE(logged("*** KELB7 Application Connected to " + dbPath));
     EXPECT_TRUE(form->AfterShowDone);
     EXPECT_EQ(form->StatusBar1->panelText(1), kelb::kNotConnectedText);
     EXPECT_TRUE(dialogs.texts().isEmpty());
+
+    // A first start whose question was answered No leaves no database named at all.
+    form.reset();
+    g().CfgDatabase.clear();
+    auto again = start();
+    EXPECT_TRUE(logged("*** KELB7 Application not connected: no database is set"));
 }
 
 TEST_F(MainFormTest, FailingStartUpProcedureIsRolledBackAndReported) {
@@ -148,18 +221,30 @@ TEST_F(MainFormTest, FailingStartUpProcedureIsRolledBackAndReported) {
     EXPECT_FALSE(logged("WmAfterShow: 0"));
 }
 
-TEST_F(MainFormTest, AfterShowStepChecksForUpdatesOnlyWhenTheSettingAsks) {
+TEST_F(MainFormTest, AfterShowStepSaysTheUpdateCheckIsNotAvailableOnlyWhenTheSettingAsksForIt) {
+    const QString notAvailable = QLatin1String(kelb::kMsgUpdateCheckNotAvailable);
     {
         auto form = start();
         EXPECT_TRUE(logged("WmAfterShow: 0"));
         EXPECT_TRUE(logged("Updates (AfterShow): Checking for updates"));
-        EXPECT_FALSE(logged("Updates (AfterShow): Updates are not available"));
+        EXPECT_FALSE(logged(notAvailable));
+        EXPECT_TRUE(form->StatusBar2->notice().isEmpty());
     }
     g().CfgUpdatesOption = 0;
     context->log.setMemo(nullptr);
     auto form = start();
-    EXPECT_TRUE(logged("Updates (AfterShow): Updates are not available"));
+    EXPECT_TRUE(logged("Updates (AfterShow): " + notAvailable));
+    // No line claims that there is no newer version: nothing was asked.
+    EXPECT_FALSE(logged("Updates (AfterShow): Updates are not available"));
+    const QLabel* notice = form->StatusBar2->findChild<QLabel*>("notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), notAvailable);
+    EXPECT_TRUE(notice->isVisibleTo(form.get()));
+    // The project panel stays in view beside it, and the version and database bar is untouched.
+    EXPECT_TRUE(form->StatusBar2->panel(1)->isVisibleTo(form.get()));
+    EXPECT_EQ(form->StatusBar1->panelText(1), dbPath);
     EXPECT_TRUE(form->AfterShowDone);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 TEST_F(MainFormTest, NumberFormatsAreUsWhileTheFormLivesAndRestoredOnClose) {
@@ -364,6 +449,14 @@ TEST_F(MainFormTest, ManualOpensThePdfBesideTheProgramOrSaysItIsMissing) {
     form->menuItem("reeSpecUsersManual1")->trigger();
     ASSERT_EQ(openedUrls.size(), 1);
     EXPECT_EQ(openedUrls[0], QUrl::fromLocalFile(pdf));
+}
+
+TEST_F(MainFormTest, ManualCommandOpensTheManualTheBuildShips) {
+    context->programFolder = QStringLiteral(KELB_BIN_DIR "/");
+    auto form = start();
+    form->menuItem("reeSpecUsersManual1")->trigger();
+    EXPECT_EQ(openedUrls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral(KELB_BIN_DIR "/KELB7.pdf"))});
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
 }
 
 TEST_F(MainFormTest, HelpCommandsShowTheirTopics) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,20 +112,73 @@ TEST(WriteExportTable, WorkbookReadsBackWithOpenpyxl) {
     EXPECT_EQ(out, QString("('Code', 'Subsidence')\n('P1', -1.25)\n('P2', None)\n"));
 }
 
+namespace {
+
+// Makes every file open of this process fail until it goes out of scope: the soft limit on open
+// files is set to the lowest free descriptor, which binds root as well.
+class NoFileCanBeOpened {
+public:
+    NoFileCanBeOpened() {
+        EXPECT_EQ(getrlimit(RLIMIT_NOFILE, &mBefore), 0);
+        const int lowestFree = dup(STDIN_FILENO);
+        EXPECT_GE(lowestFree, 0);
+        close(lowestFree);
+        rlimit tight = mBefore;
+        tight.rlim_cur = rlim_t(lowestFree);
+        EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    }
+    ~NoFileCanBeOpened() { setrlimit(RLIMIT_NOFILE, &mBefore); }
+
+private:
+    rlimit mBefore{};
+};
+
+} // namespace
+
 TEST(WriteExportTable, FailedExportLeavesTheExistingFileUnchanged) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    QTemporaryDir dir;
-    const QString path = dir.filePath("table.csv");
-    writeBytes(path, "old contents");
-    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
-    ExportTable t;
-    t.header = {"A"};
-    EXPECT_THROW(WriteExportTable(path, t, true), plat::IoError);
-    EXPECT_THROW(WriteExportTable(path, t, false), plat::Error);
-    EXPECT_THROW(WriteDynamicCurveCSV(path, CurveQuantity::Su, {}), plat::IoError);
-    chmod(QFile::encodeName(dir.path()).constData(), 0700);
-    EXPECT_EQ(readAll(path), QByteArray("old contents"));
+    // The new file cannot be made beside the old one: in a read-only folder (which binds every
+    // user but root), and when no file can be opened at all (which binds root too).
+    enum class Obstacle { ReadOnlyFolder, NoFileCanBeOpened };
+    for (const Obstacle obstacle : {Obstacle::ReadOnlyFolder, Obstacle::NoFileCanBeOpened}) {
+        if (obstacle == Obstacle::ReadOnlyFolder && geteuid() == 0)
+            continue; // root writes into read-only folders
+        SCOPED_TRACE(obstacle == Obstacle::ReadOnlyFolder ? "read-only folder" : "no file can be opened");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("table.csv");
+        writeBytes(path, "old contents");
+        ExportTable t;
+        t.header = {"A"};
+        t.rows.push_back({QString("P1"), -1.25});
+        bool csvThrew = false, xlsxThrew = false, curveThrew = false;
+        {
+            std::optional<NoFileCanBeOpened> noFiles;
+            if (obstacle == Obstacle::ReadOnlyFolder)
+                ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
+            else
+                noFiles.emplace();
+            try {
+                WriteExportTable(path, t, true);
+            } catch (const plat::IoError&) {
+                csvThrew = true;
+            }
+            try {
+                WriteExportTable(path, t, false);
+            } catch (const plat::Error&) {
+                xlsxThrew = true;
+            }
+            try {
+                WriteDynamicCurveCSV(path, CurveQuantity::Su, {});
+            } catch (const plat::IoError&) {
+                curveThrew = true;
+            }
+        }
+        chmod(QFile::encodeName(dir.path()).constData(), 0700);
+        EXPECT_TRUE(csvThrew);
+        EXPECT_TRUE(xlsxThrew);
+        EXPECT_TRUE(curveThrew);
+        EXPECT_EQ(readAll(path), QByteArray("old contents"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"table.csv"});
+    }
 }
 
 TEST(WriteExportTable, AWriteThatFailsHalfWayLeavesTheExistingFileAndNoStrayFile) {

@@ -2,18 +2,17 @@
 #include "korvas_core.h"
 
 #include "platform/error.h"
+#include "platform/process/process_runner.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <unistd.h>
 
 namespace korvas {
 
@@ -52,8 +51,15 @@ bool sameFile(const QString& a, const QString& b) {
 
 } // namespace
 
-Korvas::Korvas(QString App_path, QProcessEnvironment environment, LineSink out)
-    : mAppPath(std::move(App_path)), mEnvironment(std::move(environment)), mOut(std::move(out)) {}
+Korvas::Korvas(QString App_path, QProcessEnvironment environment, LineSink out, LineSink toolOut)
+    : mAppPath(std::move(App_path)), mEnvironment(std::move(environment)), mOut(std::move(out)),
+      mToolOut(std::move(toolOut)) {
+    if (!mToolOut)
+        mToolOut = [](const QString& line) {
+            const QByteArray bytes = line.toLocal8Bit() + '\n';
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        };
+}
 
 void Korvas::Log(const QString& message) {
     mOut(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
@@ -62,30 +68,21 @@ void Korvas::Log(const QString& message) {
 
 int Korvas::RunProcess(const QString& ExePath, const QStringList& Params, const QString& user,
                        const QString& password) {
-    QProcessEnvironment env = mEnvironment;
+    plat::process::ProcessRequest request;
+    request.program = ExePath;
+    request.arguments = Params;
+    request.environment = mEnvironment;
     // gbak needs its own login only; the tool's secrets stay out of the child.
     for (const char* variable : {kPassword25Variable, kPassword50Variable, kUser25Variable, kUser50Variable})
-        env.remove(QString::fromLatin1(variable));
-    env.insert(QStringLiteral("ISC_USER"), user);
-    env.insert(QStringLiteral("ISC_PASSWORD"), password);
-
-    QProcess process;
-    process.setProgram(ExePath);
-    process.setArguments(Params);
-    process.setProcessEnvironment(env);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    // gbak's verbose report would interleave with the tool's lines, which installers read.
-    process.setChildProcessModifier([] { ::dup2(STDERR_FILENO, STDOUT_FILENO); });
-    process.start();
-    if (!process.waitForStarted(-1)) {
+        request.removedVariables << QString::fromLatin1(variable);
+    request.credentials = plat::process::Credentials{user, password};
+    const plat::process::ProcessResult result = plat::process::runProcess(
+        request, [this](const QString& line, plat::process::Channel) { mToolOut(line); });
+    if (result.outcome == plat::process::Outcome::FailedToStart) {
         mOut(QStringLiteral("Failed to start process: ") + ExePath);
         return -1;
     }
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return process.exitCode();
+    return result.outcome == plat::process::Outcome::Finished ? result.exitCode : -1;
 }
 
 bool Korvas::replaceFile(const QString& from, const QString& to, QString& reason) {

@@ -25,8 +25,10 @@ class Korvas {
 public:
     /// `App_path` is the program's folder with a trailing "/" (the two gbak programs are
     /// App_path + "FB25/gbak" and App_path + "FB50/gbak"); `environment` supplies the settings and
-    /// is the base of gbak's environment; `out` receives the output lines.
-    Korvas(QString App_path, QProcessEnvironment environment, LineSink out);
+    /// is the base of gbak's environment; `out` receives the output lines; `toolOut` receives
+    /// gbak's own lines, both channels (by default they go to standard error, so standard output
+    /// holds the tool's lines alone, which installers read).
+    Korvas(QString App_path, QProcessEnvironment environment, LineSink out, LineSink toolOut = {});
 
     /// The main program for the command-line `arguments` (without the program name); returns the
     /// exit code. Never throws.
@@ -38,8 +40,8 @@ public:
     /// Runs `ExePath` with the argument vector `Params`, logged in as `user` with `password`
     /// through gbak's environment (ISC_USER, ISC_PASSWORD), waits for it and returns its exit code;
     /// -1 when it crashed, or when it could not start (then the plain line
-    /// "Failed to start process: " + ExePath is written). Its standard output and error both go
-    /// to this program's standard error, so the output lines stay Korvas's own.
+    /// "Failed to start process: " + ExePath is written). gbak's lines go to the tool-output sink
+    /// as they come, with the password masked.
     int RunProcess(const QString& ExePath, const QStringList& Params, const QString& user,
                    const QString& password);
 
@@ -55,6 +57,7 @@ private:
     QString mAppPath;
     QProcessEnvironment mEnvironment;
     LineSink mOut;
+    LineSink mToolOut;
 };
 
 } // namespace korvas

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     auto writeLine = [](const QString& line) {
         const QByteArray bytes = line.toLocal8Bit() + '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        // gbak writes to the same terminal in between: each line goes out at once.
+        // Installers read the lines as they come, and gbak's lines reach the same terminal in
+        // between: each line goes out at once.
         std::fflush(stdout);
     };
     korvas::Korvas korvas(QCoreApplication::applicationDirPath() + QLatin1Char('/'),

@@ -11,7 +11,9 @@ namespace vendrel {
 
 namespace {
 
-// Trim as the original runtime did: every character up to and including the blank counts.
+// Trims every code up to and including the blank (tabs, CRs and other control characters as well
+// as blanks), so a value cut from a line of the service query's output keeps no line-end or
+// separator left over.
 QString trimBlanks(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();

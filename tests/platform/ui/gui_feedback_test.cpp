@@ -1,11 +1,9 @@
 // Tests of the feedback adapter that shows a run on its form.
 #include "platform/ui/gui_feedback.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -26,21 +24,34 @@ TEST(GuiFeedback, FillsMemoBarAndLabel) {
     EXPECT_EQ(label.text(), "Grid 1");
 }
 
-TEST(GuiFeedback, PumpsEventsAtMostEveryInterval) {
+TEST(GuiFeedback, PumpsEventsOncePerIntervalWhateverTheNumberOfCalls) {
     plat::ui::GuiFeedback feedback(nullptr, nullptr, nullptr, 30);
-    bool timerFired = false;
-    QTimer::singleShot(0, [&] { timerFired = true; });
-    QElapsedTimer clock;
-    clock.start();
-    int calls = 0;
-    while (clock.elapsed() < 200) {
-        feedback.pushInfo("line");
-        ++calls;
+    qint64 now = 1000;
+    feedback.setClock([&] { return now; });
+    int timersFired = 0;
+    // Ten calls a millisecond over 100 ms: a pump at 30, 60 and 90 ms, no more.
+    for (int ms = 0; ms < 100; ++ms, ++now) {
+        QTimer::singleShot(0, [&] { ++timersFired; });
+        for (int i = 0; i < 10; ++i)
+            feedback.pushInfo("line");
     }
-    EXPECT_GT(calls, 100);
-    EXPECT_TRUE(timerFired); // the window was kept alive
-    EXPECT_GE(feedback.pumpCount(), 3);
-    EXPECT_LE(feedback.pumpCount(), 200 / 30 + 1);
+    EXPECT_EQ(feedback.pumpCount(), 3);
+    EXPECT_EQ(timersFired, 91); // the events posted up to the last pump, at 90 ms, have run
+    // Every kind of report keeps the window alive, not only lines.
+    now += 30;
+    feedback.setProgress(50);
+    now += 30;
+    feedback.setProgressText("Grid 2");
+    now += 30;
+    feedback.reportError("Point 7 has no elevation");
+    EXPECT_EQ(feedback.pumpCount(), 6);
+    // Nothing is pumped before the interval has passed since the last pump.
+    now += 29;
+    feedback.pump();
+    EXPECT_EQ(feedback.pumpCount(), 6);
+    now += 1;
+    feedback.pump();
+    EXPECT_EQ(feedback.pumpCount(), 7);
 }
 
 TEST(GuiFeedback, SurvivesItsWidgetsGoingAway) {

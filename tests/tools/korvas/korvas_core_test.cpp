@@ -253,6 +253,31 @@ TEST(Korvas, AFailedRestoreEndsWith2AndKeepsTheEarlierTarget) {
     expectNoPassword(run.lines);
 }
 
+TEST(Korvas, GbaksLinesGoToTheToolOutputAsTheyComeWithThePasswordMasked) {
+    ToolFolder folder;
+    // A gbak that reports its login, as a tool might in an error message.
+    folder.writeGbak("FB25", QStringLiteral("echo \"gbak: login $ISC_USER/$ISC_PASSWORD\"\n"
+                                            "echo 'gbak: ERROR: unavailable database' >&2\nexit 1"));
+    folder.installRecordingGbak("FB50");
+    const QString source = folder.data(QStringLiteral("Mine.fdb"));
+    test::createDatabase(source);
+
+    Migration run;
+    QStringList toolLines;
+    Korvas korvas(
+        folder.appPath(), testEnvironment(folder), [&](const QString& line) { run.lines << line; },
+        [&](const QString& line) { toolLines << line; });
+    run.exitCode = korvas.run({source});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(toolLines, (QStringList{QStringLiteral("gbak: login SYSDBA/********"),
+                                      QStringLiteral("gbak: ERROR: unavailable database")}));
+    EXPECT_EQ(run.messages().last(), QStringLiteral("Backup FAILED with exit code: 1"));
+    for (const QString& line : run.lines)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("gbak:"))) << line.toStdString();
+    expectNoPassword(run.lines + toolLines);
+}
+
 TEST(Korvas, AGbakThatCannotStartCountsAsMinusOne) {
     ToolFolder folder;
     folder.writeGbak("FB25", QStringLiteral("exit 0"), /*executable=*/false);
