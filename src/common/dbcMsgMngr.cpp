@@ -14,7 +14,7 @@ TMsgData& TMsgManager::append(const QString& msg, TMsgType type) {
     return *fMessages.back();
 }
 
-void TMsgManager::AddMsg(const QString& aMsg, TMsgType aMsgType, const void* aObj) {
+void TMsgManager::AddMsg(const QString& aMsg, TMsgType aMsgType, const TDbObj* aObj) {
     append(aMsg, aMsgType).Obj = aObj;
 }
 
@@ -26,7 +26,8 @@ void TMsgManager::AddScriptMsg(const QString& aMsg, const QString& aFileName, in
     d.PosY = aPosY;
 }
 
-void TMsgManager::AddObjMsg(const QString& aMsg, const void* aObj, int aPosX, int aPosY, TMsgType aMsgType) {
+void TMsgManager::AddObjMsg(const QString& aMsg, const TDbObj* aObj, int aPosX, int aPosY,
+                            TMsgType aMsgType) {
     TMsgData& d = append(aMsg, aMsgType);
     d.Obj = aObj;
     d.PosX = aPosX;

@@ -7,6 +7,8 @@
 
 namespace dravik {
 
+class TDbObj;
+
 enum TMsgType : int { mt_Inf = 0, mt_Wrn = 1, mt_Err = 2 };
 
 /// One message with its origin: a script file and position, or an object and position.
@@ -18,7 +20,7 @@ public:
     int PosX = 0;
     int PosY = 0;
     /// The object the message is about; not owned, may be null.
-    const void* Obj = nullptr;
+    const TDbObj* Obj = nullptr;
 
     /// Copies all six fields.
     void Assign(const TMsgData& Source) { *this = Source; }
@@ -35,9 +37,9 @@ public:
 
     /// Removes and releases all messages.
     void Clear() { fMessages.clear(); }
-    void AddMsg(const QString& aMsg, TMsgType aMsgType, const void* aObj = nullptr);
+    void AddMsg(const QString& aMsg, TMsgType aMsgType, const TDbObj* aObj = nullptr);
     void AddScriptMsg(const QString& aMsg, const QString& aFileName, int aPosX, int aPosY, TMsgType aMsgType);
-    void AddObjMsg(const QString& aMsg, const void* aObj, int aPosX, int aPosY, TMsgType aMsgType);
+    void AddObjMsg(const QString& aMsg, const TDbObj* aObj, int aPosX, int aPosY, TMsgType aMsgType);
     /// Appends a copy of each message of aMsgMngr, in order; nothing for null.
     void CopyFrom(const TMsgManager* aMsgMngr);
 

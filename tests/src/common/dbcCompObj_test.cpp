@@ -351,6 +351,11 @@ TEST(dbcCompObj, ExportFramesRoutinesAndWritesDescriptions) {
     EXPECT_TRUE(script.contains(QStringLiteral("COMMENT ON TABLE ORDERS IS\r\n'All orders';")));
     EXPECT_EQ(o.IBServerOptions().IBCompareOptions.UpdateDescriptionMode, udSysTables);
     EXPECT_TRUE(o.MetaData.isEmpty());
+    // Firebird 3.0 and later have neither system-table writes nor DESCRIBE: COMMENT ON.
+    o.IBServerOptions().SQLServerVersion = st_Firebird_40;
+    script.clear();
+    o.ExtractMetadata(script);
+    EXPECT_TRUE(script.contains(QStringLiteral("COMMENT ON TABLE ORDERS IS\r\n'All orders';")));
 
     addObject<TPrcData>(o, QStringLiteral("P"));
     script.clear();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/common/dbcClasses.h"
 #include "tests/support/qt_printers.h"
 
 using namespace dravik;
@@ -17,7 +18,7 @@ TEST(dbcMsgMngr, CountsAndSummaryByType) {
     // Only warnings and information: no error summary.
     EXPECT_EQ(m.ErrSummary(), "");
 
-    int anchor = 0;
+    TGnrData anchor(nullptr);
     m.AddObjMsg(QStringLiteral("first"), &anchor, 1, 2, mt_Err);
     m.AddMsg(QStringLiteral("second"), mt_Err);
     EXPECT_EQ(m.ErrSummary(), "first\r\nsecond");
