@@ -178,11 +178,11 @@ QString TDbObj::ObjFullName() const {
 }
 
 void TDbObj::setBody(const QString& Value) {
-    fBody = TrimText(AdjustLineBreaks(Value));
+    fBody = trimText(adjustLineBreaks(Value));
 }
 
 void TDbObj::setDescription(const QString& Value) {
-    fDescription = TrimText(AdjustLineBreaks(Value));
+    fDescription = trimText(adjustLineBreaks(Value));
 }
 
 TCustomSQLExec* TDbObj::SQLExec() const {
@@ -216,7 +216,7 @@ TUpdateDescriptionType TDbObj::UpdateDescriptionMode() const {
     if (!options)
         return udDescribe;
     // Firebird 3.0 refuses "UPDATE RDB$..." on system tables and never knew DESCRIBE.
-    if (IsFirebird30OrLater(options->SQLServerVersion))
+    if (isFirebird30OrLater(options->SQLServerVersion))
         return udComment;
     return options->IBCompareOptions.UpdateDescriptionMode;
 }
@@ -296,7 +296,7 @@ QString TDbObj::CompareDef() const {
     return Def();
 }
 
-void TDbObj::AddStatement(const QString& aText, TStatType aTyp, const QString& aObjName, TDbObject aObjType,
+void TDbObj::addStatement(const QString& aText, TStatType aTyp, const QString& aObjName, TDbObject aObjType,
                           TDbOperation aOperation, const QString& aOwnName) {
     if (TCustomSQLExec* exec = SQLExec())
         exec->Add(aText, aTyp, aObjName, aObjType, aOperation, aOwnName);
@@ -311,14 +311,14 @@ void TDbObj::CreateDependDef() {
         SQLExec()->setCurrentSchema(fSchema);
     if (!ObjCreated()) {
         if (dynamic_cast<TPrcData*>(this)) {
-            AddStatement(CreateDef(), stProcedure, fObjName, dboProcedure, odbCreate);
+            addStatement(CreateDef(), stProcedure, fObjName, dboProcedure, odbCreate);
         } else if (auto* trg = dynamic_cast<TTrgData*>(this)) {
-            AddStatement(CreateDef(), stTrigger, fObjName, dboTrigger, odbCreate);
+            addStatement(CreateDef(), stTrigger, fObjName, dboTrigger, odbCreate);
             trg->CreateBody = fBody;
             for (TDependObj* e : fUseIn)
                 e->Active = false;
         } else {
-            AddStatement(CreateDef(), stStatement, ObjFullName(), fObjType, odbCreate, ownNameOf(this));
+            addStatement(CreateDef(), stStatement, ObjFullName(), fObjType, odbCreate, ownNameOf(this));
             setObjCreated(true);
         }
         if (CompareObjects().contains(coDescription)) {
@@ -398,7 +398,7 @@ void TDbObj::DoBeforeCreate() {
                 if (type == dbPostgreSQL || type == dbSybaseASE || (type == dbMSSQL && prc->ReturnsTable)) {
                     prc->CreateDependDef();
                 } else {
-                    AddStatement(prc->EmptyDef(), stProcedure, prc->ObjName(), dboProcedure, odbEmptyCreate);
+                    addStatement(prc->EmptyDef(), stProcedure, prc->ObjName(), dboProcedure, odbEmptyCreate);
                     prc->setRestoreBody(true);
                     prc->setObjCreated(true);
                 }
@@ -444,7 +444,7 @@ void TDbObj::DropDependDef() {
         QString dropName = fObjName;
         if (dynamic_cast<TCtrData*>(this) && dropName.isEmpty())
             dropName = SysName;
-        AddStatement(DropDef(), stStatement, dropName, fObjType, odbDrop, ownNameOf(this));
+        addStatement(DropDef(), stStatement, dropName, fObjType, odbDrop, ownNameOf(this));
         setObjCreated(false);
     }
     DoAfterDrop();
@@ -472,7 +472,7 @@ void TDbObj::DoBeforeDrop() {
             continue;
         if (auto* prc = dynamic_cast<TPrcData*>(o)) {
             e->Active = false;
-            if (type != dbSybaseASE && !prc->HasEmptyBody())
+            if (type != dbSybaseASE && !prc->hasEmptyBody())
                 prc->AssignEmptyBody(true);
             continue;
         }
@@ -502,9 +502,9 @@ void TDbObj::DoBeforeDrop() {
             e->Active = false;
             if (type == dbPostgreSQL || type == dbSybaseASE) {
                 trg->DropDependDef();
-            } else if (!trg->HasEmptyBody()) {
+            } else if (!trg->hasEmptyBody()) {
                 trg->setBody(trg->EmptyBody());
-                AddStatement(trg->AlterDef(), stTrigger, trg->ObjName(), dboTrigger, odbEmpty);
+                addStatement(trg->AlterDef(), stTrigger, trg->ObjName(), dboTrigger, odbEmpty);
             }
             continue;
         }
@@ -515,7 +515,7 @@ void TDbObj::DoBeforeDrop() {
     }
     if (selfPrc) {
         // An emptied routine no longer needs anything.
-        if (!selfPrc->HasEmptyBody()) {
+        if (!selfPrc->hasEmptyBody()) {
             setBody(selfPrc->EmptyBody());
             for (TDependObj* e : fUseOf)
                 e->Active = false;
@@ -842,7 +842,7 @@ TCustomSQLExec::~TCustomSQLExec() {
 }
 
 void TCustomSQLExec::SetStatement(int Index, std::unique_ptr<TStatement> Value) {
-    StatSeq[size_t(Index)] = std::move(Value);
+    StatSeq.at(size_t(Index)) = std::move(Value);
 }
 
 int TCustomSQLExec::IndexOf(const TStatement* st) const {
@@ -905,7 +905,7 @@ TStatement* TCustomSQLExec::Add(const QString& aText, TStatType aTyp, const QStr
     if (aText.isEmpty() && aTyp != stComment)
         return nullptr;
     std::unique_ptr<TStatement> st = CreateStatement();
-    st->Text = SplitTextLines(aText);
+    st->Text = splitTextLines(aText);
     st->Typ = aTyp;
     st->ObjName = aObjName;
     st->OwnName = aOwnName;
@@ -986,7 +986,7 @@ void TCustomSQLExec::DoMsgWrn(const QString& aText, const TDbObj* aObj) {
 
 TCustomObjs::TCustomObjs() {
     fConnectionOptions.UserName = QStringLiteral("SYSDBA");
-    fConnectionOptions.Password = DefaultAdminPassword();
+    fConnectionOptions.Password = defaultAdminPassword();
     fTermString = QStringLiteral(";");
 }
 
@@ -1144,7 +1144,7 @@ bool TCustomObjs::IsObjAccepted(TDbObj* aObj) {
     return accept;
 }
 
-void TCustomObjs::DoWarning(const QString& aText, const TDbObj* aObj) {
+void TCustomObjs::doWarning(const QString& aText, const TDbObj* aObj) {
     DoLogNextLine(QStringLiteral("Warning: ") + aText);
     if (fDBStructure)
         if (TCustomExtract* extractor = fDBStructure->Extractor())
@@ -1177,13 +1177,13 @@ TDbObj* TCustomObjs::AddObj(std::unique_ptr<TDbObj>& aObj, bool FreeNotAdded) {
     if (fDatabaseType == dbInterBase) {
         const int limit = maxIdentifierLength(fIBServerOptions.SQLServerVersion);
         if (aObj->ObjName().size() > limit)
-            DoWarning(aObj->ClassName() + QStringLiteral(" name longer than ") + QString::number(limit) +
+            doWarning(aObj->ClassName() + QStringLiteral(" name longer than ") + QString::number(limit) +
                           QStringLiteral(" characters, which the server refuses: ") + aObj->ObjName(),
                       aObj.get());
     }
     TDbObj* raw = aObj.get();
     if (!list->add(key, aObj)) {
-        DoWarning(QStringLiteral("Duplicate ") + raw->ClassName() +
+        doWarning(QStringLiteral("Duplicate ") + raw->ClassName() +
                       QStringLiteral(" not added, the first one is kept: ") +
                       (key.isEmpty() ? raw->Caption() : key),
                   list->objectAt(list->indexOf(key)));
@@ -1437,7 +1437,7 @@ QStringList trimmedLines(const QStringList& lines) {
     QString text = lines.join(QStringLiteral("\r\n"));
     if (!lines.isEmpty())
         text += QStringLiteral("\r\n");
-    return SplitTextLines(TrimText(text));
+    return splitTextLines(trimText(text));
 }
 
 } // namespace

@@ -237,7 +237,7 @@ public:
 
 protected:
     /// The statement store's Add, when the container has a store.
-    void AddStatement(const QString& aText, TStatType aTyp, const QString& aObjName, TDbObject aObjType,
+    void addStatement(const QString& aText, TStatType aTyp, const QString& aObjName, TDbObject aObjType,
                       TDbOperation aOperation, const QString& aOwnName = {});
     /// Field write of the created flag (no virtual call, no mirroring).
     void setObjCreatedField(bool Value) { fObjCreated = Value; }
@@ -318,10 +318,11 @@ public:
     void setEncode(TdbcEncode Value) { fEncode = Value; }
     QString ScriptFileName() const { return fScriptFileName; }
     /// The running line counter of the script text.
-    int CurrentLine() const { return Line; }
+    int currentLine() const { return Line; }
 
     int StatementsCount() const { return int(StatSeq.size()); }
-    TStatement* GetStatement(int Index) const { return StatSeq[size_t(Index)].get(); }
+    /// \throws std::out_of_range for an index outside the list.
+    TStatement* GetStatement(int Index) const { return StatSeq.at(size_t(Index)).get(); }
     /// Replaces the statement at Index.
     void SetStatement(int Index, std::unique_ptr<TStatement> Value);
     /// Index of a statement of the list, -1 when absent.
@@ -540,7 +541,7 @@ protected:
     bool IsObjAccepted(TDbObj* aObj);
     /// Records a warning: a log line and, when the structure has an extractor, a warning entry in
     /// its message manager.
-    void DoWarning(const QString& aText, const TDbObj* aObj);
+    void doWarning(const QString& aText, const TDbObj* aObj);
 
 private:
     /// The kind list of the object's class, or null for a class without one.

@@ -39,7 +39,7 @@ TIBSQLServerVersionType interBaseVersion(int major, int minor) {
 
 } // namespace
 
-bool IBServerVersionFromText(const QString& aText, TIBSQLServerVersionType& aVersion) {
+bool ibServerVersionFromText(const QString& aText, TIBSQLServerVersionType& aVersion) {
     if (aText.contains(QLatin1String("Yaffil"), Qt::CaseInsensitive)) {
         aVersion = st_Yaffil_1x;
         return true;
@@ -64,11 +64,11 @@ bool IBServerVersionFromText(const QString& aText, TIBSQLServerVersionType& aVer
     return false;
 }
 
-QString DefaultAdminPassword() {
+QString defaultAdminPassword() {
     return adminPassword();
 }
 
-void SetDefaultAdminPassword(const QString& aPassword) {
+void setDefaultAdminPassword(const QString& aPassword) {
     adminPassword() = aPassword;
 }
 
@@ -118,9 +118,9 @@ void TIBServerOptions::Clear() {
     IBCompareOptions.Clear();
 }
 
-bool TIBServerOptions::AdoptReportedServerVersion() {
+bool TIBServerOptions::adoptReportedServerVersion() {
     TIBSQLServerVersionType version = SQLServerVersion;
-    if (!IBServerVersionFromText(IBDatabaseOptions.ServerVersion, version))
+    if (!ibServerVersionFromText(IBDatabaseOptions.ServerVersion, version))
         return false;
     SQLServerVersion = version;
     return true;

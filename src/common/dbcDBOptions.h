@@ -65,7 +65,7 @@ enum TDB2ServerVersionType : int { st_DB2_8x = 0, st_DB2_9x, st_DB2_10x, st_DB2_
 
 /// True for the Firebird versions that refuse writes to system tables (3.0 and later); their
 /// descriptions are always written as COMMENT ON statements.
-constexpr bool IsFirebird30OrLater(TIBSQLServerVersionType v) {
+constexpr bool isFirebird30OrLater(TIBSQLServerVersionType v) {
     return v == st_Firebird_30 || v == st_Firebird_40;
 }
 
@@ -73,13 +73,13 @@ constexpr bool IsFirebird30OrLater(TIBSQLServerVersionType v) {
 /// ("LI-V3.0.11.33703 Firebird 3.0", "WI-V6.3.2 Firebird 1.0", "WI-V7.5.1.80"). Firebird 4.0 and
 /// every later Firebird give st_Firebird_40, the newest version the comparer knows. Answers false
 /// (and leaves aVersion) when the text names no version it can tell.
-bool IBServerVersionFromText(const QString& aText, TIBSQLServerVersionType& aVersion);
+bool ibServerVersionFromText(const QString& aText, TIBSQLServerVersionType& aVersion);
 
 /// The server's default administrator password: a deployment setting that the program sets from
 /// its configuration (no value is built in; empty until set). Containers give it to their
 /// connection options. Never logged or shown.
-QString DefaultAdminPassword();
-void SetDefaultAdminPassword(const QString& aPassword);
+QString defaultAdminPassword();
+void setDefaultAdminPassword(const QString& aPassword);
 
 /// Connection data of one database. Copy with Assign (or plain assignment).
 class TConnectionOptions {
@@ -167,7 +167,7 @@ public:
 
     /// Sets SQLServerVersion from the version the connected server reported (the facts'
     /// ServerVersion). Answers false and keeps the version when the text cannot tell.
-    bool AdoptReportedServerVersion();
+    bool adoptReportedServerVersion();
 
     /// "SET NAMES " + DBCharSet when one is set and it is not "NONE"; otherwise empty.
     QString DBCharSetDef() const;

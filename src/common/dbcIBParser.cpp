@@ -97,7 +97,7 @@ bool isUpperLetter(QChar c) {
 
 } // namespace
 
-bool IBIsKeywordOfVersion(int aCode, TIBSQLServerVersionType aVersion) {
+bool ibIsKeywordOfVersion(int aCode, TIBSQLServerVersionType aVersion) {
     return (versionsOfCode(aCode) & (1u << int(aVersion))) != 0;
 }
 

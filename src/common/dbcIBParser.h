@@ -276,8 +276,8 @@ inline constexpr IBKeywordEntry kIBKeywords[] = {
 };
 
 /// The symbol code of a word of the table (exact upper-case spelling), 0 when it has none. Usable
-/// in constant expressions: `case IBKeywordCode("CREATE"):`.
-constexpr int IBKeywordCode(std::string_view aWord) {
+/// in constant expressions: `case ibKeywordCode("CREATE"):`.
+constexpr int ibKeywordCode(std::string_view aWord) {
     for (const IBKeywordEntry& e : kIBKeywords)
         if (e.Word == aWord)
             return e.Code;
@@ -285,10 +285,10 @@ constexpr int IBKeywordCode(std::string_view aWord) {
 }
 
 /// The symbol code of the character-set introducer ("_" followed by a character-set name).
-constexpr int kCharsetIntroducerSymbol = IBKeywordCode("_<charset>");
+constexpr int kCharsetIntroducerSymbol = ibKeywordCode("_<charset>");
 
 /// True when a keyword code is a keyword of the server version.
-bool IBIsKeywordOfVersion(int aCode, TIBSQLServerVersionType aVersion);
+bool ibIsKeywordOfVersion(int aCode, TIBSQLServerVersionType aVersion);
 /// The word's symbol code for a server version: the code of its first table entry (compared in
 /// upper case) when that code is a keyword of the version, otherwise kIdentSymbol; kIdentSymbol
 /// for a word without entry.

@@ -31,11 +31,11 @@ void ProcessDbcMessages() {
         processHandler()();
 }
 
-void SetShowDbcMessageHandler(std::function<void(const QString&)> handler) {
+void setShowDbcMessageHandler(std::function<void(const QString&)> handler) {
     showHandler() = std::move(handler);
 }
 
-void SetProcessDbcMessagesHandler(std::function<void()> handler) {
+void setProcessDbcMessagesHandler(std::function<void()> handler) {
     processHandler() = std::move(handler);
 }
 

@@ -17,8 +17,8 @@ void ProcessDbcMessages();
 
 /// Installs the message-box handler (an empty function restores the default). The program passes
 /// its dialog service; tests pass a collector.
-void SetShowDbcMessageHandler(std::function<void(const QString&)> handler);
+void setShowDbcMessageHandler(std::function<void(const QString&)> handler);
 /// Installs the handler that processes pending window messages (an empty function: none).
-void SetProcessDbcMessagesHandler(std::function<void()> handler);
+void setProcessDbcMessagesHandler(std::function<void()> handler);
 
 } // namespace dravik

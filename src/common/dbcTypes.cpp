@@ -67,7 +67,7 @@ QString TTableSpace::Def() const {
         r += QStringLiteral("   storage") + kCRLF + Storage;
     if (!Cache.isEmpty())
         r += QStringLiteral("   ") + Cache + kCRLF;
-    return TrimText(r);
+    return trimText(r);
 }
 
 void TTableSpace::Clear() {

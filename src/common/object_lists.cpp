@@ -23,7 +23,7 @@ QCollator makeCollator(Qt::CaseSensitivity aCase) {
 
 } // namespace
 
-int CompareObjKeys(const QString& a, const QString& b, Qt::CaseSensitivity aCase) {
+int compareObjKeys(const QString& a, const QString& b, Qt::CaseSensitivity aCase) {
     thread_local const QCollator sensitive = makeCollator(Qt::CaseSensitive);
     thread_local const QCollator insensitive = makeCollator(Qt::CaseInsensitive);
     if (aCase == Qt::CaseInsensitive)
@@ -42,7 +42,7 @@ int KindListBase::lowerBound(const QString& aKey) const {
     int hi = count();
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (CompareObjKeys(mEntries[size_t(mid)].key, aKey, mCase) < 0)
+        if (compareObjKeys(mEntries[size_t(mid)].key, aKey, mCase) < 0)
             lo = mid + 1;
         else
             hi = mid;
@@ -53,12 +53,12 @@ int KindListBase::lowerBound(const QString& aKey) const {
 int KindListBase::indexOf(const QString& aKey) const {
     if (mSorted) {
         const int i = lowerBound(aKey);
-        if (i < count() && CompareObjKeys(mEntries[size_t(i)].key, aKey, mCase) == 0)
+        if (i < count() && compareObjKeys(mEntries[size_t(i)].key, aKey, mCase) == 0)
             return i;
         return -1;
     }
     for (int i = 0; i < count(); ++i)
-        if (CompareObjKeys(mEntries[size_t(i)].key, aKey, mCase) == 0)
+        if (compareObjKeys(mEntries[size_t(i)].key, aKey, mCase) == 0)
             return i;
     return -1;
 }
@@ -78,14 +78,14 @@ bool KindListBase::add(const QString& aKey, std::unique_ptr<TDbObj>& aObj) {
         return true;
     }
     const int i = lowerBound(aKey);
-    if (i < count() && CompareObjKeys(mEntries[size_t(i)].key, aKey, mCase) == 0)
+    if (i < count() && compareObjKeys(mEntries[size_t(i)].key, aKey, mCase) == 0)
         return false;
     mEntries.insert(mEntries.begin() + i, Entry{aKey, std::move(aObj)});
     return true;
 }
 
 std::unique_ptr<TDbObj> KindListBase::take(int i) {
-    std::unique_ptr<TDbObj> obj = std::move(mEntries[size_t(i)].obj);
+    std::unique_ptr<TDbObj> obj = std::move(mEntries.at(size_t(i)).obj);
     mEntries.erase(mEntries.begin() + i);
     return obj;
 }
@@ -116,14 +116,14 @@ void KindListBase::setSorted(bool aSorted) {
 }
 
 void KindListBase::setKey(int i, const QString& aKey) {
-    mEntries[size_t(i)].key = aKey;
+    mEntries.at(size_t(i)).key = aKey;
     if (mSorted)
         sort();
 }
 
 void KindListBase::sort() {
     std::stable_sort(mEntries.begin(), mEntries.end(), [this](const Entry& a, const Entry& b) {
-        return CompareObjKeys(a.key, b.key, mCase) < 0;
+        return compareObjKeys(a.key, b.key, mCase) < 0;
     });
 }
 

@@ -14,7 +14,7 @@ class TDbObj;
 /// user locale gives). Case-sensitive comparisons break collation ties by code units, so two
 /// different keys never compare equal; case-insensitive ones treat keys that differ only in case
 /// as equal. Used on the GUI thread (one collator per thread).
-int CompareObjKeys(const QString& a, const QString& b, Qt::CaseSensitivity aCase);
+int compareObjKeys(const QString& a, const QString& b, Qt::CaseSensitivity aCase);
 
 /// Iterates the objects of a list as typed pointers.
 template <class List, class T> class ListObjectIterator {
@@ -44,8 +44,9 @@ public:
 
     int count() const { return int(mEntries.size()); }
     bool isEmpty() const { return mEntries.empty(); }
-    const QString& key(int i) const { return mEntries[size_t(i)].key; }
-    TDbObj* objectAt(int i) const { return mEntries[size_t(i)].obj.get(); }
+    /// \throws std::out_of_range for an index outside the list (as every indexed access here).
+    const QString& key(int i) const { return mEntries.at(size_t(i)).key; }
+    TDbObj* objectAt(int i) const { return mEntries.at(size_t(i)).obj.get(); }
     /// Index of the key (exact under the case rule), -1 when absent.
     int indexOf(const QString& aKey) const;
     /// Index of an object held in the list, -1 when absent.
@@ -104,8 +105,8 @@ public:
 
     int count() const { return int(mEntries.size()); }
     bool isEmpty() const { return mEntries.empty(); }
-    const QString& key(int i) const { return mEntries[size_t(i)].key; }
-    T* object(int i) const { return mEntries[size_t(i)].obj.get(); }
+    const QString& key(int i) const { return mEntries.at(size_t(i)).key; }
+    T* object(int i) const { return mEntries.at(size_t(i)).obj.get(); }
     T* operator[](int i) const { return object(i); }
 
     int indexOf(const QString& aName) const {
@@ -126,7 +127,7 @@ public:
     }
     /// Removes the entry and hands its object to the caller.
     std::unique_ptr<T> take(int i) {
-        std::unique_ptr<T> obj = std::move(mEntries[size_t(i)].obj);
+        std::unique_ptr<T> obj = std::move(mEntries.at(size_t(i)).obj);
         mEntries.erase(mEntries.begin() + i);
         return obj;
     }

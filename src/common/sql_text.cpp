@@ -15,7 +15,7 @@ QString QuoteIdentByServer(const QString& Ident, TDatabaseType aDatabaseType,
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString TrimText(const QString& aText) {
+QString trimText(const QString& aText) {
     qsizetype b = 0;
     qsizetype e = aText.size();
     while (b < e && aText.at(b).unicode() <= ' ')
@@ -25,7 +25,7 @@ QString TrimText(const QString& aText) {
     return aText.mid(b, e - b);
 }
 
-QString AdjustLineBreaks(const QString& aText) {
+QString adjustLineBreaks(const QString& aText) {
     QString r;
     r.reserve(aText.size() + 16);
     for (qsizetype i = 0; i < aText.size(); ++i) {
@@ -43,7 +43,7 @@ QString AdjustLineBreaks(const QString& aText) {
     return r;
 }
 
-QStringList SplitTextLines(const QString& aText) {
+QStringList splitTextLines(const QString& aText) {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = aText.size();

@@ -20,11 +20,11 @@ QString QuoteIdentByServer(const QString& Ident, TDatabaseType aDatabaseType,
 
 /// Delphi's Trim: removes blanks and control characters (every character up to the space) at
 /// both ends.
-QString TrimText(const QString& aText);
+QString trimText(const QString& aText);
 /// Every line break (CR LF, a lone CR or a lone LF) becomes CR LF.
-QString AdjustLineBreaks(const QString& aText);
+QString adjustLineBreaks(const QString& aText);
 /// The lines of a text as a string list reads them: split at CR LF, CR or LF, where a break at
 /// the very end adds no empty line ("" gives no line, CR LF alone one empty line).
-QStringList SplitTextLines(const QString& aText);
+QStringList splitTextLines(const QString& aText);
 
 } // namespace dravik

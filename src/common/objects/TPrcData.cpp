@@ -26,8 +26,8 @@ QString TPrcData::EmptyBody() const {
     return Returns.isEmpty() ? QStringLiteral(" BEGIN EXIT; END") : QStringLiteral(" BEGIN SUSPEND; END");
 }
 
-bool TPrcData::HasEmptyBody() const {
-    return Body() == TrimText(EmptyBody());
+bool TPrcData::hasEmptyBody() const {
+    return Body() == trimText(EmptyBody());
 }
 
 QString TPrcData::ParamDef(bool /*ReturnsDef*/) const {
@@ -60,7 +60,7 @@ QString TPrcData::EmptyDef() const {
 }
 
 void TPrcData::AssignEmptyBody(bool GenSQL) {
-    if (!ObjCreated() || HasEmptyBody())
+    if (!ObjCreated() || hasEmptyBody())
         return;
     setBody(EmptyBody());
     for (TDependObj* e : UseOf())
@@ -69,7 +69,7 @@ void TPrcData::AssignEmptyBody(bool GenSQL) {
         if (TPrcData* m = master->Prc.find(ObjName()))
             m->setRestoreBody(true);
     if (GenSQL) {
-        AddStatement(AlterDef(), stProcedure, ObjName(), dboProcedure, odbEmpty);
+        addStatement(AlterDef(), stProcedure, ObjName(), dboProcedure, odbEmpty);
         setCurrentDefinition(Def());
     }
 }

@@ -36,7 +36,7 @@ public:
     /// results, " BEGIN SUSPEND; END" with results.
     QString EmptyBody() const;
     /// True when Body equals EmptyBody without its surrounding blanks.
-    bool HasEmptyBody() const;
+    bool hasEmptyBody() const;
     /// The parameter and result list text ("(" params ")" CR LF " RETURNS(" results ")" CR LF).
     QString ParamDef(bool ReturnsDef = true) const;
     /// The CREATE text of the routine with its empty body; empty when CompExclude.

@@ -31,8 +31,8 @@ QString TTrgData::EmptyBody() const {
     return QStringLiteral(" AS Declare variable I integer;") + kCRLF + QStringLiteral("BEGIN I = 0; END");
 }
 
-bool TTrgData::HasEmptyBody() const {
-    return Body() == TrimText(EmptyBody());
+bool TTrgData::hasEmptyBody() const {
+    return Body() == trimText(EmptyBody());
 }
 
 QString TTrgData::EmptyDef() {
@@ -44,7 +44,7 @@ QString TTrgData::EmptyDef() {
 }
 
 void TTrgData::AssignEmptyBody() {
-    if (!ObjCreated() || HasEmptyBody())
+    if (!ObjCreated() || hasEmptyBody())
         return;
     setBody(EmptyBody());
     for (TDependObj* e : UseOf())
@@ -53,7 +53,7 @@ void TTrgData::AssignEmptyBody() {
         if (TTrgData* m = master->Trg.find(ObjName()))
             m->setRestoreBody(true);
     if (ObjCreated())
-        AddStatement(AlterDef(), stTrigger, ObjName(), dboTrigger, odbAlter);
+        addStatement(AlterDef(), stTrigger, ObjName(), dboTrigger, odbAlter);
 }
 
 } // namespace dravik

@@ -32,7 +32,7 @@ public:
     /// " AS Declare variable I integer;" CR LF "BEGIN I = 0; END".
     QString EmptyBody() const;
     /// True when Body equals EmptyBody without its surrounding blanks.
-    bool HasEmptyBody() const;
+    bool hasEmptyBody() const;
     /// Def with the body replaced by the empty body.
     QString EmptyDef();
     /// Replaces the body by the empty body when the trigger exists in the target and is not empty

@@ -51,7 +51,7 @@ TEST(dbcClasses, StoreAddsStatementsAndCountsLines) {
     ASSERT_NE(comment, nullptr);
     EXPECT_EQ(comment->Term, "");
     EXPECT_FALSE(exec.IsUpdateScript());
-    EXPECT_EQ(exec.CurrentLine(), 1);
+    EXPECT_EQ(exec.currentLine(), 1);
 
     TStatement* st = exec.Add(QStringLiteral("ALTER TABLE T\r\nADD X INTEGER\r\n"), stStatement,
                               QStringLiteral("T"), dboTable, odbAlter);
@@ -61,33 +61,33 @@ TEST(dbcClasses, StoreAddsStatementsAndCountsLines) {
     EXPECT_EQ(st->Term, ";\r\n");
     EXPECT_EQ(st->SQLExec(), &exec);
     EXPECT_TRUE(exec.IsUpdateScript());
-    EXPECT_EQ(exec.CurrentLine(), 4);
+    EXPECT_EQ(exec.currentLine(), 4);
 
     // A refused statement leaves list and line counter as they were.
     exec.OnStatementAdd = [](TStatement* s, bool& accept) { accept = s->ObjName != QLatin1String("NO"); };
     EXPECT_EQ(exec.Add(QStringLiteral("DROP TABLE NO"), stStatement, QStringLiteral("NO")), nullptr);
     EXPECT_EQ(exec.StatementsCount(), 2);
-    EXPECT_EQ(exec.CurrentLine(), 4);
+    EXPECT_EQ(exec.currentLine(), 4);
     EXPECT_EQ(exec.IndexOf(st), 1);
 
     exec.Delete(0);
     EXPECT_EQ(exec.IndexOf(st), 0);
     exec.Clear();
     EXPECT_EQ(exec.StatementsCount(), 0);
-    EXPECT_EQ(exec.CurrentLine(), 0);
+    EXPECT_EQ(exec.currentLine(), 0);
     EXPECT_FALSE(exec.IsUpdateScript());
 }
 
 TEST(dbcClasses, StoreErrorsGoToTheEventOrTheMessageBox) {
     QStringList shown;
-    SetShowDbcMessageHandler([&shown](const QString& text) { shown << text; });
+    setShowDbcMessageHandler([&shown](const QString& text) { shown << text; });
     TCustomSQLExec exec;
     exec.DoErrorMessage(QStringLiteral("first"));
     QStringList reported;
     exec.OnErrorMessage = [&reported](QObject*, const QString& text) { reported << text; };
     exec.DoMsgErr(QStringLiteral("second"), nullptr);
     exec.DoMsgWrn(QStringLiteral("careful"), nullptr);
-    SetShowDbcMessageHandler(nullptr);
+    setShowDbcMessageHandler(nullptr);
     EXPECT_EQ(shown, QStringList({"first"}));
     EXPECT_EQ(reported, QStringList({"second"}));
     EXPECT_EQ(exec.Errors(), 2);
@@ -345,7 +345,7 @@ TEST(dbcClasses, DropCascadeEmptiesAndDropsDependantsFirst) {
     // The procedure is emptied, not dropped, so its trigger keeps working.
     EXPECT_EQ(e.indexOf(QStringLiteral("P_ORDERS"), odbDrop), -1);
     EXPECT_EQ(e.count(QStringLiteral("TR_ORDERS"), odbEmpty), 0);
-    EXPECT_TRUE(c.proc->HasEmptyBody());
+    EXPECT_TRUE(c.proc->hasEmptyBody());
     EXPECT_EQ(c.proc->Body(), "BEGIN EXIT; END");
     EXPECT_FALSE(c.proc->UseOf().object(0)->Active);
     EXPECT_FALSE(c.table->ObjCreated());
@@ -372,7 +372,7 @@ TEST(dbcClasses, DroppingAProcedureEmptiesItsTriggersFirst) {
     ASSERT_GE(dropProc, 0);
     EXPECT_LT(emptyTrigger, dropProc);
     EXPECT_EQ(e.calls[size_t(emptyTrigger)].typ, stTrigger);
-    EXPECT_TRUE(c.trigger->HasEmptyBody());
+    EXPECT_TRUE(c.trigger->hasEmptyBody());
     EXPECT_TRUE(c.view->ObjCreated());
 }
 
@@ -613,10 +613,10 @@ TEST(dbcClasses, ObjectMasks) {
 
 TEST(dbcClasses, ExtractorErrorsAreRecorded) {
     QStringList shown;
-    SetShowDbcMessageHandler([&shown](const QString& text) { shown << text; });
+    setShowDbcMessageHandler([&shown](const QString& text) { shown << text; });
     TCustomExtract extractor;
     extractor.DoErrorMessage(QStringLiteral("boom"));
-    SetShowDbcMessageHandler(nullptr);
+    setShowDbcMessageHandler(nullptr);
     EXPECT_EQ(shown, QStringList({"boom"}));
     EXPECT_EQ(extractor.MsgManager().ErrSummary(), "boom");
     EXPECT_FALSE(extractor.ExtractDatabase());

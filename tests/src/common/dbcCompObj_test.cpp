@@ -38,9 +38,9 @@ struct FirebirdSchema {
 } // namespace
 
 TEST(dbcCompObj, NewContainerDefaults) {
-    SetDefaultAdminPassword(QStringLiteral("from-settings"));
+    setDefaultAdminPassword(QStringLiteral("from-settings"));
     TObjs objs;
-    SetDefaultAdminPassword(QString());
+    setDefaultAdminPassword(QString());
     EXPECT_EQ(objs.ConnectionOptions().UserName, "SYSDBA");
     EXPECT_EQ(objs.ConnectionOptions().Password, "from-settings");
     EXPECT_EQ(objs.TermString(), ";");

@@ -150,16 +150,16 @@ TEST(dbcDBOptions, ServerVersionFromWhatTheServerReports) {
     };
     for (const Case& c : cases) {
         TIBSQLServerVersionType v = st_Firebird_40;
-        EXPECT_EQ(IBServerVersionFromText(QString::fromLatin1(c.text), v), c.known) << c.text;
+        EXPECT_EQ(ibServerVersionFromText(QString::fromLatin1(c.text), v), c.known) << c.text;
         EXPECT_EQ(v, c.version) << c.text;
     }
 
     // The options keep their configured version when the report cannot tell.
     TIBServerOptions o;
     o.SQLServerVersion = st_Firebird_40;
-    EXPECT_FALSE(o.AdoptReportedServerVersion());
+    EXPECT_FALSE(o.adoptReportedServerVersion());
     EXPECT_EQ(o.SQLServerVersion, st_Firebird_40);
     o.IBDatabaseOptions.ServerVersion = QStringLiteral("LI-V3.0.11.33703 Firebird 3.0");
-    EXPECT_TRUE(o.AdoptReportedServerVersion());
+    EXPECT_TRUE(o.adoptReportedServerVersion());
     EXPECT_EQ(o.SQLServerVersion, st_Firebird_30);
 }

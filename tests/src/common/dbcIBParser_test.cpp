@@ -13,10 +13,10 @@ constexpr TIBSQLServerVersionType kAllVersions[] = {
     st_Firebird_25,  st_Firebird_30,  st_Firebird_40,  st_InterBase_2020};
 
 // Synonyms share their code, so the parser can switch on either spelling.
-static_assert(IBKeywordCode("INT") == IBKeywordCode("INTEGER"));
-static_assert(IBKeywordCode("DESC") == IBKeywordCode("DESCENDING"));
-static_assert(IBKeywordCode("CHAR") != IBKeywordCode("VARCHAR"));
-static_assert(IBKeywordCode("NOT_A_KEYWORD") == 0);
+static_assert(ibKeywordCode("INT") == ibKeywordCode("INTEGER"));
+static_assert(ibKeywordCode("DESC") == ibKeywordCode("DESCENDING"));
+static_assert(ibKeywordCode("CHAR") != ibKeywordCode("VARCHAR"));
+static_assert(ibKeywordCode("NOT_A_KEYWORD") == 0);
 
 } // namespace
 
@@ -54,13 +54,13 @@ TEST(dbcIBParser, KeywordsByServerVersion) {
     for (const Case& c : cases) {
         const int code = IBResWordForVersion(QString::fromLatin1(c.word), c.version);
         const int expected =
-            c.keyword ? IBKeywordCode(QString::fromLatin1(c.word).toUpper().toStdString()) : kIdentSymbol;
+            c.keyword ? ibKeywordCode(QString::fromLatin1(c.word).toUpper().toStdString()) : kIdentSymbol;
         EXPECT_EQ(code, expected) << c.word;
     }
     EXPECT_EQ(IBResWordForVersion(QStringLiteral("int"), st_Firebird_30),
               IBResWordForVersion(QStringLiteral("INTEGER"), st_Firebird_30));
-    EXPECT_TRUE(IBIsKeywordOfVersion(IBKeywordCode("SAVEPOINT"), st_FireBird_15));
-    EXPECT_FALSE(IBIsKeywordOfVersion(IBKeywordCode("SAVEPOINT"), st_FireBird_1x));
+    EXPECT_TRUE(ibIsKeywordOfVersion(ibKeywordCode("SAVEPOINT"), st_FireBird_15));
+    EXPECT_FALSE(ibIsKeywordOfVersion(ibKeywordCode("SAVEPOINT"), st_FireBird_1x));
 }
 
 TEST(dbcIBParser, NamesThatNeedQuotes) {

@@ -43,13 +43,13 @@ TEST(sql_text, QuoteIdentByVersionAndDialect) {
 }
 
 TEST(sql_text, LineBreaksTrimAndLines) {
-    EXPECT_EQ(AdjustLineBreaks(QStringLiteral("a\nb\rc\r\nd\n\r")), "a\r\nb\r\nc\r\nd\r\n\r\n");
-    EXPECT_EQ(TrimText(QStringLiteral("\t \r\n body \x01")), "body");
-    EXPECT_EQ(TrimText(QStringLiteral(" \r\n")), "");
+    EXPECT_EQ(adjustLineBreaks(QStringLiteral("a\nb\rc\r\nd\n\r")), "a\r\nb\r\nc\r\nd\r\n\r\n");
+    EXPECT_EQ(trimText(QStringLiteral("\t \r\n body \x01")), "body");
+    EXPECT_EQ(trimText(QStringLiteral(" \r\n")), "");
 
-    EXPECT_EQ(SplitTextLines(QString()), QStringList());
-    EXPECT_EQ(SplitTextLines(QStringLiteral("\r\n")), QStringList({""}));
-    EXPECT_EQ(SplitTextLines(QStringLiteral("a\r\nb")), QStringList({"a", "b"}));
-    EXPECT_EQ(SplitTextLines(QStringLiteral("a\nb\r\n")), QStringList({"a", "b"}));
-    EXPECT_EQ(SplitTextLines(QStringLiteral("a\r\n\r\nb")), QStringList({"a", "", "b"}));
+    EXPECT_EQ(splitTextLines(QString()), QStringList());
+    EXPECT_EQ(splitTextLines(QStringLiteral("\r\n")), QStringList({""}));
+    EXPECT_EQ(splitTextLines(QStringLiteral("a\r\nb")), QStringList({"a", "b"}));
+    EXPECT_EQ(splitTextLines(QStringLiteral("a\nb\r\n")), QStringList({"a", "b"}));
+    EXPECT_EQ(splitTextLines(QStringLiteral("a\r\n\r\nb")), QStringList({"a", "", "b"}));
 }
