@@ -1,0 +1,1636 @@
+// The schema comparer's object model: statements, the object base with its cascade, the statement
+// store, the container, and the bases of the structure component and of the extractors.
+#include "src/common/dbcClasses.h"
+
+#include <QRegularExpression>
+
+#include "src/common/dbcMsg.h"
+#include "src/common/sql_text.h"
+
+namespace dravik {
+
+namespace {
+
+// Longest identifier the server accepts: 31 characters up to Firebird 3.0 and on InterBase,
+// 63 from Firebird 4.0.
+int maxIdentifierLength(TIBSQLServerVersionType v) {
+    return v == st_Firebird_40 ? 63 : 31;
+}
+
+// The owner name a statement of this object carries: the table of a column.
+QString ownNameOf(const TDbObj* obj) {
+    if (auto* fld = dynamic_cast<const TFldData*>(obj))
+        return fld->OwnName;
+    return {};
+}
+
+bool isComputedColumn(const TDbObj* obj) {
+    auto* fld = dynamic_cast<const TFldData*>(obj);
+    return fld && !fld->Body().isEmpty();
+}
+
+bool ownerIsTable(const TDbObj* obj) {
+    auto* fld = dynamic_cast<const TFldData*>(obj);
+    return fld && dynamic_cast<const TTblData*>(fld->OwnObj);
+}
+
+} // namespace
+
+// =============================================================================================
+// TStatement
+
+QString TStatement::Caption() const {
+    if (ObjType == dboField)
+        return OwnName + QStringLiteral(" (") + ObjName + QStringLiteral("): alter");
+    QString suffix;
+    switch (Operation) {
+    case odbCreate:
+        suffix = QStringLiteral(": create");
+        break;
+    case odbAlter:
+        suffix = QStringLiteral(": alter");
+        break;
+    case odbDrop:
+        suffix = QStringLiteral(": drop");
+        break;
+    case odbEmpty:
+        suffix = QStringLiteral(": empty body");
+        break;
+    case odbRestore:
+        suffix = QStringLiteral(": restore body");
+        break;
+    case odbEmptyCreate:
+        suffix = QStringLiteral(": create empty");
+        break;
+    case odbEmptyDrop:
+        suffix = QStringLiteral(": empty before drop");
+        break;
+    case odbDescription:
+        suffix = QStringLiteral(": description");
+        break;
+    case odbInsert:
+        suffix = QStringLiteral(": insert");
+        break;
+    case odbUpdate:
+        suffix = QStringLiteral(": update");
+        break;
+    case odbDelete:
+        suffix = QStringLiteral(": delete");
+        break;
+    case odbUnknown:
+    case odbSet:
+    case odbCommit:
+    case odbComment:
+        break;
+    }
+    const QString caption = ObjName + suffix;
+    if (caption.isEmpty() && !Text.isEmpty())
+        return Text.first();
+    return caption;
+}
+
+// =============================================================================================
+// TDbObj
+
+TDbObj::CascadeGuard::CascadeGuard(TDbObj* aObj, Kind aKind) : mObj(aObj), mKind(aKind) {
+    bool& flag = aKind == Create ? mObj->mInCreateCascade : mObj->mInDropCascade;
+    mEntered = !flag;
+    flag = true;
+}
+
+TDbObj::CascadeGuard::~CascadeGuard() {
+    if (mEntered)
+        (mKind == Create ? mObj->mInCreateCascade : mObj->mInDropCascade) = false;
+}
+
+TDbObj::TDbObj(TCustomObjs* aObjs) : fObjs(aObjs) {}
+
+TDbObj::~TDbObj() {
+    detachLinks();
+    if (fRefObj && fRefObj->fRefObj == this)
+        fRefObj->fRefObj = nullptr;
+}
+
+void TDbObj::detachLinks() {
+    // Links are symmetric: the object at the other end holds an entry about this one in its
+    // opposite list. Removing those keeps no entry pointing at a destroyed object.
+    auto removeEntriesTo = [this](TDependList& list) {
+        for (int i = list.count() - 1; i >= 0; --i)
+            if (list.object(i)->Obj == this)
+                list.take(i);
+    };
+    for (int i = 0; i < fUseOf.count(); ++i)
+        if (TDbObj* other = fUseOf.object(i)->Obj; other && other != this)
+            removeEntriesTo(other->fUseIn);
+    for (int i = 0; i < fUseIn.count(); ++i)
+        if (TDbObj* other = fUseIn.object(i)->Obj; other && other != this)
+            removeEntriesTo(other->fUseOf);
+    fUseOf.clear();
+    fUseIn.clear();
+}
+
+QString TDbObj::ClassName() const {
+    return QStringLiteral("TDbObj");
+}
+
+void TDbObj::setObjName(const QString& Value) {
+    if (DatabaseType() == dbMSSQL && fObjs &&
+        !fObjs->MSSQLServerOptions().MSSQLCompareOptions.CaseSensitiveIdentifiers)
+        fObjName = Value.toUpper();
+    else
+        fObjName = Value;
+}
+
+void TDbObj::setSchema(const QString& Value) {
+    if (DatabaseType() == dbMSSQL && fObjs &&
+        !fObjs->MSSQLServerOptions().MSSQLCompareOptions.CaseSensitiveIdentifiers)
+        fSchema = Value.toUpper();
+    else
+        fSchema = Value;
+}
+
+QString TDbObj::ShortObjName() const {
+    const QString prefix = db_prefix();
+    if (!prefix.isEmpty() && fObjName.startsWith(prefix, Qt::CaseSensitive))
+        return fObjName.mid(prefix.size());
+    return fObjName;
+}
+
+QString TDbObj::RefObjName() const {
+    QString r = ShortObjName();
+    if (fObjs && fObjs->LinkedObjs())
+        r = fObjs->LinkedObjs()->db_prefix() + r;
+    return r;
+}
+
+QString TDbObj::ObjFullName() const {
+    const TDatabaseType type = DatabaseType();
+    if (type == dbSybaseASA && (dynamic_cast<const TTblData*>(this) || dynamic_cast<const TPrcData*>(this) ||
+                                dynamic_cast<const TViwData*>(this))) {
+        if (!OwnUser.isEmpty())
+            return QuoteIdent(OwnUser) + QLatin1Char('.') + QuoteIdent(fObjName);
+        return QStringLiteral("DBA.") + QuoteIdent(fObjName);
+    }
+    if ((type == dbOracle || type == dbMSSQL || type == dbPostgreSQL || type == dbDB2) &&
+        !fSchema.isEmpty() && fObjType != dboField)
+        return QuoteIdent(fSchema) + QLatin1Char('.') + QuoteIdent(fObjName);
+    return QuoteIdent(fObjName);
+}
+
+void TDbObj::setBody(const QString& Value) {
+    fBody = trimText(adjustLineBreaks(Value));
+}
+
+void TDbObj::setDescription(const QString& Value) {
+    fDescription = trimText(adjustLineBreaks(Value));
+}
+
+TCustomSQLExec* TDbObj::SQLExec() const {
+    return fObjs ? fObjs->SQLExec() : nullptr;
+}
+
+TDatabaseType TDbObj::DatabaseType() const {
+    if (!fObjs)
+        return dbAbstract;
+    if (fObjs->GenTargetDef() && fObjs->LinkedObjs())
+        return fObjs->LinkedObjs()->DatabaseType();
+    return fObjs->DatabaseType();
+}
+
+const TIBServerOptions* TDbObj::IBserverOptions() const {
+    if (!fObjs)
+        return nullptr;
+    if (fObjs->GenTargetDef() && fObjs->LinkedObjs())
+        return &fObjs->LinkedObjs()->IBServerOptions();
+    return &fObjs->IBServerOptions();
+}
+
+TCmpObjSetType TDbObj::CompareObjects() const {
+    return fObjs ? fObjs->CompareObjects() : kAllCmpObjTypes;
+}
+
+TUpdateDescriptionType TDbObj::UpdateDescriptionMode() const {
+    if (DatabaseType() != dbInterBase)
+        return udDescribe;
+    const TIBServerOptions* options = IBserverOptions();
+    if (!options)
+        return udDescribe;
+    // Firebird 3.0 refuses "UPDATE RDB$..." on system tables and never knew DESCRIBE.
+    if (isFirebird30OrLater(options->SQLServerVersion))
+        return udComment;
+    return options->IBCompareOptions.UpdateDescriptionMode;
+}
+
+QString TDbObj::db_prefix() const {
+    return fObjs ? fObjs->db_prefix() : QString();
+}
+
+bool TDbObj::GetObjCreated() const {
+    return fObjCreated;
+}
+
+void TDbObj::WriteObjCreated(bool Value) {
+    fObjCreated = Value;
+    if (fRefObj)
+        fRefObj->fObjCreated = Value;
+}
+
+QString TDbObj::GetCaption() const {
+    const QString shortName = ShortObjName();
+    if (!shortName.isEmpty()) {
+        switch (DatabaseType()) {
+        case dbSybaseASA:
+            return OwnUser.isEmpty() ? shortName : OwnUser + QLatin1Char('.') + shortName;
+        case dbMSSQL:
+        case dbPostgreSQL:
+        case dbDB2:
+            return fObjType == dboField ? fObjName : ObjFullName();
+        default:
+            return shortName;
+        }
+    }
+    if (!SysName.isEmpty())
+        return SysName;
+    return Def();
+}
+
+int TDbObj::ReadImageIndex() const {
+    return fImageIndex;
+}
+
+QString TDbObj::ReadObjKeyDef() const {
+    switch (DatabaseType()) {
+    case dbMSSQL:
+    case dbPostgreSQL: {
+        QString key = fObjName;
+        if (auto* idx = dynamic_cast<const TIdxData*>(this))
+            key = idx->TblName + QLatin1Char('.') + key;
+        if (!fSchema.isEmpty())
+            key = fSchema + QLatin1Char('.') + key;
+        return key;
+    }
+    case dbSybaseASA:
+    case dbOracle:
+    case dbDB2:
+        return fSchema.isEmpty() ? fObjName : fSchema + QLatin1Char('.') + fObjName;
+    default:
+        break;
+    }
+    const QString prefix = db_prefix();
+    if (!prefix.isEmpty() && fObjName.startsWith(prefix, Qt::CaseSensitive))
+        // Keeps the prefix's last character (one more than ShortObjName).
+        return fObjName.mid(prefix.size() - 1);
+    return fObjName;
+}
+
+QString TDbObj::Def() const {
+    return {};
+}
+
+QString TDbObj::CompareDef() const {
+    if (DatabaseType() == dbPostgreSQL && fObjType == dboView) {
+        static const QRegularExpression blanks(QStringLiteral("[\\r\\n ]+"));
+        QString s = Def();
+        return s.replace(blanks, QStringLiteral(" "));
+    }
+    return Def();
+}
+
+void TDbObj::addStatement(const QString& aText, TStatType aTyp, const QString& aObjName, TDbObject aObjType,
+                          TDbOperation aOperation, const QString& aOwnName) {
+    if (TCustomSQLExec* exec = SQLExec())
+        exec->Add(aText, aTyp, aObjName, aObjType, aOperation, aOwnName);
+}
+
+void TDbObj::CreateDependDef() {
+    const CascadeGuard guard(this, CascadeGuard::Create);
+    if (!guard.entered())
+        return;
+    DoBeforeCreate();
+    if (DatabaseType() == dbPostgreSQL && SQLExec())
+        SQLExec()->setCurrentSchema(fSchema);
+    if (!ObjCreated()) {
+        if (dynamic_cast<TPrcData*>(this)) {
+            addStatement(CreateDef(), stProcedure, fObjName, dboProcedure, odbCreate);
+        } else if (auto* trg = dynamic_cast<TTrgData*>(this)) {
+            addStatement(CreateDef(), stTrigger, fObjName, dboTrigger, odbCreate);
+            trg->CreateBody = fBody;
+            for (TDependObj* e : fUseIn)
+                e->Active = false;
+        } else {
+            addStatement(CreateDef(), stStatement, ObjFullName(), fObjType, odbCreate, ownNameOf(this));
+            setObjCreated(true);
+        }
+        if (CompareObjects().contains(coDescription)) {
+            TCustomSQLExec* exec = SQLExec();
+            if (auto* fld = dynamic_cast<TFldData*>(this)) {
+                if (exec && !fld->Description().isEmpty())
+                    exec->AddDescription(fld);
+            } else if (auto* prc = dynamic_cast<TPrcData*>(this)) {
+                if (exec && !prc->Description().isEmpty())
+                    exec->AddDescription(prc);
+                for (const NamedList<TFldData>* list : {&prc->Params, &prc->Returns})
+                    for (TFldData* p : *list)
+                        if (exec && !p->Description().isEmpty())
+                            exec->AddDescription(p);
+            }
+        }
+        setObjCreated(true);
+    }
+    DoAfterCreate();
+}
+
+void TDbObj::DoBeforeCreate() {
+    auto* self = dynamic_cast<TFldData*>(this);
+    if (self)
+        for (TDependObj* e : fUseOf)
+            if (e->Obj && e->Obj->ObjName() == self->OwnName)
+                e->Active = false; // a column never waits for its own table
+    const bool isTable = dynamic_cast<TTblData*>(this) != nullptr;
+    for (int i = 0; i < fUseOf.count(); ++i) {
+        TDependObj* e = fUseOf.object(i);
+        TDbObj* o = e->Obj;
+        if (!e->Active || !o)
+            continue;
+        // Each entry is switched off before the cascade follows it, so a cycle of dependencies
+        // meets switched-off entries and ends.
+        if (auto* tbl = dynamic_cast<TTblData*>(o); tbl && e->ObjField.isEmpty()) {
+            e->Active = false;
+            if (self && !self->Body().isEmpty()) {
+                // A computed column needs its table, but not the table's other computed columns,
+                // unless it uses one of them itself.
+                const bool saved = tbl->SkipComputedDef();
+                tbl->setSkipComputedDef(true);
+                for (TDependObj* f : fUseOf)
+                    if (auto* used = dynamic_cast<TFldData*>(f->Obj);
+                        used && !used->Body().isEmpty() && used->OwnObj == o)
+                        tbl->setSkipComputedDef(false);
+                o->CreateDependDef();
+                tbl->setSkipComputedDef(saved);
+            } else if (!isTable || fObjName != o->ObjName()) {
+                o->CreateDependDef();
+            }
+            continue;
+        }
+        if (o->ObjCreated())
+            continue;
+        if (ownerIsTable(o)) {
+            e->Active = false;
+            if (!o->ObjCreated())
+                o->CreateDependDef();
+            continue;
+        }
+        if (dynamic_cast<TTrgData*>(this) && dynamic_cast<TViwData*>(o)) {
+            // The link stays on: the trigger's view may still have to be re-created later.
+            o->CreateDependDef();
+            if (o->ObjCreated())
+                continue;
+        }
+        if (auto* fld = dynamic_cast<TFldData*>(o); fld && isTable && fld->OwnName == fObjName) {
+            e->Active = false;
+            continue;
+        }
+        if (auto* prc = dynamic_cast<TPrcData*>(o)) {
+            TCustomObjs* target = fObjs ? fObjs->ObjsTarget() : nullptr;
+            if (!target || !target->Prc.find(prc->ObjName())) {
+                e->Active = false;
+                const TDatabaseType type = DatabaseType();
+                if (type == dbPostgreSQL || type == dbSybaseASE || (type == dbMSSQL && prc->ReturnsTable)) {
+                    prc->CreateDependDef();
+                } else {
+                    addStatement(prc->EmptyDef(), stProcedure, prc->ObjName(), dboProcedure, odbEmptyCreate);
+                    prc->setRestoreBody(true);
+                    prc->setObjCreated(true);
+                }
+            }
+            continue;
+        }
+        if (dynamic_cast<TViwData*>(o)) {
+            e->Active = false;
+            if (!(dynamic_cast<TViwData*>(this) && fObjName == o->ObjName()) && !o->ObjCreated())
+                o->CreateDependDef();
+        }
+    }
+}
+
+void TDbObj::DoAfterCreate() {
+    setObjCreated(true);
+}
+
+void TDbObj::DropDependDef() {
+    const CascadeGuard guard(this, CascadeGuard::Drop);
+    if (!guard.entered())
+        return;
+    if (!ObjCreated())
+        return;
+    // A table or generator the master also has is never dropped by a cascade: that would lose
+    // its rows or reset its counter.
+    if (fObjType == dboTable || fObjType == dboGenerator) {
+        if (TCustomObjs* master = fObjs ? fObjs->ObjsMaster() : nullptr) {
+            const QString key = ObjKeyDef();
+            if ((fObjType == dboTable && master->Tbl.find(key)) ||
+                (fObjType == dboGenerator && master->Gnr.find(key)))
+                return;
+        }
+    }
+    DoBeforeDrop();
+    if (ObjCreated()) {
+        if (auto* tbl = dynamic_cast<TTblData*>(this))
+            for (TFldData* f : tbl->Flds)
+                f->setObjCreated(false);
+        if (auto* viw = dynamic_cast<TViwData*>(this))
+            for (TFldData* f : viw->Flds)
+                f->setObjCreated(false);
+        QString dropName = fObjName;
+        if (dynamic_cast<TCtrData*>(this) && dropName.isEmpty())
+            dropName = SysName;
+        addStatement(DropDef(), stStatement, dropName, fObjType, odbDrop, ownNameOf(this));
+        setObjCreated(false);
+    }
+    DoAfterDrop();
+}
+
+void TDbObj::DoBeforeDrop() {
+    auto* self = dynamic_cast<TFldData*>(this);
+    const bool isView = dynamic_cast<TViwData*>(this) != nullptr;
+    auto* selfPrc = dynamic_cast<TPrcData*>(this);
+    const TDatabaseType type = DatabaseType();
+    for (int i = 0; i < fUseIn.count(); ++i) {
+        TDependObj* e = fUseIn.object(i);
+        TDbObj* o = e->Obj;
+        if (!o)
+            continue;
+        if (dynamic_cast<TViwData*>(o) && o->ObjCreated())
+            e->Active = true;
+        else if (!o->ObjCreated())
+            e->Active = false;
+        // A column never drops its own table or view (checked after the view rule, which would
+        // otherwise switch the entry on again for a view's own column).
+        if (self && e->ObjName() == self->OwnName)
+            e->Active = false;
+        if (!e->Active)
+            continue;
+        if (auto* prc = dynamic_cast<TPrcData*>(o)) {
+            e->Active = false;
+            if (type != dbSybaseASE && !prc->hasEmptyBody())
+                prc->AssignEmptyBody(true);
+            continue;
+        }
+        if (isView && isComputedColumn(o)) {
+            e->Active = false;
+            o->DropDependDef();
+            continue;
+        }
+        if (dynamic_cast<TViwData*>(o)) {
+            e->Active = false;
+            // A view already being dropped further up (views that use each other) is dropped by
+            // its own cascade; marking it dropped here would lose its DROP statement.
+            const bool dropping = o->mInDropCascade;
+            o->DropDependDef();
+            if (!dropping)
+                o->setObjCreated(false);
+            continue;
+        }
+        if (selfPrc && dynamic_cast<TFldData*>(o)) {
+            if (e->viwObj) {
+                e->Active = false;
+                e->viwObj->DropDependDef();
+                continue;
+            }
+        }
+        if (auto* trg = dynamic_cast<TTrgData*>(o)) {
+            e->Active = false;
+            if (type == dbPostgreSQL || type == dbSybaseASE) {
+                trg->DropDependDef();
+            } else if (!trg->hasEmptyBody()) {
+                trg->setBody(trg->EmptyBody());
+                addStatement(trg->AlterDef(), stTrigger, trg->ObjName(), dboTrigger, odbEmpty);
+            }
+            continue;
+        }
+        if (dynamic_cast<TGntData*>(o)) {
+            e->Active = false;
+            o->setObjCreated(false);
+        }
+    }
+    if (selfPrc) {
+        // An emptied routine no longer needs anything.
+        if (!selfPrc->hasEmptyBody()) {
+            setBody(selfPrc->EmptyBody());
+            for (TDependObj* e : fUseOf)
+                e->Active = false;
+        }
+        for (int i = 0; i < fUseIn.count(); ++i) {
+            TDependObj* e = fUseIn.object(i);
+            TDbObj* o = e->Obj;
+            if (!e->Active || !o || !o->ObjCreated())
+                continue;
+            e->Active = false;
+            if (dynamic_cast<TFldData*>(o)) {
+                if (e->viwObj)
+                    e->viwObj->DropDependDef();
+            } else {
+                o->DropDependDef();
+            }
+        }
+    }
+}
+
+void TDbObj::DoAfterDrop() {
+    setObjCreated(false);
+}
+
+QString TDbObj::CreateDef() const {
+    if (TCustomSQLExec* exec = SQLExec())
+        exec->setCurrentSchema(fSchema);
+    return CompExclude ? QString() : Def();
+}
+
+QString TDbObj::DropDef() const {
+    QString r = QStringLiteral("/* Drop: ") + fObjName + QStringLiteral(" (") + ClassName() +
+                QStringLiteral(") */") + kCRLF;
+    const QString n = QuoteIdent(fObjName);
+    switch (fObjType) {
+    case dboFunction:
+        r += QStringLiteral("DROP EXTERNAL FUNCTION ") + n;
+        break;
+    case dboException:
+        r += QStringLiteral("DROP EXCEPTION ") + n;
+        break;
+    case dboIndex:
+        r += QStringLiteral("DROP INDEX ") + n;
+        break;
+    case dboDomain:
+        r += QStringLiteral("DROP DOMAIN ") + n;
+        break;
+    case dboField:
+        r += QStringLiteral("ALTER TABLE ") + QuoteIdent(ownNameOf(this)) + QStringLiteral(" DROP ") + n;
+        break;
+    case dboCollation:
+        r += QStringLiteral("DROP COLLATION ") + n;
+        break;
+    case dboRule:
+        r += QStringLiteral("DROP RULE ") + n;
+        break;
+    case dboDefault:
+        r += QStringLiteral("DROP DEFAULT ") + n;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+QString TDbObj::AlterDef() const {
+    return QStringLiteral("/* Alter <...> */");
+}
+
+QString TDbObj::SourceDef() {
+    return fSourceDefinition.isEmpty() ? Def() : fSourceDefinition;
+}
+
+QString TDbObj::GenComment(const QString& aComment) const {
+    if (DatabaseType() == dbSybaseASA)
+        return QStringLiteral("% ") + aComment;
+    return QStringLiteral("/* ") + aComment + QStringLiteral(" */");
+}
+
+QString TDbObj::QuoteIdent(const QString& Ident) const {
+    if (!fObjs)
+        return Ident;
+    if (DatabaseType() == dbCustomOLEDB) {
+        switch (fObjs->IdentQuote()) {
+        case iqSingleQuote:
+            return QLatin1Char('\'') + Ident + QLatin1Char('\'');
+        case iqDoubleQuote:
+            return QLatin1Char('"') + Ident + QLatin1Char('"');
+        case iqBrackQuote:
+            return QLatin1Char('[') + Ident + QLatin1Char(']');
+        default:
+            return Ident;
+        }
+    }
+    const TIBServerOptions* options = IBserverOptions();
+    return QuoteIdentByServer(Ident, DatabaseType(), options->SQLServerVersion, options->SQLDialect);
+}
+
+QString TDbObj::DescriptionDef() const {
+    if (CompExclude || !CompareObjects().contains(coDescription))
+        return {};
+    // The other servers' description statements are not needed by this system.
+    if (DatabaseType() != dbInterBase)
+        return {};
+    const QString n = QuoteIdent(fObjName);
+    const QString d = QuoteStrByServer(fDescription, dbInterBase);
+    const QString s = QuoteStrByServer(fObjName, dbInterBase);
+
+    // A column or parameter needs an owner of the right kind.
+    const TFldData* fld = dynamic_cast<const TFldData*>(this);
+    enum class FieldOwner { None, TableOrView, Table, View, Procedure } owner = FieldOwner::None;
+    QString ownName;
+    if (fld) {
+        if (dynamic_cast<const TTblData*>(fld->OwnObj))
+            owner = FieldOwner::Table;
+        else if (dynamic_cast<const TViwData*>(fld->OwnObj))
+            owner = FieldOwner::View;
+        else if (dynamic_cast<const TPrcData*>(fld->OwnObj))
+            owner = FieldOwner::Procedure;
+        if (owner == FieldOwner::None)
+            return {};
+        ownName = fld->OwnName;
+    }
+    const QString ownerObjName = fld ? QuoteIdent(fld->OwnObj->ObjName()) : QString();
+
+    const auto* dmn = dynamic_cast<const TDmnData*>(this);
+    const auto* tbl = dynamic_cast<const TTblData*>(this);
+    const auto* prc = dynamic_cast<const TPrcData*>(this);
+    const auto* trg = dynamic_cast<const TTrgData*>(this);
+    const auto* exc = dynamic_cast<const TExcData*>(this);
+    const auto* idx = dynamic_cast<const TIdxData*>(this);
+    const auto* udf = dynamic_cast<const TUdfData*>(this);
+    const auto* viw = dynamic_cast<const TViwData*>(this);
+    const auto* gnr = dynamic_cast<const TGnrData*>(this);
+    const auto* rol = dynamic_cast<const TRolData*>(this);
+    const auto* clt = dynamic_cast<const TCltData*>(this);
+
+    QString text;
+    switch (UpdateDescriptionMode()) {
+    case udSysTables: {
+        auto update = [&](const char* table, const char* where) {
+            return QStringLiteral("UPDATE ") + QLatin1String(table) +
+                   QStringLiteral(" SET RDB$DESCRIPTION = ") + kCRLF + d + kCRLF + QStringLiteral("WHERE ") +
+                   QLatin1String(where) + QStringLiteral(" = ") + s;
+        };
+        if (dmn)
+            text = update("RDB$FIELDS", "RDB$FIELD_NAME");
+        else if (tbl)
+            text = update("RDB$RELATIONS", "RDB$RELATION_NAME");
+        else if (prc)
+            text = update("RDB$PROCEDURES", "RDB$PROCEDURE_NAME");
+        else if (trg)
+            text = update("RDB$TRIGGERS", "RDB$TRIGGER_NAME");
+        else if (exc)
+            text = update("RDB$EXCEPTIONS", "RDB$EXCEPTION_NAME");
+        else if (idx)
+            text = update("RDB$INDICES", "RDB$INDEX_NAME");
+        else if (udf)
+            text = update("RDB$FUNCTIONS", "RDB$FUNCTION_NAME");
+        else if (viw)
+            text = update("RDB$RELATIONS", "RDB$RELATION_NAME");
+        else if (gnr)
+            text = update("RDB$GENERATORS", "RDB$GENERATOR_NAME");
+        else if (rol)
+            text = update("RDB$ROLES", "RDB$ROLE_NAME");
+        else if (fld && owner == FieldOwner::Procedure)
+            text = QStringLiteral("UPDATE RDB$PROCEDURE_PARAMETERS SET RDB$DESCRIPTION = ") + kCRLF + d +
+                   kCRLF + QStringLiteral("WHERE RDB$PROCEDURE_NAME = ") +
+                   QuoteStrByServer(ownName, dbInterBase) + QStringLiteral(" AND RDB$PARAMETER_NAME = ") + s;
+        else if (fld)
+            text = QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$DESCRIPTION = ") + kCRLF + d + kCRLF +
+                   QStringLiteral("WHERE RDB$RELATION_NAME = ") + QuoteStrByServer(ownName, dbInterBase) +
+                   QStringLiteral(" AND RDB$FIELD_NAME = ") + s;
+        else
+            text = GenComment(fDescription);
+        break;
+    }
+    case udDescribe: {
+        auto describe = [&](const char* kind) {
+            return QStringLiteral("DESCRIBE ") + QLatin1String(kind) + n + kCRLF + d;
+        };
+        const QString o = QuoteIdent(ownName);
+        if (dmn)
+            text = describe("DOMAIN ");
+        else if (tbl)
+            text = describe("TABLE ");
+        else if (prc)
+            text = describe("PROCEDURE ");
+        else if (trg)
+            text = describe("TRIGGER ");
+        else if (exc)
+            text = describe("EXCEPTION ");
+        else if (idx)
+            text = describe("INDEX ");
+        else if (udf)
+            text = describe("FUNCTION ");
+        else if (viw)
+            text = describe("VIEW ");
+        else if (gnr)
+            text = describe("GENERATOR ");
+        else if (rol)
+            text = describe("ROLE ");
+        else if (fld && owner == FieldOwner::Table)
+            text = QStringLiteral("DESCRIBE FIELD ") + n + QStringLiteral(" TABLE ") + o + kCRLF + d;
+        else if (fld && owner == FieldOwner::View)
+            text = QStringLiteral("DESCRIBE FIELD ") + n + QStringLiteral(" VIEW ") + o + kCRLF + d;
+        else if (fld && owner == FieldOwner::Procedure)
+            text = QStringLiteral("DESCRIBE PARAMETER ") + n + QStringLiteral(" PROCEDURE ") + o + kCRLF + d;
+        break;
+    }
+    case udComment: {
+        auto comment = [&](const char* kind) {
+            return QStringLiteral("COMMENT ON ") + QLatin1String(kind) + n + QStringLiteral(" IS") + kCRLF +
+                   d;
+        };
+        if (dmn)
+            text = comment("DOMAIN ");
+        else if (tbl)
+            text = comment("TABLE ");
+        else if (viw)
+            text = comment("VIEW ");
+        else if (prc)
+            text = comment(prc->Func ? "FUNCTION " : "PROCEDURE ");
+        else if (trg)
+            text = comment("TRIGGER ");
+        else if (udf)
+            text = comment("EXTERNAL FUNCTION ");
+        else if (exc)
+            text = comment("EXCEPTION ");
+        else if (gnr)
+            text = comment("GENERATOR ");
+        else if (idx)
+            text = comment("INDEX ");
+        else if (rol)
+            text = comment("ROLE ");
+        else if (clt)
+            text = comment("COLLATION ");
+        else if (fld && owner == FieldOwner::Procedure)
+            text = QStringLiteral("COMMENT ON PARAMETER ") + ownerObjName + QLatin1Char('.') + n +
+                   QStringLiteral(" IS") + kCRLF + d;
+        else if (fld)
+            text = QStringLiteral("COMMENT ON COLUMN ") + ownerObjName + QLatin1Char('.') + n +
+                   QStringLiteral(" IS") + kCRLF + d;
+        break;
+    }
+    }
+
+    const TIBServerOptions* options = IBserverOptions();
+    if (options && options->SQLServerVersion == st_InterBase_2020) {
+        auto alter = [&](const char* kind) {
+            return QStringLiteral("ALTER DESCRIPTION FOR ") + QLatin1String(kind) + n +
+                   QStringLiteral(" SET") + kCRLF + d;
+        };
+        if (dmn)
+            text = alter("DOMAIN ");
+        else if (tbl)
+            text = alter("TABLE ");
+        else if (viw)
+            text = alter("VIEW ");
+        else if (prc)
+            text = alter("PROCEDURE ");
+        else if (trg)
+            text = alter("TRIGGER ");
+        else if (udf)
+            text = alter("EXTERNAL FUNCTION ");
+        else if (exc)
+            text = alter("EXCEPTION ");
+        else if (gnr)
+            text = alter("GENERATOR ");
+        else if (idx)
+            text = alter("INDEX ");
+        else if (rol)
+            text = alter("ROLE ");
+        else if (clt)
+            text = QStringLiteral("ALTER DESCRIPTION FOR COLLATION ") + n + QStringLiteral(" IS") + kCRLF + d;
+        else if (fld && owner == FieldOwner::Procedure)
+            text = QStringLiteral("ALTER DESCRIPTION FOR PARAMETER ") + ownerObjName + QLatin1Char('.') + n +
+                   QStringLiteral(" SET") + kCRLF + d;
+        else if (fld)
+            text = QStringLiteral("ALTER DESCRIPTION FOR COLUMN ") + ownerObjName + QLatin1Char('.') + n +
+                   QStringLiteral(" SET") + kCRLF + d;
+    }
+    return text;
+}
+
+bool TDbObj::UseInActive() const {
+    for (const TDependObj* e : fUseIn)
+        if (e->Active && e->Obj && e->Obj->ObjCreated() && e->Obj != this)
+            return true;
+    return false;
+}
+
+bool TDbObj::UseOfActive() const {
+    for (const TDependObj* e : fUseOf)
+        if (e->Active && e->Obj && !e->Obj->ObjCreated() && e->Obj != this)
+            return true;
+    return false;
+}
+
+// =============================================================================================
+// TDependObj
+
+TDependObj::TDependObj(TCustomObjs* aObjs) : TDbObj(aObjs) {
+    setObjType(dboDepend);
+}
+
+QString TDependObj::GetCaption() const {
+    if (!ObjField.isEmpty())
+        return ObjName() + QStringLiteral(" (field: ") + ObjField + QLatin1Char(')');
+    if (Computed)
+        return QStringLiteral("(+/-) ") + ObjName();
+    if (Obj)
+        return Obj->Caption();
+    return ObjName();
+}
+
+// =============================================================================================
+// TCustomSQLExec
+
+TCustomSQLExec::TCustomSQLExec(QObject* aOwner) : QObject(aOwner) {}
+
+TCustomSQLExec::~TCustomSQLExec() {
+    StatSeq.clear();
+}
+
+void TCustomSQLExec::SetStatement(int Index, std::unique_ptr<TStatement> Value) {
+    StatSeq.at(size_t(Index)) = std::move(Value);
+}
+
+int TCustomSQLExec::IndexOf(const TStatement* st) const {
+    for (size_t i = 0; i < StatSeq.size(); ++i)
+        if (StatSeq[i].get() == st)
+            return int(i);
+    return -1;
+}
+
+void TCustomSQLExec::SelectAll(bool aSelect) {
+    for (auto& st : StatSeq)
+        st->Select = aSelect;
+}
+
+void TCustomSQLExec::DoLogNextLine(const QString& aText) {
+    if (OnLogNextLine)
+        OnLogNextLine(this, aText);
+}
+
+void TCustomSQLExec::DoProgressUpdate(int Value, int MaxValue) {
+    if (OnProgressUpdate)
+        OnProgressUpdate(this, Value, MaxValue);
+}
+
+void TCustomSQLExec::DoErrorMessage(const QString& aText) {
+    if (OnErrorMessage)
+        OnErrorMessage(this, aText);
+    else
+        ShowDbcMessage(aText);
+    ++fErrors;
+}
+
+void TCustomSQLExec::DoStatementAdd(TStatement* st, bool& Accept) {
+    if (OnStatementAdd)
+        OnStatementAdd(st, Accept);
+}
+
+void TCustomSQLExec::DoBeforeStatementExecute(int Index) {
+    if (OnBeforeStatementExecute)
+        OnBeforeStatementExecute(this, Index);
+}
+
+void TCustomSQLExec::DoAfterStatementExecute(int Index) {
+    if (OnAfterStatementExecute)
+        OnAfterStatementExecute(this, Index);
+}
+
+std::unique_ptr<TStatement> TCustomSQLExec::CreateStatement() {
+    std::unique_ptr<TStatement> st;
+    if (OnStatementCreate)
+        OnStatementCreate(this, st);
+    if (!st)
+        st = std::make_unique<TStatement>(this);
+    return st;
+}
+
+TStatement* TCustomSQLExec::Add(const QString& aText, TStatType aTyp, const QString& aObjName,
+                                TDbObject aObjType, TDbOperation aOperation, const QString& aOwnName,
+                                const QString& aTerm) {
+    if (aText.isEmpty() && aTyp != stComment)
+        return nullptr;
+    std::unique_ptr<TStatement> st = CreateStatement();
+    st->Text = splitTextLines(aText);
+    st->Typ = aTyp;
+    st->ObjName = aObjName;
+    st->OwnName = aOwnName;
+    st->ObjType = aObjType;
+    st->Operation = aOperation;
+    st->Len = int(st->Text.size());
+    if (!aTerm.isEmpty())
+        st->Term = aTerm;
+    else if (aTyp != stComment)
+        st->Term = DefaultTermString(fDatabaseType);
+    bool accept = true;
+    DoStatementAdd(st.get(), accept);
+    if (!accept)
+        return nullptr;
+    Line += st->Len + 1;
+    switch (aTyp) {
+    case stStatement:
+    case stProcedure:
+    case stTrigger:
+    case stDescription:
+    case stInsert:
+    case stUpdate:
+    case stDelete:
+        fIsUpdate = true;
+        break;
+    default:
+        break;
+    }
+    StatSeq.push_back(std::move(st));
+    return StatSeq.back().get();
+}
+
+void TCustomSQLExec::Clear() {
+    StatSeq.clear();
+    Line = 0;
+    fIsUpdate = false;
+}
+
+void TCustomSQLExec::Delete(int Index) {
+    if (Index >= 0 && Index < StatementsCount())
+        StatSeq.erase(StatSeq.begin() + Index);
+}
+
+TStatement* TCustomSQLExec::AddDescription(const TDbObj* dbObj) {
+    if (!dbObj)
+        return nullptr;
+    QString ownName;
+    if (dbObj->ObjType() == dboField || dbObj->ObjType() == dboParam) {
+        auto* fld = dynamic_cast<const TFldData*>(dbObj);
+        if (fld && (dynamic_cast<const TTblData*>(fld->OwnObj) ||
+                    dynamic_cast<const TViwData*>(fld->OwnObj) || dynamic_cast<const TPrcData*>(fld->OwnObj)))
+            ownName = fld->OwnObj->ObjName();
+    }
+    TStatement* st = Add(dbObj->DescriptionDef(), stDescription, dbObj->ObjName(), dbObj->ObjType(),
+                         odbDescription, ownName);
+    if (st)
+        st->Description = dbObj->Description();
+    return st;
+}
+
+bool TCustomSQLExec::ExecuteScript() {
+    fErrors = 0;
+    return true;
+}
+
+void TCustomSQLExec::DoMsgErr(const QString& aText, const TDbObj* aObj) {
+    DoErrorMessage(aText);
+    fMsgMngr.AddMsg(aText, mt_Err, aObj);
+}
+
+void TCustomSQLExec::DoMsgWrn(const QString& aText, const TDbObj* aObj) {
+    DoLogNextLine(QStringLiteral("Warning: ") + aText);
+    fMsgMngr.AddMsg(aText, mt_Wrn, aObj);
+}
+
+// =============================================================================================
+// TCustomObjs
+
+TCustomObjs::TCustomObjs() {
+    fConnectionOptions.UserName = QStringLiteral("SYSDBA");
+    fConnectionOptions.Password = defaultAdminPassword();
+    fTermString = QStringLiteral(";");
+}
+
+TCustomObjs::~TCustomObjs() {
+    fTermString.clear();
+    fConnectionOptions.UserName.clear();
+    fConnectionOptions.Password.clear();
+    // Released here, while the options and lists every object may look at still exist.
+    TCustomObjs::Clear();
+}
+
+void TCustomObjs::WriteDatabaseType(TDatabaseType Value) {
+    fDatabaseType = Value;
+    const Qt::CaseSensitivity cs = (Value == dbSybaseASA || Value == dbMSSQL || Value == dbSybaseASE)
+                                       ? Qt::CaseInsensitive
+                                       : Qt::CaseSensitive;
+    for (KindListBase* list : std::initializer_list<KindListBase*>{
+             &Dmn, &Udf, &Trg, &Prc, &Tbl, &Exc, &Gnr, &Idx, &Ctr, &Prk, &Frk, &Unq,
+             &Chk, &Ref, &Cdf, &Viw, &Rol, &Gnt, &Rul, &Def, &Pkg, &Pbl, &Clt})
+        list->setCaseSensitivity(cs);
+}
+
+QString TCustomObjs::db_prefix() const {
+    return fDBStructure ? fDBStructure->db_prefix() : QString();
+}
+
+TCustomObjs* TCustomObjs::ObjsMaster() const {
+    return fCompareRole == crMasterRole ? const_cast<TCustomObjs*>(this) : LinkedObjs();
+}
+
+TCustomObjs* TCustomObjs::ObjsTarget() const {
+    return fCompareRole == crTargetRole ? const_cast<TCustomObjs*>(this) : LinkedObjs();
+}
+
+QString TCustomObjs::DefinedSQLVersion() const {
+    int version = -1;
+    switch (fDatabaseType) {
+    case dbInterBase:
+        version = fIBServerOptions.SQLServerVersion;
+        break;
+    case dbMSSQL:
+        version = fMSSQLServerOptions.SQLServerVersion;
+        break;
+    case dbMySQL:
+        version = fMySQLServerOptions.SQLServerVersion;
+        break;
+    case dbSybaseASA:
+        version = fASAServerOptions.SQLServerVersion;
+        break;
+    case dbSybaseASE:
+        version = fASEServerOptions.SQLServerVersion;
+        break;
+    case dbOracle:
+        version = fOracleServerOptions.SQLServerVersion;
+        break;
+    case dbPostgreSQL:
+        version = fPGSQLServerOptions.SQLServerVersion;
+        break;
+    case dbDB2:
+        version = fDB2ServerOptions.SQLServerVersion;
+        break;
+    default:
+        return {};
+    }
+    const QString name = ServerVersionName(fDatabaseType, version);
+    return name.isEmpty() ? QString() : QStringLiteral("Server Version (user defined): ") + name;
+}
+
+QString TCustomObjs::DbConnectStr() const {
+    return fDatabaseType == dbInterBase ? fIBServerOptions.ConnectDatabaseDef(fConnectionOptions) : QString();
+}
+
+int TCustomObjs::ODSMajorVersionOfTarget() const {
+    if (fCompareRole == crTargetRole)
+        return fIBServerOptions.IBDatabaseOptions.ODSMajorVersion;
+    if (const TCustomObjs* linked = LinkedObjs(); linked && linked->CompareRole() == crTargetRole)
+        return linked->IBServerOptions().IBDatabaseOptions.ODSMajorVersion;
+    return 0;
+}
+
+void TCustomObjs::Clear() {
+    for (KindListBase* list : std::initializer_list<KindListBase*>{
+             &Sch, &Dmn, &Udf, &Trg, &Prc, &Tbl, &Exc, &Gnr, &Idx, &Viw, &Rol, &Gnt, &Ctr, &Prk,
+             &Frk, &Unq, &Chk, &Ref, &Cdf, &Rul, &Def, &Pkg, &Pbl, &Opr, &Opc, &Cnv, &Evt, &Clt})
+        list->clear();
+    MetaData.clear();
+    fIBServerOptions.IBDatabaseOptions.Clear();
+    fMSSQLServerOptions.MSSQLDatabaseOptions.Clear();
+    fASAServerOptions.ASADatabaseOptions.Clear();
+    fTermString = QStringLiteral(";");
+    ExtractFrom = efUnknown;
+    CurrentSchema.clear();
+    CurrentSchemaPath.clear();
+    DBDescription.clear();
+}
+
+KindListBase* TCustomObjs::listFor(const TDbObj* aObj) {
+    // Tested in this order: a class derived from a listed one files with it.
+    if (dynamic_cast<const TUdfData*>(aObj))
+        return &Udf;
+    if (dynamic_cast<const TDmnData*>(aObj))
+        return &Dmn;
+    if (dynamic_cast<const TTblData*>(aObj))
+        return &Tbl;
+    if (dynamic_cast<const TViwData*>(aObj))
+        return &Viw;
+    if (dynamic_cast<const TPrcData*>(aObj))
+        return &Prc;
+    if (dynamic_cast<const TTrgData*>(aObj))
+        return &Trg;
+    if (dynamic_cast<const TIdxData*>(aObj))
+        return &Idx;
+    if (dynamic_cast<const TGnrData*>(aObj))
+        return &Gnr;
+    if (dynamic_cast<const TCtrData*>(aObj))
+        return &Ctr;
+    if (dynamic_cast<const TExcData*>(aObj))
+        return &Exc;
+    if (dynamic_cast<const TGntData*>(aObj))
+        return &Gnt;
+    if (dynamic_cast<const TDefData*>(aObj))
+        return &Def;
+    if (dynamic_cast<const TRulData*>(aObj))
+        return &Rul;
+    if (dynamic_cast<const TPkgData*>(aObj))
+        return &Pkg;
+    if (dynamic_cast<const TRolData*>(aObj))
+        return &Rol;
+    if (dynamic_cast<const TPblData*>(aObj))
+        return &Pbl;
+    if (dynamic_cast<const TSchData*>(aObj))
+        return &Sch;
+    if (dynamic_cast<const TOprData*>(aObj))
+        return &Opr;
+    if (dynamic_cast<const TOpcData*>(aObj))
+        return &Opc;
+    if (dynamic_cast<const TCnvData*>(aObj))
+        return &Cnv;
+    if (dynamic_cast<const TEvtData*>(aObj))
+        return &Evt;
+    if (dynamic_cast<const TCltData*>(aObj))
+        return &Clt;
+    return nullptr;
+}
+
+bool TCustomObjs::IsObjAccepted(TDbObj* aObj) {
+    if (!aObj)
+        return false;
+    bool accept = true;
+    if (fDBStructure)
+        if (TCustomExtract* extractor = fDBStructure->Extractor())
+            accept = extractor->AcceptObjName(aObj->ObjName(), aObj->ObjType());
+    if (OnAccept_Obj)
+        OnAccept_Obj(this, aObj, accept);
+    return accept;
+}
+
+void TCustomObjs::doWarning(const QString& aText, const TDbObj* aObj) {
+    DoLogNextLine(QStringLiteral("Warning: ") + aText);
+    if (fDBStructure)
+        if (TCustomExtract* extractor = fDBStructure->Extractor())
+            extractor->MsgManager().AddObjMsg(aText, aObj, 0, 0, mt_Wrn);
+}
+
+TDbObj* TCustomObjs::AddObj(std::unique_ptr<TDbObj>& aObj, bool FreeNotAdded) {
+    if (!aObj)
+        return nullptr;
+    auto refuse = [&]() -> TDbObj* {
+        if (FreeNotAdded)
+            aObj.reset();
+        return nullptr;
+    };
+    if (!IsObjAccepted(aObj.get()))
+        return refuse();
+    if (fDatabaseType == dbInterBase && fIBServerOptions.IBCompareOptions.IgnoreIBEObjects &&
+        aObj->ObjName().startsWith(QLatin1String("IBE$"), Qt::CaseSensitive))
+        return refuse();
+    KindListBase* list = listFor(aObj.get());
+    if (!list) {
+        const QString text =
+            QStringLiteral("Unknown DbObject to add (") + aObj->ClassName() + QLatin1Char(')');
+        if (fDBStructure)
+            if (TCustomExtract* extractor = fDBStructure->Extractor())
+                extractor->DoErrorMessage(text);
+        return refuse();
+    }
+    const QString key = aObj->ObjKeyDef();
+    if (fDatabaseType == dbInterBase) {
+        const int limit = maxIdentifierLength(fIBServerOptions.SQLServerVersion);
+        if (aObj->ObjName().size() > limit)
+            doWarning(aObj->ClassName() + QStringLiteral(" name longer than ") + QString::number(limit) +
+                          QStringLiteral(" characters, which the server refuses: ") + aObj->ObjName(),
+                      aObj.get());
+    }
+    TDbObj* raw = aObj.get();
+    if (!list->add(key, aObj)) {
+        doWarning(QStringLiteral("Duplicate ") + raw->ClassName() +
+                      QStringLiteral(" not added, the first one is kept: ") +
+                      (key.isEmpty() ? raw->Caption() : key),
+                  list->objectAt(list->indexOf(key)));
+        return refuse();
+    }
+    return raw;
+}
+
+void TCustomObjs::addDependPair(TDbObj* d1Obj, TDbObj* d2Obj, int aPosX, int aPosY) {
+    auto of = std::make_unique<TDependObj>(this);
+    of->setObjType(d2Obj->ObjType());
+    of->setObjName(d2Obj->ObjName());
+    of->Obj = d2Obj;
+    of->PosX = aPosX;
+    of->PosY = aPosY;
+    d1Obj->fUseOf.add(d2Obj->ObjName(), std::move(of));
+
+    auto in = std::make_unique<TDependObj>(this);
+    in->setObjType(d1Obj->ObjType());
+    in->setObjName(d1Obj->ObjName());
+    in->Obj = d1Obj;
+    in->PosX = aPosX;
+    in->PosY = aPosY;
+    d2Obj->fUseIn.add(d1Obj->ObjName(), std::move(in));
+}
+
+void TCustomObjs::LinkDepend(TDbObj* d1Obj, TDbObj* d2Obj, const QString& FldName, int aPosX, int aPosY) {
+    if (!d1Obj || !d2Obj)
+        return;
+    QString field = FldName;
+    if (!field.isEmpty()) {
+        if (auto* tbl = dynamic_cast<TTblData*>(d2Obj)) {
+            if (TFldData* col = tbl->Flds.find(field)) {
+                d2Obj = col;
+                field.clear();
+            }
+        } else if (auto* viw = dynamic_cast<TViwData*>(d2Obj)) {
+            if (TFldData* col = viw->Flds.find(field)) {
+                d2Obj = col;
+                field.clear();
+            }
+        } else if (auto* tbl1 = dynamic_cast<TTblData*>(d1Obj);
+                   tbl1 && (dynamic_cast<TCtrData*>(d2Obj) || dynamic_cast<TDmnData*>(d2Obj))) {
+            LinkDepend(d1Obj, d2Obj, QString(), aPosX, aPosY);
+            if (TFldData* col = tbl1->Flds.find(field)) {
+                d1Obj = col;
+                field.clear();
+            }
+        } else if (dynamic_cast<TPrcData*>(d2Obj)) {
+            field.clear();
+        }
+        if (!field.isEmpty()) {
+            DoLogNextLine(QStringLiteral("Warning: ") + d1Obj->ObjName() +
+                          QStringLiteral(" uses a missing column: ") + d2Obj->ObjName() + QLatin1Char('.') +
+                          field);
+            return;
+        }
+    }
+    for (const TDependObj* e : d1Obj->fUseOf)
+        if (e->Obj == d2Obj && e->ObjField.isEmpty())
+            return;
+    addDependPair(d1Obj, d2Obj, aPosX, aPosY);
+}
+
+void TCustomObjs::RemoveDepend(const TDbObj* aObj) {
+    if (!aObj)
+        return;
+    auto removeFrom = [aObj](TDbObj* obj) {
+        for (TDependList* list : {&obj->fUseOf, &obj->fUseIn})
+            for (int i = list->count() - 1; i >= 0; --i)
+                if (list->object(i)->Obj == aObj)
+                    list->take(i);
+    };
+    for (TDmnData* o : Dmn)
+        removeFrom(o);
+    for (TUdfData* o : Udf)
+        removeFrom(o);
+    for (TViwData* o : Viw)
+        removeFrom(o);
+    for (TTblData* o : Tbl) {
+        removeFrom(o);
+        for (TFldData* f : o->Flds)
+            removeFrom(f);
+    }
+    for (TPrcData* o : Prc)
+        removeFrom(o);
+    for (TTrgData* o : Trg)
+        removeFrom(o);
+    for (TCtrData* o : Ctr)
+        removeFrom(o);
+    for (TExcData* o : Exc)
+        removeFrom(o);
+    for (TGnrData* o : Gnr)
+        removeFrom(o);
+    for (TIdxData* o : Idx)
+        removeFrom(o);
+}
+
+TGntData* TCustomObjs::AddGrant(std::unique_ptr<TGntData>& gntData) {
+    if (!gntData)
+        return nullptr;
+    for (TGntData* g : Gnt) {
+        if (g->GntObjName != gntData->GntObjName || g->User != gntData->User || g->Option != gntData->Option)
+            continue;
+        if (g->Flds.isEmpty() && gntData->Flds.isEmpty()) {
+            g->Privilege |= gntData->Privilege;
+            return nullptr;
+        }
+        if (g->Privilege == gntData->Privilege && !g->Flds.isEmpty() && !gntData->Flds.isEmpty()) {
+            for (const QString& f : gntData->Flds)
+                if (!g->Flds.contains(f))
+                    g->Flds << f;
+            return nullptr;
+        }
+    }
+    TGntData* raw = gntData.get();
+    std::unique_ptr<TDbObj> obj(gntData.release());
+    if (!Gnt.add(raw->ObjKeyDef(), obj)) {
+        gntData.reset(static_cast<TGntData*>(obj.release()));
+        return nullptr;
+    }
+    return raw;
+}
+
+void TCustomObjs::SortGrants() {
+    Gnt.setSorted(false);
+    for (int i = 0; i < Gnt.count(); ++i)
+        Gnt.setKey(i, Gnt.object(i)->ObjKeyDef());
+    Gnt.setSorted(true);
+}
+
+void TCustomObjs::DoLogNextLine(const QString& aText) {
+    if (OnLogNextLine) {
+        OnLogNextLine(this, aText);
+        return;
+    }
+    if (fDBStructure)
+        if (TCustomExtract* extractor = fDBStructure->Extractor(); extractor && extractor->OnLogNextLine()) {
+            extractor->OnLogNextLine()(this, aText);
+            return;
+        }
+    if (TCustomSQLExec* exec = SQLExec(); exec && exec->OnLogNextLine)
+        exec->OnLogNextLine(this, aText);
+}
+
+// =============================================================================================
+// TCustomDBStructure
+
+TCustomDBStructure::TCustomDBStructure(QObject* aOwner) : QObject(aOwner) {}
+
+TCustomDBStructure::~TCustomDBStructure() {
+    if (TCustomExtract* extractor = fExtractor.data())
+        extractor->unbindStructure();
+}
+
+TDatabaseType TCustomDBStructure::DatabaseType() const {
+    return fObjs ? fObjs->DatabaseType() : dbAbstract;
+}
+
+void TCustomDBStructure::setDatabaseType(TDatabaseType Value) {
+    if (fObjs)
+        fObjs->setDatabaseType(Value);
+}
+
+TIBServerOptions* TCustomDBStructure::IBServerOptions() const {
+    return fObjs ? &fObjs->IBServerOptions() : nullptr;
+}
+void TCustomDBStructure::setIBServerOptions(const TIBServerOptions& Value) {
+    if (fObjs)
+        fObjs->IBServerOptions().Assign(Value);
+}
+TASAServerOptions* TCustomDBStructure::ASAServerOptions() const {
+    return fObjs ? &fObjs->ASAServerOptions() : nullptr;
+}
+void TCustomDBStructure::setASAServerOptions(const TASAServerOptions& Value) {
+    if (fObjs)
+        fObjs->ASAServerOptions().Assign(Value);
+}
+TASEServerOptions* TCustomDBStructure::ASEServerOptions() const {
+    return fObjs ? &fObjs->ASEServerOptions() : nullptr;
+}
+void TCustomDBStructure::setASEServerOptions(const TASEServerOptions& Value) {
+    if (fObjs)
+        fObjs->ASEServerOptions().Assign(Value);
+}
+TMySQLServerOptions* TCustomDBStructure::MySQLServerOptions() const {
+    return fObjs ? &fObjs->MySQLServerOptions() : nullptr;
+}
+void TCustomDBStructure::setMySQLServerOptions(const TMySQLServerOptions& Value) {
+    if (fObjs)
+        fObjs->MySQLServerOptions().Assign(Value);
+}
+TMSSQLServerOptions* TCustomDBStructure::MSSQLServerOptions() const {
+    return fObjs ? &fObjs->MSSQLServerOptions() : nullptr;
+}
+void TCustomDBStructure::setMSSQLServerOptions(const TMSSQLServerOptions& Value) {
+    if (fObjs)
+        fObjs->MSSQLServerOptions().Assign(Value);
+}
+TOracleServerOptions* TCustomDBStructure::OracleServerOptions() const {
+    return fObjs ? &fObjs->OracleServerOptions() : nullptr;
+}
+void TCustomDBStructure::setOracleServerOptions(const TOracleServerOptions& Value) {
+    if (fObjs)
+        fObjs->OracleServerOptions().Assign(Value);
+}
+TDB2ServerOptions* TCustomDBStructure::DB2ServerOptions() const {
+    return fObjs ? &fObjs->DB2ServerOptions() : nullptr;
+}
+void TCustomDBStructure::setDB2ServerOptions(const TDB2ServerOptions& Value) {
+    if (fObjs)
+        fObjs->DB2ServerOptions().Assign(Value);
+}
+TPGSQLServerOptions* TCustomDBStructure::PGSQLServerOptions() const {
+    return fObjs ? &fObjs->PGSQLServerOptions() : nullptr;
+}
+void TCustomDBStructure::setPGSQLServerOptions(const TPGSQLServerOptions& Value) {
+    if (fObjs)
+        fObjs->PGSQLServerOptions().Assign(Value);
+}
+
+void TCustomDBStructure::Clear() {
+    if (fObjs)
+        fObjs->Clear();
+    fdb_prefix.clear();
+}
+
+// =============================================================================================
+// TCustomExtract
+
+TCustomExtract::TCustomExtract(QObject* aOwner) : QObject(aOwner) {}
+
+TCustomExtract::~TCustomExtract() {
+    unbindStructure();
+}
+
+void TCustomExtract::unbindStructure() {
+    TCustomDBStructure* structure = fStructure.data();
+    if (structure && structure->fExtractor.data() == this) {
+        structure->fExtractor = nullptr;
+        if (structure->Objs())
+            structure->Objs()->OnAccept_Obj = nullptr;
+    }
+    fStructure = nullptr;
+}
+
+namespace {
+
+// The text of a mask list with the blanks around the whole list removed, read back as lines.
+QStringList trimmedLines(const QStringList& lines) {
+    QString text = lines.join(QStringLiteral("\r\n"));
+    if (!lines.isEmpty())
+        text += QStringLiteral("\r\n");
+    return splitTextLines(trimText(text));
+}
+
+} // namespace
+
+void TCustomExtract::setIncludeObjsNames(const QStringList& Value) {
+    fInclObjsNames = trimmedLines(Value);
+}
+
+void TCustomExtract::setExcludeObjsNames(const QStringList& Value) {
+    fExclObjsNames = trimmedLines(Value);
+}
+
+void TCustomExtract::setDBStructure(TCustomDBStructure* Value) {
+    if (fStructure.data() == Value)
+        return;
+    unbindStructure();
+    fStructure = Value;
+    if (!Value)
+        return;
+    Value->fExtractor = this;
+    if (Value->Objs()) {
+        QPointer<TCustomExtract> self(this);
+        Value->Objs()->OnAccept_Obj = [self](QObject* Sender, TDbObj* aObj, bool& Accept) {
+            if (self)
+                self->StructureAcceptObj(Sender, aObj, Accept);
+        };
+    }
+}
+
+void TCustomExtract::DoProgressUpdate(int Value, int MaxValue) {
+    if (fOnProgressUpdate)
+        fOnProgressUpdate(this, Value, MaxValue);
+}
+
+void TCustomExtract::DoProgressUpdateEx(bool Detailed, const QString& aText, int Value, int MaxValue) {
+    if (OnProgressUpdateEx)
+        OnProgressUpdateEx(this, Detailed, aText, Value, MaxValue);
+}
+
+void TCustomExtract::DoDebugMessage(const QString& aText) {
+    if (OnDebugMessage)
+        OnDebugMessage(this, aText);
+}
+
+void TCustomExtract::DoLogLine(const QString& aText) {
+    if (fOnLogNextLine)
+        fOnLogNextLine(this, aText);
+}
+
+void TCustomExtract::LogDefinedSQLVersion() {
+    if (TCustomDBStructure* structure = fStructure.data(); structure && structure->Objs()) {
+        const QString line = structure->Objs()->DefinedSQLVersion();
+        if (!line.isEmpty())
+            DoLogLine(line);
+    }
+}
+
+void TCustomExtract::DoErrorMessage(const QString& aText) {
+    if (fOnErrorMessage)
+        fOnErrorMessage(this, aText);
+    else
+        ShowDbcMessage(aText);
+    fMsgMngr.AddMsg(aText, mt_Err);
+}
+
+bool TCustomExtract::ExtractDatabase() {
+    fMsgMngr.Clear();
+    return false;
+}
+
+TDbObj* TCustomExtract::AddObj(std::unique_ptr<TDbObj> aObj) {
+    if (!aObj)
+        return nullptr;
+    TCustomDBStructure* structure = fStructure.data();
+    if (!structure || !structure->Objs() || !AcceptObjName(aObj->ObjName(), aObj->ObjType()))
+        return nullptr;
+    return structure->Objs()->AddObj(aObj, true);
+}
+
+bool TCustomExtract::AcceptObjName(const QString& aName, TDbObject aKind) {
+    bool accept = !IsExcluded(aName) && IsIncluded(aName);
+    if (accept && fStructure && !fStructure->db_prefix().isEmpty()) {
+        switch (aKind) {
+        case dboTable:
+        case dboProcedure:
+        case dboFunction:
+        case dboException:
+        case dboDomain:
+        case dboView:
+        case dboGenerator:
+        case dboEvent:
+            accept = aName.startsWith(fStructure->db_prefix(), Qt::CaseSensitive);
+            break;
+        default:
+            break;
+        }
+    }
+    if (OnAcceptObj)
+        OnAcceptObj(this, aName, aKind, accept);
+    return accept;
+}
+
+bool TCustomExtract::IsExcluded(const QString& aName) const {
+    for (const QString& mask : fExclObjsNames)
+        if (MatchObjMask(aName, mask))
+            return true;
+    return false;
+}
+
+bool TCustomExtract::IsIncluded(const QString& aName) const {
+    if (fInclObjsNames.isEmpty())
+        return true;
+    for (const QString& mask : fInclObjsNames)
+        if (MatchObjMask(aName, mask))
+            return true;
+    return false;
+}
+
+bool TCustomExtract::MatchObjMask(const QString& aName, const QString& aMask) {
+    if (aMask.isEmpty())
+        return false;
+    QString mask = aMask;
+    mask.replace(QLatin1Char('*'), QLatin1Char('%'));
+    if (mask.count(QLatin1Char('%')) != 1 || mask.size() < 2)
+        return false;
+    if (mask.endsWith(QLatin1Char('%')))
+        return aName.startsWith(mask.left(mask.size() - 1), Qt::CaseSensitive);
+    if (mask.startsWith(QLatin1Char('%')))
+        return aName.endsWith(mask.mid(1), Qt::CaseSensitive);
+    return false;
+}
+
+void TCustomExtract::StructureAcceptObj(QObject* /*Sender*/, TDbObj* aObj, bool& Accept) {
+    Accept = AcceptObjByKind(this, aObj);
+}
+
+bool AcceptObjByKind(TCustomExtract* aExtractor, TDbObj* aObj) {
+    if (!aExtractor || !aObj)
+        return false;
+    bool accept = true;
+    if (aExtractor->OnAccept_Obj) {
+        aExtractor->OnAccept_Obj(aExtractor, aObj, accept);
+        return accept;
+    }
+    TDbObject kind = dboUnknown;
+    QString name = aObj->ObjName();
+    if (dynamic_cast<TDmnData*>(aObj))
+        kind = dboDomain;
+    else if (dynamic_cast<TUdfData*>(aObj))
+        kind = dboFunction;
+    else if (dynamic_cast<TGnrData*>(aObj))
+        kind = dboGenerator;
+    else if (dynamic_cast<TTblData*>(aObj))
+        kind = dboTable;
+    else if (dynamic_cast<TViwData*>(aObj))
+        kind = dboView;
+    else if (dynamic_cast<TTrgData*>(aObj))
+        kind = dboTrigger;
+    else if (dynamic_cast<TPrcData*>(aObj))
+        kind = dboProcedure;
+    else if (dynamic_cast<TExcData*>(aObj))
+        kind = dboException;
+    else if (dynamic_cast<TDefData*>(aObj))
+        kind = dboDefault;
+    else if (dynamic_cast<TRulData*>(aObj))
+        kind = dboRule;
+    else if (dynamic_cast<TPkgData*>(aObj))
+        kind = dboPackage;
+    else if (dynamic_cast<TRolData*>(aObj))
+        kind = dboRole;
+    else if (dynamic_cast<TPblData*>(aObj))
+        kind = dboPublication;
+    else if (dynamic_cast<TSchData*>(aObj))
+        kind = dboSchema;
+    else if (dynamic_cast<TOprData*>(aObj))
+        kind = dboOperator;
+    else if (dynamic_cast<TOpcData*>(aObj))
+        kind = dboOperatorClass;
+    else if (dynamic_cast<TCnvData*>(aObj))
+        kind = dboConversion;
+    else if (dynamic_cast<TEvtData*>(aObj))
+        kind = dboEvent;
+    else if (dynamic_cast<TCltData*>(aObj))
+        kind = dboCollation;
+    else if (auto* idx = dynamic_cast<TIdxData*>(aObj)) {
+        // An index or a constraint follows its table.
+        kind = dboTable;
+        name = idx->TblName;
+    } else if (auto* ctr = dynamic_cast<TCtrData*>(aObj)) {
+        kind = dboTable;
+        name = ctr->TblName();
+    }
+    return aExtractor->AcceptObjName(name, kind);
+}
+
+} // namespace dravik

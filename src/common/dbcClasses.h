@@ -1,0 +1,735 @@
+// The schema comparer's object model: the update-script statement, the schema object base with its
+// names, counterparts, dependencies, descriptions and drop-and-recreate cascade, the statement
+// store, the schema container, and the bases of the structure component and of the extractors.
+// Including this header includes every object kind.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "src/common/dbcClassesFwd.h"
+#include "src/common/dbcDBOptions.h"
+#include "src/common/dbcMsgMngr.h"
+#include "src/common/dbcTypes.h"
+#include "src/common/object_lists.h"
+
+namespace dravik {
+
+using TStatementExecuteEvent = std::function<void(QObject* Sender, int index)>;
+/// A handler may supply the statement to fill (the executor then owns it).
+using TStatementCreateEvent = std::function<void(QObject* Sender, std::unique_ptr<TStatement>& Statement)>;
+using TStatementAddEvent = std::function<void(TStatement* st, bool& Accept)>;
+using TAcceptObjEvent =
+    std::function<void(QObject* Sender, const QString& aObjName, TDbObject aObjType, bool& Accept)>;
+using TAccept_ObjEvent = std::function<void(QObject* Sender, TDbObj* aObj, bool& Accept)>;
+
+/// The entries of an object's UseIn or UseOf list, in the order the links were made.
+using TDependList = NamedList<TDependObj>;
+
+// =============================================================================================
+/// One statement of an update script, made and owned by its statement store.
+class TStatement {
+public:
+    explicit TStatement(TCustomSQLExec* aSQLExec) : fSQLExec(aSQLExec) {}
+    virtual ~TStatement() = default;
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    /// The store that owns the statement (not owned by the statement).
+    TCustomSQLExec* SQLExec() const { return fSQLExec; }
+
+    QStringList Text;
+    TStatType Typ = stConnect;
+    /// Line of the statement in the rendered script.
+    int Line = 0;
+    /// Number of lines of Text.
+    int Len = 0;
+    /// Skipped when the script runs.
+    bool Disabled = false;
+    TDbObject ObjType = dboUnknown;
+    TDbOperation Operation = odbUnknown;
+    QString ObjName;
+    /// Owner name: the table of a column, the procedure of a parameter.
+    QString OwnName;
+    QString Shema;
+    /// The description text a description statement carries.
+    QString Description;
+    bool Select = false;
+    QString ErrMsg;
+    QString Term;
+
+    /// The object name with the operation ("ORDERS: drop"); for a column statement the table and
+    /// the column ("ORDERS (NOTE): alter"); else the first line of the text.
+    QString Caption() const;
+
+private:
+    TCustomSQLExec* fSQLExec;
+};
+
+// =============================================================================================
+/// Every schema object Dravik reads, compares or scripts. Carries the name, the counterpart in the
+/// other schema (RefObj), the dependency lists, description and body, the created flag (whether
+/// the object exists in the target at the current point of the script) and the twenty virtual
+/// slots through which each kind writes its DDL and takes part in the cascade.
+///
+/// Ownership: the object owns its UseIn/UseOf entries and its rule lists. Objs, RefObj and the
+/// objects a dependency entry points at are not owned; they must belong to the same container
+/// (RefObj: to the linked one) and outlive their use. Links are made and removed only through the
+/// container (LinkDepend, RemoveDepend), so both ends always know each other; an object that is
+/// destroyed removes the entries others hold about it and clears its counterpart's RefObj.
+///
+/// Cascades: CreateDependDef and DropDependDef recurse through the dependency lists. An entry is
+/// switched off before the cascade follows it, and an object already inside its own create (or
+/// drop) cascade is not entered again, so cyclic dependencies end. Kinds that override either
+/// slot begin with the same guard: `const CascadeGuard guard(this, CascadeGuard::Create); if
+/// (!guard.entered()) return;`.
+class TDbObj {
+public:
+    explicit TDbObj(TCustomObjs* aObjs);
+    virtual ~TDbObj();
+    TDbObj(const TDbObj&) = delete;
+    TDbObj& operator=(const TDbObj&) = delete;
+
+    /// The class name as scripts print it ("TIdxData"); each kind returns its own.
+    virtual QString ClassName() const;
+
+    // --- Properties
+    QString ObjName() const { return fObjName; }
+    /// Stores the name as given (upper-cased for an MSSQL schema that compares case-insensitively).
+    void setObjName(const QString& Value);
+    QString Schema() const { return fSchema; }
+    void setSchema(const QString& Value);
+    /// ObjName without a leading db_prefix (case-sensitive).
+    QString ShortObjName() const;
+    /// ShortObjName, preceded by the linked container's db_prefix when there is a linked container.
+    QString RefObjName() const;
+    /// The name as statements write it: QuoteIdent(ObjName) on InterBase/Firebird.
+    QString ObjFullName() const;
+    QString Body() const { return fBody; }
+    /// Line breaks become CR LF; blanks and control characters at both ends are removed.
+    void setBody(const QString& Value);
+    QString Description() const { return fDescription; }
+    /// As setBody.
+    void setDescription(const QString& Value);
+    int ImageIndex() const { return ReadImageIndex(); }
+    void setImageIndex(int Value) { fImageIndex = Value; }
+    QString SourceDefinition() const { return fSourceDefinition; }
+    void setSourceDefinition(const QString& Value) { fSourceDefinition = Value; }
+    QString CurrentDefinition() const { return fCurrentDefinition; }
+    void setCurrentDefinition(const QString& Value) { fCurrentDefinition = Value; }
+    /// The container the object belongs to (not owned; may be null).
+    TCustomObjs* Objs() const { return fObjs; }
+    void setObjs(TCustomObjs* Value) { fObjs = Value; }
+    /// Dependants: one entry per object that uses this one.
+    const TDependList& UseIn() const { return fUseIn; }
+    /// Dependencies: one entry per object this one uses.
+    const TDependList& UseOf() const { return fUseOf; }
+    /// The container's statement store, or null.
+    TCustomSQLExec* SQLExec() const;
+    /// dbAbstract without a container; the container's type, or the linked container's while the
+    /// container's GenTargetDef is on.
+    TDatabaseType DatabaseType() const;
+    /// The server options the object renders with (the linked container's under GenTargetDef);
+    /// null without a container.
+    const TIBServerOptions* IBserverOptions() const;
+    /// The container's compared kinds; all of them without a container.
+    TCmpObjSetType CompareObjects() const;
+    /// How descriptions are written. Firebird 3.0 and later refuse system-table writes and have no
+    /// DESCRIBE statement, so for them this is always udComment.
+    TUpdateDescriptionType UpdateDescriptionMode() const;
+    bool ObjCreated() const { return GetObjCreated(); }
+    void setObjCreated(bool Value) { WriteObjCreated(Value); }
+    QString Caption() const { return GetCaption(); }
+    /// The key under which the container files the object.
+    QString ObjKeyDef() const { return ReadObjKeyDef(); }
+    /// The object of the same kind and key in the other schema (not owned), or null.
+    TDbObj* RefObj() const { return fRefObj; }
+    void setRefObj(TDbObj* Value) { fRefObj = Value; }
+    std::vector<std::unique_ptr<TDbObj>>& CompRules() { return fCompRules; }
+    std::vector<std::unique_ptr<TDbObj>>& PumpRules() { return fPumpRules; }
+    TDbObject ObjType() const { return fObjType; }
+    void setObjType(TDbObject Value) { fObjType = Value; }
+    /// The name prefix of the container's structure component; empty without one.
+    QString db_prefix() const;
+
+    // --- Fields
+    /// A server-generated name moved out of ObjName: caption and drop name when ObjName is empty.
+    QString SysName;
+    int ObjID = 0;
+    QString Text;
+    /// Script line at which the object was read.
+    int Line = 0;
+    QString OwnUser;
+    QString SchemaPath;
+    bool MsQuotedIdent = false;
+    bool MsAnsiNulls = false;
+    /// Excludes the object from scripting (CreateDef and DescriptionDef are then empty).
+    bool CompExclude = false;
+
+    // --- Virtual slots, in slot order
+    /// 0: read of ObjCreated.
+    virtual bool GetObjCreated() const;
+    /// 1: write of ObjCreated; mirrors the value onto RefObj, so master and target agree.
+    virtual void WriteObjCreated(bool Value);
+    /// 2: read of Caption: the short name, else SysName, else Def.
+    virtual QString GetCaption() const;
+    /// 3: read of ImageIndex.
+    virtual int ReadImageIndex() const;
+    /// 4: read of ObjKeyDef: ObjName, with a db_prefix removed but its last character kept.
+    virtual QString ReadObjKeyDef() const;
+    /// 5: the full CREATE definition; empty in the base.
+    virtual QString Def() const;
+    /// 6: the text compared between master and target.
+    virtual QString CompareDef() const;
+    /// 7: create cascade: creates what the object needs, then the object.
+    virtual void CreateDependDef();
+    /// 8: drop cascade: drops or empties the dependants, then the object.
+    virtual void DropDependDef();
+    /// 9: drops or empties the dependants before the object is dropped.
+    virtual void DoBeforeDrop();
+    /// 10: after the drop: ObjCreated := false.
+    virtual void DoAfterDrop();
+    /// 11: creates missing dependencies before the object is created.
+    virtual void DoBeforeCreate();
+    /// 12: after the create: ObjCreated := true.
+    virtual void DoAfterCreate();
+    /// 13: the CREATE statement (empty when CompExclude); sets the store's current schema.
+    virtual QString CreateDef() const;
+    /// 14: the DROP statement, after the comment line "/* Drop: <name> (<class>) */".
+    virtual QString DropDef() const;
+    /// 15: the ALTER statement; the base gives the comment "/* Alter <...> */".
+    virtual QString AlterDef() const;
+    /// 16: SourceDefinition when it is set, otherwise Def.
+    virtual QString SourceDef();
+    /// 17: "/* " + aComment + " */".
+    virtual QString GenComment(const QString& aComment) const;
+    /// 18: the identifier quoted for the server kind, version and dialect the object renders with.
+    virtual QString QuoteIdent(const QString& Ident) const;
+    /// 19: the statement that sets the object's description; empty when it has none to write.
+    virtual QString DescriptionDef() const;
+
+    /// True when an active UseIn entry points at another object that exists in the target.
+    bool UseInActive() const;
+    /// True when an active UseOf entry points at another object that does not exist in the target.
+    bool UseOfActive() const;
+
+    /// Marks an object as inside its own create or drop cascade for the guard's lifetime.
+    class CascadeGuard {
+    public:
+        enum Kind { Create, Drop };
+        CascadeGuard(TDbObj* aObj, Kind aKind);
+        ~CascadeGuard();
+        CascadeGuard(const CascadeGuard&) = delete;
+        CascadeGuard& operator=(const CascadeGuard&) = delete;
+        /// False when the object was already inside that cascade (the caller returns at once).
+        bool entered() const { return mEntered; }
+
+    private:
+        TDbObj* mObj;
+        Kind mKind;
+        bool mEntered;
+    };
+
+protected:
+    /// The statement store's Add, when the container has a store.
+    void addStatement(const QString& aText, TStatType aTyp, const QString& aObjName, TDbObject aObjType,
+                      TDbOperation aOperation, const QString& aOwnName = {});
+    /// Field write of the created flag (no virtual call, no mirroring).
+    void setObjCreatedField(bool Value) { fObjCreated = Value; }
+
+private:
+    friend class TCustomObjs;
+    /// Removes every entry of both lists and the entries the other ends hold about this object.
+    void detachLinks();
+
+    TDbObj* fRefObj = nullptr;
+    std::vector<std::unique_ptr<TDbObj>> fCompRules;
+    std::vector<std::unique_ptr<TDbObj>> fPumpRules;
+    QString fDescription;
+    QString fBody;
+    TCustomObjs* fObjs;
+    bool fObjCreated = true;
+    TDependList fUseIn;
+    TDependList fUseOf;
+    QString fSourceDefinition;
+    QString fCurrentDefinition;
+    QString fObjName;
+    QString fSchema;
+    int fImageIndex = -1;
+    TDbObject fObjType = dboUnknown;
+    bool mInCreateCascade = false;
+    bool mInDropCascade = false;
+};
+
+// =============================================================================================
+/// One entry of a dependency list: the object at the other end of a link.
+class TDependObj final : public TDbObj {
+public:
+    explicit TDependObj(TCustomObjs* aObjs);
+    QString ClassName() const override { return QStringLiteral("TDependObj"); }
+    /// Name and field, "(+/-) " + name for a computed link, else the caption of Obj, else the name.
+    QString GetCaption() const override;
+
+    /// Column name of the link; always empty as links are made (a column link points at the column).
+    QString ObjField;
+    /// The object at the other end (not owned).
+    TDbObj* Obj = nullptr;
+    /// The link still has to be honoured by the cascade.
+    bool Active = true;
+    /// The link comes from a computed column.
+    bool Computed = false;
+    /// The table or view through which a column link was made, when its maker sets them (not owned).
+    TDbObj* tblObj = nullptr;
+    TDbObj* viwObj = nullptr;
+    /// Position of the reference in the source text (column, line).
+    int PosX = 0;
+    int PosY = 0;
+};
+
+// =============================================================================================
+/// The statement store: the update script as an ordered list of owned statements, with the events
+/// through which it reports. This base adds and removes statements; rendering, loading and
+/// execution are the slots its descendants fill (here they do nothing).
+class TCustomSQLExec : public QObject {
+public:
+    explicit TCustomSQLExec(QObject* aOwner = nullptr);
+    ~TCustomSQLExec() override;
+
+    QString CurrentSchema() const { return fCurrentSchema; }
+    void setCurrentSchema(const QString& Value) { WriteCurrentSchema(Value); }
+    /// True once a statement that changes the database was added (a statement, procedure,
+    /// trigger, description, insert, update or delete).
+    bool IsUpdateScript() const { return fIsUpdate; }
+    bool BreakOnError() const { return fBreakOnError; }
+    void setBreakOnError(bool Value) { fBreakOnError = Value; }
+    bool AutoDDL() const { return fAutoDDL; }
+    void setAutoDDL(bool Value) { fAutoDDL = Value; }
+    /// Error count of the last run.
+    int Errors() const { return fErrors; }
+    TDatabaseType DatabaseType() const { return fDatabaseType; }
+    bool ShowFullLog() const { return ReadShowFullLog(); }
+    TMsgManager& MsgManager() { return fMsgMngr; }
+    TdbcEncode Encode() const { return fEncode; }
+    void setEncode(TdbcEncode Value) { fEncode = Value; }
+    QString ScriptFileName() const { return fScriptFileName; }
+    /// The running line counter of the script text.
+    int currentLine() const { return Line; }
+
+    int StatementsCount() const { return int(StatSeq.size()); }
+    /// \throws std::out_of_range for an index outside the list.
+    TStatement* GetStatement(int Index) const { return StatSeq.at(size_t(Index)).get(); }
+    /// Replaces the statement at Index.
+    void SetStatement(int Index, std::unique_ptr<TStatement> Value);
+    /// Index of a statement of the list, -1 when absent.
+    int IndexOf(const TStatement* st) const;
+    void SelectAll(bool aSelect);
+
+    TLogNextLineEvent OnLogNextLine;
+    TProgressUpdateEvent OnProgressUpdate;
+    TErrorMessageEvent OnErrorMessage;
+    TStatementExecuteEvent OnBeforeStatementExecute;
+    TStatementExecuteEvent OnAfterStatementExecute;
+    TStatementCreateEvent OnStatementCreate;
+    TStatementAddEvent OnStatementAdd;
+    TLoadScriptEvent OnLoadScript;
+
+    // --- Virtual slots, in slot order
+    virtual void DoLogNextLine(const QString& aText);
+    virtual void DoProgressUpdate(int Value, int MaxValue);
+    /// Fires OnErrorMessage, or shows the text in a plain message box; counts the error.
+    virtual void DoErrorMessage(const QString& aText);
+    virtual bool ReadShowFullLog() const { return fShowFullLog; }
+    virtual void DoStatementAdd(TStatement* st, bool& Accept);
+    virtual void DoBeforeStatementExecute(int Index);
+    virtual void DoAfterStatementExecute(int Index);
+    /// The statement to fill: the OnStatementCreate handler's, else a new one of this store.
+    virtual std::unique_ptr<TStatement> CreateStatement();
+    virtual void WriteCurrentSchema(const QString& Value) { fCurrentSchema = Value; }
+    virtual void ConnectToDatabase() {}
+    virtual void DisconnectFromDatabase() {}
+    virtual void ExecuteIxStatement(int /*Index*/) {}
+    virtual void ExecuteStatement(TStatement* /*st*/) {}
+    virtual void LoadFromFile(const QString& /*aFileName*/) {}
+    virtual void LoadFromStream(QIODevice* /*aStream*/) {}
+    virtual void LoadScript(const QStringList& /*aScript*/) {}
+    /// Appends one statement and returns it; an empty text adds nothing (except a comment) and
+    /// returns null. aTerm empty: the default terminator of the store's server kind (none for a
+    /// comment). A statement the OnStatementAdd handler refuses is released and null returned.
+    virtual TStatement* Add(const QString& aText, TStatType aTyp, const QString& aObjName = {},
+                            TDbObject aObjType = dboUnknown, TDbOperation aOperation = odbUnknown,
+                            const QString& aOwnName = {}, const QString& aTerm = {});
+    virtual TStatement* AddComment(const QString& /*aText*/) { return nullptr; }
+    virtual TStatement* AddReConnect() { return nullptr; }
+    virtual void ParseConnect(const QString& /*aText*/) {}
+    /// Empties the list, Line 0, no update script.
+    virtual void Clear();
+    /// Releases and removes one statement.
+    virtual void Delete(int Index);
+    virtual TStatement* Add_Commit() { return nullptr; }
+    /// Adds the object's description statement (stDescription, odbDescription) carrying the
+    /// description text; a column or parameter carries its owner's name.
+    virtual TStatement* AddDescription(const TDbObj* dbObj);
+    virtual void GetScript(QStringList& /*sList*/, bool /*LineReNumber*/) {}
+    /// Runs the script; the base runs nothing, sets Errors to 0 and succeeds.
+    virtual bool ExecuteScript();
+
+    /// DoErrorMessage with the text and an error entry for the object in the message manager.
+    void DoMsgErr(const QString& aText, const TDbObj* aObj);
+    /// Logs "Warning: " + the text and adds a warning entry for the object.
+    void DoMsgWrn(const QString& aText, const TDbObj* aObj);
+
+protected:
+    QString fCurrentSchema;
+    QString fScriptFileName;
+    std::vector<std::unique_ptr<TStatement>> StatSeq;
+    int Line = 0;
+    bool fIsUpdate = false;
+    bool fBreakOnError = false;
+    bool fAutoDDL = true;
+    int fErrors = 0;
+    TDatabaseType fDatabaseType = dbAbstract;
+    bool fShowFullLog = false;
+    TMsgManager fMsgMngr;
+    TdbcEncode fEncode = encDefault;
+};
+
+// =============================================================================================
+/// One schema, master or target: the objects in 28 sorted kind lists (owned), one option object
+/// per server kind, the database kind, the role in a comparison, the linked container of the
+/// other schema and the statement store its objects' DDL goes to.
+///
+/// Kind lists keep the first object of a key and compare keys with the suite's en-US collation,
+/// case-sensitively (case-insensitively for Sybase and MSSQL schemas).
+class TCustomObjs : public QObject {
+public:
+    TCustomObjs();
+    ~TCustomObjs() override;
+
+    TConnectionOptions& ConnectionOptions() { return fConnectionOptions; }
+    const TConnectionOptions& ConnectionOptions() const { return fConnectionOptions; }
+    TIBServerOptions& IBServerOptions() { return fIBServerOptions; }
+    const TIBServerOptions& IBServerOptions() const { return fIBServerOptions; }
+    TMSSQLServerOptions& MSSQLServerOptions() { return fMSSQLServerOptions; }
+    const TMSSQLServerOptions& MSSQLServerOptions() const { return fMSSQLServerOptions; }
+    TMySQLServerOptions& MySQLServerOptions() { return fMySQLServerOptions; }
+    TASAServerOptions& ASAServerOptions() { return fASAServerOptions; }
+    TASEServerOptions& ASEServerOptions() { return fASEServerOptions; }
+    TOracleServerOptions& OracleServerOptions() { return fOracleServerOptions; }
+    TPGSQLServerOptions& PGSQLServerOptions() { return fPGSQLServerOptions; }
+    TDB2ServerOptions& DB2ServerOptions() { return fDB2ServerOptions; }
+
+    TDatabaseType DatabaseType() const { return fDatabaseType; }
+    void setDatabaseType(TDatabaseType Value) { WriteDatabaseType(Value); }
+    /// Stores the kind and sets the case rule of 23 kind lists: case-insensitive for Sybase ASA,
+    /// MSSQL and Sybase ASE, case-sensitive for every other kind.
+    void WriteDatabaseType(TDatabaseType Value);
+    TCompareRoleType CompareRole() const { return fCompareRole; }
+    void setCompareRole(TCompareRoleType Value) { fCompareRole = Value; }
+    QString TermString() const { return fTermString; }
+    void setTermString(const QString& Value) { fTermString = Value; }
+    /// The structure component that owns the container (not owned), or null.
+    TCustomDBStructure* DBStructure() const { return fDBStructure; }
+    void setDBStructure(TCustomDBStructure* Value) { fDBStructure = Value; }
+    TCmpObjSetType CompareObjects() const { return fCompareObjects; }
+    void setCompareObjects(TCmpObjSetType Value) { fCompareObjects = Value; }
+    /// The statement store (not owned), or null.
+    TCustomSQLExec* SQLExec() const { return fSQLExec.data(); }
+    void setSQLExec(TCustomSQLExec* Value) { fSQLExec = Value; }
+    bool GenTargetDef() const { return fGenTargetDef; }
+    void setGenTargetDef(bool Value) { fGenTargetDef = Value; }
+    TIdentQuoteType IdentQuote() const { return fIdentQuote; }
+    void setIdentQuote(TIdentQuoteType Value) { fIdentQuote = Value; }
+    /// The container of the other schema of a comparison (not owned), or null until the comparer
+    /// links the pair.
+    TCustomObjs* LinkedObjs() const { return fLinkedObjs.data(); }
+    void setLinkedObjs(TCustomObjs* Value) { fLinkedObjs = Value; }
+
+    /// This container when it has the master role, otherwise the linked one (may be null).
+    TCustomObjs* ObjsMaster() const;
+    /// This container when it has the target role, otherwise the linked one (may be null).
+    TCustomObjs* ObjsTarget() const;
+    QString db_prefix() const;
+    /// "Server Version (user defined): " + the display name of the configured version; empty when
+    /// the kind has no versions.
+    QString DefinedSQLVersion() const;
+    /// The CONNECT statement of an InterBase/Firebird schema (holds the password; for execution).
+    QString DbConnectStr() const;
+    /// The on-disk major version of the target schema's database, 0 when unknown.
+    int ODSMajorVersionOfTarget() const;
+
+    TLogNextLineEvent OnLogNextLine;
+    /// Last word on whether an object is filed; binding an extractor installs its test here.
+    TAccept_ObjEvent OnAccept_Obj;
+
+    // --- The kind lists, in this order
+    KindList<TSchData> Sch;
+    KindList<TDmnData> Dmn;
+    KindList<TUdfData> Udf;
+    KindList<TTrgData> Trg;
+    KindList<TPrcData> Prc;
+    KindList<TTblData> Tbl;
+    KindList<TExcData> Exc;
+    KindList<TGnrData> Gnr;
+    KindList<TIdxData> Idx;
+    KindList<TViwData> Viw;
+    KindList<TRolData> Rol;
+    KindList<TGntData> Gnt;
+    KindList<TCtrData> Ctr;
+    KindList<TCtrData> Prk;
+    KindList<TCtrData> Frk;
+    KindList<TCtrData> Unq;
+    KindList<TCtrData> Chk;
+    KindList<TCtrData> Ref;
+    KindList<TCtrData> Cdf;
+    KindList<TRulData> Rul;
+    KindList<TDefData> Def;
+    KindList<TPkgData> Pkg;
+    KindList<TPblData> Pbl;
+    KindList<TOprData> Opr;
+    KindList<TOpcData> Opc;
+    KindList<TCnvData> Cnv;
+    KindList<TEvtData> Evt;
+    KindList<TCltData> Clt;
+    /// Output buffer of the script export.
+    QStringList MetaData;
+    QString CurrentSchema;
+    QString CurrentSchemaPath;
+    QString DBDescription;
+    TExtractFromType ExtractFrom = efUnknown;
+
+    // --- Virtual slots
+    /// Releases every object, empties the lists and the export buffer, clears the database facts
+    /// and resets the terminator; role, linked container, kind and options stay.
+    virtual void Clear();
+    virtual void SetSourceDefinition() {}
+    virtual void ExtractMetadata() {}
+    virtual void ExtractMetadata(QStringList& /*Script*/) {}
+
+    /// Files an object into the list of its class under its key and returns it, or returns null
+    /// when it is refused: the accept test, an "IBE$" name while IgnoreIBEObjects is on, a class
+    /// without a kind list (reported to the structure's extractor as "Unknown DbObject to add
+    /// (<class>)"), or a key already filed (the first object stays; a warning is recorded). On
+    /// success aObj is empty; a refused object is released when FreeNotAdded, else left in aObj.
+    TDbObj* AddObj(std::unique_ptr<TDbObj>& aObj, bool FreeNotAdded = true);
+    /// As AddObj, releasing a refused object; returns the filed object typed, or null.
+    template <class T> T* AddObj(std::unique_ptr<T>&& aObj) {
+        std::unique_ptr<TDbObj> obj(std::move(aObj));
+        return static_cast<T*>(AddObj(obj, true));
+    }
+    /// Records that d1Obj uses d2Obj, through the column FldName when given: the link moves to the
+    /// column of a table or view (a table that uses a constraint or domain through a column also
+    /// gets a table-level link). A column name that cannot be resolved records no link (and logs a
+    /// warning); an existing equal link is not made twice; null objects do nothing.
+    void LinkDepend(TDbObj* d1Obj, TDbObj* d2Obj, const QString& FldName = {}, int aPosX = 0, int aPosY = 0);
+    /// Removes and releases every dependency entry that points at aObj.
+    void RemoveDepend(const TDbObj* aObj);
+    /// Files a grant, or merges it into an equal grant of the list: returns gntData when filed
+    /// (gntData is then empty), null when merged or refused (the caller still owns gntData).
+    TGntData* AddGrant(std::unique_ptr<TGntData>& gntData);
+    /// Re-keys every grant by its current ObjKeyDef and sorts the list again.
+    void SortGrants();
+    /// Raises OnLogNextLine, else the extractor's, else the store's, with the container as Sender.
+    void DoLogNextLine(const QString& aText);
+
+protected:
+    /// The accept test: the extractor's name filter, then OnAccept_Obj.
+    bool IsObjAccepted(TDbObj* aObj);
+    /// Records a warning: a log line and, when the structure has an extractor, a warning entry in
+    /// its message manager.
+    void doWarning(const QString& aText, const TDbObj* aObj);
+
+private:
+    /// The kind list of the object's class, or null for a class without one.
+    KindListBase* listFor(const TDbObj* aObj);
+    void addDependPair(TDbObj* d1Obj, TDbObj* d2Obj, int aPosX, int aPosY);
+
+    TCustomDBStructure* fDBStructure = nullptr;
+    QPointer<TCustomObjs> fLinkedObjs;
+    QString fTermString;
+    TCmpObjSetType fCompareObjects = kAllCmpObjTypes;
+    TConnectionOptions fConnectionOptions;
+    TIBServerOptions fIBServerOptions;
+    TMSSQLServerOptions fMSSQLServerOptions;
+    TMySQLServerOptions fMySQLServerOptions;
+    TASAServerOptions fASAServerOptions;
+    TASEServerOptions fASEServerOptions;
+    TOracleServerOptions fOracleServerOptions;
+    TPGSQLServerOptions fPGSQLServerOptions;
+    TDB2ServerOptions fDB2ServerOptions;
+    TDatabaseType fDatabaseType = dbAbstract;
+    TCompareRoleType fCompareRole = crUnknownRole;
+    QPointer<TCustomSQLExec> fSQLExec;
+    TIdentQuoteType fIdentQuote = iqAutoQuote;
+    bool fGenTargetDef = false;
+};
+
+// =============================================================================================
+/// The component that stands for one schema: it owns one container and passes its option objects
+/// through. The extractor bound to it (the last one that named it) decides which objects are filed.
+class TCustomDBStructure : public QObject {
+public:
+    explicit TCustomDBStructure(QObject* aOwner = nullptr);
+    ~TCustomDBStructure() override;
+
+    QString db_prefix() const { return fdb_prefix; }
+    void setdb_prefix(const QString& Value) { fdb_prefix = Value; }
+    /// The container's kind (dbAbstract without one); writing it also sets the lists' case rule.
+    TDatabaseType DatabaseType() const;
+    void setDatabaseType(TDatabaseType Value);
+    TCustomObjs* Objs() const { return fObjs.get(); }
+    /// The bound extractor (not owned), or null.
+    TCustomExtract* Extractor() const { return fExtractor.data(); }
+
+    /// The container's option objects (null without a container); the setters copy the values in.
+    TIBServerOptions* IBServerOptions() const;
+    void setIBServerOptions(const TIBServerOptions& Value);
+    TASAServerOptions* ASAServerOptions() const;
+    void setASAServerOptions(const TASAServerOptions& Value);
+    TASEServerOptions* ASEServerOptions() const;
+    void setASEServerOptions(const TASEServerOptions& Value);
+    TMySQLServerOptions* MySQLServerOptions() const;
+    void setMySQLServerOptions(const TMySQLServerOptions& Value);
+    TMSSQLServerOptions* MSSQLServerOptions() const;
+    void setMSSQLServerOptions(const TMSSQLServerOptions& Value);
+    TOracleServerOptions* OracleServerOptions() const;
+    void setOracleServerOptions(const TOracleServerOptions& Value);
+    TDB2ServerOptions* DB2ServerOptions() const;
+    void setDB2ServerOptions(const TDB2ServerOptions& Value);
+    TPGSQLServerOptions* PGSQLServerOptions() const;
+    void setPGSQLServerOptions(const TPGSQLServerOptions& Value);
+
+    /// Empties the container (objects released) and db_prefix; the options survive except what
+    /// the container's Clear resets.
+    virtual void Clear();
+
+protected:
+    /// Made and owned by the concrete structure.
+    std::unique_ptr<TCustomObjs> fObjs;
+
+private:
+    friend class TCustomExtract;
+    QPointer<TCustomExtract> fExtractor;
+    QString fdb_prefix;
+};
+
+// =============================================================================================
+/// The base of every extractor: progress, log and error events, the include and exclude name
+/// masks, the message manager of the last extraction, and the rules that decide whether an object
+/// is taken into the schema. Reading a schema is ExtractDatabase of a descendant.
+class TCustomExtract : public QObject {
+public:
+    explicit TCustomExtract(QObject* aOwner = nullptr);
+    /// Unbinds from its structure.
+    ~TCustomExtract() override;
+
+    const TProgressUpdateEvent& OnProgressUpdate() const { return fOnProgressUpdate; }
+    const TErrorMessageEvent& OnErrorMessage() const { return fOnErrorMessage; }
+    const TLogNextLineEvent& OnLogNextLine() const { return fOnLogNextLine; }
+    TProgressUpdateExEvent OnProgressUpdateEx;
+    TLogNextLineEvent OnDebugMessage;
+    TAcceptObjEvent OnAcceptObj;
+    TAccept_ObjEvent OnAccept_Obj;
+
+    TCmpObjSetType ExtractObjects() const { return GetExtractObjects(); }
+    void setExtractObjects(TCmpObjSetType Value) { fExtractObjects = Value; }
+    TDatabaseType DatabaseType() const { return fDatabaseType; }
+    bool ShowFullLog() const { return fShowFullLog; }
+    void setShowFullLog(bool Value) { fShowFullLog = Value; }
+    TCustomDBStructure* DBStructure() const { return fStructure.data(); }
+    const QStringList& IncludeObjsNames() const { return fInclObjsNames; }
+    /// Takes the given masks, with blanks around the whole list removed.
+    void setIncludeObjsNames(const QStringList& Value);
+    const QStringList& ExcludeObjsNames() const { return fExclObjsNames; }
+    void setExcludeObjsNames(const QStringList& Value);
+
+    // --- Virtual slots, in slot order
+    virtual void setOnProgressUpdate(TProgressUpdateEvent Value) { fOnProgressUpdate = std::move(Value); }
+    virtual void setOnErrorMessage(TErrorMessageEvent Value) { fOnErrorMessage = std::move(Value); }
+    virtual void setOnLogNextLine(TLogNextLineEvent Value) { fOnLogNextLine = std::move(Value); }
+    /// Binds the extractor to a structure: it becomes the structure's extractor and its accept
+    /// test the container's OnAccept_Obj; a structure bound before is released when it was bound
+    /// to this extractor.
+    virtual void setDBStructure(TCustomDBStructure* Value);
+    virtual TCmpObjSetType GetExtractObjects() const { return fExtractObjects; }
+    virtual void DoProgressUpdate(int Value, int MaxValue);
+    virtual void DoProgressUpdateEx(bool Detailed, const QString& aText, int Value, int MaxValue);
+    virtual TMsgManager& MsgManager() { return fMsgMngr; }
+    virtual void DoDebugMessage(const QString& aText);
+    virtual void DoLogLine(const QString& aText);
+    /// Logs the structure's "Server Version (user defined): " line when there is one.
+    virtual void LogDefinedSQLVersion();
+    /// Fires OnErrorMessage (or shows the text in a plain message box) and records an error.
+    virtual void DoErrorMessage(const QString& aText);
+    /// The base clears the messages and reads nothing (false).
+    virtual bool ExtractDatabase();
+
+    /// Files an object into the structure's container when its name and kind are accepted;
+    /// otherwise, or without a structure, releases it. Returns the filed object or null.
+    TDbObj* AddObj(std::unique_ptr<TDbObj> aObj);
+    /// Not excluded by a mask and included (no include masks, or one matches); with a db_prefix,
+    /// tables, procedures, functions, exceptions, domains, views, generators and events must start
+    /// with it; OnAcceptObj has the last word.
+    bool AcceptObjName(const QString& aName, TDbObject aKind);
+    bool IsExcluded(const QString& aName) const;
+    bool IsIncluded(const QString& aName) const;
+    /// Matches a name against a mask (case-sensitive, "*" counts as "%"): "ABC%" matches names
+    /// starting with ABC, "%ABC" names ending with it; every other mask matches nothing.
+    static bool MatchObjMask(const QString& aName, const QString& aMask);
+    /// The container's OnAccept_Obj while this extractor is bound: AcceptObjByKind.
+    void StructureAcceptObj(QObject* Sender, TDbObj* aObj, bool& Accept);
+
+protected:
+    TProgressUpdateEvent fOnProgressUpdate;
+    TLogNextLineEvent fOnLogNextLine;
+    TErrorMessageEvent fOnErrorMessage;
+    int fProgressMaxValue = 0;
+    int fProgressValue = 0;
+    bool fShowFullLog = true;
+    QPointer<TCustomDBStructure> fStructure;
+    TDatabaseType fDatabaseType = dbAbstract;
+    TCmpObjSetType fExtractObjects = kAllCmpObjTypes;
+    TMsgManager fMsgMngr;
+    QStringList fInclObjsNames;
+    QStringList fExclObjsNames;
+
+private:
+    friend class TCustomDBStructure;
+    void unbindStructure();
+};
+
+/// The extractor-side accept test: the extractor's OnAccept_Obj alone decides when assigned;
+/// otherwise its name filter with the kind of the object's class (an index or constraint asks with
+/// its table's name as a table).
+bool AcceptObjByKind(TCustomExtract* aExtractor, TDbObj* aObj);
+
+} // namespace dravik
+
+// Code that uses the model includes one file.
+#include "src/common/objects/TCltData.h"
+#include "src/common/objects/TCnvData.h"
+#include "src/common/objects/TCtrData.h"
+#include "src/common/objects/TDefData.h"
+#include "src/common/objects/TDmnData.h"
+#include "src/common/objects/TEvtData.h"
+#include "src/common/objects/TExcData.h"
+#include "src/common/objects/TFldData.h"
+#include "src/common/objects/TGnrData.h"
+#include "src/common/objects/TGntData.h"
+#include "src/common/objects/TIdxData.h"
+#include "src/common/objects/TOpcData.h"
+#include "src/common/objects/TOprData.h"
+#include "src/common/objects/TPblData.h"
+#include "src/common/objects/TPkgData.h"
+#include "src/common/objects/TPrcData.h"
+#include "src/common/objects/TRolData.h"
+#include "src/common/objects/TRulData.h"
+#include "src/common/objects/TSchData.h"
+#include "src/common/objects/TTblData.h"
+#include "src/common/objects/TTrgData.h"
+#include "src/common/objects/TUdfData.h"
+#include "src/common/objects/TViwData.h"

@@ -1,0 +1,304 @@
+// The InterBase/Firebird keyword table: which words are keywords for each server version, and
+// which names must be written in double quotes in SQL made for a server version.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "src/common/dbcDBOptions.h"
+
+namespace dravik {
+
+/// One keyword: the word (upper case), its symbol code (30 to 255; synonyms share one) and the
+/// server versions for which it is a keyword (bit n for TIBSQLServerVersionType n).
+struct IBKeywordEntry {
+    std::string_view Word;
+    int Code;
+    std::uint16_t Versions;
+};
+
+/// Symbol code of an identifier that is no keyword.
+constexpr int kIdentSymbol = 1;
+/// The codes of the keyword range used without a word: the DECFLOAT type and the assignment
+/// symbol ":=".
+constexpr int kDecFloatSymbol = 73;
+constexpr int kAssignSymbol = 116;
+
+/// Version sets of the keyword table: bit n for TIBSQLServerVersionType n.
+namespace ibkw {
+constexpr std::uint16_t versions(std::initializer_list<TIBSQLServerVersionType> members) {
+    std::uint16_t bits = 0;
+    for (TIBSQLServerVersionType v : members)
+        bits = std::uint16_t(bits | (1u << int(v)));
+    return bits;
+}
+constexpr std::uint16_t allBut(std::initializer_list<TIBSQLServerVersionType> members) {
+    return std::uint16_t(((1u << kIBServerVersionCount) - 1) & ~versions(members));
+}
+inline constexpr std::uint16_t kAllVersions = allBut({});
+inline constexpr std::uint16_t kAllButFb30Fb40 = allBut({st_Firebird_30, st_Firebird_40});
+inline constexpr std::uint16_t kAllButIb4Ib5Yaffil = allBut({st_InterBase_4x, st_InterBase_5x, st_Yaffil_1x});
+inline constexpr std::uint16_t kFreeItGroup =
+    allBut({st_InterBase_4x, st_Firebird_20, st_Firebird_21, st_Firebird_25, st_Firebird_30, st_Firebird_40});
+inline constexpr std::uint16_t kIb7Group = versions({st_InterBase_7x, st_InterBase_75, st_InterBase_2020});
+inline constexpr std::uint16_t kFb20ToFb40 =
+    versions({st_Firebird_20, st_Firebird_21, st_Firebird_25, st_Firebird_30, st_Firebird_40});
+inline constexpr std::uint16_t kAllButIb4Ib5 = allBut({st_InterBase_4x, st_InterBase_5x});
+inline constexpr std::uint16_t kYaffilFb40 = versions({st_Yaffil_1x, st_Firebird_40});
+inline constexpr std::uint16_t kAllButFb2x = allBut({st_Firebird_20, st_Firebird_21, st_Firebird_25});
+inline constexpr std::uint16_t kAllButFb30 = allBut({st_Firebird_30});
+inline constexpr std::uint16_t kReleaseGroup =
+    versions({st_FireBird_15, st_InterBase_7x, st_InterBase_75, st_Firebird_20, st_Firebird_21,
+              st_Firebird_25, st_InterBase_2020});
+inline constexpr std::uint16_t kGlobalGroup =
+    versions({st_InterBase_7x, st_InterBase_75, st_Firebird_30, st_Firebird_40, st_InterBase_2020});
+inline constexpr std::uint16_t kAllButIb4 = allBut({st_InterBase_4x});
+inline constexpr std::uint16_t kBigIntGroup = versions(
+    {st_FireBird_15, st_Firebird_20, st_Firebird_21, st_Firebird_25, st_Firebird_30, st_Firebird_40});
+inline constexpr std::uint16_t kFb2x = versions({st_Firebird_20, st_Firebird_21, st_Firebird_25});
+inline constexpr std::uint16_t kYaffilAndLater =
+    allBut({st_InterBase_4x, st_InterBase_5x, st_InterBase_6x, st_FireBird_1x});
+inline constexpr std::uint16_t kRowsGroup =
+    allBut({st_InterBase_4x, st_InterBase_5x, st_FireBird_1x, st_Yaffil_1x, st_FireBird_15});
+inline constexpr std::uint16_t kPreserveGroup = versions(
+    {st_InterBase_7x, st_InterBase_75, st_Firebird_20, st_Firebird_21, st_Firebird_25, st_InterBase_2020});
+inline constexpr std::uint16_t kRecreateGroup =
+    versions({st_FireBird_1x, st_FireBird_15, st_Firebird_20, st_Firebird_21, st_Firebird_25, st_Firebird_30,
+              st_Firebird_40});
+inline constexpr std::uint16_t kFb15AndLater =
+    allBut({st_InterBase_4x, st_InterBase_5x, st_InterBase_6x, st_FireBird_1x, st_Yaffil_1x});
+inline constexpr std::uint16_t kTypeGroup =
+    allBut({st_InterBase_4x, st_InterBase_5x, st_Yaffil_1x, st_Firebird_30, st_Firebird_40});
+inline constexpr std::uint16_t kYeardayGroup =
+    allBut({st_InterBase_4x, st_InterBase_5x, st_Firebird_30, st_Firebird_40});
+inline constexpr std::uint16_t kNoVersion = 0;
+} // namespace ibkw
+
+/// The keyword table in table order. "_<charset>" stands for the character-set introducer; no name
+/// can match it.
+inline constexpr IBKeywordEntry kIBKeywords[] = {
+    {"AT", 30, ibkw::kAllVersions},
+    {"NATIONAL", 31, ibkw::kAllVersions},
+    {"NCHAR", 32, ibkw::kAllVersions},
+    {"CURSOR", 33, ibkw::kAllVersions},
+    {"VARYING", 34, ibkw::kAllVersions},
+    {"FILTER", 35, ibkw::kAllVersions},
+    {"USER", 36, ibkw::kAllVersions},
+    {"CREATE", 37, ibkw::kAllVersions},
+    {"ALTER", 38, ibkw::kAllVersions},
+    {"PRIMARY", 39, ibkw::kAllVersions},
+    {"FOREIGN", 40, ibkw::kAllVersions},
+    {"TABLE", 41, ibkw::kAllVersions},
+    {"NOT", 42, ibkw::kAllVersions},
+    {"NULL", 43, ibkw::kAllVersions},
+    {"DEFAULT", 44, ibkw::kAllVersions},
+    {"INTEGER", 45, ibkw::kAllVersions},
+    {"INT", 45, ibkw::kAllVersions},
+    {"FLOAT", 46, ibkw::kAllVersions},
+    {"DOUBLE", 47, ibkw::kAllVersions},
+    {"PRECISION", 48, ibkw::kAllVersions},
+    {"SMALLINT", 49, ibkw::kAllVersions},
+    {"CHAR", 50, ibkw::kAllVersions},
+    {"CHARACTER", 50, ibkw::kAllVersions},
+    {"VARCHAR", 51, ibkw::kAllVersions},
+    {"DATE", 52, ibkw::kAllVersions},
+    {"REAL", 53, ibkw::kAllVersions},
+    {"DECIMAL", 54, ibkw::kAllVersions},
+    {"DEC", 54, ibkw::kAllVersions},
+    {"NUMERIC", 55, ibkw::kAllVersions},
+    {"BLOB", 56, ibkw::kAllVersions},
+    {"SET", 57, ibkw::kAllVersions},
+    {"COLLATE", 58, ibkw::kAllVersions},
+    {"UNIQUE", 59, ibkw::kAllVersions},
+    {"ADD", 60, ibkw::kAllVersions},
+    {"DROP", 61, ibkw::kAllVersions},
+    {"CONSTRAINT", 62, ibkw::kAllVersions},
+    {"DECLARE", 63, ibkw::kAllVersions},
+    {"EXTERNAL", 64, ibkw::kAllVersions},
+    {"FUNCTION", 65, ibkw::kAllVersions},
+    {"RETURNS", 66, ibkw::kAllVersions},
+    {"INDEX", 67, ibkw::kAllVersions},
+    {"ON", 68, ibkw::kAllVersions},
+    {"TO", 69, ibkw::kAllVersions},
+    {"COMMIT", 70, ibkw::kAllVersions},
+    {"PROCEDURE", 71, ibkw::kAllVersions},
+    {"TRIGGER", 72, ibkw::kAllVersions},
+    {"REFERENCES", 74, ibkw::kAllVersions},
+    {"AS", 75, ibkw::kAllVersions},
+    {"BY", 76, ibkw::kAllVersions},
+    {"VALUE", 77, ibkw::kAllVersions},
+    {"INSERT", 78, ibkw::kAllVersions},
+    {"UPDATE", 79, ibkw::kAllVersions},
+    {"DELETE", 80, ibkw::kAllVersions},
+    {"NO", 81, ibkw::kAllVersions},
+    {"VIEW", 82, ibkw::kAllVersions},
+    {"CHECK", 83, ibkw::kAllVersions},
+    {"GRANT", 84, ibkw::kAllVersions},
+    {"FOR", 85, ibkw::kAllVersions},
+    {"POSITION", 86, ibkw::kAllVersions},
+    {"PARAMETER", 87, ibkw::kAllVersions},
+    {"OR", 88, ibkw::kAllVersions},
+    {"AND", 89, ibkw::kAllVersions},
+    {"SELECT", 90, ibkw::kAllVersions},
+    {"ALL", 91, ibkw::kAllVersions},
+    {"WITH", 92, ibkw::kAllVersions},
+    {"REVOKE", 93, ibkw::kAllVersions},
+    {"EXECUTE", 94, ibkw::kAllVersions},
+    {"VARIABLE", 95, ibkw::kAllVersions},
+    {"BEGIN", 96, ibkw::kAllVersions},
+    {"END", 97, ibkw::kAllVersions},
+    {"WHILE", 98, ibkw::kAllVersions},
+    {"WHEN", 99, ibkw::kAllVersions},
+    {"POST_EVENT", 100, ibkw::kAllVersions},
+    {"AVG", 101, ibkw::kAllVersions},
+    {"CAST", 102, ibkw::kAllVersions},
+    {"COUNT", 103, ibkw::kAllVersions},
+    {"MAX", 104, ibkw::kAllVersions},
+    {"MIN", 105, ibkw::kAllVersions},
+    {"SUM", 106, ibkw::kAllVersions},
+    {"UPPER", 107, ibkw::kAllVersions},
+    {"THEN", 108, ibkw::kAllVersions},
+    {"ELSE", 109, ibkw::kAllVersions},
+    {"IS", 110, ibkw::kAllVersions},
+    {"IN", 111, ibkw::kAllVersions},
+    {"GDSCODE", 112, ibkw::kAllVersions},
+    {"SQLCODE", 113, ibkw::kAllVersions},
+    {"GROUP", 114, ibkw::kAllVersions},
+    {"ORDER", 115, ibkw::kAllVersions},
+    {"ANY", 117, ibkw::kAllVersions},
+    {"INTO", 118, ibkw::kAllVersions},
+    {"FROM", 119, ibkw::kAllVersions},
+    {"DISTINCT", 120, ibkw::kAllVersions},
+    {"INNER", 121, ibkw::kAllVersions},
+    {"OUTER", 122, ibkw::kAllVersions},
+    {"LEFT", 123, ibkw::kAllVersions},
+    {"RIGHT", 124, ibkw::kAllVersions},
+    {"FULL", 125, ibkw::kAllVersions},
+    {"JOIN", 126, ibkw::kAllVersions},
+    {"WHERE", 127, ibkw::kAllVersions},
+    {"HAVING", 128, ibkw::kAllVersions},
+    {"UNION", 129, ibkw::kAllVersions},
+    {"LIKE", 130, ibkw::kAllVersions},
+    {"PLAN", 131, ibkw::kAllVersions},
+    {"OF", 132, ibkw::kAllVersions},
+    {"RDB$DB_KEY", 133, ibkw::kAllVersions},
+    {"EXISTS", 134, ibkw::kAllVersions},
+    {"BETWEEN", 135, ibkw::kAllVersions},
+    {"VALUES", 136, ibkw::kAllVersions},
+    {"RETURNING_VALUES", 137, ibkw::kAllVersions},
+    {"MERGE", 138, ibkw::kAllVersions},
+    {"NATURAL", 139, ibkw::kAllVersions},
+    {"SOME", 140, ibkw::kAllVersions},
+    {"CURRENT", 141, ibkw::kAllVersions},
+    {"ESCAPE", 142, ibkw::kAllVersions},
+    {"_<charset>", 143, ibkw::kAllVersions},
+    {"SIMILAR", 144, ibkw::kAllVersions},
+    {"PAGE_SIZE", 145, ibkw::kAllButFb30Fb40},
+    {"CONDITIONAL", 146, ibkw::kAllButFb30Fb40},
+    {"AUTO", 147, ibkw::kAllButFb30Fb40},
+    {"DATABASE", 148, ibkw::kAllButFb30Fb40},
+    {"PASSWORD", 149, ibkw::kAllButFb30Fb40},
+    {"CSTRING", 150, ibkw::kAllButFb30Fb40},
+    {"SUB_TYPE", 151, ibkw::kAllButFb30Fb40},
+    {"SEGMENT", 152, ibkw::kAllButFb30Fb40},
+    {"NAMES", 153, ibkw::kAllButFb30Fb40},
+    {"SIZE", 154, ibkw::kAllButFb30Fb40},
+    {"ENTRY_POINT", 155, ibkw::kAllButFb30Fb40},
+    {"MODULE_NAME", 156, ibkw::kAllButFb30Fb40},
+    {"ASC", 157, ibkw::kAllButFb30Fb40},
+    {"ASCENDING", 157, ibkw::kAllButFb30Fb40},
+    {"DESC", 158, ibkw::kAllButFb30Fb40},
+    {"DESCENDING", 158, ibkw::kAllButFb30Fb40},
+    {"GENERATOR", 159, ibkw::kAllButFb30Fb40},
+    {"EXCEPTION", 160, ibkw::kAllButFb30Fb40},
+    {"WORK", 161, ibkw::kAllButFb30Fb40},
+    {"DOMAIN", 162, ibkw::kAllButFb30Fb40},
+    {"BEFORE", 163, ibkw::kAllButFb30Fb40},
+    {"AFTER", 164, ibkw::kAllButFb30Fb40},
+    {"ACTIVE", 165, ibkw::kAllButFb30Fb40},
+    {"INACTIVE", 166, ibkw::kAllButFb30Fb40},
+    {"COMPUTED", 167, ibkw::kAllButFb30Fb40},
+    {"OPTION", 168, ibkw::kAllButFb30Fb40},
+    {"FILE", 169, ibkw::kAllButFb30Fb40},
+    {"IF", 170, ibkw::kAllButFb30Fb40},
+    {"EXIT", 171, ibkw::kAllButFb30Fb40},
+    {"SUSPEND", 172, ibkw::kAllButFb30Fb40},
+    {"GEN_ID", 173, ibkw::kAllButFb30Fb40},
+    {"DO", 174, ibkw::kAllButFb30Fb40},
+    {"STARTING", 175, ibkw::kAllButFb30Fb40},
+    {"STARTS", 176, ibkw::kAllButFb30Fb40},
+    {"SORT", 177, ibkw::kAllButFb30Fb40},
+    {"SINGULAR", 178, ibkw::kAllButFb30Fb40},
+    {"CONTAINING", 179, ibkw::kAllButFb30Fb40},
+    {"STATISTICS", 180, ibkw::kAllButFb30Fb40},
+    {"COLUMN", 181, ibkw::kAllButIb4Ib5Yaffil},
+    {"CURRENT_TIME", 182, ibkw::kAllButIb4Ib5Yaffil},
+    {"CURRENT_DATE", 183, ibkw::kAllButIb4Ib5Yaffil},
+    {"CURRENT_TIMESTAMP", 184, ibkw::kAllButIb4Ib5Yaffil},
+    {"EXTRACT", 185, ibkw::kAllButIb4Ib5Yaffil},
+    {"FREE_IT", 186, ibkw::kFreeItGroup},
+    {"ACTION", 187, ibkw::kFreeItGroup},
+    {"CASCADE", 188, ibkw::kFreeItGroup},
+    {"ROLE", 189, ibkw::kFreeItGroup},
+    {"BOOLEAN", 190, ibkw::kIb7Group},
+    {"PERCENT", 191, ibkw::kIb7Group},
+    {"TEMPORARY", 192, ibkw::kIb7Group},
+    {"TIES", 193, ibkw::kIb7Group},
+    {"OPEN", 194, ibkw::kFb20ToFb40},
+    {"CLOSE", 195, ibkw::kFb20ToFb40},
+    {"CROSS", 196, ibkw::kFb20ToFb40},
+    {"FETCH", 197, ibkw::kFb20ToFb40},
+    {"TIME", 198, ibkw::kAllButIb4Ib5},
+    {"TIMESTAMP", 199, ibkw::kAllButIb4Ib5},
+    {"YEAR", 200, ibkw::kAllButIb4Ib5},
+    {"BINARY", 201, ibkw::kYaffilFb40},
+    {"VARBINARY", 202, ibkw::kYaffilFb40},
+    {"CHECK_POINT_LENGTH", 203, ibkw::kAllButFb2x},
+    {"CACHE", 204, ibkw::kAllButFb2x},
+    {"KEY", 205, ibkw::kAllButFb30},
+    {"PRIVILEGES", 206, ibkw::kAllButFb30},
+    {"RELEASE", 207, ibkw::kReleaseGroup},
+    {"GLOBAL", 208, ibkw::kGlobalGroup},
+    {"ADMIN", 209, ibkw::kAllButIb4},
+    {"BIGINT", 210, ibkw::kBigIntGroup},
+    {"USING", 211, ibkw::kFb2x},
+    {"CASE", 212, ibkw::kYaffilAndLater},
+    {"ROWS", 213, ibkw::kRowsGroup},
+    {"PRESERVE", 214, ibkw::kPreserveGroup},
+    {"RECREATE", 215, ibkw::kRecreateGroup},
+    {"SAVEPOINT", 216, ibkw::kFb15AndLater},
+    {"TYPE", 217, ibkw::kTypeGroup},
+    {"YEARDAY", 218, ibkw::kYeardayGroup},
+    {"DESCRIBE", 219, ibkw::kNoVersion},
+    {"DESCRIPTOR", 220, ibkw::kNoVersion},
+};
+
+/// The symbol code of a word of the table (exact upper-case spelling), 0 when it has none. Usable
+/// in constant expressions: `case ibKeywordCode("CREATE"):`.
+constexpr int ibKeywordCode(std::string_view aWord) {
+    for (const IBKeywordEntry& e : kIBKeywords)
+        if (e.Word == aWord)
+            return e.Code;
+    return 0;
+}
+
+/// The symbol code of the character-set introducer ("_" followed by a character-set name).
+constexpr int kCharsetIntroducerSymbol = ibKeywordCode("_<charset>");
+
+/// True when a keyword code is a keyword of the server version.
+bool ibIsKeywordOfVersion(int aCode, TIBSQLServerVersionType aVersion);
+/// The word's symbol code for a server version: the code of its first table entry (compared in
+/// upper case) when that code is a keyword of the version, otherwise kIdentSymbol; kIdentSymbol
+/// for a word without entry.
+/// \note thread safe
+int IBResWordForVersion(const QString& aWord, TIBSQLServerVersionType aVersion);
+/// True when a name must be written in double quotes in SQL for the server version: its first
+/// character is not A to Z or a later one not A to Z, 0 to 9, "$" or "_" (so any lower-case
+/// letter), it is a keyword of the version, or it is one of the version's further reserved words.
+/// The empty name needs none.
+/// \note thread safe
+bool IBIdentNeedsQuotes(const QString& aName, TIBSQLServerVersionType aVersion);
+
+} // namespace dravik

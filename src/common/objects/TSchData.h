@@ -1,0 +1,16 @@
+// Schema object kind: a schema of servers that have schemas; the Firebird paths never make one.
+#pragma once
+
+#include "src/common/dbcClasses.h"
+
+namespace dravik {
+
+/// A schema of servers that have schemas; the Firebird paths never make one.
+class TSchData final : public TDbObj {
+public:
+    /// Keeps the kind code dboUnknown; its maker sets the kind code.
+    explicit TSchData(TCustomObjs* aObjs);
+    QString ClassName() const override { return QStringLiteral("TSchData"); }
+};
+
+} // namespace dravik
