@@ -130,7 +130,8 @@ void writeFieldRun(QXmlStreamWriter& x, const Format& format, const QString& ins
 void writeParagraph(QXmlStreamWriter& x, const Paragraph& p) {
     x.writeStartElement(QStringLiteral("w:p"));
     const bool spacing = p.format.compactSpacing;
-    if (spacing || p.alignment != Alignment::Left || !p.format.fontFamily.isEmpty() || p.format.fontSizePt > 0) {
+    if (spacing || p.alignment != Alignment::Left || !p.format.fontFamily.isEmpty() ||
+        p.format.fontSizePt > 0) {
         x.writeStartElement(QStringLiteral("w:pPr"));
         if (spacing) {
             x.writeEmptyElement(QStringLiteral("w:spacing"));
@@ -145,8 +146,9 @@ void writeParagraph(QXmlStreamWriter& x, const Paragraph& p) {
         }
         if (p.alignment != Alignment::Left) {
             x.writeEmptyElement(QStringLiteral("w:jc"));
-            x.writeAttribute(QStringLiteral("w:val"), p.alignment == Alignment::Center ? QStringLiteral("center")
-                                                                                       : QStringLiteral("right"));
+            x.writeAttribute(QStringLiteral("w:val"), p.alignment == Alignment::Center
+                                                          ? QStringLiteral("center")
+                                                          : QStringLiteral("right"));
         }
         // The paragraph mark takes the runs' font, so an empty line is as high as a written one.
         writeRunProperties(x, p.format);
@@ -252,7 +254,8 @@ QByteArray contentTypesPart() {
     };
     def("rels", "application/vnd.openxmlformats-package.relationships+xml");
     def("xml", "application/xml");
-    over("/word/document.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    over("/word/document.xml",
+         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
     over("/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
     over("/word/header1.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml");
     over("/word/footer1.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
@@ -274,9 +277,9 @@ QByteArray relationshipsPart(const std::vector<Relationship>& relationships) {
     for (const Relationship& r : relationships) {
         x.writeEmptyElement(QStringLiteral("Relationship"));
         x.writeAttribute(QStringLiteral("Id"), r.id);
-        x.writeAttribute(QStringLiteral("Type"),
-                         QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/") +
-                             r.kind);
+        x.writeAttribute(
+            QStringLiteral("Type"),
+            QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/") + r.kind);
         x.writeAttribute(QStringLiteral("Target"), r.target);
     }
     x.writeEndElement();
@@ -333,7 +336,8 @@ void writeDocument(const QString& path, const Document& document) {
     for (const auto& [name, bytes] : parts) {
         zip_source_t* source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
         const QByteArray entry = name.toUtf8();
-        if (!source || zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        if (!source ||
+            zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             const QString reason = zipError(archive);
             if (source)
                 zip_source_free(source);

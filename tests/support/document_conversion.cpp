@@ -1,4 +1,5 @@
-// Test helper: a word-processor document converted to PDF by LibreOffice, read back as text with its page count.
+// Test helper: a word-processor document converted to PDF by LibreOffice, read back as text with its page
+// count.
 #include "tests/support/document_conversion.h"
 
 #include <QDir>
@@ -43,28 +44,30 @@ PdfReadBack convertToPdf(const QString& documentPath, const QString& workFolder)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // A profile of its own, so a desktop session's LibreOffice neither blocks nor is touched.
     env.insert(QStringLiteral("HOME"), workFolder);
-    const QString profile = QUrl::fromLocalFile(QDir(workFolder).filePath(QStringLiteral("profile"))).toString();
+    const QString profile =
+        QUrl::fromLocalFile(QDir(workFolder).filePath(QStringLiteral("profile"))).toString();
     run(QStringLiteral("soffice"),
         {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
          QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
          QStringLiteral("--outdir"), workFolder, documentPath},
         env, 180000, &out.error);
-    const QString pdf = QDir(workFolder).filePath(QFileInfo(documentPath).completeBaseName() + QStringLiteral(".pdf"));
+    const QString pdf =
+        QDir(workFolder).filePath(QFileInfo(documentPath).completeBaseName() + QStringLiteral(".pdf"));
     if (!QFileInfo::exists(pdf)) {
         if (out.error.isEmpty())
             out.error = QStringLiteral("LibreOffice wrote no PDF");
         return out;
     }
-    out.text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, env, 60000,
-                   &out.error);
+    out.text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, env,
+                   60000, &out.error);
     const QString info = run(QStringLiteral("pdfinfo"), {pdf}, env, 60000, &out.error);
-    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"),
-                                                             QRegularExpression::MultilineOption)
-                                              .match(info);
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(info);
     out.pages = pages.hasMatch() ? pages.captured(1).toInt() : 0;
-    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("^Page size:\\s+(.+)$"),
-                                                            QRegularExpression::MultilineOption)
-                                             .match(info);
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("^Page size:\\s+(.+)$"), QRegularExpression::MultilineOption)
+            .match(info);
     out.pageSize = size.hasMatch() ? size.captured(1).trimmed() : QString();
     return out;
 }

@@ -1,4 +1,5 @@
-// Test helper: a word-processor document converted to PDF by LibreOffice, read back as text with its page count.
+// Test helper: a word-processor document converted to PDF by LibreOffice, read back as text with its page
+// count.
 #pragma once
 
 #include <QString>

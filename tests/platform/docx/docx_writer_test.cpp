@@ -1,4 +1,5 @@
-// Tests of the .docx writer: documents converted to PDF by LibreOffice show their text, pages, fields and page size.
+// Tests of the .docx writer: documents converted to PDF by LibreOffice show their text, pages, fields and
+// page size.
 #include "platform/docx/docx_writer.h"
 
 #include <QDir>
@@ -94,7 +95,8 @@ TEST(DocxWriter, AFailedWriteLeavesNoPartialFileAndASuccessfulOneReplacesTheOld)
     ASSERT_TRUE(QDir(dir.path()).mkpath("busy.docx/inside"));
     EXPECT_THROW(plat::docx::writeDocument(dir.filePath("busy.docx"), pagedDocument(1)), plat::IoError);
     EXPECT_TRUE(QFileInfo(dir.filePath("busy.docx/inside")).isDir());
-    EXPECT_THROW(plat::docx::writeDocument(dir.filePath("missing/report.docx"), pagedDocument(1)), plat::IoError);
+    EXPECT_THROW(plat::docx::writeDocument(dir.filePath("missing/report.docx"), pagedDocument(1)),
+                 plat::IoError);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 
     const QString path = dir.filePath("report.docx");
