@@ -219,8 +219,10 @@ void TfrmReports::createControls() {
 
     grpOutputOptions = new QGroupBox(QStringLiteral("Report Output Options"), tsGeneral);
     grpOutputOptions->setObjectName(QStringLiteral("grpOutputOptions"));
-    dbRE_PR_DATA = check(grpOutputOptions, QStringLiteral("dbRE_PR_DATA"), QStringLiteral("Print Project Data"));
-    dbRE_SC_DATA = check(grpOutputOptions, QStringLiteral("dbRE_SC_DATA"), QStringLiteral("Print Scenario Data"));
+    dbRE_PR_DATA =
+        check(grpOutputOptions, QStringLiteral("dbRE_PR_DATA"), QStringLiteral("Print Project Data"));
+    dbRE_SC_DATA =
+        check(grpOutputOptions, QStringLiteral("dbRE_SC_DATA"), QStringLiteral("Print Scenario Data"));
     {
         auto* l = new QVBoxLayout(grpOutputOptions);
         l->addWidget(dbRE_PR_DATA);
@@ -285,15 +287,16 @@ void TfrmReports::createControls() {
     tsScenarioOptions->setObjectName(QStringLiteral("tsScenarioOptions"));
     grpMinePlanOptions = new QGroupBox(QStringLiteral("Mine Plan Options"), tsScenarioOptions);
     grpMinePlanOptions->setObjectName(QStringLiteral("grpMinePlanOptions"));
-    dbRE_SC_MP_DATA = check(grpMinePlanOptions, QStringLiteral("dbRE_SC_MP_DATA"), QStringLiteral("Print Project Data"));
+    dbRE_SC_MP_DATA =
+        check(grpMinePlanOptions, QStringLiteral("dbRE_SC_MP_DATA"), QStringLiteral("Print Project Data"));
     {
         auto* l = new QVBoxLayout(grpMinePlanOptions);
         l->addWidget(dbRE_SC_MP_DATA);
     }
-    dbRE_SC_PP_DATA =
-        check(tsScenarioOptions, QStringLiteral("dbRE_SC_PP_DATA"), QStringLiteral("Print Prediction Points"));
-    dbRE_SC_PP_FINAL_MEAS =
-        check(tsScenarioOptions, QStringLiteral("dbRE_SC_PP_FINAL_MEAS"), QStringLiteral("Print Final Measurements"));
+    dbRE_SC_PP_DATA = check(tsScenarioOptions, QStringLiteral("dbRE_SC_PP_DATA"),
+                            QStringLiteral("Print Prediction Points"));
+    dbRE_SC_PP_FINAL_MEAS = check(tsScenarioOptions, QStringLiteral("dbRE_SC_PP_FINAL_MEAS"),
+                                  QStringLiteral("Print Final Measurements"));
     dbRE_SC_PP_DYNAM_MEAS = check(tsScenarioOptions, QStringLiteral("dbRE_SC_PP_DYNAM_MEAS"),
                                   QStringLiteral("Print Dynamic Measurements"));
     dbRE_SC_RESULT_FINAL = check(tsScenarioOptions, QStringLiteral("dbRE_SC_RESULT_FINAL"),
@@ -303,8 +306,8 @@ void TfrmReports::createControls() {
     {
         auto* l = new QVBoxLayout(tsScenarioOptions);
         l->addWidget(grpMinePlanOptions);
-        for (QCheckBox* c : {dbRE_SC_PP_DATA, dbRE_SC_PP_FINAL_MEAS, dbRE_SC_PP_DYNAM_MEAS, dbRE_SC_RESULT_FINAL,
-                             dbRE_SC_RESULT_DYNAM})
+        for (QCheckBox* c : {dbRE_SC_PP_DATA, dbRE_SC_PP_FINAL_MEAS, dbRE_SC_PP_DYNAM_MEAS,
+                             dbRE_SC_RESULT_FINAL, dbRE_SC_RESULT_DYNAM})
             l->addWidget(c);
         l->addStretch();
     }
@@ -600,7 +603,8 @@ void TfrmReports::loadControls() {
         const QVariant value = empty ? QVariant() : QRE->field(b.field).value();
         switch (b.kind) {
         case Binding::Kind::Text:
-            static_cast<QLineEdit*>(b.widget)->setText(value.isNull() ? QString() : value.toString().trimmed());
+            static_cast<QLineEdit*>(b.widget)->setText(value.isNull() ? QString()
+                                                                      : value.toString().trimmed());
             break;
         case Binding::Kind::Check:
             static_cast<QCheckBox*>(b.widget)->setChecked(!value.isNull() && value.toInt() == 1);
@@ -734,9 +738,9 @@ void TfrmReports::btnNewRecordClick() {
         if (!notEditing())
             return;
         kelb::TDMMain& dm = *mContext.DMMain;
-        const QString code = kelb::NextUniqueCodeInParent(dm.IBTransMain, n(RE::RE_CODE), n(RE::kTable),
-                                                          QStringLiteral("Report"), 2, n(RE::RE_PR_ID),
-                                                          ReportProjectId);
+        const QString code =
+            kelb::NextUniqueCodeInParent(dm.IBTransMain, n(RE::RE_CODE), n(RE::kTable),
+                                         QStringLiteral("Report"), 2, n(RE::RE_PR_ID), ReportProjectId);
         if (dm.IBTransMain.inTransaction())
             dm.IBTransMain.commit();
         LastReportID = kelb::insertNewReport(dm.IBTransAC1, code, ReportProjectId);
@@ -755,7 +759,8 @@ void TfrmReports::btnPrintClick() {
         else if (ReportFormat == int(kelb::ReportFormatOption::Spreadsheet))
             mContext.dialogs.showMessage(QLatin1String(kelb::kMsgExcelWarning));
         if (ReportFormat != int(kelb::ReportFormatOption::Notepad))
-            mContext.log.WriteDebugLog(QStringLiteral("Report: OfficeVersion: ") + kelb::officeVersionFromRegistry());
+            mContext.log.WriteDebugLog(QStringLiteral("Report: OfficeVersion: ") +
+                                       kelb::officeVersionFromRegistry());
         const PressedButton pressed(btnPrint);
         generate();
     });

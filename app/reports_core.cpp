@@ -57,21 +57,25 @@ QString ReportsSql::QRE() {
 
 QString ReportsSql::QSC_Lookup() {
     return QStringLiteral("select %1, %2 from %3 where %4 = :%5 and %6 = 1 order by %2")
-        .arg(n(SC::SC_ID), n(SC::SC_CODE), n(SC::kTable), n(SC::SC_PR_ID), n(PR::PR_ID), n(SC::SC_ACTIVE_OPT));
+        .arg(n(SC::SC_ID), n(SC::SC_CODE), n(SC::kTable), n(SC::SC_PR_ID), n(PR::PR_ID),
+             n(SC::SC_ACTIVE_OPT));
 }
 
 QString ReportsSql::QPF_Lookup() {
     return QStringLiteral("select %1, %2 from %3 where %4 = :%5 and %6 = 1 order by %2")
-        .arg(n(PF::PF_ID), n(PF::PF_CODE), n(PF::kTable), n(PF::PF_PR_ID), n(PR::PR_ID), n(PF::PF_ACTIVE_OPT));
+        .arg(n(PF::PF_ID), n(PF::PF_CODE), n(PF::kTable), n(PF::PF_PR_ID), n(PR::PR_ID),
+             n(PF::PF_ACTIVE_OPT));
 }
 
 QString ReportsSql::QSC() {
-    return QStringLiteral("select * from %1 where %2 = :%3").arg(n(SC::kTable), n(SC::SC_ID), n(RE::RE_SC_ID));
+    return QStringLiteral("select * from %1 where %2 = :%3")
+        .arg(n(SC::kTable), n(SC::SC_ID), n(RE::RE_SC_ID));
 }
 
 QString ReportsSql::QRP() {
     return QStringLiteral("select * from %1 where %2 = :%3 and %4 = 1 order by %5, %6")
-        .arg(n(RP::kTable), n(RP::RP_SC_ID), n(SC::SC_ID), n(RP::RP_ACTIVE_OPT), n(RP::RP_CODE), n(RP::RP_ID));
+        .arg(n(RP::kTable), n(RP::RP_SC_ID), n(SC::SC_ID), n(RP::RP_ACTIVE_OPT), n(RP::RP_CODE),
+             n(RP::RP_ID));
 }
 
 void setReportUpdateSql(plat::db::UpdateSql& update) {
@@ -100,14 +104,16 @@ void bindReportSearch(plat::db::Query& grid, const QString& text) {
 
 int insertNewReport(plat::db::Transaction& transaction, const QString& code, int projectId) {
     TransactionGuard guard(transaction);
-    plat::db::Statement ins(&transaction, QStringLiteral("insert into %1 (%2, %3, %4) values (:CODE, :DESCR, :PROJECT)")
-                                              .arg(n(RE::kTable), n(RE::RE_CODE), n(RE::RE_DESCR), n(RE::RE_PR_ID)));
+    plat::db::Statement ins(&transaction,
+                            QStringLiteral("insert into %1 (%2, %3, %4) values (:CODE, :DESCR, :PROJECT)")
+                                .arg(n(RE::kTable), n(RE::RE_CODE), n(RE::RE_DESCR), n(RE::RE_PR_ID)));
     ins.param(QStringLiteral("CODE")).setString(code);
     ins.param(QStringLiteral("DESCR")).setString(code + QStringLiteral(" Description"));
     ins.param(QStringLiteral("PROJECT")).setInteger(projectId);
     ins.execute();
-    plat::db::Statement back(&transaction, QStringLiteral("select max(%1) from %2 where %3 = :CODE and %4 = :PROJECT")
-                                               .arg(n(RE::RE_ID), n(RE::kTable), n(RE::RE_CODE), n(RE::RE_PR_ID)));
+    plat::db::Statement back(&transaction,
+                             QStringLiteral("select max(%1) from %2 where %3 = :CODE and %4 = :PROJECT")
+                                 .arg(n(RE::RE_ID), n(RE::kTable), n(RE::RE_CODE), n(RE::RE_PR_ID)));
     back.param(QStringLiteral("CODE")).setString(code);
     back.param(QStringLiteral("PROJECT")).setInteger(projectId);
     back.open();
@@ -213,10 +219,10 @@ void ReportRun::WriteProjectSection() {
     OutputToDoc0(QStringLiteral("   Code: ") + text(PR::PR_CODE) + QStringLiteral("\r"));
     OutputToDoc0(QStringLiteral("   Description: ") + text(PR::PR_DESCR) + QStringLiteral("\r"));
     const bool english = FieldToText(pr, n(PR::PR_UNITS), 0, {}) == QLatin1String("0");
-    OutputToDoc0(QStringLiteral("   Units: ") + (english ? QStringLiteral("English") : QStringLiteral("Metric")) +
-                 QStringLiteral("\r"));
-    OutputToDoc0(QStringLiteral("   Latitude: ") + FieldToText(pr, n(PR::PR_LATITUDE), 1, QStringLiteral("0.0000")) +
-                 QStringLiteral("\r"));
+    OutputToDoc0(QStringLiteral("   Units: ") +
+                 (english ? QStringLiteral("English") : QStringLiteral("Metric")) + QStringLiteral("\r"));
+    OutputToDoc0(QStringLiteral("   Latitude: ") +
+                 FieldToText(pr, n(PR::PR_LATITUDE), 1, QStringLiteral("0.0000")) + QStringLiteral("\r"));
     OutputToDoc0(QStringLiteral("   Longitude: ") +
                  FieldToText(pr, n(PR::PR_LONGITUDE), 1, QStringLiteral("0.0000")) + QStringLiteral("\r"));
     OutputToDoc0(QStringLiteral("\r"));
@@ -227,11 +233,14 @@ void ReportRun::WriteScenarioSection() {
     plat::db::Query& rp = mSources.QRP;
     mLog.WriteDebugLog(QStringLiteral("Report: Output of Influence Scenario Data"));
     OutputToDoc0(QStringLiteral("Scenario Information\r"));
-    OutputToDoc0(QStringLiteral("   Scenario Code: ") + FieldToText(sc, n(SC::SC_CODE), 3, {}) + QStringLiteral("\r"));
-    OutputToDoc0(QStringLiteral("   Description: ") + FieldToText(sc, n(SC::SC_DESCR), 3, {}) + QStringLiteral("\r"));
+    OutputToDoc0(QStringLiteral("   Scenario Code: ") + FieldToText(sc, n(SC::SC_CODE), 3, {}) +
+                 QStringLiteral("\r"));
+    OutputToDoc0(QStringLiteral("   Description: ") + FieldToText(sc, n(SC::SC_DESCR), 3, {}) +
+                 QStringLiteral("\r"));
     const bool rectangular = FieldToText(sc, n(SC::SC_MINE_PLAN_OPT), 0, {}) == QLatin1String("0");
     OutputToDoc0(QStringLiteral("   Parcels: ") +
-                 (rectangular ? QStringLiteral("Rectangular") : QStringLiteral("Polygonal")) + QStringLiteral("\r"));
+                 (rectangular ? QStringLiteral("Rectangular") : QStringLiteral("Polygonal")) +
+                 QStringLiteral("\r"));
     const bool grid = FieldToText(sc, n(SC::SC_PRED_POINTS_OPT), 0, {}) == QLatin1String("0");
     OutputToDoc0(QStringLiteral("   Prediction Points: ") +
                  (grid ? QStringLiteral("Gridded Points") : QStringLiteral("Scattered Points")) +
@@ -277,8 +286,8 @@ plat::docx::Document reportDocument(const QString& typedText, const QString& pro
     d.header.push_back(paragraph(QStringLiteral("Project: ") + projectCode));
     if (!basicScenarioCode.isEmpty())
         d.header.push_back(paragraph(QStringLiteral("Basic Scenario: ") + basicScenarioCode));
-    d.header.push_back(
-        paragraph(QStringLiteral("Date and Time: ") + plat::format::formatDateTime(u"yyyy-mm-dd h:nn am/pm", reportTime)));
+    d.header.push_back(paragraph(QStringLiteral("Date and Time: ") +
+                                 plat::format::formatDateTime(u"yyyy-mm-dd h:nn am/pm", reportTime)));
     // "\rPage <n> of <m>": an empty paragraph, then the centred page line.
     Paragraph pages;
     pages.alignment = plat::docx::Alignment::Center;
@@ -301,7 +310,8 @@ plat::docx::Document reportDocument(const QString& typedText, const QString& pro
 
 void writeReportDocument(const QString& path, const DocumentReportTarget& target, const QString& projectCode,
                          const QString& basicScenarioCode, const QDateTime& reportTime) {
-    plat::docx::writeDocument(path, reportDocument(target.typedText(), projectCode, basicScenarioCode, reportTime));
+    plat::docx::writeDocument(path,
+                              reportDocument(target.typedText(), projectCode, basicScenarioCode, reportTime));
 }
 
 void writeReportWorkbook(const QString& path, const WorkbookReportTarget& target) {

@@ -39,7 +39,8 @@ inline constexpr char kMsgWordCompleted[] = "MS Word Report completed";
 inline constexpr char kMsgNotepadCompleted[] = "Notepad (ASCII) Report completed";
 inline constexpr char kMsgExcelCompleted[] = "MS Excel Report completed";
 inline constexpr char kMsgProfileScenarioMissing[] = "Profile Function Scenario not defined for this report";
-inline constexpr char kMsgInfluenceScenarioMissing[] = "Influence Function Scenario not defined for this report";
+inline constexpr char kMsgInfluenceScenarioMissing[] =
+    "Influence Function Scenario not defined for this report";
 inline constexpr char kMsgOutputError[] = "Error saving output to report file (OutputToDoc0): ";
 /// Shown when the written report file cannot be handed to an application.
 inline constexpr char kMsgReportNotOpened[] =
@@ -135,8 +136,8 @@ struct ReportSources {
 /// into a target. Messages go through \p dialogs, log lines to \p log.
 class ReportRun {
 public:
-    ReportRun(const ReportSources& sources, ReportTarget& target, plat::ui::DialogService& dialogs, DebugLog& log,
-              const QString& programFile);
+    ReportRun(const ReportSources& sources, ReportTarget& target, plat::ui::DialogService& dialogs,
+              DebugLog& log, const QString& programFile);
 
     void GenerateOutputDoc();
     void WriteProjectSection();

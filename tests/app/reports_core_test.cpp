@@ -26,4 +26,3 @@ TEST(ReportsCore, ReportFileNamesStayInTheirFolderAndNeverReplaceAnEarlierReport
     EXPECT_EQ(kelb::reportFilePath(dir.path(), "Report01", time, "docx"),
               dir.filePath("Report_Report01_20260304_050607_2.docx"));
 }
-

@@ -54,8 +54,9 @@ protected:
     }
 
     int addScenario(const QString& code, int minePlan, int points) {
-        exec(QStringLiteral("insert into SCENARIOS (SC_PR_ID, SC_CODE, SC_DESCR, SC_ACTIVE_OPT, SC_MINE_PLAN_OPT, "
-                            "SC_PRED_POINTS_OPT) values (%1, '%2', '%2 longwall', 1, %3, %4)")
+        exec(QStringLiteral(
+                 "insert into SCENARIOS (SC_PR_ID, SC_CODE, SC_DESCR, SC_ACTIVE_OPT, SC_MINE_PLAN_OPT, "
+                 "SC_PRED_POINTS_OPT) values (%1, '%2', '%2 longwall', 1, %3, %4)")
                  .arg(projectId)
                  .arg(code)
                  .arg(minePlan)
@@ -63,9 +64,10 @@ protected:
         return int(scalar(QStringLiteral("select SC_ID from SCENARIOS where SC_CODE = '%1'").arg(code)));
     }
     void addPanel(int scenario, const char* code, int active, const char* descr, const char* numbers) {
-        exec(QStringLiteral("insert into RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_DESCR, RP_EXTR_THICKNESS, "
-                            "RP_ELEVATION, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, "
-                            "RP_NORTH_BOUNDARY) values (%1, '%2', %3, '%4', %5)")
+        exec(QStringLiteral(
+                 "insert into RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_DESCR, RP_EXTR_THICKNESS, "
+                 "RP_ELEVATION, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, "
+                 "RP_NORTH_BOUNDARY) values (%1, '%2', %3, '%4', %5)")
                  .arg(scenario)
                  .arg(code)
                  .arg(active)
@@ -73,9 +75,11 @@ protected:
                  .arg(numbers));
     }
     /// A template of the project; \p scenario null for none.
-    int addTemplate(const QString& code, int projectData, int scenarioData, int type, const QString& scenario) {
-        exec(QStringLiteral("insert into REPORTS (RE_CODE, RE_DESCR, RE_PR_ID, RE_PR_DATA, RE_SC_DATA, RE_TYPE, "
-                            "RE_SC_ID) values ('%1', '%1 Description', %2, %3, %4, %5, %6)")
+    int addTemplate(const QString& code, int projectData, int scenarioData, int type,
+                    const QString& scenario) {
+        exec(QStringLiteral(
+                 "insert into REPORTS (RE_CODE, RE_DESCR, RE_PR_ID, RE_PR_DATA, RE_SC_DATA, RE_TYPE, "
+                 "RE_SC_ID) values ('%1', '%1 Description', %2, %3, %4, %5, %6)")
                  .arg(code)
                  .arg(projectId)
                  .arg(projectData)
@@ -203,14 +207,19 @@ TEST_F(ReportsFormTest, TemplateChoicesDecideTheSections) {
          1,
          0,
          QString::number(polygonal),
-         {"Scenario Information", "   Scenario Code: P1", "   Description: P1 longwall", "   Parcels: Polygonal",
-          "   Prediction Points: Scattered Points", "MinePlan Information"},
+         {"Scenario Information", "   Scenario Code: P1", "   Description: P1 longwall",
+          "   Parcels: Polygonal", "   Prediction Points: Scattered Points", "MinePlan Information"},
          {},
          "P1"},
-        {"Report04", 1, 1, 1, QString::number(scenarioId),
+        {"Report04",
+         1,
+         1,
+         1,
+         QString::number(scenarioId),
          {"Project Information", "   Code: Alpha", "   Description: Alpha site", "   Units: Metric",
           "   Latitude: 40.5000", "   Longitude: -80.2500", ""},
-         {kelb::kMsgProfileScenarioMissing}, ""},
+         {kelb::kMsgProfileScenarioMissing},
+         ""},
         // A scenario deleted since the template named it is reported as not defined.
         {"Report05", 0, 1, 0, "999999", {}, {kelb::kMsgInfluenceScenarioMissing}, ""},
     };
@@ -254,7 +263,8 @@ TEST_F(ReportsFormTest, DocumentReportConvertsToOneLetterPageWithHeaderAndPageFo
         if (!line.trimmed().isEmpty() && line != "\f")
             shown << line.trimmed();
     QStringList expected{"Project: Alpha", "Basic Scenario: S1",
-                         "Date and Time: " + plat::format::formatDateTime(u"yyyy-mm-dd h:nn am/pm", form->ReportTime)};
+                         "Date and Time: " +
+                             plat::format::formatDateTime(u"yyyy-mm-dd h:nn am/pm", form->ReportTime)};
     for (const QString& line : fullReport(*form))
         if (!line.isEmpty())
             expected << line.trimmed();
@@ -273,31 +283,32 @@ TEST_F(ReportsFormTest, WorkbookReportWritesOneLinePerRowOfTheSheetGeneral) {
     ASSERT_EQ(openedFiles.size(), 1);
     EXPECT_TRUE(openedFiles[0].endsWith(".xlsx"));
     QProcess p;
-    p.start(python(), {"-c",
-                       "import re, sys, openpyxl\n"
-                       "wb = openpyxl.load_workbook(sys.argv[1])\n"
-                       "print(wb.sheetnames, wb['General'].page_setup.paperSize, wb['General'].max_column)\n"
-                       "# The format escapes control characters as _xHHHH_; the spreadsheet shows them as such.\n"
-                       "unescape = lambda v: re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), v)\n"
-                       "for row in wb['General'].iter_rows(values_only=True):\n"
-                       "    print(repr(unescape(row[0])))\n",
-                       openedFiles[0]});
+    p.start(python(),
+            {"-c",
+             "import re, sys, openpyxl\n"
+             "wb = openpyxl.load_workbook(sys.argv[1])\n"
+             "print(wb.sheetnames, wb['General'].page_setup.paperSize, wb['General'].max_column)\n"
+             "# The format escapes control characters as _xHHHH_; the spreadsheet shows them as such.\n"
+             "unescape = lambda v: re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), v)\n"
+             "for row in wb['General'].iter_rows(values_only=True):\n"
+             "    print(repr(unescape(row[0])))\n",
+             openedFiles[0]});
     p.waitForFinished(30000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+    const QString out =
+        QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
     // Each piece keeps its trailing "\r" in its cell, starting at row 1 of column A.
-    const QStringList expected{
-        "['General'] 1 1",
-        "'" + versionLine() + "\\r'",
-        "'" + dateLine(*form) + "\\r'",
-        "'\\r'",
-        "'Project Information\\r'",
-        "'   Code: Alpha\\r'",
-        "'   Description: Alpha site\\r'",
-        "'   Units: Metric\\r'",
-        "'   Latitude: 40.5000\\r'",
-        "'   Longitude: -80.2500\\r'",
-        "'\\r'",
-        ""};
+    const QStringList expected{"['General'] 1 1",
+                               "'" + versionLine() + "\\r'",
+                               "'" + dateLine(*form) + "\\r'",
+                               "'\\r'",
+                               "'Project Information\\r'",
+                               "'   Code: Alpha\\r'",
+                               "'   Description: Alpha site\\r'",
+                               "'   Units: Metric\\r'",
+                               "'   Latitude: 40.5000\\r'",
+                               "'   Longitude: -80.2500\\r'",
+                               "'\\r'",
+                               ""};
     EXPECT_EQ(out.split('\n'), expected);
     EXPECT_EQ(form->ExcelRow, 11);
     EXPECT_EQ(form->ExcelColumn, 1);
@@ -374,7 +385,8 @@ TEST_F(ReportsFormTest, NewTemplatesSearchAndEditsArePostedAndCommitted) {
     form->btnNavPost->click();
     EXPECT_EQ(form->QRE->state(), DataSetState::Browse);
     EXPECT_EQ(form->QRE->field("RE_CODE").asString(), "Report01");
-    const QString where = QStringLiteral(" from REPORTS where RE_CODE = 'Report01' and RE_PR_ID = %1").arg(projectId);
+    const QString where =
+        QStringLiteral(" from REPORTS where RE_CODE = 'Report01' and RE_PR_ID = %1").arg(projectId);
     EXPECT_EQ(text("select RE_DESCR" + where), "Yearly");
     EXPECT_EQ(scalar("select RE_PR_DATA" + where), 1);
     EXPECT_EQ(scalar("select RE_SC_ID" + where), scenarioId);
