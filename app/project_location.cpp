@@ -146,8 +146,8 @@ void TfrmProjLocation::FormCreate() {
         page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
         page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         TMSFNCGoogleMaps1->setPage(page);
-        mBridge = new ProjectLocationBridge(*this, kelb::tileUrlWithKey(settings.TileServerUrl, settings.ApiKey),
-                                            settings.TileAttribution);
+        mBridge = new ProjectLocationBridge(
+            *this, kelb::tileUrlWithKey(settings.TileServerUrl, settings.ApiKey), settings.TileAttribution);
         mChannel = new QWebChannel(this);
         mChannel->registerObject(QStringLiteral("bridge"), mBridge);
         page->setWebChannel(mChannel);
@@ -230,6 +230,7 @@ void TfrmProjLocation::onTileLoaded() {
 }
 
 void kelb::registerProjectLocationForm() {
-    registerFormFactory(QStringLiteral("TfrmProjLocation"),
-                        [](AppContext& context, QWidget* parent) { return new TfrmProjLocation(context, parent); });
+    registerFormFactory(QStringLiteral("TfrmProjLocation"), [](AppContext& context, QWidget* parent) {
+        return new TfrmProjLocation(context, parent);
+    });
 }

@@ -31,8 +31,10 @@ MapSettings ReadMapSettings() {
                                         QFileDevice::WriteUser);
     const plat::ini::IniFile ini = plat::ini::IniFile::load(path);
     const QString section = QStringLiteral("Map");
-    settings.TileServerUrl = ini.readString(section, QStringLiteral("TileServerUrl"), settings.TileServerUrl).trimmed();
-    settings.TileAttribution = ini.readString(section, QStringLiteral("TileAttribution"), settings.TileAttribution);
+    settings.TileServerUrl =
+        ini.readString(section, QStringLiteral("TileServerUrl"), settings.TileServerUrl).trimmed();
+    settings.TileAttribution =
+        ini.readString(section, QStringLiteral("TileAttribution"), settings.TileAttribution);
     settings.ApiKey = ini.readString(section, QStringLiteral("ApiKey"), settings.ApiKey).trimmed();
     return settings;
 }
@@ -64,8 +66,8 @@ std::vector<GeoPoint> circleCoordinates(double latitude, double longitude, doubl
     for (int i = 0; i < points; ++i) {
         // The last point closes the circle exactly on the first.
         const double bearing = (i == points - 1 ? 0.0 : 360.0 * i / (points - 1)) * kDegree;
-        const double lat2 =
-            std::asin(std::sin(lat1) * std::cos(angular) + std::cos(lat1) * std::sin(angular) * std::cos(bearing));
+        const double lat2 = std::asin(std::sin(lat1) * std::cos(angular) +
+                                      std::cos(lat1) * std::sin(angular) * std::cos(bearing));
         const double lon2 = lon1 + std::atan2(std::sin(bearing) * std::sin(angular) * std::cos(lat1),
                                               std::cos(angular) - std::sin(lat1) * std::sin(lat2));
         out.push_back({lat2 / kDegree, lon2 / kDegree});

@@ -24,7 +24,8 @@ double haversineMetres(const kelb::GeoPoint& a, const kelb::GeoPoint& b) {
 } // namespace
 
 TEST(ProjectLocationCore, CircleHas101PointsAt16090MetresClosedOnItsFirst) {
-    for (const kelb::GeoPoint centre : {kelb::GeoPoint{40.5, -80.25}, kelb::GeoPoint{0, 0}, kelb::GeoPoint{-64, 179.9}}) {
+    for (const kelb::GeoPoint centre :
+         {kelb::GeoPoint{40.5, -80.25}, kelb::GeoPoint{0, 0}, kelb::GeoPoint{-64, 179.9}}) {
         const auto circle = kelb::circleCoordinates(centre.latitude, centre.longitude, 16090.0);
         ASSERT_EQ(circle.size(), 101u);
         EXPECT_EQ(circle.front().latitude, circle.back().latitude);
@@ -36,7 +37,8 @@ TEST(ProjectLocationCore, CircleHas101PointsAt16090MetresClosedOnItsFirst) {
         EXPECT_GT(circle[0].latitude, centre.latitude);
         EXPECT_NEAR(circle[25].latitude, centre.latitude, 0.01);
         const kelb::GeoBounds b = kelb::boundsOf(circle);
-        EXPECT_NEAR(b.northEast.latitude - centre.latitude, 16090.0 / 6371000.0 * 180.0 / std::numbers::pi, 1e-9);
+        EXPECT_NEAR(b.northEast.latitude - centre.latitude, 16090.0 / 6371000.0 * 180.0 / std::numbers::pi,
+                    1e-9);
         EXPECT_LT(b.southWest.longitude, centre.longitude);
     }
 }
@@ -50,7 +52,8 @@ TEST(ProjectLocationCore, SettingsHaveTheirDefaultsAndAreReadFromAnOwnerOnlyFile
 
     const QString path = kelb::MapSettingsFileName();
     EXPECT_EQ(path, dir.filePath("map.ini"));
-    kelb::test::writeFile(path, "[map]\ntileserverurl= https://tiles.example/{z}/{x}/{y}?k={key} \nApiKey=abc\n");
+    kelb::test::writeFile(path,
+                          "[map]\ntileserverurl= https://tiles.example/{z}/{x}/{y}?k={key} \nApiKey=abc\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     const kelb::MapSettings read = kelb::ReadMapSettings();
     EXPECT_EQ(read.TileServerUrl, "https://tiles.example/{z}/{x}/{y}?k={key}");

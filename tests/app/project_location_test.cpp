@@ -191,7 +191,8 @@ TEST_F(ProjectLocationTest, BackgroundTilesComeFromTheTileServerWithTheKeyThatIs
     TileServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     const QString key = "k&y+1/secret";
-    writeSettings(QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png?key={key}").arg(server.serverPort()), key);
+    writeSettings(QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png?key={key}").arg(server.serverPort()),
+                  key);
     context->globals.CfgDebug = true; // page console lines go to the log too
     auto form = openMap("Alpha", 40.5, -80.25);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !server.requests.isEmpty(); }, 30000));
