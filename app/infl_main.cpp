@@ -35,6 +35,7 @@
 #include "app/kelb_version.h"
 #include "app/proj_select.h"
 #include "app/projects.h"
+#include "app/reports.h"
 #include "app/resources.h"
 #include "platform/error.h"
 #include "platform/ui/dialog_service.h"
@@ -499,7 +500,10 @@ void TfrmMain::mnuHardrockClick() {
 }
 
 void TfrmMain::mnuInflFuncReportsClick() {
-    openMenuForm(kelb::MenuPrecondition::CurrentProject, QStringLiteral("TfrmReports"));
+    guarded([&] {
+        if (EnsureCurrentProject())
+            kelb::OpenModalForm<TfrmReports>(execModal, [this] { return new TfrmReports(mContext, this); });
+    });
 }
 
 void TfrmMain::Settings1Click() {

@@ -7,6 +7,7 @@
 #include "app/datamod.h"
 #include "app/infl_main.h"
 #include "app/kelb_context.h"
+#include "app/project_location.h"
 #include "app/splash_screen.h"
 #include "calc/calc_forms.h"
 #include "platform/ui/event_pump.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/termination_signals.h"
 
 int main(int argc, char* argv[]) {
+    // The location map's web engine shares its GL contexts with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Qt adopts the user's locale on Unix; the program's numbers and dates are en-US.
     std::setlocale(LC_NUMERIC, "C");
@@ -45,6 +48,7 @@ int main(int argc, char* argv[]) {
     if (plat::ui::terminationRequested())
         return 0;
     kelb::registerCalcForms();
+    kelb::registerProjectLocationForm();
     TfrmMain window(context);
     splash->hide();
     splash.reset();

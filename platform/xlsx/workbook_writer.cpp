@@ -77,6 +77,8 @@ void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets) {
             throw IoError(
                 QStringLiteral("Workbook %1 could not be written: bad sheet name %2").arg(path, sheet.name));
         }
+        if (sheet.paperSize > 0)
+            worksheet_set_paper(ws, uint8_t(sheet.paperSize));
         std::vector<int> widths(sheet.header.size(), 0);
         auto widen = [&](int col, int chars) {
             if (col >= int(widths.size()))
@@ -104,7 +106,7 @@ void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets) {
             const QVariantList& row = sheet.rows[r];
             for (int c = 0; c < row.size(); ++c) {
                 const QVariant& v = row[c];
-                const lxw_row_t rr = lxw_row_t(r + 1);
+                const lxw_row_t rr = lxw_row_t(sheet.header.isEmpty() ? r : r + 1);
                 if (v.isNull())
                     continue;
                 if (isNumber(v)) {

@@ -14,10 +14,14 @@ bool available();
 /// One sheet of a workbook: a header row and rows of values. Numbers (int, qlonglong, double,
 /// bool as 0/1) become number cells, date-times date cells ("yyyy-mm-dd hh:mm:ss"), texts text
 /// cells; a null QVariant leaves its cell empty. Non-finite numbers leave the cell empty.
+/// Without a header the rows start on the sheet's first row.
 struct Sheet {
     QString name = QStringLiteral("Sheet1");
     QStringList header;
     std::vector<QVariantList> rows;
+    /// The paper size the sheet prints on, by the spreadsheet format's numbers (1 Letter, 9 A4);
+    /// 0 leaves the printer's default.
+    int paperSize = 0;
 };
 
 /// Writes `sheets` as a new workbook at `path`, with column widths fitted to the longest text of

@@ -21,6 +21,7 @@
 #include "app/kelb_version.h"
 #include "app/proj_select.h"
 #include "app/projects.h"
+#include "app/reports.h"
 #include "app/resources.h"
 #include "platform/db/query.h"
 #include "tests/app/app_form_fixture.h"
@@ -47,6 +48,8 @@ struct FormRecorder {
                 name = QStringLiteral("TfrmDisclaimer");
             else if (dynamic_cast<TfrmResources*>(&form))
                 name = QStringLiteral("TfrmResources");
+            else if (dynamic_cast<TfrmReports*>(&form))
+                name = QStringLiteral("TfrmReports");
             opened << name;
             if (drive)
                 drive(form);

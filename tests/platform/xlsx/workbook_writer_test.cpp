@@ -44,6 +44,27 @@ TEST(WorkbookWriter, NumbersStayNumbersAndNullsStayEmpty) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"out.xlsx"}));
 }
 
+TEST(WorkbookWriter, WithoutAHeaderRowsStartOnTheFirstRowAndThePaperSizeIsKept) {
+    if (QProcess::execute(python(), {"-c", "import openpyxl"}) != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.xlsx");
+    plat::xlsx::Sheet sheet;
+    sheet.name = "General";
+    sheet.paperSize = 1;
+    sheet.rows = {{QString("first")}, {QString("second")}};
+    plat::xlsx::writeWorkbook(path, {sheet});
+    EXPECT_EQ(readBack(path), "'first'\n'second'\n");
+    QProcess p;
+    p.start(
+        python(),
+        {"-c",
+         "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1])['General'].page_setup.paperSize)",
+         path});
+    p.waitForFinished(30000);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "1");
+}
+
 TEST(WorkbookWriter, FailureKeepsTheExistingFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.xlsx");

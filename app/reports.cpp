@@ -1,0 +1,834 @@
+// The reports form: the report templates of the current project and the reports made from them.
+#include "app/reports.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/SPHTMLHelp.h"
+#include "app/datamod.h"
+#include "app/db_names.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
+#include "app/reports_core.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
+#include "platform/error.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/wait_cursor.h"
+
+namespace {
+
+namespace RE = kelb::schema::REPORTS;
+namespace PR = kelb::schema::PROJECTS;
+namespace SC = kelb::schema::SCENARIOS;
+namespace PF = kelb::schema::PROF_FUNCTION;
+
+QString n(const char* name) {
+    return QLatin1String(name);
+}
+
+/// The number of characters the template column \p field holds, 0 when it is no text column.
+int textLength(const QString& field) {
+    for (const auto& column : RE::kColumns) {
+        if (QLatin1String(column.name.data(), qsizetype(column.name.size())) != field)
+            continue;
+        const QString type = QString::fromLatin1(column.type.data(), qsizetype(column.type.size()));
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("CHAR\\((\\d+)\\)")).match(type);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    return 0;
+}
+
+/// Holds the "Generate Report" button down and disabled, with the hourglass cursor, and lets it go
+/// however the report ends.
+class PressedButton {
+public:
+    explicit PressedButton(QPushButton* button) : mButton(button) {
+        mButton->setDown(true);
+        mButton->setEnabled(false);
+    }
+    ~PressedButton() {
+        mButton->setDown(false);
+        mButton->setEnabled(true);
+    }
+    PressedButton(const PressedButton&) = delete;
+    PressedButton& operator=(const PressedButton&) = delete;
+
+private:
+    QPushButton* mButton;
+    plat::ui::WaitCursor mCursor;
+};
+
+} // namespace
+
+/// One control bound to a column of QRE.
+struct TfrmReports::Binding {
+    enum class Kind { Text, Check, Lookup };
+    QWidget* widget;
+    QString field;
+    Kind kind;
+};
+
+TfrmReports::TfrmReports(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context) {
+    setObjectName(QStringLiteral("frmReports"));
+    setWindowTitle(QStringLiteral("Report Templates"));
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    createDatasets();
+    createControls();
+    wireEvents();
+    FormCreate();
+}
+
+TfrmReports::~TfrmReports() {
+    FormDestroy();
+}
+
+void TfrmReports::guarded(const std::function<void()>& body) {
+    const plat::ui::HandlerBoundary boundary = kelb::MakeHandlerBoundary(mContext);
+    if (boundary.run(body) || QDD_Grid->active() || !mContext.DMMain->RIDEVI.connected())
+        return;
+    // A failed command rolled its transaction back, which closed the lists: show them again.
+    boundary.run([&] {
+        ReopenReportDatasets();
+        locateTemplate(LastReportID);
+    });
+}
+
+void TfrmReports::createDatasets() {
+    plat::db::Transaction* ac1 = &mContext.DMMain->IBTransAC1;
+    auto query = [&](const QString& name, const QString& sql) {
+        auto* q = new plat::db::Query(ac1, this);
+        q->setObjectName(name);
+        q->setSql(sql);
+        return q;
+    };
+    QPR = query(QStringLiteral("QPR"), kelb::ReportsSql::QPR());
+    QDD_Grid = query(QStringLiteral("QDD_Grid"), kelb::ReportsSql::QDD_Grid(false));
+    QRE = query(QStringLiteral("QRE"), kelb::ReportsSql::QRE());
+    QSC_Lookup = query(QStringLiteral("QSC_Lookup"), kelb::ReportsSql::QSC_Lookup());
+    QPF_Lookup = query(QStringLiteral("QPF_Lookup"), kelb::ReportsSql::QPF_Lookup());
+    QSC = query(QStringLiteral("QSC"), kelb::ReportsSql::QSC());
+    QRP = query(QStringLiteral("QRP"), kelb::ReportsSql::QRP());
+    IBURE = new plat::db::UpdateSql;
+    kelb::setReportUpdateSql(*IBURE);
+    QRE->setUpdateObject(IBURE);
+    QRE->setBeforePost([this](plat::db::Query&) { QREBeforePost(); });
+}
+
+void TfrmReports::createControls() {
+    // --- list, search and navigator on the left
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setPlaceholderText(QStringLiteral("Search"));
+    cxGridTV1 = new QTableView(this);
+    cxGridTV1->setObjectName(QStringLiteral("cxGridTV1"));
+    cxGridTV1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGridTV1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGridTV1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGridTV1->verticalHeader()->setVisible(false);
+    mListModel = new plat::db::DataSetModel(QDD_Grid, this);
+    mListModel->setColumns({n(RE::RE_CODE)}, {QStringLiteral("Report Code")});
+    cxGridTV1->setModel(mListModel);
+    auto navButton = [&](const QString& name, const QString& text) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(text);
+        return b;
+    };
+    btnNavFirst = navButton(QStringLiteral("btnNavFirst"), QStringLiteral("First"));
+    btnNavLast = navButton(QStringLiteral("btnNavLast"), QStringLiteral("Last"));
+    btnNavEdit = navButton(QStringLiteral("btnNavEdit"), QStringLiteral("Edit"));
+    btnNavPost = navButton(QStringLiteral("btnNavPost"), QStringLiteral("Post"));
+    btnNavCancel = navButton(QStringLiteral("btnNavCancel"), QStringLiteral("Cancel"));
+    btnNavDelete = navButton(QStringLiteral("btnNavDelete"), QStringLiteral("Delete"));
+    auto* left = new QVBoxLayout;
+    left->addWidget(Edit1);
+    left->addWidget(cxGridTV1, 1);
+    {
+        auto* nav = new QHBoxLayout;
+        nav->addWidget(btnNavFirst);
+        nav->addWidget(btnNavLast);
+        nav->addStretch();
+        left->addLayout(nav);
+    }
+
+    // --- pages
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+
+    tsGeneral = new QWidget(PageControl1);
+    tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
+    auto edit = [&](const QString& name, bool readOnly = false) {
+        auto* e = new QLineEdit(tsGeneral);
+        e->setObjectName(name);
+        e->setReadOnly(readOnly);
+        return e;
+    };
+    auto check = [](QWidget* parent, const QString& name, const QString& caption) {
+        auto* c = new QCheckBox(caption, parent);
+        c->setObjectName(name);
+        return c;
+    };
+    dbRE_CODE = edit(QStringLiteral("dbRE_CODE"));
+    dbRE_ID = edit(QStringLiteral("dbRE_ID"), true);
+    dbRE_DESCR = edit(QStringLiteral("dbRE_DESCR"));
+    dbRE_COMMENT = edit(QStringLiteral("dbRE_COMMENT"));
+    dbRE_ACTIVE_OPT = check(tsGeneral, QStringLiteral("dbRE_ACTIVE_OPT"), QStringLiteral("Active"));
+    cmbSC_CODE = new QComboBox(tsGeneral);
+    cmbSC_CODE->setObjectName(QStringLiteral("cmbSC_CODE"));
+    cmbPF_CODE = new QComboBox(tsGeneral);
+    cmbPF_CODE->setObjectName(QStringLiteral("cmbPF_CODE"));
+
+    dbRGType = new QGroupBox(QStringLiteral("Report Type"), tsGeneral);
+    dbRGType->setObjectName(QStringLiteral("dbRGType"));
+    rbTypeInfluence = new QRadioButton(QStringLiteral("Influence Function"), dbRGType);
+    rbTypeInfluence->setObjectName(QStringLiteral("rbTypeInfluence"));
+    rbTypeProfile = new QRadioButton(QStringLiteral("Profile Function"), dbRGType);
+    rbTypeProfile->setObjectName(QStringLiteral("rbTypeProfile"));
+    mTypeGroup = new QButtonGroup(this);
+    mTypeGroup->addButton(rbTypeInfluence, 0);
+    mTypeGroup->addButton(rbTypeProfile, 1);
+    {
+        auto* l = new QVBoxLayout(dbRGType);
+        l->addWidget(rbTypeInfluence);
+        l->addWidget(rbTypeProfile);
+    }
+
+    grpOutputOptions = new QGroupBox(QStringLiteral("Report Output Options"), tsGeneral);
+    grpOutputOptions->setObjectName(QStringLiteral("grpOutputOptions"));
+    dbRE_PR_DATA =
+        check(grpOutputOptions, QStringLiteral("dbRE_PR_DATA"), QStringLiteral("Print Project Data"));
+    dbRE_SC_DATA =
+        check(grpOutputOptions, QStringLiteral("dbRE_SC_DATA"), QStringLiteral("Print Scenario Data"));
+    {
+        auto* l = new QVBoxLayout(grpOutputOptions);
+        l->addWidget(dbRE_PR_DATA);
+        l->addWidget(dbRE_SC_DATA);
+    }
+
+    dbRGUnits = new QGroupBox(QStringLiteral("Report Units"), tsGeneral);
+    dbRGUnits->setObjectName(QStringLiteral("dbRGUnits"));
+    rbUnitsEnglish = new QRadioButton(QStringLiteral("English (ft)"), dbRGUnits);
+    rbUnitsEnglish->setObjectName(QStringLiteral("rbUnitsEnglish"));
+    rbUnitsMetric = new QRadioButton(QStringLiteral("Metric (m)"), dbRGUnits);
+    rbUnitsMetric->setObjectName(QStringLiteral("rbUnitsMetric"));
+    // The project's units, shown only: a report cannot change them.
+    dbRGUnits->setEnabled(false);
+    {
+        auto* l = new QVBoxLayout(dbRGUnits);
+        l->addWidget(rbUnitsEnglish);
+        l->addWidget(rbUnitsMetric);
+    }
+
+    RGFormat = new QGroupBox(QStringLiteral("Report Format Options"), tsGeneral);
+    RGFormat->setObjectName(QStringLiteral("RGFormat"));
+    rbFormatDocument = new QRadioButton(QStringLiteral("Document File"), RGFormat);
+    rbFormatDocument->setObjectName(QStringLiteral("rbFormatDocument"));
+    rbFormatNotepad = new QRadioButton(QStringLiteral("Notepad File"), RGFormat);
+    rbFormatNotepad->setObjectName(QStringLiteral("rbFormatNotepad"));
+    rbFormatSpreadsheet = new QRadioButton(QStringLiteral("Spreadsheet File"), RGFormat);
+    rbFormatSpreadsheet->setObjectName(QStringLiteral("rbFormatSpreadsheet"));
+    mFormatGroup = new QButtonGroup(this);
+    mFormatGroup->addButton(rbFormatDocument, int(kelb::ReportFormatOption::Document));
+    mFormatGroup->addButton(rbFormatNotepad, int(kelb::ReportFormatOption::Notepad));
+    mFormatGroup->addButton(rbFormatSpreadsheet, int(kelb::ReportFormatOption::Spreadsheet));
+    rbFormatDocument->setChecked(true);
+    {
+        auto* l = new QVBoxLayout(RGFormat);
+        l->addWidget(rbFormatDocument);
+        l->addWidget(rbFormatNotepad);
+        l->addWidget(rbFormatSpreadsheet);
+    }
+    {
+        auto* f = new QFormLayout;
+        f->addRow(QStringLiteral("Report Code"), dbRE_CODE);
+        f->addRow(QStringLiteral("RE_ID"), dbRE_ID);
+        f->addRow(QStringLiteral("Description"), dbRE_DESCR);
+        f->addRow(QStringLiteral("Comment"), dbRE_COMMENT);
+        f->addRow(QString(), dbRE_ACTIVE_OPT);
+        f->addRow(QStringLiteral("Influence Function Scenario used in Report"), cmbSC_CODE);
+        f->addRow(QStringLiteral("Profile Function Scenario used in Report"), cmbPF_CODE);
+        auto* right = new QVBoxLayout;
+        right->addWidget(dbRGType);
+        right->addWidget(grpOutputOptions);
+        right->addWidget(dbRGUnits);
+        right->addWidget(RGFormat);
+        right->addStretch();
+        auto* g = new QHBoxLayout(tsGeneral);
+        g->addLayout(f, 3);
+        g->addLayout(right, 2);
+    }
+    PageControl1->addTab(tsGeneral, QStringLiteral("General"));
+
+    tsScenarioOptions = new QWidget(PageControl1);
+    tsScenarioOptions->setObjectName(QStringLiteral("tsScenarioOptions"));
+    grpMinePlanOptions = new QGroupBox(QStringLiteral("Mine Plan Options"), tsScenarioOptions);
+    grpMinePlanOptions->setObjectName(QStringLiteral("grpMinePlanOptions"));
+    dbRE_SC_MP_DATA =
+        check(grpMinePlanOptions, QStringLiteral("dbRE_SC_MP_DATA"), QStringLiteral("Print Project Data"));
+    {
+        auto* l = new QVBoxLayout(grpMinePlanOptions);
+        l->addWidget(dbRE_SC_MP_DATA);
+    }
+    dbRE_SC_PP_DATA = check(tsScenarioOptions, QStringLiteral("dbRE_SC_PP_DATA"),
+                            QStringLiteral("Print Prediction Points"));
+    dbRE_SC_PP_FINAL_MEAS = check(tsScenarioOptions, QStringLiteral("dbRE_SC_PP_FINAL_MEAS"),
+                                  QStringLiteral("Print Final Measurements"));
+    dbRE_SC_PP_DYNAM_MEAS = check(tsScenarioOptions, QStringLiteral("dbRE_SC_PP_DYNAM_MEAS"),
+                                  QStringLiteral("Print Dynamic Measurements"));
+    dbRE_SC_RESULT_FINAL = check(tsScenarioOptions, QStringLiteral("dbRE_SC_RESULT_FINAL"),
+                                 QStringLiteral("Print Scenario Final Results"));
+    dbRE_SC_RESULT_DYNAM = check(tsScenarioOptions, QStringLiteral("dbRE_SC_RESULT_DYNAM"),
+                                 QStringLiteral("Print Scenario Dynamic Results"));
+    {
+        auto* l = new QVBoxLayout(tsScenarioOptions);
+        l->addWidget(grpMinePlanOptions);
+        for (QCheckBox* c : {dbRE_SC_PP_DATA, dbRE_SC_PP_FINAL_MEAS, dbRE_SC_PP_DYNAM_MEAS,
+                             dbRE_SC_RESULT_FINAL, dbRE_SC_RESULT_DYNAM})
+            l->addWidget(c);
+        l->addStretch();
+    }
+    PageControl1->addTab(tsScenarioOptions, QStringLiteral("Print Scenario Options"));
+
+    tsOutput = new QWidget(PageControl1);
+    tsOutput->setObjectName(QStringLiteral("tsOutput"));
+    memOutput = new QPlainTextEdit(tsOutput);
+    memOutput->setObjectName(QStringLiteral("memOutput"));
+    memOutput->setReadOnly(true);
+    memOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memOutput->setFont(QFont(QStringLiteral("Monospace")));
+    {
+        auto* l = new QVBoxLayout(tsOutput);
+        l->addWidget(memOutput);
+    }
+    PageControl1->addTab(tsOutput, QStringLiteral("Output"));
+
+    // --- buttons
+    btnNewRecord = new QPushButton(QStringLiteral("New Report Template"), this);
+    btnNewRecord->setObjectName(QStringLiteral("btnNewRecord"));
+    btnPrint = new QPushButton(QStringLiteral("Generate Report"), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(btnNewRecord);
+    top->addWidget(btnNavEdit);
+    top->addWidget(btnNavPost);
+    top->addWidget(btnNavCancel);
+    top->addWidget(btnNavDelete);
+    top->addStretch();
+    top->addWidget(btnPrint);
+    top->addWidget(btnClose);
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(top);
+    right->addWidget(PageControl1, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 4);
+    resize(1000, 560);
+
+    using K = Binding::Kind;
+    mBindings = {
+        {dbRE_CODE, n(RE::RE_CODE), K::Text},
+        {dbRE_DESCR, n(RE::RE_DESCR), K::Text},
+        {dbRE_COMMENT, n(RE::RE_COMMENT), K::Text},
+        {dbRE_ACTIVE_OPT, n(RE::RE_ACTIVE_OPT), K::Check},
+        {cmbSC_CODE, n(RE::RE_SC_ID), K::Lookup},
+        {cmbPF_CODE, n(RE::RE_PF_ID), K::Lookup},
+        {dbRE_PR_DATA, n(RE::RE_PR_DATA), K::Check},
+        {dbRE_SC_DATA, n(RE::RE_SC_DATA), K::Check},
+        {dbRE_SC_MP_DATA, n(RE::RE_SC_MP_DATA), K::Check},
+        {dbRE_SC_PP_DATA, n(RE::RE_SC_PP_DATA), K::Check},
+        {dbRE_SC_PP_FINAL_MEAS, n(RE::RE_SC_PP_FINAL_MEAS), K::Check},
+        {dbRE_SC_PP_DYNAM_MEAS, n(RE::RE_SC_PP_DYNAM_MEAS), K::Check},
+        {dbRE_SC_RESULT_FINAL, n(RE::RE_SC_RESULT_FINAL), K::Check},
+        {dbRE_SC_RESULT_DYNAM, n(RE::RE_SC_RESULT_DYNAM), K::Check},
+    };
+    // Text longer than its column would only fail when posted.
+    for (const Binding& b : mBindings)
+        if (b.kind == K::Text)
+            if (const int length = textLength(b.field); length > 0)
+                static_cast<QLineEdit*>(b.widget)->setMaxLength(length);
+}
+
+void TfrmReports::wireEvents() {
+    connect(Edit1, &QLineEdit::textChanged, this, &TfrmReports::Edit1Change);
+    connect(btnNewRecord, &QPushButton::clicked, this, &TfrmReports::btnNewRecordClick);
+    connect(btnPrint, &QPushButton::clicked, this, &TfrmReports::btnPrintClick);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmReports::btnCloseClick);
+    connect(btnNavEdit, &QToolButton::clicked, this, &TfrmReports::btnNavEditClick);
+    connect(btnNavPost, &QToolButton::clicked, this, &TfrmReports::btnNavPostClick);
+    connect(btnNavCancel, &QToolButton::clicked, this, &TfrmReports::btnNavCancelClick);
+    connect(btnNavDelete, &QToolButton::clicked, this, &TfrmReports::btnNavDeleteClick);
+    connect(btnNavFirst, &QToolButton::clicked, this, [this] {
+        if (QDD_Grid->active() && !QDD_Grid->isEmpty())
+            cxGridTV1->selectRow(0);
+    });
+    connect(btnNavLast, &QToolButton::clicked, this, [this] {
+        guarded([&] {
+            if (!QDD_Grid->active() || QDD_Grid->isEmpty())
+                return;
+            QDD_Grid->fetchAll();
+            cxGridTV1->selectRow(QDD_Grid->recordCount() - 1);
+        });
+    });
+    // The list's current row chooses the template; refused while the template is being edited.
+    connect(cxGridTV1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (mLoading || mRefreshing || !current.isValid() || current.row() == QDD_Grid->recNo())
+                    return;
+                if (!notEditing()) {
+                    QSignalBlocker block(cxGridTV1->selectionModel());
+                    cxGridTV1->selectionModel()->setCurrentIndex(
+                        previous, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    return;
+                }
+                guarded([&] {
+                    QDD_Grid->setRecNo(current.row());
+                    locateTemplate(-2);
+                });
+            });
+    // Data-aware controls: a user's change puts the template into edit state and writes its column.
+    for (const Binding& b : mBindings) {
+        auto write = [this, binding = b] {
+            if (mLoading)
+                return;
+            guarded([&] {
+                if (beginEdit())
+                    writeBinding(binding);
+            });
+        };
+        if (auto* e = qobject_cast<QLineEdit*>(b.widget))
+            connect(e, &QLineEdit::textEdited, this, write);
+        else if (auto* c = qobject_cast<QCheckBox*>(b.widget))
+            connect(c, &QCheckBox::clicked, this, write);
+        else if (auto* box = qobject_cast<QComboBox*>(b.widget))
+            connect(box, qOverload<int>(&QComboBox::activated), this, write);
+    }
+    connect(mTypeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        if (mLoading)
+            return;
+        guarded([&] {
+            if (beginEdit())
+                QRE->field(n(RE::RE_TYPE)).setInteger(id);
+            else
+                loadControls();
+        });
+    });
+    connect(QRE, &plat::db::Query::stateChanged, this, [this] {
+        const bool edit = editing();
+        btnNavPost->setEnabled(edit);
+        btnNavCancel->setEnabled(edit);
+    });
+}
+
+void TfrmReports::FormCreate() {
+    kelb::setHelpContext(this, 51000);
+    kelb::setHelpContext(tsGeneral, 51010);
+    kelb::setHelpContext(tsScenarioOptions, 51030);
+    mHelpHook = new THookHelpSystem(this);
+    btnNavPost->setEnabled(false);
+    btnNavCancel->setEnabled(false);
+}
+
+void TfrmReports::FormDestroy() {
+    // The hook is a child of the form and closes the help windows as it goes.
+    mHelpHook = nullptr;
+    QRE->setUpdateObject(nullptr);
+    delete IBURE;
+    IBURE = nullptr;
+}
+
+void TfrmReports::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmReports::FormShow() {
+    guarded([&] {
+        PageControl1->setTabVisible(PageControl1->indexOf(tsOutput), false);
+        ReportProjectId = mContext.globals.CurrentProjectID;
+        ReopenReportDatasets();
+        locateTemplate(-2);
+        const QString code = QPR->isEmpty() ? QString() : QPR->field(n(PR::PR_CODE)).asString().trimmed();
+        setWindowTitle(QStringLiteral("Report Templates") + QStringLiteral(" for Project: ") + code);
+        PageControl1->setCurrentIndex(0);
+        kelb::FitGridColumns(cxGridTV1);
+    });
+}
+
+bool TfrmReports::editing() const {
+    const auto state = QRE->state();
+    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+}
+
+bool TfrmReports::templateListed() {
+    if (QDD_Grid->active() && !QDD_Grid->isEmpty() && QRE->active() && !QRE->isEmpty())
+        return true;
+    kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectReport));
+    return false;
+}
+
+bool TfrmReports::notEditing() {
+    if (!editing())
+        return true;
+    kelb::ShowStandardMessage(mContext.dialogs, 3);
+    return false;
+}
+
+bool TfrmReports::FormClose() {
+    return notEditing();
+}
+
+void TfrmReports::closeEvent(QCloseEvent* event) {
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmReports::reject() {
+    if (FormClose())
+        QDialog::reject();
+}
+
+void TfrmReports::btnCloseClick() {
+    close();
+}
+
+void TfrmReports::ReopenReportDatasets() {
+    const bool wasRefreshing = mRefreshing;
+    mRefreshing = true;
+    for (plat::db::Query* q : {QPR, QRE, QRP, QSC, QSC_Lookup, QPF_Lookup, QDD_Grid})
+        q->close();
+    const QString search = Edit1->text();
+    QDD_Grid->setSql(kelb::ReportsSql::QDD_Grid(!search.isEmpty()));
+    QDD_Grid->param(n(RE::RE_PR_ID)).setInteger(ReportProjectId);
+    if (!search.isEmpty())
+        kelb::bindReportSearch(*QDD_Grid, search);
+    QDD_Grid->open();
+    QDD_Grid->fetchAll();
+    for (plat::db::Query* lookup : {QSC_Lookup, QPF_Lookup}) {
+        lookup->param(n(PR::PR_ID)).setInteger(ReportProjectId);
+        lookup->open();
+        lookup->fetchAll();
+    }
+    QPR->param(n(PR::PR_ID)).setInteger(ReportProjectId);
+    QPR->open();
+    mRefreshing = wasRefreshing;
+}
+
+/// Moves the list to \p reportId (-2: stay on the list's current row) and opens that template.
+void TfrmReports::locateTemplate(int reportId) {
+    const bool wasRefreshing = mRefreshing;
+    mRefreshing = true;
+    if (reportId >= 0 && QDD_Grid->active()) {
+        kelb::LocateRecordById(*QDD_Grid, reportId);
+        QDD_Grid->fetchAll();
+        if (QDD_Grid->eof() && !QDD_Grid->isEmpty())
+            QDD_Grid->first();
+    }
+    if (QDD_Grid->recNo() >= 0 && QDD_Grid->recNo() < mListModel->rowCount()) {
+        mLoading = true;
+        cxGridTV1->selectRow(QDD_Grid->recNo());
+        mLoading = false;
+    }
+    openTemplate();
+    mRefreshing = wasRefreshing;
+}
+
+void TfrmReports::openTemplate() {
+    for (plat::db::Query* q : {QRP, QSC, QRE})
+        q->close();
+    const bool hasRow = QDD_Grid->active() && !QDD_Grid->isEmpty() && !QDD_Grid->eof();
+    QRE->param(n(RE::RE_ID)).setInteger(hasRow ? QDD_Grid->field(n(RE::RE_ID)).asInteger() : -1);
+    QRE->open();
+    const QVariant scenario = QRE->isEmpty() ? QVariant() : QRE->field(n(RE::RE_SC_ID)).value();
+    QSC->param(n(RE::RE_SC_ID)).setValue(scenario.isNull() ? QVariant(-1) : scenario);
+    QSC->open();
+    QRP->param(n(SC::SC_ID)).setInteger(QSC->isEmpty() ? -1 : QSC->field(n(SC::SC_ID)).asInteger());
+    QRP->open();
+    loadLookups();
+    loadControls();
+}
+
+void TfrmReports::loadLookups() {
+    const bool loading = mLoading;
+    mLoading = true;
+    auto fill = [](QComboBox* box, plat::db::Query* q, const char* idField, const char* textField) {
+        box->clear();
+        if (!q->active())
+            return;
+        const int id = q->fieldIndex(n(idField));
+        const int text = q->fieldIndex(n(textField));
+        for (int row = 0; row < q->recordCount(); ++row)
+            box->addItem(q->valueAt(row, text).toString().trimmed(), q->valueAt(row, id));
+    };
+    fill(cmbSC_CODE, QSC_Lookup, SC::SC_ID, SC::SC_CODE);
+    fill(cmbPF_CODE, QPF_Lookup, PF::PF_ID, PF::PF_CODE);
+    mLoading = loading;
+}
+
+void TfrmReports::loadControls() {
+    mLoading = true;
+    const bool empty = !QRE->active() || QRE->isEmpty();
+    dbRE_ID->setText(empty ? QString() : QRE->field(n(RE::RE_ID)).asString());
+    for (const Binding& b : mBindings) {
+        const QVariant value = empty ? QVariant() : QRE->field(b.field).value();
+        switch (b.kind) {
+        case Binding::Kind::Text:
+            static_cast<QLineEdit*>(b.widget)->setText(value.isNull() ? QString()
+                                                                      : value.toString().trimmed());
+            break;
+        case Binding::Kind::Check:
+            static_cast<QCheckBox*>(b.widget)->setChecked(!value.isNull() && value.toInt() == 1);
+            break;
+        case Binding::Kind::Lookup: {
+            auto* box = static_cast<QComboBox*>(b.widget);
+            box->setCurrentIndex(value.isNull() ? -1 : box->findData(value.toInt()));
+            break;
+        }
+        }
+    }
+    // Exclusive radio buttons cannot show "none"; drop exclusivity for a row without a value.
+    const QVariant type = empty ? QVariant() : QRE->field(n(RE::RE_TYPE)).value();
+    mTypeGroup->setExclusive(false);
+    rbTypeInfluence->setChecked(!type.isNull() && type.toInt() == 0);
+    rbTypeProfile->setChecked(!type.isNull() && type.toInt() == 1);
+    mTypeGroup->setExclusive(true);
+    const int units = QPR->active() && !QPR->isEmpty() ? QPR->field(n(PR::PR_UNITS)).asInteger() : -1;
+    rbUnitsEnglish->setChecked(units == 0);
+    rbUnitsMetric->setChecked(units == 1);
+    mLoading = false;
+}
+
+bool TfrmReports::beginEdit() {
+    if (mLoading)
+        return false;
+    if (editing())
+        return true;
+    if (!QRE->active() || QRE->isEmpty()) {
+        QREBeforeInsert();
+        return false;
+    }
+    QRE->edit();
+    return true;
+}
+
+void TfrmReports::QREBeforeInsert() {
+    // Templates are made only by "New Report Template"; typing into an empty form makes none.
+    kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectReport));
+    loadControls();
+}
+
+void TfrmReports::writeBinding(const Binding& b) {
+    plat::db::Field field = QRE->field(b.field);
+    switch (b.kind) {
+    case Binding::Kind::Text:
+        field.setString(static_cast<QLineEdit*>(b.widget)->text());
+        break;
+    case Binding::Kind::Check:
+        field.setInteger(static_cast<QCheckBox*>(b.widget)->isChecked() ? 1 : 0);
+        break;
+    case Binding::Kind::Lookup: {
+        const QVariant id = static_cast<QComboBox*>(b.widget)->currentData();
+        if (id.isValid())
+            field.setInteger(id.toInt());
+        else
+            field.setNull();
+        break;
+    }
+    }
+}
+
+void TfrmReports::btnNavEditClick() {
+    guarded([&] { beginEdit(); });
+}
+
+void TfrmReports::btnNavPostClick() {
+    guarded([&] {
+        if (!editing())
+            return;
+        QRE->post();
+        QREAfterPost();
+    });
+}
+
+void TfrmReports::btnNavCancelClick() {
+    guarded([&] {
+        if (!editing())
+            return;
+        QRE->cancel();
+        loadControls();
+    });
+}
+
+void TfrmReports::btnNavDeleteClick() {
+    guarded([&] {
+        if (!templateListed() || !notEditing())
+            return;
+        if (!kelb::AskYesNo(mContext.dialogs, QStringLiteral("Delete record?")))
+            return;
+        LastReportID = QRE->field(n(RE::RE_ID)).asInteger();
+        QRE->remove();
+        QREAfterDelete();
+    });
+}
+
+void TfrmReports::QREBeforePost() {
+    LastReportID = QDD_Grid->isEmpty() ? QRE->field(n(RE::RE_ID)).asInteger()
+                                       : QDD_Grid->field(n(RE::RE_ID)).asInteger();
+}
+
+void TfrmReports::QREAfterPost() {
+    mContext.DMMain->IBTransAC1.commit();
+    ReopenReportDatasets();
+    locateTemplate(LastReportID);
+}
+
+void TfrmReports::QREAfterDelete() {
+    mContext.DMMain->IBTransAC1.commit();
+    ReopenReportDatasets();
+    locateTemplate(LastReportID);
+}
+
+void TfrmReports::Edit1Change() {
+    // The list cannot move away from a template with unsaved changes.
+    if (!notEditing()) {
+        QSignalBlocker block(Edit1);
+        Edit1->setText(mSearchText);
+        return;
+    }
+    mSearchText = Edit1->text();
+    guarded([&] {
+        btnNewRecord->setEnabled(Edit1->text().isEmpty());
+        ReopenReportDatasets();
+        locateTemplate(-2);
+    });
+}
+
+void TfrmReports::btnNewRecordClick() {
+    guarded([&] {
+        if (!notEditing())
+            return;
+        kelb::TDMMain& dm = *mContext.DMMain;
+        const QString code =
+            kelb::NextUniqueCodeInParent(dm.IBTransMain, n(RE::RE_CODE), n(RE::kTable),
+                                         QStringLiteral("Report"), 2, n(RE::RE_PR_ID), ReportProjectId);
+        if (dm.IBTransMain.inTransaction())
+            dm.IBTransMain.commit();
+        LastReportID = kelb::insertNewReport(dm.IBTransAC1, code, ReportProjectId);
+        ReopenReportDatasets();
+        locateTemplate(LastReportID);
+    });
+}
+
+void TfrmReports::btnPrintClick() {
+    guarded([&] {
+        if (!templateListed() || !notEditing())
+            return;
+        ReportFormat = mFormatGroup->checkedId() < 0 ? 0 : mFormatGroup->checkedId();
+        if (ReportFormat == int(kelb::ReportFormatOption::Document))
+            mContext.dialogs.showMessage(QLatin1String(kelb::kMsgWordWarning));
+        else if (ReportFormat == int(kelb::ReportFormatOption::Spreadsheet))
+            mContext.dialogs.showMessage(QLatin1String(kelb::kMsgExcelWarning));
+        if (ReportFormat != int(kelb::ReportFormatOption::Notepad))
+            mContext.log.WriteDebugLog(QStringLiteral("Report: OfficeVersion: ") +
+                                       kelb::officeVersionFromRegistry());
+        const PressedButton pressed(btnPrint);
+        generate();
+    });
+}
+
+void TfrmReports::generate() {
+    kelb::KelbGlobals& g = mContext.globals;
+    kelb::DebugLog& log = mContext.log;
+    auto run = [&](kelb::ReportTarget& target) {
+        kelb::ReportRun report({*QRE, *QPR, *QSC, *QRP}, target, mContext.dialogs, log,
+                               QCoreApplication::applicationFilePath());
+        report.GenerateOutputDoc();
+        ReportTime = report.ReportTime;
+        BasicScenarioCode = report.BasicScenarioCode;
+    };
+    auto target = [&](const char* extension) {
+        const QString folder = g.TempDir.isEmpty() ? QDir::tempPath() : g.TempDir;
+        kelb::ForceDirectoriesFromPath(folder);
+        return kelb::reportFilePath(folder, QRE->field(n(RE::RE_CODE)).asString(), ReportTime,
+                                    QLatin1String(extension));
+    };
+    const QString projectCode = kelb::FieldToText(*QPR, n(PR::PR_CODE), 3, {});
+    switch (kelb::ReportFormatOption(ReportFormat)) {
+    case kelb::ReportFormatOption::Document: {
+        kelb::DocumentReportTarget document;
+        log.WriteDebugLog(QStringLiteral("Report: Started GenerateOutputDoc - Word"));
+        run(document);
+        LastReportFile = target("docx");
+        kelb::writeReportDocument(LastReportFile, document, projectCode, BasicScenarioCode, ReportTime);
+        log.WriteDebugLog(QStringLiteral("Report: Ended GenerateOutputDoc - Word"));
+        openReportFile(LastReportFile);
+        mContext.dialogs.showMessage(QLatin1String(kelb::kMsgWordCompleted));
+        break;
+    }
+    case kelb::ReportFormatOption::Notepad: {
+        PageControl1->setTabVisible(PageControl1->indexOf(tsOutput), true);
+        memOutput->clear();
+        ReportText.clear();
+        kelb::NotepadReportTarget notepad;
+        log.WriteDebugLog(QStringLiteral("Report: Started GenerateOutputDoc - Notepad"));
+        run(notepad);
+        ReportText = notepad.memoText();
+        memOutput->setPlainText(ReportText);
+        log.WriteDebugLog(QStringLiteral("Report: Ended GenerateOutputDoc - Notepad"));
+        mContext.dialogs.showMessage(QLatin1String(kelb::kMsgNotepadCompleted));
+        PageControl1->setCurrentWidget(tsOutput);
+        break;
+    }
+    case kelb::ReportFormatOption::Spreadsheet: {
+        kelb::WorkbookReportTarget workbook;
+        ExcelRow = 1;
+        ExcelColumn = 1;
+        log.WriteDebugLog(QStringLiteral("Report: Started GenerateOutputDoc - Excel"));
+        run(workbook);
+        ExcelRow = workbook.ExcelRow;
+        ExcelColumn = workbook.ExcelColumn;
+        LastReportFile = target("xlsx");
+        kelb::writeReportWorkbook(LastReportFile, workbook);
+        log.WriteDebugLog(QStringLiteral("Report: Ended GenerateOutputDoc - Excel"));
+        openReportFile(LastReportFile);
+        mContext.dialogs.showMessage(QLatin1String(kelb::kMsgExcelCompleted));
+        break;
+    }
+    }
+}
+
+void TfrmReports::openReportFile(const QString& path) {
+    mContext.log.WriteDebugLog(QStringLiteral("Report: Saved as ") + path);
+    if (!openUrl || !openUrl(QUrl::fromLocalFile(path)))
+        mContext.dialogs.showMessage(QLatin1String(kelb::kMsgReportNotOpened) + path);
+}

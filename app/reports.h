@@ -1,0 +1,182 @@
+// The reports form: the report templates of the current project and the reports made from them.
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class THookHelpSystem;
+
+namespace plat::db {
+class DataSetModel;
+class Query;
+class UpdateSql;
+} // namespace plat::db
+
+namespace kelb {
+struct AppContext;
+} // namespace kelb
+
+/// "Report Templates for Project: <code>": lists, adds, edits and deletes the report templates of
+/// the current project (IBURE) and generates a report from the chosen template as a document
+/// (.docx), as plain text on the "Output" page, or as a workbook (.xlsx). Files are written to the
+/// user's temp folder and opened with the desktop's default application. All datasets run in
+/// IBTransAC1; editing a field of the template puts QRE into edit state, the navigator's post and
+/// cancel buttons end it.
+class TfrmReports : public QDialog {
+public:
+    explicit TfrmReports(kelb::AppContext& context, QWidget* parent = nullptr);
+    ~TfrmReports() override;
+
+    // --- datasets
+    plat::db::Query* QPR = nullptr;
+    plat::db::Query* QDD_Grid = nullptr;
+    plat::db::Query* QRE = nullptr;
+    plat::db::Query* QSC_Lookup = nullptr;
+    plat::db::Query* QPF_Lookup = nullptr;
+    plat::db::Query* QSC = nullptr;
+    plat::db::Query* QRP = nullptr;
+    plat::db::UpdateSql* IBURE = nullptr;
+
+    // --- list, search, navigator
+    QTableView* cxGridTV1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* btnNavFirst = nullptr;
+    QToolButton* btnNavLast = nullptr;
+    QToolButton* btnNavEdit = nullptr;
+    QToolButton* btnNavPost = nullptr;
+    QToolButton* btnNavCancel = nullptr;
+    QToolButton* btnNavDelete = nullptr;
+
+    // --- pages
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* tsGeneral = nullptr;
+    QWidget* tsScenarioOptions = nullptr;
+    QWidget* tsOutput = nullptr;
+
+    // --- General page
+    QLineEdit* dbRE_CODE = nullptr;
+    QLineEdit* dbRE_ID = nullptr;
+    QLineEdit* dbRE_DESCR = nullptr;
+    QLineEdit* dbRE_COMMENT = nullptr;
+    QCheckBox* dbRE_ACTIVE_OPT = nullptr;
+    QComboBox* cmbSC_CODE = nullptr;
+    QComboBox* cmbPF_CODE = nullptr;
+    QGroupBox* dbRGType = nullptr;
+    QRadioButton* rbTypeInfluence = nullptr;
+    QRadioButton* rbTypeProfile = nullptr;
+    QGroupBox* grpOutputOptions = nullptr;
+    QCheckBox* dbRE_PR_DATA = nullptr;
+    QCheckBox* dbRE_SC_DATA = nullptr;
+    QGroupBox* dbRGUnits = nullptr;
+    QRadioButton* rbUnitsEnglish = nullptr;
+    QRadioButton* rbUnitsMetric = nullptr;
+    QGroupBox* RGFormat = nullptr;
+    QRadioButton* rbFormatDocument = nullptr;
+    QRadioButton* rbFormatNotepad = nullptr;
+    QRadioButton* rbFormatSpreadsheet = nullptr;
+
+    // --- Print Scenario Options page
+    QGroupBox* grpMinePlanOptions = nullptr;
+    QCheckBox* dbRE_SC_MP_DATA = nullptr;
+    QCheckBox* dbRE_SC_PP_DATA = nullptr;
+    QCheckBox* dbRE_SC_PP_FINAL_MEAS = nullptr;
+    QCheckBox* dbRE_SC_PP_DYNAM_MEAS = nullptr;
+    QCheckBox* dbRE_SC_RESULT_FINAL = nullptr;
+    QCheckBox* dbRE_SC_RESULT_DYNAM = nullptr;
+
+    // --- Output page
+    QPlainTextEdit* memOutput = nullptr;
+
+    // --- buttons
+    QPushButton* btnNewRecord = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QPushButton* btnClose = nullptr;
+
+    /// Opens a written report with the desktop's application; QDesktopServices::openUrl unless a
+    /// test replaces it. Answers whether an application took it.
+    std::function<bool(const QUrl&)> openUrl;
+
+    // --- unit state
+    int ReportProjectId = -1;
+    int LastReportID = -1;
+    int ReportFormat = 0;
+    QDateTime ReportTime;
+    QString ReportText;
+    QString BasicScenarioCode;
+    int ExcelRow = 1;
+    int ExcelColumn = 1;
+    /// The file the last document or workbook report was written to.
+    QString LastReportFile;
+
+    // --- event handlers
+    void FormCreate();
+    void FormShow();
+    /// Answers whether the form may close (refused while a template is edited).
+    bool FormClose();
+    void FormDestroy();
+    void Edit1Change();
+    void btnNewRecordClick();
+    void btnPrintClick();
+    void btnCloseClick();
+    void QREBeforeInsert();
+    void QREBeforePost();
+    void QREAfterPost();
+    void QREAfterDelete();
+    void btnNavEditClick();
+    void btnNavPostClick();
+    void btnNavCancelClick();
+    void btnNavDeleteClick();
+
+    // --- routines
+    void ReopenReportDatasets();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    struct Binding;
+
+    void createDatasets();
+    void createControls();
+    void wireEvents();
+    void locateTemplate(int reportId);
+    void openTemplate();
+    void loadControls();
+    void loadLookups();
+    bool beginEdit();
+    void writeBinding(const Binding& binding);
+    bool editing() const;
+    bool templateListed();
+    bool notEditing();
+    void guarded(const std::function<void()>& body);
+    /// The report of the chosen format, from the current template.
+    void generate();
+    void openReportFile(const QString& path);
+
+    kelb::AppContext& mContext;
+    plat::db::DataSetModel* mListModel = nullptr;
+    QButtonGroup* mFormatGroup = nullptr;
+    QButtonGroup* mTypeGroup = nullptr;
+    THookHelpSystem* mHelpHook = nullptr;
+    std::vector<Binding> mBindings;
+    bool mLoading = false;
+    bool mRefreshing = false;
+    QString mSearchText;
+};
