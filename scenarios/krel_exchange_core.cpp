@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/ErrorH.h"
 #include "app/kelb_utils.h"
 #include "platform/db/batch.h"
 #include "platform/db/database.h"
@@ -587,6 +588,28 @@ QString importFailureMessage(const ExchangeError& error, FileKind kind) {
         break;
     }
     return abortMessage(error.fault(), error.line());
+}
+
+void reportImport(DebugLog& log, const ImportOutcome& outcome,
+                  const std::function<void(const QString&)>& showLineCount) {
+    if (!outcome.failure.isEmpty())
+        log.LogAndShowMessage(outcome.failure);
+    const QString lines = QLatin1String(kMsgImportedLines) + QString::number(outcome.lines);
+    log.LogAndShowMessage(lines);
+    if (showLineCount)
+        showLineCount(lines);
+    if (outcome.unitsMismatch)
+        log.LogAndShowMessage(QLatin1String(kMsgUnitsMismatch));
+}
+
+QString safeFileBase(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String(".."))
+        return QStringLiteral("_");
+    return out;
 }
 
 ImportOutcome importScenarioFile(plat::db::Database& database, int projectId, const QString& fileName,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "platform/error.h"
@@ -13,6 +14,10 @@ class Feedback;
 }
 namespace plat::db {
 class Database;
+}
+
+namespace kelb {
+class DebugLog;
 }
 
 namespace kelb::krel {
@@ -38,6 +43,15 @@ inline constexpr char kMsgScenarioImported[] = "Scenario Imported";
 inline constexpr char kMsgScenarioNotImported[] = "Scenario Import was not completed";
 inline constexpr char kMsgProjectImported[] = "Project Imported";
 inline constexpr char kMsgProjectNotImported[] = "Project Import was not completed";
+/// The projects form's exchange buttons.
+inline constexpr char kMsgExportProjectQuestion[] =
+    "This procedure will export the KELB project and all related Input data to an ASCII file. \r\n\r\n"
+    "Any associated maps will be exported as *.map files.\r\n\r\nContinue?";
+inline constexpr char kMsgImportProjectQuestion[] =
+    "This procedure will import an KELB project and all related data from an ASCII file. \r\n\r\n"
+    "Any map files should be in the same folder. \r\n\r\nContinue?";
+inline constexpr char kExportProjectTitle[] = "Export Project File to ASCII";
+inline constexpr char kImportProjectTitle[] = "Import ASCII File to Project";
 /// The open and save dialogs' filter (Qt's form) and the extension given to a name without one.
 inline constexpr char kExchangeFilter[] = "KELB files (*.kelb);;All Files (*.*)";
 inline constexpr char kExchangeExtension[] = ".kelb";
@@ -80,6 +94,16 @@ ImportOutcome importScenarioFile(plat::db::Database& database, int projectId, co
 /// project carries its own units).
 ImportOutcome importProjectFile(plat::db::Database& database, const QString& fileName,
                                 plat::Feedback* feedback = nullptr);
+
+/// Shows what an import did as the forms show it: its failure (logged and shown), then
+/// "Imported Lines: <n>" (logged, shown and given to \p showLineCount, the form's label), then
+/// the units message when the units differed.
+void reportImport(DebugLog& log, const ImportOutcome& outcome,
+                  const std::function<void(const QString&)>& showLineCount = {});
+
+/// \p text as a file name that stays in the folder it is put in: "/", "\\" and control characters
+/// become "_", and an empty text, "." or ".." becomes "_".
+QString safeFileBase(const QString& text);
 
 /// The output file (or its folder) cannot be created; message() is the system's reason.
 class OutputFileError : public plat::IoError {
