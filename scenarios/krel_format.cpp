@@ -212,7 +212,7 @@ public:
 
 private:
     void fill() {
-        constexpr qsizetype kChunk = 1 << 20;
+        constexpr qsizetype kChunk = 64 * 1024;
         mBuffer.remove(0, mPos);
         mConsumed += mPos;
         mPos = 0;
