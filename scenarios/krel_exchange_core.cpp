@@ -183,7 +183,7 @@ private:
     void writeBlock(Block block, int parentKey, int records) {
         const BlockSpec& spec = blockSpec(block);
         const QByteArray name = QByteArray(spec.name.data(), qsizetype(spec.name.size()));
-        line("Table;" + name + ';' + QByteArray::number(records));
+        WriteExchangeLine("Table;" + name + ';' + QByteArray::number(records));
         BlockQuery& q = mQueries[std::size_t(block)];
         plat::db::Statement& rows = *q.rows;
         rows.param(0).setInt64(parentKey);
@@ -195,10 +195,10 @@ private:
         for (rows.open(); !rows.eof(); rows.next()) {
             ++n;
             const QByteArray number = QByteArray::number(n);
-            line(name + ';' + number + ";Start");
+            WriteExchangeLine(name + ';' + number + ";Start");
             for (std::size_t k = 0; k < q.columns.size(); ++k)
                 fieldLine(block, q.columns[k], rows, int(k));
-            line(name + ';' + number + ";End");
+            WriteExchangeLine(name + ';' + number + ";End");
             const int key = int(rows.asInt64(q.keyPosition));
             for (Block child : children)
                 writeBlock(child, key, count(child, key));
@@ -244,10 +244,11 @@ private:
             }
             }
         }
-        line(text);
+        WriteExchangeLine(text);
     }
 
-    void line(const QByteArray& text) {
+    // Writes one line with its CR LF and counts it.
+    void WriteExchangeLine(const QByteArray& text) {
         mBuffer += text;
         mBuffer += "\r\n";
         ++mLines;

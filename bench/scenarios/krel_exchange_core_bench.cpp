@@ -18,6 +18,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -133,6 +135,20 @@ double recordByRecord(plat::db::Database& db, const QString& fileName, int scena
     return timer.nsecsElapsed() * 1e-9;
 }
 
+// The process's peak resident memory in MB since the last resetPeakMemory() (Linux).
+double peakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +176,25 @@ int main(int argc, char** argv) {
 
     double ours = 1e300;
     int lines = 0;
+    // The first of the import's two readings alone: the whole file checked, nothing written.
+    double check = 1e300;
+    {
+        struct Nothing : kelb::krel::ReadHandler {
+            void header(kelb::krel::Block, int, int) override {}
+            void record(const kelb::krel::Record&) override {}
+        } nothing;
+        for (int run = 0; run < 2; ++run) {
+            QFile in(fileName);
+            in.open(QIODevice::ReadOnly);
+            timer.restart();
+            kelb::krel::ExchangeReader(in, kelb::krel::FileKind::Scenario, dir.path(), fileName)
+                .read(nothing);
+            check = std::min(check, timer.nsecsElapsed() * 1e-9);
+        }
+    }
+    const double before = peakMemoryMb();
+    resetPeakMemory();
+    double peak = 0;
     for (int run = 0; run < 2; ++run) {
         timer.restart();
         const kelb::krel::ImportOutcome in = kelb::krel::importScenarioFile(db, target, fileName);
@@ -169,6 +204,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         lines = in.lines;
+        if (run == 0)
+            peak = peakMemoryMb();
     }
 
     // The other way on a new grid of the same scenario, timed on two sizes: its locate walks the
@@ -200,6 +237,8 @@ int main(int argc, char** argv) {
                 kColumns * kRows, lines, QFile(fileName).size() / 1e6);
     std::printf("  export                              %8.3f s\n", exportSeconds);
     std::printf("  ours: check, then one transaction   %8.3f s   (target < 5 s)\n", ours);
+    std::printf("    of which the check reading          %8.3f s\n", check);
+    std::printf("  peak memory during the import       %8.0f MB  (%.0f MB before it)\n", peak, before);
     std::printf("  record by record: %d nodes %.3f s, %d nodes %.3f s\n", n1, t1, n2, t2);
     std::printf("    estimated for %d nodes          %8.1f s   (%.1f s if it grew only linearly)\n", int(n),
                 estimate, linear);

@@ -158,6 +158,14 @@ TEST_F(KrelExchangeTest, AProjectRoundTripsWithAllItsScenarios) {
 
     const ImportOutcome in = importProjectFile(db(), path("a/P.kelb"));
     ASSERT_TRUE(in.imported) << in.failure.toStdString();
+    // Map rows without data are left out of the new project; those of other projects stay.
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from SCENARIO_MAPS where SM_DATA is null and SM_SC_ID in "
+                              "(%1, %2)")
+                   .arg(a)
+                   .arg(b)),
+        2);
+    EXPECT_EQ(scalar("select count(*) from SCENARIO_MAPS where SM_DATA is null"), 2);
     ASSERT_NE(in.projectId, projectId);
     ASSERT_EQ(in.scenarioIds.size(), 2u);
     EXPECT_EQ(text(QStringLiteral("select PR_CODE from PROJECTS where PR_ID = %1").arg(in.projectId)), "P1");
@@ -337,6 +345,8 @@ TEST_F(KrelExchangeTest, DamagedFilesLeaveTheDatabaseAsItWas) {
             "d \x80 \x89")},
         {"a line after the end", crlf(good) + "Table;Scenarios;1\r\n",
          aborted + "The table Scenarios is out of place" + around + QString::number(last + 1), last + 1},
+        {"a big file without line breaks", QByteArray(8 << 20, 'S'), QString::fromLatin1(kMsgNotScenarioFile),
+         0},
         {"a very long line",
          edited([&](auto& l) { l[west] = "WideString;RP_DESCR;" + QByteArray(70000, 'x'); }),
          aborted + "The line is longer than 65536 characters" + around + QString::number(west), west},
