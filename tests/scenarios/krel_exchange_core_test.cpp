@@ -7,6 +7,8 @@
 #include <QFile>
 #include <functional>
 
+#include "platform/feedback/feedback.h"
+
 using namespace kelb::krel;
 
 namespace {
@@ -382,5 +384,32 @@ TEST_F(KrelExchangeTest, AProjectFileIsRefusedAsAScenarioAndTheOtherWayRound) {
     kelb::test::writeFile(path("p2.kelb"), bytes);
     const ImportOutcome broken = importProjectFile(db(), path("p2.kelb"));
     EXPECT_TRUE(broken.failure.startsWith(kMsgProjectBreak)) << broken.failure.toStdString();
+    EXPECT_EQ(rowCounts(), before);
+}
+
+TEST_F(KrelExchangeTest, ProgressCountsTheLinesAndAMissingProjectTakesNothing) {
+    struct Texts : plat::Feedback {
+        QStringList texts;
+        void onProgressText(const QString& text) override { texts << text; }
+    };
+    const int sc = addRichScenario("P", 0, 0);
+    Texts exported;
+    exportScenarioFile(db(), sc, path("s.kelb"), &exported);
+    EXPECT_EQ(exported.texts.value(0), "100");
+    EXPECT_EQ(exported.texts.value(1), "200");
+
+    Texts imported;
+    ASSERT_TRUE(importScenarioFile(db(), projectId, path("s.kelb"), &imported).imported);
+    EXPECT_TRUE(imported.texts.contains("Imported Lines: 100"));
+    EXPECT_TRUE(imported.texts.contains("Imported Lines: 200"));
+    exportProjectFile(db(), projectId, path("p.kelb"));
+    Texts project;
+    ASSERT_TRUE(importProjectFile(db(), path("p.kelb"), &project).imported);
+    EXPECT_TRUE(project.texts.contains("Importing Line: 100"));
+
+    const auto before = rowCounts();
+    const ImportOutcome nowhere = importScenarioFile(db(), 987654, path("s.kelb"));
+    EXPECT_FALSE(nowhere.imported);
+    EXPECT_EQ(nowhere.failure, "The project to import into does not exist. Nothing was imported.");
     EXPECT_EQ(rowCounts(), before);
 }
