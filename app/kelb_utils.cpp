@@ -752,8 +752,7 @@ QString ExportQueryToExcel(plat::db::Query& query, const QString& fileName, plat
     return fileName;
 }
 
-void SaveBlobToFile(plat::db::Query& query, const QString& fieldName, const QString& fileName) {
-    const QByteArray bytes = query.field(fieldName).asBytes();
+void SaveBytesToFile(const QByteArray& bytes, const QString& fileName) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw plat::IoError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
@@ -767,14 +766,22 @@ void SaveBlobToFile(plat::db::Query& query, const QString& fieldName, const QStr
         throw plat::IoError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
 }
 
-void LoadBlobFromFile(plat::db::Query& query, const QString& fieldName, const QString& fileName) {
+QByteArray LoadFileBytes(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw plat::IoError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw plat::IoError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
-    query.field(fieldName).setBytes(bytes);
+    return bytes;
+}
+
+void SaveBlobToFile(plat::db::Query& query, const QString& fieldName, const QString& fileName) {
+    SaveBytesToFile(query.field(fieldName).asBytes(), fileName);
+}
+
+void LoadBlobFromFile(plat::db::Query& query, const QString& fieldName, const QString& fileName) {
+    query.field(fieldName).setBytes(LoadFileBytes(fileName));
 }
 
 // ---------------------------------------------------------------------------------------------

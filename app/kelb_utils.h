@@ -2,6 +2,7 @@
 // exports, chart levels and directions. Widget helpers live in kelb_utils_forms.h.
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -202,6 +203,11 @@ QString ExportQueryToExcel(plat::db::Query& query, const QString& fileName, plat
                            const std::function<void(const QString&)>& openFile = {});
 /// The CSV export alone (the fallback path above, without the message). \throws plat::IoError.
 QString ExportQueryToCsv(plat::db::Query& query, const QString& fileName);
+/// Writes the bytes as the whole file (temporary file, then rename).
+/// \throws plat::IoError when the file cannot be written.
+void SaveBytesToFile(const QByteArray& bytes, const QString& fileName);
+/// The whole file's bytes. \throws plat::IoError when the file cannot be read.
+QByteArray LoadFileBytes(const QString& fileName);
 /// Writes the blob field of the query's current row to the file (temporary file, then rename).
 /// \throws plat::IoError when the file cannot be written.
 void SaveBlobToFile(plat::db::Query& query, const QString& fieldName, const QString& fileName);

@@ -39,7 +39,11 @@
 #include "platform/db/update_sql.h"
 #include "platform/error.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/busy_guard.h"
+#include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
+#include "platform/ui/wait_cursor.h"
+#include "scenarios/krel_exchange_core.h"
 
 namespace {
 
@@ -233,9 +237,6 @@ void TfrmProjects::createControls() {
     btnExportProject->setObjectName(QStringLiteral("btnExportProject"));
     btnImportProject = new QPushButton(QStringLiteral("Import Project and Scenarios"), tsGeneral);
     btnImportProject->setObjectName(QStringLiteral("btnImportProject"));
-    // The project exchange comes with its own form; until then its buttons stay off.
-    btnExportProject->setEnabled(false);
-    btnImportProject->setEnabled(false);
     lblImportStatus = new QLabel(tsGeneral);
     lblImportStatus->setObjectName(QStringLiteral("lblImportStatus"));
 
@@ -484,6 +485,8 @@ void TfrmProjects::wireEvents() {
     connect(btnClose, &QPushButton::clicked, this, &TfrmProjects::btnCloseClick);
     connect(btnShowMap, &QPushButton::clicked, this, &TfrmProjects::btnShowMapClick);
     connect(btnExport, &QPushButton::clicked, this, &TfrmProjects::btnExportClick);
+    connect(btnExportProject, &QPushButton::clicked, this, &TfrmProjects::btnExportProjectClick);
+    connect(btnImportProject, &QPushButton::clicked, this, &TfrmProjects::btnImportProjectClick);
     connect(Edit1, &QLineEdit::textChanged, this, &TfrmProjects::Edit1Change);
     connect(btnNavPost, &QToolButton::clicked, this, &TfrmProjects::btnNavPostClick);
     connect(btnNavCancel, &QToolButton::clicked, this, &TfrmProjects::btnNavCancelClick);
@@ -627,7 +630,8 @@ bool TfrmProjects::editing() const {
 }
 
 bool TfrmProjects::FormClose() {
-    return notEditing();
+    // An exchange file being read or written pumps events; its form stays.
+    return !plat::ui::BusyGuard::busy(this) && notEditing();
 }
 
 void TfrmProjects::closeEvent(QCloseEvent* event) {
@@ -1041,6 +1045,78 @@ void TfrmProjects::btnExportClick() {
         kelb::ExportQueryToExcel(*QDD_Grid, fileName, mContext.dialogs);
         locateProject(current);
     });
+}
+
+void TfrmProjects::btnExportProjectClick() {
+    guarded([&] {
+        if (!projectListed(*QDD_Grid) || !notEditing())
+            return;
+        if (!kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::krel::kMsgExportProjectQuestion)))
+            return;
+        const QString code = QDD_Grid->field(n(PR::PR_CODE)).asString().trimmed();
+        QString fileName = mContext.dialogs.saveFileName(
+            QLatin1String(kelb::krel::kExportProjectTitle),
+            mContext.globals.UserDir + kelb::krel::safeFileBase(code) + kelb::krel::kExchangeExtension,
+            QLatin1String(kelb::krel::kExchangeFilter));
+        if (fileName.isEmpty())
+            return;
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += QLatin1String(kelb::krel::kExchangeExtension);
+        // An existing file is replaced only once the new one is complete.
+        WriteProjectFile(QDD_Grid->field(n(PR::PR_ID)).asInteger(), fileName, true);
+    });
+}
+
+void TfrmProjects::WriteProjectFile(int PR_ID, const QString& FileName, bool ShowMessage) {
+    {
+        plat::ui::WaitCursor wait;
+        plat::ui::BusyGuard busy(this);
+        plat::ui::GuiFeedback feedback(nullptr, nullptr, lblImportStatus);
+        try {
+            kelb::krel::exportProjectFile(mContext.DMMain->RIDEVI, PR_ID, FileName, &feedback);
+        } catch (const kelb::krel::OutputFileError& e) {
+            mContext.log.LogAndShowMessage(QLatin1String(kelb::krel::kMsgOutputFileError) + e.message());
+            return;
+        }
+    }
+    if (ShowMessage)
+        mContext.log.LogAndShowMessage(QLatin1String(kelb::krel::kMsgProjectSaved));
+}
+
+void TfrmProjects::btnImportProjectClick() {
+    guarded([&] {
+        // The import makes a new project, so it needs none to be listed.
+        if (!notEditing())
+            return;
+        if (!kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::krel::kMsgImportProjectQuestion)))
+            return;
+        const QString fileName = mContext.dialogs.openFileName(QLatin1String(kelb::krel::kImportProjectTitle),
+                                                               mContext.globals.UserDir,
+                                                               QLatin1String(kelb::krel::kExchangeFilter));
+        if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+            return;
+        mContext.log.LogAndShowMessage(QLatin1String(ReadProjectFile(fileName)
+                                                         ? kelb::krel::kMsgProjectImported
+                                                         : kelb::krel::kMsgProjectNotImported));
+    });
+}
+
+bool TfrmProjects::ReadProjectFile(const QString& FileName) {
+    kelb::krel::ImportOutcome outcome;
+    {
+        plat::ui::WaitCursor wait;
+        plat::ui::BusyGuard busy(this);
+        plat::ui::GuiFeedback feedback(nullptr, nullptr, lblImportStatus);
+        outcome = kelb::krel::importProjectFile(mContext.DMMain->RIDEVI, FileName, &feedback);
+    }
+    kelb::krel::reportImport(mContext.log, outcome,
+                             [this](const QString& text) { lblImportStatus->setText(text); });
+    const QString lines = lblImportStatus->text();
+    ReopenProjectDatasets();
+    locateProject(outcome.imported ? outcome.projectId : -2);
+    // Showing the project clears the label; the line count stays in view.
+    lblImportStatus->setText(lines);
+    return outcome.imported;
 }
 
 void TfrmProjects::Edit1Change() {

@@ -136,6 +136,15 @@ public:
     void btnCloseClick();
     void btnShowMapClick();
     void btnExportClick();
+    /// "Export Project and Scenarios": the project shown, with all its scenarios, to one exchange file.
+    void btnExportProjectClick();
+    /// "Import Project and Scenarios": an exchange file as a new project.
+    void btnImportProjectClick();
+    /// Writes project \p PR_ID to \p FileName; with \p ShowMessage says so when done.
+    void WriteProjectFile(int PR_ID, const QString& FileName, bool ShowMessage);
+    /// Imports the project file \p FileName as a new project and shows it; answers whether the
+    /// whole file was imported (nothing is written otherwise).
+    bool ReadProjectFile(const QString& FileName);
     void Edit1Change();
     void dbRGRegionalChange();
     void cmbRegionPropertiesChange();

@@ -63,6 +63,13 @@ public:
     /// File pickers; `filter` as "Excel files (*.xlsx);;All files (*)". Empty when cancelled.
     virtual QString openFileName(const QString& title, const QString& startFolder, const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& startFolder, const QString& filter) = 0;
+    /// An open picker that takes several existing files at once; empty when cancelled. Services
+    /// that cannot offer it ask for one file.
+    virtual QStringList openFileNames(const QString& title, const QString& startFolder,
+                                      const QString& filter) {
+        const QString one = openFileName(title, startFolder, filter);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
 
     /// An information box with Yes and No; true exactly when Yes was chosen.
     bool askYesNo(const QString& text) {

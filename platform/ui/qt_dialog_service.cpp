@@ -158,4 +158,11 @@ QString QtDialogService::saveFileName(const QString& title, const QString& start
     return QFileDialog::getSaveFileName(parentWidget(), title, startFolder, filter);
 }
 
+QStringList QtDialogService::openFileNames(const QString& title, const QString& startFolder,
+                                           const QString& filter) {
+    if (terminationRequested())
+        return {};
+    return QFileDialog::getOpenFileNames(parentWidget(), title, startFolder, filter);
+}
+
 } // namespace plat::ui

@@ -23,6 +23,8 @@ public:
                          const QString& startFolder) override;
     QString openFileName(const QString& title, const QString& startFolder, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& startFolder, const QString& filter) override;
+    QStringList openFileNames(const QString& title, const QString& startFolder,
+                              const QString& filter) override;
 
 private:
     QWidget* parentWidget() const;

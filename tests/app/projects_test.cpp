@@ -20,6 +20,7 @@
 #include "app/kelb_utils.h"
 #include "app/projects_core.h"
 #include "platform/db/query.h"
+#include "scenarios/krel_exchange_core.h"
 #include "tests/app/app_form_fixture.h"
 
 namespace {
@@ -555,3 +556,93 @@ TEST_F(ProjectsFormTest, TextEditsTakeNoMoreThanTheirColumnHolds) {
 }
 
 } // namespace
+
+TEST_F(ProjectsFormTest, ProjectExportAndImportThroughTheButtons) {
+    g().UserDir = home.path() + "/";
+    const int alpha = addProject("Alpha", 1, 1);
+    addScenario(alpha, "S1");
+    auto form = open();
+    select(*form, "Alpha");
+
+    // No asks nothing further.
+    dialogs.queueNo();
+    form->btnExportProject->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{kelb::krel::kMsgExportProjectQuestion});
+
+    dialogs.clear();
+    dialogs.queueYes();
+    dialogs.queuePath(home.filePath("alpha"));
+    form->btnExportProject->click();
+    ASSERT_EQ(dialogs.shown().size(), 3u) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(dialogs.shown()[1].title, "Export Project File to ASCII");
+    EXPECT_EQ(dialogs.shown()[1].text, home.filePath("Alpha.kelb"));
+    EXPECT_EQ(dialogs.texts().value(2), kelb::krel::kMsgProjectSaved);
+    // A name typed without extension gets the filter's.
+    const QString file = home.filePath("alpha.kelb");
+    ASSERT_TRUE(QFile::exists(file));
+    int lines = 0;
+    {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        lines = int(f.readAll().count('\n'));
+    }
+
+    dialogs.clear();
+    dialogs.queueYes();
+    dialogs.queuePath(file);
+    form->btnImportProject->click();
+    EXPECT_EQ(dialogs.shown().at(1).title, "Import ASCII File to Project");
+    EXPECT_EQ(dialogs.texts(), (QStringList{kelb::krel::kMsgImportProjectQuestion, g().UserDir,
+                                            QStringLiteral("Imported Lines: %1").arg(lines),
+                                            kelb::krel::kMsgProjectImported}));
+    EXPECT_EQ(scalar("select count(*) from PROJECTS where PR_CODE = 'Alpha'"), 2);
+    EXPECT_EQ(scalar("select count(*) from RECT_PANELS"), 2);
+    // The list shows the new project.
+    EXPECT_EQ(form->lblCount->text(), "2");
+    EXPECT_EQ(form->QPR->field("PR_ID").asInteger(), scalar("select max(PR_ID) from PROJECTS"));
+    EXPECT_EQ(form->lblImportStatus->text(), QStringLiteral("Imported Lines: %1").arg(lines));
+}
+
+TEST_F(ProjectsFormTest, AProjectImportsIntoAnEmptyDatabaseAndADamagedOneChangesNothing) {
+    g().UserDir = home.path() + "/";
+    const int alpha = addProject("Alpha", 1, 0);
+    addScenario(alpha, "S1");
+    const QString file = home.filePath("alpha.kelb");
+    kelb::krel::exportProjectFile(db(), alpha, file);
+    exec(QStringLiteral("execute procedure DELETE_PROJECT(%1)").arg(alpha));
+    auto form = open();
+    // Exporting needs a project; importing makes one.
+    form->btnExportProject->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{kProjectMissing});
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    const QString damaged = home.filePath("damaged.kelb");
+    {
+        QFile d(damaged);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        d.write(bytes.left(bytes.indexOf("Table;Grid_Points")));
+    }
+    dialogs.clear();
+    dialogs.queueYes();
+    dialogs.queuePath(damaged);
+    form->btnImportProject->click();
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 5) << texts.join("|").toStdString();
+    EXPECT_TRUE(
+        texts[2].startsWith("Import aborted due to error: The file ends before the table Grid_Points"));
+    EXPECT_TRUE(texts[3].startsWith("Imported Lines: "));
+    EXPECT_EQ(texts[4], kelb::krel::kMsgProjectNotImported);
+    EXPECT_EQ(scalar("select count(*) from PROJECTS"), 0);
+    EXPECT_EQ(scalar("select count(*) from SCENARIOS"), 0);
+
+    dialogs.clear();
+    dialogs.queueYes();
+    dialogs.queuePath(file);
+    form->btnImportProject->click();
+    EXPECT_EQ(dialogs.texts().value(3), kelb::krel::kMsgProjectImported);
+    EXPECT_EQ(current(*form), "Alpha");
+    EXPECT_EQ(scalar("select count(*) from SCAT_POINTS"), 1);
+}

@@ -87,4 +87,9 @@ QString ScriptedDialogs::saveFileName(const QString& title, const QString& start
     return nextPath(Shown::Kind::SaveFile, title, startFolder);
 }
 
+QStringList ScriptedDialogs::openFileNames(const QString& title, const QString& startFolder,
+                                           const QString& /*filter*/) {
+    return nextPath(Shown::Kind::OpenFile, title, startFolder).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 } // namespace kelb::test

@@ -36,6 +36,8 @@ public:
     }
     /// The next folder or file picker's answer (empty = cancelled).
     void queuePath(const QString& path) { mPaths.push_back(path); }
+    /// The next multi-file picker's answer (empty = cancelled).
+    void queuePaths(const QStringList& paths) { mPaths.push_back(paths.join(QLatin1Char('\n'))); }
 
     /// Everything shown, in order.
     const std::vector<Shown>& shown() const { return mShown; }
@@ -59,6 +61,8 @@ public:
                          const QString& startFolder) override;
     QString openFileName(const QString& title, const QString& startFolder, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& startFolder, const QString& filter) override;
+    QStringList openFileNames(const QString& title, const QString& startFolder,
+                              const QString& filter) override;
 
 private:
     QString nextPath(Shown::Kind kind, const QString& title, const QString& start);
