@@ -32,7 +32,8 @@ class TDMMain;
 /// (paths defaults from `g.UserDir` / `g.UserBackupDir`). Flags are true exactly for "YES" in any
 /// case. The integers DisclaimerOption, DaysToKeepLogFile and KELBUpdates are converted strictly:
 /// the first that holds no integer throws plat::Error "'<text>' is not a valid integer value",
-/// and the keys after it keep their previous values.
+/// and the keys after it keep their previous values. Last it reads Update/UpdateHost, the site the
+/// update check asks (kDefaultUpdateHost when missing), which WriteIniSettings leaves as it is.
 /// \throws plat::IoError when the file exists but cannot be read.
 void ReadIniSettings(KelbGlobals& g);
 /// Writes the fifteen settings to `g.IniFileName` ("YES"/"NO", decimal integers), keeping every
@@ -57,6 +58,8 @@ void WriteAdminPasswords(const AdminPasswords& passwords);
 // ---------------------------------------------------------------------------------------------
 // Folders and files
 
+/// The user's local application-data folder with a trailing delimiter ("" when there is none).
+QString LocalAppDataFolder();
 /// The user's documents folder without a trailing delimiter.
 /// \throws plat::Error "Could not find MyDocuments folder location." when there is none.
 QString GetMyDocumentsPath();
