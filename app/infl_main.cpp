@@ -27,6 +27,7 @@
 #include <cmath>
 
 #include "app/SPHTMLHelp.h"
+#include "app/backupDB.h"
 #include "app/datamod.h"
 #include "app/disclaimer.h"
 #include "app/download_updates.h"
@@ -554,7 +555,9 @@ void TfrmMain::Settings1Click() {
 }
 
 void TfrmMain::BackupRestoreDatabase1Click() {
-    openMenuForm(kelb::MenuPrecondition::None, QStringLiteral("TfrmBackup"));
+    guarded([&] {
+        kelb::OpenModalForm<TfrmBackup>(execModal, [this] { return new TfrmBackup(mContext, this); });
+    });
 }
 
 void TfrmMain::ContextSensitiveHelppressF11Click() {

@@ -111,6 +111,11 @@ void WriteIniSettings(const KelbGlobals& g) {
     ini.save(g.IniFileName);
 }
 
+const QString& AdminPassword(const KelbGlobals& g) {
+    return g.CfgDatabaseVersion == QLatin1String("2") ? g.CfgAdminPasswords.ServerDefault
+                                                      : g.CfgAdminPasswords.Server50;
+}
+
 QString AdminPasswordsFileName() {
     const QString folder = plat::paths::configFolder();
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/admin_passwords.ini");

@@ -45,6 +45,9 @@ bool YesNoToBool(const QString& text);
 /// "YES" or "NO".
 QString BoolToYesNo(bool value);
 
+/// The administrator password the connection and gbak log in with: the server-default one when
+/// `CfgDatabaseVersion` is "2", the 5.0 server's otherwise. A secret: never log or show it.
+const QString& AdminPassword(const KelbGlobals& g);
 /// The file the administrator passwords are kept in: configFolder() + "/admin_passwords.ini".
 QString AdminPasswordsFileName();
 /// Reads the passwords (defaults for what is missing); a file others can read is made

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SPHTMLHelp.h"
+#include "app/backupDB.h"
 #include "app/disclaimer.h"
 #include "app/download_updates.h"
 #include "app/infl_main_core.h"
@@ -57,6 +58,8 @@ struct FormRecorder {
                 name = QStringLiteral("TfrmResources");
             else if (dynamic_cast<TfrmReports*>(&form))
                 name = QStringLiteral("TfrmReports");
+            else if (dynamic_cast<TfrmBackup*>(&form))
+                name = QStringLiteral("TfrmBackup");
             else if (dynamic_cast<TfrmDownloadUpdates*>(&form))
                 name = QStringLiteral("TfrmDownloadUpdates");
             opened << name;
