@@ -46,9 +46,7 @@ void TDMMain::DB_Setup() {
     TDMMain& dm = mContext.DMMain ? *mContext.DMMain : *this;
     const KelbGlobals& g = mContext.globals;
     dm.RIDEVI.setDatabaseName(g.CfgDatabase);
-    const QString& password = g.CfgDatabaseVersion == QLatin1String("2") ? g.CfgAdminPasswords.ServerDefault
-                                                                         : g.CfgAdminPasswords.Server50;
-    dm.RIDEVI.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + password,
+    dm.RIDEVI.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + AdminPassword(g),
                          QStringLiteral("sql_dialect=1")});
 }
 

@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -26,8 +27,10 @@
 #include <cmath>
 
 #include "app/SPHTMLHelp.h"
+#include "app/backupDB.h"
 #include "app/datamod.h"
 #include "app/disclaimer.h"
+#include "app/download_updates.h"
 #include "app/infl_main_core.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
@@ -38,6 +41,7 @@
 #include "app/reports.h"
 #include "app/resources.h"
 #include "platform/error.h"
+#include "platform/feedback/feedback.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/event_pump.h"
 #include "platform/ui/handler_boundary.h"
@@ -340,12 +344,46 @@ void TfrmMain::WmAfterShow() {
         log(QStringLiteral("Updates (AfterShow): Checking for updates"));
         plat::ui::keepAlive();
         if (mContext.globals.CfgUpdatesOption == 0) {
-            // Saying that no update is available would be a claim this version cannot make.
-            log(QStringLiteral("Updates (AfterShow): ") + QLatin1String(kelb::kMsgUpdateCheckNotAvailable));
-            StatusBar2->setNotice(QLatin1String(kelb::kMsgUpdateCheckNotAvailable));
+            if (CheckForUpdates()) {
+                log(QStringLiteral("Updates (AfterShow): Updates are available"));
+                if (kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::kMsgUpdatesAvailable))) {
+                    log(QStringLiteral("Updates (AfterShow): User Selected to download Updates"));
+                    ShowDownloadUpdates();
+                }
+            } else {
+                log(QStringLiteral("Updates (AfterShow): Updates are not available"));
+            }
         }
     });
     AfterShowDone = true;
+}
+
+bool TfrmMain::CheckForUpdates() {
+    kelb::VersionCheckResult result;
+    {
+        plat::Feedback check;
+        mUpdateCheck = &check;
+        const auto done = qScopeGuard([this] {
+            mUpdateCheck = nullptr;
+            StatusBar2->setNotice(QString());
+        });
+        StatusBar2->setNotice(QStringLiteral("Checking for updates..."));
+        // No input is taken meanwhile, so no menu command can start under the check.
+        result = kelb::CheckServerVersion(
+            mContext.globals.CfgUpdateHost, kelb::LocalVersionText(), updateConnection,
+            QDateTime::currentDateTime(), [] { plat::ui::keepAlive(); }, &check);
+    }
+    return kelb::RecordVersionCheck(result, mContext.globals, mContext.log, mContext.dialogs);
+}
+
+bool TfrmMain::ShowDownloadUpdates() {
+    mContext.globals.DownloadCompleted = false;
+    kelb::OpenModalForm<TfrmDownloadUpdates>(execModal, [this] {
+        auto* form = new TfrmDownloadUpdates(mContext, this);
+        form->updateConnection = updateConnection;
+        return form;
+    });
+    return mContext.globals.DownloadCompleted;
 }
 
 void TfrmMain::btnToggleClick() {
@@ -375,6 +413,9 @@ void TfrmMain::btnToggleClick() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // A running update check ends at once instead of asking anything after the close.
+    if (mUpdateCheck)
+        mUpdateCheck->cancel();
     FormClose();
     QMainWindow::closeEvent(event);
 }
@@ -514,7 +555,9 @@ void TfrmMain::Settings1Click() {
 }
 
 void TfrmMain::BackupRestoreDatabase1Click() {
-    openMenuForm(kelb::MenuPrecondition::None, QStringLiteral("TfrmBackup"));
+    guarded([&] {
+        kelb::OpenModalForm<TfrmBackup>(execModal, [this] { return new TfrmBackup(mContext, this); });
+    });
 }
 
 void TfrmMain::ContextSensitiveHelppressF11Click() {

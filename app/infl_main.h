@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/ErrorH.h"
+#include "app/download_updates_core.h"
 #include "app/placeholder_form.h"
 
 #include <QHash>
@@ -20,6 +21,10 @@ class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class THookHelpSystem;
+
+namespace plat {
+class Feedback;
+}
 
 namespace kelb {
 struct AppContext;
@@ -80,6 +85,8 @@ public:
     kelb::ModalRunner execModal;
     /// Opens a document with the desktop's application; QDesktopServices::openUrl unless replaced.
     std::function<bool(const QUrl&)> openUrl;
+    /// How the update check reaches the update site (tests trust their own server's certificate).
+    kelb::UpdateConnection updateConnection;
 
     /// True once the user declined the disclaimer at start-up: the program must end at once.
     bool terminateRequested() const { return mTerminate; }
@@ -90,9 +97,14 @@ public:
     void InitializeDB();
     void RunAutoExec();
     bool CheckCurrentProject();
-    /// The after-show step. This version has no update check: when the settings ask for one, it
-    /// says so in the log and on the status bar instead.
+    /// The after-show step: the update check unless the settings turn it off.
     void WmAfterShow();
+    /// Asks the update site for its newest version; true exactly when it is newer than this
+    /// program. Failures are logged and shown. The window keeps painting meanwhile but takes no
+    /// input, and the check ends within its time limit (at once when the form is closed).
+    bool CheckForUpdates();
+    /// Shows the installer download form; answers whether it saved the installer.
+    bool ShowDownloadUpdates();
     void btnToggleClick();
     void FormClose();
     void FormDestroy();
@@ -150,4 +162,6 @@ private:
     QByteArray mUserNumericLocale;
     bool mTerminate = false;
     bool mClosed = false;
+    /// The running update check, cancelled when the form closes.
+    plat::Feedback* mUpdateCheck = nullptr;
 };

@@ -21,10 +21,6 @@ inline constexpr char kMsgDatabaseNotAvailable[] =
 inline constexpr char kMsgProjectNotValid[] =
     "A project was not selected or the current project is not valid. \r\n"
     "Scenarios cannot be accessed without selecting a project.";
-/// What the log and the main window's status bar say when the settings ask for an update check
-/// at start-up: this version cannot check for updates.
-inline constexpr char kMsgUpdateCheckNotAvailable[] =
-    "The update check is not available in this version of KELB7.";
 /// The manual's file name in the program folder.
 inline constexpr char kManualFileName[] = "KELB7.pdf";
 /// The help context the "Context Sensitive Help" command shows, and that of "Latest Updates".

@@ -40,6 +40,7 @@ struct KelbGlobals {
     QString CfgUpdateDownloadOpt;        ///< Update/UpdateDownloadOpt: "Default" or "Alternate"
     QString CfgUpdateDownloadPath;       ///< Update/UpdateDownloadAlterPath
     QString CfgUpdateDatabaseFile;       ///< Update/UpdateDatabaseFileName
+    QString CfgUpdateHost;               ///< Update/UpdateHost: the site the update check asks (host[:port])
 
     /// The administrator passwords (a settings file of their own, not the INI file).
     AdminPasswords CfgAdminPasswords;

@@ -14,6 +14,7 @@
 #include <numbers>
 
 #include "app/ErrorH.h"
+#include "app/download_updates_core.h"
 #include "app/kelb_globals.h"
 #include "app/kelb_version.h"
 #include "platform/contour/contour_levels.h"
@@ -52,12 +53,12 @@ QString defaultDatabase(const KelbGlobals& g) {
     return g.UserDir + QStringLiteral("KELB7.FDB");
 }
 
-QString localApplicationDataFolder() {
+} // namespace
+
+QString LocalAppDataFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/');
 }
-
-} // namespace
 
 void ReadIniSettings(KelbGlobals& g) {
     const plat::ini::IniFile ini = plat::ini::IniFile::load(g.IniFileName);
@@ -84,9 +85,10 @@ void ReadIniSettings(KelbGlobals& g) {
     g.CfgFirebirdBinPath = str(kBackup, QStringLiteral("PathFirebirdBin"), QStringLiteral("/usr/bin/"));
     g.CfgBackupDir = str(kBackup, QStringLiteral("BackupDir"), g.UserBackupDir);
     g.CfgUpdateDownloadOpt = str(kUpdate, QStringLiteral("UpdateDownloadOpt"), QStringLiteral("Default"));
-    g.CfgUpdateDownloadPath =
-        str(kUpdate, QStringLiteral("UpdateDownloadAlterPath"), localApplicationDataFolder());
+    g.CfgUpdateDownloadPath = str(kUpdate, QStringLiteral("UpdateDownloadAlterPath"), LocalAppDataFolder());
     g.CfgUpdateDatabaseFile = str(kUpdate, QStringLiteral("UpdateDatabaseFileName"), defaultDatabase(g));
+    // Not one of the settings the program writes back: only a hand-edited INI file names another site.
+    g.CfgUpdateHost = str(kUpdate, QStringLiteral("UpdateHost"), QLatin1String(kDefaultUpdateHost)).trimmed();
 }
 
 void WriteIniSettings(const KelbGlobals& g) {
@@ -107,6 +109,11 @@ void WriteIniSettings(const KelbGlobals& g) {
     ini.writeString(kUpdate, QStringLiteral("UpdateDownloadAlterPath"), g.CfgUpdateDownloadPath);
     ini.writeString(kUpdate, QStringLiteral("UpdateDatabaseFileName"), g.CfgUpdateDatabaseFile);
     ini.save(g.IniFileName);
+}
+
+const QString& AdminPassword(const KelbGlobals& g) {
+    return g.CfgDatabaseVersion == QLatin1String("2") ? g.CfgAdminPasswords.ServerDefault
+                                                      : g.CfgAdminPasswords.Server50;
 }
 
 QString AdminPasswordsFileName() {

@@ -32,7 +32,8 @@ class TDMMain;
 /// (paths defaults from `g.UserDir` / `g.UserBackupDir`). Flags are true exactly for "YES" in any
 /// case. The integers DisclaimerOption, DaysToKeepLogFile and KELBUpdates are converted strictly:
 /// the first that holds no integer throws plat::Error "'<text>' is not a valid integer value",
-/// and the keys after it keep their previous values.
+/// and the keys after it keep their previous values. Last it reads Update/UpdateHost, the site the
+/// update check asks (kDefaultUpdateHost when missing), which WriteIniSettings leaves as it is.
 /// \throws plat::IoError when the file exists but cannot be read.
 void ReadIniSettings(KelbGlobals& g);
 /// Writes the fifteen settings to `g.IniFileName` ("YES"/"NO", decimal integers), keeping every
@@ -44,6 +45,9 @@ bool YesNoToBool(const QString& text);
 /// "YES" or "NO".
 QString BoolToYesNo(bool value);
 
+/// The administrator password the connection and gbak log in with: the server-default one when
+/// `CfgDatabaseVersion` is "2", the 5.0 server's otherwise. A secret: never log or show it.
+const QString& AdminPassword(const KelbGlobals& g);
 /// The file the administrator passwords are kept in: configFolder() + "/admin_passwords.ini".
 QString AdminPasswordsFileName();
 /// Reads the passwords (defaults for what is missing); a file others can read is made
@@ -57,6 +61,8 @@ void WriteAdminPasswords(const AdminPasswords& passwords);
 // ---------------------------------------------------------------------------------------------
 // Folders and files
 
+/// The user's local application-data folder with a trailing delimiter ("" when there is none).
+QString LocalAppDataFolder();
 /// The user's documents folder without a trailing delimiter.
 /// \throws plat::Error "Could not find MyDocuments folder location." when there is none.
 QString GetMyDocumentsPath();

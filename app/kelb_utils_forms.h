@@ -2,6 +2,7 @@
 // keeping the window alive in loops, opening a written document.
 #pragma once
 
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
 
@@ -9,7 +10,6 @@
 #include "platform/ui/handler_boundary.h"
 
 class QChartView;
-class QPlainTextEdit;
 class QTableView;
 class QTableWidget;
 class QWidget;

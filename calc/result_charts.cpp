@@ -11,7 +11,6 @@
 #include "platform/ui/wait_cursor.h"
 
 #include <QBoxLayout>
-#include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -20,7 +19,6 @@
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QValueAxis>
 
 #include <cmath>
@@ -77,45 +75,6 @@ void rangeOf(const ChartContent& c, bool xAxis, double& lo, double& hi) {
 }
 
 } // namespace
-
-RadioGroup::RadioGroup(const QString& objectName, const QString& caption, const QStringList& items,
-                       QWidget* parent)
-    : QGroupBox(caption, parent), mGroup(new QButtonGroup(this)) {
-    setObjectName(objectName);
-    auto* l = new QVBoxLayout(this);
-    l->setSpacing(1);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* b = new QRadioButton(items[i], this);
-        mGroup->addButton(b, i);
-        l->addWidget(b);
-    }
-    l->addStretch();
-    connect(mGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        if (onClick)
-            onClick(id);
-    });
-}
-
-int RadioGroup::itemIndex() const {
-    return mGroup->checkedId();
-}
-
-int RadioGroup::count() const {
-    return int(mGroup->buttons().size());
-}
-
-void RadioGroup::setItemIndex(int index) {
-    QAbstractButton* checked = mGroup->checkedButton();
-    if (index < 0 || !mGroup->button(index)) {
-        if (checked) {
-            mGroup->setExclusive(false);
-            checked->setChecked(false);
-            mGroup->setExclusive(true);
-        }
-        return;
-    }
-    mGroup->button(index)->setChecked(true);
-}
 
 void ApplyChartContent(QChartView* view, const ChartContent& content) {
     QChart* chart = view->chart();

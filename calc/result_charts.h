@@ -2,33 +2,17 @@
 // point and of a grid node, and the grid sections with their plan view.
 #pragma once
 
+#include "app/radio_group.h"
 #include "calc/result_charts_core.h"
 
-#include <QGroupBox>
 #include <QObject>
 
-class QButtonGroup;
 class QChartView;
 class QComboBox;
 class QPushButton;
 class TfrmCalculate;
 
 namespace kelb {
-
-/// A "radio group": a framed list of exclusive choices with an item index (-1 for none).
-class RadioGroup : public QGroupBox {
-public:
-    RadioGroup(const QString& objectName, const QString& caption, const QStringList& items, QWidget* parent);
-    int itemIndex() const;
-    /// Selects item `index`; -1 clears the selection. Emits nothing.
-    void setItemIndex(int index);
-    /// Called with the new index whenever the user picks an item.
-    std::function<void(int)> onClick;
-    int count() const;
-
-private:
-    QButtonGroup* mGroup;
-};
 
 /// Shows `content` on the chart: all series, axes and titles replaced; series in their colours
 /// with their pen widths, legend at the bottom (or hidden), axes fitted to the points.

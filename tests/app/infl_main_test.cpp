@@ -10,13 +10,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTextBrowser>
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
 #include "app/SPHTMLHelp.h"
+#include "app/backupDB.h"
 #include "app/disclaimer.h"
+#include "app/download_updates.h"
 #include "app/infl_main_core.h"
 #include "app/kelb_version.h"
 #include "app/proj_select.h"
@@ -25,10 +28,15 @@
 #include "app/resources.h"
 #include "platform/db/query.h"
 #include "tests/app/app_form_fixture.h"
+#include "tests/support/https_test_server.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 using kelb::test::AppFormTest;
+
+const QString kVersionPath = QStringLiteral("/wp-content/uploads/2025/08/KELB7_update.txt");
+const QString kInstallerPath = QStringLiteral("/wp-content/uploads/2025/08/KELB7_install_07000100.exe");
 
 /// What a test does with each form the main form opens; records the forms' class names.
 struct FormRecorder {
@@ -50,6 +58,10 @@ struct FormRecorder {
                 name = QStringLiteral("TfrmResources");
             else if (dynamic_cast<TfrmReports*>(&form))
                 name = QStringLiteral("TfrmReports");
+            else if (dynamic_cast<TfrmBackup*>(&form))
+                name = QStringLiteral("TfrmBackup");
+            else if (dynamic_cast<TfrmDownloadUpdates*>(&form))
+                name = QStringLiteral("TfrmDownloadUpdates");
             opened << name;
             if (drive)
                 drive(form);
@@ -63,6 +75,7 @@ protected:
     std::unique_ptr<TfrmMain> makeForm() {
         auto form = std::make_unique<TfrmMain>(*context);
         form->execModal = recorder.runner();
+        form->updateConnection = updates;
         form->openUrl = [this](const QUrl& url) {
             openedUrls << url;
             return true;
@@ -83,6 +96,8 @@ protected:
 
     FormRecorder recorder;
     QList<QUrl> openedUrls;
+    /// How the forms reach the update site (tests trust their local server here).
+    kelb::UpdateConnection updates;
 };
 
 TEST(InflMainCore, VersionTextHasFourTwoDigitParts) {
@@ -224,30 +239,83 @@ TEST_F(MainFormTest, FailingStartUpProcedureIsRolledBackAndReported) {
     EXPECT_FALSE(logged("WmAfterShow: 0"));
 }
 
-TEST_F(MainFormTest, AfterShowStepSaysTheUpdateCheckIsNotAvailableOnlyWhenTheSettingAsksForIt) {
-    const QString notAvailable = QLatin1String(kelb::kMsgUpdateCheckNotAvailable);
-    {
+TEST_F(MainFormTest, AfterShowStepChecksForUpdatesOnlyWhenTheSettingAsksForIt) {
+    kelb::test::HttpsTestServer server;
+    ASSERT_TRUE(server.running());
+    server.setFile(kVersionPath, "07000000");
+    g().CfgUpdateHost = server.host();
+    for (const int option : {1, 2}) {
+        g().CfgUpdatesOption = option;
+        context->log.setMemo(nullptr);
         auto form = start();
         EXPECT_TRUE(logged("WmAfterShow: 0"));
         EXPECT_TRUE(logged("Updates (AfterShow): Checking for updates"));
-        EXPECT_FALSE(logged(notAvailable));
-        EXPECT_TRUE(form->StatusBar2->notice().isEmpty());
+        EXPECT_FALSE(logged("Updates (AfterShow): Updates are not available"));
+        EXPECT_TRUE(form->AfterShowDone);
     }
+    EXPECT_TRUE(server.requests().isEmpty());
+
     g().CfgUpdatesOption = 0;
+    updates.trustedCertificates = server.certificates();
     context->log.setMemo(nullptr);
     auto form = start();
-    EXPECT_TRUE(logged("Updates (AfterShow): " + notAvailable));
-    // No line claims that there is no newer version: nothing was asked.
-    EXPECT_FALSE(logged("Updates (AfterShow): Updates are not available"));
-    const QLabel* notice = form->StatusBar2->findChild<QLabel*>("notice");
-    ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text(), notAvailable);
-    EXPECT_TRUE(notice->isVisibleTo(form.get()));
-    // The project panel stays in view beside it, and the version and database bar is untouched.
-    EXPECT_TRUE(form->StatusBar2->panel(1)->isVisibleTo(form.get()));
-    EXPECT_EQ(form->StatusBar1->panelText(1), dbPath);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(logged("Updates: Server version:  07000000"));
+    EXPECT_TRUE(logged("Updates: Desktop version: 07000000"));
+    EXPECT_TRUE(logged("Updates (AfterShow): Updates are not available"));
+    EXPECT_TRUE(form->StatusBar2->notice().isEmpty());
+    EXPECT_EQ(g().ServerVersion, "07000000");
+    EXPECT_TRUE(recorder.opened.isEmpty());
+}
+
+TEST_F(MainFormTest, NewerVersionOnTheSiteOffersTheDownloadWhichSavesTheInstaller) {
+    kelb::test::HttpsTestServer server;
+    ASSERT_TRUE(server.running());
+    server.setFile(kVersionPath, "07000100");
+    server.setFile(kInstallerPath, QByteArray(100000, 'i'));
+    QTemporaryDir downloads;
+    g().CfgUpdateHost = server.host();
+    g().CfgUpdateDownloadOpt = QStringLiteral("Alternate");
+    g().CfgUpdateDownloadPath = downloads.path();
+    g().CfgUpdatesOption = 0;
+
+    updates.trustedCertificates = server.certificates();
+    auto form = makeForm();
+    recorder.drive = [](QDialog& dialog) {
+        auto& download = dynamic_cast<TfrmDownloadUpdates&>(dialog);
+        download.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return download.downloadEnded(); }, 20000));
+        download.btnClose->click();
+    };
+    dialogs.queueNo();
+    form->show();
+    QCoreApplication::processEvents();
+    // "No": nothing is downloaded.
+    EXPECT_TRUE(logged("Updates (AfterShow): Updates are available"));
+    EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgUpdatesAvailable});
+    EXPECT_TRUE(recorder.opened.isEmpty());
+    EXPECT_FALSE(logged("Updates (AfterShow): User Selected to download Updates"));
+
+    dialogs.clearShown();
+    dialogs.queueYes();
+    form->WmAfterShow();
+    EXPECT_TRUE(logged("Updates (AfterShow): User Selected to download Updates"));
+    EXPECT_EQ(recorder.opened, QStringList{"TfrmDownloadUpdates"});
+    EXPECT_TRUE(g().DownloadCompleted);
+    EXPECT_EQ(kelb::test::readFile(downloads.filePath("KELB7_install_07000100.exe")),
+              QByteArray(100000, 'i'));
+    EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgUpdatesAvailable});
+}
+
+TEST_F(MainFormTest, AnUnreachableSiteIsReportedAndTheStartGoesOn) {
+    g().CfgUpdateHost = QStringLiteral("127.0.0.1:%1").arg(kelb::test::HttpsTestServer::freePort());
+    g().CfgUpdatesOption = 0;
+    auto form = start();
+    EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgUpdateNoAccess});
+    EXPECT_TRUE(logged(QStringLiteral("Updates: ") + kelb::kMsgUpdateNoAccess));
+    EXPECT_TRUE(logged("Updates (AfterShow): Updates are not available"));
     EXPECT_TRUE(form->AfterShowDone);
-    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(g().ServerVersion.isEmpty());
 }
 
 TEST_F(MainFormTest, NumberFormatsAreUsWhileTheFormLivesAndRestoredOnClose) {

@@ -73,6 +73,22 @@ TEST(KelbUtilsIni, FirstStartFileReadsItsKeysAndDefaultsTheRest) {
     EXPECT_EQ(g.CfgBackupDir, g.UserBackupDir);
     EXPECT_EQ(g.CfgUpdateDownloadOpt, "Default");
     EXPECT_EQ(g.CfgUpdateDatabaseFile, g.UserDir + "KELB7.FDB");
+    EXPECT_EQ(g.CfgUpdateHost, "www.tarsel.com");
+}
+
+TEST(KelbUtilsIni, AHandWrittenUpdateHostIsReadAndKeptButNeverWritten) {
+    QTemporaryDir dir;
+    KelbGlobals g;
+    g.IniFileName = dir.filePath("KELB7.ini");
+    test::writeFile(g.IniFileName, "[Update]\nUpdateHost= 127.0.0.1:8443 \n");
+    ReadIniSettings(g);
+    EXPECT_EQ(g.CfgUpdateHost, "127.0.0.1:8443");
+    g.CfgUpdateHost = "elsewhere.example";
+    WriteIniSettings(g);
+    KelbGlobals back;
+    back.IniFileName = g.IniFileName;
+    ReadIniSettings(back);
+    EXPECT_EQ(back.CfgUpdateHost, "127.0.0.1:8443");
 }
 
 TEST(KelbUtilsIni, MissingFileGivesEveryDefault) {

@@ -1,0 +1,77 @@
+// The backup and restore form: backs the project database up to a file and restores a backup file to a new
+// database file, both with gbak.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "app/backupDB_core.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace kelb {
+struct AppContext;
+class RadioGroup;
+} // namespace kelb
+
+/// "Backup and Restore Database to / from File". Each command checks its settings and files, asks,
+/// then runs gbak and shows its lines in the page's memo as they come; the form stays responsive
+/// meanwhile, with its controls disabled and its close refused until gbak has ended. Success is
+/// reported only when gbak ended with exit code 0; otherwise its error lines and exit code are shown
+/// and logged.
+class TfrmBackup : public QDialog {
+public:
+    explicit TfrmBackup(kelb::AppContext& context, QWidget* parent = nullptr);
+    ~TfrmBackup() override;
+
+    // --- page "Backup"
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* tsBackup = nullptr;
+    QPlainTextEdit* memBackup = nullptr;
+    kelb::RadioGroup* RGBackup = nullptr;
+    QLineEdit* edtBackupFolder = nullptr;
+    QPushButton* btnBackupFolder = nullptr;
+    QPushButton* btnBackup = nullptr;
+    // --- page "Restore"
+    QWidget* tsRestore = nullptr;
+    QPlainTextEdit* memRestore = nullptr;
+    QLineEdit* edtRestoreFile = nullptr;
+    QPushButton* btnBrowse = nullptr;
+    QPushButton* btnRestore = nullptr;
+    QPlainTextEdit* memRestoreNote = nullptr;
+    QPushButton* btnClose = nullptr;
+
+    /// The clock the file names and memo times are taken from (tests set a fixed one).
+    std::function<QDateTime()> clock;
+
+    void FormShow();
+    void RGBackupClick();
+    void btnBackupFolderClick();
+    void btnBackupClick();
+    void btnBrowseClick();
+    void btnRestoreClick();
+    void btnCloseClick();
+
+    /// True while gbak runs.
+    bool running() const { return mRunning; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void createControls();
+    /// Runs gbak for `plan` and reports into `memo`; true when it succeeded.
+    bool RunBackupTool(const kelb::GbakPlan& plan);
+    bool RunRestoreTool(const kelb::GbakPlan& plan);
+    bool runTool(kelb::GbakMode mode, const kelb::GbakPlan& plan, QPlainTextEdit* memo);
+    void guarded(const std::function<void()>& body);
+
+    kelb::AppContext& mContext;
+    bool mRunning = false;
+};

@@ -1,0 +1,229 @@
+// The installer download form: fetches the installer of the version the update check found, with progress
+// and Cancel.
+#include "app/download_updates.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/SPHTMLHelp.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils_forms.h"
+#include "platform/feedback/feedback.h"
+#include "platform/ui/busy_guard.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/event_pump.h"
+
+namespace {
+
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Shows bytes received against the expected size; a size the server does not tell makes the bar
+// a busy indicator.
+void showProgress(QProgressBar* bar, qint64 received, qint64 total) {
+    constexpr int kSteps = 1000;
+    if (total <= 0) {
+        bar->setRange(0, 0);
+        return;
+    }
+    bar->setRange(0, kSteps);
+    bar->setValue(int(std::clamp<qint64>(received * kSteps / total, 0, kSteps)));
+}
+
+} // namespace
+
+TfrmDownloadUpdates::TfrmDownloadUpdates(kelb::AppContext& context, QWidget* parent)
+    : QDialog(parent), mContext(context) {
+    setObjectName(QStringLiteral("frmDownloadUpdates"));
+    setWindowTitle(QStringLiteral("Download updates"));
+    // No border icons: the form is left by its buttons only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    lblInfo = new QLabel(this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setWordWrap(true);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(true);
+    ProgressBar1->hide();
+    btnCancel = makeButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), this);
+    btnInstall = makeButton(QStringLiteral("btnInstall"), QStringLiteral("Install"), this);
+    btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnInstall);
+    buttons->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblInfo);
+    layout->addWidget(ProgressBar1);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    resize(520, 160);
+
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmDownloadUpdates::btnCancelClick);
+    connect(btnInstall, &QPushButton::clicked, this, &TfrmDownloadUpdates::btnInstallClick);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmDownloadUpdates::btnCloseClick);
+    FormCreate();
+}
+
+TfrmDownloadUpdates::~TfrmDownloadUpdates() = default;
+
+void TfrmDownloadUpdates::guarded(const std::function<void()>& body) {
+    kelb::MakeHandlerBoundary(mContext).run(body);
+}
+
+void TfrmDownloadUpdates::FormCreate() {
+    mHelpHook = new THookHelpSystem(this);
+}
+
+void TfrmDownloadUpdates::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    FormShow();
+    // The download starts once the form is on the screen, from the event loop; a queued call
+    // rather than the window's activation, which a window manager may withhold.
+    QTimer::singleShot(0, this, &TfrmDownloadUpdates::FormActivate);
+}
+
+void TfrmDownloadUpdates::FormShow() {
+    CancelRequested = false;
+    btnInstall->setEnabled(false);
+    btnClose->setEnabled(false);
+}
+
+void TfrmDownloadUpdates::FormActivate() {
+    if (mActivated)
+        return;
+    mActivated = true;
+    DownloadUpdate();
+}
+
+void TfrmDownloadUpdates::DownloadUpdate() {
+    kelb::KelbGlobals& g = mContext.globals;
+    // However it ends, the form can be left, and there is nothing more to cancel.
+    const auto ended = qScopeGuard([this] {
+        mEnded = true;
+        btnCancel->setEnabled(false);
+        btnClose->setEnabled(true);
+    });
+    guarded([&] {
+        plat::ui::keepAlive();
+        if (CancelRequested)
+            return;
+        if (!kelb::IsVersionText(g.ServerVersion.toLatin1())) {
+            mContext.dialogs.showMessage(QLatin1String(kelb::kMsgInvalidDownloadFilename));
+            return;
+        }
+        InstallerName = kelb::InstallerNameFor(g.ServerVersion);
+        const std::optional<QString> folder = kelb::InstallerFolder(g);
+        if (!folder) {
+            mContext.dialogs.showMessage(QLatin1String(kelb::kMsgInvalidDownloadFolder));
+            return;
+        }
+        InstallFolder = *folder;
+        ProgressBar1->setRange(0, 1000);
+        ProgressBar1->setValue(0);
+        ProgressBar1->show();
+        lblInfo->setText(QStringLiteral("Downloading %1 to %2").arg(InstallerName, InstallFolder));
+        mContext.log.WriteDebugLog(QStringLiteral("Updates: Downloading ") + InstallerName +
+                                   QStringLiteral(" to ") + InstallFolder);
+
+        kelb::DownloadResult result;
+        {
+            plat::Feedback transfer;
+            mTransfer = &transfer;
+            const auto done = qScopeGuard([this] { mTransfer = nullptr; });
+            const plat::ui::BusyGuard busy(this, {btnCancel, ProgressBar1, lblInfo});
+            result = kelb::DownloadInstaller(
+                g.CfgUpdateHost, InstallerName, InstallFolder, updateConnection,
+                [this](qint64 received, qint64 total) { showProgress(ProgressBar1, received, total); },
+                [] { plat::ui::processAllEvents(); }, &transfer);
+        }
+        switch (result.outcome) {
+        case kelb::DownloadOutcome::Saved:
+            btnInstall->setEnabled(true);
+            g.DownloadCompleted = true;
+            lblInfo->setText(QStringLiteral("The installer is saved as %1").arg(result.fileName));
+            mContext.log.WriteDebugLog(QStringLiteral("Updates: Installer saved as ") + result.fileName +
+                                       (result.verified
+                                            ? QStringLiteral(" (its checksum matches)")
+                                            : QStringLiteral(" (the site publishes no checksum)")));
+            break;
+        case kelb::DownloadOutcome::Canceled:
+            lblInfo->setText(QLatin1String(kelb::kMsgDownloadCancelled));
+            mContext.log.WriteDebugLog(QStringLiteral("Updates: ") +
+                                       QLatin1String(kelb::kMsgDownloadCancelled));
+            break;
+        case kelb::DownloadOutcome::ChecksumMismatch:
+            lblInfo->setText(result.error);
+            mContext.log.WriteDebugLog(QStringLiteral("Updates: ") + result.error);
+            mContext.dialogs.showError(result.error);
+            break;
+        case kelb::DownloadOutcome::Failed:
+            lblInfo->setText(result.error);
+            mContext.log.WriteDebugLog(QStringLiteral("Updates: ") + result.error);
+            mContext.dialogs.showError(QStringLiteral("Error ") + result.error);
+            break;
+        }
+    });
+}
+
+void TfrmDownloadUpdates::btnCancelClick() {
+    guarded([&] {
+        mContext.globals.DownloadCompleted = false;
+        CancelRequested = true;
+        // The transfer stops at once, not only after the message below is answered.
+        if (mTransfer)
+            mTransfer->cancel();
+        btnClose->setEnabled(true);
+        btnCancel->setEnabled(false);
+        mContext.dialogs.showMessage(QLatin1String(kelb::kMsgDownloadCancelled));
+    });
+}
+
+void TfrmDownloadUpdates::btnInstallClick() {
+    guarded([&] {
+        mContext.log.WriteDebugLog(QStringLiteral("User Selected to install updates"));
+        const QString message = kelb::InstallNotSupportedMessage(InstallFolder + InstallerName);
+        mContext.log.WriteDebugLog(QStringLiteral("Updates: ") + message);
+        mContext.dialogs.showMessage(message);
+    });
+}
+
+void TfrmDownloadUpdates::btnCloseClick() {
+    if (mayClose())
+        accept();
+}
+
+bool TfrmDownloadUpdates::mayClose() const {
+    // The download runs on the stack of this form's handler: the form must outlive it.
+    return !downloading() && btnClose->isEnabled();
+}
+
+void TfrmDownloadUpdates::closeEvent(QCloseEvent* event) {
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmDownloadUpdates::reject() {
+    if (mayClose())
+        QDialog::reject();
+}

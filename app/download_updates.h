@@ -1,0 +1,73 @@
+// The installer download form: fetches the installer of the version the update check found, with progress
+// and Cancel.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "app/download_updates_core.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class THookHelpSystem;
+
+namespace plat {
+class Feedback;
+}
+namespace kelb {
+struct AppContext;
+}
+
+/// "Download updates": once shown, downloads "KELB7_install_" + `ServerVersion` + ".exe" from the
+/// update site into the installer folder of the settings, showing the progress; "Cancel" stops it
+/// and keeps nothing. "Install" (enabled once the installer is saved) says that the installer
+/// cannot be started on this system. The form has no close box: it is left by "Close", which is
+/// enabled once the download has ended. Sets `DownloadCompleted` when the installer was saved.
+class TfrmDownloadUpdates : public QDialog {
+public:
+    explicit TfrmDownloadUpdates(kelb::AppContext& context, QWidget* parent = nullptr);
+    ~TfrmDownloadUpdates() override;
+
+    QLabel* lblInfo = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnInstall = nullptr;
+    QPushButton* btnClose = nullptr;
+
+    /// How the update site is reached (tests trust their own server's certificate here).
+    kelb::UpdateConnection updateConnection;
+
+    QString InstallerName;
+    QString InstallFolder;
+    bool CancelRequested = false;
+
+    void FormCreate();
+    void FormShow();
+    /// Runs DownloadUpdate the first time it is called after the form was shown.
+    void FormActivate();
+    void btnCancelClick();
+    void btnInstallClick();
+    void btnCloseClick();
+    void DownloadUpdate();
+
+    /// True while the installer is being fetched.
+    bool downloading() const { return mTransfer != nullptr; }
+    /// True once DownloadUpdate has run to its end (saved, cancelled or failed).
+    bool downloadEnded() const { return mEnded; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void guarded(const std::function<void()>& body);
+    bool mayClose() const;
+
+    kelb::AppContext& mContext;
+    THookHelpSystem* mHelpHook = nullptr;
+    plat::Feedback* mTransfer = nullptr;
+    bool mActivated = false;
+    bool mEnded = false;
+};

@@ -1,0 +1,200 @@
+// The update commands of the settings form's "Updates" page: check, download, install, cancel.
+#include "app/settings_updates.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <algorithm>
+
+#include "app/kelb_context.h"
+#include "app/kelb_utils_forms.h"
+#include "platform/feedback/feedback.h"
+#include "platform/ui/busy_guard.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/event_pump.h"
+
+namespace {
+
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TSettingsUpdatesPage::TSettingsUpdatesPage(kelb::AppContext& context, QWidget* parent)
+    : QWidget(parent), mContext(context) {
+    setObjectName(QStringLiteral("SettingsUpdatesPage"));
+    btnCheckUpdates =
+        makeButton(QStringLiteral("btnCheckUpdates"), QStringLiteral("Check for Updates"), this);
+    btnDownloadUpdate =
+        makeButton(QStringLiteral("btnDownloadUpdate"), QStringLiteral("Download Update"), this);
+    btnInstallUpdate = makeButton(QStringLiteral("btnInstallUpdate"), QStringLiteral("Install Update"), this);
+    btnCancelDownload =
+        makeButton(QStringLiteral("btnCancelDownload"), QStringLiteral("Cancel Download"), this);
+    btnDownLoadDebug = makeButton(QStringLiteral("btnDownLoadDebug"),
+                                  QStringLiteral("Download Update Debug (Hidden)"), this);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 1000);
+    btnCancelDownload->hide();
+    btnDownLoadDebug->hide();
+    ProgressBar1->hide();
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(btnCheckUpdates, 0, 0);
+    layout->addWidget(btnDownloadUpdate, 0, 1);
+    layout->addWidget(btnInstallUpdate, 0, 2);
+    layout->addWidget(btnCancelDownload, 0, 3);
+    layout->addWidget(ProgressBar1, 1, 0, 1, 4);
+    layout->addWidget(btnDownLoadDebug, 2, 0, 1, 2);
+
+    connect(btnCheckUpdates, &QPushButton::clicked, this, &TSettingsUpdatesPage::btnCheckUpdatesClick);
+    connect(btnDownloadUpdate, &QPushButton::clicked, this, &TSettingsUpdatesPage::btnDownloadUpdateClick);
+    connect(btnDownLoadDebug, &QPushButton::clicked, this, &TSettingsUpdatesPage::btnDownLoadDebugClick);
+    connect(btnInstallUpdate, &QPushButton::clicked, this, &TSettingsUpdatesPage::btnInstallUpdateClick);
+    connect(btnCancelDownload, &QPushButton::clicked, this, &TSettingsUpdatesPage::btnCancelDownloadClick);
+    FormShow();
+}
+
+TSettingsUpdatesPage::~TSettingsUpdatesPage() = default;
+
+void TSettingsUpdatesPage::guarded(const std::function<void()>& body) {
+    kelb::MakeHandlerBoundary(mContext).run(body);
+}
+
+void TSettingsUpdatesPage::FormShow() {
+    btnInstallUpdate->setEnabled(false);
+    btnDownloadUpdate->setEnabled(false);
+}
+
+void TSettingsUpdatesPage::showDebugButton() {
+    btnDownLoadDebug->show();
+}
+
+void TSettingsUpdatesPage::btnCheckUpdatesClick() {
+    guarded([&] {
+        kelb::VersionCheckResult result;
+        {
+            mBusy = true;
+            const auto idle = qScopeGuard([this] { mBusy = false; });
+            const plat::ui::BusyGuard busy(window());
+            result = kelb::CheckServerVersion(mContext.globals.CfgUpdateHost, kelb::LocalVersionText(),
+                                              updateConnection, QDateTime::currentDateTime(),
+                                              [] { plat::ui::processAllEvents(); });
+        }
+        const bool newer = kelb::RecordVersionCheck(result, mContext.globals, mContext.log, mContext.dialogs);
+        if (result.outcome != kelb::VersionCheckOutcome::Newer &&
+            result.outcome != kelb::VersionCheckOutcome::Same &&
+            result.outcome != kelb::VersionCheckOutcome::Older)
+            return;
+        mContext.dialogs.showMessage(kelb::VersionCheckMessage(result));
+        if (newer) {
+            btnDownloadUpdate->setEnabled(true);
+            InstallerName = kelb::InstallerNameFor(mContext.globals.ServerVersion);
+        }
+    });
+}
+
+void TSettingsUpdatesPage::btnDownloadUpdateClick() {
+    guarded([&] {
+        if (InstallerName.isEmpty()) {
+            mContext.dialogs.showMessage(QLatin1String(kelb::kMsgInvalidDownloadFilename));
+            return;
+        }
+        downloadInstaller();
+    });
+}
+
+void TSettingsUpdatesPage::btnDownLoadDebugClick() {
+    guarded([&] {
+        if (mContext.globals.ServerVersion.isEmpty()) {
+            mContext.dialogs.showMessage(QLatin1String(kelb::kMsgCheckForUpdatesFirst));
+            return;
+        }
+        // Whether or not that version is newer: the hidden command fetches what the site offers.
+        InstallerName = kelb::InstallerNameFor(mContext.globals.ServerVersion);
+        downloadInstaller();
+    });
+}
+
+void TSettingsUpdatesPage::downloadInstaller() {
+    const std::optional<QString> folder = kelb::InstallerFolder(mContext.globals);
+    if (!folder) {
+        mContext.dialogs.showMessage(QLatin1String(kelb::kMsgInvalidDownloadFolder));
+        return;
+    }
+    InstallFolder = *folder;
+    ProgressBar1->setRange(0, 1000);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    CancelRequested = false;
+    btnCancelDownload->show();
+    btnCancelDownload->setEnabled(true);
+    mContext.log.WriteDebugLog(QStringLiteral("Updates: Downloading ") + InstallerName +
+                               QStringLiteral(" to ") + InstallFolder);
+    kelb::DownloadResult result;
+    {
+        plat::Feedback transfer;
+        mTransfer = &transfer;
+        mBusy = true;
+        const auto done = qScopeGuard([this] {
+            mTransfer = nullptr;
+            mBusy = false;
+            btnCancelDownload->hide();
+            ProgressBar1->setValue(0);
+        });
+        const plat::ui::BusyGuard busy(window(), {btnCancelDownload, ProgressBar1});
+        result = kelb::DownloadInstaller(
+            mContext.globals.CfgUpdateHost, InstallerName, InstallFolder, updateConnection,
+            [this](qint64 received, qint64 total) {
+                if (total > 0)
+                    ProgressBar1->setValue(int(std::clamp<qint64>(received * 1000 / total, 0, 1000)));
+                else
+                    ProgressBar1->setRange(0, 0);
+            },
+            [] { plat::ui::processAllEvents(); }, &transfer);
+    }
+    const bool saved = result.outcome == kelb::DownloadOutcome::Saved;
+    btnInstallUpdate->setEnabled(saved);
+    mSavedInstaller = saved ? result.fileName : QString();
+    switch (result.outcome) {
+    case kelb::DownloadOutcome::Saved:
+        mContext.log.WriteDebugLog(QStringLiteral("Updates: Installer saved as ") + result.fileName +
+                                   (result.verified ? QStringLiteral(" (its checksum matches)")
+                                                    : QStringLiteral(" (the site publishes no checksum)")));
+        break;
+    case kelb::DownloadOutcome::Canceled:
+        mContext.log.WriteDebugLog(QStringLiteral("Updates: ") + QLatin1String(kelb::kMsgDownloadCancelled));
+        mContext.dialogs.showMessage(QLatin1String(kelb::kMsgDownloadCancelled));
+        break;
+    case kelb::DownloadOutcome::ChecksumMismatch:
+        mContext.log.WriteDebugLog(QStringLiteral("Updates: ") + result.error);
+        mContext.dialogs.showError(result.error);
+        break;
+    case kelb::DownloadOutcome::Failed:
+        mContext.log.WriteDebugLog(QStringLiteral("Updates: ") + result.error);
+        mContext.dialogs.showError(QStringLiteral("Error ") + result.error);
+        break;
+    }
+}
+
+void TSettingsUpdatesPage::btnInstallUpdateClick() {
+    guarded([&] {
+        btnDownloadUpdate->setEnabled(false);
+        const auto again = qScopeGuard([this] { btnDownloadUpdate->setEnabled(true); });
+        const QString message = kelb::InstallNotSupportedMessage(mSavedInstaller);
+        mContext.log.WriteDebugLog(QStringLiteral("Updates: ") + message);
+        mContext.dialogs.showMessage(message);
+    });
+}
+
+void TSettingsUpdatesPage::btnCancelDownloadClick() {
+    CancelRequested = true;
+    if (mTransfer)
+        mTransfer->cancel();
+}

@@ -1,0 +1,67 @@
+// The update commands of the settings form's "Updates" page: check, download, install, cancel.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "app/download_updates_core.h"
+
+class QProgressBar;
+class QPushButton;
+
+namespace plat {
+class Feedback;
+}
+namespace kelb {
+struct AppContext;
+}
+
+/// The buttons "Check for Updates", "Download Update", "Install Update", "Cancel Download" and the
+/// hidden "Download Update Debug (Hidden)" with the download's progress bar, as the settings form
+/// shows them on its "Updates" page below the update settings. While a request runs, every control
+/// of the window holding the page is disabled except "Cancel Download"
+/// (plat::ui::BusyGuard::busy(window()) is true), so that window must refuse to close meanwhile.
+/// `InstallerName` keeps its value for the page's lifetime, so a later "Download Update" needs no
+/// new check.
+class TSettingsUpdatesPage : public QWidget {
+public:
+    explicit TSettingsUpdatesPage(kelb::AppContext& context, QWidget* parent = nullptr);
+    ~TSettingsUpdatesPage() override;
+
+    QPushButton* btnCheckUpdates = nullptr;
+    QPushButton* btnDownloadUpdate = nullptr;
+    QPushButton* btnInstallUpdate = nullptr;
+    QPushButton* btnCancelDownload = nullptr;
+    QPushButton* btnDownLoadDebug = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+    /// How the update site is reached (tests trust their own server's certificate here).
+    kelb::UpdateConnection updateConnection;
+
+    QString InstallerName;
+    QString InstallFolder;
+    bool CancelRequested = false;
+
+    /// The settings form's show, for this page: "Download Update" and "Install Update" disabled.
+    void FormShow();
+    /// F11 on the settings form: shows "Download Update Debug (Hidden)".
+    void showDebugButton();
+    /// True while a check or a download runs.
+    bool busy() const { return mBusy; }
+
+    void btnCheckUpdatesClick();
+    void btnDownloadUpdateClick();
+    void btnDownLoadDebugClick();
+    void btnInstallUpdateClick();
+    void btnCancelDownloadClick();
+
+private:
+    void guarded(const std::function<void()>& body);
+    /// Steps 2 to 5 of a download: the folder, the transfer, the outcome.
+    void downloadInstaller();
+
+    kelb::AppContext& mContext;
+    plat::Feedback* mTransfer = nullptr;
+    QString mSavedInstaller;
+    bool mBusy = false;
+};
