@@ -99,6 +99,10 @@ VersionCheckResult CheckServerVersion(const QString& host, const QString& localV
         result.detail = QStringLiteral("The program's own version is unknown (\"%1\")").arg(localVersion);
         return result;
     }
+    if (host.trimmed().isEmpty()) {
+        result.outcome = VersionCheckOutcome::NoHost;
+        return result;
+    }
     HttpsGetRequest request;
     request.url = VersionTextUrl(host, localTime);
     if (!request.url.isValid()) {
@@ -160,6 +164,10 @@ bool RecordVersionCheck(const VersionCheckResult& result, KelbGlobals& g, DebugL
         return false;
     case VersionCheckOutcome::Canceled:
         log.WriteDebugLog(QStringLiteral("Updates: The update check was cancelled."));
+        return false;
+    case VersionCheckOutcome::NoHost:
+        // Not a failure of the site: a box at every start would only nag.
+        log.WriteDebugLog(QStringLiteral("Updates: ") + QLatin1String(kMsgUpdateNoHost));
         return false;
     }
     return false;

@@ -24,9 +24,14 @@ namespace kelb {
 struct KelbGlobals;
 class DebugLog;
 
-/// The maker's web site the update files are published on, unless the INI file names another
-/// (Update/UpdateHost: a host name, optionally with ":port").
-inline constexpr char kDefaultUpdateHost[] = "www.tarsel.com";
+/// The maker's web site the update files are published on (Update/UpdateHost: a host name,
+/// optionally with ":port"). No site is built in: until the INI file names one, the check asks
+/// nobody and says so in the log.
+inline constexpr char kDefaultUpdateHost[] = "";
+/// Logged (and shown when the user asks for a check) while no update site is set.
+inline constexpr char kMsgUpdateNoHost[] =
+    "No update site is set: the update check needs the site's host name as the key UpdateHost in "
+    "the [Update] section of the INI file.";
 /// The folder of the update files on that site, and the version text's file name.
 inline constexpr char kUpdateFolderPath[] = "/wp-content/uploads/2025/08/";
 inline constexpr char kUpdateVersionFile[] = "KELB7_update.txt";
@@ -84,7 +89,8 @@ enum class VersionCheckOutcome {
     Older,           ///< the site's version is older (a test build, or the site is behind)
     TooManyRequests, ///< the site answered HTTP 429
     Failed,          ///< anything else: no answer, another status, a body that is no version text
-    Canceled         ///< the caller cancelled (the program is closing)
+    Canceled,        ///< the caller cancelled (the program is closing)
+    NoHost           ///< no update site is set: nothing was asked
 };
 
 struct VersionCheckResult {

@@ -88,6 +88,10 @@ void TSettingsUpdatesPage::btnCheckUpdatesClick() {
                                               [] { plat::ui::processAllEvents(); });
         }
         const bool newer = kelb::RecordVersionCheck(result, mContext.globals, mContext.log, mContext.dialogs);
+        if (result.outcome == kelb::VersionCheckOutcome::NoHost) {
+            mContext.dialogs.showMessage(QLatin1String(kelb::kMsgUpdateNoHost));
+            return;
+        }
         if (result.outcome != kelb::VersionCheckOutcome::Newer &&
             result.outcome != kelb::VersionCheckOutcome::Same &&
             result.outcome != kelb::VersionCheckOutcome::Older)

@@ -318,6 +318,16 @@ TEST_F(MainFormTest, AnUnreachableSiteIsReportedAndTheStartGoesOn) {
     EXPECT_TRUE(g().ServerVersion.isEmpty());
 }
 
+TEST_F(MainFormTest, WithoutAnUpdateSiteTheStartAsksNobodyAndShowsNoBox) {
+    g().CfgUpdateHost.clear();
+    g().CfgUpdatesOption = 0;
+    auto form = start();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(logged(QStringLiteral("Updates: ") + kelb::kMsgUpdateNoHost));
+    EXPECT_TRUE(logged("Updates (AfterShow): Updates are not available"));
+    EXPECT_TRUE(form->AfterShowDone);
+}
+
 TEST_F(MainFormTest, NumberFormatsAreUsWhileTheFormLivesAndRestoredOnClose) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     {

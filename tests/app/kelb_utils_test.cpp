@@ -73,7 +73,7 @@ TEST(KelbUtilsIni, FirstStartFileReadsItsKeysAndDefaultsTheRest) {
     EXPECT_EQ(g.CfgBackupDir, g.UserBackupDir);
     EXPECT_EQ(g.CfgUpdateDownloadOpt, "Default");
     EXPECT_EQ(g.CfgUpdateDatabaseFile, g.UserDir + "KELB7.FDB");
-    EXPECT_EQ(g.CfgUpdateHost, "www.tarsel.com");
+    EXPECT_TRUE(g.CfgUpdateHost.isEmpty());
 }
 
 TEST(KelbUtilsIni, AHandWrittenUpdateHostIsReadAndKeptButNeverWritten) {

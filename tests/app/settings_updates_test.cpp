@@ -55,6 +55,14 @@ protected:
     QPushButton* otherControl = nullptr;
 };
 
+TEST_F(SettingsUpdatesTest, ACheckWithoutAnUpdateSiteSaysSoAndAsksNobody) {
+    context.globals.CfgUpdateHost.clear();
+    page->btnCheckUpdates->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgUpdateNoHost});
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(page->btnDownloadUpdate->isEnabled());
+}
+
 TEST_F(SettingsUpdatesTest, CheckForUpdatesTellsBothVersionsAndEnablesTheDownloadOnlyForANewerOne) {
     EXPECT_FALSE(page->btnDownloadUpdate->isEnabled());
     EXPECT_FALSE(page->btnInstallUpdate->isEnabled());
