@@ -7,6 +7,9 @@
 
 namespace kelb {
 
+/// For a short command in one of the data module's named transactions (a NewRecordId call, the
+/// start-up procedure, a project's clone or delete in `IBTransAC2`). Runs, imports and commands
+/// that read what they write use plat::db::RunTransaction instead (one snapshot, lost races named).
 /// Starts \p transaction when it is not active; commit() commits it. Leaving the scope without
 /// commit() (a refusal, an exception) rolls it back, so no later, unrelated commit can make half
 /// of a command permanent. The destructor never throws: a rollback the engine refuses is dropped,

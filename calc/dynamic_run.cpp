@@ -665,8 +665,8 @@ public:
 
 private:
     RunKind mKind;
-    plat::db::ExecuteBlockBatch mDelete;
-    plat::db::ExecuteBlockBatch mInsert;
+    plat::db::BulkWriter mDelete;
+    plat::db::BulkWriter mInsert;
     QVariantList mRow;
 };
 

@@ -9,12 +9,12 @@
 
 using namespace plat::db;
 
-TEST(ExecuteBlockBatch, WritesEveryRowIncludingAPartialLastBlock) {
+TEST(BulkWriter, WritesEveryRowIncludingAPartialLastBlock) {
     kelb::test::TestDatabase db;
     db.exec(QStringLiteral(
         "create table R (ID integer not null primary key, V double precision, S varchar(30), D date)"));
     Transaction& t = db.transaction();
-    ExecuteBlockBatch batch(t, QStringLiteral("insert into R (ID, V, S, D) values (:ID, :V, :S, :D)"), 40);
+    BulkWriter batch(t, QStringLiteral("insert into R (ID, V, S, D) values (:ID, :V, :S, :D)"), 40);
     EXPECT_EQ(batch.paramCount(), 4);
     const QDateTime when(QDate(2020, 1, 2), QTime(3, 4, 5));
     for (int i = 0; i < 1003; ++i)
@@ -29,7 +29,7 @@ TEST(ExecuteBlockBatch, WritesEveryRowIncludingAPartialLastBlock) {
     EXPECT_EQ(s.field(3).asDateTime(), when);
 }
 
-TEST(ExecuteBlockBatch, UpdatesByKeyWithARepeatedParameter) {
+TEST(BulkWriter, UpdatesByKeyWithARepeatedParameter) {
     kelb::test::TestDatabase db;
     db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision)"));
     Transaction& t = db.transaction();
@@ -38,7 +38,7 @@ TEST(ExecuteBlockBatch, UpdatesByKeyWithARepeatedParameter) {
         ins.setInt64(0, i);
         ins.execute();
     }
-    ExecuteBlockBatch batch(t, QStringLiteral("update R set V = :ID * 2 + :ID where ID = :ID"));
+    BulkWriter batch(t, QStringLiteral("update R set V = :ID * 2 + :ID where ID = :ID"));
     EXPECT_EQ(batch.paramCount(), 1);
     for (int i = 0; i < 120; ++i)
         batch.addRow({i});
@@ -48,11 +48,11 @@ TEST(ExecuteBlockBatch, UpdatesByKeyWithARepeatedParameter) {
     EXPECT_DOUBLE_EQ(s.asDouble(0), 3.0 * 119 * 120 / 2);
 }
 
-TEST(ExecuteBlockBatch, WideRowsStayWithinTheMessageLimit) {
+TEST(BulkWriter, WideRowsStayWithinTheMessageLimit) {
     kelb::test::TestDatabase db;
     db.exec(QStringLiteral("create table W (ID integer not null primary key, S varchar(10000))"));
     Transaction& t = db.transaction();
-    ExecuteBlockBatch batch(t, QStringLiteral("insert into W values (:ID, :S)"), 50);
+    BulkWriter batch(t, QStringLiteral("insert into W values (:ID, :S)"), 50);
     const QString text = QString(9999, u'ø') + u'!';
     for (int i = 0; i < 30; ++i)
         batch.addRow({i, text});
