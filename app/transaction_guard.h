@@ -5,7 +5,16 @@
 #include "platform/db/transaction.h"
 #include "platform/error.h"
 
+#include <QString>
+
 namespace kelb {
+
+/// The subject of a scenario run's RunTransaction, the opening of its lost-race message:
+/// "Scenario <code> could not be calculated" (`verb` replaces "calculated", e.g. "imported").
+inline QString ScenarioRunSubject(const QString& scenarioCode,
+                                  const QString& verb = QStringLiteral("calculated")) {
+    return QStringLiteral("Scenario ") + scenarioCode + QStringLiteral(" could not be ") + verb;
+}
 
 /// For a short command in one of the data module's named transactions (a NewRecordId call, the
 /// start-up procedure, a project's clone or delete in `IBTransAC2`). Runs, imports and commands

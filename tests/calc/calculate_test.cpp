@@ -153,7 +153,10 @@ TEST_F(CalculateFormTest, AValidationAbortShowsItsMessageAndKeepsTheData) {
     EXPECT_EQ(dialogs.texts(), QStringList{"Panel: R2: Tanb should be > 0.\r\nProcedure Aborted."});
     EXPECT_TRUE(logged("Panel: R2: Tanb should be > 0.\r\nProcedure Aborted.") ||
                 logged("Panel: R2: Tanb should be > 0.Procedure Aborted."));
-    context->DMMain->IBTransAC1.commit();
+    // Nothing is pending anywhere that a later commit could make permanent.
+    for (plat::db::Transaction* t : {&context->DMMain->IBTransAC1, &context->DMMain->IBTransAC2})
+        if (t->inTransaction())
+            t->commit();
     EXPECT_EQ(dump(), before);
     EXPECT_FALSE(stamped(sc));
     EXPECT_TRUE(form->btnCalculateFinal->isEnabled());

@@ -245,10 +245,7 @@ protected:
     test::ScriptedDialogs dialogs;
     KelbGlobals globals;
     DebugLog log{globals, dialogs};
-    plat::db::Transaction tr{
-        &db.database(),
-        {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")}};
-    DynamicRunServices services{tr, log, dialogs};
+    DynamicRunServices services{db.database(), log, dialogs};
     DynamicRunOptions options;
     LineRecorder feedback;
     qint64 project = 0;
@@ -271,8 +268,7 @@ TEST_F(DynamicRunTest, GridRunWritesOneRowPerNodeAndFacePositionWithTheModelsVal
 
     ASSERT_TRUE(run(DynamicRunKind::None, sc, gp)) << dialogs.texts().join('\n').toStdString();
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('\n').toStdString();
-    EXPECT_FALSE(tr.inTransaction());
-    EXPECT_EQ(gridRows(), 12 * 5);
+    EXPECT_EQ(gridRows(), 12 * 5) << "committed: another transaction sees the rows";
     for (int gpd : nodes)
         EXPECT_EQ(gridRows(gpd), 5);
     EXPECT_EQ(gridRows(noElevation), 0);
@@ -641,8 +637,6 @@ TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows) {
             scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")),
             0);
         // Start the next case from clean result tables.
-        if (tr.inTransaction())
-            tr.rollback();
         db.exec(QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS"));
         db.exec(QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS"));
     }
@@ -706,8 +700,6 @@ TEST_F(DynamicRunTest, AFaceStepBeyondTheOppositeEdgeIsRefused) {
         EXPECT_FALSE(feedback.lines.contains(QStringLiteral("Calculations completed")));
         dialogs.clear();
         feedback.lines.clear();
-        if (tr.inTransaction())
-            tr.rollback();
     }
 }
 

@@ -38,11 +38,7 @@ class FinalRunDbTest : public FinalRunTest {
 protected:
     kelb::FinalRunResult run(int sc, kelb::FinalRunOptions options = {}) {
         recorder.lines.clear();
-        kelb::FinalRunResult r =
-            kelb::RunFinalCalculation(context->DMMain->IBTransAC1, sc, options, &recorder);
-        if (context->DMMain->IBTransAC1.inTransaction())
-            context->DMMain->IBTransAC1.commit();
-        return r;
+        return kelb::RunFinalCalculation(context->DMMain->RIDEVI, sc, options, &recorder);
     }
     std::vector<double> scatteredResults(int spId) {
         const auto r = rows(QStringLiteral("select %1 from SCAT_POINTS where SP_ID = %2")
@@ -630,8 +626,6 @@ TEST_F(FinalRunDbTest, AnInfiniteValueEndsTheRunAndKeepsNothing) {
     } catch (const plat::Error& e) {
         EXPECT_EQ(e.message(), "A computed value is infinite; the results of this run were not stored.");
     }
-    if (context->DMMain->IBTransAC1.inTransaction())
-        context->DMMain->IBTransAC1.commit();
     EXPECT_EQ(dump(), before);
 }
 
