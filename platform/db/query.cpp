@@ -145,6 +145,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
     bool modified = false;
     qint64 affected = 0;
     bool closingForTransaction = false;
+    bool followPending = false; // a reopen for the master failed; the next master row retries
 
     std::function<void(Query&)> beforePost, afterPost, onNewRecord, beforeDelete;
     std::unique_ptr<Statement> modifyStmt, insertStmt, deleteStmt, refreshStmt;
@@ -339,12 +340,15 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
                 q.close();
             return;
         }
-        if (!active)
+        // A detail whose last reopen failed tries again with the master's next row.
+        if (!active && !followPending)
             return;
-        if (currentMasterValues() == masterValues)
+        if (active && currentMasterValues() == masterValues)
             return;
         closeInternal();
+        followPending = true;
         openInternal();
+        followPending = false;
     }
 
     void openInternal() {
@@ -658,6 +662,7 @@ void Query::open() {
 }
 
 void Query::close() {
+    mImpl->followPending = false;
     if (!mImpl->active)
         return;
     mImpl->closeInternal();
