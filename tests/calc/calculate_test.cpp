@@ -383,8 +383,9 @@ TEST_F(CalculateRaceTest, AFinalRunThatLosesARaceStoresNothingAndNamesTheScenari
         EXPECT_EQ(storedResults(sc), 0);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCENARIOS where SC_ID = %1").arg(sc)),
                   c.scenarioStays ? 1 : 0);
-        if (c.scenarioStays)
+        if (c.scenarioStays) {
             EXPECT_FALSE(stamped(sc));
+        }
         EXPECT_TRUE(form->btnCalculateFinal->isEnabled());
     }
 }

@@ -75,7 +75,7 @@ TEST_F(RunTransactionTest, ALostRaceNamesWhatCouldNotBeDoneAndKeepsNothing) {
          },
          {}},
         {"row gone before the run began",
-         [](RunTransactionTest& t, RunTransaction& run) {
+         [](RunTransactionTest&, RunTransaction& run) {
              Statement s(&run.transaction(), QStringLiteral("update T set V = 0 where ID = 99"));
              s.execute();
              run.requireRows(s, 1, QStringLiteral("T"));
