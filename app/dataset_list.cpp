@@ -55,7 +55,8 @@ void ListCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     edit->setText(value.isNull() ? QString() : QLocale::c().toString(value.toDouble(), 'g', 15));
 }
 
-void ListCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void ListCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
     auto* edit = qobject_cast<QLineEdit*>(editor);
     const auto* proxy = dynamic_cast<const GridColumnsProxy*>(index.model());
     if (!edit || !proxy || !proxy->isNumberColumn(index.column())) {
@@ -154,10 +155,10 @@ void DataSetList::setColumns(const std::vector<ListColumn>& columns) {
                 onCurrentRowChanged(current.isValid() ? current.row() : -1,
                                     previous.isValid() ? previous.row() : -1);
             });
-    mView->setEditTriggers(editable.isEmpty() ? QAbstractItemView::NoEditTriggers
-                                              : QAbstractItemView::DoubleClicked |
-                                                    QAbstractItemView::EditKeyPressed |
-                                                    QAbstractItemView::AnyKeyPressed);
+    mView->setEditTriggers(editable.isEmpty()
+                               ? QAbstractItemView::NoEditTriggers
+                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                     QAbstractItemView::AnyKeyPressed);
 }
 
 void DataSetList::setCaption(const QString& field, const QString& caption) {

@@ -259,7 +259,8 @@ void FieldBindings::show(const Binding& b) {
             ->setText(isNull ? QString() : QLocale::c().toString(value.toDouble(), 'f', b.decimals));
         break;
     case Kind::Integer:
-        static_cast<QLineEdit*>(b.control.data())->setText(isNull ? QString() : QString::number(value.toLongLong()));
+        static_cast<QLineEdit*>(b.control.data())
+            ->setText(isNull ? QString() : QString::number(value.toLongLong()));
         break;
     case Kind::Date:
         static_cast<QLineEdit*>(b.control.data())
@@ -267,7 +268,7 @@ void FieldBindings::show(const Binding& b) {
         break;
     case Kind::Display:
         static_cast<QLineEdit*>(b.control.data())
-            ->setText(isNull ? QString()
+            ->setText(isNull           ? QString()
                       : b.decimals < 0 ? QString::number(value.toLongLong())
                                        : QLocale::c().toString(value.toDouble(), 'f', b.decimals));
         break;
@@ -298,7 +299,8 @@ std::optional<FieldBindings::InvalidText> FieldBindings::invalidText() const {
         const QString text = edit->text().trimmed();
         if (text.isEmpty())
             continue;
-        const bool ok = b.kind == Kind::Number ? parseNumber(text).has_value() : parseInteger(text).has_value();
+        const bool ok =
+            b.kind == Kind::Number ? parseNumber(text).has_value() : parseInteger(text).has_value();
         if (!ok)
             return InvalidText{edit, text, invalidTextMessage(text, b.kind == Kind::Integer)};
     }
@@ -306,8 +308,8 @@ std::optional<FieldBindings::InvalidText> FieldBindings::invalidText() const {
 }
 
 QString FieldBindings::invalidTextMessage(const QString& text, bool integer) {
-    return QStringLiteral("'%1' is not a valid %2").arg(text, integer ? QStringLiteral("integer value")
-                                                                      : QStringLiteral("floating point value"));
+    return QStringLiteral("'%1' is not a valid %2")
+        .arg(text, integer ? QStringLiteral("integer value") : QStringLiteral("floating point value"));
 }
 
 QStringList FieldBindings::writableFields() const {

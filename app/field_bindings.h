@@ -19,7 +19,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 
-
 namespace kelb {
 
 /// Binds controls to the fields of one dataset's current record. The controls show the record

@@ -71,7 +71,8 @@ QString codeOf(plat::db::Query* q, const char* field) {
 
 } // namespace
 
-TfrmScenarios::TfrmScenarios(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context) {
+TfrmScenarios::TfrmScenarios(kelb::AppContext& context, QWidget* parent)
+    : QDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmScenarios"));
     setWindowTitle(QStringLiteral("Scenarios"));
     createDatasets();
@@ -94,6 +95,12 @@ TfrmScenarios::~TfrmScenarios() {
 
 void TfrmScenarios::createDatasets() {
     plat::db::Transaction* browse = &mContext.DMMain->IBTransAC1;
+    // The point and node lists can hold tens of thousands of rows: they read through a browsing
+    // transaction of their own that fetches rows as the grid scrolls to them, instead of all at
+    // open. Read-only read committed, so an open cursor holds back no garbage collection; posts
+    // go where every browse post goes.
+    mLazyBrowse = std::make_unique<plat::db::Transaction>(&mContext.DMMain->RIDEVI, plat::db::browseParams());
+    mLazyBrowse->setWriteTransaction(browse->writeTransaction());
     auto make = [&](const char* name, const QString& text) {
         auto* q = new plat::db::Query(browse, this);
         q->setObjectName(n(name));
@@ -111,11 +118,13 @@ void TfrmScenarios::createDatasets() {
     QPP = make("QPP", sql::QPP());
     QPPD = make("QPPD", sql::QPPD());
     QSP_grid = make("QSP_grid", sql::QSP_grid(false));
+    QSP_grid->setTransaction(mLazyBrowse.get());
     QSP = make("QSP", sql::QSP());
     QSPD_Grid = make("QSPD_Grid", sql::QSPD_Grid());
     QGP_Grid = make("QGP_Grid", sql::QGP_Grid());
     QGP = make("QGP", sql::QGP());
     QGPD_Grid = make("QGPD_Grid", sql::QGPD_Grid());
+    QGPD_Grid->setTransaction(mLazyBrowse.get());
     QRP_Sum = make("QRP_Sum", sql::QRP_Sum(false));
     QPP_Sum = make("QPP_Sum", sql::QPP_Sum());
     QSP_Sum = make("QSP_Sum", sql::QSP_Sum(false));
@@ -140,11 +149,12 @@ void TfrmScenarios::createDatasets() {
     IBUPP = update(sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID);
     IBUPPD = update(sc::POLY_PANEL_POINTS::kTable, sc::POLY_PANEL_POINTS::PPP_ID);
     IBUSP_grid = update(sc::SCAT_POINTS::kTable, sc::SCAT_POINTS::SP_ID);
-    IBUSP_grid->setModifySql(
-        sql::modifyStatement(sc::SCAT_POINTS::kTable, sc::SCAT_POINTS::SP_ID, {n(sc::SCAT_POINTS::SP_ACTIVE_OPT)}));
+    IBUSP_grid->setModifySql(sql::modifyStatement(sc::SCAT_POINTS::kTable, sc::SCAT_POINTS::SP_ID,
+                                                  {n(sc::SCAT_POINTS::SP_ACTIVE_OPT)}));
     IBUSP = update(sc::SCAT_POINTS::kTable, sc::SCAT_POINTS::SP_ID);
     IBUSPD_Grid = update(sc::SCAT_POINTS_DYNAMIC::kTable, sc::SCAT_POINTS_DYNAMIC::SPD_ID);
-    IBUSPD_Grid->setDeleteSql(sql::deleteStatement(sc::SCAT_POINTS_DYNAMIC::kTable, sc::SCAT_POINTS_DYNAMIC::SPD_ID));
+    IBUSPD_Grid->setDeleteSql(
+        sql::deleteStatement(sc::SCAT_POINTS_DYNAMIC::kTable, sc::SCAT_POINTS_DYNAMIC::SPD_ID));
     IBUGP = update(sc::GRID_POINTS::kTable, sc::GRID_POINTS::GP_ID);
     IBQGPD_Grid = update(sc::GRID_POINT_DETAILS::kTable, sc::GRID_POINT_DETAILS::GPD_ID);
 
@@ -168,37 +178,9 @@ void TfrmScenarios::createDatasets() {
     QSP->setBeforePost([this](plat::db::Query&) { QSPBeforePost(); });
     QGP->setBeforePost([this](plat::db::Query&) { QGPBeforePost(); });
 
-    // Edits in a grid post through the model, which must not see its rows reloaded under it: the
-    // change is stored and the rows stay.
-    for (plat::db::Query* q : {QPPD, QSPD_Grid, QGPD_Grid, QSM}) {
-        q->setAfterPost([this](plat::db::Query& posted) {
-            if (posted.rowsAffected() == 0) {
-                // Another user deleted the row meanwhile: say so once the grid's edit has ended.
-                QPointer<TfrmScenarios> self(this);
-                QTimer::singleShot(0, this, [self, query = &posted] {
-                    if (!self)
-                        return;
-                    self->guarded([&] {
-                        self->mContext.log.LogAndShowMessage(
-                            QStringLiteral("The change could not be stored because another user deleted the "
-                                           "record at the same time. Nothing was stored."));
-                        self->RefreshAfterChange(query == self->QPPD ? self->QPP_Grid : self->QSP_grid);
-                    });
-                });
-                return;
-            }
-            storePostedEdit(true);
-        });
-    }
     for (plat::db::Query* q : {QSC, QRP, QPP, QSP, QGP}) {
-        q->setAfterPost([this, q](plat::db::Query& posted) {
-            if (posted.rowsAffected() == 0) {
-                // The row is gone (another user deleted it): keep what was typed on screen, in edit.
-                posted.edit();
-                refuse(QStringLiteral("The record could not be stored because another user deleted it at the "
-                                      "same time. Nothing was stored; your input is still shown (Cancel discards "
-                                      "it)."));
-            }
+        q->setAfterPost([this, q](plat::db::Query&) {
+            // The post is stored (committed) by then; what follows is the editor's refresh.
             if (q == QSC)
                 QSCAfterPost();
             else if (q == QRP)
@@ -218,20 +200,20 @@ void TfrmScenarios::createUpdateStatements() {
     // never puts back results, dates or counts that a run or command stored after it was read.
     IBUSC->setModifySql(sql::modifyStatement(sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID,
                                              mScenarioBindings->writableFields()));
-    IBURP->setModifySql(
-        sql::modifyStatement(sc::RECT_PANELS::kTable, sc::RECT_PANELS::RP_ID, mRectBindings->writableFields()));
-    IBUPP->setModifySql(
-        sql::modifyStatement(sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID, mPolyBindings->writableFields()));
-    IBUSP->setModifySql(
-        sql::modifyStatement(sc::SCAT_POINTS::kTable, sc::SCAT_POINTS::SP_ID, mPointBindings->writableFields()));
-    IBUGP->setModifySql(
-        sql::modifyStatement(sc::GRID_POINTS::kTable, sc::GRID_POINTS::GP_ID, mGridBindings->writableFields()));
+    IBURP->setModifySql(sql::modifyStatement(sc::RECT_PANELS::kTable, sc::RECT_PANELS::RP_ID,
+                                             mRectBindings->writableFields()));
+    IBUPP->setModifySql(sql::modifyStatement(sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID,
+                                             mPolyBindings->writableFields()));
+    IBUSP->setModifySql(sql::modifyStatement(sc::SCAT_POINTS::kTable, sc::SCAT_POINTS::SP_ID,
+                                             mPointBindings->writableFields()));
+    IBUGP->setModifySql(sql::modifyStatement(sc::GRID_POINTS::kTable, sc::GRID_POINTS::GP_ID,
+                                             mGridBindings->writableFields()));
     IBUPPD->setModifySql(sql::modifyStatement(sc::POLY_PANEL_POINTS::kTable, sc::POLY_PANEL_POINTS::PPP_ID,
                                               cxGrid9->editableFields()));
-    IBUSPD_Grid->setModifySql(sql::modifyStatement(sc::SCAT_POINTS_DYNAMIC::kTable,
-                                                   sc::SCAT_POINTS_DYNAMIC::SPD_ID, cxGrid6->editableFields()));
-    IBQGPD_Grid->setModifySql(sql::modifyStatement(sc::GRID_POINT_DETAILS::kTable,
-                                                   sc::GRID_POINT_DETAILS::GPD_ID, cxGrid14->editableFields()));
+    IBUSPD_Grid->setModifySql(sql::modifyStatement(
+        sc::SCAT_POINTS_DYNAMIC::kTable, sc::SCAT_POINTS_DYNAMIC::SPD_ID, cxGrid6->editableFields()));
+    IBQGPD_Grid->setModifySql(sql::modifyStatement(
+        sc::GRID_POINT_DETAILS::kTable, sc::GRID_POINT_DETAILS::GPD_ID, cxGrid14->editableFields()));
 }
 
 namespace {
@@ -271,6 +253,13 @@ void TfrmScenarios::openDataset(plat::db::Query* q) {
             // Without a master row the detail selects nothing (a NULL key matches no row).
             q->param(name).setValue(has ? master->field(name).value() : QVariant());
         }
+    }
+    // The large lists open in grid mode; their after-open handler decides whether they leave it.
+    if (q == QSP_grid) {
+        cxGrid4->setGridMode(true);
+        cxGrid5->setGridMode(true);
+    } else if (q == QGPD_Grid) {
+        cxGrid14->setGridMode(true);
     }
     q->open();
     afterOpen(q);
@@ -350,9 +339,8 @@ void TfrmScenarios::ReopenDatasets() {
         bool value;
         ~Reset() { flag = value; }
     } reset{mChainBusy, busy};
-    for (plat::db::Query* q :
-         {QSPD_Grid, QSP, QSP_grid, QGPD_Grid, QGP, QGP_Grid, QRP, QRP_Grid, QPPD, QPP, QPP_Grid, QSM, QSC, QRP_Sum,
-          QSP_Sum})
+    for (plat::db::Query* q : {QSPD_Grid, QSP, QSP_grid, QGPD_Grid, QGP, QGP_Grid, QRP, QRP_Grid, QPPD, QPP,
+                               QPP_Grid, QSM, QSC, QRP_Sum, QSP_Sum})
         q->close();
     for (QCheckBox* box : {chkShowRP, chkShowSP}) {
         const QSignalBlocker block(box);
@@ -362,8 +350,8 @@ void TfrmScenarios::ReopenDatasets() {
     lblCountSPSum->clear();
     QDD_Grid->close();
     QPR->close();
-    for (plat::db::Query* q :
-         {QPR, QDD_Grid, QSC, QSM, QRP_Grid, QRP, QPP_Grid, QPP, QPPD, QGP_Grid, QGP, QSP_grid, QSP, QSPD_Grid})
+    for (plat::db::Query* q : {QPR, QDD_Grid, QSC, QSM, QRP_Grid, QRP, QPP_Grid, QPP, QPPD, QGP_Grid, QGP,
+                               QSP_grid, QSP, QSPD_Grid})
         openDataset(q);
     emit datasetsReopened();
 }
@@ -395,15 +383,19 @@ void TfrmScenarios::RefreshAfterChange(plat::db::Query* list, int listId, int sc
     };
     std::vector<Mark> marks;
     for (plat::db::Query* q : {QDD_Grid, QRP_Grid, QPP_Grid, QPPD, QGP_Grid, QSP_grid, QSPD_Grid}) {
-        plat::db::Query* parent = q == QDD_Grid ? nullptr : q == QPPD ? QPP_Grid : q == QSPD_Grid ? QSP_grid : QDD_Grid;
+        plat::db::Query* parent = q == QDD_Grid    ? nullptr
+                                  : q == QPPD      ? QPP_Grid
+                                  : q == QSPD_Grid ? QSP_grid
+                                                   : QDD_Grid;
         int key = keyOf(q);
         if (q == QDD_Grid && scenarioId >= 0)
             key = scenarioId;
         if (q == list && listId >= 0)
             key = listId;
-        marks.push_back({q, parent, key, q->active() ? q->recNo() : -1, parent ? keyOf(parent) : 0});
+        // A scenario of 0 asks for the list's first row (the scenario was deleted).
+        const int row = q == QDD_Grid && scenarioId == 0 ? 0 : q->active() ? q->recNo() : -1;
+        marks.push_back({q, parent, key, row, parent ? keyOf(parent) : 0});
     }
-    storePostedEdit(false);
     ReopenDatasets();
     for (const Mark& m : marks) {
         plat::db::Query* q = m.list;
@@ -429,18 +421,6 @@ void TfrmScenarios::listMoved(plat::db::Query* list) {
     openDetailsOf(list);
 }
 
-void TfrmScenarios::storePostedEdit(bool keepCursors) {
-    // Reads and posts share the data module's IBTransAC1: whatever a post or command left in it
-    // is committed here, so nothing waits for a later, unrelated commit.
-    plat::db::Transaction& t = mContext.DMMain->IBTransAC1;
-    if (!t.inTransaction())
-        return;
-    if (keepCursors)
-        t.commitRetaining();
-    else
-        t.commit();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Showing and closing
 
@@ -457,16 +437,16 @@ void TfrmScenarios::FormDestroy() {
         mContext.frmScenarios = nullptr;
     mHelpHook = nullptr;
     // Datasets close (dropping unposted edits) before their update objects go.
-    for (plat::db::Query* q : {QSPD_Grid, QSP, QSP_grid, QGPD_Grid, QGP, QGP_Grid, QRP, QRP_Grid, QPPD, QPP, QPP_Grid,
-                               QSM, QSC, QRP_Sum, QPP_Sum, QSP_Sum, QGP_Sum, QDD_Grid, QPR}) {
+    for (plat::db::Query* q : {QSPD_Grid, QSP, QSP_grid, QGPD_Grid, QGP, QGP_Grid, QRP, QRP_Grid, QPPD, QPP,
+                               QPP_Grid, QSM, QSC, QRP_Sum, QPP_Sum, QSP_Sum, QGP_Sum, QDD_Grid, QPR}) {
         if (!q)
             continue;
         q->blockSignals(true);
         q->close();
         q->setUpdateObject(nullptr);
     }
-    for (plat::db::UpdateSql* u : {IBUSC, IBUSM, IBURP, IBUQPP_Grid, IBUPP, IBUPPD, IBUSP_grid, IBUSP, IBUSPD_Grid,
-                                   IBUGP, IBQGPD_Grid})
+    for (plat::db::UpdateSql* u : {IBUSC, IBUSM, IBURP, IBUQPP_Grid, IBUPP, IBUPPD, IBUSP_grid, IBUSP,
+                                   IBUSPD_Grid, IBUGP, IBQGPD_Grid})
         delete u;
 }
 
@@ -484,8 +464,8 @@ void TfrmScenarios::FormShow() {
         pc->setCurrentIndex(0);
     RefreshAfterPost = 1;
     for (QLabel* l : {lblImport, lblCountSC1, lblCountSC2, lblCountRP, lblCountRP2, lblCountRPSum, lblCountPP,
-                      lblCountPP2, lblCountPPSum, lblCountSP, lblCountSPs, lblCountSPSum, lblCountGP, lblCountGPs,
-                      lblCountGPD, lblLoaded, lblScatLoaded, lblCountGPSum})
+                      lblCountPP2, lblCountPPSum, lblCountSP, lblCountSPs, lblCountSPSum, lblCountGP,
+                      lblCountGPs, lblCountGPD, lblLoaded, lblScatLoaded, lblCountGPSum})
         l->clear();
     edtSSF->clear();
     edtEdgeEffectOffset->clear();
@@ -582,7 +562,8 @@ void TfrmScenarios::refuse(const QString& message) {
 void TfrmScenarios::enableCommand(QAbstractButton* button, std::function<void()> handler) {
     button->setEnabled(true);
     button->setToolTip(QString());
-    connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] { guarded(handler); });
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler = std::move(handler)] { guarded(handler); });
 }
 
 QVBoxLayout* TfrmScenarios::pageLayout(QWidget* page) const {
@@ -689,10 +670,8 @@ void TfrmScenarios::QSCBeforePost() {
 }
 
 void TfrmScenarios::QSCAfterPost() {
-    if (!RefreshAfterPost) {
-        storePostedEdit(true);
+    if (!RefreshAfterPost)
         return;
-    }
     RefreshAfterChange(nullptr, -1, LastScenarioId);
 }
 
@@ -713,10 +692,8 @@ void TfrmScenarios::QRPBeforePost() {
 }
 
 void TfrmScenarios::QRPAfterPost() {
-    if (!RefreshAfterPost) {
-        storePostedEdit(true);
+    if (!RefreshAfterPost)
         return;
-    }
     RefreshAfterChange(QRP_Grid, LastRectParcelId);
 }
 
@@ -729,10 +706,8 @@ void TfrmScenarios::QPPBeforePost() {
 }
 
 void TfrmScenarios::QPPAfterPost() {
-    if (!RefreshAfterPost) {
-        storePostedEdit(true);
+    if (!RefreshAfterPost)
         return;
-    }
     RefreshAfterChange(QPP_Grid, LastPolyParcelId);
 }
 
@@ -752,10 +727,8 @@ void TfrmScenarios::QSPBeforePost() {
 }
 
 void TfrmScenarios::QSPAfterPost() {
-    if (!RefreshAfterPost) {
-        storePostedEdit(true);
+    if (!RefreshAfterPost)
         return;
-    }
     RefreshAfterChange(QSP_grid, LastScatPointId);
 }
 
@@ -774,8 +747,8 @@ void TfrmScenarios::QGPBeforePost() {
 
 void TfrmScenarios::QGPAfterPost() {
     namespace G = sc::GRID_POINTS;
-    storePostedEdit(true);
-    if (ed::nodeCountMismatch(QGP->field(n(G::GP_GRID_COLUMNS)).value(), QGP->field(n(G::GP_GRID_ROWS)).value(),
+    if (ed::nodeCountMismatch(QGP->field(n(G::GP_GRID_COLUMNS)).value(),
+                              QGP->field(n(G::GP_GRID_ROWS)).value(),
                               QGP->field(n(G::GP_GPD_NO_POINTS)).value())) {
         mContext.log.LogAndShowMessage(n(ed::kMsgNodeCount));
         return;
@@ -866,7 +839,8 @@ void TfrmScenarios::QPP_GridAfterOpen() {
 
 void TfrmScenarios::QPPAfterOpen() {
     if (QPP->active() && !QPP->isEmpty())
-        ApplyOptionLayout(n(sc::POLY_PANELS::PP_SUBS_FACTOR_OPT), QPP->field(n(sc::POLY_PANELS::PP_SUBS_FACTOR_OPT)).value());
+        ApplyOptionLayout(n(sc::POLY_PANELS::PP_SUBS_FACTOR_OPT),
+                          QPP->field(n(sc::POLY_PANELS::PP_SUBS_FACTOR_OPT)).value());
 }
 
 void TfrmScenarios::QSP_gridAfterOpen() {
@@ -913,7 +887,8 @@ void TfrmScenarios::QGP_GridAfterOpen() {
 }
 
 void TfrmScenarios::QGP_GridAfterScroll() {
-    ApplyOptionLayout(n(sc::GRID_POINTS::GP_SLOPE_CORR_OPT), fieldOf(QGP_Grid, sc::GRID_POINTS::GP_SLOPE_CORR_OPT));
+    ApplyOptionLayout(n(sc::GRID_POINTS::GP_SLOPE_CORR_OPT),
+                      fieldOf(QGP_Grid, sc::GRID_POINTS::GP_SLOPE_CORR_OPT));
 }
 
 void TfrmScenarios::QGPAfterOpen() {
@@ -1029,9 +1004,9 @@ void TfrmScenarios::btnClearLogClick() {
 }
 
 double TfrmScenarios::CalcAverageElevation(int scenarioId) {
-    return ed::calcAverageElevation(mContext.DMMain->RIDEVI,
-                                    {scenarioId, scenarioId == keyOf(QSC) ? codeOf(QSC, sc::SCENARIOS::SC_CODE)
-                                                                          : QString::number(scenarioId)});
+    return ed::calcAverageElevation(
+        mContext.DMMain->RIDEVI, {scenarioId, scenarioId == keyOf(QSC) ? codeOf(QSC, sc::SCENARIOS::SC_CODE)
+                                                                       : QString::number(scenarioId)});
 }
 
 TfrmScenarios* kelb::frmScenarios(AppContext& context) {

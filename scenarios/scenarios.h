@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class QAbstractButton;
@@ -29,6 +30,7 @@ class THookHelpSystem;
 
 namespace plat::db {
 class Query;
+class Transaction;
 class UpdateSql;
 } // namespace plat::db
 
@@ -41,7 +43,9 @@ class FieldBindings;
 
 /// "Scenarios for Project: <code>": the scenario editor, the hub of scenario editing.
 ///
-/// Datasets. Every dataset reads through the data module's IBTransAC1 and they form one chain
+/// Datasets. The datasets read through the data module's IBTransAC1 (the point and node lists
+/// through a browsing transaction of the form's own that fetches as the grid scrolls; see
+/// createDatasets) and post through its write transaction, committed when posted. They form one chain
 /// under the scenario list `QDD_Grid`: `QSC` (the current scenario) with `QSM` (its map row),
 /// `QRP_Grid` → `QRP` (rectangular parcels), `QPP_Grid` → `QPP` → `QPPD` (polygonal parcels and
 /// their vertices), `QGP_Grid` → `QGP`, `QGPD_Grid` (grids, their nodes) and `QSP_grid` → `QSP`,
@@ -56,9 +60,9 @@ class FieldBindings;
 /// with what the user typed. A posted record is stored at once (committed) and the editor reloads
 /// and finds it again.
 ///
-/// Commands that change rows run in one transaction each (scenario_editor::*, EditorCommand), then
-/// follow the refresh protocol (RefreshAfterChange). Guards first: standard message 4 with a
-/// subject when a needed list is empty, 3 while a record it depends on is being edited.
+/// Commands that change rows run in one transaction each (scenario_editor::*, each a
+/// plat::db::RunTransaction), then follow the refresh protocol (RefreshAfterChange). Guards first: standard
+/// message 4 with a subject when a needed list is empty, 3 while a record it depends on is being edited.
 ///
 /// For the forms it opens (imports, tools): while the editor is open, frmScenarios(context) answers
 /// it, and currentRecords() gives the current scenario, parcel, point and grid (keys and codes),
@@ -131,15 +135,19 @@ public:
     QPushButton* btnClose = nullptr;
 
     // --- page controls and pages
-    QTabWidget* PageControl1 = nullptr;  ///< General, Map, Mine Plan, Prediction Points, Summary, Scenario Plot, Tools
-    QTabWidget* PageControl2 = nullptr;  ///< Mine Plan: Rectangular, Polygonal
-    QTabWidget* PageControl3 = nullptr;  ///< rectangular: Definition, Summary
-    QTabWidget* PageControl4 = nullptr;  ///< Prediction Points: Gridded, Scattered
-    QTabWidget* PageControl5 = nullptr;  ///< polygonal: Definition, Summary, Progress Log
-    QTabWidget* PageControl6 = nullptr;  ///< grid: Definition, Summary, Progress Log
-    QTabWidget* PageControl7 = nullptr;  ///< Summary: all scenarios, rectangular, polygonal, scattered, gridded
-    QTabWidget* PageControl8 = nullptr;  ///< grid definition: X Y Z listing, Elevation Grid, Elevation Contours
-    QTabWidget* PageControl9 = nullptr;  ///< scattered: Definition, Summary, Chart Profile, Contours, Progress Log
+    QTabWidget* PageControl1 =
+        nullptr; ///< General, Map, Mine Plan, Prediction Points, Summary, Scenario Plot, Tools
+    QTabWidget* PageControl2 = nullptr; ///< Mine Plan: Rectangular, Polygonal
+    QTabWidget* PageControl3 = nullptr; ///< rectangular: Definition, Summary
+    QTabWidget* PageControl4 = nullptr; ///< Prediction Points: Gridded, Scattered
+    QTabWidget* PageControl5 = nullptr; ///< polygonal: Definition, Summary, Progress Log
+    QTabWidget* PageControl6 = nullptr; ///< grid: Definition, Summary, Progress Log
+    QTabWidget* PageControl7 =
+        nullptr; ///< Summary: all scenarios, rectangular, polygonal, scattered, gridded
+    QTabWidget* PageControl8 =
+        nullptr; ///< grid definition: X Y Z listing, Elevation Grid, Elevation Contours
+    QTabWidget* PageControl9 =
+        nullptr; ///< scattered: Definition, Summary, Chart Profile, Contours, Progress Log
     QTabWidget* PageControl10 = nullptr; ///< scattered definition: Manage / Chart Dynamic Measurements
     QTabWidget* PageControl11 = nullptr; ///< polygonal definition: Parcel, Vertices
     QTabWidget* PageControl12 = nullptr; ///< Tools: Supercritical Subsidence Factor, Edge Effect
@@ -251,7 +259,7 @@ public:
     QLineEdit* dbRP_SOUTH_BOUNDARY_EDGE_AUTO = nullptr;
     QLineEdit* dbRP_NORTH_BOUNDARY_EDGE_AUTO = nullptr;
     QLabel* lblAvgEdgeEffect = nullptr;
-    QLineEdit* DBEdit33 = nullptr; ///< RP_EDGE_EFFECT_AVERAGE
+    QLineEdit* DBEdit33 = nullptr;       ///< RP_EDGE_EFFECT_AVERAGE
     QGroupBox* DBRGEdgeEffect = nullptr; ///< "Edge Effect Mode" (rectangular)
     QButtonGroup* bgRectEdgeEffect = nullptr;
     QGroupBox* DBRGWestRib = nullptr;
@@ -278,7 +286,7 @@ public:
     QLineEdit* dbRP_TANB = nullptr;
     QLineEdit* dbRP_BS_STRAIN = nullptr;
     QLineEdit* dbRP_SLOPE_COEFF = nullptr;
-    QCheckBox* dbRP_DYNAMIC_OPT = nullptr; ///< "Enable for Dynamic Analysis"
+    QCheckBox* dbRP_DYNAMIC_OPT = nullptr;     ///< "Enable for Dynamic Analysis"
     QGroupBox* grpDynamicParameters = nullptr; ///< "Dynamic Analysis Parameters"
     QGroupBox* grpDynamicOptions = nullptr;    ///< "Dynamic Analysis Options"
     QGroupBox* DBRGAdvDirection = nullptr;     ///< "Advance Direction "
@@ -512,7 +520,8 @@ public:
     int LastPolyParcelId = 0;
     int LastScatPointId = 0;
     int LastGridId = 0;
-    /// Set while the editor reopens its own datasets: moving the scenario list then leaves the drawings alone.
+    /// Set while the editor reopens its own datasets: moving the scenario list then leaves the drawings
+    /// alone.
     bool ScrollResetSuppressed = false;
     /// 0 until FormShow and during batch loops: the post handlers then skip their refresh.
     int RefreshAfterPost = 0;
@@ -650,7 +659,8 @@ public:
     /// The refresh protocol after a command changed rows: stores a pending browse transaction,
     /// reopens every dataset and returns the scenario list to its row (or to \p scenarioId when
     /// given) and \p list (QRP_Grid, QPP_Grid, QSP_grid, QGP_Grid or QPPD; may be null) to its row
-    /// or to \p listId when given (after an insert).
+    /// or to \p listId when given (after an insert); a \p scenarioId of 0 returns the scenario list
+    /// to its first row (after a delete). The other lists keep their records where they can.
     void RefreshAfterChange(plat::db::Query* list = nullptr, int listId = -1, int scenarioId = -1);
     /// Moves \p list to the row whose key (first column) is \p id and opens what hangs below it.
     void locate(plat::db::Query* list, int id);
@@ -704,7 +714,6 @@ private:
     bool postPendingEdits();
     bool noRecordEdited();
     bool editing(const plat::db::Query* dataset) const;
-    void storePostedEdit(bool keepCursors);
     void refuse(const QString& message);
     void checkTexts(kelb::FieldBindings* bindings);
     void refreshCounts();
@@ -714,6 +723,7 @@ private:
     void listMoved(plat::db::Query* list);
 
     kelb::AppContext& mContext;
+    std::unique_ptr<plat::db::Transaction> mLazyBrowse;
     THookHelpSystem* mHelpHook = nullptr;
     kelb::FieldBindings* mScenarioBindings = nullptr;
     kelb::FieldBindings* mRectBindings = nullptr;

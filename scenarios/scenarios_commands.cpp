@@ -17,7 +17,10 @@
 #include "app/field_bindings.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
+#include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
+#include "platform/error.h"
+#include "app/kelb_utils_forms.h"
 #include "scenarios/scenarios_core.h"
 
 namespace sc = kelb::schema;
@@ -58,12 +61,21 @@ void TfrmScenarios::wireEvents() {
     connect(btnLog, &QPushButton::clicked, this, [this] { btnLogClick(); });
     connect(btnClearLogScat, &QPushButton::clicked, this, [this] { btnClearLogScatClick(); });
     connect(btnClearLog, &QPushButton::clicked, this, [this] { btnClearLogClick(); });
-    connect(chkShowGridPoints, &QCheckBox::clicked, this, [this] { guarded([&] { chkShowGridPointsClick(); }); });
+    connect(chkShowGridPoints, &QCheckBox::clicked, this,
+            [this] { guarded([&] { chkShowGridPointsClick(); }); });
     connect(chkShowRP, &QCheckBox::clicked, this, [this] { guarded([&] { chkShowRPClick(); }); });
     connect(chkShowPP, &QCheckBox::clicked, this, [this] { guarded([&] { chkShowPPClick(); }); });
     connect(chkShowSP, &QCheckBox::clicked, this, [this] { guarded([&] { chkShowSPClick(); }); });
     connect(chkShowGP, &QCheckBox::clicked, this, [this] { guarded([&] { chkShowGPClick(); }); });
     connect(DBEdit33, &QLineEdit::textEdited, this, [this] { guarded([&] { DBEdit33Change(); }); });
+
+    // An edit typed into a grid cell that could not be stored (a check refused it, another user
+    // deleted the row) says why; a refusal whose message was shown already says nothing more.
+    for (kelb::DataSetList* list : {cxGrid6, cxGrid9, cxGrid14})
+        connect(list->model(), &plat::db::DataSetModel::postFailed, this, [this](const QString& message) {
+            if (message != plat::Abort().message())
+                kelb::MakeHandlerBoundary(mContext).report(message);
+        });
 
     // "After scroll": the dataset's current row changed.
     connect(QDD_Grid, &plat::db::Query::currentChanged, this, [this] { QDD_GridAfterScroll(); });
@@ -81,8 +93,8 @@ void TfrmScenarios::wireEvents() {
         kelb::DataSetNavigator* nav;
         plat::db::Query* dataset;
     };
-    for (const Nav& nav : {Nav{navQSC, QSC}, Nav{navQRP, QRP}, Nav{navQPP, QPP}, Nav{navQPPD, QPPD}, Nav{navQSP, QSP},
-                           Nav{navQSPD_Grid, QSPD_Grid}, Nav{navQGP, QGP}}) {
+    for (const Nav& nav : {Nav{navQSC, QSC}, Nav{navQRP, QRP}, Nav{navQPP, QPP}, Nav{navQPPD, QPPD},
+                           Nav{navQSP, QSP}, Nav{navQSPD_Grid, QSPD_Grid}, Nav{navQGP, QGP}}) {
         plat::db::Query* q = nav.dataset;
         nav.nav->setHandler(kelb::DataSetNavigator::Edit, [this, q] {
             guarded([&] {
@@ -100,7 +112,6 @@ void TfrmScenarios::wireEvents() {
             if (!kelb::AskYesNo(mContext.dialogs, QStringLiteral("Delete record?")))
                 return;
             QSPD_Grid->remove();
-            storePostedEdit(true);
         });
     });
 
@@ -109,8 +120,9 @@ void TfrmScenarios::wireEvents() {
         kelb::FieldBindings* bindings;
         plat::db::Query* dataset;
     };
-    for (const Bound& b : {Bound{mScenarioBindings, QSC}, Bound{mRectBindings, QRP}, Bound{mPolyBindings, QPP},
-                           Bound{mPointBindings, QSP}, Bound{mGridBindings, QGP}}) {
+    for (const Bound& b :
+         {Bound{mScenarioBindings, QSC}, Bound{mRectBindings, QRP}, Bound{mPolyBindings, QPP},
+          Bound{mPointBindings, QSP}, Bound{mGridBindings, QGP}}) {
         plat::db::Query* q = b.dataset;
         b.bindings->setEditStarter([this, q] {
             if (q->active() && !q->isEmpty() && q->recNo() >= 0)
@@ -121,7 +133,9 @@ void TfrmScenarios::wireEvents() {
         b.bindings->setChanged([this, q](const QString& field, const QVariant& value) {
             namespace R = sc::RECT_PANELS;
             namespace P = sc::POLY_PANELS;
-            const auto is = [&](const char* name) { return field.compare(n(name), Qt::CaseInsensitive) == 0; };
+            const auto is = [&](const char* name) {
+                return field.compare(n(name), Qt::CaseInsensitive) == 0;
+            };
             if (is(R::RP_DYNAMIC_FACE_PLOT_OPT))
                 ApplyOptionLayout(n(R::RP_DYNAMIC_OPT), QRP->field(n(R::RP_DYNAMIC_OPT)).value());
             else if (is(R::RP_PERCENT_HARDROCK))
@@ -137,7 +151,8 @@ void TfrmScenarios::wireEvents() {
 
 void TfrmScenarios::wireCommands() {
     const auto on = [this](QAbstractButton* button, void (TfrmScenarios::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
     };
     on(btnNew, &TfrmScenarios::btnNewClick);
     on(btnCopyScenario, &TfrmScenarios::btnCopyScenarioClick);
@@ -171,14 +186,42 @@ void TfrmScenarios::wireCommands() {
 void TfrmScenarios::markPendingCommands() {
     // The commands of the map, plot, contours, charts, parcel checks, exports, imports and tools
     // come with the pieces that fill those pages (installEditorPages).
-    for (QWidget* b : std::initializer_list<QWidget*>{
-             btnExport, btnExportScenario, btnImportScenario, btnExportALLScenarios, btnImportMULTScenarios,
-             btnRotateForDynamic, btnAdjustDipping, btnCalcAngleofDraw, btnExportRectPanels, btnExportPolyPanels,
-             btnCalcAvgParcElev, btnCheckParcel, btnCalculateEdgeEffect, btnRotateParcel, btnImportPolyPoints,
-             btnExportPolyPoints, btnCalcAvgElevAll, btnCheckAllParcels, btnExportGridDefs, btnImportTolvaneGrid,
-             btnCreateDipSurface, btnCalcSlopeGrid, btnExportGrid, btnImportScatPoints, btnExportScatPoints,
-             btnCalcSlopeScat, btnReverseOrder, btnImportDynamic, btnExportDynamic, btnChartDynamicMeas,
-             btnAssignElevScat, btnCalcSlopeAll, btnChartScatPoints, btnPlotScenario, btnCalcSSF, btnCalcEdge})
+    for (QWidget* b : std::initializer_list<QWidget*>{btnExport,
+                                                      btnExportScenario,
+                                                      btnImportScenario,
+                                                      btnExportALLScenarios,
+                                                      btnImportMULTScenarios,
+                                                      btnRotateForDynamic,
+                                                      btnAdjustDipping,
+                                                      btnCalcAngleofDraw,
+                                                      btnExportRectPanels,
+                                                      btnExportPolyPanels,
+                                                      btnCalcAvgParcElev,
+                                                      btnCheckParcel,
+                                                      btnCalculateEdgeEffect,
+                                                      btnRotateParcel,
+                                                      btnImportPolyPoints,
+                                                      btnExportPolyPoints,
+                                                      btnCalcAvgElevAll,
+                                                      btnCheckAllParcels,
+                                                      btnExportGridDefs,
+                                                      btnImportTolvaneGrid,
+                                                      btnCreateDipSurface,
+                                                      btnCalcSlopeGrid,
+                                                      btnExportGrid,
+                                                      btnImportScatPoints,
+                                                      btnExportScatPoints,
+                                                      btnCalcSlopeScat,
+                                                      btnReverseOrder,
+                                                      btnImportDynamic,
+                                                      btnExportDynamic,
+                                                      btnChartDynamicMeas,
+                                                      btnAssignElevScat,
+                                                      btnCalcSlopeAll,
+                                                      btnChartScatPoints,
+                                                      btnPlotScenario,
+                                                      btnCalcSSF,
+                                                      btnCalcEdge})
         kelb::markNotAvailable(b);
 }
 
@@ -209,9 +252,10 @@ void TfrmScenarios::btnNewClick() {
 void TfrmScenarios::btnCopyScenarioClick() {
     if (!scenarioListed() || !notEditing({QSC}) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs,
-                        QStringLiteral("This procedure will copy the currently selected scenario and all associated "
-                                       "information to a new scenario under the same project.\r\nContinue?")))
+    if (!kelb::AskYesNo(
+            mContext.dialogs,
+            QStringLiteral("This procedure will copy the currently selected scenario and all associated "
+                           "information to a new scenario under the same project.\r\nContinue?")))
         return;
     const ed::RecordRef scenario = refOf(QDD_Grid, sc::SCENARIOS::SC_CODE);
     const int projectId = QDD_Grid->field(n(sc::SCENARIOS::SC_PR_ID)).asInteger();
@@ -226,9 +270,10 @@ void TfrmScenarios::btnCopyScenarioClick() {
 void TfrmScenarios::btnDelScenarioClick() {
     if (!scenarioListed() || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs, QStringLiteral("This procedure will delete the current scenario with all "
-                                                         "associated information. \r\nThis action can not be "
-                                                         "undone. Continue?")))
+    if (!kelb::AskYesNo(mContext.dialogs,
+                        QStringLiteral("This procedure will delete the current scenario with all "
+                                       "associated information. \r\nThis action can not be "
+                                       "undone. Continue?")))
         return;
     {
         WaitCursor wait;
@@ -271,9 +316,10 @@ void TfrmScenarios::btnDelRectPanelClick() {
     if (!scenarioListed() || !notEditing({QSC}) || !listed(QRP_Grid, QStringLiteral("Rectangular Parcel")) ||
         !notEditing({QRP}) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs,
-                        QStringLiteral("This procedure will delete the selected rectangular parcel and all associated "
-                                       "information. \r\nThis action can not be undone. Continue?")))
+    if (!kelb::AskYesNo(
+            mContext.dialogs,
+            QStringLiteral("This procedure will delete the selected rectangular parcel and all associated "
+                           "information. \r\nThis action can not be undone. Continue?")))
         return;
     ed::deleteRectParcel(mContext.DMMain->RIDEVI, refOf(QDD_Grid, sc::SCENARIOS::SC_CODE),
                          refOf(QRP_Grid, sc::RECT_PANELS::RP_CODE));
@@ -284,10 +330,11 @@ void TfrmScenarios::btnDelRectPanelClick() {
 void TfrmScenarios::btnDelAllRectPanelsClick() {
     if (!scenarioListed() || !notEditing({QSC}) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs,
-                        QStringLiteral("This procedure will delete ALL rectangular parcels in the current scenario "
-                                       "with all associated information. \r\nThis action can not be undone. "
-                                       "Continue?")))
+    if (!kelb::AskYesNo(
+            mContext.dialogs,
+            QStringLiteral("This procedure will delete ALL rectangular parcels in the current scenario "
+                           "with all associated information. \r\nThis action can not be undone. "
+                           "Continue?")))
         return;
     ed::deleteAllRectParcels(mContext.DMMain->RIDEVI, refOf(QDD_Grid, sc::SCENARIOS::SC_CODE));
     RefreshAfterChange(QRP_Grid);
@@ -298,9 +345,10 @@ void TfrmScenarios::btnDelPolyPanelClick() {
     if (!scenarioListed() || !notEditing({QSC}) || !listed(QPP_Grid, QStringLiteral("Polygonal Parcel")) ||
         !notEditing({QPP}) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs,
-                        QStringLiteral("This procedure will delete the selected polygonal parcel and all associated "
-                                       "information. \r\nThis action can not be undone. Continue?")))
+    if (!kelb::AskYesNo(
+            mContext.dialogs,
+            QStringLiteral("This procedure will delete the selected polygonal parcel and all associated "
+                           "information. \r\nThis action can not be undone. Continue?")))
         return;
     ed::deletePolyParcel(mContext.DMMain->RIDEVI, refOf(QDD_Grid, sc::SCENARIOS::SC_CODE),
                          refOf(QPP_Grid, sc::POLY_PANELS::PP_CODE));
@@ -311,10 +359,11 @@ void TfrmScenarios::btnDelPolyPanelClick() {
 void TfrmScenarios::btnDelAllPolyPanelsClick() {
     if (!scenarioListed() || !notEditing({QSC}) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs,
-                        QStringLiteral("This procedure will delete ALL polygonal parcels in the current scenario with "
-                                       "all associated information. \r\n\r\nThis action can not be undone. "
-                                       "Continue?")))
+    if (!kelb::AskYesNo(
+            mContext.dialogs,
+            QStringLiteral("This procedure will delete ALL polygonal parcels in the current scenario with "
+                           "all associated information. \r\n\r\nThis action can not be undone. "
+                           "Continue?")))
         return;
     ed::deleteAllPolyParcels(mContext.DMMain->RIDEVI, refOf(QDD_Grid, sc::SCENARIOS::SC_CODE));
     RefreshAfterChange(QPP_Grid);
@@ -325,8 +374,9 @@ void TfrmScenarios::btnDeleteAllPointsClick() {
     if (!scenarioListed() || !notEditing({QSC}) || !listed(QPP_Grid, QStringLiteral("Polygonal Parcel")) ||
         !notEditing({QPPD}) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs,
-                        QStringLiteral("This action will delete all vertices for the selected parcel. Continue?")))
+    if (!kelb::AskYesNo(
+            mContext.dialogs,
+            QStringLiteral("This action will delete all vertices for the selected parcel. Continue?")))
         return;
     ed::deleteAllVertices(mContext.DMMain->RIDEVI, refOf(QDD_Grid, sc::SCENARIOS::SC_CODE),
                           refOf(QPP_Grid, sc::POLY_PANELS::PP_CODE));
@@ -340,8 +390,9 @@ void TfrmScenarios::btnToggleActivePPClick() {
     if (!scenarioListed() || !notEditing({QSC}) || !listed(QPP_Grid, QStringLiteral("Polygonal Parcels")) ||
         !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs, QStringLiteral("This procedure will toggle the active flag of the selected "
-                                                         "polygonal parcels. \r\nContinue?")))
+    if (!kelb::AskYesNo(mContext.dialogs,
+                        QStringLiteral("This procedure will toggle the active flag of the selected "
+                                       "polygonal parcels. \r\nContinue?")))
         return;
     std::vector<ed::ToggleRow> rows;
     const QVariantList keys = cxGrid12->selectedValues(n(sc::POLY_PANELS::PP_ID));
@@ -365,11 +416,12 @@ void TfrmScenarios::AssignParcelParameterToAll(int kind) {
                                         "Average Edge Effect"};
     if (kind < 1 || kind > 4)
         return;
-    if (!kelb::AskYesNo(mContext.dialogs, QStringLiteral("This procedure will assign the ") +
-                                              QString::fromLatin1(names[kind - 1]) +
-                                              QStringLiteral(" value of the selected parcel to all parcels. ") +
-                                              QStringLiteral("This operation can not be undone.") +
-                                              QStringLiteral("\r\n") + QStringLiteral("Continue?")))
+    if (!kelb::AskYesNo(mContext.dialogs,
+                        QStringLiteral("This procedure will assign the ") +
+                            QString::fromLatin1(names[kind - 1]) +
+                            QStringLiteral(" value of the selected parcel to all parcels. ") +
+                            QStringLiteral("This operation can not be undone.") + QStringLiteral("\r\n") +
+                            QStringLiteral("Continue?")))
         return;
     ed::assignParcelParameterToAll(mContext.DMMain->RIDEVI, refOf(QDD_Grid, sc::SCENARIOS::SC_CODE),
                                    refOf(QPP_Grid, sc::POLY_PANELS::PP_CODE), kind);
@@ -390,9 +442,10 @@ void TfrmScenarios::btnDelScatPointClick() {
     if (!scenarioListed() || !notEditing({QSC}) ||
         !listed(QSP_grid, QStringLiteral("Scattered Prediction Points")) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs,
-                        QStringLiteral("This procedure will delete the selected scattered prediction point along with "
-                                       "all associated information. \r\nThis action can not be undone. Continue?")))
+    if (!kelb::AskYesNo(
+            mContext.dialogs,
+            QStringLiteral("This procedure will delete the selected scattered prediction point along with "
+                           "all associated information. \r\nThis action can not be undone. Continue?")))
         return;
     ed::deleteScatPoint(mContext.DMMain->RIDEVI, refOf(QDD_Grid, sc::SCENARIOS::SC_CODE),
                         refOf(QSP_grid, sc::SCAT_POINTS::SP_CODE));
@@ -402,10 +455,11 @@ void TfrmScenarios::btnDelScatPointClick() {
 void TfrmScenarios::btnDelSelectedPointsClick() {
     if (!scenarioListed() || !notEditing({QSC}) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs,
-                        QStringLiteral("This procedure will delete the selected scattered prediction points in the "
-                                       "current scenario with all associated information. \r\nThis action can not be "
-                                       "undone. Continue?")))
+    if (!kelb::AskYesNo(
+            mContext.dialogs,
+            QStringLiteral("This procedure will delete the selected scattered prediction points in the "
+                           "current scenario with all associated information. \r\nThis action can not be "
+                           "undone. Continue?")))
         return;
     std::vector<int> keys;
     for (const QVariant& key : cxGrid5->selectedValues(n(sc::SCAT_POINTS::SP_ID)))
@@ -423,10 +477,11 @@ void TfrmScenarios::btnDelAllScatPointsClick() {
     if (!scenarioListed() || !notEditing({QSC}) ||
         !listed(QSP_grid, QStringLiteral("Scattered Prediction Points")) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs,
-                        QStringLiteral("This procedure will delete all scattered prediction points in the current "
-                                       "scenario with all associated information. \r\nThis action can not be undone. "
-                                       "Continue?")))
+    if (!kelb::AskYesNo(
+            mContext.dialogs,
+            QStringLiteral("This procedure will delete all scattered prediction points in the current "
+                           "scenario with all associated information. \r\nThis action can not be undone. "
+                           "Continue?")))
         return;
     {
         WaitCursor wait;
@@ -440,8 +495,9 @@ void TfrmScenarios::btnToggleActiveClick() {
     if (!scenarioListed() || !notEditing({QSC}) ||
         !listed(QSP_grid, QStringLiteral("Scattered Prediction Points")) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs, QStringLiteral("This procedure will toggle the active flag of the selected "
-                                                         "scattered points. \r\nContinue?")))
+    if (!kelb::AskYesNo(mContext.dialogs,
+                        QStringLiteral("This procedure will toggle the active flag of the selected "
+                                       "scattered points. \r\nContinue?")))
         return;
     std::vector<ed::ToggleRow> rows;
     const QVariantList keys = cxGrid5->selectedValues(n(sc::SCAT_POINTS::SP_ID));
@@ -468,10 +524,11 @@ void TfrmScenarios::btnAddDynamicClick() {
 void TfrmScenarios::btnDeleteAllDynamicClick() {
     if (!scenarioListed() || !notEditing({QSC}) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs,
-                        QStringLiteral("This procedure will delete all dynamic measurements for the selected "
-                                       "prediction point in the current scenario. \r\nThis action can not be undone. "
-                                       "Continue?")))
+    if (!kelb::AskYesNo(
+            mContext.dialogs,
+            QStringLiteral("This procedure will delete all dynamic measurements for the selected "
+                           "prediction point in the current scenario. \r\nThis action can not be undone. "
+                           "Continue?")))
         return;
     // Without a point there is nothing to delete.
     if (keyOf(QSP_grid) != 0)
@@ -506,9 +563,10 @@ void TfrmScenarios::btnDeleteGridPointsClick() {
     if (!scenarioListed() || !notEditing({QSC}) || !listed(QGP_Grid, QStringLiteral("Grid point dataset")) ||
         !notEditing({QGP}) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs,
-                        QStringLiteral("This procedure will delete the selected grid point dataset with all "
-                                       "associated information. \r\nThis action can not be undone. Continue?")))
+    if (!kelb::AskYesNo(
+            mContext.dialogs,
+            QStringLiteral("This procedure will delete the selected grid point dataset with all "
+                           "associated information. \r\nThis action can not be undone. Continue?")))
         return;
     {
         WaitCursor wait;
@@ -524,11 +582,12 @@ void TfrmScenarios::btnAssignAvgElevGridClick() {
     if (!scenarioListed() || !notEditing({QSC}) || !listed(QGP_Grid, QStringLiteral("Grid Point Dataset")) ||
         !notEditing({QGP}) || !noRecordEdited())
         return;
-    if (!kelb::AskYesNo(mContext.dialogs,
-                        QStringLiteral("This procedure will update the individual grid point coordinates and their "
-                                       "elevations for the selected grid point dataset. \r\nPrevious values will be "
-                                       "overwritten. This action can not be undone. \r\nThis may take a few minutes, "
-                                       "depending on the grid size. Continue?")))
+    if (!kelb::AskYesNo(
+            mContext.dialogs,
+            QStringLiteral("This procedure will update the individual grid point coordinates and their "
+                           "elevations for the selected grid point dataset. \r\nPrevious values will be "
+                           "overwritten. This action can not be undone. \r\nThis may take a few minutes, "
+                           "depending on the grid size. Continue?")))
         return;
     std::optional<QString> refusal;
     {

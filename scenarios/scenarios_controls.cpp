@@ -203,9 +203,9 @@ void TfrmScenarios::createControls() {
     auto* row = new QHBoxLayout;
     btnNew = button(right, QStringLiteral("btnNew"), QStringLiteral("Add Scenario"));
     btnExport = button(right, QStringLiteral("btnExport"), QStringLiteral("Export"));
-    navQSC = new kelb::DataSetNavigator(QSC, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post |
-                                                 kelb::DataSetNavigator::Cancel,
-                                        QStringLiteral("btnNav"), right);
+    navQSC = new kelb::DataSetNavigator(
+        QSC, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("btnNav"), right);
     btnNavEdit = navQSC->button(kelb::DataSetNavigator::Edit);
     btnNavPost = navQSC->button(kelb::DataSetNavigator::Post);
     btnNavCancel = navQSC->button(kelb::DataSetNavigator::Cancel);
@@ -236,10 +236,12 @@ void TfrmScenarios::createControls() {
     createSummaryPage();
     createOtherPages();
 
-    for (kelb::FieldBindings* b : {mScenarioBindings, mRectBindings, mPolyBindings, mPointBindings, mGridBindings})
+    for (kelb::FieldBindings* b :
+         {mScenarioBindings, mRectBindings, mPolyBindings, mPointBindings, mGridBindings})
         b->setRunner([this](const std::function<void()>& body) { guarded(body); });
-    for (kelb::DataSetList* list : {cxGrid1, cxGrid2, cxGrid3, cxGrid4, cxGrid5, cxGrid6, cxGrid7, cxGrid8, cxGrid9,
-                                    cxGrid10, cxGrid11, cxGrid12, cxGrid13, cxGrid14, cxGrid15, cxGrid16, cxGrid17}) {
+    for (kelb::DataSetList* list :
+         {cxGrid1, cxGrid2, cxGrid3, cxGrid4, cxGrid5, cxGrid6, cxGrid7, cxGrid8, cxGrid9, cxGrid10, cxGrid11,
+          cxGrid12, cxGrid13, cxGrid14, cxGrid15, cxGrid16, cxGrid17}) {
         list->setRunner([this](const std::function<void()>& body) { guarded(body); });
         plat::db::Query* q = list->dataset();
         // Summaries are not part of the chain; moving in them moves nothing else.
@@ -265,8 +267,9 @@ void TfrmScenarios::createGeneralPage() {
     r.add(label(data, QStringLiteral("lblScenarioCode"), QStringLiteral("Scenario  Code")), dbSC_CODE);
     r.add(label(data, QStringLiteral("lblScenarioDescr"), QStringLiteral("Description")), dbSC_DESCR);
     r.span(dbSC_ACTIVE_OPT);
-    DBRGUnits = radioGroup(data, QStringLiteral("DBRGUnits"), QStringLiteral("Units"), bgUnits,
-                           {{0, QStringLiteral("English Units (ft)")}, {1, QStringLiteral("Metric Units (m)")}});
+    DBRGUnits =
+        radioGroup(data, QStringLiteral("DBRGUnits"), QStringLiteral("Units"), bgUnits,
+                   {{0, QStringLiteral("English Units (ft)")}, {1, QStringLiteral("Metric Units (m)")}});
     // A scenario's units are the project's, fixed when it is created.
     DBRGUnits->setEnabled(false);
     r.span(DBRGUnits);
@@ -304,20 +307,20 @@ void TfrmScenarios::createGeneralPage() {
 
     auto* options = new QWidget(body);
     auto* ol = new QVBoxLayout(options);
-    DBRadioGroup2 = radioGroup(options, QStringLiteral("DBRadioGroup2"), QStringLiteral("Extraction Parcels"),
-                               bgMinePlan,
-                               {{0, QStringLiteral("Rectangular Parcels")}, {1, QStringLiteral("Polygonal Parcels")}});
-    RGPredPoints = radioGroup(options, QStringLiteral("RGPredPoints"), QStringLiteral("Prediction Points"),
-                              bgPredPoints,
-                              {{0, QStringLiteral("Gridded Prediction Points")},
-                               {1, QStringLiteral("Scattered Prediction Points")},
-                               {2, QStringLiteral("Scattered Prediction Points and Grid for Surface Effects")}});
+    DBRadioGroup2 =
+        radioGroup(options, QStringLiteral("DBRadioGroup2"), QStringLiteral("Extraction Parcels"), bgMinePlan,
+                   {{0, QStringLiteral("Rectangular Parcels")}, {1, QStringLiteral("Polygonal Parcels")}});
+    RGPredPoints =
+        radioGroup(options, QStringLiteral("RGPredPoints"), QStringLiteral("Prediction Points"), bgPredPoints,
+                   {{0, QStringLiteral("Gridded Prediction Points")},
+                    {1, QStringLiteral("Scattered Prediction Points")},
+                    {2, QStringLiteral("Scattered Prediction Points and Grid for Surface Effects")}});
     ol->addWidget(DBRadioGroup2);
     ol->addWidget(RGPredPoints);
     btnRotateForDynamic = button(options, QStringLiteral("btnRotateForDynamic"),
                                  QStringLiteral("Rotate Scenario for Dynamic Analysis"));
-    btnAdjustDipping =
-        button(options, QStringLiteral("btnAdjustDipping"), QStringLiteral("Adjust Scenario for Dipping Seams"));
+    btnAdjustDipping = button(options, QStringLiteral("btnAdjustDipping"),
+                              QStringLiteral("Adjust Scenario for Dipping Seams"));
     btnCalcAngleofDraw =
         button(options, QStringLiteral("btnCalcAngleofDraw"), QStringLiteral("Calculate Angle of Draw"));
     for (QPushButton* b : {btnRotateForDynamic, btnAdjustDipping, btnCalcAngleofDraw})
@@ -329,7 +332,8 @@ void TfrmScenarios::createGeneralPage() {
     commands->setObjectName(QStringLiteral("pnlScenarioCommands"));
     auto* cl = new QVBoxLayout(commands);
     btnDelScenario = button(commands, QStringLiteral("btnDelScenario"), QStringLiteral("Delete Scenario"));
-    btnCopyScenario = button(commands, QStringLiteral("btnCopyScenario"), QStringLiteral("Clone Current Scenario"));
+    btnCopyScenario =
+        button(commands, QStringLiteral("btnCopyScenario"), QStringLiteral("Clone Current Scenario"));
     btnExportScenario =
         button(commands, QStringLiteral("btnExportScenario"), QStringLiteral("Export Scenario (ASCII)"));
     btnImportScenario =
@@ -387,16 +391,19 @@ void TfrmScenarios::createRectPage() {
     lblCountRP = cxGrid2->addCountLabel(QStringLiteral("lblCountRP"));
     ll->addWidget(cxGrid2, 1);
     btnNewRectPanel = button(left, QStringLiteral("btnNewRectPanel"), QStringLiteral("Add Parcel"));
-    btnExportRectPanels = button(left, QStringLiteral("btnExportRectPanels"), QStringLiteral("Export Rectangular"));
+    btnExportRectPanels =
+        button(left, QStringLiteral("btnExportRectPanels"), QStringLiteral("Export Rectangular"));
     btnDelRectPanel = button(left, QStringLiteral("btnDelRectPanel"), QStringLiteral("Delete Parcel"));
-    btnDelAllRectPanels = button(left, QStringLiteral("btnDelAllRectPanels"), QStringLiteral("Delete ALL Parcels"));
+    btnDelAllRectPanels =
+        button(left, QStringLiteral("btnDelAllRectPanels"), QStringLiteral("Delete ALL Parcels"));
     for (QPushButton* b : {btnNewRectPanel, btnExportRectPanels, btnDelRectPanel, btnDelAllRectPanels})
         ll->addWidget(b);
 
     PageControl3 = addPageControl(split, QStringLiteral("PageControl3"));
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
-    tsRectDefinition = addPage(PageControl3, QStringLiteral("tsRectDefinition"), QStringLiteral("Definition"));
+    tsRectDefinition =
+        addPage(PageControl3, QStringLiteral("tsRectDefinition"), QStringLiteral("Definition"));
     tsRectSummary = addPage(PageControl3, QStringLiteral("tsRectSummary"), QStringLiteral("Summary"));
 
     // --- Definition
@@ -406,9 +413,9 @@ void TfrmScenarios::createRectPage() {
     auto* def = new QWidget(scroll);
     scroll->setWidget(def);
     auto* dl = new QGridLayout(def);
-    navQRP = new kelb::DataSetNavigator(QRP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post |
-                                                 kelb::DataSetNavigator::Cancel,
-                                        QStringLiteral("navQRP"), def);
+    navQRP = new kelb::DataSetNavigator(
+        QRP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("navQRP"), def);
     dl->addWidget(navQRP, 0, 0, 1, 3);
 
     auto* general = new QWidget(def);
@@ -416,12 +423,14 @@ void TfrmScenarios::createRectPage() {
     dbRP_CODE = edit(general, QStringLiteral("dbRP_CODE"));
     dbRP_DESCR = edit(general, QStringLiteral("dbRP_DESCR"));
     dbRP_ACTIVE_OPT = checkBox(general, QStringLiteral("dbRP_ACTIVE_OPT"), QStringLiteral("Active Parcel"));
-    dbRP_PARCEL_OPT = checkBox(general, QStringLiteral("dbRP_PARCEL_OPT"), QStringLiteral("Parcel is a Pillar"));
+    dbRP_PARCEL_OPT =
+        checkBox(general, QStringLiteral("dbRP_PARCEL_OPT"), QStringLiteral("Parcel is a Pillar"));
     g.add(label(general, QStringLiteral("lblRectCode"), QStringLiteral("Parcel Code")), dbRP_CODE);
     g.add(label(general, QStringLiteral("lblRectDescr"), QStringLiteral("Description")), dbRP_DESCR);
     g.span(dbRP_ACTIVE_OPT);
     g.span(dbRP_PARCEL_OPT);
-    lblRectThickness = label(general, QStringLiteral("lblRectThickness"), QStringLiteral("Extraction Thickness"));
+    lblRectThickness =
+        label(general, QStringLiteral("lblRectThickness"), QStringLiteral("Extraction Thickness"));
     dbRP_EXTR_THICKNESS = edit(general, QStringLiteral("dbRP_EXTR_THICKNESS"));
     g.add(lblRectThickness, dbRP_EXTR_THICKNESS);
     lblRectElevation =
@@ -436,23 +445,27 @@ void TfrmScenarios::createRectPage() {
         fl->setContentsMargins(0, 0, 0, 0);
         fl->addWidget(dbRP_SUBS_FACTOR);
         fl->addWidget(dbRP_SUBS_FACTOR_AUTO_CALC);
-        g.add(label(general, QStringLiteral("lblRectSubsFactor"), QStringLiteral("Supercritical Subs. Factor (%)")),
+        g.add(label(general, QStringLiteral("lblRectSubsFactor"),
+                    QStringLiteral("Supercritical Subs. Factor (%)")),
               factors);
     }
     dbRP_SUBS_FACTOR_OPT = checkBox(general, QStringLiteral("dbRP_SUBS_FACTOR_OPT"),
                                     QStringLiteral("Calculate Subs. Factor based on % Hardrock "));
     g.span(dbRP_SUBS_FACTOR_OPT);
     dbRP_PERCENT_HARDROCK = edit(general, QStringLiteral("dbRP_PERCENT_HARDROCK"));
-    g.add(label(general, QStringLiteral("lblRectHardrock"), QStringLiteral("Percent Hardrock")), dbRP_PERCENT_HARDROCK);
+    g.add(label(general, QStringLiteral("lblRectHardrock"), QStringLiteral("Percent Hardrock")),
+          dbRP_PERCENT_HARDROCK);
     dbRP_SUBS_FACTOR_PANEL_OPT = checkBox(general, QStringLiteral("dbRP_SUBS_FACTOR_PANEL_OPT"),
                                           QStringLiteral("Subs. Factor for Room and Pillar Panel"));
     g.span(dbRP_SUBS_FACTOR_PANEL_OPT);
     dbRP_TANB = edit(general, QStringLiteral("dbRP_TANB"));
-    g.add(label(general, QStringLiteral("lblRectTanb"), QStringLiteral("Tangent of Influence Angle")), dbRP_TANB);
+    g.add(label(general, QStringLiteral("lblRectTanb"), QStringLiteral("Tangent of Influence Angle")),
+          dbRP_TANB);
     dbRP_BS_STRAIN = edit(general, QStringLiteral("dbRP_BS_STRAIN"));
     g.add(label(general, QStringLiteral("lblRectBs"), QStringLiteral("Strain Factor")), dbRP_BS_STRAIN);
     dbRP_SLOPE_COEFF = edit(general, QStringLiteral("dbRP_SLOPE_COEFF"));
-    g.add(label(general, QStringLiteral("lblRectSlope"), QStringLiteral("Slope Coefficient")), dbRP_SLOPE_COEFF);
+    g.add(label(general, QStringLiteral("lblRectSlope"), QStringLiteral("Slope Coefficient")),
+          dbRP_SLOPE_COEFF);
     g.grid->setRowStretch(g.row, 1);
     dl->addWidget(general, 1, 0, 2, 1);
 
@@ -470,10 +483,10 @@ void TfrmScenarios::createRectPage() {
             const char* name;
         };
         Side sides[] = {
-            {lblWestBoundary, dbRP_WEST_BOUNDARY, lblWestEdge, dbRP_WEST_BOUNDARY_EDGE, dbRP_WEST_BOUNDARY_EDGE_AUTO,
-             "West"},
-            {lblEastBoundary, dbRP_EAST_BOUNDARY, lblEastEdge, dbRP_EAST_BOUNDARY_EDGE, dbRP_EAST_BOUNDARY_EDGE_AUTO,
-             "East"},
+            {lblWestBoundary, dbRP_WEST_BOUNDARY, lblWestEdge, dbRP_WEST_BOUNDARY_EDGE,
+             dbRP_WEST_BOUNDARY_EDGE_AUTO, "West"},
+            {lblEastBoundary, dbRP_EAST_BOUNDARY, lblEastEdge, dbRP_EAST_BOUNDARY_EDGE,
+             dbRP_EAST_BOUNDARY_EDGE_AUTO, "East"},
             {lblSouthBoundary, dbRP_SOUTH_BOUNDARY, lblSouthEdge, dbRP_SOUTH_BOUNDARY_EDGE,
              dbRP_SOUTH_BOUNDARY_EDGE_AUTO, "South"},
             {lblNorthBoundary, dbRP_NORTH_BOUNDARY, lblNorthEdge, dbRP_NORTH_BOUNDARY_EDGE,
@@ -489,7 +502,8 @@ void TfrmScenarios::createRectPage() {
             s.edgeLabel = label(grpRectBoundaries, QStringLiteral("lbl%1Edge").arg(side),
                                 QStringLiteral("%1 Bound Edge Offset").arg(side));
             s.manual = edit(grpRectBoundaries, QStringLiteral("dbRP_%1_BOUNDARY_EDGE").arg(upper));
-            s.automatic = edit(grpRectBoundaries, QStringLiteral("dbRP_%1_BOUNDARY_EDGE_AUTO").arg(upper), true);
+            s.automatic =
+                edit(grpRectBoundaries, QStringLiteral("dbRP_%1_BOUNDARY_EDGE_AUTO").arg(upper), true);
             bl->addWidget(s.boundaryLabel, i, 0);
             bl->addWidget(s.boundary, i, 1);
             bl->addWidget(s.edgeLabel, i, 2);
@@ -497,7 +511,8 @@ void TfrmScenarios::createRectPage() {
             bl->addWidget(s.automatic, i, 4);
             ++i;
         }
-        lblAvgEdgeEffect = label(grpRectBoundaries, QStringLiteral("lblAvgEdgeEffect"), QStringLiteral("Avg Edge Effect"));
+        lblAvgEdgeEffect =
+            label(grpRectBoundaries, QStringLiteral("lblAvgEdgeEffect"), QStringLiteral("Avg Edge Effect"));
         DBEdit33 = edit(grpRectBoundaries, QStringLiteral("DBEdit33"));
         bl->addWidget(lblAvgEdgeEffect, i, 2);
         bl->addWidget(DBEdit33, i, 3);
@@ -520,19 +535,23 @@ void TfrmScenarios::createRectPage() {
                                  {2, QStringLiteral("Manual Input")},
                                  {3, QStringLiteral("Average on All Sides")}});
     el->addWidget(DBRGEdgeEffect, 0, 0, 2, 1);
-    const std::vector<std::pair<int, QString>> rib{{0, QStringLiteral("Rigid")}, {1, QStringLiteral("Yielding")}};
-    DBRGWestRib = radioGroup(edges, QStringLiteral("DBRGWestRib"), QStringLiteral("Condition of West Rib"), bgWestRib, rib, true);
-    DBRGEastRib = radioGroup(edges, QStringLiteral("DBRGEastRib"), QStringLiteral("Condition of East Rib"), bgEastRib, rib, true);
-    DBRGSouthRib =
-        radioGroup(edges, QStringLiteral("DBRGSouthRib"), QStringLiteral("Condition of South Rib"), bgSouthRib, rib, true);
-    DBRGNorthRib =
-        radioGroup(edges, QStringLiteral("DBRGNorthRib"), QStringLiteral("Condition of North Rib"), bgNorthRib, rib, true);
+    const std::vector<std::pair<int, QString>> rib{{0, QStringLiteral("Rigid")},
+                                                   {1, QStringLiteral("Yielding")}};
+    DBRGWestRib = radioGroup(edges, QStringLiteral("DBRGWestRib"), QStringLiteral("Condition of West Rib"),
+                             bgWestRib, rib, true);
+    DBRGEastRib = radioGroup(edges, QStringLiteral("DBRGEastRib"), QStringLiteral("Condition of East Rib"),
+                             bgEastRib, rib, true);
+    DBRGSouthRib = radioGroup(edges, QStringLiteral("DBRGSouthRib"), QStringLiteral("Condition of South Rib"),
+                              bgSouthRib, rib, true);
+    DBRGNorthRib = radioGroup(edges, QStringLiteral("DBRGNorthRib"), QStringLiteral("Condition of North Rib"),
+                              bgNorthRib, rib, true);
     el->addWidget(DBRGWestRib, 0, 1);
     el->addWidget(DBRGEastRib, 0, 2);
     el->addWidget(DBRGSouthRib, 1, 1);
     el->addWidget(DBRGNorthRib, 1, 2);
-    DBRGEdgeEstimate = radioGroup(edges, QStringLiteral("DBRGEdgeEstimate"), QStringLiteral("Edge Effect Estimate"),
-                                  bgEdgeEstimate, {{0, QStringLiteral("Average")}, {1, QStringLiteral("Conservative")}}, true);
+    DBRGEdgeEstimate = radioGroup(
+        edges, QStringLiteral("DBRGEdgeEstimate"), QStringLiteral("Edge Effect Estimate"), bgEdgeEstimate,
+        {{0, QStringLiteral("Average")}, {1, QStringLiteral("Conservative")}}, true);
     el->addWidget(DBRGEdgeEstimate, 2, 1, 1, 2);
     dl->addWidget(edges, 2, 1, 1, 2);
 
@@ -544,7 +563,8 @@ void TfrmScenarios::createRectPage() {
     grpDynamicParameters->setObjectName(QStringLiteral("grpDynamicParameters"));
     {
         Rows p = rowsIn(grpDynamicParameters);
-        lblMiningRate = label(grpDynamicParameters, QStringLiteral("lblMiningRate"), QStringLiteral("Mining Rate"));
+        lblMiningRate =
+            label(grpDynamicParameters, QStringLiteral("lblMiningRate"), QStringLiteral("Mining Rate"));
         dbRP_DYNAMIC_RATE = edit(grpDynamicParameters, QStringLiteral("dbRP_DYNAMIC_RATE"));
         p.add(lblMiningRate, dbRP_DYNAMIC_RATE);
         dbRP_DYNAMIC_TIME_FACTOR = edit(grpDynamicParameters, QStringLiteral("dbRP_DYNAMIC_TIME_FACTOR"));
@@ -560,15 +580,17 @@ void TfrmScenarios::createRectPage() {
                                 QStringLiteral("Starting Face Coordinate"));
         dbRP_DYNAMIC_FACE_START_LOC = edit(grpDynamicOptions, QStringLiteral("dbRP_DYNAMIC_FACE_START_LOC"));
         p.add(lblStartingFace, dbRP_DYNAMIC_FACE_START_LOC);
-        lblStepIncrement = label(grpDynamicOptions, QStringLiteral("lblStepIncrement"), QStringLiteral("Step Increment"));
+        lblStepIncrement =
+            label(grpDynamicOptions, QStringLiteral("lblStepIncrement"), QStringLiteral("Step Increment"));
         dbRP_DYNAMIC_INCREMENT = edit(grpDynamicOptions, QStringLiteral("dbRP_DYNAMIC_INCREMENT"));
         p.add(lblStepIncrement, dbRP_DYNAMIC_INCREMENT);
         dbRP_DYNAMIC_STEPS = edit(grpDynamicOptions, QStringLiteral("dbRP_DYNAMIC_STEPS"));
-        p.add(label(grpDynamicOptions, QStringLiteral("lblSteps"), QStringLiteral("Number of Steps")), dbRP_DYNAMIC_STEPS);
+        p.add(label(grpDynamicOptions, QStringLiteral("lblSteps"), QStringLiteral("Number of Steps")),
+              dbRP_DYNAMIC_STEPS);
     }
     dl->addWidget(grpDynamicOptions, 4, 1);
-    DBRGAdvDirection = radioGroup(def, QStringLiteral("DBRGAdvDirection"), QStringLiteral("Advance Direction "),
-                                  bgAdvDirection,
+    DBRGAdvDirection = radioGroup(def, QStringLiteral("DBRGAdvDirection"),
+                                  QStringLiteral("Advance Direction "), bgAdvDirection,
                                   {{0, QStringLiteral("West Boundary")},
                                    {1, QStringLiteral("East Boundary")},
                                    {2, QStringLiteral("South Boundary")},
@@ -579,14 +601,15 @@ void TfrmScenarios::createRectPage() {
     // --- Summary
     cxGrid3 = new kelb::DataSetList(QRP_Grid, QStringLiteral("cxGrid3_QRP_grid"), tsRectSummary);
     cxGrid3_QRP_grid = cxGrid3->view();
-    cxGrid3->setColumns({text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description"),
-                         check(R::RP_ACTIVE_OPT, "Active"), check(R::RP_PARCEL_OPT, "Pillar"),
-                         number(R::RP_WEST_BOUNDARY, "West", 2), number(R::RP_EAST_BOUNDARY, "East", 2),
-                         number(R::RP_SOUTH_BOUNDARY, "South", 2), number(R::RP_NORTH_BOUNDARY, "North", 2),
-                         number(R::RP_ELEVATION, "Elevation", 2), number(R::RP_EXTR_THICKNESS, "Thickness", 2),
-                         number(R::RP_SUBS_FACTOR, "Subs. Factor", 2), number(R::RP_TANB, "Tan B", 3),
-                         number(R::RP_BS_STRAIN, "Strain Factor", 3), number(R::RP_SLOPE_COEFF, "Slope Coeff.", 2),
-                         number(R::RP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0), check(R::RP_DYNAMIC_OPT, "Dynamic")});
+    cxGrid3->setColumns(
+        {text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description"), check(R::RP_ACTIVE_OPT, "Active"),
+         check(R::RP_PARCEL_OPT, "Pillar"), number(R::RP_WEST_BOUNDARY, "West", 2),
+         number(R::RP_EAST_BOUNDARY, "East", 2), number(R::RP_SOUTH_BOUNDARY, "South", 2),
+         number(R::RP_NORTH_BOUNDARY, "North", 2), number(R::RP_ELEVATION, "Elevation", 2),
+         number(R::RP_EXTR_THICKNESS, "Thickness", 2), number(R::RP_SUBS_FACTOR, "Subs. Factor", 2),
+         number(R::RP_TANB, "Tan B", 3), number(R::RP_BS_STRAIN, "Strain Factor", 3),
+         number(R::RP_SLOPE_COEFF, "Slope Coeff.", 2), number(R::RP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
+         check(R::RP_DYNAMIC_OPT, "Dynamic")});
     cxGrid3->setGridMode(false);
     cxGrid3->setColourRule(listRule(cxGrid3, R::RP_ACTIVE_OPT, {R::RP_ACTIVE_OPT}, R::RP_PARCEL_OPT));
     lblCountRP2 = cxGrid3->addCountLabel(QStringLiteral("lblCountRP2"));
@@ -653,16 +676,19 @@ void TfrmScenarios::createPolyPage() {
     lblCountPP = cxGrid8->addCountLabel(QStringLiteral("lblCountPP"));
     ll->addWidget(cxGrid8, 1);
     btnNewPolyPanel = button(left, QStringLiteral("btnNewPolyPanel"), QStringLiteral("Add Parcel"));
-    btnExportPolyPanels = button(left, QStringLiteral("btnExportPolyPanels"), QStringLiteral("Export Polygonal"));
+    btnExportPolyPanels =
+        button(left, QStringLiteral("btnExportPolyPanels"), QStringLiteral("Export Polygonal"));
     btnDelPolyPanel = button(left, QStringLiteral("btnDelPolyPanel"), QStringLiteral("Delete Parcel"));
-    btnDelAllPolyPanels = button(left, QStringLiteral("btnDelAllPolyPanels"), QStringLiteral("Delete ALL Parcels"));
+    btnDelAllPolyPanels =
+        button(left, QStringLiteral("btnDelAllPolyPanels"), QStringLiteral("Delete ALL Parcels"));
     for (QPushButton* b : {btnNewPolyPanel, btnExportPolyPanels, btnDelPolyPanel, btnDelAllPolyPanels})
         ll->addWidget(b);
 
     PageControl5 = addPageControl(split, QStringLiteral("PageControl5"));
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
-    tsPolyDefinition = addPage(PageControl5, QStringLiteral("tsPolyDefinition"), QStringLiteral("Definition"));
+    tsPolyDefinition =
+        addPage(PageControl5, QStringLiteral("tsPolyDefinition"), QStringLiteral("Definition"));
     tsPolySummary = addPage(PageControl5, QStringLiteral("tsPolySummary"), QStringLiteral("Summary"));
     tsPolyProgress = addPage(PageControl5, QStringLiteral("tsPolyProgress"), QStringLiteral("Progress Log"));
 
@@ -672,9 +698,9 @@ void TfrmScenarios::createPolyPage() {
     tsPolyVertices = addPage(PageControl11, QStringLiteral("tsPolyVertices"), QStringLiteral("Vertices"));
 
     // --- Parcel
-    navQPP = new kelb::DataSetNavigator(QPP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post |
-                                                 kelb::DataSetNavigator::Cancel,
-                                        QStringLiteral("navQPP"), tsPolyParcel);
+    navQPP = new kelb::DataSetNavigator(
+        QPP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("navQPP"), tsPolyParcel);
     pageLayout(tsPolyParcel)->addWidget(navQPP);
     auto* data = new QWidget(tsPolyParcel);
     pageLayout(tsPolyParcel)->addWidget(data);
@@ -687,14 +713,17 @@ void TfrmScenarios::createPolyPage() {
     r.add(label(data, QStringLiteral("lblPolyDescr"), QStringLiteral("Description")), dbPP_DESCR);
     r.span(dbPP_ACTIVE_OPT);
     r.span(dbPP_PARCEL_OPT);
-    lblPolyElevation = label(data, QStringLiteral("lblPolyElevation"), QStringLiteral("Average Parcel Elevation"));
+    lblPolyElevation =
+        label(data, QStringLiteral("lblPolyElevation"), QStringLiteral("Average Parcel Elevation"));
     dbPP_ELEVATION = edit(data, QStringLiteral("dbPP_ELEVATION"));
-    btnCalcAvgParcElev = button(data, QStringLiteral("btnCalcAvgParcElev"), QStringLiteral("Calculate Avg Elev."));
+    btnCalcAvgParcElev =
+        button(data, QStringLiteral("btnCalcAvgParcElev"), QStringLiteral("Calculate Avg Elev."));
     r.add(lblPolyElevation, dbPP_ELEVATION, btnCalcAvgParcElev);
     dbPP_ELEVATION_AVG_OPT =
         checkBox(data, QStringLiteral("dbPP_ELEVATION_AVG_OPT"), QStringLiteral("Use Average Elevation"));
     r.span(dbPP_ELEVATION_AVG_OPT);
-    lblPolyThickness = label(data, QStringLiteral("lblPolyThickness"), QStringLiteral("Extraction Thickness"));
+    lblPolyThickness =
+        label(data, QStringLiteral("lblPolyThickness"), QStringLiteral("Extraction Thickness"));
     dbPP_EXTR_THICKNESS = edit(data, QStringLiteral("dbPP_EXTR_THICKNESS"));
     r.add(lblPolyThickness, dbPP_EXTR_THICKNESS);
     dbPP_SUBS_FACTOR = edit(data, QStringLiteral("dbPP_SUBS_FACTOR"));
@@ -706,14 +735,16 @@ void TfrmScenarios::createPolyPage() {
         fl->setContentsMargins(0, 0, 0, 0);
         fl->addWidget(dbPP_SUBS_FACTOR);
         fl->addWidget(dbPP_SUBS_FACTOR_AUTO_CALC);
-        r.add(label(data, QStringLiteral("lblPolySubsFactor"), QStringLiteral("Supercritical Subs. Factor (%)")),
+        r.add(label(data, QStringLiteral("lblPolySubsFactor"),
+                    QStringLiteral("Supercritical Subs. Factor (%)")),
               factors, btnPPSFAll);
     }
     dbPP_SUBS_FACTOR_OPT = checkBox(data, QStringLiteral("dbPP_SUBS_FACTOR_OPT"),
                                     QStringLiteral("Calculate Subs. Factor based on % Hardrock "));
     r.span(dbPP_SUBS_FACTOR_OPT);
     dbPP_PERCENT_HARDROCK = edit(data, QStringLiteral("dbPP_PERCENT_HARDROCK"));
-    r.add(label(data, QStringLiteral("lblPolyHardrock"), QStringLiteral("Percent Hardrock")), dbPP_PERCENT_HARDROCK);
+    r.add(label(data, QStringLiteral("lblPolyHardrock"), QStringLiteral("Percent Hardrock")),
+          dbPP_PERCENT_HARDROCK);
     dbPP_SUBS_FACTOR_PANEL_OPT = checkBox(data, QStringLiteral("dbPP_SUBS_FACTOR_PANEL_OPT"),
                                           QStringLiteral("Subs. Factor for Room and Pillar Panel"));
     r.span(dbPP_SUBS_FACTOR_PANEL_OPT);
@@ -723,11 +754,12 @@ void TfrmScenarios::createPolyPage() {
           btnPPTanBAll);
     dbPP_BS_STRAIN = edit(data, QStringLiteral("dbPP_BS_STRAIN"));
     btnPPBsAll = button(data, QStringLiteral("btnPPBsAll"), QStringLiteral("All"));
-    r.add(label(data, QStringLiteral("lblPolyBs"), QStringLiteral("Strain Factor")), dbPP_BS_STRAIN, btnPPBsAll);
+    r.add(label(data, QStringLiteral("lblPolyBs"), QStringLiteral("Strain Factor")), dbPP_BS_STRAIN,
+          btnPPBsAll);
     dbPP_SLOPE_COEFF = edit(data, QStringLiteral("dbPP_SLOPE_COEFF"));
     r.add(label(data, QStringLiteral("lblPolySlope"), QStringLiteral("Slope Coefficient")), dbPP_SLOPE_COEFF);
-    DBRGPolyEdgeEffect = radioGroup(data, QStringLiteral("DBRGPolyEdgeEffect"), QStringLiteral("Edge Effect Mode"),
-                                    bgPolyEdgeEffect,
+    DBRGPolyEdgeEffect = radioGroup(data, QStringLiteral("DBRGPolyEdgeEffect"),
+                                    QStringLiteral("Edge Effect Mode"), bgPolyEdgeEffect,
                                     {{0, QStringLiteral("No Edge Effect")},
                                      {1, QStringLiteral("Apply Average on All Sides")},
                                      {2, QStringLiteral("Manual Input")}});
@@ -742,7 +774,8 @@ void TfrmScenarios::createPolyPage() {
     btnCheckParcel = button(checks, QStringLiteral("btnCheckParcel"), QStringLiteral("Check Parcel"));
     btnCalculateEdgeEffect =
         button(checks, QStringLiteral("btnCalculateEdgeEffect"), QStringLiteral("Calculate Edge Effect"));
-    btnRotateParcel = button(checks, QStringLiteral("btnRotateParcel"), QStringLiteral("Rotate Parcel Points"));
+    btnRotateParcel =
+        button(checks, QStringLiteral("btnRotateParcel"), QStringLiteral("Rotate Parcel Points"));
     btnRotateParcel->setToolTip(QStringLiteral("This process will rotate points CCW"));
     for (QPushButton* b : {btnCheckParcel, btnCalculateEdgeEffect, btnRotateParcel})
         chl->addWidget(b);
@@ -750,9 +783,9 @@ void TfrmScenarios::createPolyPage() {
     r.grid->setRowStretch(r.row, 1);
 
     // --- Vertices
-    navQPPD = new kelb::DataSetNavigator(QPPD, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post |
-                                                   kelb::DataSetNavigator::Cancel,
-                                         QStringLiteral("navQPPD"), tsPolyVertices);
+    navQPPD = new kelb::DataSetNavigator(
+        QPPD, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("navQPPD"), tsPolyVertices);
     pageLayout(tsPolyVertices)->addWidget(navQPPD);
     cxGrid9 = new kelb::DataSetList(QPPD, QStringLiteral("cxGrid9_QPPD"), tsPolyVertices);
     cxGrid9_QPPD = cxGrid9->view();
@@ -765,8 +798,10 @@ void TfrmScenarios::createPolyPage() {
     btnNewPolyPoint = button(tsPolyVertices, QStringLiteral("btnNewPolyPoint"), QStringLiteral("Add Vertex"));
     btnDeleteAllPoints =
         button(tsPolyVertices, QStringLiteral("btnDeleteAllPoints"), QStringLiteral("Delete All Vertices"));
-    btnImportPolyPoints = button(tsPolyVertices, QStringLiteral("btnImportPolyPoints"), QStringLiteral("Import"));
-    btnExportPolyPoints = button(tsPolyVertices, QStringLiteral("btnExportPolyPoints"), QStringLiteral("Export"));
+    btnImportPolyPoints =
+        button(tsPolyVertices, QStringLiteral("btnImportPolyPoints"), QStringLiteral("Import"));
+    btnExportPolyPoints =
+        button(tsPolyVertices, QStringLiteral("btnExportPolyPoints"), QStringLiteral("Export"));
     for (QPushButton* b : {btnNewPolyPoint, btnDeleteAllPoints, btnImportPolyPoints, btnExportPolyPoints})
         vb->addWidget(b);
     vb->addStretch();
@@ -775,23 +810,25 @@ void TfrmScenarios::createPolyPage() {
     // --- Summary
     cxGrid12 = new kelb::DataSetList(QPP_Grid, QStringLiteral("cxGrid12_QPP_Grid"), tsPolySummary);
     cxGrid12_QPP_Grid = cxGrid12->view();
-    cxGrid12->setColumns({text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description"),
-                          check(P::PP_ACTIVE_OPT, "Active"), check(P::PP_PARCEL_OPT, "Pillar"),
-                          number(P::PP_ELEVATION, "Elevation", 2), number(P::PP_EXTR_THICKNESS, "Thickness", 2),
-                          number(P::PP_SUBS_FACTOR, "Subs. Factor", 2), number(P::PP_TANB, "Tan B", 3),
-                          number(P::PP_BS_STRAIN, "Strain Factor", 3), number(P::PP_SLOPE_COEFF, "Slope Coeff.", 2),
-                          number(P::PP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
-                          number(P::PP_EDGE_EFFECT_AVERAGE, "Avg Edge Effect", 2)});
+    cxGrid12->setColumns(
+        {text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description"), check(P::PP_ACTIVE_OPT, "Active"),
+         check(P::PP_PARCEL_OPT, "Pillar"), number(P::PP_ELEVATION, "Elevation", 2),
+         number(P::PP_EXTR_THICKNESS, "Thickness", 2), number(P::PP_SUBS_FACTOR, "Subs. Factor", 2),
+         number(P::PP_TANB, "Tan B", 3), number(P::PP_BS_STRAIN, "Strain Factor", 3),
+         number(P::PP_SLOPE_COEFF, "Slope Coeff.", 2), number(P::PP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
+         number(P::PP_EDGE_EFFECT_AVERAGE, "Avg Edge Effect", 2)});
     cxGrid12->setGridMode(false);
     cxGrid12->setMultiSelect(true);
     cxGrid12->setColourRule(listRule(cxGrid12, P::PP_ACTIVE_OPT, {P::PP_ACTIVE_OPT}, P::PP_PARCEL_OPT));
     lblCountPP2 = cxGrid12->addCountLabel(QStringLiteral("lblCountPP2"));
     pageLayout(tsPolySummary)->addWidget(cxGrid12, 1);
     auto* sb = new QHBoxLayout;
-    btnToggleActivePP = button(tsPolySummary, QStringLiteral("btnToggleActivePP"), QStringLiteral("Toggle Active"));
-    btnCalcAvgElevAll =
-        button(tsPolySummary, QStringLiteral("btnCalcAvgElevAll"), QStringLiteral("Calc Avg Elev All Parcels"));
-    btnCheckAllParcels = button(tsPolySummary, QStringLiteral("btnCheckAllParcels"), QStringLiteral("Check All Parcels"));
+    btnToggleActivePP =
+        button(tsPolySummary, QStringLiteral("btnToggleActivePP"), QStringLiteral("Toggle Active"));
+    btnCalcAvgElevAll = button(tsPolySummary, QStringLiteral("btnCalcAvgElevAll"),
+                               QStringLiteral("Calc Avg Elev All Parcels"));
+    btnCheckAllParcels =
+        button(tsPolySummary, QStringLiteral("btnCheckAllParcels"), QStringLiteral("Check All Parcels"));
     for (QPushButton* b : {btnToggleActivePP, btnCalcAvgElevAll, btnCheckAllParcels})
         sb->addWidget(b);
     sb->addStretch();
@@ -803,7 +840,8 @@ void TfrmScenarios::createPolyPage() {
     pageLayout(tsPolyProgress)->addWidget(memProgressPoly, 1);
     auto* pb = new QHBoxLayout;
     btnLog = button(tsPolyProgress, QStringLiteral("btnLog"), QStringLiteral("Clear Log"));
-    chkdebug = checkBox(tsPolyProgress, QStringLiteral("chkdebug"), QStringLiteral("Detail Edge Effect Calculations"));
+    chkdebug = checkBox(tsPolyProgress, QStringLiteral("chkdebug"),
+                        QStringLiteral("Detail Edge Effect Calculations"));
     pb->addWidget(btnLog);
     pb->addWidget(chkdebug);
     pb->addStretch();
@@ -851,26 +889,29 @@ void TfrmScenarios::createGridPage() {
     lblCountGP = cxGrid13->addCountLabel(QStringLiteral("lblCountGP"));
     ll->addWidget(cxGrid13, 1);
     btnAddGridPoints = button(left, QStringLiteral("btnAddGridPoints"), QStringLiteral("Add Grid"));
-    btnDeleteGridPoints =
-        button(left, QStringLiteral("btnDeleteGridPoints"), QStringLiteral("Delete Grid and Related Information"));
-    btnExportGridDefs = button(left, QStringLiteral("btnExportGridDefs"), QStringLiteral("Export Grid Definitions"));
-    btnImportTolvaneGrid = button(left, QStringLiteral("btnImportTolvaneGrid"), QStringLiteral("Import Tolvane Grid"));
+    btnDeleteGridPoints = button(left, QStringLiteral("btnDeleteGridPoints"),
+                                 QStringLiteral("Delete Grid and Related Information"));
+    btnExportGridDefs =
+        button(left, QStringLiteral("btnExportGridDefs"), QStringLiteral("Export Grid Definitions"));
+    btnImportTolvaneGrid =
+        button(left, QStringLiteral("btnImportTolvaneGrid"), QStringLiteral("Import Tolvane Grid"));
     btnCreateDipSurface = button(left, QStringLiteral("btnCreateDipSurface"),
                                  QStringLiteral("Define Grid Elevations by an Inclined Plane"));
-    for (QPushButton* b :
-         {btnAddGridPoints, btnDeleteGridPoints, btnExportGridDefs, btnImportTolvaneGrid, btnCreateDipSurface})
+    for (QPushButton* b : {btnAddGridPoints, btnDeleteGridPoints, btnExportGridDefs, btnImportTolvaneGrid,
+                           btnCreateDipSurface})
         ll->addWidget(b);
 
     PageControl6 = addPageControl(split, QStringLiteral("PageControl6"));
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
-    tsGridDefinition = addPage(PageControl6, QStringLiteral("tsGridDefinition"), QStringLiteral("Definition"));
+    tsGridDefinition =
+        addPage(PageControl6, QStringLiteral("tsGridDefinition"), QStringLiteral("Definition"));
     tsGridSummary = addPage(PageControl6, QStringLiteral("tsGridSummary"), QStringLiteral("Summary"));
     tsGridProgress = addPage(PageControl6, QStringLiteral("tsGridProgress"), QStringLiteral("Progress Log"));
 
-    navQGP = new kelb::DataSetNavigator(QGP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post |
-                                                 kelb::DataSetNavigator::Cancel,
-                                        QStringLiteral("navQGP"), tsGridDefinition);
+    navQGP = new kelb::DataSetNavigator(
+        QGP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("navQGP"), tsGridDefinition);
     pageLayout(tsGridDefinition)->addWidget(navQGP);
     auto* data = new QWidget(tsGridDefinition);
     pageLayout(tsGridDefinition)->addWidget(data);
@@ -878,7 +919,8 @@ void TfrmScenarios::createGridPage() {
     dbGP_CODE = edit(data, QStringLiteral("dbGP_CODE"));
     dbGP_DESCR = edit(data, QStringLiteral("dbGP_DESCR"));
     dbGP_ACTIVE_OPT = checkBox(data, QStringLiteral("dbGP_ACTIVE_OPT"), QStringLiteral("Active"));
-    dbGP_SLOPE_CORR_OPT = checkBox(data, QStringLiteral("dbGP_SLOPE_CORR_OPT"), QStringLiteral("Steep Slope Correction"));
+    dbGP_SLOPE_CORR_OPT =
+        checkBox(data, QStringLiteral("dbGP_SLOPE_CORR_OPT"), QStringLiteral("Steep Slope Correction"));
     dl->addWidget(label(data, QStringLiteral("lblGridCode"), QStringLiteral("Grid Code")), 0, 0);
     dl->addWidget(dbGP_CODE, 0, 1);
     dl->addWidget(label(data, QStringLiteral("lblGridDescr"), QStringLiteral("Description")), 0, 2);
@@ -900,7 +942,8 @@ void TfrmScenarios::createGridPage() {
         {lblGridYMin, "lblGridYMin", "Y-Coordinate Minimum", dbGP_YMIN, "dbGP_YMIN", 2, 2},
         {lblGridYMax, "lblGridYMax", "Y-Coordinate Maximum", dbGP_YMAX, "dbGP_YMAX", 3, 2},
         {lblGridYStep, "lblGridYStep", "Y-Coordinate Step Size", dbGP_YSTEP, "dbGP_YSTEP", 4, 2},
-        {lblGridElevation, "lblGridElevation", "Average Elevation", dbGP_ELEVATION_AVG, "dbGP_ELEVATION_AVG", 5, 0},
+        {lblGridElevation, "lblGridElevation", "Average Elevation", dbGP_ELEVATION_AVG, "dbGP_ELEVATION_AVG",
+         5, 0},
     };
     for (Pair& p : pairs) {
         p.label = label(data, n(p.labelName), QString::fromLatin1(p.caption));
@@ -918,7 +961,8 @@ void TfrmScenarios::createGridPage() {
     dl->addWidget(label(data, QStringLiteral("lblGridNodes"), QStringLiteral("Number of Grid Points")), 7, 0);
     dl->addWidget(dbGP_GPD_NO_POINTS, 7, 1);
     auto* gb = new QHBoxLayout;
-    btnAssignAvgElevGrid = button(data, QStringLiteral("btnAssignAvgElevGrid"), QStringLiteral("Assign Average Elevation"));
+    btnAssignAvgElevGrid =
+        button(data, QStringLiteral("btnAssignAvgElevGrid"), QStringLiteral("Assign Average Elevation"));
     btnCalcSlopeGrid = button(data, QStringLiteral("btnCalcSlopeGrid"),
                               QStringLiteral("Calculate Slope Parameters for All Grid Points"));
     btnExportGrid = button(data, QStringLiteral("btnExportGrid"), QStringLiteral("Export Grid"));
@@ -930,17 +974,19 @@ void TfrmScenarios::createGridPage() {
     PageControl8 = addPageControl(tsGridDefinition, QStringLiteral("PageControl8"));
     pageLayout(tsGridDefinition)->addWidget(PageControl8, 1);
     tsGridXYZ = addPage(PageControl8, QStringLiteral("tsGridXYZ"), QStringLiteral("X Y Z listing"));
-    tsGridElevations = addPage(PageControl8, QStringLiteral("tsGridElevations"), QStringLiteral("Elevation Grid"));
-    tsGridContours = addPage(PageControl8, QStringLiteral("tsGridContours"), QStringLiteral("Elevation Contours"));
-    chkShowGridPoints =
-        checkBox(tsGridXYZ, QStringLiteral("chkShowGridPoints"), QStringLiteral("Show Individual Grid Points"));
+    tsGridElevations =
+        addPage(PageControl8, QStringLiteral("tsGridElevations"), QStringLiteral("Elevation Grid"));
+    tsGridContours =
+        addPage(PageControl8, QStringLiteral("tsGridContours"), QStringLiteral("Elevation Contours"));
+    chkShowGridPoints = checkBox(tsGridXYZ, QStringLiteral("chkShowGridPoints"),
+                                 QStringLiteral("Show Individual Grid Points"));
     pageLayout(tsGridXYZ)->addWidget(chkShowGridPoints);
     cxGrid14 = new kelb::DataSetList(QGPD_Grid, QStringLiteral("cxGrid14_QGPD_Grid"), tsGridXYZ);
     cxGrid14_QGPD_Grid = cxGrid14->view();
-    cxGrid14->setColumns({number(D::GPD_COL, "Column", 0), number(D::GPD_ROW, "Row", 0), number(D::GPD_X, "X", 2),
-                          number(D::GPD_Y, "Y", 2), number(D::GPD_Z, "Z", 2, true),
-                          number(D::GPD_SLOPE_ASPECT_ANGLE, "Slope Aspect", 2), number(D::GPD_SLOPE_ANGLE, "Slope", 2),
-                          number(D::GPD_SU, "Subsidence", 4)});
+    cxGrid14->setColumns({number(D::GPD_COL, "Column", 0), number(D::GPD_ROW, "Row", 0),
+                          number(D::GPD_X, "X", 2), number(D::GPD_Y, "Y", 2), number(D::GPD_Z, "Z", 2, true),
+                          number(D::GPD_SLOPE_ASPECT_ANGLE, "Slope Aspect", 2),
+                          number(D::GPD_SLOPE_ANGLE, "Slope", 2), number(D::GPD_SU, "Subsidence", 4)});
     lblCountGPD = cxGrid14->addCountLabel(QStringLiteral("lblCountGPD"));
     cxGrid14->setVisible(false);
     pageLayout(tsGridXYZ)->addWidget(cxGrid14, 1);
@@ -952,13 +998,12 @@ void TfrmScenarios::createGridPage() {
 
     cxGrid15 = new kelb::DataSetList(QGP_Grid, QStringLiteral("cxGrid15_QGP_Grid"), tsGridSummary);
     cxGrid15_QGP_Grid = cxGrid15->view();
-    cxGrid15->setColumns({text(G::GP_CODE, "Grid Code"), text(G::GP_DESCR, "Description"),
-                          check(G::GP_ACTIVE_OPT, "Active"), number(G::GP_XMIN, "Xmin", 2),
-                          number(G::GP_XMAX, "Xmax", 2), number(G::GP_XSTEP, "X-Step", 2),
-                          number(G::GP_YMIN, "Ymin", 2), number(G::GP_YMAX, "Ymax", 2),
-                          number(G::GP_YSTEP, "Y-Step", 2), number(G::GP_ELEVATION_AVG, "Elevation", 2),
-                          number(G::GP_GRID_COLUMNS, "Columns", 0), number(G::GP_GRID_ROWS, "Rows", 0),
-                          number(G::GP_GPD_NO_POINTS, "Grid Points", 0)});
+    cxGrid15->setColumns(
+        {text(G::GP_CODE, "Grid Code"), text(G::GP_DESCR, "Description"), check(G::GP_ACTIVE_OPT, "Active"),
+         number(G::GP_XMIN, "Xmin", 2), number(G::GP_XMAX, "Xmax", 2), number(G::GP_XSTEP, "X-Step", 2),
+         number(G::GP_YMIN, "Ymin", 2), number(G::GP_YMAX, "Ymax", 2), number(G::GP_YSTEP, "Y-Step", 2),
+         number(G::GP_ELEVATION_AVG, "Elevation", 2), number(G::GP_GRID_COLUMNS, "Columns", 0),
+         number(G::GP_GRID_ROWS, "Rows", 0), number(G::GP_GPD_NO_POINTS, "Grid Points", 0)});
     cxGrid15->setColourRule(listRule(cxGrid15, G::GP_ACTIVE_OPT));
     lblCountGPs = cxGrid15->addCountLabel(QStringLiteral("lblCountGPs"));
     pageLayout(tsGridSummary)->addWidget(cxGrid15, 1);
@@ -1002,17 +1047,19 @@ void TfrmScenarios::createScatPage() {
     btnAddScatPoint = button(left, QStringLiteral("btnAddScatPoint"), QStringLiteral("Add Point"));
     btnImportScatPoints = button(left, QStringLiteral("btnImportScatPoints"), QStringLiteral("Import"));
     btnExportScatPoints = button(left, QStringLiteral("btnExportScatPoints"), QStringLiteral("Export"));
-    btnDelAllScatPoints = button(left, QStringLiteral("btnDelAllScatPoints"), QStringLiteral("Delete ALL Points"));
-    btnCalcAvgElevation = button(left, QStringLiteral("btnCalcAvgElevation"), QStringLiteral("Calc Avg Elevation"));
+    btnDelAllScatPoints =
+        button(left, QStringLiteral("btnDelAllScatPoints"), QStringLiteral("Delete ALL Points"));
+    btnCalcAvgElevation =
+        button(left, QStringLiteral("btnCalcAvgElevation"), QStringLiteral("Calc Avg Elevation"));
     btnDelScatPoint = button(left, QStringLiteral("btnDelScatPoint"), QStringLiteral("Delete Point"));
-    btnCalcSlopeScat = button(left, QStringLiteral("btnCalcSlopeScat"), QStringLiteral("Calculate Slope Parameters"));
+    btnCalcSlopeScat =
+        button(left, QStringLiteral("btnCalcSlopeScat"), QStringLiteral("Calculate Slope Parameters"));
     for (QPushButton* b : {btnAddScatPoint, btnImportScatPoints, btnExportScatPoints, btnDelAllScatPoints,
                            btnCalcAvgElevation, btnDelScatPoint, btnCalcSlopeScat})
         ll->addWidget(b);
-    DBRGScatProfile = radioGroup(left, QStringLiteral("DBRGScatProfile"), QStringLiteral("Point Distribution"),
-                                 bgScatProfile,
-                                 {{0, QStringLiteral("Points Randomly Distributed")},
-                                  {1, QStringLiteral("Points on a Profile")}});
+    DBRGScatProfile = radioGroup(
+        left, QStringLiteral("DBRGScatProfile"), QStringLiteral("Point Distribution"), bgScatProfile,
+        {{0, QStringLiteral("Points Randomly Distributed")}, {1, QStringLiteral("Points on a Profile")}});
     ll->addWidget(DBRGScatProfile);
     btnReverseOrder = button(left, QStringLiteral("btnReverseOrder"), QStringLiteral("Reverse Order"));
     ll->addWidget(btnReverseOrder);
@@ -1022,16 +1069,18 @@ void TfrmScenarios::createScatPage() {
     PageControl9 = addPageControl(split, QStringLiteral("PageControl9"));
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
-    tsScatDefinition = addPage(PageControl9, QStringLiteral("tsScatDefinition"), QStringLiteral("Definition"));
+    tsScatDefinition =
+        addPage(PageControl9, QStringLiteral("tsScatDefinition"), QStringLiteral("Definition"));
     tsScatSummary = addPage(PageControl9, QStringLiteral("tsScatSummary"), QStringLiteral("Summary"));
-    tsScatChartProfile = addPage(PageControl9, QStringLiteral("tsScatChartProfile"), QStringLiteral("Chart Profile"));
+    tsScatChartProfile =
+        addPage(PageControl9, QStringLiteral("tsScatChartProfile"), QStringLiteral("Chart Profile"));
     tsScatContours = addPage(PageControl9, QStringLiteral("tsScatContours"), QStringLiteral("Contours"));
     tsScatProgress = addPage(PageControl9, QStringLiteral("tsScatProgress"), QStringLiteral("Progress Log"));
 
     // --- Definition
-    navQSP = new kelb::DataSetNavigator(QSP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post |
-                                                 kelb::DataSetNavigator::Cancel,
-                                        QStringLiteral("navQSP"), tsScatDefinition);
+    navQSP = new kelb::DataSetNavigator(
+        QSP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("navQSP"), tsScatDefinition);
     pageLayout(tsScatDefinition)->addWidget(navQSP);
     auto* data = new QWidget(tsScatDefinition);
     pageLayout(tsScatDefinition)->addWidget(data);
@@ -1059,8 +1108,10 @@ void TfrmScenarios::createScatPage() {
     dl->addWidget(dbSP_Y, 3, 1);
     dl->addWidget(lblPointZ, 4, 0);
     dl->addWidget(dbSP_Z, 4, 1);
-    dbSP_DYNAMIC_OPT = checkBox(data, QStringLiteral("dbSP_DYNAMIC_OPT"), QStringLiteral("Dynamic Measurements"));
-    dbSP_SLOPE_CORR_OPT = checkBox(data, QStringLiteral("dbSP_SLOPE_CORR_OPT"), QStringLiteral("Steep Slope Correction"));
+    dbSP_DYNAMIC_OPT =
+        checkBox(data, QStringLiteral("dbSP_DYNAMIC_OPT"), QStringLiteral("Dynamic Measurements"));
+    dbSP_SLOPE_CORR_OPT =
+        checkBox(data, QStringLiteral("dbSP_SLOPE_CORR_OPT"), QStringLiteral("Steep Slope Correction"));
     dbSP_ANGLE_DRAW_OPT =
         checkBox(data, QStringLiteral("dbSP_ANGLE_DRAW_OPT"), QStringLiteral("Angle of Draw Calculation"));
     dl->addWidget(dbSP_DYNAMIC_OPT, 5, 0, 1, 2);
@@ -1078,7 +1129,8 @@ void TfrmScenarios::createScatPage() {
         dbSP_SLOPE_ANGLE = edit(grpSlopeAngles, QStringLiteral("dbSP_SLOPE_ANGLE"));
         s.add(label(grpSlopeAngles, QStringLiteral("lblSlopeAspect"), QStringLiteral("Slope Aspect Angle")),
               dbSP_SLOPE_ASPECT_ANGLE);
-        s.add(label(grpSlopeAngles, QStringLiteral("lblSlopeAngle"), QStringLiteral("Slope Angle")), dbSP_SLOPE_ANGLE);
+        s.add(label(grpSlopeAngles, QStringLiteral("lblSlopeAngle"), QStringLiteral("Slope Angle")),
+              dbSP_SLOPE_ANGLE);
     }
     dl->addWidget(grpSlopeAngles, 2, 2, 3, 2);
     auto* measured = new QGroupBox(QStringLiteral("Measured Values"), data);
@@ -1095,68 +1147,77 @@ void TfrmScenarios::createScatPage() {
         s.add(lblMeasuredSU, dbSP_SU_MEASURED);
         s.add(lblMeasuredVX, dbSP_VX_MEASURED);
         s.add(lblMeasuredVY, dbSP_VY_MEASURED);
-        s.add(label(measured, QStringLiteral("lblDateMeasured"), QStringLiteral("Date Measured")), dbSP_DATE_MEASURED);
+        s.add(label(measured, QStringLiteral("lblDateMeasured"), QStringLiteral("Date Measured")),
+              dbSP_DATE_MEASURED);
     }
     dl->addWidget(measured, 5, 2, 4, 2);
 
     PageControl10 = addPageControl(tsScatDefinition, QStringLiteral("PageControl10"));
     pageLayout(tsScatDefinition)->addWidget(PageControl10, 1);
-    tsManageDynamic =
-        addPage(PageControl10, QStringLiteral("tsManageDynamic"), QStringLiteral("Manage Dynamic Measurements"));
-    tsChartDynamic = addPage(PageControl10, QStringLiteral("tsChartDynamic"), QStringLiteral("Chart Dynamic Measurements"));
-    navQSPD_Grid = new kelb::DataSetNavigator(QSPD_Grid,
-                                              kelb::DataSetNavigator::Delete | kelb::DataSetNavigator::Edit |
-                                                  kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-                                              QStringLiteral("navQSPD_Grid"), tsManageDynamic);
+    tsManageDynamic = addPage(PageControl10, QStringLiteral("tsManageDynamic"),
+                              QStringLiteral("Manage Dynamic Measurements"));
+    tsChartDynamic = addPage(PageControl10, QStringLiteral("tsChartDynamic"),
+                             QStringLiteral("Chart Dynamic Measurements"));
+    navQSPD_Grid =
+        new kelb::DataSetNavigator(QSPD_Grid,
+                                   kelb::DataSetNavigator::Delete | kelb::DataSetNavigator::Edit |
+                                       kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+                                   QStringLiteral("navQSPD_Grid"), tsManageDynamic);
     pageLayout(tsManageDynamic)->addWidget(navQSPD_Grid);
     cxGrid6 = new kelb::DataSetList(QSPD_Grid, QStringLiteral("cxGrid6_QSPD_Grid"), tsManageDynamic);
     cxGrid6_QSPD_Grid = cxGrid6->view();
     cxGrid6->setColumns({{n(D::SPD_DATE), QStringLiteral("Measurement Date"), Kind::Date, 0, true},
                          number(D::SPD_DIST_TO_FACE, "Distance To Face", 2, true),
-                         number(D::SPD_SU, "Subsidence", 3, true), number(D::SPD_VX, "VX", 3, true),
-                         number(D::SPD_VY, "VY", 3, true), number(D::SPD_EM, "Horiz Strain (x1000)", 3, true),
+                         number(D::SPD_SU, "Subsidence", 3, true),
+                         number(D::SPD_VX, "VX", 3, true),
+                         number(D::SPD_VY, "VY", 3, true),
+                         number(D::SPD_EM, "Horiz Strain (x1000)", 3, true),
                          number(D::SPD_EG, "Ground Strain (x1000)", 3, true),
                          check(D::SPD_ACTIVE_OPT, "Active", true)});
     cxGrid6->setGridMode(false);
     cxGrid6->setColourRule(listRule(cxGrid6, nullptr, {D::SPD_ACTIVE_OPT}));
     pageLayout(tsManageDynamic)->addWidget(cxGrid6, 1);
     auto* mb = new QHBoxLayout;
-    btnAddDynamic = button(tsManageDynamic, QStringLiteral("btnAddDynamic"), QStringLiteral("Add Dynamic Measurement"));
-    btnDeleteAllDynamic =
-        button(tsManageDynamic, QStringLiteral("btnDeleteAllDynamic"), QStringLiteral("Delete ALL Measurements"));
+    btnAddDynamic =
+        button(tsManageDynamic, QStringLiteral("btnAddDynamic"), QStringLiteral("Add Dynamic Measurement"));
+    btnDeleteAllDynamic = button(tsManageDynamic, QStringLiteral("btnDeleteAllDynamic"),
+                                 QStringLiteral("Delete ALL Measurements"));
     btnImportDynamic = button(tsManageDynamic, QStringLiteral("btnImportDynamic"), QStringLiteral("Import"));
     btnExportDynamic = button(tsManageDynamic, QStringLiteral("btnExportDynamic"), QStringLiteral("Export"));
     for (QPushButton* b : {btnAddDynamic, btnDeleteAllDynamic, btnImportDynamic, btnExportDynamic})
         mb->addWidget(b);
     mb->addStretch();
     pageLayout(tsManageDynamic)->addLayout(mb);
-    btnChartDynamicMeas =
-        button(tsChartDynamic, QStringLiteral("btnChartDynamicMeas"), QStringLiteral("Chart Dynamic Measurements"));
+    btnChartDynamicMeas = button(tsChartDynamic, QStringLiteral("btnChartDynamicMeas"),
+                                 QStringLiteral("Chart Dynamic Measurements"));
     pageLayout(tsChartDynamic)->addWidget(btnChartDynamicMeas);
 
     // --- Summary
     cxGrid5 = new kelb::DataSetList(QSP_grid, QStringLiteral("cxGrid5QSP_Grid"), tsScatSummary);
     cxGrid5QSP_Grid = cxGrid5->view();
     edtScat = cxGrid5->addSearch(QStringLiteral("edtScat"));
-    cxGrid5->setColumns({number(P::SP_ORDER, "Order", 0), text(P::SP_CODE, "Point Code"),
-                         text(P::SP_DESCR, "Description"), check(P::SP_ACTIVE_OPT, "Active"),
-                         number(P::SP_X, "X", 2), number(P::SP_Y, "Y", 2), number(P::SP_Z, "Z", 2),
-                         check(P::SP_DYNAMIC_OPT, "Dynamic"), check(P::SP_SLOPE_CORR_OPT, "Slope Corr."),
-                         check(P::SP_ANGLE_DRAW_OPT, "Angle of Draw"),
-                         number(P::SP_SLOPE_ASPECT_ANGLE, "Slope Aspect", 2), number(P::SP_SLOPE_ANGLE, "Slope", 2),
-                         number(P::SP_SU_MEASURED, "Measured Subsidence", 3), number(P::SP_SU, "Subsidence", 3)});
+    cxGrid5->setColumns(
+        {number(P::SP_ORDER, "Order", 0), text(P::SP_CODE, "Point Code"), text(P::SP_DESCR, "Description"),
+         check(P::SP_ACTIVE_OPT, "Active"), number(P::SP_X, "X", 2), number(P::SP_Y, "Y", 2),
+         number(P::SP_Z, "Z", 2), check(P::SP_DYNAMIC_OPT, "Dynamic"),
+         check(P::SP_SLOPE_CORR_OPT, "Slope Corr."), check(P::SP_ANGLE_DRAW_OPT, "Angle of Draw"),
+         number(P::SP_SLOPE_ASPECT_ANGLE, "Slope Aspect", 2), number(P::SP_SLOPE_ANGLE, "Slope", 2),
+         number(P::SP_SU_MEASURED, "Measured Subsidence", 3), number(P::SP_SU, "Subsidence", 3)});
     cxGrid5->setMultiSelect(true);
-    cxGrid5->setColourRule(listRule(cxGrid5, P::SP_ACTIVE_OPT,
-                                    {P::SP_ACTIVE_OPT, P::SP_DYNAMIC_OPT, P::SP_SLOPE_CORR_OPT, P::SP_ANGLE_DRAW_OPT}));
+    cxGrid5->setColourRule(
+        listRule(cxGrid5, P::SP_ACTIVE_OPT,
+                 {P::SP_ACTIVE_OPT, P::SP_DYNAMIC_OPT, P::SP_SLOPE_CORR_OPT, P::SP_ANGLE_DRAW_OPT}));
     lblCountSPs = cxGrid5->addCountLabel(QStringLiteral("lblCountSPs"));
     pageLayout(tsScatSummary)->addWidget(cxGrid5, 1);
     auto* sb = new QHBoxLayout;
-    btnDelSelectedPoints =
-        button(tsScatSummary, QStringLiteral("btnDelSelectedPoints"), QStringLiteral("Delete Selected Points"));
-    btnToggleActive = button(tsScatSummary, QStringLiteral("btnToggleActive"), QStringLiteral("Toggle Active"));
+    btnDelSelectedPoints = button(tsScatSummary, QStringLiteral("btnDelSelectedPoints"),
+                                  QStringLiteral("Delete Selected Points"));
+    btnToggleActive =
+        button(tsScatSummary, QStringLiteral("btnToggleActive"), QStringLiteral("Toggle Active"));
     btnAssignElevScat = button(tsScatSummary, QStringLiteral("btnAssignElevScat"),
                                QStringLiteral("Assign Elevation to Selected Points"));
-    btnCalcSlopeAll = button(tsScatSummary, QStringLiteral("btnCalcSlopeAll"), QStringLiteral("Calc. All Slope Parameters"));
+    btnCalcSlopeAll = button(tsScatSummary, QStringLiteral("btnCalcSlopeAll"),
+                             QStringLiteral("Calc. All Slope Parameters"));
     for (QPushButton* b : {btnDelSelectedPoints, btnToggleActive, btnAssignElevScat, btnCalcSlopeAll})
         sb->addWidget(b);
     sb->addStretch();
@@ -1198,21 +1259,27 @@ void TfrmScenarios::createSummaryPage() {
     namespace S = sc::SCENARIOS;
     PageControl7 = addPageControl(tsSummary, QStringLiteral("PageControl7"));
     pageLayout(tsSummary)->addWidget(PageControl7);
-    tsSumScenarios = addPage(PageControl7, QStringLiteral("tsSumScenarios"), QStringLiteral("Summary of All Scenarios"));
-    tsSumRect = addPage(PageControl7, QStringLiteral("tsSumRect"), QStringLiteral("Rectangular Mine Plan Summary"));
-    tsSumPoly = addPage(PageControl7, QStringLiteral("tsSumPoly"), QStringLiteral("Polygonal Mine Plan Summary"));
-    tsSumScat = addPage(PageControl7, QStringLiteral("tsSumScat"), QStringLiteral("Scattered Prediction Point Summary"));
-    tsSumGrid = addPage(PageControl7, QStringLiteral("tsSumGrid"), QStringLiteral("Gridded Prediction Point Summary"));
+    tsSumScenarios =
+        addPage(PageControl7, QStringLiteral("tsSumScenarios"), QStringLiteral("Summary of All Scenarios"));
+    tsSumRect =
+        addPage(PageControl7, QStringLiteral("tsSumRect"), QStringLiteral("Rectangular Mine Plan Summary"));
+    tsSumPoly =
+        addPage(PageControl7, QStringLiteral("tsSumPoly"), QStringLiteral("Polygonal Mine Plan Summary"));
+    tsSumScat = addPage(PageControl7, QStringLiteral("tsSumScat"),
+                        QStringLiteral("Scattered Prediction Point Summary"));
+    tsSumGrid = addPage(PageControl7, QStringLiteral("tsSumGrid"),
+                        QStringLiteral("Gridded Prediction Point Summary"));
 
     cxGrid7 = new kelb::DataSetList(QDD_Grid, QStringLiteral("cxGrid7_QDD_Grid"), tsSumScenarios);
     cxGrid7_QDD_Grid = cxGrid7->view();
-    cxGrid7->setColumns({text(S::SC_CODE, "Scenario Code"), text(S::SC_DESCR, "Description"),
-                         check(S::SC_ACTIVE_OPT, "Active"), number(S::SC_MINE_PLAN_OPT, "Mine Plan", 0),
-                         number(S::SC_PRED_POINTS_OPT, "Prediction Points", 0),
-                         number(S::SC_RP_COUNT, "Rect. Parcels", 0), number(S::SC_PP_COUNT, "Poly. Parcels", 0),
-                         number(S::SC_SP_COUNT, "Scattered Points", 0), number(S::SC_GP_COUNT, "Grids", 0),
-                         date(S::SC_DATE_CREATED, "Date Created"), date(S::SC_DATE_MODIFIED_LAST, "Date Last Modified"),
-                         date(S::SC_DATE_CALC_FIN_LAST, "Date Last Calculated Final")});
+    cxGrid7->setColumns(
+        {text(S::SC_CODE, "Scenario Code"), text(S::SC_DESCR, "Description"),
+         check(S::SC_ACTIVE_OPT, "Active"), number(S::SC_MINE_PLAN_OPT, "Mine Plan", 0),
+         number(S::SC_PRED_POINTS_OPT, "Prediction Points", 0), number(S::SC_RP_COUNT, "Rect. Parcels", 0),
+         number(S::SC_PP_COUNT, "Poly. Parcels", 0), number(S::SC_SP_COUNT, "Scattered Points", 0),
+         number(S::SC_GP_COUNT, "Grids", 0), date(S::SC_DATE_CREATED, "Date Created"),
+         date(S::SC_DATE_MODIFIED_LAST, "Date Last Modified"),
+         date(S::SC_DATE_CALC_FIN_LAST, "Date Last Calculated Final")});
     cxGrid7->setGridMode(false);
     cxGrid7->setColourRule(listRule(cxGrid7, nullptr, {S::SC_ACTIVE_OPT}));
     lblCountSC2 = cxGrid7->addCountLabel(QStringLiteral("lblCountSC2"));
@@ -1237,29 +1304,58 @@ void TfrmScenarios::createSummaryPage() {
     namespace SP = sc::SCAT_POINTS;
     namespace G = sc::GRID_POINTS;
     Summary summaries[] = {
-        {tsSumRect, chkShowRP, "chkShowRP", cxGrid10, cxGrid10_RP_Sum, "cxGrid10_RP_Sum", QRP_Sum, lblCountRPSum,
+        {tsSumRect,
+         chkShowRP,
+         "chkShowRP",
+         cxGrid10,
+         cxGrid10_RP_Sum,
+         "cxGrid10_RP_Sum",
+         QRP_Sum,
+         lblCountRPSum,
          "lblCountRPSum",
-         {text(S::SC_CODE, "Scenario Code"), text(R::RP_CODE, "Parcel Code"), check(R::RP_ACTIVE_OPT, "Active"),
-          number(R::RP_WEST_BOUNDARY, "West", 2), number(R::RP_EAST_BOUNDARY, "East", 2),
-          number(R::RP_SOUTH_BOUNDARY, "South", 2), number(R::RP_NORTH_BOUNDARY, "North", 2),
-          number(R::RP_EXTR_THICKNESS, "Thickness", 2), number(R::RP_SUBS_FACTOR, "Subs. Factor", 2)},
+         {text(S::SC_CODE, "Scenario Code"), text(R::RP_CODE, "Parcel Code"),
+          check(R::RP_ACTIVE_OPT, "Active"), number(R::RP_WEST_BOUNDARY, "West", 2),
+          number(R::RP_EAST_BOUNDARY, "East", 2), number(R::RP_SOUTH_BOUNDARY, "South", 2),
+          number(R::RP_NORTH_BOUNDARY, "North", 2), number(R::RP_EXTR_THICKNESS, "Thickness", 2),
+          number(R::RP_SUBS_FACTOR, "Subs. Factor", 2)},
          R::RP_ACTIVE_OPT,
          {R::RP_ACTIVE_OPT}},
-        {tsSumPoly, chkShowPP, "chkShowPP", cxGrid16, cxGrid16_PP_Sum, "cxGrid16_PP_Sum", QPP_Sum, lblCountPPSum,
+        {tsSumPoly,
+         chkShowPP,
+         "chkShowPP",
+         cxGrid16,
+         cxGrid16_PP_Sum,
+         "cxGrid16_PP_Sum",
+         QPP_Sum,
+         lblCountPPSum,
          "lblCountPPSum",
-         {text(S::SC_CODE, "Scenario Code"), text(P::PP_CODE, "Parcel Code"), check(P::PP_ACTIVE_OPT, "Active"),
-          number(P::PP_ELEVATION, "Elevation", 2), number(P::PP_EXTR_THICKNESS, "Thickness", 2),
-          number(P::PP_SUBS_FACTOR, "Subs. Factor", 2)},
+         {text(S::SC_CODE, "Scenario Code"), text(P::PP_CODE, "Parcel Code"),
+          check(P::PP_ACTIVE_OPT, "Active"), number(P::PP_ELEVATION, "Elevation", 2),
+          number(P::PP_EXTR_THICKNESS, "Thickness", 2), number(P::PP_SUBS_FACTOR, "Subs. Factor", 2)},
          P::PP_ACTIVE_OPT,
          {P::PP_ACTIVE_OPT}},
-        {tsSumScat, chkShowSP, "chkShowSP", cxGrid11, cxGrid11_QSP_sum, "cxGrid11_QSP_sum", QSP_Sum, lblCountSPSum,
+        {tsSumScat,
+         chkShowSP,
+         "chkShowSP",
+         cxGrid11,
+         cxGrid11_QSP_sum,
+         "cxGrid11_QSP_sum",
+         QSP_Sum,
+         lblCountSPSum,
          "lblCountSPSum",
-         {text(S::SC_CODE, "Scenario Code"), text(SP::SP_CODE, "Point Code"), check(SP::SP_ACTIVE_OPT, "Active"),
-          check(SP::SP_DYNAMIC_OPT, "Dynamic"), number(SP::SP_X, "X", 2), number(SP::SP_Y, "Y", 2),
-          number(SP::SP_Z, "Z", 2)},
+         {text(S::SC_CODE, "Scenario Code"), text(SP::SP_CODE, "Point Code"),
+          check(SP::SP_ACTIVE_OPT, "Active"), check(SP::SP_DYNAMIC_OPT, "Dynamic"), number(SP::SP_X, "X", 2),
+          number(SP::SP_Y, "Y", 2), number(SP::SP_Z, "Z", 2)},
          SP::SP_ACTIVE_OPT,
          {SP::SP_ACTIVE_OPT, SP::SP_DYNAMIC_OPT}},
-        {tsSumGrid, chkShowGP, "chkShowGP", cxGrid17, cxGrid17_GP_Sum, "cxGrid17_GP_Sum", QGP_Sum, lblCountGPSum,
+        {tsSumGrid,
+         chkShowGP,
+         "chkShowGP",
+         cxGrid17,
+         cxGrid17_GP_Sum,
+         "cxGrid17_GP_Sum",
+         QGP_Sum,
+         lblCountGPSum,
          "lblCountGPSum",
          {text(S::SC_CODE, "Scenario Code"), text(G::GP_CODE, "Grid Code"), check(G::GP_ACTIVE_OPT, "Active"),
           number(G::GP_XMIN, "Xmin", 2), number(G::GP_XMAX, "Xmax", 2), number(G::GP_YMIN, "Ymin", 2),
@@ -1291,10 +1387,12 @@ void TfrmScenarios::createOtherPages() {
 
     // --- Scenario Plot: the plot view goes into ScrollBox2 (drawing side)
     auto* options = new QHBoxLayout;
-    chkDBPlotAdvSteps = checkBox(tsScenarioPlot, QStringLiteral("chkDBPlotAdvSteps"), QStringLiteral("Plot Advancing Steps"));
-    chkPlotSurfGrid =
-        checkBox(tsScenarioPlot, QStringLiteral("chkPlotSurfGrid"), QStringLiteral("Plot Surface Grid (Topo)"));
-    btnPlotScenario = button(tsScenarioPlot, QStringLiteral("btnPlotScenario"), QStringLiteral("Plot Scenario"));
+    chkDBPlotAdvSteps =
+        checkBox(tsScenarioPlot, QStringLiteral("chkDBPlotAdvSteps"), QStringLiteral("Plot Advancing Steps"));
+    chkPlotSurfGrid = checkBox(tsScenarioPlot, QStringLiteral("chkPlotSurfGrid"),
+                               QStringLiteral("Plot Surface Grid (Topo)"));
+    btnPlotScenario =
+        button(tsScenarioPlot, QStringLiteral("btnPlotScenario"), QStringLiteral("Plot Scenario"));
     options->addWidget(btnPlotScenario);
     options->addWidget(chkDBPlotAdvSteps);
     options->addWidget(chkPlotSurfGrid);
@@ -1316,21 +1414,25 @@ void TfrmScenarios::createOtherPages() {
     namespace S = sc::SCENARIOS;
     PageControl12 = addPageControl(tsTools, QStringLiteral("PageControl12"));
     pageLayout(tsTools)->addWidget(PageControl12);
-    tsToolsSSF = addPage(PageControl12, QStringLiteral("tsToolsSSF"), QStringLiteral("Supercritical Subsidence Factor"));
+    tsToolsSSF = addPage(PageControl12, QStringLiteral("tsToolsSSF"),
+                         QStringLiteral("Supercritical Subsidence Factor"));
     tsToolsEdge = addPage(PageControl12, QStringLiteral("tsToolsEdge"), QStringLiteral("Edge Effect"));
     {
         auto* w = new QWidget(tsToolsSSF);
         pageLayout(tsToolsSSF)->addWidget(w);
         pageLayout(tsToolsSSF)->addStretch();
         Rows r = rowsIn(w);
-        DBRGToolsPanel = radioGroup(w, QStringLiteral("DBRGToolsPanel"), QStringLiteral("Mining Method"), bgToolsPanel,
-                                    {{0, QStringLiteral("Longwall Panels")},
-                                     {1, QStringLiteral("High Extraction Room and Pillar Panels")}});
+        DBRGToolsPanel =
+            radioGroup(w, QStringLiteral("DBRGToolsPanel"), QStringLiteral("Mining Method"), bgToolsPanel,
+                       {{0, QStringLiteral("Longwall Panels")},
+                        {1, QStringLiteral("High Extraction Room and Pillar Panels")}});
         r.span(DBRGToolsPanel);
         dbSC_TOOLS_HARDROCK = edit(w, QStringLiteral("dbSC_TOOLS_HARDROCK"));
-        r.add(label(w, QStringLiteral("lblToolsHardrock"), QStringLiteral("Percent Hardrock")), dbSC_TOOLS_HARDROCK);
+        r.add(label(w, QStringLiteral("lblToolsHardrock"), QStringLiteral("Percent Hardrock")),
+              dbSC_TOOLS_HARDROCK);
         edtSSF = edit(w, QStringLiteral("edtSSF"), true);
-        r.add(label(w, QStringLiteral("lblSSF"), QStringLiteral("Supercritical Subsidence Factor (%)")), edtSSF);
+        r.add(label(w, QStringLiteral("lblSSF"), QStringLiteral("Supercritical Subsidence Factor (%)")),
+              edtSSF);
         btnCalcSSF = button(w, QStringLiteral("btnCalcSSF"), QStringLiteral("Calculate"));
         r.span(btnCalcSSF);
     }
@@ -1345,12 +1447,13 @@ void TfrmScenarios::createOtherPages() {
         dbSC_TOOLS_PANEL_DEPTH = edit(w, QStringLiteral("dbSC_TOOLS_PANEL_DEPTH"));
         r.add(lblToolsWidth, dbSC_TOOLS_PANEL_WIDTH);
         r.add(lblToolsDepth, dbSC_TOOLS_PANEL_DEPTH);
-        DBRGToolsEdgeEst = radioGroup(w, QStringLiteral("DBRGToolsEdgeEst"), QStringLiteral("Estimate Mode"),
-                                      bgToolsEdgeEst,
-                                      {{0, QStringLiteral("Conservative Estimate")}, {1, QStringLiteral("Average Estimate")}});
+        DBRGToolsEdgeEst = radioGroup(
+            w, QStringLiteral("DBRGToolsEdgeEst"), QStringLiteral("Estimate Mode"), bgToolsEdgeEst,
+            {{0, QStringLiteral("Conservative Estimate")}, {1, QStringLiteral("Average Estimate")}});
         r.span(DBRGToolsEdgeEst);
         edtEdgeEffectOffset = edit(w, QStringLiteral("edtEdgeEffectOffset"), true);
-        r.add(label(w, QStringLiteral("lblEdgeOffset"), QStringLiteral("Edge Effect Offset")), edtEdgeEffectOffset);
+        r.add(label(w, QStringLiteral("lblEdgeOffset"), QStringLiteral("Edge Effect Offset")),
+              edtEdgeEffectOffset);
         btnCalcEdge = button(w, QStringLiteral("btnCalcEdge"), QStringLiteral("Calculate"));
         r.span(btnCalcEdge);
     }
@@ -1369,13 +1472,41 @@ void TfrmScenarios::createOtherPages() {
             base = g->title();
         mUnitCaptions.push_back({target, base, QString(), quantity});
     };
-    for (QObject* target : std::initializer_list<QObject*>{
-             grpAvgSurfaceElevation, grpRectBoundaries, lblPolyAvgOffset, lblPolyElevation, lblPolyThickness,
-             lblRectAvgDepth, lblRectThickness, lblRectElevation, lblAvgEdgeEffect, lblWestBoundary, lblEastBoundary,
-             lblSouthBoundary, lblNorthBoundary, lblWestEdge, lblEastEdge, lblSouthEdge, lblNorthEdge,
-             lblStepIncrement, lblStartingFace, lblPointX, lblPointY, lblPointZ, lblZCoal, lblMeasuredSU,
-             lblMeasuredVX, lblMeasuredVY, lblGridXMin, lblGridXMax, lblGridYMin, lblGridYMax, lblGridXStep,
-             lblGridYStep, lblGridElevation, lblToolsWidth, lblToolsDepth})
+    for (QObject* target : std::initializer_list<QObject*>{grpAvgSurfaceElevation,
+                                                           grpRectBoundaries,
+                                                           lblPolyAvgOffset,
+                                                           lblPolyElevation,
+                                                           lblPolyThickness,
+                                                           lblRectAvgDepth,
+                                                           lblRectThickness,
+                                                           lblRectElevation,
+                                                           lblAvgEdgeEffect,
+                                                           lblWestBoundary,
+                                                           lblEastBoundary,
+                                                           lblSouthBoundary,
+                                                           lblNorthBoundary,
+                                                           lblWestEdge,
+                                                           lblEastEdge,
+                                                           lblSouthEdge,
+                                                           lblNorthEdge,
+                                                           lblStepIncrement,
+                                                           lblStartingFace,
+                                                           lblPointX,
+                                                           lblPointY,
+                                                           lblPointZ,
+                                                           lblZCoal,
+                                                           lblMeasuredSU,
+                                                           lblMeasuredVX,
+                                                           lblMeasuredVY,
+                                                           lblGridXMin,
+                                                           lblGridXMax,
+                                                           lblGridYMin,
+                                                           lblGridYMax,
+                                                           lblGridXStep,
+                                                           lblGridYStep,
+                                                           lblGridElevation,
+                                                           lblToolsWidth,
+                                                           lblToolsDepth})
         unit(target);
     for (const char* f : {sc::SCAT_POINTS_DYNAMIC::SPD_DIST_TO_FACE, sc::SCAT_POINTS_DYNAMIC::SPD_SU,
                           sc::SCAT_POINTS_DYNAMIC::SPD_VX, sc::SCAT_POINTS_DYNAMIC::SPD_VY})

@@ -7,10 +7,10 @@
 #include "app/kelb_utils.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
+#include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/stored_proc.h"
 #include "platform/db/transaction.h"
-#include "scenarios/editor_command.h"
 
 namespace kelb::scenario_editor {
 
@@ -44,9 +44,10 @@ QString msg(const char* text) {
 
 // Locks the row \p key of \p table for the command, so another user's change or delete of it
 // ends the command as a lost race instead of leaving rows below a record that is gone.
-void lockRow(EditorCommand& command, const char* table, const char* keyColumn, int key) {
-    plat::db::Statement s(&command.transaction(),
-                          QStringLiteral("select %1 from %2 where %1 = :KEY with lock").arg(n(keyColumn), n(table)));
+void lockRow(plat::db::RunTransaction& command, const char* table, const char* keyColumn, int key) {
+    plat::db::Statement s(
+        &command.transaction(),
+        QStringLiteral("select %1 from %2 where %1 = :KEY with lock").arg(n(keyColumn), n(table)));
     s.param(QStringLiteral("KEY")).setInteger(key);
     s.open();
     const bool found = !s.eof();
@@ -71,7 +72,7 @@ QString addSubject(const char* what, const char* parentKind, const RecordRef& pa
 
 // Runs \p work in one command transaction with \p subject and commits it; answers what work answers.
 template <class Work> auto inCommand(plat::db::Database& db, const QString& subject, Work&& work) {
-    EditorCommand command(db, subject);
+    plat::db::RunTransaction command(db, subject);
     return command.guard([&] {
         if constexpr (std::is_void_v<decltype(work(command))>) {
             work(command);
@@ -87,7 +88,7 @@ template <class Work> auto inCommand(plat::db::Database& db, const QString& subj
 // Inserts a new parcel of \p table with the next code and the project's non-NULL defaults.
 int addParcel(plat::db::Database& db, const RecordRef& scenario, int projectId, bool rectangular) {
     const char* what = rectangular ? "rectangular parcel" : "polygonal parcel";
-    return inCommand(db, addSubject(what, "scenario", scenario), [&](EditorCommand& command) {
+    return inCommand(db, addSubject(what, "scenario", scenario), [&](plat::db::RunTransaction& command) {
         plat::db::Transaction& t = command.transaction();
         lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
         namespace R = sc::RECT_PANELS;
@@ -97,9 +98,9 @@ int addParcel(plat::db::Database& db, const RecordRef& scenario, int projectId, 
         const char* key = rectangular ? R::RP_ID : P::PP_ID;
         const char* codeColumn = rectangular ? R::RP_CODE : P::PP_CODE;
         const char* parent = rectangular ? R::RP_SC_ID : P::PP_SC_ID;
-        const QString code = NextUniqueCodeInParent(t, n(codeColumn), n(table),
-                                                    rectangular ? QStringLiteral("RECT") : QStringLiteral("POLY"),
-                                                    2, n(parent), scenario.id);
+        const QString code = NextUniqueCodeInParent(
+            t, n(codeColumn), n(table), rectangular ? QStringLiteral("RECT") : QStringLiteral("POLY"), 2,
+            n(parent), scenario.id);
         plat::db::Statement project(&t, QStringLiteral("select %1, %2, %3, %4, %5 from %6 where %7 = :PR_ID")
                                             .arg(n(PR::PR_TANB), n(PR::PR_BS), n(PR::PR_HARDROCK),
                                                  n(PR::PR_SLOPE_COEF), n(PR::PR_TIME_FACTOR), n(PR::kTable),
@@ -142,8 +143,9 @@ int addParcel(plat::db::Database& db, const RecordRef& scenario, int projectId, 
 }
 
 void toggleActive(plat::db::Database& db, const RecordRef& scenario, const std::vector<ToggleRow>& rows,
-                  const char* table, const char* key, const char* active, const char* parent, const QString& subject) {
-    inCommand(db, subject, [&](EditorCommand& command) {
+                  const char* table, const char* key, const char* active, const char* parent,
+                  const QString& subject) {
+    inCommand(db, subject, [&](plat::db::RunTransaction& command) {
         plat::db::Statement s(&command.transaction(),
                               QStringLiteral("update %1 set %2 = :V where %3 = :ID and %4 = :SC_ID")
                                   .arg(n(table), n(active), n(key), n(parent)));
@@ -197,7 +199,8 @@ namespace {
 
 // The five coefficient checks shared by both kinds of parcel. Written as "not greater" so that a
 // value that is no number fails too.
-std::optional<QString> checkCoefficients(double thickness, double factor, double tanb, double bs, double slope) {
+std::optional<QString> checkCoefficients(double thickness, double factor, double tanb, double bs,
+                                         double slope) {
     if (!(thickness > 0))
         return msg(kMsgExtrThickness);
     if (!(factor > 0))
@@ -323,8 +326,9 @@ std::optional<QString> gridSizeRefusal(const GridDefinition& g) {
         return m;
     const GridSize s = *gridSize(g);
     if (s.nodes > kMaxGridNodes)
-        return QStringLiteral("The grid definition gives %1 grid points (%2 columns by %3 rows). A grid may hold "
-                              "at most %4 points: increase the step sizes or reduce the extent.")
+        return QStringLiteral(
+                   "The grid definition gives %1 grid points (%2 columns by %3 rows). A grid may hold "
+                   "at most %4 points: increase the step sizes or reduce the extent.")
             .arg(s.nodes >= qint64(4e18) ? QStringLiteral("too many") : QString::number(s.nodes))
             .arg(s.columns >= qint64(4e18) ? QStringLiteral("too many") : QString::number(s.columns))
             .arg(s.rows >= qint64(4e18) ? QStringLiteral("too many") : QString::number(s.rows))
@@ -353,7 +357,7 @@ double calcAverageElevation(plat::db::Transaction& transaction, int scenarioId) 
 
 double calcAverageElevation(plat::db::Database& db, const RecordRef& scenario) {
     return inCommand(db, subjectFor("The average elevation of scenario", scenario, "calculated"),
-                     [&](EditorCommand& command) {
+                     [&](plat::db::RunTransaction& command) {
                          lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
                          return calcAverageElevation(command.transaction(), scenario.id);
                      });
@@ -362,31 +366,31 @@ double calcAverageElevation(plat::db::Database& db, const RecordRef& scenario) {
 void updateScenarioCounts(plat::db::Transaction& transaction, int scenarioId) {
     namespace S = sc::SCENARIOS;
     plat::db::Statement s(
-        &transaction,
-        QStringLiteral("update %1 set %2 = (select count(*) from %3 where %4 = :SC_ID), "
-                       "%5 = (select count(*) from %6 where %7 = :SC_ID), "
-                       "%8 = (select count(*) from %9 where %10 = :SC_ID), "
-                       "%11 = (select count(*) from %12 where %13 = :SC_ID) where %14 = :SC_ID")
-            .arg(n(S::kTable), n(S::SC_RP_COUNT), n(sc::RECT_PANELS::kTable), n(sc::RECT_PANELS::RP_SC_ID),
-                 n(S::SC_PP_COUNT), n(sc::POLY_PANELS::kTable), n(sc::POLY_PANELS::PP_SC_ID), n(S::SC_SP_COUNT),
-                 n(sc::SCAT_POINTS::kTable))
-            .arg(n(sc::SCAT_POINTS::SP_SC_ID), n(S::SC_GP_COUNT), n(sc::GRID_POINTS::kTable),
-                 n(sc::GRID_POINTS::GP_SC_ID), n(S::SC_ID)));
+        &transaction, QStringLiteral("update %1 set %2 = (select count(*) from %3 where %4 = :SC_ID), "
+                                     "%5 = (select count(*) from %6 where %7 = :SC_ID), "
+                                     "%8 = (select count(*) from %9 where %10 = :SC_ID), "
+                                     "%11 = (select count(*) from %12 where %13 = :SC_ID) where %14 = :SC_ID")
+                          .arg(n(S::kTable), n(S::SC_RP_COUNT), n(sc::RECT_PANELS::kTable),
+                               n(sc::RECT_PANELS::RP_SC_ID), n(S::SC_PP_COUNT), n(sc::POLY_PANELS::kTable),
+                               n(sc::POLY_PANELS::PP_SC_ID), n(S::SC_SP_COUNT), n(sc::SCAT_POINTS::kTable))
+                          .arg(n(sc::SCAT_POINTS::SP_SC_ID), n(S::SC_GP_COUNT), n(sc::GRID_POINTS::kTable),
+                               n(sc::GRID_POINTS::GP_SC_ID), n(S::SC_ID)));
     s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
     s.execute();
 }
 
 int addScenario(plat::db::Database& db, const RecordRef& project, int units) {
     namespace S = sc::SCENARIOS;
-    return inCommand(db, addSubject("scenario", "project", project), [&](EditorCommand& command) {
+    return inCommand(db, addSubject("scenario", "project", project), [&](plat::db::RunTransaction& command) {
         plat::db::Transaction& t = command.transaction();
         lockRow(command, sc::PROJECTS::kTable, sc::PROJECTS::PR_ID, project.id);
-        const QString code =
-            NextUniqueCodeInParent(t, n(S::SC_CODE), n(S::kTable), QStringLiteral("Scenario"), 2, n(S::SC_PR_ID), project.id);
-        plat::db::Statement ins(&t, QStringLiteral("insert into %1 (%2, %3, %4, %5, %6) values (:PR_ID, :CODE, "
-                                                   ":DESCR, :UNITS, 1) returning %7")
-                                        .arg(n(S::kTable), n(S::SC_PR_ID), n(S::SC_CODE), n(S::SC_DESCR),
-                                             n(S::SC_UNITS), n(S::SC_ACTIVE_OPT), n(S::SC_ID)));
+        const QString code = NextUniqueCodeInParent(
+            t, n(S::SC_CODE), n(S::kTable), QStringLiteral("Scenario"), 2, n(S::SC_PR_ID), project.id);
+        plat::db::Statement ins(&t,
+                                QStringLiteral("insert into %1 (%2, %3, %4, %5, %6) values (:PR_ID, :CODE, "
+                                               ":DESCR, :UNITS, 1) returning %7")
+                                    .arg(n(S::kTable), n(S::SC_PR_ID), n(S::SC_CODE), n(S::SC_DESCR),
+                                         n(S::SC_UNITS), n(S::SC_ACTIVE_OPT), n(S::SC_ID)));
         ins.param(QStringLiteral("PR_ID")).setInteger(project.id);
         ins.param(QStringLiteral("CODE")).setString(code);
         ins.param(QStringLiteral("DESCR")).setString(code + QStringLiteral(" Description"));
@@ -396,13 +400,14 @@ int addScenario(plat::db::Database& db, const RecordRef& project, int units) {
 }
 
 int copyScenario(plat::db::Database& db, const RecordRef& scenario, int projectId) {
-    return inCommand(db, subjectFor("Scenario", scenario, "copied"), [&](EditorCommand& command) {
+    return inCommand(db, subjectFor("Scenario", scenario, "copied"), [&](plat::db::RunTransaction& command) {
         plat::db::Transaction& t = command.transaction();
         lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
         // COPY_SCENARIO's own copy routine, called for the key of the copy so its counts can be
         // checked against what was copied.
-        plat::db::Statement IBSP_Copy_SC(&t, QStringLiteral("select NEW_SC_ID from COPY_SCENARIO_INTO (:OLD_SC_ID, "
-                                                            ":NEW_PR_ID)"));
+        plat::db::Statement IBSP_Copy_SC(
+            &t, QStringLiteral("select NEW_SC_ID from COPY_SCENARIO_INTO (:OLD_SC_ID, "
+                               ":NEW_PR_ID)"));
         IBSP_Copy_SC.param(QStringLiteral("OLD_SC_ID")).setInteger(scenario.id);
         IBSP_Copy_SC.param(QStringLiteral("NEW_PR_ID")).setInteger(projectId);
         IBSP_Copy_SC.open();
@@ -415,7 +420,7 @@ int copyScenario(plat::db::Database& db, const RecordRef& scenario, int projectI
 }
 
 void deleteScenario(plat::db::Database& db, const RecordRef& scenario) {
-    inCommand(db, subjectFor("Scenario", scenario, "deleted"), [&](EditorCommand& command) {
+    inCommand(db, subjectFor("Scenario", scenario, "deleted"), [&](plat::db::RunTransaction& command) {
         lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
         plat::db::StoredProc IBSP_Del_SC(&command.transaction(), QStringLiteral("DELETE_SCENARIO"));
         IBSP_Del_SC.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
@@ -433,7 +438,7 @@ int addPolyParcel(plat::db::Database& db, const RecordRef& scenario, int project
 
 int addVertex(plat::db::Database& db, const RecordRef& scenario, const RecordRef& parcel) {
     namespace V = sc::POLY_PANEL_POINTS;
-    return inCommand(db, addSubject("vertex", "parcel", parcel), [&](EditorCommand& command) {
+    return inCommand(db, addSubject("vertex", "parcel", parcel), [&](plat::db::RunTransaction& command) {
         plat::db::Transaction& t = command.transaction();
         lockRow(command, sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID, parcel.id);
         plat::db::Statement last(&t, QStringLiteral("select max(%1) from %2 where %3 = :PP_ID")
@@ -442,10 +447,11 @@ int addVertex(plat::db::Database& db, const RecordRef& scenario, const RecordRef
         last.open();
         const qint64 order = last.eof() || last.isNull(0) ? 1 : last.asInt64(0) + 1;
         last.close();
-        plat::db::Statement ins(&t, QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:SC_ID, :PP_ID, :ORD, 1) "
-                                                   "returning %6")
-                                        .arg(n(V::kTable), n(V::PPP_SC_ID), n(V::PPP_PP_ID), n(V::PPP_ORDER),
-                                             n(V::PPP_ACTIVE_OPT), n(V::PPP_ID)));
+        plat::db::Statement ins(
+            &t, QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:SC_ID, :PP_ID, :ORD, 1) "
+                               "returning %6")
+                    .arg(n(V::kTable), n(V::PPP_SC_ID), n(V::PPP_PP_ID), n(V::PPP_ORDER),
+                         n(V::PPP_ACTIVE_OPT), n(V::PPP_ID)));
         ins.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
         ins.param(QStringLiteral("PP_ID")).setInteger(parcel.id);
         ins.param(QStringLiteral("ORD")).setInt64(order);
@@ -454,30 +460,32 @@ int addVertex(plat::db::Database& db, const RecordRef& scenario, const RecordRef
 }
 
 void deleteRectParcel(plat::db::Database& db, const RecordRef& scenario, const RecordRef& parcel) {
-    inCommand(db, subjectFor("Rectangular parcel", parcel, "deleted"), [&](EditorCommand& command) {
-        lockRow(command, sc::RECT_PANELS::kTable, sc::RECT_PANELS::RP_ID, parcel.id);
-        plat::db::StoredProc IBSP_DEL_RECT(&command.transaction(), QStringLiteral("DELETE_RECT_PARCELS"));
-        IBSP_DEL_RECT.param(QStringLiteral("RP_ID")).setInteger(parcel.id);
-        IBSP_DEL_RECT.param(QStringLiteral("SC_ID")).setInteger(0);
-        IBSP_DEL_RECT.execProc();
-        updateScenarioCounts(command.transaction(), scenario.id);
-    });
+    inCommand(
+        db, subjectFor("Rectangular parcel", parcel, "deleted"), [&](plat::db::RunTransaction& command) {
+            lockRow(command, sc::RECT_PANELS::kTable, sc::RECT_PANELS::RP_ID, parcel.id);
+            plat::db::StoredProc IBSP_DEL_RECT(&command.transaction(), QStringLiteral("DELETE_RECT_PARCELS"));
+            IBSP_DEL_RECT.param(QStringLiteral("RP_ID")).setInteger(parcel.id);
+            IBSP_DEL_RECT.param(QStringLiteral("SC_ID")).setInteger(0);
+            IBSP_DEL_RECT.execProc();
+            updateScenarioCounts(command.transaction(), scenario.id);
+        });
 }
 
 void deleteAllRectParcels(plat::db::Database& db, const RecordRef& scenario) {
-    inCommand(db, QStringLiteral("The rectangular parcels of scenario %1 could not be deleted").arg(scenario.code),
-              [&](EditorCommand& command) {
-                  lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-                  plat::db::StoredProc IBSP_DEL_RECT(&command.transaction(), QStringLiteral("DELETE_RECT_PARCELS"));
-                  IBSP_DEL_RECT.param(QStringLiteral("RP_ID")).setInteger(0);
-                  IBSP_DEL_RECT.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
-                  IBSP_DEL_RECT.execProc();
-                  updateScenarioCounts(command.transaction(), scenario.id);
-              });
+    inCommand(
+        db, QStringLiteral("The rectangular parcels of scenario %1 could not be deleted").arg(scenario.code),
+        [&](plat::db::RunTransaction& command) {
+            lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
+            plat::db::StoredProc IBSP_DEL_RECT(&command.transaction(), QStringLiteral("DELETE_RECT_PARCELS"));
+            IBSP_DEL_RECT.param(QStringLiteral("RP_ID")).setInteger(0);
+            IBSP_DEL_RECT.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
+            IBSP_DEL_RECT.execProc();
+            updateScenarioCounts(command.transaction(), scenario.id);
+        });
 }
 
 void deletePolyParcel(plat::db::Database& db, const RecordRef& scenario, const RecordRef& parcel) {
-    inCommand(db, subjectFor("Polygonal parcel", parcel, "deleted"), [&](EditorCommand& command) {
+    inCommand(db, subjectFor("Polygonal parcel", parcel, "deleted"), [&](plat::db::RunTransaction& command) {
         lockRow(command, sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID, parcel.id);
         plat::db::StoredProc IBSP_DEL_POLY(&command.transaction(), QStringLiteral("DELETE_POLY_PARCELS"));
         IBSP_DEL_POLY.param(QStringLiteral("PP_ID")).setInteger(parcel.id);
@@ -489,25 +497,27 @@ void deletePolyParcel(plat::db::Database& db, const RecordRef& scenario, const R
 }
 
 void deleteAllPolyParcels(plat::db::Database& db, const RecordRef& scenario) {
-    inCommand(db, QStringLiteral("The polygonal parcels of scenario %1 could not be deleted").arg(scenario.code),
-              [&](EditorCommand& command) {
-                  lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-                  plat::db::StoredProc IBSP_DEL_POLY(&command.transaction(), QStringLiteral("DELETE_POLY_PARCELS"));
-                  IBSP_DEL_POLY.param(QStringLiteral("PP_ID")).setInteger(0);
-                  IBSP_DEL_POLY.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
-                  IBSP_DEL_POLY.execProc();
-                  calcAverageElevation(command.transaction(), scenario.id);
-                  updateScenarioCounts(command.transaction(), scenario.id);
-              });
+    inCommand(
+        db, QStringLiteral("The polygonal parcels of scenario %1 could not be deleted").arg(scenario.code),
+        [&](plat::db::RunTransaction& command) {
+            lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
+            plat::db::StoredProc IBSP_DEL_POLY(&command.transaction(), QStringLiteral("DELETE_POLY_PARCELS"));
+            IBSP_DEL_POLY.param(QStringLiteral("PP_ID")).setInteger(0);
+            IBSP_DEL_POLY.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
+            IBSP_DEL_POLY.execProc();
+            calcAverageElevation(command.transaction(), scenario.id);
+            updateScenarioCounts(command.transaction(), scenario.id);
+        });
 }
 
 void deleteAllVertices(plat::db::Database& db, const RecordRef& /*scenario*/, const RecordRef& parcel) {
     namespace V = sc::POLY_PANEL_POINTS;
     inCommand(db, QStringLiteral("The vertices of parcel %1 could not be deleted").arg(parcel.code),
-              [&](EditorCommand& command) {
+              [&](plat::db::RunTransaction& command) {
                   lockRow(command, sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID, parcel.id);
-                  plat::db::Statement s(&command.transaction(), QStringLiteral("delete from %1 where %2 = :PP_ID")
-                                                                    .arg(n(V::kTable), n(V::PPP_PP_ID)));
+                  plat::db::Statement s(
+                      &command.transaction(),
+                      QStringLiteral("delete from %1 where %2 = :PP_ID").arg(n(V::kTable), n(V::PPP_PP_ID)));
                   s.param(QStringLiteral("PP_ID")).setInteger(parcel.id);
                   s.execute();
               });
@@ -515,8 +525,9 @@ void deleteAllVertices(plat::db::Database& db, const RecordRef& /*scenario*/, co
 
 void assignParcelParameterToAll(plat::db::Database& db, const RecordRef& scenario, const RecordRef& parcel,
                                 int kind) {
-    inCommand(db, QStringLiteral("The value of parcel %1 could not be assigned to all parcels").arg(parcel.code),
-              [&](EditorCommand& command) {
+    inCommand(db,
+              QStringLiteral("The value of parcel %1 could not be assigned to all parcels").arg(parcel.code),
+              [&](plat::db::RunTransaction& command) {
                   lockRow(command, sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID, parcel.id);
                   plat::db::StoredProc proc(&command.transaction(), QStringLiteral("update_poly"));
                   proc.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
@@ -526,29 +537,34 @@ void assignParcelParameterToAll(plat::db::Database& db, const RecordRef& scenari
               });
 }
 
-void togglePolyParcelsActive(plat::db::Database& db, const RecordRef& scenario, const std::vector<ToggleRow>& rows) {
+void togglePolyParcelsActive(plat::db::Database& db, const RecordRef& scenario,
+                             const std::vector<ToggleRow>& rows) {
     namespace P = sc::POLY_PANELS;
     toggleActive(db, scenario, rows, P::kTable, P::PP_ID, P::PP_ACTIVE_OPT, P::PP_SC_ID,
-                 QStringLiteral("The active flags of the parcels of scenario %1 could not be changed").arg(scenario.code));
+                 QStringLiteral("The active flags of the parcels of scenario %1 could not be changed")
+                     .arg(scenario.code));
 }
 
-void toggleScatPointsActive(plat::db::Database& db, const RecordRef& scenario, const std::vector<ToggleRow>& rows) {
+void toggleScatPointsActive(plat::db::Database& db, const RecordRef& scenario,
+                            const std::vector<ToggleRow>& rows) {
     namespace P = sc::SCAT_POINTS;
     toggleActive(db, scenario, rows, P::kTable, P::SP_ID, P::SP_ACTIVE_OPT, P::SP_SC_ID,
-                 QStringLiteral("The active flags of the points of scenario %1 could not be changed").arg(scenario.code));
+                 QStringLiteral("The active flags of the points of scenario %1 could not be changed")
+                     .arg(scenario.code));
 }
 
 int addScatPoint(plat::db::Database& db, const RecordRef& scenario) {
     namespace P = sc::SCAT_POINTS;
-    return inCommand(db, addSubject("point", "scenario", scenario), [&](EditorCommand& command) {
+    return inCommand(db, addSubject("point", "scenario", scenario), [&](plat::db::RunTransaction& command) {
         plat::db::Transaction& t = command.transaction();
         lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-        const QString code =
-            NextUniqueCodeInParent(t, n(P::SP_CODE), n(P::kTable), QStringLiteral("SCATPT"), 2, n(P::SP_SC_ID), scenario.id);
-        plat::db::Statement ins(&t, QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:SC_ID, :CODE, :DESCR, 1) "
-                                                   "returning %6")
-                                        .arg(n(P::kTable), n(P::SP_SC_ID), n(P::SP_CODE), n(P::SP_DESCR),
-                                             n(P::SP_ACTIVE_OPT), n(P::SP_ID)));
+        const QString code = NextUniqueCodeInParent(t, n(P::SP_CODE), n(P::kTable), QStringLiteral("SCATPT"),
+                                                    2, n(P::SP_SC_ID), scenario.id);
+        plat::db::Statement ins(
+            &t, QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:SC_ID, :CODE, :DESCR, 1) "
+                               "returning %6")
+                    .arg(n(P::kTable), n(P::SP_SC_ID), n(P::SP_CODE), n(P::SP_DESCR), n(P::SP_ACTIVE_OPT),
+                         n(P::SP_ID)));
         ins.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
         ins.param(QStringLiteral("CODE")).setString(code);
         ins.param(QStringLiteral("DESCR")).setString(code + QStringLiteral(" Description"));
@@ -560,7 +576,8 @@ int addScatPoint(plat::db::Database& db, const RecordRef& scenario) {
 
 namespace {
 
-void deletePointsIn(EditorCommand& command, const RecordRef& scenario, const std::vector<int>& keys) {
+void deletePointsIn(plat::db::RunTransaction& command, const RecordRef& scenario,
+                    const std::vector<int>& keys) {
     plat::db::StoredProc IBSP_Del_Scat(&command.transaction(), QStringLiteral("DELETE_SCAT_POINT"));
     for (int key : keys) {
         lockRow(command, sc::SCAT_POINTS::kTable, sc::SCAT_POINTS::SP_ID, key);
@@ -576,17 +593,18 @@ void deletePointsIn(EditorCommand& command, const RecordRef& scenario, const std
 
 void deleteScatPoint(plat::db::Database& db, const RecordRef& scenario, const RecordRef& point) {
     inCommand(db, subjectFor("Point", point, "deleted"),
-              [&](EditorCommand& command) { deletePointsIn(command, scenario, {point.id}); });
+              [&](plat::db::RunTransaction& command) { deletePointsIn(command, scenario, {point.id}); });
 }
 
 void deleteScatPoints(plat::db::Database& db, const RecordRef& scenario, const std::vector<int>& keys) {
-    inCommand(db, QStringLiteral("The selected points of scenario %1 could not be deleted").arg(scenario.code),
-              [&](EditorCommand& command) { deletePointsIn(command, scenario, keys); });
+    inCommand(db,
+              QStringLiteral("The selected points of scenario %1 could not be deleted").arg(scenario.code),
+              [&](plat::db::RunTransaction& command) { deletePointsIn(command, scenario, keys); });
 }
 
 void deleteAllScatPoints(plat::db::Database& db, const RecordRef& scenario) {
     inCommand(db, QStringLiteral("The points of scenario %1 could not be deleted").arg(scenario.code),
-              [&](EditorCommand& command) {
+              [&](plat::db::RunTransaction& command) {
                   lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
                   plat::db::StoredProc IBSP_Del_Scat_All(&command.transaction(),
                                                          QStringLiteral("DELETE_SCAT_POINTS_ALL"));
@@ -599,13 +617,14 @@ void deleteAllScatPoints(plat::db::Database& db, const RecordRef& scenario) {
 
 int addDynamicMeasurement(plat::db::Database& db, const RecordRef& scenario, const RecordRef& point) {
     namespace D = sc::SCAT_POINTS_DYNAMIC;
-    return inCommand(db, addSubject("measurement", "point", point), [&](EditorCommand& command) {
+    return inCommand(db, addSubject("measurement", "point", point), [&](plat::db::RunTransaction& command) {
         lockRow(command, sc::SCAT_POINTS::kTable, sc::SCAT_POINTS::SP_ID, point.id);
-        plat::db::Statement ins(&command.transaction(),
-                                QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:SP_ID, :SC_ID, 1, 'now') "
-                                               "returning %6")
-                                    .arg(n(D::kTable), n(D::SPD_SP_ID), n(D::SPD_SC_ID), n(D::SPD_ACTIVE_OPT),
-                                         n(D::SPD_DATE), n(D::SPD_ID)));
+        plat::db::Statement ins(
+            &command.transaction(),
+            QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:SP_ID, :SC_ID, 1, 'now') "
+                           "returning %6")
+                .arg(n(D::kTable), n(D::SPD_SP_ID), n(D::SPD_SC_ID), n(D::SPD_ACTIVE_OPT), n(D::SPD_DATE),
+                     n(D::SPD_ID)));
         ins.param(QStringLiteral("SP_ID")).setInteger(point.id);
         ins.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
         return insertReturning(ins);
@@ -615,10 +634,11 @@ int addDynamicMeasurement(plat::db::Database& db, const RecordRef& scenario, con
 void deleteAllMeasurements(plat::db::Database& db, const RecordRef& /*scenario*/, const RecordRef& point) {
     namespace D = sc::SCAT_POINTS_DYNAMIC;
     inCommand(db, QStringLiteral("The measurements of point %1 could not be deleted").arg(point.code),
-              [&](EditorCommand& command) {
+              [&](plat::db::RunTransaction& command) {
                   lockRow(command, sc::SCAT_POINTS::kTable, sc::SCAT_POINTS::SP_ID, point.id);
-                  plat::db::Statement s(&command.transaction(), QStringLiteral("delete from %1 where %2 = :SP_ID")
-                                                                    .arg(n(D::kTable), n(D::SPD_SP_ID)));
+                  plat::db::Statement s(
+                      &command.transaction(),
+                      QStringLiteral("delete from %1 where %2 = :SP_ID").arg(n(D::kTable), n(D::SPD_SP_ID)));
                   s.param(QStringLiteral("SP_ID")).setInteger(point.id);
                   s.execute();
               });
@@ -626,15 +646,16 @@ void deleteAllMeasurements(plat::db::Database& db, const RecordRef& /*scenario*/
 
 int addGrid(plat::db::Database& db, const RecordRef& scenario) {
     namespace G = sc::GRID_POINTS;
-    return inCommand(db, addSubject("grid", "scenario", scenario), [&](EditorCommand& command) {
+    return inCommand(db, addSubject("grid", "scenario", scenario), [&](plat::db::RunTransaction& command) {
         plat::db::Transaction& t = command.transaction();
         lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-        const QString code =
-            NextUniqueCodeInParent(t, n(G::GP_CODE), n(G::kTable), QStringLiteral("GRID"), 2, n(G::GP_SC_ID), scenario.id);
-        plat::db::Statement ins(&t, QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:SC_ID, :CODE, :DESCR, 1) "
-                                                   "returning %6")
-                                        .arg(n(G::kTable), n(G::GP_SC_ID), n(G::GP_CODE), n(G::GP_DESCR),
-                                             n(G::GP_ACTIVE_OPT), n(G::GP_ID)));
+        const QString code = NextUniqueCodeInParent(t, n(G::GP_CODE), n(G::kTable), QStringLiteral("GRID"), 2,
+                                                    n(G::GP_SC_ID), scenario.id);
+        plat::db::Statement ins(
+            &t, QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:SC_ID, :CODE, :DESCR, 1) "
+                               "returning %6")
+                    .arg(n(G::kTable), n(G::GP_SC_ID), n(G::GP_CODE), n(G::GP_DESCR), n(G::GP_ACTIVE_OPT),
+                         n(G::GP_ID)));
         ins.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
         ins.param(QStringLiteral("CODE")).setString(code);
         ins.param(QStringLiteral("DESCR")).setString(code + QStringLiteral(" Description"));
@@ -645,7 +666,7 @@ int addGrid(plat::db::Database& db, const RecordRef& scenario) {
 }
 
 void deleteGrid(plat::db::Database& db, const RecordRef& scenario, const RecordRef& grid) {
-    inCommand(db, subjectFor("Grid", grid, "deleted"), [&](EditorCommand& command) {
+    inCommand(db, subjectFor("Grid", grid, "deleted"), [&](plat::db::RunTransaction& command) {
         lockRow(command, sc::GRID_POINTS::kTable, sc::GRID_POINTS::GP_ID, grid.id);
         plat::db::StoredProc IBSP_DEL_Grid(&command.transaction(), QStringLiteral("DELETE_GRID_POINTS"));
         IBSP_DEL_Grid.param(QStringLiteral("GP_ID")).setInteger(grid.id);
@@ -659,32 +680,33 @@ void deleteGrid(plat::db::Database& db, const RecordRef& scenario, const RecordR
 std::optional<QString> assignAverageElevation(plat::db::Database& db, const RecordRef& scenario,
                                               const RecordRef& grid) {
     namespace G = sc::GRID_POINTS;
-    return inCommand(
-        db, QStringLiteral("The grid points of grid %1 could not be created").arg(grid.code),
-        [&](EditorCommand& command) -> std::optional<QString> {
-            plat::db::Transaction& t = command.transaction();
-            // The stored definition, read and locked in the command's own snapshot: the nodes are
-            // made from exactly what was checked.
-            plat::db::Statement def(&t, QStringLiteral("select %1, %2, %3, %4, %5, %6 from %7 where %8 = :GP_ID and "
-                                                       "%9 = :SC_ID with lock")
-                                            .arg(n(G::GP_XMIN), n(G::GP_XMAX), n(G::GP_XSTEP), n(G::GP_YMIN),
-                                                 n(G::GP_YMAX), n(G::GP_YSTEP), n(G::kTable), n(G::GP_ID))
-                                            .arg(n(G::GP_SC_ID)));
-            def.param(QStringLiteral("GP_ID")).setInteger(grid.id);
-            def.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
-            def.open();
-            command.requireRows(def.eof() ? 0 : 1, 1, n(G::kTable));
-            auto value = [&](int i) { return def.isNull(i) ? 0.0 : def.asDouble(i); };
-            const GridDefinition g{value(0), value(1), value(2), value(3), value(4), value(5)};
-            def.close();
-            if (auto refusal = gridSizeRefusal(g))
-                return refusal;
-            plat::db::Statement proc(&t, QStringLiteral(" execute procedure Set_Grid_avg_elev ( :GP_ID , :SC_ID )"));
-            proc.param(QStringLiteral("GP_ID")).setInteger(grid.id);
-            proc.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
-            proc.execute();
-            return std::nullopt;
-        });
+    return inCommand(db, QStringLiteral("The grid points of grid %1 could not be created").arg(grid.code),
+                     [&](plat::db::RunTransaction& command) -> std::optional<QString> {
+                         plat::db::Transaction& t = command.transaction();
+                         // The stored definition, read and locked in the command's own snapshot: the nodes
+                         // are made from exactly what was checked.
+                         plat::db::Statement def(
+                             &t, QStringLiteral("select %1, %2, %3, %4, %5, %6 from %7 where %8 = :GP_ID and "
+                                                "%9 = :SC_ID with lock")
+                                     .arg(n(G::GP_XMIN), n(G::GP_XMAX), n(G::GP_XSTEP), n(G::GP_YMIN),
+                                          n(G::GP_YMAX), n(G::GP_YSTEP), n(G::kTable), n(G::GP_ID))
+                                     .arg(n(G::GP_SC_ID)));
+                         def.param(QStringLiteral("GP_ID")).setInteger(grid.id);
+                         def.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
+                         def.open();
+                         command.requireRows(def.eof() ? 0 : 1, 1, n(G::kTable));
+                         auto value = [&](int i) { return def.isNull(i) ? 0.0 : def.asDouble(i); };
+                         const GridDefinition g{value(0), value(1), value(2), value(3), value(4), value(5)};
+                         def.close();
+                         if (auto refusal = gridSizeRefusal(g))
+                             return refusal;
+                         plat::db::Statement proc(
+                             &t, QStringLiteral(" execute procedure Set_Grid_avg_elev ( :GP_ID , :SC_ID )"));
+                         proc.param(QStringLiteral("GP_ID")).setInteger(grid.id);
+                         proc.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
+                         proc.execute();
+                         return std::nullopt;
+                     });
 }
 
 } // namespace kelb::scenario_editor

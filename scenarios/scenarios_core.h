@@ -40,8 +40,9 @@ inline constexpr char kMsgXStep[] = "X-Step should be positive";
 inline constexpr char kMsgYStep[] = "Y-Step should be positive";
 inline constexpr char kMsgXRange[] = "Xmin should be less or equal to Xmax";
 inline constexpr char kMsgYRange[] = "Ymin should be less or equal to Ymax";
-inline constexpr char kMsgNodeCount[] = "Number of Grid Points may have changed. You need to re-initialize the "
-                                        "grid points by clicking on \"Assign Average Elevation\"";
+inline constexpr char kMsgNodeCount[] =
+    "Number of Grid Points may have changed. You need to re-initialize the "
+    "grid points by clicking on \"Assign Average Elevation\"";
 
 // ---------------------------------------------------------------------------------------------
 // Record checks
@@ -102,12 +103,13 @@ std::optional<QString> gridSizeRefusal(const GridDefinition& g);
 bool nodeCountMismatch(const QVariant& columns, const QVariant& rows, const QVariant& nodes);
 
 // ---------------------------------------------------------------------------------------------
-// Commands. Each runs in one transaction of its own (EditorCommand) on \p db and commits once;
-// a refusal or an error rolls everything back. A command that works below a record first locks
-// that record, so a record another user deleted or changed meanwhile ends the command with a
-// ConcurrentChangeError naming what could not be done. Every command that adds or removes
+// Commands. Each runs in one transaction of its own (plat::db::RunTransaction: one snapshot, one
+// commit) on \p db; a refusal or an error rolls everything back. A command that works below a
+// record first locks that record, so a record another user deleted or changed meanwhile ends the
+// command with a plat::db::ConcurrentChangeError naming what could not be done and that nothing
+// was stored. Every command that adds or removes
 // parcels, points or grids brings the scenario's count columns up to date in the same transaction.
-// \throws plat::DbError from the engine, ConcurrentChangeError for a lost race.
+// \throws plat::DbError from the engine, plat::db::ConcurrentChangeError for a lost race.
 
 /// A record and the code the user knows it by (for messages).
 struct RecordRef {
@@ -153,9 +155,11 @@ struct ToggleRow {
     QVariant shownActive;
 };
 /// Sets each polygonal parcel's active flag to 1 where the row showed 0, else to 0.
-void togglePolyParcelsActive(plat::db::Database& db, const RecordRef& scenario, const std::vector<ToggleRow>& rows);
+void togglePolyParcelsActive(plat::db::Database& db, const RecordRef& scenario,
+                             const std::vector<ToggleRow>& rows);
 /// The same for scattered points.
-void toggleScatPointsActive(plat::db::Database& db, const RecordRef& scenario, const std::vector<ToggleRow>& rows);
+void toggleScatPointsActive(plat::db::Database& db, const RecordRef& scenario,
+                            const std::vector<ToggleRow>& rows);
 
 /// A new scattered point: code "SCATPT" + the next free two-digit number in the scenario,
 /// description, active; no coordinates and no order. Answers its key.

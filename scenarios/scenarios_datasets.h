@@ -13,7 +13,8 @@ inline QString n(const char* name) {
 }
 
 /// "select * from <table> where <column> = :<param>" with an optional order.
-inline QString selectWhere(const char* table, const char* column, const char* param, const QString& order = {}) {
+inline QString selectWhere(const char* table, const char* column, const char* param,
+                           const QString& order = {}) {
     QString sql = QStringLiteral("select * from %1 where %2 = :%3").arg(n(table), n(column), n(param));
     if (!order.isEmpty())
         sql += QStringLiteral(" order by ") + order;
@@ -48,7 +49,8 @@ inline QString QPR() {
 inline QString QDD_Grid(bool search) {
     namespace T = kelb::schema::SCENARIOS;
     return QStringLiteral("select * from %1 where %2 = :PR_ID%3 order by %4")
-        .arg(n(T::kTable), n(T::SC_PR_ID), search ? codeSearchFilter(n(T::SC_CODE)) : QString(), n(T::SC_CODE));
+        .arg(n(T::kTable), n(T::SC_PR_ID), search ? codeSearchFilter(n(T::SC_CODE)) : QString(),
+             n(T::SC_CODE));
 }
 
 inline QString QSC() {
@@ -77,14 +79,15 @@ inline QString QPP() {
 }
 inline QString QPPD() {
     namespace T = kelb::schema::POLY_PANEL_POINTS;
-    return selectWhere(T::kTable, T::PPP_PP_ID, "PP_ID", n(T::PPP_ORDER) + QStringLiteral(", ") + n(T::PPP_ID));
+    return selectWhere(T::kTable, T::PPP_PP_ID, "PP_ID",
+                       n(T::PPP_ORDER) + QStringLiteral(", ") + n(T::PPP_ID));
 }
 /// The scenario's scattered points by order, then code (parameter SC_ID; with \p search also PATTERN).
 inline QString QSP_grid(bool search) {
     namespace T = kelb::schema::SCAT_POINTS;
     return QStringLiteral("select * from %1 where %2 = :SC_ID%3 order by %4, %5")
-        .arg(n(T::kTable), n(T::SP_SC_ID), search ? codeSearchFilter(n(T::SP_CODE)) : QString(), n(T::SP_ORDER),
-             n(T::SP_CODE));
+        .arg(n(T::kTable), n(T::SP_SC_ID), search ? codeSearchFilter(n(T::SP_CODE)) : QString(),
+             n(T::SP_ORDER), n(T::SP_CODE));
 }
 inline QString QSP() {
     namespace T = kelb::schema::SCAT_POINTS;
@@ -92,7 +95,8 @@ inline QString QSP() {
 }
 inline QString QSPD_Grid() {
     namespace T = kelb::schema::SCAT_POINTS_DYNAMIC;
-    return selectWhere(T::kTable, T::SPD_SP_ID, "SP_ID", n(T::SPD_DATE) + QStringLiteral(", ") + n(T::SPD_ID));
+    return selectWhere(T::kTable, T::SPD_SP_ID, "SP_ID",
+                       n(T::SPD_DATE) + QStringLiteral(", ") + n(T::SPD_ID));
 }
 inline QString QGP_Grid() {
     namespace T = kelb::schema::GRID_POINTS;
@@ -106,7 +110,8 @@ inline QString QGP() {
 /// rows arrive without a sort of the whole grid).
 inline QString QGPD_Grid() {
     namespace T = kelb::schema::GRID_POINT_DETAILS;
-    return selectWhere(T::kTable, T::GPD_GP_ID, "GP_ID", n(T::GPD_ROW) + QStringLiteral(", ") + n(T::GPD_COL));
+    return selectWhere(T::kTable, T::GPD_GP_ID, "GP_ID",
+                       n(T::GPD_ROW) + QStringLiteral(", ") + n(T::GPD_COL));
 }
 
 /// A project-wide summary: the rows of \p table joined with their scenario, restricted to the
@@ -144,7 +149,8 @@ inline QString modifyStatement(const char* table, const char* key, const QString
     QStringList sets;
     for (const QString& c : columns)
         sets << QStringLiteral("%1 = :%1").arg(c.toUpper());
-    return QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(n(table), sets.join(QStringLiteral(", ")), n(key));
+    return QStringLiteral("update %1 set %2 where %3 = :OLD_%3")
+        .arg(n(table), sets.join(QStringLiteral(", ")), n(key));
 }
 /// "delete from <table> where <key> = :OLD_<key>".
 inline QString deleteStatement(const char* table, const char* key) {

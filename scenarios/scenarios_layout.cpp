@@ -44,7 +44,9 @@ void TfrmScenarios::ApplyOptionLayout(const QString& fieldName, const QVariant& 
     const int v = value.toInt(&ok);
     if (!ok)
         return;
-    const auto is = [&](const char* name) { return fieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    const auto is = [&](const char* name) {
+        return fieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
 
     if (is(sc::SCENARIOS::SC_MINE_PLAN_OPT)) {
         if (v == 0) {
@@ -78,7 +80,8 @@ void TfrmScenarios::ApplyOptionLayout(const QString& fieldName, const QVariant& 
             chkPlotSurfGrid->setEnabled(true);
             if (GridPageRequest.gridAdded || GridPageRequest.gridDeleted || GridPageRequest.tolvaneImported) {
                 PageControl4->setCurrentWidget(tabGrid);
-                GridPageRequest.gridAdded = GridPageRequest.gridDeleted = GridPageRequest.tolvaneImported = false;
+                GridPageRequest.gridAdded = GridPageRequest.gridDeleted = GridPageRequest.tolvaneImported =
+                    false;
             }
         }
     } else if (is(sc::RECT_PANELS::RP_DYNAMIC_OPT)) {
@@ -102,8 +105,9 @@ void TfrmScenarios::ApplyOptionLayout(const QString& fieldName, const QVariant& 
         const std::initializer_list<QWidget*> labels{lblWestEdge, lblEastEdge, lblSouthEdge, lblNorthEdge};
         const std::initializer_list<QLineEdit*> manual{dbRP_WEST_BOUNDARY_EDGE, dbRP_EAST_BOUNDARY_EDGE,
                                                        dbRP_SOUTH_BOUNDARY_EDGE, dbRP_NORTH_BOUNDARY_EDGE};
-        const std::initializer_list<QWidget*> automatic{dbRP_WEST_BOUNDARY_EDGE_AUTO, dbRP_EAST_BOUNDARY_EDGE_AUTO,
-                                                        dbRP_SOUTH_BOUNDARY_EDGE_AUTO, dbRP_NORTH_BOUNDARY_EDGE_AUTO};
+        const std::initializer_list<QWidget*> automatic{
+            dbRP_WEST_BOUNDARY_EDGE_AUTO, dbRP_EAST_BOUNDARY_EDGE_AUTO, dbRP_SOUTH_BOUNDARY_EDGE_AUTO,
+            dbRP_NORTH_BOUNDARY_EDGE_AUTO};
         for (QLineEdit* e : manual)
             e->setEnabled(true);
         if (v >= 0 && v <= 3) {
