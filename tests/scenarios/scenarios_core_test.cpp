@@ -44,7 +44,8 @@ TEST(RectParcelChecks, StopAtTheFirstFailureInOrder) {
         {"valid", [](auto&) {}, nullptr},
         {"thickness 0", [](auto& v) { v.extrThickness = 0; }, ed::kMsgExtrThickness},
         {"thickness not a number", [&](auto& v) { v.extrThickness = nan; }, ed::kMsgExtrThickness},
-        {"thickness before factor", [](auto& v) { v.extrThickness = -1, v.subsFactor = 0; }, ed::kMsgExtrThickness},
+        {"thickness before factor", [](auto& v) { v.extrThickness = -1, v.subsFactor = 0; },
+         ed::kMsgExtrThickness},
         {"factor 0", [](auto& v) { v.subsFactor = 0; }, ed::kMsgSubsFactor},
         {"tangent 0", [](auto& v) { v.tanb = 0; }, ed::kMsgTanb},
         {"strain factor negative", [](auto& v) { v.bsStrain = -0.1; }, ed::kMsgStrainFactor},
@@ -54,21 +55,25 @@ TEST(RectParcelChecks, StopAtTheFirstFailureInOrder) {
         {"south above north", [](auto& v) { v.south = 300; }, ed::kMsgSouthNorth},
         {"auto offsets meet in the middle",
          [](auto& v) { v.edgeEffectOpt = 1, v.westAuto = 50, v.eastAuto = 50; }, ed::kMsgEdgeWestEast},
-        {"auto offsets leave room", [](auto& v) { v.edgeEffectOpt = 1, v.westAuto = 40, v.eastAuto = 50; }, nullptr},
+        {"auto offsets leave room", [](auto& v) { v.edgeEffectOpt = 1, v.westAuto = 40, v.eastAuto = 50; },
+         nullptr},
         {"manual offsets used in mode 2, not the auto ones",
          [](auto& v) { v.edgeEffectOpt = 2, v.westAuto = 90, v.southManual = 100, v.northManual = 100; },
          ed::kMsgEdgeSouthNorth},
-        {"average on all sides", [](auto& v) { v.edgeEffectOpt = 3, v.edgeAverage = 50; }, ed::kMsgEdgeWestEast},
+        {"average on all sides", [](auto& v) { v.edgeEffectOpt = 3, v.edgeAverage = 50; },
+         ed::kMsgEdgeWestEast},
         {"mode 0 ignores offsets", [](auto& v) { v.westManual = 500, v.westAuto = 500; }, nullptr},
         {"dynamic without rate", [](auto& v) { v.dynamicOpt = 1, v.timeFactor = 1; }, ed::kMsgAdvanceRate},
-        {"dynamic without time factor", [](auto& v) { v.dynamicOpt = 1, v.dynamicRate = 5; }, ed::kMsgTimeFactor},
+        {"dynamic without time factor", [](auto& v) { v.dynamicOpt = 1, v.dynamicRate = 5; },
+         ed::kMsgTimeFactor},
         {"face on the east boundary passes",
          [](auto& v) { v.dynamicOpt = 1, v.dynamicRate = 5, v.timeFactor = 1, v.faceStart = 100; }, nullptr},
         {"face beyond the east boundary",
          [](auto& v) { v.dynamicOpt = 1, v.dynamicRate = 5, v.timeFactor = 1, v.faceStart = 100.01; },
          ed::kMsgFaceEast},
         {"face west of the west boundary",
-         [](auto& v) { v.dynamicOpt = 1, v.dynamicRate = 5, v.timeFactor = 1, v.faceStart = -1; }, ed::kMsgFaceWest},
+         [](auto& v) { v.dynamicOpt = 1, v.dynamicRate = 5, v.timeFactor = 1, v.faceStart = -1; },
+         ed::kMsgFaceWest},
         {"advance from the north checks south and north",
          [](auto& v) {
              v.dynamicOpt = 1, v.dynamicRate = 5, v.timeFactor = 1, v.advanceDirection = 3, v.faceStart = 150;
@@ -115,13 +120,10 @@ TEST(GridDefinitionChecks, StepsFirstThenExtents) {
         const char* expected;
     } cases[] = {
         {{0, 100, 0, 0, 100, 0}, ed::kMsgXStep}, // X-step before Y-step
-        {{0, 100, -5, 0, 100, 10}, ed::kMsgXStep},
-        {{0, 100, 10, 0, 100, 0}, ed::kMsgYStep},
+        {{0, 100, -5, 0, 100, 10}, ed::kMsgXStep},    {{0, 100, 10, 0, 100, 0}, ed::kMsgYStep},
         {{100, 100, 10, 0, 100, 10}, nullptr}, // Xmin equal to Xmax passes
-        {{101, 100, 10, 0, 100, 10}, ed::kMsgXRange},
-        {{0, 100, 10, 5, 4, 10}, ed::kMsgYRange},
-        {{0, inf, 10, 0, 100, 10}, ed::kMsgXRange},
-        {{0, 100, inf, 0, 100, 10}, ed::kMsgXStep},
+        {{101, 100, 10, 0, 100, 10}, ed::kMsgXRange}, {{0, 100, 10, 5, 4, 10}, ed::kMsgYRange},
+        {{0, inf, 10, 0, 100, 10}, ed::kMsgXRange},   {{0, 100, inf, 0, 100, 10}, ed::kMsgXStep},
     };
     for (const Case& c : cases) {
         const auto failed = ed::checkGridDefinition(c.g);
@@ -148,7 +150,8 @@ TEST(GridSize, CountsNodesAsTheGeneratorPlacesThemAndRefusesHugeGrids) {
     EXPECT_FALSE(ed::gridSizeRefusal({0, 999, 1, 0, 999, 1}).has_value()); // exactly 1,000,000
     const auto refused = ed::gridSizeRefusal({0, 1000, 1, 0, 999, 1});
     ASSERT_TRUE(refused.has_value());
-    EXPECT_TRUE(refused->contains("1001000 grid points (1001 columns by 1000 rows)")) << refused->toStdString();
+    EXPECT_TRUE(refused->contains("1001000 grid points (1001 columns by 1000 rows)"))
+        << refused->toStdString();
     EXPECT_TRUE(refused->contains("at most 1000000 points")) << refused->toStdString();
     const auto absurd = ed::gridSizeRefusal({0, 1e300, 1e-300, 0, 1, 1});
     ASSERT_TRUE(absurd.has_value());
@@ -178,11 +181,16 @@ protected:
     qint64 rowsBelow(int sc) {
         qint64 total = 0;
         const std::pair<const char*, const char*> links[] = {
-            {"SCENARIO_MAPS", "SM_SC_ID"},       {"RECT_PANELS", "RP_SC_ID"},
-            {"POLY_PANELS", "PP_SC_ID"},         {"POLY_PANEL_POINTS", "PPP_SC_ID"},
-            {"SCAT_POINTS", "SP_SC_ID"},         {"SCAT_POINTS_DYNAMIC", "SPD_SC_ID"},
-            {"GRID_POINTS", "GP_SC_ID"},         {"GRID_POINT_DETAILS", "GPD_SC_ID"},
-            {"SCAT_POINTS_DYN_RESULTS", "SPDR_SC_ID"}, {"GRID_POINT_DYN_RESULTS", "GPDR_SC_ID"},
+            {"SCENARIO_MAPS", "SM_SC_ID"},
+            {"RECT_PANELS", "RP_SC_ID"},
+            {"POLY_PANELS", "PP_SC_ID"},
+            {"POLY_PANEL_POINTS", "PPP_SC_ID"},
+            {"SCAT_POINTS", "SP_SC_ID"},
+            {"SCAT_POINTS_DYNAMIC", "SPD_SC_ID"},
+            {"GRID_POINTS", "GP_SC_ID"},
+            {"GRID_POINT_DETAILS", "GPD_SC_ID"},
+            {"SCAT_POINTS_DYN_RESULTS", "SPDR_SC_ID"},
+            {"GRID_POINT_DYN_RESULTS", "GPDR_SC_ID"},
         };
         for (const auto& [table, column] : links)
             total += count(QString::fromLatin1(table), QStringLiteral("%1 = %2").arg(column).arg(sc));
@@ -193,31 +201,36 @@ protected:
 
 TEST_F(ScenarioCommandsTest, NewScenariosTakeTheNextCodeOfTheProject) {
     const int first = ed::addScenario(db(), project(), 1);
-    EXPECT_EQ(text(QStringLiteral("select SC_CODE from SCENARIOS where SC_ID = %1").arg(first)), "Scenario01");
+    EXPECT_EQ(text(QStringLiteral("select SC_CODE from SCENARIOS where SC_ID = %1").arg(first)),
+              "Scenario01");
     EXPECT_EQ(text(QStringLiteral("select SC_DESCR from SCENARIOS where SC_ID = %1").arg(first)),
               "Scenario01 Description");
     EXPECT_EQ(scalar(QStringLiteral("select SC_UNITS from SCENARIOS where SC_ID = %1").arg(first)), 1);
     EXPECT_EQ(scalar(QStringLiteral("select SC_ACTIVE_OPT from SCENARIOS where SC_ID = %1").arg(first)), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select SC_PR_ID from SCENARIOS where SC_ID = %1").arg(first)), projectId);
+    EXPECT_EQ(scalar(QStringLiteral("select SC_PR_ID from SCENARIOS where SC_ID = %1").arg(first)),
+              projectId);
     addScenario("Scenario03", 0, 0);
     const int next = ed::addScenario(db(), project(), 1);
     EXPECT_EQ(text(QStringLiteral("select SC_CODE from SCENARIOS where SC_ID = %1").arg(next)), "Scenario04");
     // Another project's codes do not count.
     const int other = addProject("P2");
     const int elsewhere = ed::addScenario(db(), {other, "P2"}, 0);
-    EXPECT_EQ(text(QStringLiteral("select SC_CODE from SCENARIOS where SC_ID = %1").arg(elsewhere)), "Scenario01");
+    EXPECT_EQ(text(QStringLiteral("select SC_CODE from SCENARIOS where SC_ID = %1").arg(elsewhere)),
+              "Scenario01");
 }
 
 TEST_F(ScenarioCommandsTest, NewParcelsTakeTheProjectsNonNullDefaults) {
-    exec(QStringLiteral("update PROJECTS set PR_TANB = null, PR_BS = 0.35, PR_HARDROCK = 40, PR_SLOPE_COEF = 0.6, "
-                        "PR_TIME_FACTOR = 2.5 where PR_ID = %1")
+    exec(QStringLiteral(
+             "update PROJECTS set PR_TANB = null, PR_BS = 0.35, PR_HARDROCK = 40, PR_SLOPE_COEF = 0.6, "
+             "PR_TIME_FACTOR = 2.5 where PR_ID = %1")
              .arg(projectId));
     const int sc = addScenario("S1", 0, 1);
     const int rp = ed::addRectParcel(db(), scenario(sc), projectId);
-    const auto rect = rows(QStringLiteral("select RP_CODE, RP_DESCR, RP_ACTIVE_OPT, RP_TANB, RP_BS_STRAIN, "
-                                          "RP_PERCENT_HARDROCK, RP_SLOPE_COEFF, RP_DYNAMIC_TIME_FACTOR, RP_SC_ID "
-                                          "from RECT_PANELS where RP_ID = %1")
-                               .arg(rp));
+    const auto rect =
+        rows(QStringLiteral("select RP_CODE, RP_DESCR, RP_ACTIVE_OPT, RP_TANB, RP_BS_STRAIN, "
+                            "RP_PERCENT_HARDROCK, RP_SLOPE_COEFF, RP_DYNAMIC_TIME_FACTOR, RP_SC_ID "
+                            "from RECT_PANELS where RP_ID = %1")
+                 .arg(rp));
     ASSERT_EQ(rect.size(), 1u);
     EXPECT_EQ(rect[0][0].toString(), "RECT01");
     EXPECT_EQ(rect[0][1].toString(), "RECT01 Description");
@@ -230,9 +243,10 @@ TEST_F(ScenarioCommandsTest, NewParcelsTakeTheProjectsNonNullDefaults) {
     EXPECT_EQ(rect[0][8].toInt(), sc);
     const int pp = ed::addPolyParcel(db(), scenario(sc), projectId);
     EXPECT_EQ(text(QStringLiteral("select PP_CODE from POLY_PANELS where PP_ID = %1").arg(pp)), "POLY01");
-    EXPECT_DOUBLE_EQ(rows(QStringLiteral("select PP_BS_STRAIN from POLY_PANELS where PP_ID = %1").arg(pp))[0][0]
-                         .toDouble(),
-                     0.35);
+    EXPECT_DOUBLE_EQ(
+        rows(QStringLiteral("select PP_BS_STRAIN from POLY_PANELS where PP_ID = %1").arg(pp))[0][0]
+            .toDouble(),
+        0.35);
     // The database keeps no counts of its own: the commands do.
     EXPECT_EQ(scalar(QStringLiteral("select SC_RP_COUNT from SCENARIOS where SC_ID = %1").arg(sc)), 1);
     EXPECT_EQ(scalar(QStringLiteral("select SC_PP_COUNT from SCENARIOS where SC_ID = %1").arg(sc)), 1);
@@ -244,14 +258,16 @@ TEST_F(ScenarioCommandsTest, VerticesGoToTheEndOfTheOutline) {
     const int sc = addScenario("S1", 1, 1);
     const int pp = addParcel(sc, "POLY01", {});
     const int first = ed::addVertex(db(), scenario(sc), {pp, "POLY01"});
-    EXPECT_EQ(scalar(QStringLiteral("select PPP_ORDER from POLY_PANEL_POINTS where PPP_ID = %1").arg(first)), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select PPP_ORDER from POLY_PANEL_POINTS where PPP_ID = %1").arg(first)),
+              1);
     exec(QStringLiteral("delete from POLY_PANEL_POINTS where PPP_PP_ID = %1").arg(pp));
     for (int order : {1, 2, 5})
         insert("POLY_PANEL_POINTS", "PPP_ID", {{"PPP_SC_ID", sc}, {"PPP_PP_ID", pp}, {"PPP_ORDER", order}});
     const int next = ed::addVertex(db(), scenario(sc), {pp, "POLY01"});
-    const auto v = rows(QStringLiteral("select PPP_ORDER, PPP_ACTIVE_OPT, PPP_SC_ID, PPP_X from POLY_PANEL_POINTS "
-                                       "where PPP_ID = %1")
-                            .arg(next));
+    const auto v =
+        rows(QStringLiteral("select PPP_ORDER, PPP_ACTIVE_OPT, PPP_SC_ID, PPP_X from POLY_PANEL_POINTS "
+                            "where PPP_ID = %1")
+                 .arg(next));
     EXPECT_EQ(v[0][0].toInt(), 6);
     EXPECT_EQ(v[0][1].toInt(), 1);
     EXPECT_EQ(v[0][2].toInt(), sc);
@@ -272,18 +288,21 @@ TEST_F(ScenarioCommandsTest, ACopyHasTheSameChildrenUnderNewKeysAndTheRightCount
     const int copy = ed::copyScenario(db(), scenario(sc), projectId);
     ASSERT_NE(copy, sc);
     EXPECT_EQ(text(QStringLiteral("select SC_CODE from SCENARIOS where SC_ID = %1").arg(copy)), "S1 Copy");
-    for (const auto& [table, link] : std::vector<std::pair<QString, QString>>{{"RECT_PANELS", "RP_SC_ID"},
-                                                                             {"POLY_PANELS", "PP_SC_ID"},
-                                                                             {"POLY_PANEL_POINTS", "PPP_SC_ID"},
-                                                                             {"SCAT_POINTS", "SP_SC_ID"},
-                                                                             {"SCAT_POINTS_DYNAMIC", "SPD_SC_ID"},
-                                                                             {"GRID_POINTS", "GP_SC_ID"},
-                                                                             {"GRID_POINT_DETAILS", "GPD_SC_ID"}})
+    for (const auto& [table, link] :
+         std::vector<std::pair<QString, QString>>{{"RECT_PANELS", "RP_SC_ID"},
+                                                  {"POLY_PANELS", "PP_SC_ID"},
+                                                  {"POLY_PANEL_POINTS", "PPP_SC_ID"},
+                                                  {"SCAT_POINTS", "SP_SC_ID"},
+                                                  {"SCAT_POINTS_DYNAMIC", "SPD_SC_ID"},
+                                                  {"GRID_POINTS", "GP_SC_ID"},
+                                                  {"GRID_POINT_DETAILS", "GPD_SC_ID"}})
         EXPECT_EQ(count(table, QStringLiteral("%1 = %2").arg(link).arg(copy)),
                   count(table, QStringLiteral("%1 = %2").arg(link).arg(sc)))
             << table.toStdString();
     // The copy's points are new rows, and its measurements hang below them.
-    EXPECT_EQ(count("SCAT_POINTS_DYNAMIC", QStringLiteral("SPD_SC_ID = %1 and SPD_SP_ID = %2").arg(copy).arg(sp)), 0);
+    EXPECT_EQ(
+        count("SCAT_POINTS_DYNAMIC", QStringLiteral("SPD_SC_ID = %1 and SPD_SP_ID = %2").arg(copy).arg(sp)),
+        0);
     const auto counts = rows(QStringLiteral("select SC_RP_COUNT, SC_PP_COUNT, SC_SP_COUNT, SC_GP_COUNT from "
                                             "SCENARIOS where SC_ID = %1")
                                  .arg(copy));
@@ -328,14 +347,16 @@ TEST_F(ScenarioCommandsTest, PointDeletesRecomputeTheAverageElevation) {
     addPoint(sc, "C", 0, 0, std::nullopt, 3);
     EXPECT_DOUBLE_EQ(ed::calcAverageElevation(db(), scenario(sc)), 20.0);
     ed::deleteScatPoint(db(), scenario(sc), {a, "A"});
-    EXPECT_DOUBLE_EQ(rows(QStringLiteral("select SC_SP_ELEVATION_AVG from SCENARIOS where SC_ID = %1").arg(sc))[0][0]
-                         .toDouble(),
-                     30.0);
+    EXPECT_DOUBLE_EQ(
+        rows(QStringLiteral("select SC_SP_ELEVATION_AVG from SCENARIOS where SC_ID = %1").arg(sc))[0][0]
+            .toDouble(),
+        30.0);
     EXPECT_EQ(scalar(QStringLiteral("select SC_SP_COUNT from SCENARIOS where SC_ID = %1").arg(sc)), 2);
     ed::deleteAllScatPoints(db(), scenario(sc));
     EXPECT_EQ(count("SCAT_POINTS", QStringLiteral("SP_SC_ID = %1").arg(sc)), 0);
-    EXPECT_TRUE(rows(QStringLiteral("select SC_SP_ELEVATION_AVG from SCENARIOS where SC_ID = %1").arg(sc))[0][0]
-                    .isNull());
+    EXPECT_TRUE(
+        rows(QStringLiteral("select SC_SP_ELEVATION_AVG from SCENARIOS where SC_ID = %1").arg(sc))[0][0]
+            .isNull());
 }
 
 TEST_F(ScenarioCommandsTest, ToggleSwapsEachSelectedRowAndMeasurementsAreAddedAndDeleted) {
@@ -371,20 +392,22 @@ TEST_F(ScenarioCommandsTest, NodesComeFromTheStoredDefinitionAndARefusalKeepsThe
                         "GP_YMAX = 5, GP_YSTEP = 5, GP_ELEVATION_AVG = 250 where GP_ID = %1")
              .arg(gp));
     EXPECT_FALSE(ed::assignAverageElevation(db(), scenario(sc), {gp, "GRID01"}).has_value());
-    const auto nodes = rows(QStringLiteral("select GPD_X, GPD_Y, GPD_Z, GPD_COL, GPD_ROW from GRID_POINT_DETAILS "
-                                           "where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL")
-                                .arg(gp));
+    const auto nodes =
+        rows(QStringLiteral("select GPD_X, GPD_Y, GPD_Z, GPD_COL, GPD_ROW from GRID_POINT_DETAILS "
+                            "where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL")
+                 .arg(gp));
     ASSERT_EQ(nodes.size(), 6u);
     EXPECT_DOUBLE_EQ(nodes[5][0].toDouble(), 120);
     EXPECT_DOUBLE_EQ(nodes[5][1].toDouble(), 5);
     EXPECT_DOUBLE_EQ(nodes[5][2].toDouble(), 250);
     EXPECT_EQ(nodes[5][3].toInt(), 3);
     EXPECT_EQ(nodes[5][4].toInt(), 2);
-    EXPECT_EQ(rows(QStringLiteral("select GP_GRID_COLUMNS * GP_GRID_ROWS - GP_GPD_NO_POINTS, GP_GPD_NO_POINTS from "
-                                  "GRID_POINTS where GP_ID = %1")
-                       .arg(gp))[0][1]
-                  .toInt(),
-              6);
+    EXPECT_EQ(
+        rows(QStringLiteral("select GP_GRID_COLUMNS * GP_GRID_ROWS - GP_GPD_NO_POINTS, GP_GPD_NO_POINTS from "
+                            "GRID_POINTS where GP_ID = %1")
+                 .arg(gp))[0][1]
+            .toInt(),
+        6);
 
     struct Refusal {
         const char* update;
@@ -396,8 +419,12 @@ TEST_F(ScenarioCommandsTest, NodesComeFromTheStoredDefinitionAndARefusalKeepsThe
         {"GP_XMIN = 200", QString::fromLatin1(ed::kMsgXRange)},
     };
     for (const Refusal& r : refusals) {
-        exec(QStringLiteral("update GRID_POINTS set GP_XMIN = 100, GP_XSTEP = 10, GP_YSTEP = 5 where GP_ID = %1").arg(gp));
-        exec(QStringLiteral("update GRID_POINTS set %1 where GP_ID = %2").arg(QString::fromLatin1(r.update)).arg(gp));
+        exec(QStringLiteral(
+                 "update GRID_POINTS set GP_XMIN = 100, GP_XSTEP = 10, GP_YSTEP = 5 where GP_ID = %1")
+                 .arg(gp));
+        exec(QStringLiteral("update GRID_POINTS set %1 where GP_ID = %2")
+                 .arg(QString::fromLatin1(r.update))
+                 .arg(gp));
         const auto refused = ed::assignAverageElevation(db(), scenario(sc), {gp, "GRID01"});
         ASSERT_TRUE(refused.has_value()) << r.update;
         EXPECT_TRUE(refused->startsWith(r.expected)) << refused->toStdString();
@@ -413,8 +440,9 @@ TEST_F(ScenarioCommandsTest, ARecordAnotherUserDeletedOrHoldsEndsTheCommandWithN
         ed::addRectParcel(db(), stale, projectId);
         FAIL() << "a parcel was added to a scenario that is gone";
     } catch (const plat::db::ConcurrentChangeError& e) {
-        EXPECT_TRUE(e.message().startsWith("The rectangular parcel could not be added to scenario S1 because another "
-                                           "user changed it at the same time. Nothing was stored."))
+        EXPECT_TRUE(
+            e.message().startsWith("The rectangular parcel could not be added to scenario S1 because another "
+                                   "user changed it at the same time. Nothing was stored."))
             << e.message().toStdString();
     }
     EXPECT_EQ(count("RECT_PANELS", QStringLiteral("RP_SC_ID = %1").arg(sc)), 0);
@@ -426,7 +454,8 @@ TEST_F(ScenarioCommandsTest, ARecordAnotherUserDeletedOrHoldsEndsTheCommandWithN
     other.connect();
     plat::db::Transaction pending(&other, {QStringLiteral("write"), QStringLiteral("read_committed"),
                                            QStringLiteral("rec_version"), QStringLiteral("nowait")});
-    pending.executeImmediate(QStringLiteral("update SCENARIOS set SC_DESCR = 'busy' where SC_ID = %1").arg(sc2));
+    pending.executeImmediate(
+        QStringLiteral("update SCENARIOS set SC_DESCR = 'busy' where SC_ID = %1").arg(sc2));
     EXPECT_THROW(ed::deleteAllScatPoints(db(), scenario(sc2)), plat::db::ConcurrentChangeError);
     pending.rollback();
     EXPECT_EQ(count("SCAT_POINTS", QStringLiteral("SP_SC_ID = %1").arg(sc2)), 1);

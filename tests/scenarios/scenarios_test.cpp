@@ -110,23 +110,47 @@ TEST_F(ScenarioEditorFormTest, OptionControlsChangeTheLayoutAtOnceAndThePostStor
     EXPECT_FALSE(tabShown(form->PageControl4, form->tabScat));
     form->btnNavPost->click();
     EXPECT_FALSE(editing(form->QSC));
-    EXPECT_EQ(scalar(QStringLiteral("select SC_MINE_PLAN_OPT * 10 + SC_PRED_POINTS_OPT from SCENARIOS where SC_ID = %1")
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "select SC_MINE_PLAN_OPT * 10 + SC_PRED_POINTS_OPT from SCENARIOS where SC_ID = %1")
                          .arg(sc)),
               0);
     EXPECT_TRUE(takeShown().isEmpty());
 }
 
 TEST_F(ScenarioEditorFormTest, UnitCaptionsFollowTheProjectsUnits) {
-    const QStringList lengths{"Average Surface Elevation", "Parcel Boundaries and Edge Effect Offset",
-                              "Avg Effect Offset", "Average Parcel Elevation", "Extraction Thickness",
-                              "Avg Panel Depth for Edge Effect", "Avg Edge Effect", "West Boundary", "East Boundary",
-                              "South Boundary", "North Boundary", "West Bound Edge Offset", "East Bound Edge Offset",
-                              "South Bound Edge Offset", "North Bound Edge Offset", "Step Increment",
-                              "Starting Face Coordinate", "X-Coordinate", "Y-Coordinate", "Z-Coordinate",
-                              "Z-Coordinate-Seam", "Subsidence", "Horiz. Displ. X", "Horiz. Displ. Y",
-                              "X-Coordinate Minimum", "X-Coordinate Maximum", "Y-Coordinate Minimum",
-                              "Y-Coordinate Maximum", "X-Coordinate Step Size", "Y-Coordinate Step Size",
-                              "Average Elevation", "Panel Width", "Panel Depth"};
+    const QStringList lengths{"Average Surface Elevation",
+                              "Parcel Boundaries and Edge Effect Offset",
+                              "Avg Effect Offset",
+                              "Average Parcel Elevation",
+                              "Extraction Thickness",
+                              "Avg Panel Depth for Edge Effect",
+                              "Avg Edge Effect",
+                              "West Boundary",
+                              "East Boundary",
+                              "South Boundary",
+                              "North Boundary",
+                              "West Bound Edge Offset",
+                              "East Bound Edge Offset",
+                              "South Bound Edge Offset",
+                              "North Bound Edge Offset",
+                              "Step Increment",
+                              "Starting Face Coordinate",
+                              "X-Coordinate",
+                              "Y-Coordinate",
+                              "Z-Coordinate",
+                              "Z-Coordinate-Seam",
+                              "Subsidence",
+                              "Horiz. Displ. X",
+                              "Horiz. Displ. Y",
+                              "X-Coordinate Minimum",
+                              "X-Coordinate Maximum",
+                              "Y-Coordinate Minimum",
+                              "Y-Coordinate Maximum",
+                              "X-Coordinate Step Size",
+                              "Y-Coordinate Step Size",
+                              "Average Elevation",
+                              "Panel Width",
+                              "Panel Depth"};
     for (int units : {0, 1}) {
         SCOPED_TRACE(units);
         exec(QStringLiteral("update PROJECTS set PR_UNITS = %1 where PR_ID = %2").arg(units).arg(projectId));
@@ -142,8 +166,10 @@ TEST_F(ScenarioEditorFormTest, UnitCaptionsFollowTheProjectsUnits) {
         EXPECT_EQ(form->lblMiningRate->text(), units == 0 ? "Mining Rate (ft/d)" : "Mining Rate (m/d)");
         EXPECT_EQ(form->lblWestBoundary->text(), "West Boundary" + length);
         // The dynamic measurement grid's headers carry it too.
-        const std::pair<const char*, const char*> headers[] = {
-            {"SPD_DIST_TO_FACE", "Distance To Face"}, {"SPD_SU", "Subsidence"}, {"SPD_VX", "VX"}, {"SPD_VY", "VY"}};
+        const std::pair<const char*, const char*> headers[] = {{"SPD_DIST_TO_FACE", "Distance To Face"},
+                                                               {"SPD_SU", "Subsidence"},
+                                                               {"SPD_VX", "VX"},
+                                                               {"SPD_VY", "VY"}};
         for (const auto& [field, base] : headers)
             EXPECT_EQ(form->cxGrid6_QSPD_Grid->model()
                           ->headerData(form->cxGrid6->columnOf(field), Qt::Horizontal)
@@ -169,9 +195,13 @@ TEST_F(ScenarioEditorFormTest, RectangularLayoutFollowsTheParcelsOptions) {
     addRect(sc, "R1", 0, 100, 0, 100,
             {{"RP_EDGE_EFFECT_OPT", 0}, {"RP_DYNAMIC_OPT", 0}, {"RP_SUBS_FACTOR_OPT", 0}});
     const int rp = addRect(sc, "R2", 0, 300, 0, 300,
-                           {{"RP_EDGE_EFFECT_OPT", 3}, {"RP_EDGE_EFFECT_AVERAGE", 25.0}, {"RP_DYNAMIC_OPT", 1},
-                            {"RP_DYNAMIC_RATE", 5.0}, {"RP_DYNAMIC_TIME_FACTOR", 1.0},
-                            {"RP_DYNAMIC_FACE_START_LOC", 0.0}, {"RP_SUBS_FACTOR_OPT", 1}});
+                           {{"RP_EDGE_EFFECT_OPT", 3},
+                            {"RP_EDGE_EFFECT_AVERAGE", 25.0},
+                            {"RP_DYNAMIC_OPT", 1},
+                            {"RP_DYNAMIC_RATE", 5.0},
+                            {"RP_DYNAMIC_TIME_FACTOR", 1.0},
+                            {"RP_DYNAMIC_FACE_START_LOC", 0.0},
+                            {"RP_SUBS_FACTOR_OPT", 1}});
     auto form = openEditor();
     EXPECT_TRUE(form->grpDynamicParameters->isHidden());
     EXPECT_TRUE(form->DBRGAdvDirection->isHidden());
@@ -187,8 +217,8 @@ TEST_F(ScenarioEditorFormTest, RectangularLayoutFollowsTheParcelsOptions) {
     EXPECT_FALSE(form->dbRP_SUBS_FACTOR_AUTO_CALC->isHidden());
     EXPECT_FALSE(form->dbRP_SUBS_FACTOR_PANEL_OPT->isHidden());
     // Average on all sides: the four offsets show the average, disabled, and are stored with it.
-    for (QLineEdit* e : {form->dbRP_WEST_BOUNDARY_EDGE, form->dbRP_EAST_BOUNDARY_EDGE, form->dbRP_SOUTH_BOUNDARY_EDGE,
-                         form->dbRP_NORTH_BOUNDARY_EDGE}) {
+    for (QLineEdit* e : {form->dbRP_WEST_BOUNDARY_EDGE, form->dbRP_EAST_BOUNDARY_EDGE,
+                         form->dbRP_SOUTH_BOUNDARY_EDGE, form->dbRP_NORTH_BOUNDARY_EDGE}) {
         EXPECT_FALSE(e->isHidden());
         EXPECT_FALSE(e->isEnabled());
         EXPECT_EQ(e->text(), "25.00");
@@ -200,8 +230,9 @@ TEST_F(ScenarioEditorFormTest, RectangularLayoutFollowsTheParcelsOptions) {
     EXPECT_EQ(form->dbRP_NORTH_BOUNDARY_EDGE->text(), "30");
     form->navQRP->button(kelb::DataSetNavigator::Post)->click();
     EXPECT_EQ(takeShown(), QStringList());
-    EXPECT_EQ(scalar(QStringLiteral("select RP_WEST_BOUNDARY_EDGE + RP_EAST_BOUNDARY_EDGE + RP_SOUTH_BOUNDARY_EDGE + "
-                                    "RP_NORTH_BOUNDARY_EDGE from RECT_PANELS where RP_ID = %1")
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "select RP_WEST_BOUNDARY_EDGE + RP_EAST_BOUNDARY_EDGE + RP_SOUTH_BOUNDARY_EDGE + "
+                         "RP_NORTH_BOUNDARY_EDGE from RECT_PANELS where RP_ID = %1")
                          .arg(rp)),
               120);
 
@@ -224,8 +255,10 @@ TEST_F(ScenarioEditorFormTest, RectangularLayoutFollowsTheParcelsOptions) {
 
 TEST_F(ScenarioEditorFormTest, PointAndGridLayoutFollowTheirOptions) {
     const int sc = addScenario("S1", 0, 2);
-    addPoint(sc, "A", 0, 0, 1.0, 1, {{"SP_DYNAMIC_OPT", 1}, {"SP_SLOPE_CORR_OPT", 1}, {"SP_ANGLE_DRAW_OPT", 1}});
-    addPoint(sc, "B", 0, 0, 1.0, 2, {{"SP_DYNAMIC_OPT", 0}, {"SP_SLOPE_CORR_OPT", 0}, {"SP_ANGLE_DRAW_OPT", 0}});
+    addPoint(sc, "A", 0, 0, 1.0, 1,
+             {{"SP_DYNAMIC_OPT", 1}, {"SP_SLOPE_CORR_OPT", 1}, {"SP_ANGLE_DRAW_OPT", 1}});
+    addPoint(sc, "B", 0, 0, 1.0, 2,
+             {{"SP_DYNAMIC_OPT", 0}, {"SP_SLOPE_CORR_OPT", 0}, {"SP_ANGLE_DRAW_OPT", 0}});
     addGrid(sc, "G1", 2, 2, 0, 0, 10, 5, {{"GP_SLOPE_CORR_OPT", 1}});
     addGrid(sc, "G2", 2, 2, 0, 0, 10, 5, {{"GP_SLOPE_CORR_OPT", 0}});
     auto form = openEditor();
@@ -297,9 +330,10 @@ TEST_F(ScenarioEditorFormTest, LargePointListsStayInGridModeWithBlankCounts) {
     } cases[] = {{10000, false}, {10001, true}};
     for (const Case& c : cases) {
         const int sc = addScenario(QStringLiteral("S%1").arg(c.points), 0, 1);
-        exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                            "insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ORDER, SP_ACTIVE_OPT) values (%2, 'P' || "
-                            ":i, :i, 1); i = i + 1; end end")
+        exec(QStringLiteral(
+                 "execute block as declare i integer = 0; begin while (i < %1) do begin "
+                 "insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ORDER, SP_ACTIVE_OPT) values (%2, 'P' || "
+                 ":i, :i, 1); i = i + 1; end end")
                  .arg(c.points)
                  .arg(sc));
         exec(QStringLiteral("update SCENARIOS set SC_SP_COUNT = %1 where SC_ID = %2").arg(c.points).arg(sc));
@@ -364,20 +398,51 @@ TEST_F(ScenarioEditorFormTest, ARefusedPostShowsItsMessageAndKeepsWhatWasTyped) 
         form->navQRP->button(kelb::DataSetNavigator::Cancel)->click();
         EXPECT_FALSE(editing(form->QRP));
     }
-    EXPECT_EQ(scalar(QStringLiteral("select RP_EXTR_THICKNESS from RECT_PANELS where RP_ID = %1").arg(rp)), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select RP_EXTR_THICKNESS from RECT_PANELS where RP_ID = %1").arg(rp)),
+              2);
     type(form->dbRP_EXTR_THICKNESS, "3.25");
     form->navQRP->button(kelb::DataSetNavigator::Post)->click();
     EXPECT_TRUE(takeShown().isEmpty());
     EXPECT_FALSE(editing(form->QRP));
     EXPECT_EQ(form->dbRP_EXTR_THICKNESS->text(), "3.25");
-    EXPECT_DOUBLE_EQ(rows(QStringLiteral("select RP_EXTR_THICKNESS from RECT_PANELS where RP_ID = %1").arg(rp))[0][0]
-                         .toDouble(),
-                     3.25);
+    EXPECT_DOUBLE_EQ(
+        rows(QStringLiteral("select RP_EXTR_THICKNESS from RECT_PANELS where RP_ID = %1").arg(rp))[0][0]
+            .toDouble(),
+        3.25);
+}
+
+TEST_F(ScenarioEditorFormTest, MovingAListPostsThePendingEditFirstOrStaysWhenItIsRefused) {
+    const int sc = addScenario("S1", 0, 1);
+    const int r1 = addRect(sc, "R1", 0, 100, 0, 100);
+    addRect(sc, "R2", 200, 300, 0, 100);
+    auto form = openEditor();
+    auto clickRow = [&](int row) {
+        QTableView* view = form->cxGrid2_QRP_Grid;
+        view->selectionModel()->setCurrentIndex(
+            view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QApplication::processEvents();
+    };
+    type(form->dbRP_EXTR_THICKNESS, "0");
+    clickRow(1);
+    EXPECT_EQ(takeShown(), (QStringList{QString::fromLatin1(ed::kMsgExtrThickness)}));
+    EXPECT_EQ(field(form->QRP, "RP_CODE"), "R1");
+    EXPECT_EQ(form->cxGrid2_QRP_Grid->currentIndex().row(), 0);
+    EXPECT_TRUE(editing(form->QRP));
+    type(form->dbRP_EXTR_THICKNESS, "4.5");
+    type(form->dbRP_DESCR, "renamed");
+    clickRow(1);
+    EXPECT_TRUE(takeShown().isEmpty());
+    EXPECT_FALSE(editing(form->QRP));
+    EXPECT_EQ(field(form->QRP, "RP_CODE"), "R2");
+    EXPECT_EQ(text(QStringLiteral("select RP_DESCR from RECT_PANELS where RP_ID = %1").arg(r1)), "renamed");
+    // The list shows what was stored.
+    EXPECT_EQ(column(form->cxGrid2_QRP_Grid, 1).value(0), "renamed");
 }
 
 TEST_F(ScenarioEditorFormTest, AGridDefinitionIsCheckedBeforeItIsStored) {
     const int sc = addScenario("S1", 0, 0);
-    const int gp = insert("GRID_POINTS", "GP_ID", {{"GP_SC_ID", sc}, {"GP_CODE", "G1"}, {"GP_ACTIVE_OPT", 1}});
+    const int gp =
+        insert("GRID_POINTS", "GP_ID", {{"GP_SC_ID", sc}, {"GP_CODE", "G1"}, {"GP_ACTIVE_OPT", 1}});
     auto form = openEditor();
     struct Case {
         QLineEdit* edit;
@@ -419,7 +484,8 @@ TEST_F(ScenarioEditorFormTest, AGridDefinitionIsCheckedBeforeItIsStored) {
     dialogs.queueYes();
     form->btnAssignAvgElevGrid->click();
     EXPECT_EQ(takeShown().size(), 1); // the question
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1").arg(gp)), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1").arg(gp)),
+              2);
     EXPECT_EQ(form->dbGP_GPD_NO_POINTS->text(), "2");
     // Counts that disagree with the definition's nodes are reported after the post (still stored).
     exec(QStringLiteral("update GRID_POINTS set GP_GPD_NO_POINTS = 1 where GP_ID = %1").arg(gp));
@@ -439,18 +505,20 @@ TEST_F(ScenarioEditorFormTest, AVertexPostRunsTheParcelsChecksNotTheRectangles) 
     const int x = form->cxGrid9->columnOf("PPP_X");
     EXPECT_TRUE(model->setData(model->index(1, x), 12.5, Qt::EditRole));
     EXPECT_TRUE(takeShown().isEmpty());
-    EXPECT_DOUBLE_EQ(rows(QStringLiteral("select PPP_X from POLY_PANEL_POINTS where PPP_PP_ID = %1 and PPP_ORDER = 2")
-                              .arg(pp))[0][0]
-                         .toDouble(),
-                     12.5);
+    EXPECT_DOUBLE_EQ(
+        rows(QStringLiteral("select PPP_X from POLY_PANEL_POINTS where PPP_PP_ID = %1 and PPP_ORDER = 2")
+                 .arg(pp))[0][0]
+            .toDouble(),
+        12.5);
     exec(QStringLiteral("update POLY_PANELS set PP_EXTR_THICKNESS = 0 where PP_ID = %1").arg(pp));
     form->ReopenDatasets();
     EXPECT_FALSE(model->setData(model->index(1, x), 13.0, Qt::EditRole));
     EXPECT_EQ(takeShown(), (QStringList{QString::fromLatin1(ed::kMsgExtrThickness)}));
-    EXPECT_DOUBLE_EQ(rows(QStringLiteral("select PPP_X from POLY_PANEL_POINTS where PPP_PP_ID = %1 and PPP_ORDER = 2")
-                              .arg(pp))[0][0]
-                         .toDouble(),
-                     12.5);
+    EXPECT_DOUBLE_EQ(
+        rows(QStringLiteral("select PPP_X from POLY_PANEL_POINTS where PPP_PP_ID = %1 and PPP_ORDER = 2")
+                 .arg(pp))[0][0]
+            .toDouble(),
+        12.5);
 }
 
 TEST_F(ScenarioEditorFormTest, CommandGuardsShowTheirMessagesAndChangeNothing) {
@@ -494,9 +562,10 @@ TEST_F(ScenarioEditorFormTest, CommandGuardsShowTheirMessagesAndChangeNothing) {
     }
     // While the scenario is edited, commands say to save or cancel first.
     type(form->dbSC_DESCR, "typed");
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(form->btnNew), static_cast<QAbstractButton*>(form->btnNewPolyPanel),
-                               static_cast<QAbstractButton*>(form->btnAddScatPoint),
-                               static_cast<QAbstractButton*>(form->btnCopyScenario)}) {
+    for (QAbstractButton* b :
+         {static_cast<QAbstractButton*>(form->btnNew), static_cast<QAbstractButton*>(form->btnNewPolyPanel),
+          static_cast<QAbstractButton*>(form->btnAddScatPoint),
+          static_cast<QAbstractButton*>(form->btnCopyScenario)}) {
         b->click();
         EXPECT_EQ(takeShown(), (QStringList{msg(3)})) << b->objectName().toStdString();
     }
@@ -533,8 +602,9 @@ TEST_F(ScenarioEditorFormTest, ScenarioCommandsKeepTheListWhereTheySay) {
 }
 
 TEST_F(ScenarioEditorFormTest, MinePlanCommandsFromTheirButtons) {
-    exec(QStringLiteral("update PROJECTS set PR_TANB = 1.8, PR_BS = 0.3, PR_SLOPE_COEF = 0.5 where PR_ID = %1")
-             .arg(projectId));
+    exec(
+        QStringLiteral("update PROJECTS set PR_TANB = 1.8, PR_BS = 0.3, PR_SLOPE_COEF = 0.5 where PR_ID = %1")
+            .arg(projectId));
     const int sc = addScenario("S1", 1, 1);
     auto form = openEditor();
     form->btnNewPolyPanel->click();
@@ -556,11 +626,13 @@ TEST_F(ScenarioEditorFormTest, MinePlanCommandsFromTheirButtons) {
     form->navQPP->button(kelb::DataSetNavigator::Post)->click();
     dialogs.queueYes();
     form->btnPPSFAll->click();
-    EXPECT_EQ(takeShown().last(), "This procedure will assign the Supercritical Subsidence Factor value of the selected "
-                                  "parcel to all parcels. This operation can not be undone.\r\nContinue?");
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from POLY_PANELS where PP_SC_ID = %1 and PP_SUBS_FACTOR = 55")
-                         .arg(sc)),
-              2);
+    EXPECT_EQ(takeShown().last(),
+              "This procedure will assign the Supercritical Subsidence Factor value of the selected "
+              "parcel to all parcels. This operation can not be undone.\r\nContinue?");
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from POLY_PANELS where PP_SC_ID = %1 and PP_SUBS_FACTOR = 55")
+                   .arg(sc)),
+        2);
 
     dialogs.queueYes();
     form->btnDeleteAllPoints->click();
@@ -607,7 +679,8 @@ TEST_F(ScenarioEditorFormTest, PointCommandsFromTheirButtons) {
     dialogs.queueYes();
     form->btnDelSelectedPoints->click();
     EXPECT_EQ(column(form->cxGrid4QSP_Grid), (QStringList{"B"}));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYNAMIC where SPD_SP_ID = %1").arg(a)), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYNAMIC where SPD_SP_ID = %1").arg(a)),
+              0);
     EXPECT_EQ(form->dbSC_SP_ELEVATION_AVG->text(), "20.00");
     EXPECT_EQ(form->lblCountSP->text(), "1");
 
@@ -683,8 +756,8 @@ TEST_F(ScenarioEditorFormTest, TheMenuOpensTheEditorAndItsImportFormsFindTheCurr
 TEST_F(ScenarioEditorFormTest, CommandsOfLaterPiecesSayTheyAreNotAvailable) {
     addScenario("S1", 1, 1);
     auto form = openEditor();
-    for (QPushButton* b : {form->btnExport, form->btnImportScenario, form->btnCheckParcel, form->btnPlotScenario,
-                           form->btnReverseOrder}) {
+    for (QPushButton* b : {form->btnExport, form->btnImportScenario, form->btnCheckParcel,
+                           form->btnPlotScenario, form->btnReverseOrder}) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         EXPECT_EQ(b->toolTip(), kelb::notAvailableText());
     }
@@ -725,22 +798,24 @@ TEST_F(ScenarioEditorFormTest, AScenarioBuiltInTheEditorIsCalculatedAndItsResult
 
     form->btnNewRectPanel->click();
     const std::pair<QLineEdit*, const char*> panel[] = {
-        {form->dbRP_WEST_BOUNDARY, "0"},  {form->dbRP_EAST_BOUNDARY, "1000"}, {form->dbRP_SOUTH_BOUNDARY, "0"},
-        {form->dbRP_NORTH_BOUNDARY, "800"}, {form->dbRP_ELEVATION, "0"},       {form->dbRP_EXTR_THICKNESS, "2"},
-        {form->dbRP_SUBS_FACTOR, "60"},   {form->dbRP_TANB, "2"},             {form->dbRP_BS_STRAIN, "0.3"},
-        {form->dbRP_SLOPE_COEFF, "0.5"}};
+        {form->dbRP_WEST_BOUNDARY, "0"},  {form->dbRP_EAST_BOUNDARY, "1000"},
+        {form->dbRP_SOUTH_BOUNDARY, "0"}, {form->dbRP_NORTH_BOUNDARY, "800"},
+        {form->dbRP_ELEVATION, "0"},      {form->dbRP_EXTR_THICKNESS, "2"},
+        {form->dbRP_SUBS_FACTOR, "60"},   {form->dbRP_TANB, "2"},
+        {form->dbRP_BS_STRAIN, "0.3"},    {form->dbRP_SLOPE_COEFF, "0.5"}};
     for (const auto& [edit, value] : panel)
         type(edit, QString::fromLatin1(value));
     form->navQRP->button(kelb::DataSetNavigator::Post)->click();
 
     form->btnAddGridPoints->click();
-    for (const auto& [edit, value] : std::vector<std::pair<QLineEdit*, const char*>>{{form->dbGP_XMIN, "0"},
-                                                                                    {form->dbGP_XMAX, "1000"},
-                                                                                    {form->dbGP_XSTEP, "100"},
-                                                                                    {form->dbGP_YMIN, "0"},
-                                                                                    {form->dbGP_YMAX, "800"},
-                                                                                    {form->dbGP_YSTEP, "100"},
-                                                                                    {form->dbGP_ELEVATION_AVG, "500"}})
+    for (const auto& [edit, value] :
+         std::vector<std::pair<QLineEdit*, const char*>>{{form->dbGP_XMIN, "0"},
+                                                         {form->dbGP_XMAX, "1000"},
+                                                         {form->dbGP_XSTEP, "100"},
+                                                         {form->dbGP_YMIN, "0"},
+                                                         {form->dbGP_YMAX, "800"},
+                                                         {form->dbGP_YSTEP, "100"},
+                                                         {form->dbGP_ELEVATION_AVG, "500"}})
         type(edit, QString::fromLatin1(value));
     form->navQGP->button(kelb::DataSetNavigator::Post)->click();
     dialogs.queueYes();
@@ -756,9 +831,11 @@ TEST_F(ScenarioEditorFormTest, AScenarioBuiltInTheEditorIsCalculatedAndItsResult
     }
     const QStringList shown = takeShown();
     ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString(); // the node generation's question
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_SC_ID = %1").arg(sc)), 99);
-    EXPECT_EQ(scalar(QStringLiteral("select SC_SP_COUNT * 100 + SC_RP_COUNT * 10 + SC_GP_COUNT from SCENARIOS where "
-                                    "SC_ID = %1")
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_SC_ID = %1").arg(sc)),
+              99);
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "select SC_SP_COUNT * 100 + SC_RP_COUNT * 10 + SC_GP_COUNT from SCENARIOS where "
+                         "SC_ID = %1")
                          .arg(sc)),
               211);
     ASSERT_TRUE(form->close());
@@ -771,10 +848,11 @@ TEST_F(ScenarioEditorFormTest, AScenarioBuiltInTheEditorIsCalculatedAndItsResult
     calculate->btnCalculateFinal->click();
     EXPECT_TRUE(takeShown().isEmpty());
     EXPECT_TRUE(stamped(sc));
-    const auto su = rows(QStringLiteral("select SP_SU from SCAT_POINTS where SP_SC_ID = %1 order by SP_ORDER").arg(sc));
+    const auto su =
+        rows(QStringLiteral("select SP_SU from SCAT_POINTS where SP_SC_ID = %1 order by SP_ORDER").arg(sc));
     ASSERT_EQ(su.size(), 2u);
-    EXPECT_LT(su[0][0].toDouble(), -0.5);                                  // above the panel
-    EXPECT_GT(su[1][0].toDouble(), su[0][0].toDouble());                   // far from it, less
+    EXPECT_LT(su[0][0].toDouble(), -0.5);                // above the panel
+    EXPECT_GT(su[1][0].toDouble(), su[0][0].toDouble()); // far from it, less
     const int column = 17;
     EXPECT_EQ(calculate->cxGrid5_QSP->model()->index(0, column).data().toString(),
               QString::number(su[0][0].toDouble(), 'f', 4));
@@ -786,13 +864,15 @@ TEST_F(ScenarioEditorFormTest, AScenarioBuiltInTheEditorIsCalculatedAndItsResult
     QApplication::processEvents();
     calculate->btnCalculateFinal->click();
     EXPECT_TRUE(takeShown().isEmpty());
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_SC_ID = %1 and GPD_SU is "
-                                    "not null")
-                         .arg(sc)),
-              99);
-    EXPECT_LT(rows(QStringLiteral("select min(GPD_SU) from GRID_POINT_DETAILS where GPD_SC_ID = %1").arg(sc))[0][0]
-                  .toDouble(),
-              -0.5);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_SC_ID = %1 and GPD_SU is "
+                              "not null")
+                   .arg(sc)),
+        99);
+    EXPECT_LT(
+        rows(QStringLiteral("select min(GPD_SU) from GRID_POINT_DETAILS where GPD_SC_ID = %1").arg(sc))[0][0]
+            .toDouble(),
+        -0.5);
 }
 
 } // namespace
