@@ -24,8 +24,9 @@ protected:
     void SetUp() override {
         db.exec(QStringLiteral("create table T (ID integer not null primary key, CODE varchar(10), V double "
                                "precision, FLAG integer)"));
-        db.exec(QStringLiteral("execute block as declare i integer = 1; begin while (i <= 600) do begin "
-                               "insert into T values (:i, 'C' || :i, :i * 1.5, mod(:i, 2)); i = i + 1; end end"));
+        db.exec(
+            QStringLiteral("execute block as declare i integer = 1; begin while (i <= 600) do begin "
+                           "insert into T values (:i, 'C' || :i, :i * 1.5, mod(:i, 2)); i = i + 1; end end"));
         query.setSql(QStringLiteral("select ID, CODE, V, FLAG from T order by ID"));
         update.setModifySql(QStringLiteral("update T set V = :V, FLAG = :FLAG where ID = :OLD_ID"));
         update.setRefreshSql(QStringLiteral("select * from T where ID = :ID"));
@@ -56,8 +57,8 @@ TEST_F(DataSetListTest, TheGridAndTheDatasetFollowEachOther) {
     // Grid mode: only what a grid shows is fetched.
     EXPECT_LT(query.recordCount(), 600);
 
-    list.view()->selectionModel()->setCurrentIndex(list.view()->model()->index(3, 0),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list.view()->selectionModel()->setCurrentIndex(
+        list.view()->model()->index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(query.recNo(), 3);
     EXPECT_EQ(moves, 1);
     query.setRecNo(5);
@@ -66,8 +67,8 @@ TEST_F(DataSetListTest, TheGridAndTheDatasetFollowEachOther) {
 
     bool allow = false;
     list.setMoveGuard([&] { return allow; });
-    list.view()->selectionModel()->setCurrentIndex(list.view()->model()->index(1, 0),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list.view()->selectionModel()->setCurrentIndex(
+        list.view()->model()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(query.recNo(), 5);
     EXPECT_EQ(list.view()->currentIndex().row(), 5);
     allow = true;
@@ -91,7 +92,8 @@ TEST_F(DataSetListTest, SelectionsAndGridModeOff) {
     auto* selection = list.view()->selectionModel();
     selection->select(list.view()->model()->index(4, 0),
                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    selection->select(list.view()->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(list.view()->model()->index(2, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(list.selectedRows(), (QList<int>{2, 4}));
     EXPECT_EQ(list.selectedValues("ID"), (QVariantList{3, 5}));
     // A check column shows check boxes, not numbers.
@@ -139,9 +141,9 @@ TEST_F(DataSetListTest, EditableCellsTakeNumbersOnlyAndWriteThrough) {
 
 TEST_F(DataSetListTest, TheNavigatorFollowsTheDatasetsStateAndLeavesTheWorkToItsOwner) {
     QWidget parent;
-    kelb::DataSetNavigator nav(&query, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post |
-                                           kelb::DataSetNavigator::Cancel,
-                               QStringLiteral("nav"), &parent);
+    kelb::DataSetNavigator nav(
+        &query, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("nav"), &parent);
     EXPECT_EQ(nav.button(kelb::DataSetNavigator::Delete), nullptr);
     QToolButton* edit = nav.button(kelb::DataSetNavigator::Edit);
     QToolButton* post = nav.button(kelb::DataSetNavigator::Post);

@@ -19,8 +19,9 @@ namespace {
 class FieldBindingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.exec(QStringLiteral("create table T (ID integer not null primary key, CODE varchar(6), V double precision, "
-                               "N integer, FLAG integer, OPT integer, MEMO varchar(200), AVG_V double precision)"));
+        db.exec(QStringLiteral(
+            "create table T (ID integer not null primary key, CODE varchar(6), V double precision, "
+            "N integer, FLAG integer, OPT integer, MEMO varchar(200), AVG_V double precision)"));
         db.exec(QStringLiteral("insert into T values (1, 'A', 2.5, 7, 1, 2, 'note', 9.125)"));
         db.exec(QStringLiteral("insert into T values (2, 'B', null, null, 0, null, null, null)"));
         query.setSql(QStringLiteral("select * from T order by ID"));
