@@ -27,7 +27,8 @@ std::optional<double> parseNumber(const QString& text) {
 std::optional<qint64> parseInteger(const QString& text) {
     bool ok = false;
     const qint64 value = QLocale::c().toLongLong(text.trimmed(), &ok);
-    if (!ok)
+    // Integer columns hold 32 bits: a larger number is no value they can take.
+    if (!ok || value > 2147483647LL || value < -2147483648LL)
         return std::nullopt;
     return value;
 }

@@ -150,9 +150,14 @@ void TfrmScenarios::wireEvents() {
 }
 
 void TfrmScenarios::wireCommands() {
+    // A command that failed (another user's change, an engine error) stored nothing; the lists are
+    // read again so they show what the database holds now.
     const auto on = [this](QAbstractButton* button, void (TfrmScenarios::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, handler] { guarded([&] { (this->*handler)(); }); });
+        connect(button, &QAbstractButton::clicked, this, [this, handler] {
+            const bool done = kelb::MakeHandlerBoundary(mContext).run([&] { (this->*handler)(); });
+            if (!done && mContext.DMMain->RIDEVI.connected())
+                guarded([&] { RefreshAfterChange(); });
+        });
     };
     on(btnNew, &TfrmScenarios::btnNewClick);
     on(btnCopyScenario, &TfrmScenarios::btnCopyScenarioClick);

@@ -38,14 +38,18 @@ const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("pa
 // Answers nothing and shows nothing: the editor asks no question while it opens.
 class SilentDialogs : public plat::ui::DialogService {
 public:
-    void showMessage(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    void showMessage(const QString& text) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
     void showError(const QString& text) override { showMessage(text); }
     plat::ui::DialogButton messageDialog(const QString& text, plat::ui::MessageType, plat::ui::DialogButtons,
                                          const QStringList&, const QString&) override {
         showMessage(text);
         return plat::ui::DialogButton::No;
     }
-    std::optional<QString> inputText(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
     QString selectFolder(const QString&, const QString&, const QString&) override { return {}; }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
@@ -72,29 +76,35 @@ void buildDatabase(const QString& path) {
     plat::db::Database db(path, kParams);
     db.connect();
     exec(db, "insert into PROJECTS (PR_ID, PR_CODE, PR_UNITS, PR_ACTIVE_OPT) values (1, 'BENCH', 1, 1)");
-    exec(db, "insert into SCENARIOS (SC_ID, SC_PR_ID, SC_CODE, SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, SC_UNITS) "
-             "values (1, 1, 'S1', 0, 2, 1)");
-    exec(db, "insert into RECT_PANELS (RP_SC_ID, RP_CODE, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, "
-             "RP_NORTH_BOUNDARY) values (1, 'R1', 0, 1000, 0, 800)");
-    exec(db, QStringLiteral("insert into GRID_POINTS (GP_ID, GP_SC_ID, GP_CODE, GP_XMIN, GP_XMAX, GP_XSTEP, GP_YMIN, "
-                            "GP_YMAX, GP_YSTEP, GP_GRID_COLUMNS, GP_GRID_ROWS, GP_GPD_NO_POINTS) values (1, 1, "
-                            "'G1', 0, %1, 10, 0, %2, 10, %3, %4, %5)")
+    exec(db,
+         "insert into SCENARIOS (SC_ID, SC_PR_ID, SC_CODE, SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, SC_UNITS) "
+         "values (1, 1, 'S1', 0, 2, 1)");
+    exec(db,
+         "insert into RECT_PANELS (RP_SC_ID, RP_CODE, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, "
+         "RP_NORTH_BOUNDARY) values (1, 'R1', 0, 1000, 0, 800)");
+    exec(db, QStringLiteral(
+                 "insert into GRID_POINTS (GP_ID, GP_SC_ID, GP_CODE, GP_XMIN, GP_XMAX, GP_XSTEP, GP_YMIN, "
+                 "GP_YMAX, GP_YSTEP, GP_GRID_COLUMNS, GP_GRID_ROWS, GP_GPD_NO_POINTS) values (1, 1, "
+                 "'G1', 0, %1, 10, 0, %2, 10, %3, %4, %5)")
                  .arg((kColumns - 1) * 10)
                  .arg((kRows - 1) * 10)
                  .arg(kColumns)
                  .arg(kRows)
                  .arg(kColumns * kRows));
-    exec(db, QStringLiteral("execute block as declare r integer = 1; declare c integer; begin while (r <= %1) do "
-                            "begin c = 1; while (c <= %2) do begin insert into GRID_POINT_DETAILS (GPD_SC_ID, "
-                            "GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_COL, GPD_ROW) values (1, 1, (:c - 1) * 10, (:r - 1) "
-                            "* 10, 500, :c, :r); c = c + 1; end r = r + 1; end end")
+    exec(db, QStringLiteral(
+                 "execute block as declare r integer = 1; declare c integer; begin while (r <= %1) do "
+                 "begin c = 1; while (c <= %2) do begin insert into GRID_POINT_DETAILS (GPD_SC_ID, "
+                 "GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_COL, GPD_ROW) values (1, 1, (:c - 1) * 10, (:r - 1) "
+                 "* 10, 500, :c, :r); c = c + 1; end r = r + 1; end end")
                  .arg(kRows)
                  .arg(kColumns));
-    exec(db, QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin insert into "
-                            "SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ORDER, SP_ACTIVE_OPT, SP_X, SP_Y, SP_Z) values (1, "
-                            "'P' || :i, :i, 1, :i, :i, 500); i = i + 1; end end")
+    exec(db, QStringLiteral(
+                 "execute block as declare i integer = 1; begin while (i <= %1) do begin insert into "
+                 "SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ORDER, SP_ACTIVE_OPT, SP_X, SP_Y, SP_Z) values (1, "
+                 "'P' || :i, :i, 1, :i, :i, 500); i = i + 1; end end")
                  .arg(kPoints));
-    exec(db, QStringLiteral("update SCENARIOS set SC_RP_COUNT = 1, SC_GP_COUNT = 1, SC_SP_COUNT = %1").arg(kPoints));
+    exec(db, QStringLiteral("update SCENARIOS set SC_RP_COUNT = 1, SC_GP_COUNT = 1, SC_SP_COUNT = %1")
+                 .arg(kPoints));
 }
 
 // Counts the paints of one widget and its children.
@@ -123,7 +133,8 @@ void untilPainted(PaintWatch& watch) {
         QApplication::processEvents();
 }
 
-// One variant in this process: prints "firstPaintMs rssAfterOpenKiB nodesShownMs rssNodesKiB scrollMs rssScrolledKiB".
+// One variant in this process: prints "firstPaintMs rssAfterOpenKiB nodesShownMs rssNodesKiB scrollMs
+// rssScrolledKiB".
 int runVariant(const QString& path, bool eager) {
     SilentDialogs dialogs;
     kelb::AppContext context(dialogs);
@@ -172,8 +183,9 @@ int runVariant(const QString& path, bool eager) {
     QApplication::processEvents();
     const double scrolled = clock.nsecsElapsed() / 1e6;
     const long rssScrolled = residentKiB();
-    std::printf("%.1f %ld %.1f %ld %.1f %ld %d %d\n", firstPaint, rssOpen - rssBefore, nodesShown, rssNodes - rssBefore,
-                scrolled, rssScrolled - rssBefore, fetchedAtShow, form->QGPD_Grid->recordCount());
+    std::printf("%.1f %ld %.1f %ld %.1f %ld %d %d\n", firstPaint, rssOpen - rssBefore, nodesShown,
+                rssNodes - rssBefore, scrolled, rssScrolled - rssBefore, fetchedAtShow,
+                form->QGPD_Grid->recordCount());
     form.reset();
     return 0;
 }
@@ -187,7 +199,8 @@ struct Figures {
 Figures runChild(const QString& self, const QString& path, bool eager) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(self, {QStringLiteral("--variant"), eager ? QStringLiteral("eager") : QStringLiteral("lazy"), path});
+    child.start(
+        self, {QStringLiteral("--variant"), eager ? QStringLiteral("eager") : QStringLiteral("lazy"), path});
     child.waitForFinished(600000);
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
     Figures f;
@@ -233,9 +246,11 @@ int main(int argc, char** argv) {
     const Figures lazy = best(false);
     const Figures eager = best(true);
     std::printf("%-44s %14s %14s\n", "", "grid mode", "all at once");
-    std::printf("%-44s %11.0f ms %11.0f ms\n", "editor opened, first paint", lazy.firstPaint, eager.firstPaint);
+    std::printf("%-44s %11.0f ms %11.0f ms\n", "editor opened, first paint", lazy.firstPaint,
+                eager.firstPaint);
     std::printf("%-44s %11ld KiB %10ld KiB\n", "  memory added", lazy.rssOpen, eager.rssOpen);
-    std::printf("%-44s %11.0f ms %11.0f ms\n", "node list shown, first paint", lazy.nodesShown, eager.nodesShown);
+    std::printf("%-44s %11.0f ms %11.0f ms\n", "node list shown, first paint", lazy.nodesShown,
+                eager.nodesShown);
     std::printf("%-44s %11ld KiB %10ld KiB\n", "  memory added", lazy.rssNodes, eager.rssNodes);
     std::printf("%-44s %11d %14d\n", "  nodes in memory", lazy.fetchedAtShow, eager.fetchedAtShow);
     std::printf("%-44s %11.0f ms %11.0f ms\n", "scrolled to the last node", lazy.scrolled, eager.scrolled);

@@ -718,6 +718,55 @@ TEST_F(ScenarioEditorFormTest, APostOverARecordAnotherUserDeletedKeepsTheInput) 
     EXPECT_EQ(form->dbSP_X->text(), "123.5");
 }
 
+TEST_F(ScenarioEditorFormTest, ACommandOnAScenarioAnotherUserDeletedStoresNothingAndShowsTheList) {
+    addScenario("A1", 0, 1);
+    const int sc = addScenario("S1", 0, 1);
+    auto form = openEditor();
+    choose(form->cxGrid1, "S1");
+    exec(QStringLiteral("execute procedure DELETE_SCENARIO %1").arg(sc));
+    form->btnNewRectPanel->click();
+    const QStringList shown = takeShown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(
+        shown[0].startsWith("Error: The rectangular parcel could not be added to scenario S1 because another "
+                            "user changed it at the same time. Nothing was stored."))
+        << shown[0].toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from RECT_PANELS where RP_SC_ID = %1").arg(sc)), 0);
+    EXPECT_EQ(column(form->cxGridTV1), (QStringList{"A1"}));
+}
+
+TEST_F(ScenarioEditorFormTest, AnIntegerBeyondItsColumnIsRefusedAtThePost) {
+    const int sc = addScenario("S1", 0, 1);
+    addRect(sc, "R1", 0, 100, 0, 100);
+    auto form = openEditor();
+    type(form->dbRP_DYNAMIC_STEPS, "99999999999");
+    EXPECT_TRUE(takeShown().isEmpty()); // nothing while typing
+    form->navQRP->button(kelb::DataSetNavigator::Post)->click();
+    EXPECT_EQ(takeShown(), (QStringList{"'99999999999' is not a valid integer value"}));
+    EXPECT_TRUE(editing(form->QRP));
+}
+
+TEST_F(ScenarioEditorFormTest, CellColoursMarkSelectionInactiveRowsFlagsAndPillars) {
+    const int sc = addScenario("S1", 0, 1);
+    addRect(sc, "R1", 0, 100, 0, 100, {{"RP_ACTIVE_OPT", 0}, {"RP_PARCEL_OPT", 1}});
+    addRect(sc, "R2", 200, 300, 0, 100);
+    auto form = openEditor();
+    const QColor selection(216, 216, 191);
+    kelb::DataSetList* list = form->cxGrid3;
+    QAbstractItemModel* model = list->view()->model();
+    const auto colours = [&](int row, const char* field, bool selected) {
+        return list->delegate()->colours(model->index(row, list->columnOf(field)), selected);
+    };
+    EXPECT_EQ(colours(0, "RP_CODE", true).background.value_or(Qt::transparent), selection);
+    EXPECT_EQ(colours(0, "RP_CODE", false).text.value_or(Qt::transparent), QColor(Qt::red));
+    EXPECT_EQ(colours(1, "RP_CODE", false).text.value_or(Qt::transparent), QColor(Qt::black));
+    EXPECT_FALSE(colours(1, "RP_CODE", false).background.has_value());
+    EXPECT_EQ(colours(0, "RP_ACTIVE_OPT", false).background.value_or(Qt::transparent), QColor(255, 0, 0));
+    EXPECT_EQ(colours(1, "RP_ACTIVE_OPT", true).background.value_or(Qt::transparent), QColor(0, 128, 0));
+    EXPECT_EQ(colours(0, "RP_PARCEL_OPT", false).background.value_or(Qt::transparent), QColor(255, 255, 0));
+    EXPECT_EQ(colours(1, "RP_PARCEL_OPT", false).background.value_or(Qt::transparent), QColor(255, 255, 255));
+}
+
 TEST_F(ScenarioEditorFormTest, ClosingIsRefusedWhileAnyRecordIsEdited) {
     const int sc = addScenario("S1", 1, 1);
     addParcel(sc, "P1", {{0, 0, 0}, {10, 0, 0}});
