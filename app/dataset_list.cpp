@@ -155,6 +155,11 @@ void DataSetList::setColumns(const std::vector<ListColumn>& columns) {
                 onCurrentRowChanged(current.isValid() ? current.row() : -1,
                                     previous.isValid() ? previous.row() : -1);
             });
+    // Wide enough for its caption; the rows are not looked at, so a large list costs nothing here.
+    const QFontMetrics metrics(mView->horizontalHeader()->font());
+    for (int i = 0; i < int(columns.size()); ++i)
+        mView->setColumnWidth(i, qMax(metrics.horizontalAdvance(columns[size_t(i)].caption) + 24,
+                                      mView->horizontalHeader()->defaultSectionSize()));
     mView->setEditTriggers(editable.isEmpty()
                                ? QAbstractItemView::NoEditTriggers
                                : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -170,6 +175,11 @@ void DataSetList::setCaption(const QString& field, const QString& caption) {
         captions << c.caption;
     }
     mModel->setColumns(fields, captions);
+    const int column = columnOf(field);
+    const QFontMetrics metrics(mView->horizontalHeader()->font());
+    if (column >= 0)
+        mView->setColumnWidth(column,
+                              qMax(mView->columnWidth(column), metrics.horizontalAdvance(caption) + 24));
 }
 
 QString DataSetList::caption(const QString& field) const {

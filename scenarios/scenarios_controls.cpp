@@ -220,6 +220,8 @@ void TfrmScenarios::createControls() {
     rightLayout->addWidget(PageControl1, 1);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 5);
+    cxGrid1->setMinimumWidth(200);
+    splitter->setSizes({220, 1180});
 
     tsGeneral = addPage(PageControl1, QStringLiteral("tsGeneral"), QStringLiteral("General"));
     tsMap = addPage(PageControl1, QStringLiteral("tsMap"), QStringLiteral("Map"));

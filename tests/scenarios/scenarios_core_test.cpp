@@ -459,6 +459,16 @@ TEST_F(ScenarioCommandsTest, ARecordAnotherUserDeletedOrHoldsEndsTheCommandWithN
     EXPECT_THROW(ed::deleteAllScatPoints(db(), scenario(sc2)), plat::db::ConcurrentChangeError);
     pending.rollback();
     EXPECT_EQ(count("SCAT_POINTS", QStringLiteral("SP_SC_ID = %1").arg(sc2)), 1);
+
+    // A delete over several rows is all or none: one point held by another user keeps every point.
+    const int held = addPoint(sc2, "B", 0, 0, 1.0, 2);
+    const int free = addPoint(sc2, "C", 0, 0, 1.0, 3);
+    pending.start();
+    pending.executeImmediate(
+        QStringLiteral("update SCAT_POINTS set SP_DESCR = 'busy' where SP_ID = %1").arg(held));
+    EXPECT_THROW(ed::deleteScatPoints(db(), scenario(sc2), {free, held}), plat::db::ConcurrentChangeError);
+    pending.rollback();
+    EXPECT_EQ(count("SCAT_POINTS", QStringLiteral("SP_ID in (%1, %2)").arg(free).arg(held)), 2);
 }
 
 } // namespace
