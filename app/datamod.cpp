@@ -25,10 +25,17 @@ void configure(plat::db::Transaction& transaction, plat::db::Database* database,
 } // namespace
 
 TDMMain::TDMMain(AppContext& context) : mContext(context) {
-    configure(IBTransAC1, &RIDEVI, kReadCommitted);
+    // The forms' datasets browse in a read-only read-committed transaction: it holds back no
+    // garbage collection however long a form stays open (a read-write one, or one committed
+    // with retaining, makes every later run write through ever longer record-version chains),
+    // and each dataset reads its rows in one short snapshot, so it never shows half of another
+    // user's commit. What the forms post goes to IBTransAC2 and is committed there at once.
+    configure(IBTransAC1, &RIDEVI, plat::db::browseParams());
+    IBTransAC1.setSnapshotReads(true);
+    IBTransAC1.setWriteTransaction(&IBTransAC2);
     configure(IBTR_delays, &RIDEVI, kReadCommitted);
     configure(IBTransDefaultOnDB, &RIDEVI, kConcurrency);
-    configure(IBTransAC2, &RIDEVI, kReadCommitted);
+    configure(IBTransAC2, &RIDEVI, plat::db::writeParams());
     configure(IBTransMain, &RIDEVI, kReadCommitted);
     RIDEVI.setDefaultTransaction(&IBTransDefaultOnDB);
 }

@@ -8,11 +8,19 @@ namespace kelb {
 
 struct AppContext;
 
-/// The data module: the connection `RIDEVI` and the transactions every form binds its datasets
-/// to. `IBTransAC1` is the working transaction of nearly all forms (they commit it after their
-/// edits and runs); `IBTransAC2` carries the start-up procedure, new-record ids, imports and
-/// transformed-scenario saves; `IBTransMain` the main form's checks and the unique-code helpers;
-/// `IBTransDefaultOnDB` is the connection's default transaction; `IBTR_delays` is unused.
+/// The data module: the connection `RIDEVI` and the transactions the forms work in.
+/// - `IBTransAC1` browses (plat::db::browseParams(): read-only read committed, which holds back
+///   no garbage collection, so it may stay open with the forms; snapshot reads on, so each
+///   dataset shows one committed state). Every form's datasets and spare reads bind to it, as
+///   before; nothing is written in it, so forms need not commit it. Its writeTransaction() is
+///   `IBTransAC2`: a dataset's post or delete runs there and is committed when posted.
+/// - `IBTransAC2` carries short writes (plat::db::writeParams()): dataset posts, the NewRecordId
+///   family, the start-up procedure. Whoever starts it commits it at once (TransactionGuard).
+/// - `IBTransMain` serves the main form's own checks and the unique-code helpers.
+/// - Runs (final, dynamic, calibration), imports and multi-row commands never use these: each
+///   takes a plat::db::RunTransaction on `RIDEVI` (one snapshot, one hard commit, rollback
+///   otherwise, lost races named in the user's terms).
+/// - `IBTransDefaultOnDB` is the connection's default transaction; `IBTR_delays` is unused.
 /// One instance, owned by AppContext::DMMain and created by createDataModule().
 class TDMMain {
 public:

@@ -37,10 +37,28 @@ QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags GridColumnsProxy::flags(const QModelIndex& index) const {
-    Qt::ItemFlags f = QIdentityProxyModel::flags(index) & ~Qt::ItemIsEditable;
-    if (mChecks.contains(index.column()))
+    const Qt::ItemFlags source = QIdentityProxyModel::flags(index);
+    Qt::ItemFlags f = source & ~Qt::ItemIsEditable;
+    if (mChecks.contains(index.column())) {
         f &= ~Qt::ItemIsUserCheckable;
+        if (mPassEdits && (source & Qt::ItemIsEditable))
+            f |= Qt::ItemIsUserCheckable;
+    } else if (mPassEdits && (source & Qt::ItemIsEditable)) {
+        f |= Qt::ItemIsEditable;
+    }
     return f;
+}
+
+bool GridColumnsProxy::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!mPassEdits || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    if (mChecks.contains(index.column())) {
+        if (role != Qt::CheckStateRole)
+            return false;
+        const int ticked = value.toInt() == Qt::Checked ? 1 : 0;
+        return QIdentityProxyModel::setData(index, ticked, Qt::EditRole);
+    }
+    return role == Qt::EditRole && QIdentityProxyModel::setData(index, value, role);
 }
 
 void CellColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -12,7 +12,9 @@
 namespace kelb {
 
 /// Shows a dataset model's values as the forms' grids do: numbers with a fixed number of
-/// decimals, dates as "yyyy-mm-dd", and option columns (1 / 0) as check boxes. Read-only.
+/// decimals, dates as "yyyy-mm-dd", and option columns (1 / 0) as check boxes. Read-only unless
+/// setPassEdits(true): then the source's editable columns stay editable (a check column is
+/// ticked instead of typed into, and writes 1 or 0).
 class GridColumnsProxy : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -20,14 +22,20 @@ public:
     void setDecimals(int column, int decimals) { mDecimals.insert(column, decimals); }
     void setDateColumn(int column) { mDates.insert(column); }
     void setCheckColumn(int column) { mChecks.insert(column); }
+    /// Lets edits through to the source model (off by default).
+    void setPassEdits(bool on) { mPassEdits = on; }
+    bool isCheckColumn(int column) const { return mChecks.contains(column); }
+    bool isNumberColumn(int column) const { return mDecimals.contains(column); }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
     QHash<int, int> mDecimals;
     QSet<int> mDates;
     QSet<int> mChecks;
+    bool mPassEdits = false;
 };
 
 /// The colours of one cell; an empty member keeps the style's own.

@@ -1,6 +1,8 @@
 // The application context: the one object main() owns and every form receives by reference.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -34,6 +36,9 @@ struct AppContext {
     QString programFolder;
     /// The data module, created by start-up (createDataModule in datamod.h) before any form.
     std::unique_ptr<TDMMain> DMMain;
+    /// The scenario editor while it is open (set and cleared by the editor itself), for the import
+    /// and tool forms it opens; see kelb::frmScenarios() in scenarios/scenarios.h.
+    QPointer<QObject> frmScenarios;
 };
 
 } // namespace kelb

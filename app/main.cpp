@@ -10,6 +10,7 @@
 #include "app/project_location.h"
 #include "app/splash_screen.h"
 #include "calc/calc_forms.h"
+#include "scenarios/scenarios_forms.h"
 #include "platform/ui/event_pump.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/termination_signals.h"
@@ -49,6 +50,7 @@ int main(int argc, char* argv[]) {
         return 0;
     kelb::registerCalcForms();
     kelb::registerProjectLocationForm();
+    kelb::registerScenariosForms();
     TfrmMain window(context);
     splash->hide();
     splash.reset();

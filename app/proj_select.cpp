@@ -77,8 +77,11 @@ TfrmProjSelect::TfrmProjSelect(kelb::AppContext& context, std::function<void(con
     // The grid's current row is the dataset's current row.
     connect(cxGridProj->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid() && QPR->active() && QPR->recNo() != current.row())
+                if (!current.isValid() || !QPR->active() || QPR->recNo() == current.row())
+                    return;
+                plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
                     QPR->setRecNo(current.row());
+                });
             });
     connect(QPR, &plat::db::Query::currentChanged, this, [this](int row) {
         if (row >= 0 && row < cxGridProj->model()->rowCount())

@@ -925,7 +925,7 @@ void TfrmProjects::QPRBeforePost() {
 }
 
 void TfrmProjects::QPRAfterPost() {
-    mContext.DMMain->IBTransAC1.commit();
+    // The post committed the change in its own transaction.
     ReopenProjectDatasets();
     locateProject(LastProjectID);
 }
@@ -947,7 +947,7 @@ void TfrmProjects::btnNewClick() {
                                                   QStringLiteral("Project"), 2);
         if (mContext.DMMain->IBTransMain.inTransaction())
             mContext.DMMain->IBTransMain.commit();
-        const int id = kelb::insertNewProject(mContext.DMMain->IBTransAC1, code, units);
+        const int id = kelb::insertNewProject(mContext.DMMain->IBTransAC2, code, units);
         ReopenProjectDatasets();
         locateProject(id);
     });
@@ -958,7 +958,7 @@ void TfrmProjects::btnCopyProjectClick() {
         if (!projectListed(*QDD_Grid) || !notEditing())
             return;
         LastProjectID = QDD_Grid->field(n(PR::PR_ID)).asInteger();
-        kelb::cloneProject(mContext.DMMain->IBTransAC1, LastProjectID);
+        kelb::cloneProject(mContext.DMMain->IBTransAC2, LastProjectID);
         ReopenProjectDatasets();
         locateProject(LastProjectID);
         mContext.dialogs.showMessage(QLatin1String(kelb::kMsgProjectCopied));
@@ -972,7 +972,7 @@ void TfrmProjects::btnDelProjectClick() {
         const int id = QDD_Grid->field(n(PR::PR_ID)).asInteger();
         if (!kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::kMsgDeleteProjectQuestion)))
             return;
-        kelb::deleteProject(mContext.DMMain->IBTransAC1, id);
+        kelb::deleteProject(mContext.DMMain->IBTransAC2, id);
         if (mContext.globals.CurrentProjectID == id) {
             mContext.globals.CurrentProjectID = -1;
             mContext.globals.CurrentProjectCode.clear();

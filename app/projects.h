@@ -39,8 +39,8 @@ class CellColourDelegate;
 /// Project"), clones and deletes projects, fills the subsidence-engineering parameters from the
 /// regional presets, shows the project's scenarios and the summary of all projects, exports the
 /// list, opens the location map and makes a project the current one. All datasets run in
-/// IBTransAC1. Editing a field of the shown project puts QPR into edit state; the navigator's
-/// post and cancel buttons end it.
+/// IBTransAC1 (posts and commands commit in IBTransAC2). Editing a field of the shown project puts QPR into
+/// edit state; the navigator's post and cancel buttons end it.
 class TfrmProjects : public QDialog {
 public:
     /// \p showProjectCode puts a code into the main form's current-project panel (may be empty).

@@ -707,13 +707,12 @@ void TfrmReports::QREBeforePost() {
 }
 
 void TfrmReports::QREAfterPost() {
-    mContext.DMMain->IBTransAC1.commit();
+    // The post was committed in its own write transaction; re-reading shows it.
     ReopenReportDatasets();
     locateTemplate(LastReportID);
 }
 
 void TfrmReports::QREAfterDelete() {
-    mContext.DMMain->IBTransAC1.commit();
     ReopenReportDatasets();
     locateTemplate(LastReportID);
 }
@@ -743,7 +742,7 @@ void TfrmReports::btnNewRecordClick() {
                                          QStringLiteral("Report"), 2, n(RE::RE_PR_ID), ReportProjectId);
         if (dm.IBTransMain.inTransaction())
             dm.IBTransMain.commit();
-        LastReportID = kelb::insertNewReport(dm.IBTransAC1, code, ReportProjectId);
+        LastReportID = kelb::insertNewReport(dm.IBTransAC2, code, ReportProjectId);
         ReopenReportDatasets();
         locateTemplate(LastReportID);
     });

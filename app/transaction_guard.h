@@ -5,8 +5,20 @@
 #include "platform/db/transaction.h"
 #include "platform/error.h"
 
+#include <QString>
+
 namespace kelb {
 
+/// The subject of a scenario run's RunTransaction, the opening of its lost-race message:
+/// "Scenario <code> could not be calculated" (`verb` replaces "calculated", e.g. "imported").
+inline QString ScenarioRunSubject(const QString& scenarioCode,
+                                  const QString& verb = QStringLiteral("calculated")) {
+    return QStringLiteral("Scenario ") + scenarioCode + QStringLiteral(" could not be ") + verb;
+}
+
+/// For a short command in one of the data module's named transactions (a NewRecordId call, the
+/// start-up procedure, a project's clone or delete in `IBTransAC2`). Runs, imports and commands
+/// that read what they write use plat::db::RunTransaction instead (one snapshot, lost races named).
 /// Starts \p transaction when it is not active; commit() commits it. Leaving the scope without
 /// commit() (a refusal, an exception) rolls it back, so no later, unrelated commit can make half
 /// of a command permanent. The destructor never throws: a rollback the engine refuses is dropped,

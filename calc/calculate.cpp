@@ -779,33 +779,40 @@ void TfrmCalculate::wireEvents() {
             guarded([&] { QSCAfterOpen(); });
     });
     connect(QSC, &plat::db::Query::stateChanged, this, [this](plat::db::DataSetState) {
-        const bool editing = QSC->state() == plat::db::DataSetState::Edit;
-        btnNavPost->setEnabled(editing);
-        btnNavCancel->setEnabled(editing);
-        btnNavEdit->setEnabled(QSC->active() && !QSC->isEmpty() && !editing);
+        guarded([&] {
+            const bool editing = QSC->state() == plat::db::DataSetState::Edit;
+            btnNavPost->setEnabled(editing);
+            btnNavCancel->setEnabled(editing);
+            btnNavEdit->setEnabled(QSC->active() && !QSC->isEmpty() && !editing);
+        });
     });
     connect(QSP, &plat::db::Query::reset, this, [this] {
         if (QSP->active())
             guarded([&] { QSPAfterOpen(); });
     });
-    connect(QSP, &plat::db::Query::currentChanged, this, [this] { QSPAfterScroll(); });
+    connect(QSP, &plat::db::Query::currentChanged, this, [this] { guarded([&] { QSPAfterScroll(); }); });
     connect(QSPDR, &plat::db::Query::reset, this, [this] {
         if (QSPDR->active())
-            QSPDRAfterOpen();
+            guarded([&] { QSPDRAfterOpen(); });
     });
     connect(QGridPts, &plat::db::Query::reset, this, [this] {
         if (QGridPts->active())
-            QGridPtsAfterOpen();
+            guarded([&] { QGridPtsAfterOpen(); });
     });
     connect(QGPD, &plat::db::Query::reset, this, [this] {
         if (QGPD->active())
-            QGPDAfterOpen();
+            guarded([&] { QGPDAfterOpen(); });
     });
     connect(QGP_Grid, &plat::db::Query::reset, this, [this] {
         if (QGP_Grid->active())
-            QGP_GridAfterOpen();
+            guarded([&] { QGP_GridAfterOpen(); });
     });
-    connect(QGP_Grid, &plat::db::Query::currentChanged, this, [this] { QGP_GridAfterScroll(); });
+    connect(QGP_Grid, &plat::db::Query::currentChanged, this,
+            [this] { guarded([&] { QGP_GridAfterScroll(); }); });
+    // A detail that cannot follow its master says why; the form stays as it is.
+    for (plat::db::Query* q : {QSC, QRP, QPP, QPPD, QSP, QSPD, QSPDR, QGP_Grid, QGridPts, QGPD, QGPDR})
+        connect(q, &plat::db::Query::error, this,
+                [this](const QString& message) { kelb::MakeHandlerBoundary(mContext).report(message); });
 
     // The dynamic option: a click puts the scenario into edit; the navigator posts or cancels.
     auto setOption = [this](int value) {
@@ -1209,9 +1216,7 @@ bool TfrmCalculate::runGuarded(const std::function<bool(plat::Feedback& feedback
         const bool noError = kelb::MakeHandlerBoundary(mContext).run([&] { ok = run(feedback, scenarioId); });
         if (!noError || !ok)
             return;
-        kelb::TDMMain& dm = *mContext.DMMain;
-        if (dm.IBTransAC1.inTransaction())
-            dm.IBTransAC1.commit();
+        // The run committed in its own transaction; the datasets read the new results afresh.
         RefreshDatasets();
         LocateAndReopen(*QDD_Grid, scenarioId);
         QDD_Grid->fetchAll();
@@ -1230,7 +1235,7 @@ void TfrmCalculate::btnCalculateFinalClick() {
         options.suppressInvalidElevation = chkInvElevations->isChecked();
         options.debugLog = mContext.log.logger();
         const kelb::FinalRunResult result =
-            kelb::RunFinalCalculation(mContext.DMMain->IBTransAC1, scenarioId, options, &feedback);
+            kelb::RunFinalCalculation(mContext.DMMain->RIDEVI, scenarioId, options, &feedback);
         if (!result.abortMessage.isEmpty())
             mContext.log.LogAndShowMessage(result.abortMessage);
         // One box for all sectors below the seam; every case is in the progress log.

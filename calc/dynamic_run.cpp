@@ -8,7 +8,9 @@
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "calc/dynamic_model.h"
+#include "app/transaction_guard.h"
 #include "platform/db/batch.h"
+#include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/feedback/feedback.h"
@@ -665,8 +667,8 @@ public:
 
 private:
     RunKind mKind;
-    plat::db::ExecuteBlockBatch mDelete;
-    plat::db::ExecuteBlockBatch mInsert;
+    plat::db::BulkWriter mDelete;
+    plat::db::BulkWriter mInsert;
     QVariantList mRow;
 };
 
@@ -680,20 +682,34 @@ QString deleteText(RunKind kind, int id) {
 
 class Run {
 public:
-    Run(const DynamicRunServices& services, const DynamicRunInput& request, RunKind kind,
-        plat::Feedback* feedback)
-        : mServices(services), mRequest(request), mKind(kind), mFeedback(feedback) {}
+    Run(const DynamicRunServices& services, plat::db::RunTransaction& run, const DynamicRunInput& request,
+        RunKind kind, plat::Feedback* feedback)
+        : mServices(services), mRun(run), mTr(run.transaction()), mRequest(request), mKind(kind),
+          mFeedback(feedback) {}
 
+    // Reads, computes and writes in the run's snapshot, stamps the scenario and commits once;
+    // false (rolled back) when a check or the user stopped it.
     bool execute() {
-        plat::db::Savepoint savepoint(mServices.transaction);
-        const RunInput in = readRunInput(mServices.transaction, mKind, mRequest);
+        const RunInput in = readRunInput(mTr, mKind, mRequest);
+        if (!in.SC_CODE.isEmpty())
+            mRun.setSubject(ScenarioRunSubject(in.SC_CODE));
         const RunTexts texts = runTexts(mKind, in.panel.RP_CODE);
-        if (!startChecks(in, texts))
+        if (!startChecks(in, texts)) {
+            mRun.rollback();
             return false;
+        }
         header(in);
-        if (!points(in, texts))
+        holdPoints(in);
+        if (!points(in, texts)) {
+            mRun.rollback();
             return false;
-        savepoint.release();
+        }
+        plat::db::Statement stamp(
+            &mTr, QStringLiteral("update scenarios set sc_date_calc_dyn_last = 'now' where sc_id = :SC"));
+        stamp.param(QStringLiteral("SC")).setInteger(in.SC_ID);
+        stamp.execute();
+        mRun.requireRows(stamp, 1, QStringLiteral("SCENARIOS"));
+        mRun.commit();
         info(QStringLiteral("Calculations completed"));
         if (mOutsideRange > 0)
             mServices.log.LogAndShowMessage(
@@ -701,12 +717,29 @@ public:
                 (mOutsideRange > 1 ? QStringLiteral(" (") + QString::number(mOutsideRange) +
                                          QStringLiteral(" points; see the progress log)")
                                    : QString()));
-        if (mServices.transaction.inTransaction())
-            mServices.transaction.commit();
         return true;
     }
 
 private:
+    // The rows results are written for must still be there, as read: touching them in the run's
+    // snapshot fails at once when another user changed or deleted one since the run began, and
+    // keeps them from being changed until the run ends. Inserted rows alone would land under
+    // points that are gone.
+    void holdPoints(const RunInput& in) {
+        if (in.points.empty())
+            return;
+        plat::db::Statement touch(
+            &mTr, mKind == RunKind::Grid
+                      ? QStringLiteral("update GRID_POINT_DETAILS set GPD_ID = GPD_ID where GPD_GP_ID = :ID")
+                      : QStringLiteral("update SCAT_POINTS set SP_ID = SP_ID "
+                                       "where SP_SC_ID = :ID and SP_ACTIVE_OPT = 1"));
+        touch.param(QStringLiteral("ID")).setInteger(mKind == RunKind::Grid ? in.GP_ID : in.SC_ID);
+        touch.execute();
+        mRun.requireRows(touch, qint64(in.points.size()),
+                         mKind == RunKind::Grid ? QStringLiteral("GRID_POINT_DETAILS")
+                                                : QStringLiteral("SCAT_POINTS"));
+    }
+
     void info(const QString& line) {
         if (!mFeedback)
             return;
@@ -857,7 +890,7 @@ private:
 
     bool points(const RunInput& in, const RunTexts& texts) {
         const RunContext rc{in, texts, mRequest.options};
-        RowWriter writer(mServices.transaction, mKind);
+        RowWriter writer(mTr, mKind);
         const std::size_t count = in.points.size();
         const std::size_t positions =
             mKind == RunKind::Measured ? 1 : static_cast<std::size_t>(std::max(in.panel.steps, 0)) + 1;
@@ -904,6 +937,8 @@ private:
     }
 
     const DynamicRunServices& mServices;
+    plat::db::RunTransaction& mRun;
+    plat::db::Transaction& mTr;
     const DynamicRunInput& mRequest;
     RunKind mKind;
     plat::Feedback* mFeedback;
@@ -925,7 +960,7 @@ QString valuesText(const QString& head, const QStringList& columns, const QStrin
 } // namespace
 
 DynamicRunServices dynamicRunServices(AppContext& context) {
-    return DynamicRunServices{context.DMMain->IBTransAC1, context.log, context.dialogs};
+    return DynamicRunServices{context.DMMain->RIDEVI, context.log, context.dialogs};
 }
 
 DynamicRunChoice chooseDynamicRun(int mineplanOption, int predPointsOption, int calcOnMeasured) {
@@ -1063,64 +1098,68 @@ QString scatteredDynamicInsertText(int SP_ID, int SC_ID, double distance, bool w
                       scatteredDynamicColumns(withRotated), v);
 }
 
+namespace {
+
+// The subject until the run has read the scenario's code.
+const QString kNotCalculated = QStringLiteral("The scenario could not be calculated");
+
+bool runOne(const DynamicRunServices& services, const DynamicRunInput& input, RunKind kind,
+            plat::Feedback* feedback) {
+    plat::db::RunTransaction run(services.database, kNotCalculated);
+    return run.guard([&] { return Run(services, run, input, kind, feedback).execute(); });
+}
+
+} // namespace
+
 bool CalcDynamicGrid(const DynamicRunServices& services, const DynamicRunInput& input,
                      plat::Feedback* feedback) {
-    return Run(services, input, RunKind::Grid, feedback).execute();
+    return runOne(services, input, RunKind::Grid, feedback);
 }
 
 bool CalcDynamicScattered(const DynamicRunServices& services, const DynamicRunInput& input,
                           plat::Feedback* feedback) {
-    return Run(services, input, RunKind::Scattered, feedback).execute();
+    return runOne(services, input, RunKind::Scattered, feedback);
 }
 
 bool CalcDynamicAtMeasuredFaces(const DynamicRunServices& services, const DynamicRunInput& input,
                                 plat::Feedback* feedback) {
-    return Run(services, input, RunKind::Measured, feedback).execute();
+    return runOne(services, input, RunKind::Measured, feedback);
 }
 
 bool runDynamicCalculation(const DynamicRunServices& services, const DynamicRunInput& input,
                            plat::Feedback* feedback) {
-    int minePlan = 0, predPoints = 0, onMeasured = 0;
-    {
-        plat::db::Statement s(
-            &services.transaction,
-            QStringLiteral("SELECT SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, SC_CALC_DYNAM_ON_MEAS "
-                           "FROM SCENARIOS WHERE SC_ID = :SC"));
-        s.param(QStringLiteral("SC")).setInteger(input.SC_ID);
-        s.open();
-        if (!s.eof()) {
-            minePlan = asInt(s, 0);
-            predPoints = asInt(s, 1);
-            onMeasured = asInt(s, 2);
+    plat::db::RunTransaction run(services.database, kNotCalculated);
+    return run.guard([&] {
+        int minePlan = 0, predPoints = 0, onMeasured = 0;
+        {
+            plat::db::Statement s(
+                &run.transaction(),
+                QStringLiteral("SELECT SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, SC_CALC_DYNAM_ON_MEAS "
+                               "FROM SCENARIOS WHERE SC_ID = :SC"));
+            s.param(QStringLiteral("SC")).setInteger(input.SC_ID);
+            s.open();
+            if (!s.eof()) {
+                minePlan = asInt(s, 0);
+                predPoints = asInt(s, 1);
+                onMeasured = asInt(s, 2);
+            }
+            s.close();
         }
-        s.close();
-    }
-    const DynamicRunChoice choice = chooseDynamicRun(minePlan, predPoints, onMeasured);
-    bool completed = false;
-    switch (choice.kind) {
-    case DynamicRunKind::None:
-        services.log.LogAndShowMessage(choice.refusal);
+        const DynamicRunChoice choice = chooseDynamicRun(minePlan, predPoints, onMeasured);
+        switch (choice.kind) {
+        case DynamicRunKind::None:
+            run.rollback();
+            services.log.LogAndShowMessage(choice.refusal);
+            return false;
+        case DynamicRunKind::Grid:
+            return Run(services, run, input, RunKind::Grid, feedback).execute();
+        case DynamicRunKind::Scattered:
+            return Run(services, run, input, RunKind::Scattered, feedback).execute();
+        case DynamicRunKind::AtMeasuredFaces:
+            return Run(services, run, input, RunKind::Measured, feedback).execute();
+        }
         return false;
-    case DynamicRunKind::Grid:
-        completed = CalcDynamicGrid(services, input, feedback);
-        break;
-    case DynamicRunKind::Scattered:
-        completed = CalcDynamicScattered(services, input, feedback);
-        break;
-    case DynamicRunKind::AtMeasuredFaces:
-        completed = CalcDynamicAtMeasuredFaces(services, input, feedback);
-        break;
-    }
-    if (!completed)
-        return false;
-    plat::db::Statement stamp(
-        &services.transaction,
-        QStringLiteral("update scenarios set sc_date_calc_dyn_last = 'now' where sc_id = :SC"));
-    stamp.param(QStringLiteral("SC")).setInteger(input.SC_ID);
-    stamp.execute();
-    if (services.transaction.inTransaction())
-        services.transaction.commit();
-    return true;
+    });
 }
 
 } // namespace kelb

@@ -11,7 +11,7 @@ namespace plat {
 class Feedback;
 }
 namespace plat::db {
-class Transaction;
+class Database;
 }
 namespace plat::ui {
 class DialogService;
@@ -50,17 +50,17 @@ struct DynamicRunInput {
 
 /// What the runs need of the program. References are not owned and must outlive the call.
 struct DynamicRunServices {
-    /// The transaction the inputs are read and the results written in (the data module's
-    /// `IBTransAC1`). A completed run commits it; a run that does not complete leaves the database
-    /// as it was before the run (it rolls back to a savepoint taken at its start).
-    plat::db::Transaction& transaction;
+    /// The project database (the data module's `RIDEVI`). Each run reads its inputs and writes its
+    /// results and its SC_DATE_CALC_DYN_LAST stamp in one plat::db::RunTransaction of its own and
+    /// commits once; a run that does not complete keeps nothing.
+    plat::db::Database& database;
     /// LogAndShowMessage and WriteDebugLog.
     DebugLog& log;
     /// The question of the measured-face run.
     plat::ui::DialogService& dialogs;
 };
 
-/// The services of the running program: `IBTransAC1` of the data module, its log and dialogs.
+/// The services of the running program: the data module's `RIDEVI`, its log and dialogs.
 /// The data module must exist.
 DynamicRunServices dynamicRunServices(AppContext& context);
 
@@ -76,16 +76,21 @@ struct DynamicRunChoice {
 DynamicRunChoice chooseDynamicRun(int mineplanOption, int predPointsOption, int calcOnMeasured);
 
 /// The dynamic calculation at the nodes of grid `GP_ID` of scenario `SC_ID`, the face at steps
-/// 0 .. n: deletes each node's earlier rows of GRID_POINT_DYN_RESULTS and writes one row per node
-/// and face position. Answers true when it completed (and committed), false when a check stopped
-/// it (its message shown and logged; nothing of the run kept). Progress lines go to `feedback`
-/// (may be null). Runs the computation on all cores; must be called on the thread that owns the
-/// database attachment. \throws plat::DbError from the database (nothing of the run kept).
+/// 0 .. n: deletes each node's earlier rows of GRID_POINT_DYN_RESULTS, writes one row per node
+/// and face position and stamps SC_DATE_CALC_DYN_LAST, all in one snapshot committed once; the
+/// grid's nodes and the scenario are required to be there still. Answers true when it completed
+/// (and committed), false when a check stopped it (its message shown and logged; nothing of the
+/// run kept). Progress lines go to `feedback` (may be null). Runs the computation on all cores;
+/// must be called on the thread that owns the database attachment.
+/// \throws plat::db::ConcurrentChangeError when another user changed or deleted the scenario,
+/// the grid or its nodes during the run (message names the scenario, nothing kept),
+/// plat::DbError from the database (nothing of the run kept).
 bool CalcDynamicGrid(const DynamicRunServices& services, const DynamicRunInput& input,
                      plat::Feedback* feedback = nullptr);
 
 /// The dynamic calculation at the active scattered points of scenario `SC_ID`, the face at
-/// steps 0 .. n; rows in SCAT_POINTS_DYN_RESULTS. Contract as CalcDynamicGrid.
+/// steps 0 .. n; rows in SCAT_POINTS_DYN_RESULTS; the points are required to be there still.
+/// Contract as CalcDynamicGrid.
 bool CalcDynamicScattered(const DynamicRunServices& services, const DynamicRunInput& input,
                           plat::Feedback* feedback = nullptr);
 
@@ -131,9 +136,10 @@ QString scatteredDynamicInsertText(int SP_ID, int SC_ID, double distance, bool r
                                    const std::array<double, kScatteredDynamicValueCount>& values);
 
 /// The dynamic button's work after its list and edit checks: reads the scenario's options,
-/// refuses what cannot run (LogAndShowMessage), runs the chosen run, and after a completed run
-/// stamps `SC_DATE_CALC_DYN_LAST` with 'now' and commits. Answers whether a run completed; the
-/// form then refreshes its datasets and moves back to the scenario. \throws plat::DbError.
+/// refuses what cannot run (LogAndShowMessage), runs the chosen run in the same snapshot, which
+/// writes its rows and the `SC_DATE_CALC_DYN_LAST` stamp and commits once. Answers whether a run
+/// completed; the form then refreshes its datasets and moves back to the scenario.
+/// \throws as CalcDynamicGrid.
 bool runDynamicCalculation(const DynamicRunServices& services, const DynamicRunInput& input,
                            plat::Feedback* feedback = nullptr);
 

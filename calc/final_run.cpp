@@ -3,8 +3,11 @@
 
 #include "app/db_names.h"
 #include "app/kelb_utils.h"
+#include "app/transaction_guard.h"
 #include "calc/U2DGridStrainWithVertical.h"
 #include "calc/infl_calc.h"
+#include "platform/db/batch.h"
+#include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/error.h"
@@ -92,7 +95,8 @@ FinalRunKind finalRunKind(int minePlanOption, int predictionPointsOption) {
 // ---------------------------------------------------------------------------------------------
 // Snapshot
 
-FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenarioId) {
+FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenarioId,
+                                plat::Feedback* feedback) {
     namespace SC = sc::SCENARIOS;
     namespace RP = sc::RECT_PANELS;
     namespace PP = sc::POLY_PANELS;
@@ -102,22 +106,31 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
     namespace GPD = sc::GRID_POINT_DETAILS;
     FinalRunInput in;
     in.SC_ID = scenarioId;
+    auto keepAlive = [feedback] {
+        if (feedback)
+            feedback->setProgress(0);
+    };
     {
-        plat::db::Statement s(&transaction,
-                              QStringLiteral("select %1 from %2 where %3 = :SC_ID")
-                                  .arg(selectList({SC::SC_MINE_PLAN_OPT, SC::SC_PRED_POINTS_OPT,
-                                                   SC::SC_RP_COUNT, SC::SC_PP_COUNT, SC::SC_SP_COUNT}),
-                                       n(SC::kTable), n(SC::SC_ID)));
+        plat::db::Statement s(
+            &transaction, QStringLiteral("select %1 from %2 where %3 = :SC_ID")
+                              .arg(selectList({SC::SC_MINE_PLAN_OPT, SC::SC_PRED_POINTS_OPT, SC::SC_RP_COUNT,
+                                               SC::SC_PP_COUNT, SC::SC_SP_COUNT, SC::SC_CODE}),
+                                   n(SC::kTable), n(SC::SC_ID)));
         s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
         s.open();
-        if (s.eof())
-            throw plat::Error(QStringLiteral("Scenario %1 not found").arg(scenarioId));
+        if (s.eof()) {
+            // The list it was chosen from is older than another user's delete.
+            const QString text = QStringLiteral("Scenario %1 not found").arg(scenarioId);
+            throw plat::db::ConcurrentChangeError(text, text);
+        }
         in.SC_MINE_PLAN_OPT = int(s.asInt64(0));
         in.SC_PRED_POINTS_OPT = int(s.asInt64(1));
         in.SC_RP_COUNT = int(s.asInt64(2));
         in.SC_PP_COUNT = int(s.asInt64(3));
         in.SC_SP_COUNT = int(s.asInt64(4));
+        in.SC_CODE = s.asString(5);
     }
+    keepAlive();
     in.kind = finalRunKind(in.SC_MINE_PLAN_OPT, in.SC_PRED_POINTS_OPT);
     if (in.kind == FinalRunKind::None)
         return in;
@@ -164,6 +177,7 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
             p.RP_SLOPE_COEFF = s.asDouble(iSlope);
             in.panels.push_back(p);
         }
+        keepAlive();
     } else {
         plat::db::Statement s(&transaction, activeRowsSql(QStringLiteral("*"), PP::kTable, PP::PP_SC_ID,
                                                           PP::PP_ACTIVE_OPT, {PP::PP_ID}));
@@ -218,6 +232,7 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
             }
             v.close();
         }
+        keepAlive();
     }
 
     if (!grid) {
@@ -241,6 +256,7 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
             p.rotation = s.asDouble(8);
             in.points.push_back(p);
         }
+        keepAlive();
         return in;
     }
 
@@ -258,6 +274,7 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
             g.GP_SLOPE_CORR_OPT = int(s.asInt64(3));
             in.grids.push_back(g);
         }
+        keepAlive();
     }
     plat::db::Statement s(
         &transaction,
@@ -286,6 +303,7 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
         }
         s.close();
         g.count = in.points.size() - g.first;
+        keepAlive();
     }
     return in;
 }
@@ -584,12 +602,13 @@ struct ProgressEvent {
 
 class FinalRun {
 public:
-    FinalRun(plat::db::Transaction& tx, const FinalRunOptions& options, plat::Feedback* feedback)
-        : mTx(tx), mOptions(options), mFeedback(feedback) {}
+    FinalRun(plat::db::RunTransaction& run, const FinalRunOptions& options, plat::Feedback* feedback)
+        : mRun(run), mTx(run.transaction()), mOptions(options), mFeedback(feedback) {}
 
     FinalRunResult run(int scenarioId);
 
 private:
+    plat::db::RunTransaction& mRun;
     plat::db::Transaction& mTx;
     const FinalRunOptions& mOptions;
     plat::Feedback* mFeedback;
@@ -730,6 +749,7 @@ void FinalRun::prepareParcels() {
             else
                 insert.param(QStringLiteral("YE")).setDouble(closing.PPP_Y_EDGE);
             insert.execute();
+            mRun.requireRows(insert, 1, n(PPP::kTable));
             closing.PPP_ID = int(insert.asInt64(0));
             v.push_back(closing);
         }
@@ -737,6 +757,7 @@ void FinalRun::prepareParcels() {
         for (auto it = duplicates.rbegin(); it != duplicates.rend(); ++it) {
             remove.param(QStringLiteral("ID")).setInteger(v[*it].PPP_ID);
             remove.execute();
+            mRun.requireRows(remove, 1, n(PPP::kTable));
             v.erase(v.begin() + std::ptrdiff_t(*it));
         }
         if (!duplicates.empty())
@@ -745,6 +766,7 @@ void FinalRun::prepareParcels() {
             info(QStringLiteral("Rotate Parcel Started"));
             reverse.param(QStringLiteral("PP")).setInteger(parcel.PP_ID);
             reverse.execute();
+            mRun.requireRows(reverse, qint64(v.size()), n(PPP::kTable));
             std::reverse(v.begin(), v.end());
             for (ParcelVertex& x : v)
                 x.PPP_ORDER = -x.PPP_ORDER;
@@ -770,6 +792,7 @@ void FinalRun::prepareParcels() {
                 edge.param(QStringLiteral("Y")).setDouble(ye);
                 edge.param(QStringLiteral("ID")).setInteger(v[k].PPP_ID);
                 edge.execute();
+                mRun.requireRows(edge, 1, n(PPP::kTable));
                 v[k].PPP_X_EDGE = xe;
                 v[k].PPP_Y_EDGE = ye;
                 v[k].xEdgeNull = v[k].yEdgeNull = false;
@@ -928,10 +951,12 @@ void FinalRun::write() {
     QStringList sets;
     for (const QString& c : columns)
         sets << c + QStringLiteral(" = :") + c;
-    plat::db::Statement update(
-        &mTx,
+    // Every result lands on its point: a point another user deleted meanwhile fails the run
+    // instead of being counted as stored.
+    plat::db::BulkWriter update(
+        mTx,
         QStringLiteral("update %1 set %2 where %3 = :%3").arg(table, sets.join(QStringLiteral(", ")), key));
-    update.prepare();
+    update.setRequireHits(true);
     const int values = int(columns.size());
     const std::size_t count = mIn.points.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -961,16 +986,19 @@ void FinalRun::write() {
             }
         }
         update.setInt64(values, p.id);
-        update.execute();
+        update.addRow();
         if (mFeedback && (i & 255) == 255)
             mFeedback->setProgress(90.0 + 10.0 * double(i) / double(count));
     }
+    update.flush();
 }
 
 FinalRunResult FinalRun::run(int scenarioId) {
     QElapsedTimer phase;
     phase.start();
-    mIn = ReadFinalRunInput(mTx, scenarioId);
+    mIn = ReadFinalRunInput(mTx, scenarioId, mFeedback);
+    if (!mIn.SC_CODE.isEmpty())
+        mRun.setSubject(ScenarioRunSubject(mIn.SC_CODE));
     mResult.kind = mIn.kind;
     mResult.readSeconds = phase.nsecsElapsed() * 1e-9;
     if (mIn.kind == FinalRunKind::None)
@@ -1028,29 +1056,33 @@ FinalRunResult FinalRun::run(int scenarioId) {
 
 } // namespace
 
-FinalRunResult RunFinalCalculation(plat::db::Transaction& transaction, int scenarioId,
+FinalRunResult RunFinalCalculation(plat::db::Database& database, int scenarioId,
                                    const FinalRunOptions& options, plat::Feedback* feedback) {
     QElapsedTimer elapsed;
     elapsed.start();
-    plat::db::Savepoint guard(transaction);
-    FinalRun run(transaction, options, feedback);
-    FinalRunResult result = run.run(scenarioId);
-    const bool poly = result.kind == FinalRunKind::PolyScattered || result.kind == FinalRunKind::PolyGrid;
-    if (result.completed) {
-        namespace SC = sc::SCENARIOS;
-        plat::db::Statement stamp(&transaction,
-                                  QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
-                                      .arg(n(SC::kTable), n(SC::SC_DATE_CALC_FIN_LAST), n(SC::SC_ID)));
-        stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
-        stamp.execute();
-        guard.release();
-    } else {
-        guard.rollback();
-    }
-    if (poly && feedback)
-        feedback->pushInfo(QStringLiteral("Elapsed time: ") + QString::number(elapsed.elapsed() / 1000) +
-                           QStringLiteral(" seconds"));
-    return result;
+    // The subject gets the scenario's code once the run has read it.
+    plat::db::RunTransaction run(database, QStringLiteral("The scenario could not be calculated"));
+    return run.guard([&] {
+        FinalRun calculation(run, options, feedback);
+        FinalRunResult result = calculation.run(scenarioId);
+        const bool poly = result.kind == FinalRunKind::PolyScattered || result.kind == FinalRunKind::PolyGrid;
+        if (result.completed) {
+            namespace SC = sc::SCENARIOS;
+            plat::db::Statement stamp(&run.transaction(),
+                                      QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
+                                          .arg(n(SC::kTable), n(SC::SC_DATE_CALC_FIN_LAST), n(SC::SC_ID)));
+            stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+            stamp.execute();
+            run.requireRows(stamp, 1, n(SC::kTable));
+            run.commit();
+        } else {
+            run.rollback();
+        }
+        if (poly && feedback)
+            feedback->pushInfo(QStringLiteral("Elapsed time: ") + QString::number(elapsed.elapsed() / 1000) +
+                               QStringLiteral(" seconds"));
+        return result;
+    });
 }
 
 } // namespace kelb

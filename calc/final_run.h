@@ -16,8 +16,9 @@ namespace plat {
 class Feedback;
 }
 namespace plat::db {
+class Database;
 class Transaction;
-}
+} // namespace plat::db
 
 namespace kelb {
 
@@ -77,6 +78,7 @@ struct GridInput {
 /// Everything a final run reads, taken once at its start.
 struct FinalRunInput {
     int SC_ID = 0;
+    QString SC_CODE;
     int SC_MINE_PLAN_OPT = 0, SC_PRED_POINTS_OPT = 0;
     int SC_RP_COUNT = 0, SC_PP_COUNT = 0, SC_SP_COUNT = 0;
     FinalRunKind kind = FinalRunKind::None;
@@ -87,9 +89,13 @@ struct FinalRunInput {
 };
 
 /// Reads the scenario, its active panels or parcels (by key) and its active scattered points (by
-/// SP_ORDER) or active grids (by GP_CODE) with their nodes (by row and column) in `transaction`.
-/// \throws plat::Error when the scenario does not exist, plat::DbError from the database.
-FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenarioId);
+/// SP_ORDER) or active grids (by GP_CODE) with their nodes (by row and column) in `transaction`
+/// (a run's snapshot, so every input comes from one state). Gives `feedback` (may be null) a
+/// progress of 0 after each table it read, so a GUI adapter keeps the window alive.
+/// \throws plat::db::ConcurrentChangeError when the scenario does not exist (another user
+/// deleted it), plat::DbError from the database.
+FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenarioId,
+                                plat::Feedback* feedback = nullptr);
 
 /// A point's summed deformation with its slope-corrected and rotated displacements and slopes.
 struct PointDeformationSum {
@@ -163,17 +169,20 @@ struct FinalRunResult {
     double readSeconds = 0, computeSeconds = 0, strainSeconds = 0, writeSeconds = 0;
 };
 
-/// Runs the final calculation of the scenario in `transaction` (the form's IBTransAC1): reads the
-/// inputs, checks every panel or parcel and point before anything is written, prepares the
-/// parcels' outlines, computes all points on `options.threads` threads from the snapshot (the
-/// same results, bit for bit, on any number of threads), stores every result and the ground
-/// strains of every grid with one prepared statement per result table, and stamps
-/// SC_DATE_CALC_FIN_LAST. Progress lines go to `feedback` (may be null), which is also given
-/// progress regularly so a GUI adapter keeps the window alive. Everything runs inside a
-/// savepoint: a validation abort or an exception leaves the database as it was. The caller
-/// commits. Must run on the thread that owns the attachment.
-/// \throws plat::Error (an infinite value, a grid the strain solver refuses), plat::DbError.
-FinalRunResult RunFinalCalculation(plat::db::Transaction& transaction, int scenarioId,
+/// Runs the final calculation of the scenario in one plat::db::RunTransaction of its own on
+/// `database` (the project database): reads the inputs in its snapshot, checks every panel or
+/// parcel and point before anything is written, prepares the parcels' outlines, computes all
+/// points on `options.threads` threads (the same results, bit for bit, on any number of threads),
+/// stores every result and the ground strains of every grid through the bulk writer, each row
+/// required to hit its point, stamps SC_DATE_CALC_FIN_LAST (the scenario required to exist) and
+/// commits once. Progress lines go to `feedback` (may be null), which is also given progress
+/// regularly so a GUI adapter keeps the window alive. A validation abort keeps nothing. Must run
+/// on the thread that owns the attachment; the database's other transactions are not touched.
+/// \throws plat::db::ConcurrentChangeError when another user deleted or changed the scenario, its
+/// points or parcels during the run (the message names the scenario, says that nothing was stored
+/// and ends with the engine's text), plat::Error (an infinite value, a grid the strain solver
+/// refuses), plat::DbError; nothing of the run is kept in every case.
+FinalRunResult RunFinalCalculation(plat::db::Database& database, int scenarioId,
                                    const FinalRunOptions& options, plat::Feedback* feedback = nullptr);
 
 } // namespace kelb

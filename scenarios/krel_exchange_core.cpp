@@ -317,7 +317,7 @@ public:
         if (block == Block::Scenario_Maps)
             mSingle = std::make_unique<plat::db::Statement>(&transaction, sql);
         else
-            mBatch = std::make_unique<plat::db::ExecuteBlockBatch>(transaction, sql);
+            mBatch = std::make_unique<plat::db::BulkWriter>(transaction, sql);
     }
 
     void insert(const QVariantList& values) {
@@ -336,7 +336,7 @@ public:
     }
 
 private:
-    std::unique_ptr<plat::db::ExecuteBlockBatch> mBatch;
+    std::unique_ptr<plat::db::BulkWriter> mBatch;
     std::unique_ptr<plat::db::Statement> mSingle;
 };
 

@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
     kelb::DynamicRunInput input;
     input.SC_ID = scenario;
     input.GP_ID = grid;
-    const bool completed = kelb::CalcDynamicGrid(kelb::DynamicRunServices{tr, log, dialogs}, input, nullptr);
+    const bool completed = kelb::CalcDynamicGrid(kelb::DynamicRunServices{db, log, dialogs}, input, nullptr);
     const double ours = seconds(start);
     const Check a = check(db);
 

@@ -212,8 +212,7 @@ void benchCase(const char* title, int minePlan, const QTemporaryDir& dir) {
     QElapsedTimer timer;
     timer.start();
     kelb::FinalRunOptions all;
-    const kelb::FinalRunResult r = kelb::RunFinalCalculation(*ours.transaction, sc, all);
-    ours.transaction->commit();
+    const kelb::FinalRunResult r = kelb::RunFinalCalculation(ours.database, sc, all);
     const double oursSeconds = timer.nsecsElapsed() * 1e-9;
 
     Db part(partPath);
@@ -241,11 +240,9 @@ void benchCase(const char* title, int minePlan, const QTemporaryDir& dir) {
     one.threads = 1;
     double singleCompute = 0.0, allCompute = r.computeSeconds;
     for (int repeat = 0; repeat < 3; ++repeat) {
-        const kelb::FinalRunResult single = kelb::RunFinalCalculation(*ours.transaction, sc, one);
-        ours.transaction->commit();
+        const kelb::FinalRunResult single = kelb::RunFinalCalculation(ours.database, sc, one);
         singleCompute = repeat == 0 ? single.computeSeconds : std::min(singleCompute, single.computeSeconds);
-        const kelb::FinalRunResult again = kelb::RunFinalCalculation(*ours.transaction, sc, all);
-        ours.transaction->commit();
+        const kelb::FinalRunResult again = kelb::RunFinalCalculation(ours.database, sc, all);
         allCompute = std::min(allCompute, again.computeSeconds);
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());

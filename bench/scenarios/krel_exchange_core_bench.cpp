@@ -60,7 +60,7 @@ int buildScenario(plat::db::Database& db) {
                                .arg(kColumns)
                                .arg(kRows)
                                .arg(kColumns * kRows));
-    plat::db::ExecuteBlockBatch nodes(
+    plat::db::BulkWriter nodes(
         t, QStringLiteral("insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, "
                           "GPD_Y, GPD_Z, GPD_COL, GPD_ROW, GPD_SU, GPD_TX, GPD_TY, "
                           "GPD_VX, GPD_VY, GPD_EX, GPD_EY) values (?, ?, ?, ?, ?, ?, "

@@ -1,7 +1,8 @@
-// Runs one DML statement for many rows per server round trip through a prepared EXECUTE BLOCK.
+// The one writer of many rows: one DML statement, many rows per server round trip.
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <memory>
 
@@ -9,29 +10,57 @@ namespace plat::db {
 
 class Transaction;
 
-/// Collects rows of values for a DML statement with positional or named parameters (e.g.
-/// "UPDATE T SET V = :V WHERE ID = :ID") and executes them in groups: one prepared
-/// "EXECUTE BLOCK (...) AS BEGIN stmt; stmt; ... END" carries up to rowsPerBlock() rows with all
-/// values bound. A last, smaller group uses its own prepared block. Parameter types come from the
-/// statement's own description. Call flush() to send what is pending; the destructor
-/// drops unsent rows (it never writes while unwinding). Not thread safe.
-class ExecuteBlockBatch {
+/// Writes many rows of one DML statement with positional or named parameters (e.g.
+/// "UPDATE T SET V = :V WHERE ID = :ID") the fastest sound way measured for the suite's result
+/// tables: a prepared "EXECUTE BLOCK (...) AS BEGIN stmt; stmt; ... END" carrying up to
+/// rowsPerBlock() rows with every value bound (types from the statement's own description, so
+/// stored values are exactly the bound ones). Every run, import and multi-row command writes its
+/// rows through it, in its RunTransaction.
+///
+/// Rows are given value by value (set*() then addRow(), nothing allocated per row for numbers)
+/// or as a list (addRow(values)); a full block is sent at once, flush() sends the rest. The
+/// destructor drops unsent rows (it never writes while unwinding).
+///
+/// Hits: each block counts the rows its statements changed. With setRequireHits(true) (an
+/// UPDATE or DELETE of rows that must exist, e.g. results written onto their points), a block
+/// whose statements hit fewer rows than it carries throws ConcurrentChangeError ("<n> of <m> rows
+/// of <table> found"): another user deleted them, and the caller's RunTransaction turns that into
+/// its lost-race message with nothing stored. rowsHit() tells the total either way.
+/// Not thread safe.
+class BulkWriter {
 public:
-    /// \p rowsPerBlock is capped so a block stays below the engine's limits (about 200 statements
-    /// and 64 KiB of message).
-    ExecuteBlockBatch(Transaction& transaction, const QString& sql, int rowsPerBlock = 50);
-    ~ExecuteBlockBatch();
-    ExecuteBlockBatch(const ExecuteBlockBatch&) = delete;
-    ExecuteBlockBatch& operator=(const ExecuteBlockBatch&) = delete;
+    /// \p rowsPerBlock 0 takes the measured best for the statement; any value is capped so a
+    /// block stays below the engine's limits (about 200 statements and 64 KiB of message).
+    BulkWriter(Transaction& transaction, const QString& sql, int rowsPerBlock = 0);
+    ~BulkWriter();
+    BulkWriter(const BulkWriter&) = delete;
+    BulkWriter& operator=(const BulkWriter&) = delete;
 
     /// Number of distinct parameters one row supplies, in order of first occurrence.
     int paramCount();
-    /// Adds one row of values (one per distinct parameter, as paramCount()); sends a full block.
-    /// Throws plat::DbError from the engine.
-    void addRow(const QVariantList& values);
-    /// Sends the pending rows. Throws plat::DbError.
-    void flush();
     int rowsPerBlock() const;
+
+    /// Demands that every row's statement hit at least one row (see the class comment).
+    void setRequireHits(bool on);
+    /// The table named in the hit check's message (the statement's first table by default).
+    void setTableName(const QString& table);
+
+    /// Values of the row being built, by parameter index (see paramCount()); unset ones are NULL.
+    void setNull(int index);
+    void setInt64(int index, qint64 value);
+    void setDouble(int index, double value);
+    void setValue(int index, const QVariant& value);
+    /// Ends the row being built; sends a full block. \throws plat::DbError,
+    /// ConcurrentChangeError.
+    void addRow();
+    /// Adds one row of values (one per distinct parameter). \throws as addRow().
+    void addRow(const QVariantList& values);
+    /// Sends the pending rows. \throws as addRow().
+    void flush();
+
+    /// Rows sent so far, and rows their statements changed.
+    qint64 rowsSent() const;
+    qint64 rowsHit() const;
 
 private:
     struct Impl;

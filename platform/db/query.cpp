@@ -4,6 +4,7 @@
 #include "platform/db/conversions.h"
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
+#include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
@@ -92,14 +93,37 @@ double toDouble(const QVariant& v) {
     }
 }
 
+// What a post says when its row is gone or held by another user; the engine's text follows.
+const QString kRecordNotSaved =
+    QStringLiteral("The record was not saved: another user changed or deleted it in the meantime. "
+                   "Your entries are still shown; cancel them to see the record as it is now.");
+
+// True for an UPDATE statement, whose rows a post can count (a procedure call counts none).
+bool isUpdateStatement(const QString& sql) {
+    return sql.trimmed().startsWith(QLatin1String("update"), Qt::CaseInsensitive);
+}
+
+// A pointer to a transaction that is cleared when the transaction goes.
+struct TransactionRef final : detail::TransactionUser {
+    Transaction* target = nullptr;
+    void set(Transaction* next) {
+        detail::changeTransaction(this, target, next);
+        target = next;
+    }
+    void transactionDestroyed() override { target = nullptr; }
+    ~TransactionRef() { set(nullptr); }
+};
+
 } // namespace
 
-struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
+struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, detail::DatabaseClient {
     explicit Impl(Query& owner) : q(owner) {}
 
     Query& q;
     Statement select;
     Transaction* transaction = nullptr;
+    TransactionRef updateTransaction;
+    Database* snapshotDatabase = nullptr; // set while open with rows read in a snapshot
     UpdateSql* update = nullptr;
     Query* master = nullptr;
     QList<QMetaObject::Connection> masterLinks;
@@ -121,6 +145,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
     bool modified = false;
     qint64 affected = 0;
     bool closingForTransaction = false;
+    bool followPending = false; // a reopen for the master failed; the next master row retries
 
     std::function<void(Query&)> beforePost, afterPost, onNewRecord, beforeDelete;
     std::unique_ptr<Statement> modifyStmt, insertStmt, deleteStmt, refreshStmt;
@@ -133,6 +158,65 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
     bool isOpenDataSet() const override { return active; }
     // The transaction's end has already closed the dataset.
     void transactionDestroyed() override { transaction = nullptr; }
+    // Rows read in a snapshot hold nothing of the engine, but they go with the connection.
+    void databaseDisconnecting() override {
+        closingForTransaction = true;
+        closeInternal();
+        closingForTransaction = false;
+    }
+
+    Transaction& writer() const {
+        if (updateTransaction.target)
+            return *updateTransaction.target;
+        Transaction& t = requireTransaction();
+        return t.writeTransaction() ? *t.writeTransaction() : t;
+    }
+
+    // Runs \p change in the update transaction: one that was idle is started for it and
+    // committed after it (rolled back when it fails); one that was active is joined.
+    template <class Change> void writeChange(Transaction& w, Change change) {
+        const bool own = !w.inTransaction();
+        try {
+            change();
+            if (own)
+                w.commit();
+        } catch (const DbError& e) {
+            if (own && w.inTransaction())
+                rollbackQuietly(w);
+            if (isConcurrentChange(e) && !dynamic_cast<const ConcurrentChangeError*>(&e))
+                throw ConcurrentChangeError(kRecordNotSaved + QStringLiteral("\r\n") + e.message(),
+                                            e.message(), e.sqlCode(), e.gdsCode());
+            throw;
+        } catch (...) {
+            if (own && w.inTransaction())
+                rollbackQuietly(w);
+            throw;
+        }
+    }
+
+    static void rollbackQuietly(Transaction& w) noexcept {
+        try {
+            w.rollback();
+        } catch (const std::exception&) {
+            // The change failed already; that failure is the one to report.
+        }
+    }
+
+    // The master's row changed: follow it. Runs inside the master's signal, so nothing may
+    // escape: failures go out through error().
+    void followMaster() noexcept {
+        try {
+            masterMoved();
+        } catch (const Abort&) {
+            // A before-post hook refused silently; it has said why.
+        } catch (const Error& e) {
+            emit q.error(e.message());
+        } catch (const std::exception& e) {
+            emit q.error(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            emit q.error(QStringLiteral("Unknown error"));
+        }
+    }
 
     void useTransaction(Transaction* next) {
         detail::changeTransaction(this, transaction, next);
@@ -244,7 +328,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
             return;
         // What the user typed into the detail belongs to the master's old row: write it before
         // the detail follows (an unchanged edit is simply left). A refused post keeps the edit
-        // and propagates to whoever moved the master.
+        // and the detail where it is.
         if (state == DataSetState::Edit || state == DataSetState::Insert) {
             if (modified)
                 q.post();
@@ -256,22 +340,75 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
                 q.close();
             return;
         }
-        if (!active)
+        // A detail whose last reopen failed tries again with the master's next row.
+        if (!active && !followPending)
             return;
-        if (currentMasterValues() == masterValues)
+        if (active && currentMasterValues() == masterValues)
             return;
         closeInternal();
+        followPending = true;
         openInternal();
+        followPending = false;
     }
 
     void openInternal() {
         Transaction& t = requireTransaction();
         if (!t.database())
             throw Error(QStringLiteral("Transaction has no database"));
+        if (t.snapshotReads()) {
+            openInSnapshot(t);
+            return;
+        }
         charset = t.database()->charset();
         fillFromMaster();
         select.setTransaction(&t);
         select.open();
+        takeColumns();
+        rows.clear();
+        pendingRow = !select.eof();
+        fetchedAll = !pendingRow;
+        active = true;
+        detail::addClient(t, this);
+        fetch(1);
+        opened();
+    }
+
+    // Every row at once, in a read-only snapshot that ends before this returns: one committed
+    // state, and nothing left open to hold back garbage collection.
+    void openInSnapshot(Transaction& t) {
+        Database& db = *t.database();
+        charset = db.charset();
+        fillFromMaster();
+        {
+            Transaction snapshot(&db, readSnapshotParams());
+            struct Restore {
+                Statement& s;
+                Transaction& t;
+                ~Restore() { s.setTransaction(&t); }
+            } restore{select, t};
+            select.setTransaction(&snapshot);
+            select.open();
+            takeColumns();
+            rows.clear();
+            pendingRow = !select.eof();
+            fetchedAll = !pendingRow;
+            active = true;
+            try {
+                fetch(-1);
+            } catch (...) {
+                active = false;
+                rows.clear();
+                throw;
+            }
+            select.close();
+            snapshot.commit();
+        }
+        snapshotDatabase = &db;
+        detail::addClient(db, this);
+        opened();
+    }
+
+    void takeColumns() {
         const int n = select.fieldCount();
         fields.clear();
         fieldIndex.clear();
@@ -281,12 +418,9 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
             if (!fieldIndex.contains(key))
                 fieldIndex.insert(key, i);
         }
-        rows.clear();
-        pendingRow = !select.eof();
-        fetchedAll = !pendingRow;
-        active = true;
-        detail::addClient(t, this);
-        fetch(1);
+    }
+
+    void opened() {
         current = rows.empty() ? -1 : 0;
         eof = rows.empty();
         bof = true;
@@ -307,8 +441,12 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
         fetchedAll = true;
         current = -1;
         eof = bof = true;
-        if (transaction)
+        if (snapshotDatabase) {
+            detail::removeClient(*snapshotDatabase, this);
+            snapshotDatabase = nullptr;
+        } else if (transaction) {
             detail::removeClient(*transaction, this);
+        }
         setState(DataSetState::Inactive);
         emit q.reset();
         emit q.currentChanged(-1);
@@ -334,10 +472,10 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
             q.post();
     }
 
-    Statement& statementFor(std::unique_ptr<Statement>& slot, const QString& sql) {
+    Statement& statementFor(std::unique_ptr<Statement>& slot, const QString& sql, Transaction* in) {
         if (!slot || slot->sql() != sql)
-            slot = std::make_unique<Statement>(transaction, sql);
-        slot->setTransaction(transaction);
+            slot = std::make_unique<Statement>(in, sql);
+        slot->setTransaction(in);
         return *slot;
     }
 
@@ -355,10 +493,10 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser {
     }
 
     // Reads the record back through the refresh statement; false when it finds no row.
-    bool refreshRecord(Record& record, const Record& before) {
+    bool refreshRecord(Record& record, const Record& before, Transaction* in) {
         if (!update || update->refreshSql().trimmed().isEmpty())
             return false;
-        Statement& s = statementFor(refreshStmt, update->refreshSql());
+        Statement& s = statementFor(refreshStmt, update->refreshSql(), in);
         bindRecord(s, record, before);
         s.open();
         if (s.eof())
@@ -448,6 +586,17 @@ Transaction* Query::transaction() const {
     return mImpl->transaction;
 }
 
+void Query::setUpdateTransaction(Transaction* transaction) {
+    mImpl->updateTransaction.set(transaction);
+}
+
+Transaction* Query::updateTransaction() const {
+    if (mImpl->updateTransaction.target)
+        return mImpl->updateTransaction.target;
+    Transaction* t = mImpl->transaction;
+    return t && t->writeTransaction() ? t->writeTransaction() : t;
+}
+
 void Query::setSql(const QString& sql) {
     close();
     mImpl->select.setSql(sql);
@@ -472,13 +621,13 @@ void Query::setMasterSource(Query* master) {
     mImpl->master = master;
     if (!master)
         return;
-    auto moved = [this] { mImpl->masterMoved(); };
+    auto moved = [this] { mImpl->followMaster(); };
     mImpl->masterLinks << connect(master, &Query::currentChanged, this, moved)
                        << connect(master, &Query::reset, this, moved)
                        << connect(master, &Query::rowChanged, this,
                                   [this](int row) {
                                       if (mImpl->master && row == mImpl->master->recNo())
-                                          mImpl->masterMoved();
+                                          mImpl->followMaster();
                                   })
                        << connect(master, &QObject::destroyed, this, [this] {
                               mImpl->master = nullptr;
@@ -513,6 +662,7 @@ void Query::open() {
 }
 
 void Query::close() {
+    mImpl->followPending = false;
     if (!mImpl->active)
         return;
     mImpl->closeInternal();
@@ -537,7 +687,7 @@ void Query::refresh() {
         return;
     }
     Record r = d.rows[size_t(d.current)];
-    if (d.refreshRecord(r, r)) {
+    if (d.refreshRecord(r, r, d.transaction)) {
         d.rows[size_t(d.current)] = r;
         emit rowChanged(d.current);
     }
@@ -782,23 +932,30 @@ void Query::post() {
     if (d.beforePost)
         d.beforePost(*this); // a throw refuses the post; the record stays in its edit state
     const bool inserting = d.state == DataSetState::Insert;
-    Statement& s = inserting ? d.statementFor(d.insertStmt, d.update->insertSql())
-                             : d.statementFor(d.modifyStmt, d.update->modifySql());
-    d.bindRecord(s, d.buffer, d.old);
-    s.execute();
-    d.affected = s.rowsAffected();
-    s.close();
+    Transaction& w = d.writer();
+    const QString& sql = inserting ? d.update->insertSql() : d.update->modifySql();
+    const Record before = d.old;
     Record written = d.buffer;
+    bool refreshed = false;
+    d.writeChange(w, [&] {
+        Statement& s =
+            inserting ? d.statementFor(d.insertStmt, sql, &w) : d.statementFor(d.modifyStmt, sql, &w);
+        d.bindRecord(s, d.buffer, d.old);
+        s.execute();
+        d.affected = s.rowsAffected();
+        s.close();
+        // A modify that finds no row wrote nothing: the record was deleted, or its key changed,
+        // by another user. Saying nothing would drop what was typed.
+        if (!inserting && d.affected == 0 && isUpdateStatement(sql))
+            throw ConcurrentChangeError(kRecordNotSaved, QStringLiteral("0 rows updated"));
+        refreshed = d.refreshRecord(written, inserting ? written : before, &w);
+    });
     const int row = d.current;
-    // The change is written: whatever the refresh does, the record leaves its edit state.
-    d.rows[size_t(row)] = written;
+    d.rows[size_t(row)] = refreshed ? written : d.buffer;
     d.setState(DataSetState::Browse);
     d.modified = false;
     d.buffer.clear();
-    const Record before = d.old;
     d.old.clear();
-    if (d.refreshRecord(written, inserting ? written : before))
-        d.rows[size_t(row)] = written;
     emit rowChanged(row);
     if (d.afterPost)
         d.afterPost(*this);
@@ -841,11 +998,14 @@ void Query::remove() {
         throw Error(QStringLiteral("Cannot delete from a read-only dataset"));
     if (d.beforeDelete)
         d.beforeDelete(*this);
-    Statement& s = d.statementFor(d.deleteStmt, d.update->deleteSql());
-    const Record& r = d.rows[size_t(d.current)];
-    d.bindRecord(s, r, r);
-    s.execute();
-    d.affected = s.rowsAffected();
+    Transaction& w = d.writer();
+    d.writeChange(w, [&] {
+        Statement& s = d.statementFor(d.deleteStmt, d.update->deleteSql(), &w);
+        const Record& r = d.rows[size_t(d.current)];
+        d.bindRecord(s, r, r);
+        s.execute();
+        d.affected = s.rowsAffected();
+    });
     const int row = d.current;
     d.rows.erase(d.rows.begin() + row);
     emit rowRemoved(row);

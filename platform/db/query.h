@@ -29,10 +29,24 @@ enum class LocateOption { None = 0, CaseInsensitive = 1, PartialKey = 2 };
 /// modify or insert statement (":FIELD" new, ":OLD_FIELD" old values), then its refresh statement;
 /// cancel() drops the buffer. A hook that throws refuses the post: the record stays in edit and
 /// the exception propagates (throw plat::Abort for a silent refusal).
+/// Posts and deletes run in the update transaction (setUpdateTransaction, else the read
+/// transaction's Transaction::writeTransaction(), else the read transaction itself). A post or a
+/// delete that finds its update transaction idle starts it and commits it as soon as the change is
+/// written (rolls it back when the change fails), so an edit is stored when the user posts it; one
+/// that finds it active (a command holds it) joins it and leaves the commit to that command.
+/// A modify that hits no row (another user deleted the record or changed its key meanwhile) or
+/// that the engine refuses because another transaction changed or locks the row throws
+/// ConcurrentChangeError: nothing is written and the record stays in its edit state with the
+/// typed values, so the user can see them, post again or cancel.
+/// With Transaction::snapshotReads() on the read transaction, open() reads all rows at once in a
+/// short snapshot of their own (one committed state, no garbage collection held back).
 /// Master–detail: with setMasterSource(), parameters named like the master's columns take the
 /// master's current values, and the detail reopens whenever the master's current row changes
 /// or the master reopens; a pending change of the detail is posted first (an unchanged edit is
-/// cancelled), so moving the master never drops what was typed into the detail.
+/// cancelled), so moving the master never drops what was typed into the detail. That follow-up
+/// runs inside the master's signal, so it never throws: a failure (a refused post, a select the
+/// engine refuses) is reported through error() and the detail keeps what it had (an edit that
+/// could not be posted stays in its edit state). Connect error() to the form's handler boundary.
 /// With a transaction whose AutoStopAction is set, closing the last dataset on it ends it.
 /// Blobs are read whole as rows are fetched. Not thread safe.
 class Query : public QObject, private detail::FieldSource, private detail::ParamTarget {
@@ -49,6 +63,12 @@ public:
     /// Replaces the select text; closes the dataset and clears parameter values.
     void setSql(const QString& sql);
     const QString& sql() const;
+
+    /// The transaction posts and deletes run in (see the class comment); not owned; null (the
+    /// default) uses the read transaction's writeTransaction(), or the read transaction.
+    void setUpdateTransaction(Transaction* transaction);
+    /// The transaction the next post or delete runs in.
+    Transaction* updateTransaction() const;
 
     /// The update object for edits; not owned; null makes the dataset read-only.
     void setUpdateObject(UpdateSql* updateSql);
@@ -135,8 +155,9 @@ public:
     /// Starts a new, empty record before the current one (insert) or after the last (append).
     void insert();
     void append();
-    /// Writes the edit buffer (see class comment). Throws plat::DbError from the engine, or what
-    /// the before-post hook throws; in both cases the record stays in its edit state.
+    /// Writes the edit buffer (see class comment). Throws ConcurrentChangeError when the row is
+    /// gone or held by another transaction, plat::DbError from the engine, or what the before-post
+    /// hook throws; in every case nothing is written and the record stays in its edit state.
     void post();
     /// Drops the edit buffer; an inserted record disappears.
     void cancel();
@@ -167,6 +188,9 @@ signals:
     /// The current row or the state changed.
     void currentChanged(int row);
     void stateChanged(plat::db::DataSetState state);
+    /// Following the master failed (see the class comment); \p message is the error's text.
+    /// Not emitted for a silent refusal (plat::Abort) of a before-post hook.
+    void error(const QString& message);
 
 private:
     bool fieldIsNull(int index) const override;

@@ -15,6 +15,20 @@ enum class TransactionAction { Commit, CommitRetaining, Rollback, RollbackRetain
 /// When a transaction ends by itself once the last dataset on it closes.
 enum class AutoStopAction { None, Commit, CommitRetaining, Rollback, RollbackRetaining };
 
+/// The parameter words of the suite's kinds of transaction.
+/// Browsing: read-only, read committed, record versions, no wait. Each select sees the last
+/// commit; Firebird 3 starts it pre-committed, so it holds back no garbage collection and may
+/// stay open as long as a form does. Datasets bind to it; nothing is written in it.
+QStringList browseParams();
+/// Short writes: read committed, record versions, no wait, read-write. A post, a new-record id:
+/// started for one change and committed at once.
+QStringList writeParams();
+/// Runs, imports and multi-row commands: one consistent state (concurrency), no wait,
+/// read-write; see RunTransaction.
+QStringList snapshotParams();
+/// One consistent read: read-only concurrency, no wait; see ReadSnapshot. Short-lived only.
+QStringList readSnapshotParams();
+
 /// One transaction on a Database, several of which may run side by side on one attachment.
 /// Its parameter words are IBX's TPB words, with or without the "isc_tpb_" prefix:
 /// "consistency", "concurrency", "shared", "protected", "exclusive", "wait", "nowait",
@@ -47,6 +61,21 @@ public:
     /// How disconnect() and the destructor end it while active (IBX's DefaultAction; Commit).
     void setDefaultAction(TransactionAction action);
     TransactionAction defaultAction() const;
+
+    /// Datasets (Query) opened on this transaction read their rows in a short read-only snapshot
+    /// of their own, all of them at open, and end it at once: each dataset shows one committed
+    /// state of its rows (never half of them from before another user's commit and half from
+    /// after), and no snapshot stays open to hold back garbage collection. For a browsing
+    /// transaction; off by default (rows are then fetched as they are reached, in this
+    /// transaction).
+    void setSnapshotReads(bool on);
+    bool snapshotReads() const;
+
+    /// The transaction datasets on this one post, delete and refresh their edits in, unless a
+    /// dataset names its own (Query::setUpdateTransaction); not owned; null (the default) means
+    /// this transaction itself. See Query::post for when such a post commits.
+    void setWriteTransaction(Transaction* transaction);
+    Transaction* writeTransaction() const;
 
     /// Starts it. Throws plat::Error when already active or the database is not connected,
     /// plat::DbError when the engine refuses.

@@ -8,9 +8,7 @@
 
 namespace plat::ui {
 
-namespace {
-
-void report(DialogService& dialogs, const ErrorLogger& log, const QString& message) noexcept {
+void reportError(DialogService& dialogs, const ErrorLogger& log, const QString& message) noexcept {
     const QString text = QStringLiteral("Error: ") + message;
     try {
         if (log)
@@ -21,8 +19,6 @@ void report(DialogService& dialogs, const ErrorLogger& log, const QString& messa
     }
 }
 
-} // namespace
-
 bool runGuarded(DialogService& dialogs, const ErrorLogger& log, const std::function<void()>& body) noexcept {
     try {
         body();
@@ -30,11 +26,11 @@ bool runGuarded(DialogService& dialogs, const ErrorLogger& log, const std::funct
     } catch (const plat::Abort&) {
         return false;
     } catch (const plat::Error& e) {
-        report(dialogs, log, e.message());
+        reportError(dialogs, log, e.message());
     } catch (const std::exception& e) {
-        report(dialogs, log, QString::fromLocal8Bit(e.what()));
+        reportError(dialogs, log, QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        report(dialogs, log, QStringLiteral("Unknown error"));
+        reportError(dialogs, log, QStringLiteral("Unknown error"));
     }
     return false;
 }

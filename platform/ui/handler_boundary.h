@@ -18,12 +18,18 @@ using ErrorLogger = std::function<void(const QString& line)>;
 /// \note Never throws.
 bool runGuarded(DialogService& dialogs, const ErrorLogger& log, const std::function<void()>& body) noexcept;
 
+/// Logs and shows "Error: " followed by \p message, as runGuarded() does for a caught error:
+/// for failures that arrive as a message (a dataset's error() signal). \note Never throws.
+void reportError(DialogService& dialogs, const ErrorLogger& log, const QString& message) noexcept;
+
 /// A form's handler boundary: holds its dialog service and log, so handlers read
 /// `mBoundary.run([&] { ... });`.
 class HandlerBoundary {
 public:
     HandlerBoundary(DialogService& dialogs, ErrorLogger log) : mDialogs(dialogs), mLog(std::move(log)) {}
     bool run(const std::function<void()>& body) const noexcept { return runGuarded(mDialogs, mLog, body); }
+    /// Reports a failure that arrived as a message; see reportError().
+    void report(const QString& message) const noexcept { reportError(mDialogs, mLog, message); }
     DialogService& dialogs() const { return mDialogs; }
 
 private:

@@ -314,10 +314,17 @@ TEST_F(StartupTest, DataModuleTransactionsCarryTheirParameterWords) {
     const Strings readCommitted = {"read_committed", "rec_version", "nowait"};
     kelb::TDMMain& dm = *ctx.DMMain;
     for (plat::db::Transaction* t : {&dm.IBTransAC1, &dm.IBTR_delays, &dm.IBTransAC2, &dm.IBTransMain}) {
-        EXPECT_EQ(t->params(), readCommitted);
         EXPECT_EQ(t->autoStopAction(), plat::db::AutoStopAction::Commit);
         EXPECT_EQ(t->database(), &dm.RIDEVI);
     }
+    for (plat::db::Transaction* t : {&dm.IBTR_delays, &dm.IBTransMain})
+        EXPECT_EQ(t->params(), readCommitted);
+    // The forms browse read-only, each dataset in one snapshot, and post through IBTransAC2.
+    EXPECT_EQ(dm.IBTransAC1.params(), Strings({"read", "read_committed", "rec_version", "nowait"}));
+    EXPECT_TRUE(dm.IBTransAC1.snapshotReads());
+    EXPECT_EQ(dm.IBTransAC1.writeTransaction(), &dm.IBTransAC2);
+    EXPECT_EQ(dm.IBTransAC2.params(), Strings({"write", "read_committed", "rec_version", "nowait"}));
+    EXPECT_EQ(dm.IBTransAC2.writeTransaction(), nullptr);
     EXPECT_EQ(dm.IBTransDefaultOnDB.params(), Strings({"concurrency", "nowait"}));
     EXPECT_EQ(dm.RIDEVI.defaultTransaction(), &dm.IBTransDefaultOnDB);
     EXPECT_EQ(ctx.globals.UnitCaptions[0][0], " (ft)");

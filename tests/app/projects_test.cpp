@@ -22,6 +22,7 @@
 #include "platform/db/query.h"
 #include "scenarios/krel_exchange_core.h"
 #include "tests/app/app_form_fixture.h"
+#include "tests/support/peer_process.h"
 
 namespace {
 
@@ -646,3 +647,34 @@ TEST_F(ProjectsFormTest, AProjectImportsIntoAnEmptyDatabaseAndADamagedOneChanges
     EXPECT_EQ(current(*form), "Alpha");
     EXPECT_EQ(scalar("select count(*) from SCAT_POINTS"), 1);
 }
+
+namespace {
+
+TEST_F(ProjectsFormTest, APostOverAProjectAnotherUserDeletedSaysSoAndKeepsWhatWasTyped) {
+    const int id = addProject("Gone");
+    addProject("Stays");
+    auto form = open();
+    select(*form, "Gone");
+    type(form->dbDescr, "Typed while it went");
+    ASSERT_EQ(form->QPR->state(), DataSetState::Edit);
+    // Another user's program deletes the project meanwhile.
+    int code = 0;
+    const QString out = kelb::test::runIsql(
+        dbPath, QStringLiteral("execute procedure DELETE_PROJECT %1;\ncommit;\nquit;\n").arg(id), &code);
+    ASSERT_EQ(code, 0) << out.toStdString();
+    form->btnNavPost->click();
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Error: The record was not saved: another user changed or deleted it"))
+        << texts[0].toStdString();
+    EXPECT_TRUE(logged(texts[0]));
+    EXPECT_EQ(form->QPR->state(), DataSetState::Edit);
+    EXPECT_EQ(form->dbDescr->text(), "Typed while it went");
+    EXPECT_EQ(form->QPR->field("PR_DESCR").asString(), "Typed while it went");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PROJECTS where PR_ID = %1").arg(id)), 0);
+    // Cancel shows the list as it is now.
+    form->btnNavCancel->click();
+    EXPECT_EQ(form->QPR->state(), DataSetState::Browse);
+}
+
+} // namespace

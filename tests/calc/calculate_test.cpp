@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "tests/calc/final_run_fixture.h"
+#include "tests/support/peer_process.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -153,7 +155,10 @@ TEST_F(CalculateFormTest, AValidationAbortShowsItsMessageAndKeepsTheData) {
     EXPECT_EQ(dialogs.texts(), QStringList{"Panel: R2: Tanb should be > 0.\r\nProcedure Aborted."});
     EXPECT_TRUE(logged("Panel: R2: Tanb should be > 0.\r\nProcedure Aborted.") ||
                 logged("Panel: R2: Tanb should be > 0.Procedure Aborted."));
-    context->DMMain->IBTransAC1.commit();
+    // Nothing is pending anywhere that a later commit could make permanent.
+    for (plat::db::Transaction* t : {&context->DMMain->IBTransAC1, &context->DMMain->IBTransAC2})
+        if (t->inTransaction())
+            t->commit();
     EXPECT_EQ(dump(), before);
     EXPECT_FALSE(stamped(sc));
     EXPECT_TRUE(form->btnCalculateFinal->isEnabled());
@@ -301,6 +306,210 @@ TEST_F(CalculateFormTest, AnotherScenarioOrGridShowsItsPointsGridsAndNodes) {
     EXPECT_EQ(form->QGPD->active() ? form->QGPD->recordCount() : -1, 3);
     EXPECT_TRUE(form->QGPDR->active());
     EXPECT_TRUE(form->QGridPts->active());
+}
+
+} // namespace
+
+namespace {
+
+// Another user works on the same database while the form runs: the other program is another
+// process (isql-fb), started at the moment the run has read its inputs (its first progress line).
+class CalculateRaceTest : public CalculateFormTest {
+protected:
+    // A grid scenario of 20 x 20 nodes under one panel.
+    int gridScenario(const QString& code) {
+        const int sc = addScenario(code, 0, 0);
+        addRect(sc, "R1", 0, 1000, 0, 800);
+        addGrid(sc, "G1", 20, 20, 0, 0, 50, 300);
+        return sc;
+    }
+    // Runs `peerScript` in the other process once the run has read its inputs.
+    void raceAtFirstLine(TfrmCalculate& form, const QString& peerScript) {
+        QObject::connect(form.Memo1, &QPlainTextEdit::textChanged, form.Memo1, [this, peerScript, &form] {
+            if (raced)
+                return;
+            raced = true;
+            int code = 0;
+            peerOutput =
+                kelb::test::runIsql(dbPath, peerScript + QStringLiteral("\ncommit;\nquit;\n"), &code);
+            EXPECT_EQ(code, 0) << peerOutput.toStdString();
+            EXPECT_TRUE(form.runActive());
+        });
+    }
+    qint64 storedResults(int sc) {
+        return scalar(
+            QStringLiteral(
+                "select count(*) from GRID_POINT_DETAILS where GPD_SC_ID = %1 and GPD_SU is not null")
+                .arg(sc));
+    }
+    static QString lostRace(const QString& code) {
+        return QStringLiteral("Error: Scenario ") + code +
+               QStringLiteral(" could not be calculated because another user changed it at the same time. "
+                              "Nothing was stored.\r\n");
+    }
+    bool raced = false;
+    QString peerOutput;
+};
+
+TEST_F(CalculateRaceTest, AFinalRunThatLosesARaceStoresNothingAndNamesTheScenario) {
+    // What the other user commits while the run computes: the run must neither report success over
+    // rows that are gone nor store results computed from elevations that are no longer there.
+    const struct {
+        const char* what;
+        const char* script; // %1 the scenario's key
+        bool scenarioStays;
+    } cases[] = {
+        {"the scenario deleted", "execute procedure DELETE_SCENARIO %1;", false},
+        {"new grid elevations", "update GRID_POINT_DETAILS set GPD_Z = GPD_Z + 25 where GPD_SC_ID = %1;",
+         true},
+        {"the scenario row changed", "update SCENARIOS set SC_DESCR = 'theirs' where SC_ID = %1;", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString code = QStringLiteral("R%1").arg(++n);
+        const int sc = gridScenario(code);
+        auto form = open();
+        select(*form, code);
+        raced = false;
+        dialogs.clearShown();
+        raceAtFirstLine(*form, QString::fromLatin1(c.script).arg(sc));
+        form->btnCalculateFinal->click();
+        ASSERT_TRUE(raced);
+        const QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), 1) << texts.join("|").toStdString();
+        EXPECT_TRUE(texts[0].startsWith(lostRace(code))) << texts[0].toStdString();
+        EXPECT_GT(texts[0].size(), lostRace(code).size()) << "the engine's text follows as the detail";
+        EXPECT_EQ(storedResults(sc), 0);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCENARIOS where SC_ID = %1").arg(sc)),
+                  c.scenarioStays ? 1 : 0);
+        if (c.scenarioStays) {
+            EXPECT_FALSE(stamped(sc));
+        }
+        EXPECT_TRUE(form->btnCalculateFinal->isEnabled());
+    }
+}
+
+TEST_F(CalculateRaceTest, AnotherUsersPendingEditOfTheScenarioIsALostRaceInTheUsersTerms) {
+    const int sc = gridScenario("LOCK");
+    auto form = open();
+    select(*form, "LOCK");
+    kelb::test::IsqlSession other(dbPath);
+    other.send(QStringLiteral("update SCENARIOS set SC_DESCR = 'editing' where SC_ID = %1;").arg(sc));
+    ASSERT_TRUE(other.waitForLock("SCENARIOS", QStringLiteral("SC_ID = %1").arg(sc)));
+    form->btnCalculateFinal->click();
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[0].startsWith(lostRace("LOCK"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains("concurrent transaction number")) << texts[0].toStdString();
+    other.finish();
+    EXPECT_EQ(storedResults(sc), 0);
+    EXPECT_FALSE(stamped(sc));
+}
+
+TEST_F(CalculateRaceTest, AReaderSeesTheResultsOfOneCommitNeverAMix) {
+    const int sc = gridScenario("READ");
+    exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_SU = -1 where GPD_SC_ID = %1").arg(sc));
+    auto form = open();
+    select(*form, "READ");
+    ASSERT_TRUE(form->QGPD->active());
+    // The other user's run commits new results while this form shows the old ones.
+    int code = 0;
+    const QString out = kelb::test::runIsql(
+        dbPath,
+        QStringLiteral("update GRID_POINT_DETAILS set GPD_SU = -2 where GPD_SC_ID = %1;\ncommit;\nquit;\n")
+            .arg(sc),
+        &code);
+    ASSERT_EQ(code, 0) << out.toStdString();
+    auto values = [&] {
+        QSet<double> seen;
+        form->QGPD->fetchAll();
+        const int su = form->QGPD->fieldIndex("GPD_SU");
+        for (int row = 0; row < form->QGPD->recordCount(); ++row)
+            seen.insert(form->QGPD->valueAt(row, su).toDouble());
+        return seen;
+    };
+    EXPECT_EQ(form->QGPD->active() ? values() : QSet<double>(), QSet<double>{-1.0});
+    form->RefreshDatasets();
+    select(*form, "READ");
+    EXPECT_EQ(values(), QSet<double>{-2.0});
+}
+
+TEST_F(CalculateRaceTest, APostOverAScenarioAnotherUserDeletedSaysSoAndKeepsTheChoice) {
+    const int sc = addScenario("GONE", 0, 1);
+    auto form = open();
+    select(*form, "GONE");
+    form->rbDynAtMeasured->click();
+    ASSERT_EQ(form->QSC->state(), plat::db::DataSetState::Edit);
+    int code = 0;
+    kelb::test::runIsql(
+        dbPath, QStringLiteral("execute procedure DELETE_SCENARIO %1;\ncommit;\nquit;\n").arg(sc), &code);
+    ASSERT_EQ(code, 0);
+    form->btnNavPost->click();
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Error: The record was not saved: another user changed or deleted it"))
+        << texts[0].toStdString();
+    EXPECT_EQ(form->QSC->state(), plat::db::DataSetState::Edit);
+    EXPECT_TRUE(form->rbDynAtMeasured->isChecked());
+    EXPECT_EQ(form->QSC->field("SC_CALC_DYNAM_ON_MEAS").asInteger(), 1);
+    EXPECT_TRUE(logged(texts[0]));
+}
+
+TEST_F(CalculateRaceTest, APostedChoiceIsCommittedWhenPosted) {
+    const int sc = addScenario("POST", 0, 1);
+    auto form = open();
+    select(*form, "POST");
+    form->rbDynAtMeasured->click();
+    form->btnNavPost->click();
+    ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    // Another user sees it at once, not when this form closes.
+    int code = 0;
+    const QString out = kelb::test::runIsql(
+        dbPath,
+        QStringLiteral("select 'VALUE=' || SC_CALC_DYNAM_ON_MEAS from SCENARIOS where SC_ID = %1;\nquit;\n")
+            .arg(sc),
+        &code);
+    EXPECT_TRUE(out.contains("VALUE=1")) << out.toStdString();
+}
+
+TEST_F(CalculateFormTest, ADetailThatCannotFollowItsPointSaysSoAndTheOthersStillFollow) {
+    const int sc = addScenario("MD", 0, 1);
+    addRect(sc, "R1", 0, 1000, 0, 800);
+    const int a = addPoint(sc, "A", 100, 100, 500.0, 1);
+    const int b = addPoint(sc, "B", 200, 100, 500.0, 2);
+    for (int sp : {a, b}) {
+        exec(QStringLiteral("insert into SCAT_POINTS_DYN_RESULTS (SPDR_SP_ID, SPDR_SC_ID, SPDR_DIST_TO_FACE) "
+                            "values (%1, %2, %1)")
+                 .arg(sp)
+                 .arg(sc));
+        exec(QStringLiteral("insert into SCAT_POINTS_DYNAMIC (SPD_SP_ID, SPD_SC_ID, SPD_ACTIVE_OPT, "
+                            "SPD_DIST_TO_FACE) values (%1, %2, 1, 10)")
+                 .arg(sp)
+                 .arg(sc));
+    }
+    auto form = open();
+    select(*form, "MD");
+    ASSERT_TRUE(form->QSPDR->active());
+    // The measurements' select fails for point B only (a conversion error at the engine).
+    form->QSPD->close();
+    form->QSPD->setSql(QStringLiteral("select * from SCAT_POINTS_DYNAMIC where SPD_SP_ID = :SP_ID and "
+                                      "cast(case when :SP_ID = %1 then 'x' else '1' end as integer) = 1")
+                           .arg(b));
+    form->QSPD->open();
+    form->cxGrid4_QSP->selectRow(1);
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Error: ")) << texts[0].toStdString();
+    EXPECT_EQ(form->QSP->field("SP_CODE").asString().trimmed(), "B");
+    ASSERT_TRUE(form->QSPDR->active());
+    EXPECT_EQ(form->QSPDR->field("SPDR_SP_ID").asInteger(), b) << "the other detail followed the point";
+    // The form goes on: back to A, everything follows again, no further box.
+    dialogs.clearShown();
+    form->cxGrid4_QSP->selectRow(0);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(form->QSPDR->field("SPDR_SP_ID").asInteger(), a);
+    EXPECT_TRUE(form->QSPD->active());
 }
 
 } // namespace

@@ -245,10 +245,7 @@ protected:
     test::ScriptedDialogs dialogs;
     KelbGlobals globals;
     DebugLog log{globals, dialogs};
-    plat::db::Transaction tr{
-        &db.database(),
-        {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")}};
-    DynamicRunServices services{tr, log, dialogs};
+    DynamicRunServices services{db.database(), log, dialogs};
     DynamicRunOptions options;
     LineRecorder feedback;
     qint64 project = 0;
@@ -271,8 +268,7 @@ TEST_F(DynamicRunTest, GridRunWritesOneRowPerNodeAndFacePositionWithTheModelsVal
 
     ASSERT_TRUE(run(DynamicRunKind::None, sc, gp)) << dialogs.texts().join('\n').toStdString();
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('\n').toStdString();
-    EXPECT_FALSE(tr.inTransaction());
-    EXPECT_EQ(gridRows(), 12 * 5);
+    EXPECT_EQ(gridRows(), 12 * 5) << "committed: another transaction sees the rows";
     for (int gpd : nodes)
         EXPECT_EQ(gridRows(gpd), 5);
     EXPECT_EQ(gridRows(noElevation), 0);
@@ -641,8 +637,6 @@ TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows) {
             scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")),
             0);
         // Start the next case from clean result tables.
-        if (tr.inTransaction())
-            tr.rollback();
         db.exec(QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS"));
         db.exec(QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS"));
     }
@@ -706,8 +700,6 @@ TEST_F(DynamicRunTest, AFaceStepBeyondTheOppositeEdgeIsRefused) {
         EXPECT_FALSE(feedback.lines.contains(QStringLiteral("Calculations completed")));
         dialogs.clear();
         feedback.lines.clear();
-        if (tr.inTransaction())
-            tr.rollback();
     }
 }
 
@@ -1068,3 +1060,55 @@ TEST_F(DynamicFormTest, TheMeasuredOptionPickedOnTheFormRunsAtTheMeasuredFacesAn
     EXPECT_EQ(
         scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 1);
 }
+
+namespace {
+
+TEST_F(DynamicFormTest, AStampTheDatabaseRefusesKeepsTheEarlierRowsAndTheEarlierStamp) {
+    // Rows and stamp are one commit: new rows under the old stamp would pass for a run that never
+    // completed.
+    const int sc = scenarioWith(0, 0);
+    exec(QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT) values (%1, 'G1', 1)")
+             .arg(sc));
+    const int gp = int(scalar(QStringLiteral("select max(GP_ID) from GRID_POINTS")));
+    for (int i = 0; i < 6; ++i)
+        exec(QStringLiteral(
+                 "insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_ROW, "
+                 "GPD_COL) values (%1, %2, %3, 300, 0, 1, %4)")
+                 .arg(sc)
+                 .arg(gp)
+                 .arg(100 + 90 * i)
+                 .arg(i + 1));
+    const int node = int(scalar(QStringLiteral("select min(GPD_ID) from GRID_POINT_DETAILS")));
+    for (int k = 0; k < 2; ++k)
+        exec(QStringLiteral("insert into GRID_POINT_DYN_RESULTS (GPDR_GP_ID, GPDR_GPD_ID, GPDR_SC_ID, "
+                            "GPDR_DIST_TO_FACE, GPDR_SU) values (%1, %2, %3, %4, 123)")
+                 .arg(gp)
+                 .arg(node)
+                 .arg(sc)
+                 .arg(k));
+    exec(QStringLiteral("update SCENARIOS set SC_DATE_CALC_DYN_LAST = '2001-02-03 04:05:06' where SC_ID = %1")
+             .arg(sc));
+    exec(QStringLiteral("create exception KELB_TEST_REFUSED 'The stamp is refused'"));
+    exec(QStringLiteral("create trigger KELB_TEST_REFUSE for SCENARIOS before update as begin "
+                        "if (new.SC_DATE_CALC_DYN_LAST is distinct from old.SC_DATE_CALC_DYN_LAST) then "
+                        "exception KELB_TEST_REFUSED; end"));
+
+    TfrmCalculate form(*context);
+    form.show();
+    ASSERT_EQ(form.currentScenarioId(), sc);
+    form.btnCalculateDynamic->click();
+
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Error: "))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("The stamp is refused"))) << texts[0].toStdString();
+    EXPECT_EQ(count(QStringLiteral("GRID_POINT_DYN_RESULTS")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DYN_RESULTS where GPDR_SU = 123")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCENARIOS where SC_ID = %1 and "
+                                    "SC_DATE_CALC_DYN_LAST = '2001-02-03 04:05:06'")
+                         .arg(sc)),
+              1);
+    EXPECT_TRUE(form.btnCalculateDynamic->isEnabled());
+}
+
+} // namespace

@@ -7,7 +7,9 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
+#include "platform/db/run_transaction.h"
 #include "tests/calc/final_run_fixture.h"
+#include "tests/support/peer_process.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +40,7 @@ class FinalRunDbTest : public FinalRunTest {
 protected:
     kelb::FinalRunResult run(int sc, kelb::FinalRunOptions options = {}) {
         recorder.lines.clear();
-        kelb::FinalRunResult r =
-            kelb::RunFinalCalculation(context->DMMain->IBTransAC1, sc, options, &recorder);
-        if (context->DMMain->IBTransAC1.inTransaction())
-            context->DMMain->IBTransAC1.commit();
-        return r;
+        return kelb::RunFinalCalculation(context->DMMain->RIDEVI, sc, options, &recorder);
     }
     std::vector<double> scatteredResults(int spId) {
         const auto r = rows(QStringLiteral("select %1 from SCAT_POINTS where SP_ID = %2")
@@ -630,8 +628,6 @@ TEST_F(FinalRunDbTest, AnInfiniteValueEndsTheRunAndKeepsNothing) {
     } catch (const plat::Error& e) {
         EXPECT_EQ(e.message(), "A computed value is infinite; the results of this run were not stored.");
     }
-    if (context->DMMain->IBTransAC1.inTransaction())
-        context->DMMain->IBTransAC1.commit();
     EXPECT_EQ(dump(), before);
 }
 
@@ -655,6 +651,63 @@ TEST_F(FinalRunDbTest, DebugSqlLogsTheStatementOfEveryPoint) {
     EXPECT_TRUE(logged[0].contains("\r\nGPD_gxy = "));
     EXPECT_TRUE(logged[3].startsWith("update GRID_POINT_DETAILS set \r\nGPD_su = null,\r\n"));
     EXPECT_TRUE(logged[3].contains("GPD_gxy = null \r\nwhere GPD_id = "));
+}
+
+} // namespace
+
+namespace {
+
+// Stands for another user: commits new elevations the first time the run reports progress, which
+// it does between the tables it reads.
+class CommitDuringRead : public plat::Feedback {
+public:
+    CommitDuringRead(QString database, QString script)
+        : mDatabase(std::move(database)), mScript(std::move(script)) {}
+    bool committed = false;
+
+protected:
+    void onProgress(double) override {
+        if (committed)
+            return;
+        committed = true;
+        int code = 0;
+        const QString out =
+            kelb::test::runIsql(mDatabase, mScript + QStringLiteral("\ncommit;\nquit;\n"), &code);
+        EXPECT_EQ(code, 0) << out.toStdString();
+    }
+
+private:
+    QString mDatabase, mScript;
+};
+
+TEST_F(FinalRunDbTest, TheInputsComeFromOneStateWhenAnotherUserCommitsDuringTheRead) {
+    const int sc = addScenario("TWO", 0, 0);
+    addRect(sc, "R1", 0, 1000, 0, 800);
+    addGrid(sc, "G1", 5, 5, 0, 0, 50, 300);
+    addGrid(sc, "G2", 5, 5, 500, 0, 50, 300);
+    CommitDuringRead other(
+        dbPath, QStringLiteral("update GRID_POINT_DETAILS set GPD_Z = 400 where GPD_SC_ID = %1;").arg(sc));
+    plat::db::RunTransaction run(db(), QStringLiteral("Scenario TWO could not be calculated"));
+    const kelb::FinalRunInput in = kelb::ReadFinalRunInput(run.transaction(), sc, &other);
+    ASSERT_TRUE(other.committed);
+    ASSERT_EQ(in.points.size(), 50u);
+    for (const kelb::PredictionPoint& p : in.points)
+        ASSERT_EQ(p.z, 300.0) << "grid " << p.grid << ": a node read after the other user's commit";
+    // And the run over such inputs stores nothing: its points changed under it.
+    CommitDuringRead again(
+        dbPath, QStringLiteral("update GRID_POINT_DETAILS set GPD_Z = 500 where GPD_SC_ID = %1;").arg(sc));
+    try {
+        kelb::RunFinalCalculation(db(), sc, {}, &again);
+        ADD_FAILURE() << "the run completed over changed inputs";
+    } catch (const plat::db::ConcurrentChangeError& e) {
+        EXPECT_TRUE(
+            e.message().startsWith("Scenario TWO could not be calculated because another user changed it"))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(stamped(sc));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_SU is not null"))[0][0]
+                  .toInt(),
+              0);
 }
 
 } // namespace

@@ -70,9 +70,7 @@ protected:
                               .arg(project)));
     }
     void calculate(int sc) {
-        plat::db::Transaction t(&db());
-        const kelb::FinalRunResult r = kelb::RunFinalCalculation(t, sc, kelb::FinalRunOptions{});
-        t.commit();
+        const kelb::FinalRunResult r = kelb::RunFinalCalculation(db(), sc, kelb::FinalRunOptions{});
         ASSERT_TRUE(r.completed) << r.abortMessage.toStdString();
     }
     std::vector<QVariantList> rowsOf(const QString& sql) {

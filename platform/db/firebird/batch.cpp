@@ -1,9 +1,11 @@
-// Runs one DML statement for many rows per server round trip through a prepared EXECUTE BLOCK.
+// The one writer of many rows: one DML statement, many rows per prepared EXECUTE BLOCK.
 #include "platform/db/batch.h"
 
 #include "platform/db/firebird/statement_impl.h"
+#include "platform/db/run_transaction.h"
 #include "platform/error.h"
 
+#include <QRegularExpression>
 #include <map>
 
 namespace plat::db {
@@ -71,20 +73,47 @@ QString withVariables(const QString& sql, const std::vector<int>& paramOfPositio
     return out;
 }
 
+// One value of a pending row; numbers are kept unboxed so a row costs no allocation.
+struct PendingValue {
+    enum class Kind { Null, Int, Double, Other } kind = Kind::Null;
+    qint64 i = 0;
+    double d = 0;
+    QVariant other;
+};
+
+// The table a DML statement writes, for the hit check's message.
+QString tableOf(const QString& sql) {
+    static const QRegularExpression kTable(
+        QStringLiteral(
+            "^\\s*(?:update|delete\\s+from|insert\\s+into|update\\s+or\\s+insert\\s+into)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = kTable.match(sql);
+    return m.hasMatch() ? m.captured(1).toUpper() : QStringLiteral("the table");
+}
+
 } // namespace
 
-struct ExecuteBlockBatch::Impl {
+struct BulkWriter::Impl {
     Transaction& transaction;
     Statement single;
-    int rowsPerBlock = 50;
+    int rowsPerBlock = kDefaultRowsPerBlock;
     int params = 0;
     std::vector<int> paramOfPosition;
     QStringList types;
     QString body;
+    QString table;
+    bool requireHits = false;
     std::map<int, std::unique_ptr<Statement>> blocks; // rows -> prepared block
-    std::vector<QVariantList> pending;
+    std::vector<PendingValue> pending;                // rows x params, row-major
+    std::vector<PendingValue> row;                    // the row being built
+    int pendingRows = 0;
+    qint64 sent = 0;
+    qint64 hit = 0;
 
-    Impl(Transaction& t, const QString& sql) : transaction(t), single(&t, sql) {}
+    // Found by bench/platform/db/firebird/statement_bench.cpp for rows of about 20 doubles.
+    static constexpr int kDefaultRowsPerBlock = 100;
+
+    Impl(Transaction& t, const QString& sql) : transaction(t), single(&t, sql), table(tableOf(sql)) {}
 
     void describe() {
         if (!types.isEmpty() || params == 0)
@@ -128,52 +157,156 @@ struct ExecuteBlockBatch::Impl {
         return *blocks.emplace(rows, std::move(stmt)).first->second;
     }
 
+    static void bind(Statement& s, int index, const PendingValue& v) {
+        switch (v.kind) {
+        case PendingValue::Kind::Null:
+            s.setNull(index);
+            break;
+        case PendingValue::Kind::Int:
+            s.setInt64(index, v.i);
+            break;
+        case PendingValue::Kind::Double:
+            s.setDouble(index, v.d);
+            break;
+        case PendingValue::Kind::Other:
+            s.setValue(index, v.other);
+            break;
+        }
+    }
+
     void send(int rows) {
+        qint64 changed = 0;
         if (params == 0) {
-            for (int r = 0; r < rows; ++r)
+            for (int r = 0; r < rows; ++r) {
                 single.execute();
+                changed += single.rowsAffected();
+            }
         } else {
             Statement& block = blockFor(rows);
             for (int r = 0; r < rows; ++r)
                 for (int p = 0; p < params; ++p)
-                    block.setValue(r * params + p, pending[size_t(r)][p]);
+                    bind(block, r * params + p, pending[size_t(r * params + p)]);
             block.execute();
+            changed = block.rowsAffected();
         }
-        pending.erase(pending.begin(), pending.begin() + rows);
+        pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(rows) * params);
+        pendingRows -= rows;
+        sent += rows;
+        hit += changed;
+        if (requireHits && changed < rows) {
+            const QString detail =
+                QStringLiteral("%1 of %2 rows of %3 found").arg(changed).arg(rows).arg(table);
+            throw ConcurrentChangeError(detail, detail);
+        }
+    }
+
+    void push() {
+        pending.insert(pending.end(), row.begin(), row.end());
+        for (PendingValue& v : row)
+            v = PendingValue{};
+        if (++pendingRows >= rowsPerBlock)
+            send(rowsPerBlock);
+    }
+
+    PendingValue& slot(int index) {
+        if (index < 0 || index >= params)
+            throw Error(QStringLiteral("Parameter index %1 out of range").arg(index));
+        return row[size_t(index)];
     }
 };
 
-ExecuteBlockBatch::ExecuteBlockBatch(Transaction& transaction, const QString& sql, int rowsPerBlock)
+BulkWriter::BulkWriter(Transaction& transaction, const QString& sql, int rowsPerBlock)
     : mImpl(std::make_unique<Impl>(transaction, sql)) {
     mImpl->params = mImpl->single.paramCount();
+    mImpl->row.assign(size_t(mImpl->params), PendingValue{});
     int limit = 200; // a statement may reference at most 255 contexts
     if (mImpl->params > 0)
         limit = qMin(limit, 1000 / mImpl->params); // and a block takes a bounded input list
-    mImpl->rowsPerBlock = qBound(1, rowsPerBlock, qMax(1, limit));
+    mImpl->rowsPerBlock =
+        qBound(1, rowsPerBlock > 0 ? rowsPerBlock : Impl::kDefaultRowsPerBlock, qMax(1, limit));
 }
 
-ExecuteBlockBatch::~ExecuteBlockBatch() = default;
+BulkWriter::~BulkWriter() = default;
 
-int ExecuteBlockBatch::paramCount() {
+int BulkWriter::paramCount() {
     return mImpl->params;
 }
 
-int ExecuteBlockBatch::rowsPerBlock() const {
+int BulkWriter::rowsPerBlock() const {
     return mImpl->rowsPerBlock;
 }
 
-void ExecuteBlockBatch::addRow(const QVariantList& values) {
-    if (values.size() != mImpl->params)
-        throw Error(QStringLiteral("A batch row needs %1 values").arg(mImpl->params));
-    mImpl->describe();
-    mImpl->pending.push_back(values);
-    if (int(mImpl->pending.size()) >= mImpl->rowsPerBlock)
-        mImpl->send(mImpl->rowsPerBlock);
+void BulkWriter::setRequireHits(bool on) {
+    mImpl->requireHits = on;
 }
 
-void ExecuteBlockBatch::flush() {
-    while (!mImpl->pending.empty())
-        mImpl->send(qMin(int(mImpl->pending.size()), mImpl->rowsPerBlock));
+void BulkWriter::setTableName(const QString& table) {
+    mImpl->table = table;
+}
+
+void BulkWriter::setNull(int index) {
+    mImpl->slot(index) = PendingValue{};
+}
+
+void BulkWriter::setInt64(int index, qint64 value) {
+    PendingValue& v = mImpl->slot(index);
+    v.kind = PendingValue::Kind::Int;
+    v.i = value;
+}
+
+void BulkWriter::setDouble(int index, double value) {
+    PendingValue& v = mImpl->slot(index);
+    v.kind = PendingValue::Kind::Double;
+    v.d = value;
+}
+
+void BulkWriter::setValue(int index, const QVariant& value) {
+    PendingValue& v = mImpl->slot(index);
+    if (!value.isValid() || value.isNull()) {
+        v = PendingValue{};
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+        v.kind = PendingValue::Kind::Double;
+        v.d = value.toDouble();
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        v.kind = PendingValue::Kind::Int;
+        v.i = value.toLongLong();
+        break;
+    default:
+        v.kind = PendingValue::Kind::Other;
+        v.other = value;
+    }
+}
+
+void BulkWriter::addRow() {
+    mImpl->describe();
+    mImpl->push();
+}
+
+void BulkWriter::addRow(const QVariantList& values) {
+    if (values.size() != mImpl->params)
+        throw Error(QStringLiteral("A batch row needs %1 values").arg(mImpl->params));
+    for (int i = 0; i < mImpl->params; ++i)
+        setValue(i, values[i]);
+    addRow();
+}
+
+void BulkWriter::flush() {
+    while (mImpl->pendingRows > 0)
+        mImpl->send(qMin(mImpl->pendingRows, mImpl->rowsPerBlock));
+}
+
+qint64 BulkWriter::rowsSent() const {
+    return mImpl->sent;
+}
+
+qint64 BulkWriter::rowsHit() const {
+    return mImpl->hit;
 }
 
 } // namespace plat::db

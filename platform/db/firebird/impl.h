@@ -30,6 +30,8 @@ struct Transaction::Impl {
     AutoStopAction autoStop = AutoStopAction::None;
     TransactionAction defaultAction = TransactionAction::Commit;
     Firebird::ITransaction* handle = nullptr;
+    bool snapshotReads = false;
+    Transaction* writeTransaction = nullptr;
     std::vector<detail::TransactionClient*> clients;
     std::vector<detail::TransactionUser*> users;
     bool ending = false;

@@ -86,6 +86,24 @@ QAtomicInt gSavepointCounter;
 
 } // namespace
 
+QStringList browseParams() {
+    return {QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+            QStringLiteral("nowait")};
+}
+
+QStringList writeParams() {
+    return {QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+            QStringLiteral("nowait")};
+}
+
+QStringList snapshotParams() {
+    return {QStringLiteral("write"), QStringLiteral("concurrency"), QStringLiteral("nowait")};
+}
+
+QStringList readSnapshotParams() {
+    return {QStringLiteral("read"), QStringLiteral("concurrency"), QStringLiteral("nowait")};
+}
+
 ITransaction* Transaction::Impl::started(Transaction& owner) {
     if (!handle)
         owner.start();
@@ -160,6 +178,22 @@ void Transaction::setDefaultAction(TransactionAction action) {
 
 TransactionAction Transaction::defaultAction() const {
     return mImpl->defaultAction;
+}
+
+void Transaction::setSnapshotReads(bool on) {
+    mImpl->snapshotReads = on;
+}
+
+bool Transaction::snapshotReads() const {
+    return mImpl->snapshotReads;
+}
+
+void Transaction::setWriteTransaction(Transaction* transaction) {
+    mImpl->writeTransaction = transaction == this ? nullptr : transaction;
+}
+
+Transaction* Transaction::writeTransaction() const {
+    return mImpl->writeTransaction;
 }
 
 void Transaction::start() {

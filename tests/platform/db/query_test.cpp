@@ -1,6 +1,7 @@
 // Tests of the buffered dataset: browsing, editing through update SQL, hooks, locate, master-detail.
 #include "platform/db/query.h"
 
+#include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
@@ -336,3 +337,119 @@ TEST_F(QueryTest, ADatasetBeingDestroyedSignalsNothing) {
     }
     EXPECT_EQ(emitted, 0);
 }
+
+namespace {
+
+// The data module's wiring: datasets browse read-only in snapshots and post through a write
+// transaction of their own.
+class BrowseQueryTest : public QueryTest {
+protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        browse.setSnapshotReads(true);
+        browse.setWriteTransaction(&write);
+        q.setTransaction(&browse);
+    }
+    Transaction browse{&db.database(), browseParams()};
+    Transaction write{&db.database(), writeParams()};
+};
+
+TEST_F(BrowseQueryTest, APostIsCommittedAtOnceInTheWriteTransaction) {
+    q.open();
+    EXPECT_FALSE(browse.inTransaction()) << "a browsing dataset holds no transaction open";
+    q.edit();
+    q.field(QStringLiteral("PR_NAME")).setString(QStringLiteral("Posted"));
+    q.post();
+    EXPECT_FALSE(write.inTransaction());
+    EXPECT_EQ(stored(1), QStringLiteral("Posted")) << "another transaction sees it";
+    EXPECT_EQ(q.field(QStringLiteral("PR_NAME")).asString(), QStringLiteral("Posted"));
+    // A command that holds the write transaction keeps the post in its own work.
+    write.start();
+    q.edit();
+    q.field(QStringLiteral("PR_NAME")).setString(QStringLiteral("Joined"));
+    q.post();
+    EXPECT_TRUE(write.inTransaction());
+    write.rollback();
+    EXPECT_EQ(stored(1), QStringLiteral("Posted"));
+    q.remove();
+    EXPECT_EQ(stored(1), QStringLiteral("<none>"));
+}
+
+TEST_F(BrowseQueryTest, APostOverARowGoneOrHeldElsewhereKeepsTheEditAndWritesNothing) {
+    q.open();
+    ASSERT_TRUE(q.locate(QStringLiteral("PR_ID"), 2));
+    db.exec(QStringLiteral("delete from P where PR_ID = 2"));
+    q.edit();
+    q.field(QStringLiteral("PR_NAME")).setString(QStringLiteral("Typed"));
+    try {
+        q.post();
+        ADD_FAILURE() << "a post that hit no row counted as written";
+    } catch (const ConcurrentChangeError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The record was not saved")));
+    }
+    EXPECT_EQ(q.state(), DataSetState::Edit);
+    EXPECT_EQ(q.field(QStringLiteral("PR_NAME")).asString(), QStringLiteral("Typed"));
+    EXPECT_FALSE(write.inTransaction());
+    q.cancel();
+
+    // Row 3 is being changed by another transaction that has not committed.
+    Transaction other(&db.database(), writeParams());
+    Statement pending(&other, QStringLiteral("update P set PR_NAME = 'theirs' where PR_ID = 3"));
+    pending.execute();
+    ASSERT_TRUE(q.locate(QStringLiteral("PR_ID"), 3));
+    q.edit();
+    q.field(QStringLiteral("PR_NAME")).setString(QStringLiteral("mine"));
+    try {
+        q.post();
+        ADD_FAILURE() << "no conflict";
+    } catch (const ConcurrentChangeError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The record was not saved")));
+        EXPECT_FALSE(e.detail().isEmpty()) << "the engine's text";
+    }
+    EXPECT_EQ(q.state(), DataSetState::Edit);
+    other.commit();
+    EXPECT_EQ(stored(3), QStringLiteral("theirs"));
+}
+
+TEST_F(BrowseQueryTest, RowsReadAtOpenShowOneStateWhateverIsCommittedMeanwhile) {
+    db.exec(QStringLiteral("execute block as declare i integer = 6; begin while (i <= 600) do begin "
+                           "insert into P (PR_ID, PR_NAME) values (:i, 'old'); i = i + 1; end end"));
+    q.open();
+    db.exec(QStringLiteral("update P set PR_NAME = 'new'"));
+    q.fetchAll();
+    int stale = 0;
+    for (int row = 0; row < q.recordCount(); ++row)
+        stale += q.valueAt(row, q.fieldIndex(QStringLiteral("PR_NAME"))).toString() != QStringLiteral("new");
+    EXPECT_EQ(stale, q.recordCount()) << "every row from before the other commit";
+    q.reopen();
+    EXPECT_EQ(q.field(QStringLiteral("PR_NAME")).asString(), QStringLiteral("new"));
+    db.database().disconnect();
+    EXPECT_FALSE(q.active()) << "the rows go with the connection";
+}
+
+TEST_F(QueryTest, ADetailThatCannotFollowSaysSoThroughItsErrorSignalAndTriesAgainLater) {
+    // The failing detail's select breaks on the master's second row only.
+    Query failing(&db.transaction());
+    failing.setSql(QStringLiteral("select * from S where PR_ID = :PR_ID and "
+                                  "cast(case when :PR_ID = 2 then 'x' else '1' end as integer) = 1"));
+    Query following(&db.transaction());
+    following.setSql(QStringLiteral("select * from S where PR_ID = :PR_ID order by SC_ID"));
+    failing.setMasterSource(&q);
+    following.setMasterSource(&q);
+    QStringList errors;
+    QObject::connect(&failing, &Query::error, [&](const QString& m) { errors << m; });
+    q.open();
+    failing.open();
+    following.open();
+    q.next(); // no exception may leave the master's signal
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_FALSE(failing.active());
+    EXPECT_EQ(following.field(QStringLiteral("SC_NAME")).asString(), QStringLiteral("c"));
+    q.prior();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(failing.active()) << "the next master row reopens it";
+    failing.fetchAll();
+    EXPECT_EQ(failing.recordCount(), 2);
+}
+
+} // namespace

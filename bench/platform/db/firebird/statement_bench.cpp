@@ -96,7 +96,7 @@ double layerBlocks(Database& db) {
         &db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
     QElapsedTimer timer;
     timer.start();
-    ExecuteBlockBatch batch(t, kInsert, 50);
+    BulkWriter batch(t, kInsert, 50);
     for (int i = 0; i < kRows; ++i) {
         const Row r = rowValues(i);
         batch.addRow({1, i, r.x, r.y, r.su, r.tilt});

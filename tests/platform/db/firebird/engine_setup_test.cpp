@@ -3,38 +3,16 @@
 
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/test_database.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace plat::db;
 
-namespace {
-
-// Runs isql-fb on \p database with \p script on its standard input; returns its output.
-QString runIsql(const QString& database, const QString& script, int* exitCode,
-                const QProcessEnvironment& env = childProcessEnvironment()) {
-    QProcess isql;
-    isql.setProcessEnvironment(env);
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"),
-               {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                QStringLiteral("-ch"), QStringLiteral("WIN1252"), database});
-    if (!isql.waitForStarted(10000)) {
-        *exitCode = -1;
-        return QStringLiteral("isql-fb did not start");
-    }
-    isql.write(script.toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(60000);
-    *exitCode = isql.exitStatus() == QProcess::NormalExit ? isql.exitCode() : -1;
-    return QString::fromUtf8(isql.readAll());
-}
-
-} // namespace
+using kelb::test::runIsql;
 
 TEST(Engine, ChildEnvironmentNamesThePrivateConfiguration) {
     const QProcessEnvironment env = childProcessEnvironment(QProcessEnvironment());

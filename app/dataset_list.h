@@ -1,0 +1,184 @@
+// The list pieces the forms repeat: a dataset's rows in a grid that follows the dataset's current
+// record, with an optional search box, count label, First/Last buttons and a record navigator.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "app/grid_models.h"
+#include "platform/db/query.h"
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+
+namespace plat::db {
+class DataSetModel;
+} // namespace plat::db
+
+namespace kelb {
+
+/// Runs a handler body inside the owning form's handler boundary (errors shown, never thrown).
+using HandlerRunner = std::function<void(const std::function<void()>&)>;
+
+/// One column of a DataSetList: the dataset field it shows, its caption and how it is shown.
+struct ListColumn {
+    enum class Kind { Text, Number, Date, Check };
+    QString field;
+    QString caption;
+    Kind kind = Kind::Text;
+    /// Decimals of a Number column.
+    int decimals = 2;
+    /// Whether the cell can be edited in place (the dataset needs an update object).
+    bool editable = false;
+};
+
+/// Paints the cells of a DataSetList (colour rule) and edits its number columns with an editor
+/// that accepts numbers only ("." as decimal point, an optional exponent), so text that is no
+/// number never reaches the dataset; an emptied number cell writes NULL.
+class ListCellDelegate : public CellColourDelegate {
+public:
+    explicit ListCellDelegate(QObject* parent);
+    /// The colour rule (none: the style's colours).
+    void setRule(Rule rule) { mListRule = std::move(rule); }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    Rule mListRule;
+};
+
+/// The rows of a Query in a grid (a QTableView over a DataSetModel), kept on the dataset's
+/// current record both ways: choosing a row moves the dataset there (after the move guard agrees),
+/// and a move of the dataset selects its row. The pieces around the grid are optional: a search
+/// box with its label above it, a count label and First/Last buttons below it. What a search or a
+/// count means is the owner's: the list only shows the widgets and reports the changes.
+/// In grid mode (the default) rows are fetched as they scroll into view; with grid mode off every
+/// row is fetched when the dataset opens. The dataset is not owned and must outlive the list
+/// (give both the same parent). GUI thread only.
+class DataSetList : public QWidget {
+    Q_OBJECT
+public:
+    /// \p viewName is the object name of the grid (the form's name for it, e.g. "cxGridTV1").
+    DataSetList(plat::db::Query* dataset, const QString& viewName, QWidget* parent);
+    ~DataSetList() override;
+
+    QTableView* view() const { return mView; }
+    plat::db::DataSetModel* model() const { return mModel; }
+    GridColumnsProxy* proxy() const { return mProxy; }
+    ListCellDelegate* delegate() const { return mDelegate; }
+    plat::db::Query* dataset() const { return mDataset; }
+
+    /// The columns shown, in order.
+    void setColumns(const std::vector<ListColumn>& columns);
+    /// Replaces the caption of the column showing \p field (a unit suffix appended, say).
+    void setCaption(const QString& field, const QString& caption);
+    QString caption(const QString& field) const;
+    /// The fields of the columns that can be edited in place.
+    QStringList editableFields() const;
+    /// The grid column showing \p field, -1 when none does.
+    int columnOf(const QString& field) const;
+
+    /// Adds a search box with the label \p label above the grid; the owner reacts to
+    /// searchChanged(). Answers the edit (named \p editName).
+    QLineEdit* addSearch(const QString& editName, const QString& label = QStringLiteral("Search"));
+    QLineEdit* searchEdit() const { return mSearch; }
+    QLabel* searchLabel() const { return mSearchLabel; }
+    /// Adds a label below the grid (named \p name) the owner writes counts into.
+    QLabel* addCountLabel(const QString& name);
+    QLabel* countLabel() const { return mCount; }
+    /// Adds First and Last buttons below the grid; they move the dataset like a click does.
+    void addFirstLast(const QString& firstName, const QString& lastName);
+    QToolButton* firstButton() const { return mFirst; }
+    QToolButton* lastButton() const { return mLast; }
+
+    /// Several rows may be selected (rows stay highlighted; the current row still moves the dataset).
+    void setMultiSelect(bool on);
+    /// The selected rows in ascending order; the current row when none is selected.
+    QList<int> selectedRows() const;
+    /// The values of \p field in the selected rows (selectedRows() order).
+    QVariantList selectedValues(const QString& field) const;
+
+    /// Asked before the dataset follows a row the user chose; answering false keeps the dataset
+    /// and puts the selection back (e.g. while a record below it is being edited).
+    void setMoveGuard(std::function<bool()> guard) { mGuard = std::move(guard); }
+    /// Runs the handlers of the list (moves, fetches) inside the owner's boundary.
+    void setRunner(HandlerRunner runner) { mRunner = std::move(runner); }
+    /// Called after the dataset moved to a row the user chose (or First/Last).
+    void setMoved(std::function<void()> moved) { mMoved = std::move(moved); }
+    /// The colours of the cells.
+    void setColourRule(CellColourDelegate::Rule rule);
+
+    /// Grid mode: rows come in as they are scrolled into view (on), or all at open (off).
+    void setGridMode(bool on);
+    bool gridMode() const { return mGridMode; }
+
+    /// Moves the dataset to \p row as a click on it does (guard, runner, moved callback).
+    void chooseRow(int row);
+    /// Selects the dataset's current row in the grid without moving anything.
+    void showCurrent();
+
+signals:
+    /// The search text changed (typed or set).
+    void searchChanged(const QString& text);
+
+private:
+    void onCurrentRowChanged(int row, int previous);
+
+    QPointer<plat::db::Query> mDataset;
+    QTableView* mView = nullptr;
+    plat::db::DataSetModel* mModel = nullptr;
+    GridColumnsProxy* mProxy = nullptr;
+    ListCellDelegate* mDelegate = nullptr;
+    QLineEdit* mSearch = nullptr;
+    QLabel* mSearchLabel = nullptr;
+    QLabel* mCount = nullptr;
+    QToolButton* mFirst = nullptr;
+    QToolButton* mLast = nullptr;
+    std::vector<ListColumn> mColumns;
+    std::function<bool()> mGuard;
+    HandlerRunner mRunner;
+    std::function<void()> mMoved;
+    bool mGridMode = true;
+    bool mSyncing = false;
+};
+
+/// A record navigator: tool buttons Delete, Edit, Post and Cancel (those asked for) on one
+/// dataset, enabled by its state (Edit while browsing a record, Post and Cancel while editing,
+/// Delete while browsing a record). A click calls the owner's handler for it, which decides what
+/// the command does; the navigator itself changes nothing.
+class DataSetNavigator : public QWidget {
+public:
+    enum Button { Delete = 1, Edit = 2, Post = 4, Cancel = 8 };
+    /// \p namePrefix names the buttons (prefix + "Delete", "Edit", "Post", "Cancel").
+    DataSetNavigator(plat::db::Query* dataset, int buttons, const QString& namePrefix, QWidget* parent);
+
+    QToolButton* button(Button which) const;
+    /// The handler of a button (run by the owner inside its boundary).
+    void setHandler(Button which, std::function<void()> handler);
+    /// Enables the buttons for the dataset's state now (also done on every state change).
+    void updateButtons();
+
+private:
+    QPointer<plat::db::Query> mDataset;
+    QToolButton* mButtons[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::function<void()> mHandlers[4];
+};
+
+/// Shows \p button disabled with the tooltip "Not available in this version.": a command whose
+/// work this build does not have never looks as if it did something.
+void markNotAvailable(QWidget* button);
+/// The tooltip markNotAvailable() gives.
+QString notAvailableText();
+
+} // namespace kelb

@@ -1,0 +1,1517 @@
+// The scenario editor's widgets, built in code: pages, lists, data-bound edits and buttons.
+#include "scenarios/scenarios.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/dataset_list.h"
+#include "app/db_names.h"
+#include "app/field_bindings.h"
+#include "app/grid_models.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "platform/db/query.h"
+
+namespace sc = kelb::schema;
+
+namespace {
+
+QString n(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+using Kind = kelb::ListColumn::Kind;
+
+kelb::ListColumn text(const char* field, const char* caption) {
+    return {n(field), QString::fromLatin1(caption), Kind::Text, 0, false};
+}
+kelb::ListColumn number(const char* field, const char* caption, int decimals, bool editable = false) {
+    return {n(field), QString::fromLatin1(caption), Kind::Number, decimals, editable};
+}
+kelb::ListColumn check(const char* field, const char* caption, bool editable = false) {
+    return {n(field), QString::fromLatin1(caption), Kind::Check, 0, editable};
+}
+kelb::ListColumn date(const char* field, const char* caption) {
+    return {n(field), QString::fromLatin1(caption), Kind::Date, 0, false};
+}
+
+// The VCL's clGreen, clRed, clYellow and clWhite, and the grids' selection colour 12572888.
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+const QColor kYellow(255, 255, 0);
+const QColor kWhite(255, 255, 255);
+const QColor kSelection(216, 216, 191);
+
+// A page of a page control with a vertical layout that other files may add to.
+QWidget* addPage(QTabWidget* pages, const QString& name, const QString& caption) {
+    auto* page = new QWidget(pages);
+    page->setObjectName(name);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    pages->addTab(page, caption);
+    return page;
+}
+
+QTabWidget* addPageControl(QWidget* parent, const QString& name) {
+    auto* pc = new QTabWidget(parent);
+    pc->setObjectName(name);
+    return pc;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& caption) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly = false) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    e->setMinimumWidth(90);
+    return e;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption) {
+    auto* b = new QCheckBox(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QPlainTextEdit* memo(QWidget* parent, const QString& name) {
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(name);
+    return m;
+}
+
+// A radio group: a titled box of radio buttons whose ids are the values they stand for.
+QGroupBox* radioGroup(QWidget* parent, const QString& name, const QString& title, QButtonGroup*& group,
+                      const std::vector<std::pair<int, QString>>& items, bool horizontal = false) {
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    group = new QButtonGroup(box);
+    group->setObjectName(name + QStringLiteral("_buttons"));
+    QBoxLayout* layout = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(box))
+                                    : static_cast<QBoxLayout*>(new QVBoxLayout(box));
+    for (const auto& [value, caption] : items) {
+        auto* rb = new QRadioButton(caption, box);
+        rb->setObjectName(name + QStringLiteral("_%1").arg(value));
+        group->addButton(rb, value);
+        layout->addWidget(rb);
+    }
+    return box;
+}
+
+// Rows of label + control pairs in a grid layout.
+struct Rows {
+    QGridLayout* grid;
+    int row = 0;
+    void add(QWidget* label, QWidget* control, QWidget* extra = nullptr) {
+        if (label)
+            grid->addWidget(label, row, 0);
+        grid->addWidget(control, row, 1);
+        if (extra)
+            grid->addWidget(extra, row, 2);
+        ++row;
+    }
+    void span(QWidget* w) { grid->addWidget(w, row++, 0, 1, 3); }
+};
+
+Rows rowsIn(QWidget* parent) {
+    auto* grid = new QGridLayout(parent);
+    grid->setContentsMargins(4, 4, 4, 4);
+    return Rows{grid};
+}
+
+QVariant valueAt(plat::db::Query* q, int row, const char* field) {
+    const int i = q->fieldIndex(n(field));
+    return i < 0 ? QVariant() : q->valueAt(row, i);
+}
+
+// The colour rule of a list: the selected row in the selection colour, its text red while the
+// row's active column is 0; option columns green (1) or red (other values), a pillar column
+// yellow (1) or white.
+kelb::CellColourDelegate::Rule listRule(kelb::DataSetList* list, const char* activeField,
+                                        std::vector<const char*> flagColumns = {},
+                                        const char* pillarColumn = nullptr) {
+    return [list, activeField, flagColumns, pillarColumn](const QModelIndex& index, bool selected) {
+        kelb::CellColours c;
+        plat::db::Query* q = list->dataset();
+        if (!q)
+            return c;
+        if (selected)
+            c.background = kSelection;
+        if (activeField) {
+            const QVariant active = valueAt(q, index.row(), activeField);
+            c.text = !active.isNull() && active.toInt() == 0 ? kRed : QColor(Qt::black);
+        }
+        for (const char* f : flagColumns)
+            if (index.column() == list->columnOf(n(f)))
+                c.background = valueAt(q, index.row(), f).toInt() == 1 ? kGreen : kRed;
+        if (pillarColumn && index.column() == list->columnOf(n(pillarColumn)))
+            c.background = valueAt(q, index.row(), pillarColumn).toInt() == 1 ? kYellow : kWhite;
+        return c;
+    };
+}
+
+} // namespace
+
+void TfrmScenarios::createControls() {
+    auto* top = new QHBoxLayout(this);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    top->addWidget(splitter);
+
+    // --- left: the scenario list
+    cxGrid1 = new kelb::DataSetList(QDD_Grid, QStringLiteral("cxGridTV1"), splitter);
+    cxGridTV1 = cxGrid1->view();
+    cxGrid1->setColumns({text(sc::SCENARIOS::SC_CODE, "Scenario Code")});
+    Edit1 = cxGrid1->addSearch(QStringLiteral("Edit1"));
+    lblCountSC1 = cxGrid1->addCountLabel(QStringLiteral("lblCountSC1"));
+    cxGrid1->addFirstLast(QStringLiteral("btnNavFirst"), QStringLiteral("btnNavLast"));
+    btnNavFirst = cxGrid1->firstButton();
+    btnNavLast = cxGrid1->lastButton();
+    cxGrid1->setGridMode(false);
+    cxGridTV1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1->setColourRule(listRule(cxGrid1, sc::SCENARIOS::SC_ACTIVE_OPT));
+
+    // --- right: top row and pages
+    auto* right = new QWidget(splitter);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    btnNew = button(right, QStringLiteral("btnNew"), QStringLiteral("Add Scenario"));
+    btnExport = button(right, QStringLiteral("btnExport"), QStringLiteral("Export"));
+    navQSC = new kelb::DataSetNavigator(
+        QSC, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("btnNav"), right);
+    btnNavEdit = navQSC->button(kelb::DataSetNavigator::Edit);
+    btnNavPost = navQSC->button(kelb::DataSetNavigator::Post);
+    btnNavCancel = navQSC->button(kelb::DataSetNavigator::Cancel);
+    btnClose = button(right, QStringLiteral("btnClose"), QStringLiteral("Close"));
+    row->addWidget(btnNew);
+    row->addWidget(btnExport);
+    row->addWidget(navQSC);
+    row->addStretch();
+    row->addWidget(btnClose);
+    rightLayout->addLayout(row);
+    PageControl1 = addPageControl(right, QStringLiteral("PageControl1"));
+    rightLayout->addWidget(PageControl1, 1);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 5);
+    cxGrid1->setMinimumWidth(200);
+    splitter->setSizes({220, 1180});
+
+    tsGeneral = addPage(PageControl1, QStringLiteral("tsGeneral"), QStringLiteral("General"));
+    tsMap = addPage(PageControl1, QStringLiteral("tsMap"), QStringLiteral("Map"));
+    tsMinePlan = addPage(PageControl1, QStringLiteral("tsMinePlan"), QStringLiteral("Mine Plan"));
+    tsPredPoints = addPage(PageControl1, QStringLiteral("tsPredPoints"), QStringLiteral("Prediction Points"));
+    tsSummary = addPage(PageControl1, QStringLiteral("tsSummary"), QStringLiteral("Summary"));
+    tsScenarioPlot = addPage(PageControl1, QStringLiteral("tsScenarioPlot"), QStringLiteral("Scenario Plot"));
+    tsTools = addPage(PageControl1, QStringLiteral("tsTools"), QStringLiteral("Tools"));
+
+    createGeneralPage();
+    createMinePlanPage();
+    createGridPage();
+    createScatPage();
+    createSummaryPage();
+    createOtherPages();
+
+    for (kelb::FieldBindings* b :
+         {mScenarioBindings, mRectBindings, mPolyBindings, mPointBindings, mGridBindings})
+        b->setRunner([this](const std::function<void()>& body) { guarded(body); });
+    for (kelb::DataSetList* list :
+         {cxGrid1, cxGrid2, cxGrid3, cxGrid4, cxGrid5, cxGrid6, cxGrid7, cxGrid8, cxGrid9, cxGrid10, cxGrid11,
+          cxGrid12, cxGrid13, cxGrid14, cxGrid15, cxGrid16, cxGrid17}) {
+        list->setRunner([this](const std::function<void()>& body) { guarded(body); });
+        plat::db::Query* q = list->dataset();
+        // Summaries are not part of the chain; moving in them moves nothing else.
+        if (q == QRP_Sum || q == QPP_Sum || q == QSP_Sum || q == QGP_Sum)
+            continue;
+        list->setMoveGuard([this] { return postPendingEdits(); });
+        list->setMoved([this, q] { listMoved(q); });
+    }
+}
+
+void TfrmScenarios::createGeneralPage() {
+    namespace S = sc::SCENARIOS;
+    QWidget* page = tsGeneral;
+    auto* body = new QWidget(page);
+    auto* columns = new QHBoxLayout(body);
+    pageLayout(page)->addWidget(body);
+
+    auto* data = new QWidget(body);
+    Rows r = rowsIn(data);
+    dbSC_CODE = edit(data, QStringLiteral("dbSC_CODE"));
+    dbSC_DESCR = edit(data, QStringLiteral("dbSC_DESCR"));
+    dbSC_ACTIVE_OPT = checkBox(data, QStringLiteral("dbSC_ACTIVE_OPT"), QStringLiteral("Active Scenario"));
+    r.add(label(data, QStringLiteral("lblScenarioCode"), QStringLiteral("Scenario  Code")), dbSC_CODE);
+    r.add(label(data, QStringLiteral("lblScenarioDescr"), QStringLiteral("Description")), dbSC_DESCR);
+    r.span(dbSC_ACTIVE_OPT);
+    DBRGUnits =
+        radioGroup(data, QStringLiteral("DBRGUnits"), QStringLiteral("Units"), bgUnits,
+                   {{0, QStringLiteral("English Units (ft)")}, {1, QStringLiteral("Metric Units (m)")}});
+    // A scenario's units are the project's, fixed when it is created.
+    DBRGUnits->setEnabled(false);
+    r.span(DBRGUnits);
+    dbSC_DATE_CREATED = edit(data, QStringLiteral("dbSC_DATE_CREATED"), true);
+    dbSC_DATE_MODIFIED_LAST = edit(data, QStringLiteral("dbSC_DATE_MODIFIED_LAST"), true);
+    dbSC_DATE_CALC_FIN_LAST = edit(data, QStringLiteral("dbSC_DATE_CALC_FIN_LAST"), true);
+    dbSC_DATE_CALC_DYN_LAST = edit(data, QStringLiteral("dbSC_DATE_CALC_DYN_LAST"), true);
+    dbSC_DATE_CALC_CAL_LAST = edit(data, QStringLiteral("dbSC_DATE_CALC_CAL_LAST"), true);
+    r.add(label(data, QStringLiteral("lblDateCreated"), QStringLiteral("Date Created")), dbSC_DATE_CREATED);
+    r.add(label(data, QStringLiteral("lblDateModified"), QStringLiteral("Date Last Modified")),
+          dbSC_DATE_MODIFIED_LAST);
+    r.add(label(data, QStringLiteral("lblDateCalcFinal"), QStringLiteral("Date Last Calculated Final")),
+          dbSC_DATE_CALC_FIN_LAST);
+    r.add(label(data, QStringLiteral("lblDateCalcDynamic"), QStringLiteral("Date Last Calculated Dynamic")),
+          dbSC_DATE_CALC_DYN_LAST);
+    r.add(label(data, QStringLiteral("lblDateCalcCalib"), QStringLiteral("Date Last Calculated Calibration")),
+          dbSC_DATE_CALC_CAL_LAST);
+    grpAvgSurfaceElevation = new QGroupBox(QStringLiteral("Average Surface Elevation"), data);
+    grpAvgSurfaceElevation->setObjectName(QStringLiteral("grpAvgSurfaceElevation"));
+    {
+        Rows g = rowsIn(grpAvgSurfaceElevation);
+        dbSC_SP_ELEVATION_AVG = edit(grpAvgSurfaceElevation, QStringLiteral("dbSC_SP_ELEVATION_AVG"), true);
+        dbSC_GP_ELEVATION_AVG = edit(grpAvgSurfaceElevation, QStringLiteral("dbSC_GP_ELEVATION_AVG"), true);
+        g.add(label(grpAvgSurfaceElevation, QStringLiteral("lblAvgScat"), QStringLiteral("Scattered Points")),
+              dbSC_SP_ELEVATION_AVG);
+        g.add(label(grpAvgSurfaceElevation, QStringLiteral("lblAvgGrid"), QStringLiteral("Gridded Points")),
+              dbSC_GP_ELEVATION_AVG);
+    }
+    r.span(grpAvgSurfaceElevation);
+    dbSC_COMMENT = memo(data, QStringLiteral("dbSC_COMMENT"));
+    r.add(label(data, QStringLiteral("lblComment"), QStringLiteral("Comment")), dbSC_COMMENT);
+    lblImport = label(data, QStringLiteral("lblImport"), QString());
+    r.span(lblImport);
+    columns->addWidget(data, 2);
+
+    auto* options = new QWidget(body);
+    auto* ol = new QVBoxLayout(options);
+    DBRadioGroup2 =
+        radioGroup(options, QStringLiteral("DBRadioGroup2"), QStringLiteral("Extraction Parcels"), bgMinePlan,
+                   {{0, QStringLiteral("Rectangular Parcels")}, {1, QStringLiteral("Polygonal Parcels")}});
+    RGPredPoints =
+        radioGroup(options, QStringLiteral("RGPredPoints"), QStringLiteral("Prediction Points"), bgPredPoints,
+                   {{0, QStringLiteral("Gridded Prediction Points")},
+                    {1, QStringLiteral("Scattered Prediction Points")},
+                    {2, QStringLiteral("Scattered Prediction Points and Grid for Surface Effects")}});
+    ol->addWidget(DBRadioGroup2);
+    ol->addWidget(RGPredPoints);
+    btnRotateForDynamic = button(options, QStringLiteral("btnRotateForDynamic"),
+                                 QStringLiteral("Rotate Scenario for Dynamic Analysis"));
+    btnAdjustDipping = button(options, QStringLiteral("btnAdjustDipping"),
+                              QStringLiteral("Adjust Scenario for Dipping Seams"));
+    btnCalcAngleofDraw =
+        button(options, QStringLiteral("btnCalcAngleofDraw"), QStringLiteral("Calculate Angle of Draw"));
+    for (QPushButton* b : {btnRotateForDynamic, btnAdjustDipping, btnCalcAngleofDraw})
+        ol->addWidget(b);
+    ol->addStretch();
+    columns->addWidget(options, 2);
+
+    auto* commands = new QGroupBox(body);
+    commands->setObjectName(QStringLiteral("pnlScenarioCommands"));
+    auto* cl = new QVBoxLayout(commands);
+    btnDelScenario = button(commands, QStringLiteral("btnDelScenario"), QStringLiteral("Delete Scenario"));
+    btnCopyScenario =
+        button(commands, QStringLiteral("btnCopyScenario"), QStringLiteral("Clone Current Scenario"));
+    btnExportScenario =
+        button(commands, QStringLiteral("btnExportScenario"), QStringLiteral("Export Scenario (ASCII)"));
+    btnImportScenario =
+        button(commands, QStringLiteral("btnImportScenario"), QStringLiteral("Import Scenario (ASCII)"));
+    btnExportALLScenarios = button(commands, QStringLiteral("btnExportALLScenarios"),
+                                   QStringLiteral("Export Multiple Scenarios (ASCII)"));
+    btnImportMULTScenarios = button(commands, QStringLiteral("btnImportMULTScenarios"),
+                                    QStringLiteral("Import Multiple Scenarios (ASCII)"));
+    for (QPushButton* b : {btnDelScenario, btnCopyScenario, btnExportScenario, btnImportScenario,
+                           btnExportALLScenarios, btnImportMULTScenarios})
+        cl->addWidget(b);
+    cl->addStretch();
+    columns->addWidget(commands, 1);
+
+    mScenarioBindings = new kelb::FieldBindings(QSC, this);
+    kelb::FieldBindings& b = *mScenarioBindings;
+    b.addText(dbSC_CODE, n(S::SC_CODE));
+    b.addText(dbSC_DESCR, n(S::SC_DESCR));
+    b.addCheck(dbSC_ACTIVE_OPT, n(S::SC_ACTIVE_OPT));
+    b.addChoice(bgUnits, n(S::SC_UNITS));
+    b.addDate(dbSC_DATE_CREATED, n(S::SC_DATE_CREATED));
+    b.addDate(dbSC_DATE_MODIFIED_LAST, n(S::SC_DATE_MODIFIED_LAST));
+    b.addDate(dbSC_DATE_CALC_FIN_LAST, n(S::SC_DATE_CALC_FIN_LAST));
+    b.addDate(dbSC_DATE_CALC_DYN_LAST, n(S::SC_DATE_CALC_DYN_LAST));
+    b.addDate(dbSC_DATE_CALC_CAL_LAST, n(S::SC_DATE_CALC_CAL_LAST));
+    b.addChoice(bgMinePlan, n(S::SC_MINE_PLAN_OPT));
+    b.addChoice(bgPredPoints, n(S::SC_PRED_POINTS_OPT));
+    b.addMemo(dbSC_COMMENT, n(S::SC_COMMENT));
+    // The averages are the database's (CALC_AVERAGE_Elevation): shown, never typed.
+    b.addDisplay(dbSC_SP_ELEVATION_AVG, n(S::SC_SP_ELEVATION_AVG), 2);
+    b.addDisplay(dbSC_GP_ELEVATION_AVG, n(S::SC_GP_ELEVATION_AVG), 2);
+}
+
+void TfrmScenarios::createMinePlanPage() {
+    PageControl2 = addPageControl(tsMinePlan, QStringLiteral("PageControl2"));
+    pageLayout(tsMinePlan)->addWidget(PageControl2);
+    tabRect = addPage(PageControl2, QStringLiteral("tabRect"), QStringLiteral("Rectangular"));
+    tabPoly = addPage(PageControl2, QStringLiteral("tabPoly"), QStringLiteral("Polygonal"));
+    createRectPage();
+    createPolyPage();
+}
+
+void TfrmScenarios::createRectPage() {
+    namespace R = sc::RECT_PANELS;
+    auto* split = new QSplitter(Qt::Horizontal, tabRect);
+    pageLayout(tabRect)->addWidget(split);
+    auto* left = new QWidget(split);
+    auto* ll = new QVBoxLayout(left);
+    ll->setContentsMargins(0, 0, 0, 0);
+    cxGrid2 = new kelb::DataSetList(QRP_Grid, QStringLiteral("cxGrid2_QRP_Grid"), left);
+    cxGrid2_QRP_Grid = cxGrid2->view();
+    cxGrid2->setColumns({text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description")});
+    cxGrid2->setGridMode(false);
+    cxGrid2->setColourRule(listRule(cxGrid2, R::RP_ACTIVE_OPT));
+    lblCountRP = cxGrid2->addCountLabel(QStringLiteral("lblCountRP"));
+    ll->addWidget(cxGrid2, 1);
+    btnNewRectPanel = button(left, QStringLiteral("btnNewRectPanel"), QStringLiteral("Add Parcel"));
+    btnExportRectPanels =
+        button(left, QStringLiteral("btnExportRectPanels"), QStringLiteral("Export Rectangular"));
+    btnDelRectPanel = button(left, QStringLiteral("btnDelRectPanel"), QStringLiteral("Delete Parcel"));
+    btnDelAllRectPanels =
+        button(left, QStringLiteral("btnDelAllRectPanels"), QStringLiteral("Delete ALL Parcels"));
+    for (QPushButton* b : {btnNewRectPanel, btnExportRectPanels, btnDelRectPanel, btnDelAllRectPanels})
+        ll->addWidget(b);
+
+    PageControl3 = addPageControl(split, QStringLiteral("PageControl3"));
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 4);
+    tsRectDefinition =
+        addPage(PageControl3, QStringLiteral("tsRectDefinition"), QStringLiteral("Definition"));
+    tsRectSummary = addPage(PageControl3, QStringLiteral("tsRectSummary"), QStringLiteral("Summary"));
+
+    // --- Definition
+    auto* scroll = new QScrollArea(tsRectDefinition);
+    scroll->setWidgetResizable(true);
+    pageLayout(tsRectDefinition)->addWidget(scroll);
+    auto* def = new QWidget(scroll);
+    scroll->setWidget(def);
+    auto* dl = new QGridLayout(def);
+    navQRP = new kelb::DataSetNavigator(
+        QRP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("navQRP"), def);
+    dl->addWidget(navQRP, 0, 0, 1, 3);
+
+    auto* general = new QWidget(def);
+    Rows g = rowsIn(general);
+    dbRP_CODE = edit(general, QStringLiteral("dbRP_CODE"));
+    dbRP_DESCR = edit(general, QStringLiteral("dbRP_DESCR"));
+    dbRP_ACTIVE_OPT = checkBox(general, QStringLiteral("dbRP_ACTIVE_OPT"), QStringLiteral("Active Parcel"));
+    dbRP_PARCEL_OPT =
+        checkBox(general, QStringLiteral("dbRP_PARCEL_OPT"), QStringLiteral("Parcel is a Pillar"));
+    g.add(label(general, QStringLiteral("lblRectCode"), QStringLiteral("Parcel Code")), dbRP_CODE);
+    g.add(label(general, QStringLiteral("lblRectDescr"), QStringLiteral("Description")), dbRP_DESCR);
+    g.span(dbRP_ACTIVE_OPT);
+    g.span(dbRP_PARCEL_OPT);
+    lblRectThickness =
+        label(general, QStringLiteral("lblRectThickness"), QStringLiteral("Extraction Thickness"));
+    dbRP_EXTR_THICKNESS = edit(general, QStringLiteral("dbRP_EXTR_THICKNESS"));
+    g.add(lblRectThickness, dbRP_EXTR_THICKNESS);
+    lblRectElevation =
+        label(general, QStringLiteral("lblRectElevation"), QStringLiteral("Average Parcel Elevation"));
+    dbRP_ELEVATION = edit(general, QStringLiteral("dbRP_ELEVATION"));
+    g.add(lblRectElevation, dbRP_ELEVATION);
+    dbRP_SUBS_FACTOR = edit(general, QStringLiteral("dbRP_SUBS_FACTOR"));
+    dbRP_SUBS_FACTOR_AUTO_CALC = edit(general, QStringLiteral("dbRP_SUBS_FACTOR_AUTO_CALC"), true);
+    {
+        auto* factors = new QWidget(general);
+        auto* fl = new QHBoxLayout(factors);
+        fl->setContentsMargins(0, 0, 0, 0);
+        fl->addWidget(dbRP_SUBS_FACTOR);
+        fl->addWidget(dbRP_SUBS_FACTOR_AUTO_CALC);
+        g.add(label(general, QStringLiteral("lblRectSubsFactor"),
+                    QStringLiteral("Supercritical Subs. Factor (%)")),
+              factors);
+    }
+    dbRP_SUBS_FACTOR_OPT = checkBox(general, QStringLiteral("dbRP_SUBS_FACTOR_OPT"),
+                                    QStringLiteral("Calculate Subs. Factor based on % Hardrock "));
+    g.span(dbRP_SUBS_FACTOR_OPT);
+    dbRP_PERCENT_HARDROCK = edit(general, QStringLiteral("dbRP_PERCENT_HARDROCK"));
+    g.add(label(general, QStringLiteral("lblRectHardrock"), QStringLiteral("Percent Hardrock")),
+          dbRP_PERCENT_HARDROCK);
+    dbRP_SUBS_FACTOR_PANEL_OPT = checkBox(general, QStringLiteral("dbRP_SUBS_FACTOR_PANEL_OPT"),
+                                          QStringLiteral("Subs. Factor for Room and Pillar Panel"));
+    g.span(dbRP_SUBS_FACTOR_PANEL_OPT);
+    dbRP_TANB = edit(general, QStringLiteral("dbRP_TANB"));
+    g.add(label(general, QStringLiteral("lblRectTanb"), QStringLiteral("Tangent of Influence Angle")),
+          dbRP_TANB);
+    dbRP_BS_STRAIN = edit(general, QStringLiteral("dbRP_BS_STRAIN"));
+    g.add(label(general, QStringLiteral("lblRectBs"), QStringLiteral("Strain Factor")), dbRP_BS_STRAIN);
+    dbRP_SLOPE_COEFF = edit(general, QStringLiteral("dbRP_SLOPE_COEFF"));
+    g.add(label(general, QStringLiteral("lblRectSlope"), QStringLiteral("Slope Coefficient")),
+          dbRP_SLOPE_COEFF);
+    g.grid->setRowStretch(g.row, 1);
+    dl->addWidget(general, 1, 0, 2, 1);
+
+    // Boundaries and edge effect
+    grpRectBoundaries = new QGroupBox(QStringLiteral("Parcel Boundaries and Edge Effect Offset"), def);
+    grpRectBoundaries->setObjectName(QStringLiteral("grpRectBoundaries"));
+    {
+        auto* bl = new QGridLayout(grpRectBoundaries);
+        struct Side {
+            QLabel*& boundaryLabel;
+            QLineEdit*& boundary;
+            QLabel*& edgeLabel;
+            QLineEdit*& manual;
+            QLineEdit*& automatic;
+            const char* name;
+        };
+        Side sides[] = {
+            {lblWestBoundary, dbRP_WEST_BOUNDARY, lblWestEdge, dbRP_WEST_BOUNDARY_EDGE,
+             dbRP_WEST_BOUNDARY_EDGE_AUTO, "West"},
+            {lblEastBoundary, dbRP_EAST_BOUNDARY, lblEastEdge, dbRP_EAST_BOUNDARY_EDGE,
+             dbRP_EAST_BOUNDARY_EDGE_AUTO, "East"},
+            {lblSouthBoundary, dbRP_SOUTH_BOUNDARY, lblSouthEdge, dbRP_SOUTH_BOUNDARY_EDGE,
+             dbRP_SOUTH_BOUNDARY_EDGE_AUTO, "South"},
+            {lblNorthBoundary, dbRP_NORTH_BOUNDARY, lblNorthEdge, dbRP_NORTH_BOUNDARY_EDGE,
+             dbRP_NORTH_BOUNDARY_EDGE_AUTO, "North"},
+        };
+        int i = 0;
+        for (Side& s : sides) {
+            const QString side = QString::fromLatin1(s.name);
+            const QString upper = side.toUpper();
+            s.boundaryLabel = label(grpRectBoundaries, QStringLiteral("lbl%1Boundary").arg(side),
+                                    QStringLiteral("%1 Boundary").arg(side));
+            s.boundary = edit(grpRectBoundaries, QStringLiteral("dbRP_%1_BOUNDARY").arg(upper));
+            s.edgeLabel = label(grpRectBoundaries, QStringLiteral("lbl%1Edge").arg(side),
+                                QStringLiteral("%1 Bound Edge Offset").arg(side));
+            s.manual = edit(grpRectBoundaries, QStringLiteral("dbRP_%1_BOUNDARY_EDGE").arg(upper));
+            s.automatic =
+                edit(grpRectBoundaries, QStringLiteral("dbRP_%1_BOUNDARY_EDGE_AUTO").arg(upper), true);
+            bl->addWidget(s.boundaryLabel, i, 0);
+            bl->addWidget(s.boundary, i, 1);
+            bl->addWidget(s.edgeLabel, i, 2);
+            bl->addWidget(s.manual, i, 3);
+            bl->addWidget(s.automatic, i, 4);
+            ++i;
+        }
+        lblAvgEdgeEffect =
+            label(grpRectBoundaries, QStringLiteral("lblAvgEdgeEffect"), QStringLiteral("Avg Edge Effect"));
+        DBEdit33 = edit(grpRectBoundaries, QStringLiteral("DBEdit33"));
+        bl->addWidget(lblAvgEdgeEffect, i, 2);
+        bl->addWidget(DBEdit33, i, 3);
+        ++i;
+        lblRectAvgDepth = label(grpRectBoundaries, QStringLiteral("lblRectAvgDepth"),
+                                QStringLiteral("Avg Panel Depth for Edge Effect"));
+        dbRP_AVERAGE_DEPTH = edit(grpRectBoundaries, QStringLiteral("dbRP_AVERAGE_DEPTH"), true);
+        bl->addWidget(lblRectAvgDepth, i, 2);
+        bl->addWidget(dbRP_AVERAGE_DEPTH, i, 3);
+    }
+    dl->addWidget(grpRectBoundaries, 1, 1, 1, 2);
+
+    auto* edges = new QWidget(def);
+    auto* el = new QGridLayout(edges);
+    el->setContentsMargins(0, 0, 0, 0);
+    DBRGEdgeEffect = radioGroup(edges, QStringLiteral("DBRGEdgeEffect"), QStringLiteral("Edge Effect Mode"),
+                                bgRectEdgeEffect,
+                                {{0, QStringLiteral("No Edge Effect")},
+                                 {1, QStringLiteral("Auto Calculation")},
+                                 {2, QStringLiteral("Manual Input")},
+                                 {3, QStringLiteral("Average on All Sides")}});
+    el->addWidget(DBRGEdgeEffect, 0, 0, 2, 1);
+    const std::vector<std::pair<int, QString>> rib{{0, QStringLiteral("Rigid")},
+                                                   {1, QStringLiteral("Yielding")}};
+    DBRGWestRib = radioGroup(edges, QStringLiteral("DBRGWestRib"), QStringLiteral("Condition of West Rib"),
+                             bgWestRib, rib, true);
+    DBRGEastRib = radioGroup(edges, QStringLiteral("DBRGEastRib"), QStringLiteral("Condition of East Rib"),
+                             bgEastRib, rib, true);
+    DBRGSouthRib = radioGroup(edges, QStringLiteral("DBRGSouthRib"), QStringLiteral("Condition of South Rib"),
+                              bgSouthRib, rib, true);
+    DBRGNorthRib = radioGroup(edges, QStringLiteral("DBRGNorthRib"), QStringLiteral("Condition of North Rib"),
+                              bgNorthRib, rib, true);
+    el->addWidget(DBRGWestRib, 0, 1);
+    el->addWidget(DBRGEastRib, 0, 2);
+    el->addWidget(DBRGSouthRib, 1, 1);
+    el->addWidget(DBRGNorthRib, 1, 2);
+    DBRGEdgeEstimate = radioGroup(
+        edges, QStringLiteral("DBRGEdgeEstimate"), QStringLiteral("Edge Effect Estimate"), bgEdgeEstimate,
+        {{0, QStringLiteral("Average")}, {1, QStringLiteral("Conservative")}}, true);
+    el->addWidget(DBRGEdgeEstimate, 2, 1, 1, 2);
+    dl->addWidget(edges, 2, 1, 1, 2);
+
+    // Dynamic analysis
+    dbRP_DYNAMIC_OPT =
+        checkBox(def, QStringLiteral("dbRP_DYNAMIC_OPT"), QStringLiteral("Enable for Dynamic Analysis"));
+    dl->addWidget(dbRP_DYNAMIC_OPT, 3, 0);
+    grpDynamicParameters = new QGroupBox(QStringLiteral("Dynamic Analysis Parameters"), def);
+    grpDynamicParameters->setObjectName(QStringLiteral("grpDynamicParameters"));
+    {
+        Rows p = rowsIn(grpDynamicParameters);
+        lblMiningRate =
+            label(grpDynamicParameters, QStringLiteral("lblMiningRate"), QStringLiteral("Mining Rate"));
+        dbRP_DYNAMIC_RATE = edit(grpDynamicParameters, QStringLiteral("dbRP_DYNAMIC_RATE"));
+        p.add(lblMiningRate, dbRP_DYNAMIC_RATE);
+        dbRP_DYNAMIC_TIME_FACTOR = edit(grpDynamicParameters, QStringLiteral("dbRP_DYNAMIC_TIME_FACTOR"));
+        p.add(label(grpDynamicParameters, QStringLiteral("lblTimeFactor"), QStringLiteral("Time Factor")),
+              dbRP_DYNAMIC_TIME_FACTOR);
+    }
+    dl->addWidget(grpDynamicParameters, 4, 0);
+    grpDynamicOptions = new QGroupBox(QStringLiteral("Dynamic Analysis Options"), def);
+    grpDynamicOptions->setObjectName(QStringLiteral("grpDynamicOptions"));
+    {
+        Rows p = rowsIn(grpDynamicOptions);
+        lblStartingFace = label(grpDynamicOptions, QStringLiteral("lblStartingFace"),
+                                QStringLiteral("Starting Face Coordinate"));
+        dbRP_DYNAMIC_FACE_START_LOC = edit(grpDynamicOptions, QStringLiteral("dbRP_DYNAMIC_FACE_START_LOC"));
+        p.add(lblStartingFace, dbRP_DYNAMIC_FACE_START_LOC);
+        lblStepIncrement =
+            label(grpDynamicOptions, QStringLiteral("lblStepIncrement"), QStringLiteral("Step Increment"));
+        dbRP_DYNAMIC_INCREMENT = edit(grpDynamicOptions, QStringLiteral("dbRP_DYNAMIC_INCREMENT"));
+        p.add(lblStepIncrement, dbRP_DYNAMIC_INCREMENT);
+        dbRP_DYNAMIC_STEPS = edit(grpDynamicOptions, QStringLiteral("dbRP_DYNAMIC_STEPS"));
+        p.add(label(grpDynamicOptions, QStringLiteral("lblSteps"), QStringLiteral("Number of Steps")),
+              dbRP_DYNAMIC_STEPS);
+    }
+    dl->addWidget(grpDynamicOptions, 4, 1);
+    DBRGAdvDirection = radioGroup(def, QStringLiteral("DBRGAdvDirection"),
+                                  QStringLiteral("Advance Direction "), bgAdvDirection,
+                                  {{0, QStringLiteral("West Boundary")},
+                                   {1, QStringLiteral("East Boundary")},
+                                   {2, QStringLiteral("South Boundary")},
+                                   {3, QStringLiteral("North Boundary")}});
+    dl->addWidget(DBRGAdvDirection, 4, 2);
+    dl->setRowStretch(5, 1);
+
+    // --- Summary
+    cxGrid3 = new kelb::DataSetList(QRP_Grid, QStringLiteral("cxGrid3_QRP_grid"), tsRectSummary);
+    cxGrid3_QRP_grid = cxGrid3->view();
+    cxGrid3->setColumns(
+        {text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description"), check(R::RP_ACTIVE_OPT, "Active"),
+         check(R::RP_PARCEL_OPT, "Pillar"), number(R::RP_WEST_BOUNDARY, "West", 2),
+         number(R::RP_EAST_BOUNDARY, "East", 2), number(R::RP_SOUTH_BOUNDARY, "South", 2),
+         number(R::RP_NORTH_BOUNDARY, "North", 2), number(R::RP_ELEVATION, "Elevation", 2),
+         number(R::RP_EXTR_THICKNESS, "Thickness", 2), number(R::RP_SUBS_FACTOR, "Subs. Factor", 2),
+         number(R::RP_TANB, "Tan B", 3), number(R::RP_BS_STRAIN, "Strain Factor", 3),
+         number(R::RP_SLOPE_COEFF, "Slope Coeff.", 2), number(R::RP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
+         check(R::RP_DYNAMIC_OPT, "Dynamic")});
+    cxGrid3->setGridMode(false);
+    cxGrid3->setColourRule(listRule(cxGrid3, R::RP_ACTIVE_OPT, {R::RP_ACTIVE_OPT}, R::RP_PARCEL_OPT));
+    lblCountRP2 = cxGrid3->addCountLabel(QStringLiteral("lblCountRP2"));
+    pageLayout(tsRectSummary)->addWidget(cxGrid3);
+
+    mRectBindings = new kelb::FieldBindings(QRP, this);
+    kelb::FieldBindings& b = *mRectBindings;
+    b.addText(dbRP_CODE, n(R::RP_CODE));
+    b.addText(dbRP_DESCR, n(R::RP_DESCR));
+    b.addCheck(dbRP_ACTIVE_OPT, n(R::RP_ACTIVE_OPT));
+    b.addCheck(dbRP_PARCEL_OPT, n(R::RP_PARCEL_OPT));
+    b.addNumber(dbRP_EXTR_THICKNESS, n(R::RP_EXTR_THICKNESS), 2);
+    b.addNumber(dbRP_ELEVATION, n(R::RP_ELEVATION), 2);
+    b.addNumber(dbRP_SUBS_FACTOR, n(R::RP_SUBS_FACTOR), 2);
+    b.addNumber(dbRP_SUBS_FACTOR_AUTO_CALC, n(R::RP_SUBS_FACTOR_AUTO_CALC), 2);
+    b.addCheck(dbRP_SUBS_FACTOR_OPT, n(R::RP_SUBS_FACTOR_OPT));
+    b.addNumber(dbRP_PERCENT_HARDROCK, n(R::RP_PERCENT_HARDROCK), 2);
+    b.addCheck(dbRP_SUBS_FACTOR_PANEL_OPT, n(R::RP_SUBS_FACTOR_PANEL_OPT));
+    b.addNumber(dbRP_TANB, n(R::RP_TANB), 3);
+    b.addNumber(dbRP_BS_STRAIN, n(R::RP_BS_STRAIN), 3);
+    b.addNumber(dbRP_SLOPE_COEFF, n(R::RP_SLOPE_COEFF), 2);
+    b.addNumber(dbRP_WEST_BOUNDARY, n(R::RP_WEST_BOUNDARY), 2);
+    b.addNumber(dbRP_EAST_BOUNDARY, n(R::RP_EAST_BOUNDARY), 2);
+    b.addNumber(dbRP_SOUTH_BOUNDARY, n(R::RP_SOUTH_BOUNDARY), 2);
+    b.addNumber(dbRP_NORTH_BOUNDARY, n(R::RP_NORTH_BOUNDARY), 2);
+    b.addNumber(dbRP_WEST_BOUNDARY_EDGE, n(R::RP_WEST_BOUNDARY_EDGE), 2);
+    b.addNumber(dbRP_EAST_BOUNDARY_EDGE, n(R::RP_EAST_BOUNDARY_EDGE), 2);
+    b.addNumber(dbRP_SOUTH_BOUNDARY_EDGE, n(R::RP_SOUTH_BOUNDARY_EDGE), 2);
+    b.addNumber(dbRP_NORTH_BOUNDARY_EDGE, n(R::RP_NORTH_BOUNDARY_EDGE), 2);
+    b.addNumber(dbRP_WEST_BOUNDARY_EDGE_AUTO, n(R::RP_WEST_BOUNDARY_EDGE_AUTO), 2);
+    b.addNumber(dbRP_EAST_BOUNDARY_EDGE_AUTO, n(R::RP_EAST_BOUNDARY_EDGE_AUTO), 2);
+    b.addNumber(dbRP_SOUTH_BOUNDARY_EDGE_AUTO, n(R::RP_SOUTH_BOUNDARY_EDGE_AUTO), 2);
+    b.addNumber(dbRP_NORTH_BOUNDARY_EDGE_AUTO, n(R::RP_NORTH_BOUNDARY_EDGE_AUTO), 2);
+    b.addNumber(DBEdit33, n(R::RP_EDGE_EFFECT_AVERAGE), 2);
+    b.addNumber(dbRP_AVERAGE_DEPTH, n(R::RP_AVERAGE_DEPTH), 2);
+    b.addChoice(bgRectEdgeEffect, n(R::RP_EDGE_EFFECT_OPT));
+    b.addChoice(bgWestRib, n(R::RP_WEST_BOUND_YIELD_OPT));
+    b.addChoice(bgEastRib, n(R::RP_EAST_BOUND_YIELD_OPT));
+    b.addChoice(bgSouthRib, n(R::RP_SOUTH_BOUND_YIELD_OPT));
+    b.addChoice(bgNorthRib, n(R::RP_NORTH_BOUND_YIELD_OPT));
+    b.addChoice(bgEdgeEstimate, n(R::RP_EDGE_EFFECT_ESTIM_OPT));
+    b.addCheck(dbRP_DYNAMIC_OPT, n(R::RP_DYNAMIC_OPT));
+    b.addNumber(dbRP_DYNAMIC_RATE, n(R::RP_DYNAMIC_RATE), 2);
+    b.addNumber(dbRP_DYNAMIC_TIME_FACTOR, n(R::RP_DYNAMIC_TIME_FACTOR), 4);
+    b.addNumber(dbRP_DYNAMIC_INCREMENT, n(R::RP_DYNAMIC_INCREMENT), 2);
+    b.addInteger(dbRP_DYNAMIC_STEPS, n(R::RP_DYNAMIC_STEPS));
+    b.addNumber(dbRP_DYNAMIC_FACE_START_LOC, n(R::RP_DYNAMIC_FACE_START_LOC), 2);
+    b.addChoice(bgAdvDirection, n(R::RP_DYNAMIC_ADV_DIRECTION));
+}
+
+void TfrmScenarios::createPolyPage() {
+    namespace P = sc::POLY_PANELS;
+    namespace V = sc::POLY_PANEL_POINTS;
+    auto* split = new QSplitter(Qt::Horizontal, tabPoly);
+    pageLayout(tabPoly)->addWidget(split);
+    auto* left = new QWidget(split);
+    auto* ll = new QVBoxLayout(left);
+    ll->setContentsMargins(0, 0, 0, 0);
+    cxGrid8 = new kelb::DataSetList(QPP_Grid, QStringLiteral("cxGrid8_QPP_Grid"), left);
+    cxGrid8_QPP_Grid = cxGrid8->view();
+    cxGrid8->setColumns({text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description")});
+    cxGrid8->setGridMode(false);
+    cxGrid8->setColourRule(listRule(cxGrid8, P::PP_ACTIVE_OPT));
+    lblCountPP = cxGrid8->addCountLabel(QStringLiteral("lblCountPP"));
+    ll->addWidget(cxGrid8, 1);
+    btnNewPolyPanel = button(left, QStringLiteral("btnNewPolyPanel"), QStringLiteral("Add Parcel"));
+    btnExportPolyPanels =
+        button(left, QStringLiteral("btnExportPolyPanels"), QStringLiteral("Export Polygonal"));
+    btnDelPolyPanel = button(left, QStringLiteral("btnDelPolyPanel"), QStringLiteral("Delete Parcel"));
+    btnDelAllPolyPanels =
+        button(left, QStringLiteral("btnDelAllPolyPanels"), QStringLiteral("Delete ALL Parcels"));
+    for (QPushButton* b : {btnNewPolyPanel, btnExportPolyPanels, btnDelPolyPanel, btnDelAllPolyPanels})
+        ll->addWidget(b);
+
+    PageControl5 = addPageControl(split, QStringLiteral("PageControl5"));
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 4);
+    tsPolyDefinition =
+        addPage(PageControl5, QStringLiteral("tsPolyDefinition"), QStringLiteral("Definition"));
+    tsPolySummary = addPage(PageControl5, QStringLiteral("tsPolySummary"), QStringLiteral("Summary"));
+    tsPolyProgress = addPage(PageControl5, QStringLiteral("tsPolyProgress"), QStringLiteral("Progress Log"));
+
+    PageControl11 = addPageControl(tsPolyDefinition, QStringLiteral("PageControl11"));
+    pageLayout(tsPolyDefinition)->addWidget(PageControl11);
+    tsPolyParcel = addPage(PageControl11, QStringLiteral("tsPolyParcel"), QStringLiteral("Parcel"));
+    tsPolyVertices = addPage(PageControl11, QStringLiteral("tsPolyVertices"), QStringLiteral("Vertices"));
+
+    // --- Parcel
+    navQPP = new kelb::DataSetNavigator(
+        QPP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("navQPP"), tsPolyParcel);
+    pageLayout(tsPolyParcel)->addWidget(navQPP);
+    auto* data = new QWidget(tsPolyParcel);
+    pageLayout(tsPolyParcel)->addWidget(data);
+    Rows r = rowsIn(data);
+    dbPP_CODE = edit(data, QStringLiteral("dbPP_CODE"));
+    dbPP_DESCR = edit(data, QStringLiteral("dbPP_DESCR"));
+    dbPP_ACTIVE_OPT = checkBox(data, QStringLiteral("dbPP_ACTIVE_OPT"), QStringLiteral("Active Parcel"));
+    dbPP_PARCEL_OPT = checkBox(data, QStringLiteral("dbPP_PARCEL_OPT"), QStringLiteral("Parcel is a Pillar"));
+    r.add(label(data, QStringLiteral("lblPolyCode"), QStringLiteral("Parcel Code")), dbPP_CODE);
+    r.add(label(data, QStringLiteral("lblPolyDescr"), QStringLiteral("Description")), dbPP_DESCR);
+    r.span(dbPP_ACTIVE_OPT);
+    r.span(dbPP_PARCEL_OPT);
+    lblPolyElevation =
+        label(data, QStringLiteral("lblPolyElevation"), QStringLiteral("Average Parcel Elevation"));
+    dbPP_ELEVATION = edit(data, QStringLiteral("dbPP_ELEVATION"));
+    btnCalcAvgParcElev =
+        button(data, QStringLiteral("btnCalcAvgParcElev"), QStringLiteral("Calculate Avg Elev."));
+    r.add(lblPolyElevation, dbPP_ELEVATION, btnCalcAvgParcElev);
+    dbPP_ELEVATION_AVG_OPT =
+        checkBox(data, QStringLiteral("dbPP_ELEVATION_AVG_OPT"), QStringLiteral("Use Average Elevation"));
+    r.span(dbPP_ELEVATION_AVG_OPT);
+    lblPolyThickness =
+        label(data, QStringLiteral("lblPolyThickness"), QStringLiteral("Extraction Thickness"));
+    dbPP_EXTR_THICKNESS = edit(data, QStringLiteral("dbPP_EXTR_THICKNESS"));
+    r.add(lblPolyThickness, dbPP_EXTR_THICKNESS);
+    dbPP_SUBS_FACTOR = edit(data, QStringLiteral("dbPP_SUBS_FACTOR"));
+    dbPP_SUBS_FACTOR_AUTO_CALC = edit(data, QStringLiteral("dbPP_SUBS_FACTOR_AUTO_CALC"), true);
+    btnPPSFAll = button(data, QStringLiteral("btnPPSFAll"), QStringLiteral("All"));
+    {
+        auto* factors = new QWidget(data);
+        auto* fl = new QHBoxLayout(factors);
+        fl->setContentsMargins(0, 0, 0, 0);
+        fl->addWidget(dbPP_SUBS_FACTOR);
+        fl->addWidget(dbPP_SUBS_FACTOR_AUTO_CALC);
+        r.add(label(data, QStringLiteral("lblPolySubsFactor"),
+                    QStringLiteral("Supercritical Subs. Factor (%)")),
+              factors, btnPPSFAll);
+    }
+    dbPP_SUBS_FACTOR_OPT = checkBox(data, QStringLiteral("dbPP_SUBS_FACTOR_OPT"),
+                                    QStringLiteral("Calculate Subs. Factor based on % Hardrock "));
+    r.span(dbPP_SUBS_FACTOR_OPT);
+    dbPP_PERCENT_HARDROCK = edit(data, QStringLiteral("dbPP_PERCENT_HARDROCK"));
+    r.add(label(data, QStringLiteral("lblPolyHardrock"), QStringLiteral("Percent Hardrock")),
+          dbPP_PERCENT_HARDROCK);
+    dbPP_SUBS_FACTOR_PANEL_OPT = checkBox(data, QStringLiteral("dbPP_SUBS_FACTOR_PANEL_OPT"),
+                                          QStringLiteral("Subs. Factor for Room and Pillar Panel"));
+    r.span(dbPP_SUBS_FACTOR_PANEL_OPT);
+    dbPP_TANB = edit(data, QStringLiteral("dbPP_TANB"));
+    btnPPTanBAll = button(data, QStringLiteral("btnPPTanBAll"), QStringLiteral("All"));
+    r.add(label(data, QStringLiteral("lblPolyTanb"), QStringLiteral("Tangent of Influence Angle")), dbPP_TANB,
+          btnPPTanBAll);
+    dbPP_BS_STRAIN = edit(data, QStringLiteral("dbPP_BS_STRAIN"));
+    btnPPBsAll = button(data, QStringLiteral("btnPPBsAll"), QStringLiteral("All"));
+    r.add(label(data, QStringLiteral("lblPolyBs"), QStringLiteral("Strain Factor")), dbPP_BS_STRAIN,
+          btnPPBsAll);
+    dbPP_SLOPE_COEFF = edit(data, QStringLiteral("dbPP_SLOPE_COEFF"));
+    r.add(label(data, QStringLiteral("lblPolySlope"), QStringLiteral("Slope Coefficient")), dbPP_SLOPE_COEFF);
+    DBRGPolyEdgeEffect = radioGroup(data, QStringLiteral("DBRGPolyEdgeEffect"),
+                                    QStringLiteral("Edge Effect Mode"), bgPolyEdgeEffect,
+                                    {{0, QStringLiteral("No Edge Effect")},
+                                     {1, QStringLiteral("Apply Average on All Sides")},
+                                     {2, QStringLiteral("Manual Input")}});
+    r.span(DBRGPolyEdgeEffect);
+    lblPolyAvgOffset = label(data, QStringLiteral("lblPolyAvgOffset"), QStringLiteral("Avg Effect Offset"));
+    dbPP_EDGE_EFFECT_AVERAGE = edit(data, QStringLiteral("dbPP_EDGE_EFFECT_AVERAGE"));
+    btnPPeeoAll = button(data, QStringLiteral("btnPPeeoAll"), QStringLiteral("All"));
+    r.add(lblPolyAvgOffset, dbPP_EDGE_EFFECT_AVERAGE, btnPPeeoAll);
+    auto* checks = new QWidget(data);
+    auto* chl = new QHBoxLayout(checks);
+    chl->setContentsMargins(0, 0, 0, 0);
+    btnCheckParcel = button(checks, QStringLiteral("btnCheckParcel"), QStringLiteral("Check Parcel"));
+    btnCalculateEdgeEffect =
+        button(checks, QStringLiteral("btnCalculateEdgeEffect"), QStringLiteral("Calculate Edge Effect"));
+    btnRotateParcel =
+        button(checks, QStringLiteral("btnRotateParcel"), QStringLiteral("Rotate Parcel Points"));
+    btnRotateParcel->setToolTip(QStringLiteral("This process will rotate points CCW"));
+    for (QPushButton* b : {btnCheckParcel, btnCalculateEdgeEffect, btnRotateParcel})
+        chl->addWidget(b);
+    r.span(checks);
+    r.grid->setRowStretch(r.row, 1);
+
+    // --- Vertices
+    navQPPD = new kelb::DataSetNavigator(
+        QPPD, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("navQPPD"), tsPolyVertices);
+    pageLayout(tsPolyVertices)->addWidget(navQPPD);
+    cxGrid9 = new kelb::DataSetList(QPPD, QStringLiteral("cxGrid9_QPPD"), tsPolyVertices);
+    cxGrid9_QPPD = cxGrid9->view();
+    cxGrid9->setColumns({number(V::PPP_ORDER, "Order", 0), number(V::PPP_X, "X", 2, true),
+                         number(V::PPP_Y, "Y", 2, true), number(V::PPP_Z, "Z", 2, true),
+                         number(V::PPP_X_EDGE, "X Edge", 2), number(V::PPP_Y_EDGE, "Y Edge", 2)});
+    cxGrid9->setGridMode(false);
+    pageLayout(tsPolyVertices)->addWidget(cxGrid9, 1);
+    auto* vb = new QHBoxLayout;
+    btnNewPolyPoint = button(tsPolyVertices, QStringLiteral("btnNewPolyPoint"), QStringLiteral("Add Vertex"));
+    btnDeleteAllPoints =
+        button(tsPolyVertices, QStringLiteral("btnDeleteAllPoints"), QStringLiteral("Delete All Vertices"));
+    btnImportPolyPoints =
+        button(tsPolyVertices, QStringLiteral("btnImportPolyPoints"), QStringLiteral("Import"));
+    btnExportPolyPoints =
+        button(tsPolyVertices, QStringLiteral("btnExportPolyPoints"), QStringLiteral("Export"));
+    for (QPushButton* b : {btnNewPolyPoint, btnDeleteAllPoints, btnImportPolyPoints, btnExportPolyPoints})
+        vb->addWidget(b);
+    vb->addStretch();
+    pageLayout(tsPolyVertices)->addLayout(vb);
+
+    // --- Summary
+    cxGrid12 = new kelb::DataSetList(QPP_Grid, QStringLiteral("cxGrid12_QPP_Grid"), tsPolySummary);
+    cxGrid12_QPP_Grid = cxGrid12->view();
+    cxGrid12->setColumns(
+        {text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description"), check(P::PP_ACTIVE_OPT, "Active"),
+         check(P::PP_PARCEL_OPT, "Pillar"), number(P::PP_ELEVATION, "Elevation", 2),
+         number(P::PP_EXTR_THICKNESS, "Thickness", 2), number(P::PP_SUBS_FACTOR, "Subs. Factor", 2),
+         number(P::PP_TANB, "Tan B", 3), number(P::PP_BS_STRAIN, "Strain Factor", 3),
+         number(P::PP_SLOPE_COEFF, "Slope Coeff.", 2), number(P::PP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
+         number(P::PP_EDGE_EFFECT_AVERAGE, "Avg Edge Effect", 2)});
+    cxGrid12->setGridMode(false);
+    cxGrid12->setMultiSelect(true);
+    cxGrid12->setColourRule(listRule(cxGrid12, P::PP_ACTIVE_OPT, {P::PP_ACTIVE_OPT}, P::PP_PARCEL_OPT));
+    lblCountPP2 = cxGrid12->addCountLabel(QStringLiteral("lblCountPP2"));
+    pageLayout(tsPolySummary)->addWidget(cxGrid12, 1);
+    auto* sb = new QHBoxLayout;
+    btnToggleActivePP =
+        button(tsPolySummary, QStringLiteral("btnToggleActivePP"), QStringLiteral("Toggle Active"));
+    btnCalcAvgElevAll = button(tsPolySummary, QStringLiteral("btnCalcAvgElevAll"),
+                               QStringLiteral("Calc Avg Elev All Parcels"));
+    btnCheckAllParcels =
+        button(tsPolySummary, QStringLiteral("btnCheckAllParcels"), QStringLiteral("Check All Parcels"));
+    for (QPushButton* b : {btnToggleActivePP, btnCalcAvgElevAll, btnCheckAllParcels})
+        sb->addWidget(b);
+    sb->addStretch();
+    pageLayout(tsPolySummary)->addLayout(sb);
+
+    // --- Progress Log
+    memProgressPoly = memo(tsPolyProgress, QStringLiteral("memProgressPoly"));
+    memProgressPoly->setReadOnly(true);
+    pageLayout(tsPolyProgress)->addWidget(memProgressPoly, 1);
+    auto* pb = new QHBoxLayout;
+    btnLog = button(tsPolyProgress, QStringLiteral("btnLog"), QStringLiteral("Clear Log"));
+    chkdebug = checkBox(tsPolyProgress, QStringLiteral("chkdebug"),
+                        QStringLiteral("Detail Edge Effect Calculations"));
+    pb->addWidget(btnLog);
+    pb->addWidget(chkdebug);
+    pb->addStretch();
+    pageLayout(tsPolyProgress)->addLayout(pb);
+
+    mPolyBindings = new kelb::FieldBindings(QPP, this);
+    kelb::FieldBindings& b = *mPolyBindings;
+    b.addText(dbPP_CODE, n(P::PP_CODE));
+    b.addText(dbPP_DESCR, n(P::PP_DESCR));
+    b.addCheck(dbPP_ACTIVE_OPT, n(P::PP_ACTIVE_OPT));
+    b.addCheck(dbPP_PARCEL_OPT, n(P::PP_PARCEL_OPT));
+    b.addNumber(dbPP_ELEVATION, n(P::PP_ELEVATION), 2);
+    b.addCheck(dbPP_ELEVATION_AVG_OPT, n(P::PP_ELEVATION_AVG_OPT));
+    b.addNumber(dbPP_EXTR_THICKNESS, n(P::PP_EXTR_THICKNESS), 2);
+    b.addNumber(dbPP_SUBS_FACTOR, n(P::PP_SUBS_FACTOR), 2);
+    b.addNumber(dbPP_SUBS_FACTOR_AUTO_CALC, n(P::PP_SUBS_FACTOR_AUTO_CALC), 2);
+    b.addCheck(dbPP_SUBS_FACTOR_OPT, n(P::PP_SUBS_FACTOR_OPT));
+    b.addNumber(dbPP_PERCENT_HARDROCK, n(P::PP_PERCENT_HARDROCK), 2);
+    b.addCheck(dbPP_SUBS_FACTOR_PANEL_OPT, n(P::PP_SUBS_FACTOR_PANEL_OPT));
+    b.addNumber(dbPP_TANB, n(P::PP_TANB), 3);
+    b.addNumber(dbPP_BS_STRAIN, n(P::PP_BS_STRAIN), 3);
+    b.addNumber(dbPP_SLOPE_COEFF, n(P::PP_SLOPE_COEFF), 2);
+    b.addChoice(bgPolyEdgeEffect, n(P::PP_EDGE_EFFECT_OPT));
+    b.addNumber(dbPP_EDGE_EFFECT_AVERAGE, n(P::PP_EDGE_EFFECT_AVERAGE), 2);
+}
+
+void TfrmScenarios::createGridPage() {
+    namespace G = sc::GRID_POINTS;
+    namespace D = sc::GRID_POINT_DETAILS;
+    PageControl4 = addPageControl(tsPredPoints, QStringLiteral("PageControl4"));
+    pageLayout(tsPredPoints)->addWidget(PageControl4);
+    tabGrid = addPage(PageControl4, QStringLiteral("tabGrid"), QStringLiteral("Gridded Prediction Points"));
+    tabScat = addPage(PageControl4, QStringLiteral("tabScat"), QStringLiteral("Scattered Prediction Points"));
+
+    auto* split = new QSplitter(Qt::Horizontal, tabGrid);
+    pageLayout(tabGrid)->addWidget(split);
+    auto* left = new QWidget(split);
+    auto* ll = new QVBoxLayout(left);
+    ll->setContentsMargins(0, 0, 0, 0);
+    cxGrid13 = new kelb::DataSetList(QGP_Grid, QStringLiteral("cxGrid13_QGP_Grid"), left);
+    cxGrid13_QGP_Grid = cxGrid13->view();
+    cxGrid13->setColumns({text(G::GP_CODE, "Grid Code"), text(G::GP_DESCR, "Description")});
+    cxGrid13->setGridMode(false);
+    cxGrid13->setColourRule(listRule(cxGrid13, G::GP_ACTIVE_OPT));
+    lblCountGP = cxGrid13->addCountLabel(QStringLiteral("lblCountGP"));
+    ll->addWidget(cxGrid13, 1);
+    btnAddGridPoints = button(left, QStringLiteral("btnAddGridPoints"), QStringLiteral("Add Grid"));
+    btnDeleteGridPoints = button(left, QStringLiteral("btnDeleteGridPoints"),
+                                 QStringLiteral("Delete Grid and Related Information"));
+    btnExportGridDefs =
+        button(left, QStringLiteral("btnExportGridDefs"), QStringLiteral("Export Grid Definitions"));
+    btnImportTolvaneGrid =
+        button(left, QStringLiteral("btnImportTolvaneGrid"), QStringLiteral("Import Tolvane Grid"));
+    btnCreateDipSurface = button(left, QStringLiteral("btnCreateDipSurface"),
+                                 QStringLiteral("Define Grid Elevations by an Inclined Plane"));
+    for (QPushButton* b : {btnAddGridPoints, btnDeleteGridPoints, btnExportGridDefs, btnImportTolvaneGrid,
+                           btnCreateDipSurface})
+        ll->addWidget(b);
+
+    PageControl6 = addPageControl(split, QStringLiteral("PageControl6"));
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 4);
+    tsGridDefinition =
+        addPage(PageControl6, QStringLiteral("tsGridDefinition"), QStringLiteral("Definition"));
+    tsGridSummary = addPage(PageControl6, QStringLiteral("tsGridSummary"), QStringLiteral("Summary"));
+    tsGridProgress = addPage(PageControl6, QStringLiteral("tsGridProgress"), QStringLiteral("Progress Log"));
+
+    navQGP = new kelb::DataSetNavigator(
+        QGP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("navQGP"), tsGridDefinition);
+    pageLayout(tsGridDefinition)->addWidget(navQGP);
+    auto* data = new QWidget(tsGridDefinition);
+    pageLayout(tsGridDefinition)->addWidget(data);
+    auto* dl = new QGridLayout(data);
+    dbGP_CODE = edit(data, QStringLiteral("dbGP_CODE"));
+    dbGP_DESCR = edit(data, QStringLiteral("dbGP_DESCR"));
+    dbGP_ACTIVE_OPT = checkBox(data, QStringLiteral("dbGP_ACTIVE_OPT"), QStringLiteral("Active"));
+    dbGP_SLOPE_CORR_OPT =
+        checkBox(data, QStringLiteral("dbGP_SLOPE_CORR_OPT"), QStringLiteral("Steep Slope Correction"));
+    dl->addWidget(label(data, QStringLiteral("lblGridCode"), QStringLiteral("Grid Code")), 0, 0);
+    dl->addWidget(dbGP_CODE, 0, 1);
+    dl->addWidget(label(data, QStringLiteral("lblGridDescr"), QStringLiteral("Description")), 0, 2);
+    dl->addWidget(dbGP_DESCR, 0, 3);
+    dl->addWidget(dbGP_ACTIVE_OPT, 1, 0, 1, 2);
+    dl->addWidget(dbGP_SLOPE_CORR_OPT, 1, 2, 1, 2);
+    struct Pair {
+        QLabel*& label;
+        const char* labelName;
+        const char* caption;
+        QLineEdit*& edit;
+        const char* editName;
+        int row, col;
+    };
+    Pair pairs[] = {
+        {lblGridXMin, "lblGridXMin", "X-Coordinate Minimum", dbGP_XMIN, "dbGP_XMIN", 2, 0},
+        {lblGridXMax, "lblGridXMax", "X-Coordinate Maximum", dbGP_XMAX, "dbGP_XMAX", 3, 0},
+        {lblGridXStep, "lblGridXStep", "X-Coordinate Step Size", dbGP_XSTEP, "dbGP_XSTEP", 4, 0},
+        {lblGridYMin, "lblGridYMin", "Y-Coordinate Minimum", dbGP_YMIN, "dbGP_YMIN", 2, 2},
+        {lblGridYMax, "lblGridYMax", "Y-Coordinate Maximum", dbGP_YMAX, "dbGP_YMAX", 3, 2},
+        {lblGridYStep, "lblGridYStep", "Y-Coordinate Step Size", dbGP_YSTEP, "dbGP_YSTEP", 4, 2},
+        {lblGridElevation, "lblGridElevation", "Average Elevation", dbGP_ELEVATION_AVG, "dbGP_ELEVATION_AVG",
+         5, 0},
+    };
+    for (Pair& p : pairs) {
+        p.label = label(data, n(p.labelName), QString::fromLatin1(p.caption));
+        p.edit = edit(data, n(p.editName));
+        dl->addWidget(p.label, p.row, p.col);
+        dl->addWidget(p.edit, p.row, p.col + 1);
+    }
+    dbGP_GRID_COLUMNS = edit(data, QStringLiteral("dbGP_GRID_COLUMNS"), true);
+    dbGP_GRID_ROWS = edit(data, QStringLiteral("dbGP_GRID_ROWS"), true);
+    dbGP_GPD_NO_POINTS = edit(data, QStringLiteral("dbGP_GPD_NO_POINTS"), true);
+    dl->addWidget(label(data, QStringLiteral("lblGridColumns"), QStringLiteral("Number of Columns")), 6, 0);
+    dl->addWidget(dbGP_GRID_COLUMNS, 6, 1);
+    dl->addWidget(label(data, QStringLiteral("lblGridRows"), QStringLiteral("Number of Rows")), 6, 2);
+    dl->addWidget(dbGP_GRID_ROWS, 6, 3);
+    dl->addWidget(label(data, QStringLiteral("lblGridNodes"), QStringLiteral("Number of Grid Points")), 7, 0);
+    dl->addWidget(dbGP_GPD_NO_POINTS, 7, 1);
+    auto* gb = new QHBoxLayout;
+    btnAssignAvgElevGrid =
+        button(data, QStringLiteral("btnAssignAvgElevGrid"), QStringLiteral("Assign Average Elevation"));
+    btnCalcSlopeGrid = button(data, QStringLiteral("btnCalcSlopeGrid"),
+                              QStringLiteral("Calculate Slope Parameters for All Grid Points"));
+    btnExportGrid = button(data, QStringLiteral("btnExportGrid"), QStringLiteral("Export Grid"));
+    for (QPushButton* b : {btnAssignAvgElevGrid, btnCalcSlopeGrid, btnExportGrid})
+        gb->addWidget(b);
+    gb->addStretch();
+    dl->addLayout(gb, 8, 0, 1, 4);
+
+    PageControl8 = addPageControl(tsGridDefinition, QStringLiteral("PageControl8"));
+    pageLayout(tsGridDefinition)->addWidget(PageControl8, 1);
+    tsGridXYZ = addPage(PageControl8, QStringLiteral("tsGridXYZ"), QStringLiteral("X Y Z listing"));
+    tsGridElevations =
+        addPage(PageControl8, QStringLiteral("tsGridElevations"), QStringLiteral("Elevation Grid"));
+    tsGridContours =
+        addPage(PageControl8, QStringLiteral("tsGridContours"), QStringLiteral("Elevation Contours"));
+    chkShowGridPoints = checkBox(tsGridXYZ, QStringLiteral("chkShowGridPoints"),
+                                 QStringLiteral("Show Individual Grid Points"));
+    pageLayout(tsGridXYZ)->addWidget(chkShowGridPoints);
+    cxGrid14 = new kelb::DataSetList(QGPD_Grid, QStringLiteral("cxGrid14_QGPD_Grid"), tsGridXYZ);
+    cxGrid14_QGPD_Grid = cxGrid14->view();
+    cxGrid14->setColumns({number(D::GPD_COL, "Column", 0), number(D::GPD_ROW, "Row", 0),
+                          number(D::GPD_X, "X", 2), number(D::GPD_Y, "Y", 2), number(D::GPD_Z, "Z", 2, true),
+                          number(D::GPD_SLOPE_ASPECT_ANGLE, "Slope Aspect", 2),
+                          number(D::GPD_SLOPE_ANGLE, "Slope", 2), number(D::GPD_SU, "Subsidence", 4)});
+    lblCountGPD = cxGrid14->addCountLabel(QStringLiteral("lblCountGPD"));
+    cxGrid14->setVisible(false);
+    pageLayout(tsGridXYZ)->addWidget(cxGrid14, 1);
+    StringGrid1 = new QTableWidget(tsGridElevations);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    pageLayout(tsGridElevations)->addWidget(StringGrid1, 1);
+    lblLoaded = label(tsGridContours, QStringLiteral("lblLoaded"), QString());
+    pageLayout(tsGridContours)->addWidget(lblLoaded);
+
+    cxGrid15 = new kelb::DataSetList(QGP_Grid, QStringLiteral("cxGrid15_QGP_Grid"), tsGridSummary);
+    cxGrid15_QGP_Grid = cxGrid15->view();
+    cxGrid15->setColumns(
+        {text(G::GP_CODE, "Grid Code"), text(G::GP_DESCR, "Description"), check(G::GP_ACTIVE_OPT, "Active"),
+         number(G::GP_XMIN, "Xmin", 2), number(G::GP_XMAX, "Xmax", 2), number(G::GP_XSTEP, "X-Step", 2),
+         number(G::GP_YMIN, "Ymin", 2), number(G::GP_YMAX, "Ymax", 2), number(G::GP_YSTEP, "Y-Step", 2),
+         number(G::GP_ELEVATION_AVG, "Elevation", 2), number(G::GP_GRID_COLUMNS, "Columns", 0),
+         number(G::GP_GRID_ROWS, "Rows", 0), number(G::GP_GPD_NO_POINTS, "Grid Points", 0)});
+    cxGrid15->setColourRule(listRule(cxGrid15, G::GP_ACTIVE_OPT));
+    lblCountGPs = cxGrid15->addCountLabel(QStringLiteral("lblCountGPs"));
+    pageLayout(tsGridSummary)->addWidget(cxGrid15, 1);
+    memGridProgress = memo(tsGridProgress, QStringLiteral("memGridProgress"));
+    memGridProgress->setReadOnly(true);
+    pageLayout(tsGridProgress)->addWidget(memGridProgress, 1);
+
+    mGridBindings = new kelb::FieldBindings(QGP, this);
+    kelb::FieldBindings& b = *mGridBindings;
+    b.addText(dbGP_CODE, n(G::GP_CODE));
+    b.addText(dbGP_DESCR, n(G::GP_DESCR));
+    b.addCheck(dbGP_ACTIVE_OPT, n(G::GP_ACTIVE_OPT));
+    b.addCheck(dbGP_SLOPE_CORR_OPT, n(G::GP_SLOPE_CORR_OPT));
+    b.addNumber(dbGP_XMIN, n(G::GP_XMIN), 2);
+    b.addNumber(dbGP_XMAX, n(G::GP_XMAX), 2);
+    b.addNumber(dbGP_XSTEP, n(G::GP_XSTEP), 2);
+    b.addNumber(dbGP_YMIN, n(G::GP_YMIN), 2);
+    b.addNumber(dbGP_YMAX, n(G::GP_YMAX), 2);
+    b.addNumber(dbGP_YSTEP, n(G::GP_YSTEP), 2);
+    b.addNumber(dbGP_ELEVATION_AVG, n(G::GP_ELEVATION_AVG), 2);
+    // The counts are the node generation's; shown, never typed.
+    b.addDisplay(dbGP_GRID_COLUMNS, n(G::GP_GRID_COLUMNS), -1);
+    b.addDisplay(dbGP_GRID_ROWS, n(G::GP_GRID_ROWS), -1);
+    b.addDisplay(dbGP_GPD_NO_POINTS, n(G::GP_GPD_NO_POINTS), -1);
+}
+
+void TfrmScenarios::createScatPage() {
+    namespace P = sc::SCAT_POINTS;
+    namespace D = sc::SCAT_POINTS_DYNAMIC;
+    auto* split = new QSplitter(Qt::Horizontal, tabScat);
+    pageLayout(tabScat)->addWidget(split);
+    auto* left = new QWidget(split);
+    auto* ll = new QVBoxLayout(left);
+    ll->setContentsMargins(0, 0, 0, 0);
+    cxGrid4 = new kelb::DataSetList(QSP_grid, QStringLiteral("cxGrid4QSP_Grid"), left);
+    cxGrid4QSP_Grid = cxGrid4->view();
+    cxGrid4->setColumns({text(P::SP_CODE, "Point Code"), text(P::SP_DESCR, "Description")});
+    cxGrid4->setColourRule(listRule(cxGrid4, P::SP_ACTIVE_OPT));
+    lblCountSP = cxGrid4->addCountLabel(QStringLiteral("lblCountSP"));
+    ll->addWidget(cxGrid4, 1);
+    btnAddScatPoint = button(left, QStringLiteral("btnAddScatPoint"), QStringLiteral("Add Point"));
+    btnImportScatPoints = button(left, QStringLiteral("btnImportScatPoints"), QStringLiteral("Import"));
+    btnExportScatPoints = button(left, QStringLiteral("btnExportScatPoints"), QStringLiteral("Export"));
+    btnDelAllScatPoints =
+        button(left, QStringLiteral("btnDelAllScatPoints"), QStringLiteral("Delete ALL Points"));
+    btnCalcAvgElevation =
+        button(left, QStringLiteral("btnCalcAvgElevation"), QStringLiteral("Calc Avg Elevation"));
+    btnDelScatPoint = button(left, QStringLiteral("btnDelScatPoint"), QStringLiteral("Delete Point"));
+    btnCalcSlopeScat =
+        button(left, QStringLiteral("btnCalcSlopeScat"), QStringLiteral("Calculate Slope Parameters"));
+    for (QPushButton* b : {btnAddScatPoint, btnImportScatPoints, btnExportScatPoints, btnDelAllScatPoints,
+                           btnCalcAvgElevation, btnDelScatPoint, btnCalcSlopeScat})
+        ll->addWidget(b);
+    DBRGScatProfile = radioGroup(
+        left, QStringLiteral("DBRGScatProfile"), QStringLiteral("Point Distribution"), bgScatProfile,
+        {{0, QStringLiteral("Points Randomly Distributed")}, {1, QStringLiteral("Points on a Profile")}});
+    ll->addWidget(DBRGScatProfile);
+    btnReverseOrder = button(left, QStringLiteral("btnReverseOrder"), QStringLiteral("Reverse Order"));
+    ll->addWidget(btnReverseOrder);
+    // The distribution is the scenario's, shown beside its points.
+    mScenarioBindings->addChoice(bgScatProfile, n(sc::SCENARIOS::SC_SP_SCAT_PROFILE_OPT));
+
+    PageControl9 = addPageControl(split, QStringLiteral("PageControl9"));
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 4);
+    tsScatDefinition =
+        addPage(PageControl9, QStringLiteral("tsScatDefinition"), QStringLiteral("Definition"));
+    tsScatSummary = addPage(PageControl9, QStringLiteral("tsScatSummary"), QStringLiteral("Summary"));
+    tsScatChartProfile =
+        addPage(PageControl9, QStringLiteral("tsScatChartProfile"), QStringLiteral("Chart Profile"));
+    tsScatContours = addPage(PageControl9, QStringLiteral("tsScatContours"), QStringLiteral("Contours"));
+    tsScatProgress = addPage(PageControl9, QStringLiteral("tsScatProgress"), QStringLiteral("Progress Log"));
+
+    // --- Definition
+    navQSP = new kelb::DataSetNavigator(
+        QSP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("navQSP"), tsScatDefinition);
+    pageLayout(tsScatDefinition)->addWidget(navQSP);
+    auto* data = new QWidget(tsScatDefinition);
+    pageLayout(tsScatDefinition)->addWidget(data);
+    auto* dl = new QGridLayout(data);
+    dbSP_CODE = edit(data, QStringLiteral("dbSP_CODE"));
+    dbSP_DESCR = edit(data, QStringLiteral("dbSP_DESCR"));
+    dbSP_ACTIVE_OPT = checkBox(data, QStringLiteral("dbSP_ACTIVE_OPT"), QStringLiteral("Active"));
+    dbSP_ORDER = edit(data, QStringLiteral("dbSP_ORDER"));
+    dl->addWidget(label(data, QStringLiteral("lblPointCode"), QStringLiteral("Point Code")), 0, 0);
+    dl->addWidget(dbSP_CODE, 0, 1);
+    dl->addWidget(label(data, QStringLiteral("lblPointDescr"), QStringLiteral("Description")), 0, 2);
+    dl->addWidget(dbSP_DESCR, 0, 3);
+    dl->addWidget(dbSP_ACTIVE_OPT, 1, 0);
+    dl->addWidget(label(data, QStringLiteral("lblPointOrder"), QStringLiteral("Order")), 1, 2);
+    dl->addWidget(dbSP_ORDER, 1, 3);
+    lblPointX = label(data, QStringLiteral("lblPointX"), QStringLiteral("X-Coordinate"));
+    lblPointY = label(data, QStringLiteral("lblPointY"), QStringLiteral("Y-Coordinate"));
+    lblPointZ = label(data, QStringLiteral("lblPointZ"), QStringLiteral("Z-Coordinate"));
+    dbSP_X = edit(data, QStringLiteral("dbSP_X"));
+    dbSP_Y = edit(data, QStringLiteral("dbSP_Y"));
+    dbSP_Z = edit(data, QStringLiteral("dbSP_Z"));
+    dl->addWidget(lblPointX, 2, 0);
+    dl->addWidget(dbSP_X, 2, 1);
+    dl->addWidget(lblPointY, 3, 0);
+    dl->addWidget(dbSP_Y, 3, 1);
+    dl->addWidget(lblPointZ, 4, 0);
+    dl->addWidget(dbSP_Z, 4, 1);
+    dbSP_DYNAMIC_OPT =
+        checkBox(data, QStringLiteral("dbSP_DYNAMIC_OPT"), QStringLiteral("Dynamic Measurements"));
+    dbSP_SLOPE_CORR_OPT =
+        checkBox(data, QStringLiteral("dbSP_SLOPE_CORR_OPT"), QStringLiteral("Steep Slope Correction"));
+    dbSP_ANGLE_DRAW_OPT =
+        checkBox(data, QStringLiteral("dbSP_ANGLE_DRAW_OPT"), QStringLiteral("Angle of Draw Calculation"));
+    dl->addWidget(dbSP_DYNAMIC_OPT, 5, 0, 1, 2);
+    dl->addWidget(dbSP_SLOPE_CORR_OPT, 6, 0, 1, 2);
+    dl->addWidget(dbSP_ANGLE_DRAW_OPT, 7, 0, 1, 2);
+    lblZCoal = label(data, QStringLiteral("lblZCoal"), QStringLiteral("Z-Coordinate-Seam"));
+    dbSP_Z_COAL = edit(data, QStringLiteral("dbSP_Z_COAL"));
+    dl->addWidget(lblZCoal, 8, 0);
+    dl->addWidget(dbSP_Z_COAL, 8, 1);
+    grpSlopeAngles = new QGroupBox(QStringLiteral("Slope Aspect and Dip Angles"), data);
+    grpSlopeAngles->setObjectName(QStringLiteral("grpSlopeAngles"));
+    {
+        Rows s = rowsIn(grpSlopeAngles);
+        dbSP_SLOPE_ASPECT_ANGLE = edit(grpSlopeAngles, QStringLiteral("dbSP_SLOPE_ASPECT_ANGLE"));
+        dbSP_SLOPE_ANGLE = edit(grpSlopeAngles, QStringLiteral("dbSP_SLOPE_ANGLE"));
+        s.add(label(grpSlopeAngles, QStringLiteral("lblSlopeAspect"), QStringLiteral("Slope Aspect Angle")),
+              dbSP_SLOPE_ASPECT_ANGLE);
+        s.add(label(grpSlopeAngles, QStringLiteral("lblSlopeAngle"), QStringLiteral("Slope Angle")),
+              dbSP_SLOPE_ANGLE);
+    }
+    dl->addWidget(grpSlopeAngles, 2, 2, 3, 2);
+    auto* measured = new QGroupBox(QStringLiteral("Measured Values"), data);
+    measured->setObjectName(QStringLiteral("grpMeasured"));
+    {
+        Rows s = rowsIn(measured);
+        lblMeasuredSU = label(measured, QStringLiteral("lblMeasuredSU"), QStringLiteral("Subsidence"));
+        lblMeasuredVX = label(measured, QStringLiteral("lblMeasuredVX"), QStringLiteral("Horiz. Displ. X"));
+        lblMeasuredVY = label(measured, QStringLiteral("lblMeasuredVY"), QStringLiteral("Horiz. Displ. Y"));
+        dbSP_SU_MEASURED = edit(measured, QStringLiteral("dbSP_SU_MEASURED"));
+        dbSP_VX_MEASURED = edit(measured, QStringLiteral("dbSP_VX_MEASURED"));
+        dbSP_VY_MEASURED = edit(measured, QStringLiteral("dbSP_VY_MEASURED"));
+        dbSP_DATE_MEASURED = edit(measured, QStringLiteral("dbSP_DATE_MEASURED"), true);
+        s.add(lblMeasuredSU, dbSP_SU_MEASURED);
+        s.add(lblMeasuredVX, dbSP_VX_MEASURED);
+        s.add(lblMeasuredVY, dbSP_VY_MEASURED);
+        s.add(label(measured, QStringLiteral("lblDateMeasured"), QStringLiteral("Date Measured")),
+              dbSP_DATE_MEASURED);
+    }
+    dl->addWidget(measured, 5, 2, 4, 2);
+
+    PageControl10 = addPageControl(tsScatDefinition, QStringLiteral("PageControl10"));
+    pageLayout(tsScatDefinition)->addWidget(PageControl10, 1);
+    tsManageDynamic = addPage(PageControl10, QStringLiteral("tsManageDynamic"),
+                              QStringLiteral("Manage Dynamic Measurements"));
+    tsChartDynamic = addPage(PageControl10, QStringLiteral("tsChartDynamic"),
+                             QStringLiteral("Chart Dynamic Measurements"));
+    navQSPD_Grid =
+        new kelb::DataSetNavigator(QSPD_Grid,
+                                   kelb::DataSetNavigator::Delete | kelb::DataSetNavigator::Edit |
+                                       kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+                                   QStringLiteral("navQSPD_Grid"), tsManageDynamic);
+    pageLayout(tsManageDynamic)->addWidget(navQSPD_Grid);
+    cxGrid6 = new kelb::DataSetList(QSPD_Grid, QStringLiteral("cxGrid6_QSPD_Grid"), tsManageDynamic);
+    cxGrid6_QSPD_Grid = cxGrid6->view();
+    cxGrid6->setColumns({{n(D::SPD_DATE), QStringLiteral("Measurement Date"), Kind::Date, 0, true},
+                         number(D::SPD_DIST_TO_FACE, "Distance To Face", 2, true),
+                         number(D::SPD_SU, "Subsidence", 3, true),
+                         number(D::SPD_VX, "VX", 3, true),
+                         number(D::SPD_VY, "VY", 3, true),
+                         number(D::SPD_EM, "Horiz Strain (x1000)", 3, true),
+                         number(D::SPD_EG, "Ground Strain (x1000)", 3, true),
+                         check(D::SPD_ACTIVE_OPT, "Active", true)});
+    cxGrid6->setGridMode(false);
+    cxGrid6->setColourRule(listRule(cxGrid6, nullptr, {D::SPD_ACTIVE_OPT}));
+    pageLayout(tsManageDynamic)->addWidget(cxGrid6, 1);
+    auto* mb = new QHBoxLayout;
+    btnAddDynamic =
+        button(tsManageDynamic, QStringLiteral("btnAddDynamic"), QStringLiteral("Add Dynamic Measurement"));
+    btnDeleteAllDynamic = button(tsManageDynamic, QStringLiteral("btnDeleteAllDynamic"),
+                                 QStringLiteral("Delete ALL Measurements"));
+    btnImportDynamic = button(tsManageDynamic, QStringLiteral("btnImportDynamic"), QStringLiteral("Import"));
+    btnExportDynamic = button(tsManageDynamic, QStringLiteral("btnExportDynamic"), QStringLiteral("Export"));
+    for (QPushButton* b : {btnAddDynamic, btnDeleteAllDynamic, btnImportDynamic, btnExportDynamic})
+        mb->addWidget(b);
+    mb->addStretch();
+    pageLayout(tsManageDynamic)->addLayout(mb);
+    btnChartDynamicMeas = button(tsChartDynamic, QStringLiteral("btnChartDynamicMeas"),
+                                 QStringLiteral("Chart Dynamic Measurements"));
+    pageLayout(tsChartDynamic)->addWidget(btnChartDynamicMeas);
+
+    // --- Summary
+    cxGrid5 = new kelb::DataSetList(QSP_grid, QStringLiteral("cxGrid5QSP_Grid"), tsScatSummary);
+    cxGrid5QSP_Grid = cxGrid5->view();
+    edtScat = cxGrid5->addSearch(QStringLiteral("edtScat"));
+    cxGrid5->setColumns(
+        {number(P::SP_ORDER, "Order", 0), text(P::SP_CODE, "Point Code"), text(P::SP_DESCR, "Description"),
+         check(P::SP_ACTIVE_OPT, "Active"), number(P::SP_X, "X", 2), number(P::SP_Y, "Y", 2),
+         number(P::SP_Z, "Z", 2), check(P::SP_DYNAMIC_OPT, "Dynamic"),
+         check(P::SP_SLOPE_CORR_OPT, "Slope Corr."), check(P::SP_ANGLE_DRAW_OPT, "Angle of Draw"),
+         number(P::SP_SLOPE_ASPECT_ANGLE, "Slope Aspect", 2), number(P::SP_SLOPE_ANGLE, "Slope", 2),
+         number(P::SP_SU_MEASURED, "Measured Subsidence", 3), number(P::SP_SU, "Subsidence", 3)});
+    cxGrid5->setMultiSelect(true);
+    cxGrid5->setColourRule(
+        listRule(cxGrid5, P::SP_ACTIVE_OPT,
+                 {P::SP_ACTIVE_OPT, P::SP_DYNAMIC_OPT, P::SP_SLOPE_CORR_OPT, P::SP_ANGLE_DRAW_OPT}));
+    lblCountSPs = cxGrid5->addCountLabel(QStringLiteral("lblCountSPs"));
+    pageLayout(tsScatSummary)->addWidget(cxGrid5, 1);
+    auto* sb = new QHBoxLayout;
+    btnDelSelectedPoints = button(tsScatSummary, QStringLiteral("btnDelSelectedPoints"),
+                                  QStringLiteral("Delete Selected Points"));
+    btnToggleActive =
+        button(tsScatSummary, QStringLiteral("btnToggleActive"), QStringLiteral("Toggle Active"));
+    btnAssignElevScat = button(tsScatSummary, QStringLiteral("btnAssignElevScat"),
+                               QStringLiteral("Assign Elevation to Selected Points"));
+    btnCalcSlopeAll = button(tsScatSummary, QStringLiteral("btnCalcSlopeAll"),
+                             QStringLiteral("Calc. All Slope Parameters"));
+    for (QPushButton* b : {btnDelSelectedPoints, btnToggleActive, btnAssignElevScat, btnCalcSlopeAll})
+        sb->addWidget(b);
+    sb->addStretch();
+    pageLayout(tsScatSummary)->addLayout(sb);
+
+    btnChartScatPoints = button(tsScatChartProfile, QStringLiteral("btnChartScatPoints"),
+                                QStringLiteral("Chart Subsidence Measurements on Profile"));
+    pageLayout(tsScatChartProfile)->addWidget(btnChartScatPoints);
+    lblScatLoaded = label(tsScatContours, QStringLiteral("lblScatLoaded"), QString());
+    pageLayout(tsScatContours)->addWidget(lblScatLoaded);
+    memScat = memo(tsScatProgress, QStringLiteral("memScat"));
+    memScat->setReadOnly(true);
+    pageLayout(tsScatProgress)->addWidget(memScat, 1);
+    btnClearLogScat = button(tsScatProgress, QStringLiteral("btnClearLogScat"), QStringLiteral("Clear Log"));
+    pageLayout(tsScatProgress)->addWidget(btnClearLogScat);
+
+    mPointBindings = new kelb::FieldBindings(QSP, this);
+    kelb::FieldBindings& b = *mPointBindings;
+    b.addText(dbSP_CODE, n(P::SP_CODE));
+    b.addText(dbSP_DESCR, n(P::SP_DESCR));
+    b.addCheck(dbSP_ACTIVE_OPT, n(P::SP_ACTIVE_OPT));
+    b.addInteger(dbSP_ORDER, n(P::SP_ORDER));
+    b.addNumber(dbSP_X, n(P::SP_X), 2);
+    b.addNumber(dbSP_Y, n(P::SP_Y), 2);
+    b.addNumber(dbSP_Z, n(P::SP_Z), 2);
+    b.addCheck(dbSP_DYNAMIC_OPT, n(P::SP_DYNAMIC_OPT));
+    b.addCheck(dbSP_SLOPE_CORR_OPT, n(P::SP_SLOPE_CORR_OPT));
+    b.addCheck(dbSP_ANGLE_DRAW_OPT, n(P::SP_ANGLE_DRAW_OPT));
+    b.addNumber(dbSP_Z_COAL, n(P::SP_Z_COAL), 2);
+    b.addNumber(dbSP_SLOPE_ASPECT_ANGLE, n(P::SP_SLOPE_ASPECT_ANGLE), 2);
+    b.addNumber(dbSP_SLOPE_ANGLE, n(P::SP_SLOPE_ANGLE), 2);
+    b.addNumber(dbSP_SU_MEASURED, n(P::SP_SU_MEASURED), 3);
+    b.addNumber(dbSP_VX_MEASURED, n(P::SP_VX_MEASURED), 3);
+    b.addNumber(dbSP_VY_MEASURED, n(P::SP_VY_MEASURED), 3);
+    b.addDate(dbSP_DATE_MEASURED, n(P::SP_DATE_MEASURED));
+}
+
+void TfrmScenarios::createSummaryPage() {
+    namespace S = sc::SCENARIOS;
+    PageControl7 = addPageControl(tsSummary, QStringLiteral("PageControl7"));
+    pageLayout(tsSummary)->addWidget(PageControl7);
+    tsSumScenarios =
+        addPage(PageControl7, QStringLiteral("tsSumScenarios"), QStringLiteral("Summary of All Scenarios"));
+    tsSumRect =
+        addPage(PageControl7, QStringLiteral("tsSumRect"), QStringLiteral("Rectangular Mine Plan Summary"));
+    tsSumPoly =
+        addPage(PageControl7, QStringLiteral("tsSumPoly"), QStringLiteral("Polygonal Mine Plan Summary"));
+    tsSumScat = addPage(PageControl7, QStringLiteral("tsSumScat"),
+                        QStringLiteral("Scattered Prediction Point Summary"));
+    tsSumGrid = addPage(PageControl7, QStringLiteral("tsSumGrid"),
+                        QStringLiteral("Gridded Prediction Point Summary"));
+
+    cxGrid7 = new kelb::DataSetList(QDD_Grid, QStringLiteral("cxGrid7_QDD_Grid"), tsSumScenarios);
+    cxGrid7_QDD_Grid = cxGrid7->view();
+    cxGrid7->setColumns(
+        {text(S::SC_CODE, "Scenario Code"), text(S::SC_DESCR, "Description"),
+         check(S::SC_ACTIVE_OPT, "Active"), number(S::SC_MINE_PLAN_OPT, "Mine Plan", 0),
+         number(S::SC_PRED_POINTS_OPT, "Prediction Points", 0), number(S::SC_RP_COUNT, "Rect. Parcels", 0),
+         number(S::SC_PP_COUNT, "Poly. Parcels", 0), number(S::SC_SP_COUNT, "Scattered Points", 0),
+         number(S::SC_GP_COUNT, "Grids", 0), date(S::SC_DATE_CREATED, "Date Created"),
+         date(S::SC_DATE_MODIFIED_LAST, "Date Last Modified"),
+         date(S::SC_DATE_CALC_FIN_LAST, "Date Last Calculated Final")});
+    cxGrid7->setGridMode(false);
+    cxGrid7->setColourRule(listRule(cxGrid7, nullptr, {S::SC_ACTIVE_OPT}));
+    lblCountSC2 = cxGrid7->addCountLabel(QStringLiteral("lblCountSC2"));
+    pageLayout(tsSumScenarios)->addWidget(cxGrid7, 1);
+
+    struct Summary {
+        QWidget* page;
+        QCheckBox*& box;
+        const char* boxName;
+        kelb::DataSetList*& list;
+        QTableView*& view;
+        const char* viewName;
+        plat::db::Query* dataset;
+        QLabel*& count;
+        const char* countName;
+        std::vector<kelb::ListColumn> columns;
+        const char* active;
+        std::vector<const char*> flags;
+    };
+    namespace R = sc::RECT_PANELS;
+    namespace P = sc::POLY_PANELS;
+    namespace SP = sc::SCAT_POINTS;
+    namespace G = sc::GRID_POINTS;
+    Summary summaries[] = {
+        {tsSumRect,
+         chkShowRP,
+         "chkShowRP",
+         cxGrid10,
+         cxGrid10_RP_Sum,
+         "cxGrid10_RP_Sum",
+         QRP_Sum,
+         lblCountRPSum,
+         "lblCountRPSum",
+         {text(S::SC_CODE, "Scenario Code"), text(R::RP_CODE, "Parcel Code"),
+          check(R::RP_ACTIVE_OPT, "Active"), number(R::RP_WEST_BOUNDARY, "West", 2),
+          number(R::RP_EAST_BOUNDARY, "East", 2), number(R::RP_SOUTH_BOUNDARY, "South", 2),
+          number(R::RP_NORTH_BOUNDARY, "North", 2), number(R::RP_EXTR_THICKNESS, "Thickness", 2),
+          number(R::RP_SUBS_FACTOR, "Subs. Factor", 2)},
+         R::RP_ACTIVE_OPT,
+         {R::RP_ACTIVE_OPT}},
+        {tsSumPoly,
+         chkShowPP,
+         "chkShowPP",
+         cxGrid16,
+         cxGrid16_PP_Sum,
+         "cxGrid16_PP_Sum",
+         QPP_Sum,
+         lblCountPPSum,
+         "lblCountPPSum",
+         {text(S::SC_CODE, "Scenario Code"), text(P::PP_CODE, "Parcel Code"),
+          check(P::PP_ACTIVE_OPT, "Active"), number(P::PP_ELEVATION, "Elevation", 2),
+          number(P::PP_EXTR_THICKNESS, "Thickness", 2), number(P::PP_SUBS_FACTOR, "Subs. Factor", 2)},
+         P::PP_ACTIVE_OPT,
+         {P::PP_ACTIVE_OPT}},
+        {tsSumScat,
+         chkShowSP,
+         "chkShowSP",
+         cxGrid11,
+         cxGrid11_QSP_sum,
+         "cxGrid11_QSP_sum",
+         QSP_Sum,
+         lblCountSPSum,
+         "lblCountSPSum",
+         {text(S::SC_CODE, "Scenario Code"), text(SP::SP_CODE, "Point Code"),
+          check(SP::SP_ACTIVE_OPT, "Active"), check(SP::SP_DYNAMIC_OPT, "Dynamic"), number(SP::SP_X, "X", 2),
+          number(SP::SP_Y, "Y", 2), number(SP::SP_Z, "Z", 2)},
+         SP::SP_ACTIVE_OPT,
+         {SP::SP_ACTIVE_OPT, SP::SP_DYNAMIC_OPT}},
+        {tsSumGrid,
+         chkShowGP,
+         "chkShowGP",
+         cxGrid17,
+         cxGrid17_GP_Sum,
+         "cxGrid17_GP_Sum",
+         QGP_Sum,
+         lblCountGPSum,
+         "lblCountGPSum",
+         {text(S::SC_CODE, "Scenario Code"), text(G::GP_CODE, "Grid Code"), check(G::GP_ACTIVE_OPT, "Active"),
+          number(G::GP_XMIN, "Xmin", 2), number(G::GP_XMAX, "Xmax", 2), number(G::GP_YMIN, "Ymin", 2),
+          number(G::GP_YMAX, "Ymax", 2), number(G::GP_GPD_NO_POINTS, "Grid Points", 0)},
+         G::GP_ACTIVE_OPT,
+         {}},
+    };
+    for (Summary& s : summaries) {
+        s.box = checkBox(s.page, n(s.boxName), QStringLiteral("Show Summary"));
+        pageLayout(s.page)->addWidget(s.box);
+        s.list = new kelb::DataSetList(s.dataset, n(s.viewName), s.page);
+        s.view = s.list->view();
+        s.list->setColumns(s.columns);
+        s.list->setGridMode(false);
+        s.list->setColourRule(listRule(s.list, s.active, s.flags));
+        s.count = s.list->addCountLabel(n(s.countName));
+        pageLayout(s.page)->addWidget(s.list, 1);
+    }
+}
+
+void TfrmScenarios::createOtherPages() {
+    // --- Map: the base map view goes into ScrollBox1 (drawing side)
+    ScrollBox1 = new QWidget(tsMap);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    new QVBoxLayout(ScrollBox1);
+    pageLayout(tsMap)->addWidget(ScrollBox1, 1);
+    chkForceDownload = checkBox(tsMap, QStringLiteral("chkForceDownload"), QStringLiteral("Re-Download"));
+    pageLayout(tsMap)->addWidget(chkForceDownload);
+
+    // --- Scenario Plot: the plot view goes into ScrollBox2 (drawing side)
+    auto* options = new QHBoxLayout;
+    chkDBPlotAdvSteps =
+        checkBox(tsScenarioPlot, QStringLiteral("chkDBPlotAdvSteps"), QStringLiteral("Plot Advancing Steps"));
+    chkPlotSurfGrid = checkBox(tsScenarioPlot, QStringLiteral("chkPlotSurfGrid"),
+                               QStringLiteral("Plot Surface Grid (Topo)"));
+    btnPlotScenario =
+        button(tsScenarioPlot, QStringLiteral("btnPlotScenario"), QStringLiteral("Plot Scenario"));
+    options->addWidget(btnPlotScenario);
+    options->addWidget(chkDBPlotAdvSteps);
+    options->addWidget(chkPlotSurfGrid);
+    options->addStretch();
+    pageLayout(tsScenarioPlot)->addLayout(options);
+    ScrollBox2 = new QWidget(tsScenarioPlot);
+    ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
+    new QVBoxLayout(ScrollBox2);
+    pageLayout(tsScenarioPlot)->addWidget(ScrollBox2, 1);
+    memPlotProgress = memo(tsScenarioPlot, QStringLiteral("memPlotProgress"));
+    memPlotProgress->setReadOnly(true);
+    memPlotProgress->setMaximumHeight(120);
+    pageLayout(tsScenarioPlot)->addWidget(memPlotProgress);
+    btnClearLog = button(tsScenarioPlot, QStringLiteral("btnClearLog"), QStringLiteral("Clear Log"));
+    pageLayout(tsScenarioPlot)->addWidget(btnClearLog);
+    mRectBindings->addCheck(chkDBPlotAdvSteps, n(sc::RECT_PANELS::RP_DYNAMIC_FACE_PLOT_OPT));
+
+    // --- Tools
+    namespace S = sc::SCENARIOS;
+    PageControl12 = addPageControl(tsTools, QStringLiteral("PageControl12"));
+    pageLayout(tsTools)->addWidget(PageControl12);
+    tsToolsSSF = addPage(PageControl12, QStringLiteral("tsToolsSSF"),
+                         QStringLiteral("Supercritical Subsidence Factor"));
+    tsToolsEdge = addPage(PageControl12, QStringLiteral("tsToolsEdge"), QStringLiteral("Edge Effect"));
+    {
+        auto* w = new QWidget(tsToolsSSF);
+        pageLayout(tsToolsSSF)->addWidget(w);
+        pageLayout(tsToolsSSF)->addStretch();
+        Rows r = rowsIn(w);
+        DBRGToolsPanel =
+            radioGroup(w, QStringLiteral("DBRGToolsPanel"), QStringLiteral("Mining Method"), bgToolsPanel,
+                       {{0, QStringLiteral("Longwall Panels")},
+                        {1, QStringLiteral("High Extraction Room and Pillar Panels")}});
+        r.span(DBRGToolsPanel);
+        dbSC_TOOLS_HARDROCK = edit(w, QStringLiteral("dbSC_TOOLS_HARDROCK"));
+        r.add(label(w, QStringLiteral("lblToolsHardrock"), QStringLiteral("Percent Hardrock")),
+              dbSC_TOOLS_HARDROCK);
+        edtSSF = edit(w, QStringLiteral("edtSSF"), true);
+        r.add(label(w, QStringLiteral("lblSSF"), QStringLiteral("Supercritical Subsidence Factor (%)")),
+              edtSSF);
+        btnCalcSSF = button(w, QStringLiteral("btnCalcSSF"), QStringLiteral("Calculate"));
+        r.span(btnCalcSSF);
+    }
+    {
+        auto* w = new QWidget(tsToolsEdge);
+        pageLayout(tsToolsEdge)->addWidget(w);
+        pageLayout(tsToolsEdge)->addStretch();
+        Rows r = rowsIn(w);
+        lblToolsWidth = label(w, QStringLiteral("lblToolsWidth"), QStringLiteral("Panel Width"));
+        lblToolsDepth = label(w, QStringLiteral("lblToolsDepth"), QStringLiteral("Panel Depth"));
+        dbSC_TOOLS_PANEL_WIDTH = edit(w, QStringLiteral("dbSC_TOOLS_PANEL_WIDTH"));
+        dbSC_TOOLS_PANEL_DEPTH = edit(w, QStringLiteral("dbSC_TOOLS_PANEL_DEPTH"));
+        r.add(lblToolsWidth, dbSC_TOOLS_PANEL_WIDTH);
+        r.add(lblToolsDepth, dbSC_TOOLS_PANEL_DEPTH);
+        DBRGToolsEdgeEst = radioGroup(
+            w, QStringLiteral("DBRGToolsEdgeEst"), QStringLiteral("Estimate Mode"), bgToolsEdgeEst,
+            {{0, QStringLiteral("Conservative Estimate")}, {1, QStringLiteral("Average Estimate")}});
+        r.span(DBRGToolsEdgeEst);
+        edtEdgeEffectOffset = edit(w, QStringLiteral("edtEdgeEffectOffset"), true);
+        r.add(label(w, QStringLiteral("lblEdgeOffset"), QStringLiteral("Edge Effect Offset")),
+              edtEdgeEffectOffset);
+        btnCalcEdge = button(w, QStringLiteral("btnCalcEdge"), QStringLiteral("Calculate"));
+        r.span(btnCalcEdge);
+    }
+    mScenarioBindings->addChoice(bgToolsPanel, n(S::SC_TOOLS_PANEL_OPT));
+    mScenarioBindings->addNumber(dbSC_TOOLS_HARDROCK, n(S::SC_TOOLS_HARDROCK), 2);
+    mScenarioBindings->addNumber(dbSC_TOOLS_PANEL_WIDTH, n(S::SC_TOOLS_PANEL_WIDTH), 2);
+    mScenarioBindings->addNumber(dbSC_TOOLS_PANEL_DEPTH, n(S::SC_TOOLS_PANEL_DEPTH), 2);
+    mScenarioBindings->addChoice(bgToolsEdgeEst, n(S::SC_TOOLS_EDGE_EST_OPT));
+
+    // The captions that carry the length unit (quantity 0) and the rate unit (quantity 2).
+    auto unit = [this](QObject* target, int quantity = 0) {
+        QString base;
+        if (auto* l = qobject_cast<QLabel*>(target))
+            base = l->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(target))
+            base = g->title();
+        mUnitCaptions.push_back({target, base, QString(), quantity});
+    };
+    for (QObject* target : std::initializer_list<QObject*>{grpAvgSurfaceElevation,
+                                                           grpRectBoundaries,
+                                                           lblPolyAvgOffset,
+                                                           lblPolyElevation,
+                                                           lblPolyThickness,
+                                                           lblRectAvgDepth,
+                                                           lblRectThickness,
+                                                           lblRectElevation,
+                                                           lblAvgEdgeEffect,
+                                                           lblWestBoundary,
+                                                           lblEastBoundary,
+                                                           lblSouthBoundary,
+                                                           lblNorthBoundary,
+                                                           lblWestEdge,
+                                                           lblEastEdge,
+                                                           lblSouthEdge,
+                                                           lblNorthEdge,
+                                                           lblStepIncrement,
+                                                           lblStartingFace,
+                                                           lblPointX,
+                                                           lblPointY,
+                                                           lblPointZ,
+                                                           lblZCoal,
+                                                           lblMeasuredSU,
+                                                           lblMeasuredVX,
+                                                           lblMeasuredVY,
+                                                           lblGridXMin,
+                                                           lblGridXMax,
+                                                           lblGridYMin,
+                                                           lblGridYMax,
+                                                           lblGridXStep,
+                                                           lblGridYStep,
+                                                           lblGridElevation,
+                                                           lblToolsWidth,
+                                                           lblToolsDepth})
+        unit(target);
+    for (const char* f : {sc::SCAT_POINTS_DYNAMIC::SPD_DIST_TO_FACE, sc::SCAT_POINTS_DYNAMIC::SPD_SU,
+                          sc::SCAT_POINTS_DYNAMIC::SPD_VX, sc::SCAT_POINTS_DYNAMIC::SPD_VY})
+        mUnitCaptions.push_back({cxGrid6, cxGrid6->caption(n(f)), n(f), 0});
+    unit(lblMiningRate, 2);
+}

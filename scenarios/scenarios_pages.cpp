@@ -1,0 +1,8 @@
+// The list of the pieces that fill the scenario editor's pages; each adds one line here.
+#include "scenarios/scenarios_pages.h"
+
+#include "scenarios/scenarios.h"
+
+void kelb::installEditorPages(TfrmScenarios& /*form*/) {
+    // One line per piece, e.g. "new kelb::ScenarioPlot(form);" for the plot page.
+}

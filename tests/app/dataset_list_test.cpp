@@ -1,0 +1,171 @@
+// The shared list pieces on a small table: the grid and the dataset follow each other, a move the
+// guard refuses goes back, First/Last, selections, grid mode, number cells and the navigator.
+#include "app/dataset_list.h"
+
+#include "app/grid_models.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/db/update_sql.h"
+#include "tests/support/test_database.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QValidator>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DataSetListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.exec(QStringLiteral("create table T (ID integer not null primary key, CODE varchar(10), V double "
+                               "precision, FLAG integer)"));
+        db.exec(
+            QStringLiteral("execute block as declare i integer = 1; begin while (i <= 600) do begin "
+                           "insert into T values (:i, 'C' || :i, :i * 1.5, mod(:i, 2)); i = i + 1; end end"));
+        query.setSql(QStringLiteral("select ID, CODE, V, FLAG from T order by ID"));
+        update.setModifySql(QStringLiteral("update T set V = :V, FLAG = :FLAG where ID = :OLD_ID"));
+        update.setRefreshSql(QStringLiteral("select * from T where ID = :ID"));
+        query.setUpdateObject(&update);
+    }
+    void TearDown() override { query.close(); }
+
+    kelb::test::TestDatabase db;
+    plat::db::Query query{&db.transaction()};
+    plat::db::UpdateSql update;
+};
+
+TEST_F(DataSetListTest, TheGridAndTheDatasetFollowEachOther) {
+    QWidget parent;
+    kelb::DataSetList list(&query, QStringLiteral("grid"), &parent);
+    list.setColumns({{"CODE", "Code"}, {"V", "Value", kelb::ListColumn::Kind::Number, 1}});
+    list.addFirstLast(QStringLiteral("first"), QStringLiteral("last"));
+    int moves = 0;
+    list.setMoved([&] { ++moves; });
+    parent.resize(300, 400);
+    list.resize(300, 400);
+    parent.show();
+    query.open();
+    QApplication::processEvents();
+    EXPECT_EQ(list.view()->objectName(), "grid");
+    EXPECT_EQ(list.view()->model()->headerData(1, Qt::Horizontal).toString(), "Value");
+    EXPECT_EQ(list.view()->model()->index(0, 1).data().toString(), "1.5");
+    // Grid mode: only what a grid shows is fetched.
+    EXPECT_LT(query.recordCount(), 600);
+
+    list.view()->selectionModel()->setCurrentIndex(
+        list.view()->model()->index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(query.recNo(), 3);
+    EXPECT_EQ(moves, 1);
+    query.setRecNo(5);
+    EXPECT_EQ(list.view()->currentIndex().row(), 5);
+    EXPECT_EQ(moves, 1); // a move of the dataset is not the user's
+
+    bool allow = false;
+    list.setMoveGuard([&] { return allow; });
+    list.view()->selectionModel()->setCurrentIndex(
+        list.view()->model()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(query.recNo(), 5);
+    EXPECT_EQ(list.view()->currentIndex().row(), 5);
+    allow = true;
+    list.lastButton()->click();
+    EXPECT_TRUE(query.fetchedAll());
+    EXPECT_EQ(query.recNo(), 599);
+    list.firstButton()->click();
+    EXPECT_EQ(query.recNo(), 0);
+    EXPECT_EQ(moves, 3);
+}
+
+TEST_F(DataSetListTest, SelectionsAndGridModeOff) {
+    QWidget parent;
+    kelb::DataSetList list(&query, QStringLiteral("grid"), &parent);
+    list.setColumns({{"CODE", "Code"}, {"FLAG", "Flag", kelb::ListColumn::Kind::Check}});
+    list.setGridMode(false);
+    list.setMultiSelect(true);
+    query.open();
+    EXPECT_TRUE(query.fetchedAll());
+    EXPECT_EQ(list.selectedValues("ID"), (QVariantList{1})); // the current row
+    auto* selection = list.view()->selectionModel();
+    selection->select(list.view()->model()->index(4, 0),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->select(list.view()->model()->index(2, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(list.selectedRows(), (QList<int>{2, 4}));
+    EXPECT_EQ(list.selectedValues("ID"), (QVariantList{3, 5}));
+    // A check column shows check boxes, not numbers.
+    EXPECT_EQ(list.view()->model()->index(0, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_TRUE(list.view()->model()->index(0, 1).data().toString().isEmpty());
+}
+
+TEST_F(DataSetListTest, EditableCellsTakeNumbersOnlyAndWriteThrough) {
+    QWidget parent;
+    kelb::DataSetList list(&query, QStringLiteral("grid"), &parent);
+    list.setColumns({{"CODE", "Code"},
+                     {"V", "Value", kelb::ListColumn::Kind::Number, 2, true},
+                     {"FLAG", "Flag", kelb::ListColumn::Kind::Check, 0, true}});
+    EXPECT_EQ(list.editableFields(), (QStringList{"V", "FLAG"}));
+    list.setGridMode(false);
+    query.open();
+    QAbstractItemModel* model = list.view()->model();
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(model->index(0, 2)) & Qt::ItemIsUserCheckable);
+
+    std::unique_ptr<QWidget> editor(
+        list.delegate()->createEditor(list.view()->viewport(), QStyleOptionViewItem(), model->index(0, 1)));
+    auto* edit = qobject_cast<QLineEdit*>(editor.get());
+    ASSERT_NE(edit, nullptr);
+    list.delegate()->setEditorData(edit, model->index(0, 1));
+    EXPECT_EQ(edit->text(), "1.5"); // the stored value, not its display
+    for (const char* bad : {"abc", "1.2.3", "1,5", "nan"}) {
+        QString text = QString::fromLatin1(bad);
+        int pos = 0;
+        EXPECT_EQ(edit->validator()->validate(text, pos), QValidator::Invalid) << bad;
+    }
+    edit->setText("-2.25e1");
+    list.delegate()->setModelData(edit, model, model->index(0, 1));
+    EXPECT_DOUBLE_EQ(query.field("V").asDouble(), -22.5);
+    edit->setText("");
+    list.delegate()->setModelData(edit, model, model->index(0, 1));
+    EXPECT_TRUE(query.field("V").isNull());
+    EXPECT_TRUE(model->setData(model->index(1, 2), Qt::Checked, Qt::CheckStateRole));
+    plat::db::Statement check(&db.transaction(), QStringLiteral("select FLAG from T where ID = 2"));
+    check.open();
+    EXPECT_EQ(check.asInt64(0), 1);
+    check.close();
+}
+
+TEST_F(DataSetListTest, TheNavigatorFollowsTheDatasetsStateAndLeavesTheWorkToItsOwner) {
+    QWidget parent;
+    kelb::DataSetNavigator nav(
+        &query, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("nav"), &parent);
+    EXPECT_EQ(nav.button(kelb::DataSetNavigator::Delete), nullptr);
+    QToolButton* edit = nav.button(kelb::DataSetNavigator::Edit);
+    QToolButton* post = nav.button(kelb::DataSetNavigator::Post);
+    EXPECT_EQ(post->objectName(), "navPost");
+    EXPECT_FALSE(edit->isEnabled());
+    query.open();
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_FALSE(post->isEnabled());
+    int posts = 0;
+    nav.setHandler(kelb::DataSetNavigator::Post, [&] { ++posts; });
+    query.edit();
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_TRUE(post->isEnabled());
+    post->click();
+    EXPECT_EQ(posts, 1);
+    query.cancel();
+    EXPECT_FALSE(post->isEnabled());
+
+    QWidget button;
+    kelb::markNotAvailable(&button);
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.toolTip(), kelb::notAvailableText());
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// Another process on the same embedded database: isql-fb run with the suite's engine set-up, as a
+// second user's program works on a project database.
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <memory>
+
+namespace kelb::test {
+
+/// Runs isql-fb (user SYSDBA, charset WIN1252) on \p database with \p script on its standard
+/// input and waits for it to end; answers its output (standard output and error). \p exitCode
+/// (may be null) receives its exit code, -1 when it did not start or crashed. A script should
+/// end in "commit;" and "quit;".
+QString runIsql(const QString& database, const QString& script, int* exitCode = nullptr,
+                const QProcessEnvironment& environment = {});
+
+/// An isql-fb kept running on \p database: each send() runs at once in its one open transaction,
+/// so an update sent and not committed holds its rows locked, as another user's pending edit
+/// does. The destructor rolls that transaction back and ends the process.
+class IsqlSession {
+public:
+    explicit IsqlSession(const QString& database);
+    ~IsqlSession();
+    IsqlSession(const IsqlSession&) = delete;
+    IsqlSession& operator=(const IsqlSession&) = delete;
+
+    /// Sends \p statements (each ended by ";").
+    void send(const QString& statements);
+    /// Waits until row \p where of \p table is locked by this session's pending change (probed
+    /// from \p database in this process); false after about ten seconds.
+    bool waitForLock(const QString& table, const QString& where);
+    /// Rolls back and ends the process; answers its output.
+    QString finish();
+
+private:
+    QString mDatabase;
+    std::unique_ptr<QProcess> mProcess;
+};
+
+} // namespace kelb::test
