@@ -43,10 +43,9 @@ int insert(plat::db::Transaction& t, const QString& table, const QString& key,
 // Nodes of a regular grid at the surface elevation, row by row from the south-west corner.
 void insertNodes(plat::db::Transaction& t, int sc, int gp, int columns, int rows, double x0, double dx,
                  double y0, double dy, double z) {
-    plat::db::BulkWriter nodes(
-        t, QStringLiteral("insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, "
-                          "GPD_X, GPD_Y, GPD_Z, GPD_COL, GPD_ROW) values (?, ?, ?, "
-                          "?, ?, ?, ?)"));
+    plat::db::BulkWriter nodes(t, QStringLiteral("insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, "
+                                                 "GPD_X, GPD_Y, GPD_Z, GPD_COL, GPD_ROW) values (?, ?, ?, "
+                                                 "?, ?, ?, ?)"));
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= columns; ++c)
             nodes.addRow({sc, gp, x0 + (c - 1) * dx, y0 + (r - 1) * dy, z, c, r});

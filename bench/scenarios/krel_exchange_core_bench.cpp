@@ -60,11 +60,11 @@ int buildScenario(plat::db::Database& db) {
                                .arg(kColumns)
                                .arg(kRows)
                                .arg(kColumns * kRows));
-    plat::db::BulkWriter nodes(
-        t, QStringLiteral("insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, "
-                          "GPD_Y, GPD_Z, GPD_COL, GPD_ROW, GPD_SU, GPD_TX, GPD_TY, "
-                          "GPD_VX, GPD_VY, GPD_EX, GPD_EY) values (?, ?, ?, ?, ?, ?, "
-                          "?, ?, ?, ?, ?, ?, ?, ?)"));
+    plat::db::BulkWriter nodes(t,
+                               QStringLiteral("insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, "
+                                              "GPD_Y, GPD_Z, GPD_COL, GPD_ROW, GPD_SU, GPD_TX, GPD_TY, "
+                                              "GPD_VX, GPD_VY, GPD_EX, GPD_EY) values (?, ?, ?, ?, ?, ?, "
+                                              "?, ?, ?, ?, ?, ?, ?, ?)"));
     for (int r = 1; r <= kRows; ++r)
         for (int c = 1; c <= kColumns; ++c) {
             const double x = -400 + (c - 1) * 7.0, y = -500 + (r - 1) * 6.0;
