@@ -41,7 +41,7 @@ protected:
 
 // The panel of the fixtures: 0..1000 x 0..600, seam at -200, tanb 2 (r = 100 at Z = 0),
 // face advancing east from 200 by 100 per step, 4 steps.
-struct PanelSpec {
+struct PanelSetup {
     QString code = QStringLiteral("PNL1");
     int active = 1, dynamicOpt = 1, direction = kAdvanceEast, steps = 4, edgeOpt = 0;
     double rate = 5.0, timeFactor = 0.05, faceStart = 200.0, increment = 100.0;
@@ -86,7 +86,7 @@ protected:
                    {project, minePlan, predPoints, onMeasured}));
     }
 
-    void panel(int sc, const PanelSpec& p) {
+    void panel(int sc, const PanelSetup& p) {
         insert(
             QStringLiteral(
                 "INSERT INTO RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_DYNAMIC_OPT, RP_DYNAMIC_RATE, "
@@ -215,24 +215,24 @@ protected:
     }
 
     // The model's values at a point of the fixture panel (face at step `step`).
-    DynamicValues model(const PanelSpec& spec, double x, double y, double z, int step,
+    DynamicValues model(const PanelSetup& setup, double x, double y, double z, int step,
                         DynamicPointParams& p) {
         DynamicPanel panel;
-        panel.rate = spec.rate;
-        panel.timeFactor = spec.timeFactor;
-        panel.direction = spec.direction;
-        panel.faceStart = spec.faceStart;
-        panel.steps = spec.steps;
-        panel.increment = spec.increment;
-        panel.west = spec.west;
-        panel.east = spec.east;
-        panel.south = spec.south;
-        panel.north = spec.north;
-        panel.subsFactor = spec.subsFactor;
-        panel.thickness = spec.thickness;
-        panel.tanB = spec.tanB;
-        panel.seamElevation = spec.elevation;
-        panel.strainCoeff = spec.B;
+        panel.rate = setup.rate;
+        panel.timeFactor = setup.timeFactor;
+        panel.direction = setup.direction;
+        panel.faceStart = setup.faceStart;
+        panel.steps = setup.steps;
+        panel.increment = setup.increment;
+        panel.west = setup.west;
+        panel.east = setup.east;
+        panel.south = setup.south;
+        panel.north = setup.north;
+        panel.subsFactor = setup.subsFactor;
+        panel.thickness = setup.thickness;
+        panel.tanB = setup.tanB;
+        panel.seamElevation = setup.elevation;
+        panel.strainCoeff = setup.B;
         EXPECT_EQ(dynamicPointParams(panel, z, false, p), DynamicPointCheck::Ok);
         const PanelEdges face = advancedEdges(effectiveEdges(panel, faceEdges(panel, panel.faceStart)),
                                               panel.direction, step * panel.increment);
@@ -254,9 +254,9 @@ protected:
 } // namespace
 
 TEST_F(DynamicRunTest, GridRunWritesOneRowPerNodeAndFacePositionWithTheModelsValues) {
-    const PanelSpec spec;
+    const PanelSetup setup;
     const int sc = scenario(0, 0, 0);
-    panel(sc, spec);
+    panel(sc, setup);
     const int gp = grid(sc);
     std::vector<int> nodes;
     for (int j = 0; j < 3; ++j)
@@ -285,7 +285,7 @@ TEST_F(DynamicRunTest, GridRunWritesOneRowPerNodeAndFacePositionWithTheModelsVal
 
     // Node (350, 300) at step 3: face at 500, so the distance is 150.
     DynamicPointParams p;
-    const DynamicValues v = model(spec, 350.0, 300.0, 0.0, 3, p);
+    const DynamicValues v = model(setup, 350.0, 300.0, 0.0, 3, p);
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Dynamic edge offset: ") +
                                         plat::format::format(u"%8.4f", {p.d})));
     const std::vector<QVariant> r = row(
@@ -321,15 +321,15 @@ TEST_F(DynamicRunTest, GridRunWritesOneRowPerNodeAndFacePositionWithTheModelsVal
 }
 
 TEST_F(DynamicRunTest, GridSlopeCorrectionUsesTheFinalSubsidenceForTheFinalPair) {
-    const PanelSpec spec;
+    const PanelSetup setup;
     const int sc = scenario(0, 0, 0);
-    panel(sc, spec);
+    panel(sc, setup);
     const int gp = grid(sc, 1);
     const int gpd = node(sc, gp, 400.0, 300.0, 0.0, 30.0, 10.0);
     ASSERT_TRUE(run(DynamicRunKind::Grid, sc, gp));
     DynamicPointParams p;
-    const DynamicValues v = model(spec, 400.0, 300.0, 0.0, 1, p);
-    const DynamicSlopeCorrection s = dynamicSlopeCorrection(v, true, spec.slopeCoeff, 30.0, 10.0);
+    const DynamicValues v = model(setup, 400.0, 300.0, 0.0, 1, p);
+    const DynamicSlopeCorrection s = dynamicSlopeCorrection(v, true, setup.slopeCoeff, 30.0, 10.0);
     const std::vector<QVariant> r = row(
         QStringLiteral("SELECT GPDR_VX_SLOPE, GPDR_VX_SLOPE_FINAL, GPDR_VY_SLOPE, GPDR_VY_SLOPE_FINAL FROM "
                        "GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = %1 AND GPDR_DIST_TO_FACE = -100")
@@ -344,12 +344,12 @@ TEST_F(DynamicRunTest, GridSlopeCorrectionUsesTheFinalSubsidenceForTheFinalPair)
 }
 
 TEST_F(DynamicRunTest, ScatteredRunWritesRotatedColumnsOnlyForRotatedPoints) {
-    PanelSpec spec;
-    spec.edgeOpt = 3;
-    spec.edgeAverage = 10.0;
-    spec.edge = 400.0; // not used by the scattered runs with option 3
+    PanelSetup setup;
+    setup.edgeOpt = 3;
+    setup.edgeAverage = 10.0;
+    setup.edge = 400.0; // not used by the scattered runs with option 3
     const int sc = scenario(0, 1, 0);
-    panel(sc, spec);
+    panel(sc, setup);
     const int plain = point(sc, QStringLiteral("A"), 1, 350.0, 300.0, 0.0);
     const int turned = point(sc, QStringLiteral("B"), 2, 450.0, 100.0, 0.0, 90.0, 1);
     oldScatRow(sc, plain);
@@ -386,7 +386,7 @@ TEST_F(DynamicRunTest, ScatteredRunWritesRotatedColumnsOnlyForRotatedPoints) {
 
     // Edge widths by option 3: the panel's edges move inward by 10.
     DynamicPointParams p;
-    PanelSpec effective = spec;
+    PanelSetup effective = setup;
     effective.west += 10;
     effective.east -= 10;
     effective.south += 10;
@@ -398,9 +398,9 @@ TEST_F(DynamicRunTest, ScatteredRunWritesRotatedColumnsOnlyForRotatedPoints) {
 }
 
 TEST_F(DynamicRunTest, MeasuredRunPutsTheFaceAtEachMeasuredDistance) {
-    const PanelSpec spec;
+    const PanelSetup setup;
     const int sc = scenario(0, 2, 1);
-    panel(sc, spec);
+    panel(sc, setup);
     const int a = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
     const int skipped = point(sc, QStringLiteral("S"), 2, 500.0, 300.0, 0.0, 0.0, 0, 0);
     const int empty = point(sc, QStringLiteral("E"), 3, 600.0, 300.0, 0.0);
@@ -425,7 +425,7 @@ TEST_F(DynamicRunTest, MeasuredRunPutsTheFaceAtEachMeasuredDistance) {
                          .arg(a)),
               -50);
     // Face at X + dist = 520 (direction east), no advance.
-    PanelSpec atFace = spec;
+    PanelSetup atFace = setup;
     atFace.faceStart = 520.0;
     DynamicPointParams p;
     const DynamicValues v = model(atFace, 400.0, 300.0, 0.0, 0, p);
@@ -446,7 +446,7 @@ TEST_F(DynamicRunTest, MeasuredRunPutsTheFaceAtEachMeasuredDistance) {
 // that needs more than fifteen digits.
 TEST_F(DynamicRunTest, MeasuredRunStoresTheMeasuredDistanceExactly) {
     const int sc = scenario(0, 1, 1);
-    panel(sc, PanelSpec{});
+    panel(sc, PanelSetup{});
     const int a = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
     const double distances[] = {100.0 / 3.0, 0.1 + 0.2, -250.0 / 7.0, 120.0};
     for (double d : distances)
@@ -466,7 +466,7 @@ TEST_F(DynamicRunTest, MeasuredRunStoresTheMeasuredDistanceExactly) {
 // are only listed in the progress log.
 TEST_F(DynamicRunTest, MeasuredRunAsksOnceAboutPointsWithoutMeasurements) {
     const int sc = scenario(0, 2, 1);
-    panel(sc, PanelSpec{});
+    panel(sc, PanelSetup{});
     const int a = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
     measurement(sc, a, 120.0);
     for (int i = 0; i < 3; ++i)
@@ -489,7 +489,7 @@ TEST_F(DynamicRunTest, MeasuredRunAsksOnceAboutPointsWithoutMeasurements) {
 
 TEST_F(DynamicRunTest, NoToTheQuestionLeavesEverythingAsItWas) {
     const int sc = scenario(0, 1, 1);
-    panel(sc, PanelSpec{});
+    panel(sc, PanelSetup{});
     const int a = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
     const int empty = point(sc, QStringLiteral("E"), 2, 600.0, 300.0, 0.0);
     measurement(sc, a, 120.0);
@@ -510,7 +510,7 @@ TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows) {
     struct Case {
         const char* name;
         int predPoints, onMeasured, minePlan;
-        std::function<void(PanelSpec&)> change;
+        std::function<void(PanelSetup&)> change;
         QString message;
         bool secondPanel = false;
         double z = 0.0;
@@ -536,28 +536,28 @@ TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows) {
          {},
          QStringLiteral("The mine plan used for dynamic analysis should ONLY include one panel"),
          true},
-        {"grid not enabled", 0, 0, 0, [](PanelSpec& p) { p.dynamicOpt = 0; },
+        {"grid not enabled", 0, 0, 0, [](PanelSetup& p) { p.dynamicOpt = 0; },
          QStringLiteral("Panel PNL1: Panel not enabled for dynamic analysis.") + suffix},
-        {"scattered not enabled", 1, 0, 0, [](PanelSpec& p) { p.dynamicOpt = 0; },
+        {"scattered not enabled", 1, 0, 0, [](PanelSetup& p) { p.dynamicOpt = 0; },
          QStringLiteral("Panel: PNL1: Panel not enabled for dynamic analysis") + suffix},
-        {"measured not enabled", 2, 1, 0, [](PanelSpec& p) { p.dynamicOpt = 0; },
+        {"measured not enabled", 2, 1, 0, [](PanelSetup& p) { p.dynamicOpt = 0; },
          QStringLiteral("Panel: PNL1: Panel not enabled for dynamic analysis.") + suffix},
-        {"no active panel", 1, 0, 0, [](PanelSpec& p) { p.active = 0; },
+        {"no active panel", 1, 0, 0, [](PanelSetup& p) { p.active = 0; },
          QStringLiteral("Panel: : Panel not enabled for dynamic analysis") + suffix},
-        {"rate", 0, 0, 0, [](PanelSpec& p) { p.rate = 0.0; },
+        {"rate", 0, 0, 0, [](PanelSetup& p) { p.rate = 0.0; },
          QStringLiteral("Panel PNL1: The rate of panel advance (mining rate) should be > 0.") + suffix},
         // A negative time factor would let the lag grow without bound behind the face.
-        {"negative time factor", 0, 0, 0, [](PanelSpec& p) { p.timeFactor = -0.05; },
+        {"negative time factor", 0, 0, 0, [](PanelSetup& p) { p.timeFactor = -0.05; },
          QStringLiteral("Panel PNL1: The time factor should not be negative.") + suffix},
-        {"negative time factor measured", 2, 1, 0, [](PanelSpec& p) { p.timeFactor = -0.05; },
+        {"negative time factor measured", 2, 1, 0, [](PanelSetup& p) { p.timeFactor = -0.05; },
          QStringLiteral("Panel: PNL1: The time factor should not be negative.") + suffix},
-        {"direction", 1, 0, 0, [](PanelSpec& p) { p.direction = 4; },
+        {"direction", 1, 0, 0, [](PanelSetup& p) { p.direction = 4; },
          QStringLiteral(
              "Panel: PNL1: The advance direction should be 0 (west), 1 (east), 2 (south) or 3 (north).") +
              suffix},
-        {"tanb", 1, 0, 0, [](PanelSpec& p) { p.tanB = 0.0; },
+        {"tanb", 1, 0, 0, [](PanelSetup& p) { p.tanB = 0.0; },
          QStringLiteral("Panel: PNL1: Tanb should be > 0.") + suffix},
-        {"strain", 0, 0, 0, [](PanelSpec& p) { p.B = 0.0; },
+        {"strain", 0, 0, 0, [](PanelSetup& p) { p.B = 0.0; },
          QStringLiteral("Panel PNL1: Strain Coefficient should be > 0.") + suffix},
         {"at seam",
          1,
@@ -575,45 +575,45 @@ TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows) {
          QStringLiteral("Panel PNL1: It seems that surface points are below the extracted horizon.") + suffix,
          false,
          -300.0},
-        {"u grid", 0, 0, 0, [](PanelSpec& p) { p.timeFactor = 0.5; },
+        {"u grid", 0, 0, 0, [](PanelSetup& p) { p.timeFactor = 0.5; },
          QStringLiteral(
              "Panel PNL1: Invalid combination of time factor and face advance rate (high time factor and "
              "low face advance rate).") +
              suffix},
-        {"u scattered", 1, 0, 0, [](PanelSpec& p) { p.timeFactor = 0.5; },
+        {"u scattered", 1, 0, 0, [](PanelSetup& p) { p.timeFactor = 0.5; },
          QStringLiteral(
              "Panel: PNL1: Invalid combination of time factor and face advance (high time factor and low "
              "face advance rate).") +
              suffix},
         {"west east", 1, 0, 0,
-         [](PanelSpec& p) {
+         [](PanelSetup& p) {
              p.edgeOpt = 3;
              p.edgeAverage = 600.0;
          },
          QStringLiteral("Panel: PNL1: West boundary > East boundary.") + suffix},
         {"south north scattered", 1, 0, 0,
-         [](PanelSpec& p) {
+         [](PanelSetup& p) {
              p.edgeOpt = 1;
              p.edgeAuto = 350.0;
              p.faceStart = 900.0;
          },
          QStringLiteral("Panel: PNL1: South boundary > North boundary") + suffix},
-        {"south north grid", 0, 0, 0, [](PanelSpec& p) { p.south = 700.0; },
+        {"south north grid", 0, 0, 0, [](PanelSetup& p) { p.south = 700.0; },
          QStringLiteral("Panel PNL1: South boundary > North boundary.") + suffix},
-        {"measured west east", 1, 1, 0, [](PanelSpec& p) { p.direction = kAdvanceWest; },
+        {"measured west east", 1, 1, 0, [](PanelSetup& p) { p.direction = kAdvanceWest; },
          QStringLiteral("Panel: PNL1: West boundary > East boundary.") + suffix},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
         feedback.lines.clear();
-        PanelSpec spec;
+        PanelSetup setup;
         if (c.change)
-            c.change(spec);
+            c.change(setup);
         const int sc = scenario(c.minePlan, c.predPoints, c.onMeasured);
-        panel(sc, spec);
+        panel(sc, setup);
         if (c.secondPanel)
-            panel(sc, spec);
+            panel(sc, setup);
         int id = 0;
         if (c.predPoints == 0) {
             const int gp = grid(sc);
@@ -643,11 +643,11 @@ TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows) {
 }
 
 TEST_F(DynamicRunTest, TheBoundaryMessagesGoToTheProgressLogAndTheInvalidUOnlyInTheGridRun) {
-    PanelSpec spec;
-    spec.edgeOpt = 3;
-    spec.edgeAverage = 600.0;
+    PanelSetup setup;
+    setup.edgeOpt = 3;
+    setup.edgeAverage = 600.0;
     const int sc = scenario(0, 1, 0);
-    panel(sc, spec);
+    panel(sc, setup);
     point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0);
     EXPECT_FALSE(run(DynamicRunKind::Scattered, sc));
     EXPECT_TRUE(
@@ -676,13 +676,13 @@ TEST_F(DynamicRunTest, AFaceStepBeyondTheOppositeEdgeIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "direction " << c.direction);
-        PanelSpec spec;
-        spec.direction = c.direction;
-        spec.faceStart = c.faceStart;
-        spec.increment = -100.0;
-        spec.steps = 8;
+        PanelSetup setup;
+        setup.direction = c.direction;
+        setup.faceStart = c.faceStart;
+        setup.increment = -100.0;
+        setup.steps = 8;
         const int sc = scenario(0, c.grid ? 0 : 1, 0);
-        panel(sc, spec);
+        panel(sc, setup);
         if (c.grid) {
             const int gp = grid(sc);
             const int gpd = node(sc, gp, 100.0, 100.0, 0.0);
@@ -705,7 +705,7 @@ TEST_F(DynamicRunTest, AFaceStepBeyondTheOppositeEdgeIsRefused) {
 
 TEST_F(DynamicRunTest, ALaterPointThatFailsRollsBackEveryRowAlreadyWritten) {
     const int sc = scenario(0, 0, 0);
-    panel(sc, PanelSpec{});
+    panel(sc, PanelSetup{});
     const int gp = grid(sc);
     const int first = manyNodes(sc, gp, 700, 100.0);
     node(sc, gp, 900.0, 300.0, -300.0); // below the seam, after two chunks were stored
@@ -720,7 +720,7 @@ TEST_F(DynamicRunTest, ALaterPointThatFailsRollsBackEveryRowAlreadyWritten) {
 
 TEST_F(DynamicRunTest, PointsOutsideTheAdvanceRangeAreListedAndShownOnce) {
     const int sc = scenario(0, 1, 0);
-    panel(sc, PanelSpec{});
+    panel(sc, PanelSetup{});
     point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0);
     point(sc, QStringLiteral("B"), 2, -50.0, 300.0, 0.0); // west of the panel
     point(sc, QStringLiteral("C"), 3, 600.0, 300.0, 0.0); // at the last face: counts as outside
@@ -734,10 +734,10 @@ TEST_F(DynamicRunTest, PointsOutsideTheAdvanceRangeAreListedAndShownOnce) {
 }
 
 TEST_F(DynamicRunTest, NoStepsAndNegativeStepsAndAnEmptyGrid) {
-    PanelSpec spec;
-    spec.steps = -1;
+    PanelSetup setup;
+    setup.steps = -1;
     const int sc = scenario(0, 0, 0);
-    panel(sc, spec);
+    panel(sc, setup);
     const int gp = grid(sc);
     const int gpd = node(sc, gp, 300.0, 300.0, 0.0);
     oldGridRow(sc, gp, gpd);
@@ -752,7 +752,7 @@ TEST_F(DynamicRunTest, NoStepsAndNegativeStepsAndAnEmptyGrid) {
 
 TEST_F(DynamicRunTest, TheGridRunTrimsItsProgressLog) {
     const int sc = scenario(0, 0, 0);
-    panel(sc, PanelSpec{});
+    panel(sc, PanelSetup{});
     const int gp = grid(sc);
     manyNodes(sc, gp, 600, 100.0);
     int clears = 0;
@@ -767,7 +767,7 @@ TEST_F(DynamicRunTest, TheGridRunTrimsItsProgressLog) {
 
 TEST_F(DynamicRunTest, TheWindowKeepsProcessingEventsAndShowsTheLinesWhileTheRunWorks) {
     const int sc = scenario(0, 0, 0);
-    panel(sc, PanelSpec{});
+    panel(sc, PanelSetup{});
     const int gp = grid(sc);
     manyNodes(sc, gp, 400, 100.0);
     QPlainTextEdit memo;
@@ -795,9 +795,9 @@ TEST_F(DynamicRunTest, TheWindowKeepsProcessingEventsAndShowsTheLinesWhileTheRun
 
 TEST_F(DynamicRunTest, DebugSqlWritesTheStatementTexts) {
     const int sc = scenario(0, 1, 0);
-    PanelSpec spec;
-    spec.steps = 0;
-    panel(sc, spec);
+    PanelSetup setup;
+    setup.steps = 0;
+    panel(sc, setup);
     const int sp = point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0);
     options.debug = true;
     options.debugSql = true;
@@ -821,11 +821,11 @@ TEST_F(DynamicRunTest, DebugSqlWritesTheStatementTexts) {
 }
 
 TEST_F(DynamicRunTest, AValueBeyondTheNumberRangeEndsTheRunAndNothingIsKept) {
-    PanelSpec spec;
-    spec.thickness = 1.7e308; // the strains times 1000 overflow
-    spec.subsFactor = 100.0;
+    PanelSetup setup;
+    setup.thickness = 1.7e308; // the strains times 1000 overflow
+    setup.subsFactor = 100.0;
     const int sc = scenario(0, 1, 0);
-    panel(sc, spec);
+    panel(sc, setup);
     const int sp = point(sc, QStringLiteral("A"), 1, 250.0, 300.0, 0.0);
     oldScatRow(sc, sp);
     EXPECT_FALSE(run(DynamicRunKind::Scattered, sc));
@@ -838,7 +838,7 @@ TEST_F(DynamicRunTest, AValueBeyondTheNumberRangeEndsTheRunAndNothingIsKept) {
 
 TEST_F(DynamicRunTest, AScatteredPointWithoutElevationIsSkippedWithALogLine) {
     const int sc = scenario(0, 1, 0);
-    panel(sc, PanelSpec{});
+    panel(sc, PanelSetup{});
     const int sp = point(sc, QStringLiteral("NOZ"), 1, 300.0, 300.0, 0.0);
     point(sc, QStringLiteral("B"), 2, 350.0, 300.0, 0.0);
     db.exec(QStringLiteral("UPDATE SCAT_POINTS SET SP_Z = NULL WHERE SP_ID = %1").arg(sp));
@@ -853,7 +853,7 @@ TEST_F(DynamicRunTest, AScatteredPointWithoutElevationIsSkippedWithALogLine) {
 
 TEST_F(DynamicRunTest, MeasuredRunDebugLinesNameThePointAndTheMeasuredFace) {
     const int sc = scenario(0, 1, 1);
-    panel(sc, PanelSpec{});
+    panel(sc, PanelSetup{});
     const int sp = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
     measurement(sc, sp, 120.0);
     options.debug = true;

@@ -182,10 +182,11 @@ TEST_F(FinalRunDbTest, RectangularScatteredRunStoresTheKernelValues) {
              {"RP_SLOPE_COEFF", 0.8}});
     addRect(sc, "R3", 0, 5000, 0, 5000, {{"RP_ACTIVE_OPT", 0}});
     const int p1 = addPoint(sc, "P1", 250, 400, 500.0, 1);
+    // P2's ground falls towards -X (aspect 90) at 30 degrees; P3's axes are turned by 90 degrees.
     const int p2 =
         addPoint(sc, "P2", 1100, 300, 520.0, 2,
-                 {{"SP_SLOPE_CORR_OPT", 1}, {"SP_SLOPE_ASPECT_ANGLE", 30.0}, {"SP_SLOPE_ANGLE", 10.0}});
-    const int p3 = addPoint(sc, "P3", 980, 780, 480.0, 3, {{"SP_ROT_ANGLE", 30.0}});
+                 {{"SP_SLOPE_CORR_OPT", 1}, {"SP_SLOPE_ASPECT_ANGLE", 90.0}, {"SP_SLOPE_ANGLE", 30.0}});
+    const int p3 = addPoint(sc, "P3", 980, 780, 480.0, 3, {{"SP_ROT_ANGLE", 90.0}});
     const int p4 = addPoint(sc, "P4", 500, 500, 500.0, 4, {{"SP_ACTIVE_OPT", 0}});
     exec(QStringLiteral("update SCENARIOS set SC_RP_COUNT = 3, SC_SP_COUNT = 3 where SC_ID = %1").arg(sc));
 
@@ -203,22 +204,23 @@ TEST_F(FinalRunDbTest, RectangularScatteredRunStoresTheKernelValues) {
     struct Case {
         int id;
         double x, y, z;
-        bool slope;
-        double aspect, slopeAngle, rot;
+        bool slope, turned;
     };
-    for (const Case& c : {Case{p1, 250, 400, 500, false, 0, 0, 0}, Case{p2, 1100, 300, 520, true, 30, 10, 0},
-                          Case{p3, 980, 780, 480, false, 0, 0, 30}}) {
+    for (const Case& c : {Case{p1, 250, 400, 500, false, false}, Case{p2, 1100, 300, 520, true, false},
+                          Case{p3, 980, 780, 480, false, true}}) {
         const kelb::TPointDeformation d = rectSum(panels, c.x, c.y, c.z);
         double vxs = d.VX, vys = d.VY;
-        if (c.slope) {
-            const double a = (c.aspect + 90) / 180 * kPi, s = c.slopeAngle / 180 * kPi;
-            vxs += C * std::fabs(d.SU) * std::cos(a) * std::sin(s);
-            vys += C * std::fabs(d.SU) * std::sin(a) * std::sin(s);
+        // Ground falling towards -X at 30 degrees moves the point a further C |SU| sin 30 towards -X.
+        if (c.slope)
+            vxs -= 0.5 * C * std::fabs(d.SU);
+        // Axes turned by 90 degrees: the new X is the old Y, the new Y the old -X.
+        double vxr = vxs, vyr = vys, txr = d.TX, tyr = d.TY;
+        if (c.turned) {
+            vxr = vys;
+            vyr = -vxs;
+            txr = d.TY;
+            tyr = -d.TX;
         }
-        const double a = -c.rot * 0.017453292519943295769;
-        const double vxr = vxs * std::cos(a) - vys * std::sin(a), vyr = vxs * std::sin(a) + vys * std::cos(a);
-        const double txr = d.TX * std::cos(a) - d.TY * std::sin(a),
-                     tyr = d.TX * std::sin(a) + d.TY * std::cos(a);
         const std::vector<double> expected{F(d.SU),
                                            F(100 * d.TX),
                                            F(100 * d.TY),

@@ -212,8 +212,12 @@ TEST_F(ResultExportsTest, EveryResultCommandCopesWithScenariosWithoutData) {
             if (b == form->btnClose)
                 continue;
             dialogs.clearShown();
-            EXPECT_NO_THROW(b->click()) << code << " " << b->objectName().toStdString();
+            b->click();
             QApplication::processEvents();
+            // A command that cannot cope shows the handler boundary's "Error: " box.
+            for (const QString& text : dialogs.texts())
+                EXPECT_FALSE(text.startsWith(QStringLiteral("Error: ")))
+                    << code << " " << b->objectName().toStdString() << ": " << text.toStdString();
         }
     }
     EXPECT_EQ(dialogs.unusedAnswers(), 0);
