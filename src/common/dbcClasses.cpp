@@ -1633,4 +1633,109 @@ bool AcceptObjByKind(TCustomExtract* aExtractor, TDbObj* aObj) {
     return aExtractor->AcceptObjName(name, kind);
 }
 
+// =============================================================================================
+// TCustomDBComparer
+
+TCustomDBComparer::TCustomDBComparer(QObject* aOwner) : QObject(aOwner) {}
+
+TCustomDBComparer::~TCustomDBComparer() = default;
+
+void TCustomDBComparer::setStructure(QPointer<TCustomDBStructure>& aSlot, TCustomDBStructure* Value,
+                                     TCompareRoleType aRole) {
+    if (aSlot.data() != Value)
+        if (TCustomDBStructure* old = aSlot.data(); old && old->Objs())
+            old->Objs()->setLinkedObjs(nullptr);
+    aSlot = Value;
+    if (Value) {
+        if (TCustomExtract* extractor = Value->Extractor())
+            extractor->setShowFullLog(fShowFullLog);
+        if (Value->Objs())
+            Value->Objs()->setCompareRole(aRole);
+    }
+    LinkStructures();
+}
+
+void TCustomDBComparer::setDBStructureMaster(TCustomDBStructure* Value) {
+    setStructure(fDBMaster, Value, crMasterRole);
+}
+
+void TCustomDBComparer::setDBStructureTarget(TCustomDBStructure* Value) {
+    setStructure(fDBTarget, Value, crTargetRole);
+}
+
+void TCustomDBComparer::LinkStructures() {
+    TCustomObjs* master = MObjs();
+    TCustomObjs* target = TObjs();
+    if (!master || !target)
+        return;
+    master->setCompareRole(crMasterRole);
+    target->setCompareRole(crTargetRole);
+    master->setLinkedObjs(target);
+    target->setLinkedObjs(master);
+}
+
+TCustomSQLExec* TCustomDBComparer::SQLExec() const {
+    if (TCustomSQLExec* exec = fSQLExec.data())
+        return exec;
+    return fInternalSQLExec.get();
+}
+
+void TCustomDBComparer::setShowFullLog(bool Value) {
+    fShowFullLog = Value;
+    for (TCustomDBStructure* structure : {fDBMaster.data(), fDBTarget.data()})
+        if (structure && structure->Extractor())
+            structure->Extractor()->setShowFullLog(Value);
+}
+
+TCustomObjs* TCustomDBComparer::MObjs() const {
+    return fDBMaster ? fDBMaster->Objs() : nullptr;
+}
+
+TCustomObjs* TCustomDBComparer::TObjs() const {
+    return fDBTarget ? fDBTarget->Objs() : nullptr;
+}
+
+QString TCustomDBComparer::QuoteIdent(const QString& Ident) const {
+    const TCustomObjs* target = TObjs();
+    if (!target)
+        return Ident;
+    const TIBServerOptions& options = target->IBServerOptions();
+    return QuoteIdentByServer(Ident, target->DatabaseType(), options.SQLServerVersion, options.SQLDialect);
+}
+
+void TCustomDBComparer::DoLogNextLine(const QString& aText) {
+    if (OnLogNextLine)
+        OnLogNextLine(this, aText);
+}
+
+void TCustomDBComparer::DoErrorMessage(const QString& aText) {
+    if (OnErrorMessage)
+        OnErrorMessage(this, aText);
+    else
+        ShowDbcMessage(aText);
+}
+
+void TCustomDBComparer::addWarning(const QString& aText, TStatement* aStatement) {
+    fWrnScript.append({aText, aStatement});
+}
+
+TStatement* TCustomDBComparer::addSystemTableWarning(const QString& aWarning) {
+    TStatement* st = nullptr;
+    if (TCustomSQLExec* exec = SQLExec()) {
+        // A name may hold the comment's end marker; the comment must stay one comment.
+        QString text = aWarning;
+        text.replace(QLatin1String("*/"), QLatin1String("* /"));
+        st = exec->AddComment(
+            QStringLiteral("/* WARNING: ") + text +
+            QStringLiteral(": not changed, the server refuses writes to its system tables */"));
+    }
+    addWarning(aWarning, st);
+    return st;
+}
+
+void TCustomDBComparer::ExtractAndCompareDatabases() {
+    if (ExtractDatabases())
+        CompareDatabases();
+}
+
 } // namespace dravik

@@ -622,3 +622,66 @@ TEST(dbcClasses, ExtractorErrorsAreRecorded) {
     EXPECT_FALSE(extractor.ExtractDatabase());
     EXPECT_FALSE(extractor.MsgManager().IsMsg());
 }
+
+// ---------------------------------------------------------------------------------------------
+// The comparer's base
+
+TEST(dbcClasses, ComparerLinksItsStructuresAndQuotesForTheTarget) {
+    TDBStructure master;
+    TDBStructure target;
+    TDBStructure other;
+    for (TDBStructure* s : {&master, &target, &other}) {
+        s->setDatabaseType(dbInterBase);
+        s->IBServerOptions()->SQLServerVersion = st_Firebird_30;
+    }
+    master.IBServerOptions()->SQLDialect = 1;
+    other.IBServerOptions()->SQLDialect = 1;
+    target.IBServerOptions()->SQLDialect = 3;
+    TCustomExtract extractor;
+    extractor.setDBStructure(&target);
+    TCustomDBComparer comparer;
+    comparer.setShowFullLog(false);
+    comparer.setDBStructureMaster(&master);
+    EXPECT_EQ(master.Metadata()->LinkedObjs(), nullptr);
+    comparer.setDBStructureTarget(&target);
+    EXPECT_FALSE(extractor.ShowFullLog());
+    EXPECT_EQ(comparer.MObjs(), master.Metadata());
+    EXPECT_EQ(comparer.TObjs(), target.Metadata());
+    EXPECT_EQ(master.CompareRole(), crMasterRole);
+    EXPECT_EQ(target.CompareRole(), crTargetRole);
+    EXPECT_EQ(master.Metadata()->LinkedObjs(), target.Metadata());
+    EXPECT_EQ(target.Metadata()->LinkedObjs(), master.Metadata());
+    // The target's dialect decides.
+    EXPECT_EQ(comparer.QuoteIdent(QStringLiteral("ORDER")), "\"ORDER\"");
+
+    // A replaced structure no longer points at the other schema.
+    comparer.setDBStructureTarget(&other);
+    EXPECT_EQ(target.Metadata()->LinkedObjs(), nullptr);
+    EXPECT_EQ(master.Metadata()->LinkedObjs(), other.Metadata());
+    EXPECT_EQ(comparer.QuoteIdent(QStringLiteral("ORDER")), "ORDER");
+    {
+        TDBStructure gone;
+        comparer.setDBStructureMaster(&gone);
+    }
+    EXPECT_EQ(comparer.DBStructureMaster(), nullptr);
+    EXPECT_EQ(comparer.MObjs(), nullptr);
+    EXPECT_EQ(comparer.SQLExec(), nullptr);
+}
+
+TEST(dbcClasses, ComparerWarnsInsteadOfWritingSystemTables) {
+    RecordingSQLExec exec;
+    TCustomDBComparer comparer;
+    comparer.setSQLExec(&exec);
+    comparer.addWarning(QStringLiteral("plain"));
+    TStatement* st =
+        comparer.addSystemTableWarning(QStringLiteral("Domain D/*x*/: Blob SUB_TYPE difference"));
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->Typ, stComment);
+    EXPECT_EQ(st->Text, QStringList({"/* WARNING: Domain D/*x* /: Blob SUB_TYPE difference: not changed, the "
+                                     "server refuses writes to its system tables */"}));
+    ASSERT_EQ(comparer.WrnScript().size(), 2);
+    EXPECT_EQ(comparer.WrnScript()[0].Statement, nullptr);
+    EXPECT_EQ(comparer.WrnScript()[1].Text, "Domain D/*x*/: Blob SUB_TYPE difference");
+    EXPECT_EQ(comparer.WrnScript()[1].Statement, st);
+    EXPECT_FALSE(exec.IsUpdateScript());
+}
