@@ -29,6 +29,30 @@ bool isComputedColumn(const TDbObj* obj) {
     return fld && !fld->Body().isEmpty();
 }
 
+// True when a statement text holds nothing but blanks and comments ("/* */" blocks and "--" lines).
+bool holdsOnlyComments(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text.at(i).unicode() <= ' ') {
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return true;
+            i = end + 2;
+        } else if (text.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
+            if (end < 0)
+                return true;
+            i = end + 1;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ownerIsTable(const TDbObj* obj) {
     auto* fld = dynamic_cast<const TFldData*>(obj);
     return fld && dynamic_cast<const TTblData*>(fld->OwnObj);
@@ -444,7 +468,11 @@ void TDbObj::DropDependDef() {
         QString dropName = fObjName;
         if (dynamic_cast<TCtrData*>(this) && dropName.isEmpty())
             dropName = SysName;
-        addStatement(DropDef(), stStatement, dropName, fObjType, odbDrop, ownNameOf(this));
+        // A drop text of comments alone (an object that cannot be dropped by a statement) would
+        // reach the server as an empty command, which it refuses: it is a comment of the script.
+        const QString text = DropDef();
+        addStatement(text, !text.isEmpty() && holdsOnlyComments(text) ? stComment : stStatement, dropName,
+                     fObjType, odbDrop, ownNameOf(this));
         setObjCreated(false);
     }
     DoAfterDrop();

@@ -685,3 +685,24 @@ TEST(dbcClasses, ComparerWarnsInsteadOfWritingSystemTables) {
     EXPECT_EQ(comparer.WrnScript()[1].Statement, st);
     EXPECT_FALSE(exec.IsUpdateScript());
 }
+
+TEST(dbcClasses, ADropTextOfCommentsAloneIsAComment) {
+    // The server refuses an empty command, so a drop that has no statement must not run one.
+    LinkedSchemas s;
+    TDbObj obj(&s.target);
+    obj.setObjName(QStringLiteral("X"));
+    obj.setObjType(dboView);
+    obj.DropDependDef();
+    ASSERT_EQ(s.exec.calls.size(), 1u);
+    EXPECT_EQ(s.exec.calls[0].typ, stComment);
+    EXPECT_EQ(s.exec.calls[0].operation, odbDrop);
+    EXPECT_FALSE(obj.ObjCreated());
+    EXPECT_FALSE(s.exec.IsUpdateScript());
+    // A drop statement after its comment line stays a statement.
+    TDbObj index(&s.target);
+    index.setObjName(QStringLiteral("IX"));
+    index.setObjType(dboIndex);
+    index.DropDependDef();
+    ASSERT_EQ(s.exec.calls.size(), 2u);
+    EXPECT_EQ(s.exec.calls[1].typ, stStatement);
+}
