@@ -157,7 +157,8 @@ TEST(dbcClasses, DropTextsByKind) {
         {named(std::make_unique<TDmnData>(&objs), "ORDER"),
          "/* Drop: ORDER (TDmnData) */\r\nDROP DOMAIN \"ORDER\""},
         {named(std::make_unique<TCltData>(&objs), "C"), "/* Drop: C (TCltData) */\r\nDROP COLLATION C"},
-        {named(std::move(column), "Note"), "/* Drop: Note (TFldData) */\r\nALTER TABLE ORDERS DROP \"Note\""},
+        // A column's own drop text has no comment line.
+        {named(std::move(column), "Note"), "ALTER TABLE ORDERS DROP \"Note\""},
         {named(std::make_unique<TViwData>(&objs), "V"), "/* Drop: V (TViwData) */\r\n"},
         {named(std::make_unique<TGnrData>(&objs), "G"), "/* Drop: G (TGnrData) */\r\n"},
     };
@@ -397,7 +398,10 @@ TEST(dbcClasses, CreateCascadeCreatesDependenciesFirst) {
     for (TDbObj* o : std::initializer_list<TDbObj*>{c.table, c.view, c.proc, c.trigger})
         EXPECT_TRUE(o->ObjCreated()) << o->ObjName().toStdString();
     EXPECT_EQ(c.trigger->CreateBody, c.trigger->Body());
-    EXPECT_EQ(e.calls.size(), 4u);
+    // The table's statement is followed by an empty line.
+    ASSERT_EQ(e.calls.size(), 5u);
+    EXPECT_EQ(e.calls[size_t(table) + 1].typ, stComment);
+    EXPECT_EQ(e.calls[size_t(table) + 1].text, "\r\n");
 }
 
 TEST(dbcClasses, CalledProcedureMissingInTheTargetIsCreatedEmpty) {
