@@ -61,7 +61,8 @@ struct ComparedSchemas {
         master.setGenTargetDef(true);
     }
 
-    /// The texts of the statements from index `from` on, one per statement.
+    /// The texts of the statements from index `from` on, one per statement, lines joined by CR LF;
+    /// the group separator (CR LF alone) reads as an empty text.
     QStringList texts(int from = 0) const {
         QStringList r;
         for (int i = from; i < exec.StatementsCount(); ++i)

@@ -75,10 +75,13 @@ TEST(TDmnData, AlterationStatementsOnFirebird3) {
         };
     };
     const Case cases[] = {
-        {"a longer text", varchars(40, 20), {"ALTER DOMAIN D TYPE VARCHAR(40)"},
+        {"a longer text",
+         varchars(40, 20),
+         {"ALTER DOMAIN D TYPE VARCHAR(40)"},
          {"Domain D: DataType conversion VARCHAR(20) -> VARCHAR(40)"}},
         // The server refuses to shorten a domain's text.
-        {"a shorter text", varchars(20, 40),
+        {"a shorter text",
+         varchars(20, 40),
          {"/* String-length truncation not supported:\r\nALTER DOMAIN D TYPE VARCHAR(20) */"},
          {"Domain D: DataType conversion VARCHAR(40) -> VARCHAR(20)"}},
         {"a narrower number",
@@ -119,7 +122,8 @@ TEST(TDmnData, AlterationStatementsOnFirebird3) {
              m.CheckDef = QStringLiteral("(VALUE > 0)");
              g.CheckDef = QStringLiteral("(VALUE >= 0)");
          },
-         {"/* Alter Domain: D - Check(...) */", "ALTER DOMAIN D DROP CONSTRAINT", "ALTER DOMAIN D ADD CHECK(VALUE > 0)"},
+         {"/* Alter Domain: D - Check(...) */", "ALTER DOMAIN D DROP CONSTRAINT",
+          "ALTER DOMAIN D ADD CHECK(VALUE > 0)"},
          {}},
         {"a new check",
          [](TFldData& m, TFldData& g) {
@@ -149,7 +153,8 @@ TEST(TDmnData, AlterationStatementsOnFirebird3) {
              m.BlobSubType = 1;
              m.BlobSegSize = 100;
          },
-         {"/* WARNING: Domain D: Blob SUB_TYPE difference: not changed, the server refuses writes to its system "
+         {"/* WARNING: Domain D: Blob SUB_TYPE difference: not changed, the server refuses writes to its "
+          "system "
           "tables */",
           "/* WARNING: Domain D: Blob SEGMENT SIZE difference: not changed, the server refuses writes to its "
           "system tables */"},
@@ -282,8 +287,8 @@ TEST(TDmnData, OlderServersGetSystemTableStatementsWithQuotedNames) {
               QStringList({"UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=10, RDB$CHARACTER_LENGTH=10\r\n  WHERE "
                            "RDB$FIELD_NAME='D''Q'",
                            "Update Rdb$Fields set RDB$FIELD_SUB_TYPE = 1\r\nwhere Rdb$Field_Name='D_B'"}));
-    EXPECT_EQ(warnings(s.comparer),
-              QStringList({"Domain \"D'Q\": character length alter", "Domain D_B: Blob SUB_TYPE difference"}));
+    EXPECT_EQ(warnings(s.comparer), QStringList({"Domain \"D'Q\": character length alter",
+                                                 "Domain D_B: Blob SUB_TYPE difference"}));
     ASSERT_EQ(s.comparer.WrnScript().size(), 2);
     EXPECT_EQ(s.comparer.WrnScript()[0].Statement, s.exec.GetStatement(0));
 
@@ -339,7 +344,8 @@ TEST(TDmnData, CreateAlterAndDropSteps) {
     ASSERT_GE(dropView, afterAlter);
     EXPECT_LT(dropView, dropDomain);
     EXPECT_LT(dropDomain, createView);
-    EXPECT_EQ(s.exec.GetStatement(dropDomain)->Text.join(kCRLF), "/* Drop: D_OLD (TDmnData) */\r\nDROP DOMAIN D_OLD");
+    EXPECT_EQ(s.exec.GetStatement(dropDomain)->Text.join(kCRLF),
+              "/* Drop: D_OLD (TDmnData) */\r\nDROP DOMAIN D_OLD");
     EXPECT_FALSE(tv->ReCreate());
     EXPECT_FALSE(mv->ReCreate());
     EXPECT_TRUE(mv->ObjCreated());
@@ -388,18 +394,20 @@ TEST(TDmnData, DomainsChangedOnARealDatabase) {
         ASSERT_TRUE(db.run(s.exec));
 
         // Name, type, character length, NOT NULL, default, check.
-        EXPECT_EQ(db.rows(QStringLiteral(
-                      "select rdb$field_name, rdb$field_type, coalesce(rdb$character_length, 0), "
-                      "coalesce(rdb$null_flag, 0), cast(rdb$default_source as varchar(100)), "
-                      "cast(rdb$validation_source as varchar(100)) from rdb$fields where rdb$field_name starting "
-                      "with 'D_' order by 1")),
-                  QStringList({"D_FLAG|8|0|0|<null>|<null>", "D_NAME|37|40|0|DEFAULT '-'|<null>",
-                               dialect == 1 ? "D_NEW|27|0|0|DEFAULT 0|<null>" : "D_NEW|16|0|0|DEFAULT 0|<null>",
-                               "D_QTY|8|0|1|<null>|CHECK(VALUE > 0)",
-                               // Not shortened: the server refuses it.
-                               "D_SHORT|37|30|0|<null>|<null>"}));
+        EXPECT_EQ(
+            db.rows(QStringLiteral(
+                "select rdb$field_name, rdb$field_type, coalesce(rdb$character_length, 0), "
+                "coalesce(rdb$null_flag, 0), cast(rdb$default_source as varchar(100)), "
+                "cast(rdb$validation_source as varchar(100)) from rdb$fields where rdb$field_name starting "
+                "with 'D_' order by 1")),
+            QStringList({"D_FLAG|8|0|0|<null>|<null>", "D_NAME|37|40|0|DEFAULT '-'|<null>",
+                         dialect == 1 ? "D_NEW|27|0|0|DEFAULT 0|<null>" : "D_NEW|16|0|0|DEFAULT 0|<null>",
+                         "D_QTY|8|0|1|<null>|CHECK(VALUE > 0)",
+                         // Not shortened: the server refuses it.
+                         "D_SHORT|37|30|0|<null>|<null>"}));
         EXPECT_EQ(db.value(QStringLiteral("select NAME from ITEMS")), "abc");
-        EXPECT_EQ(db.value(QStringLiteral("select rdb$field_scale from rdb$fields where rdb$field_name = 'D_NEW'")),
-                  "-2");
+        EXPECT_EQ(
+            db.value(QStringLiteral("select rdb$field_scale from rdb$fields where rdb$field_name = 'D_NEW'")),
+            "-2");
     }
 }
