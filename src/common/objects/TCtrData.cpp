@@ -167,6 +167,10 @@ QString TCtrData::ConstraintDef(bool /*ForField*/) const {
 }
 
 QString TCtrData::Def() const {
+    // Firebird keeps no such constraints of their own (a NOT NULL belongs to its column), and a
+    // bare "ALTER TABLE ... ADD" would not run.
+    if (DatabaseType() == dbInterBase && (fCtType == ctKey || fCtType == ctDefault || fCtType == ctNotNull))
+        return {};
     return QStringLiteral("ALTER TABLE ") + quote(fTblName) + QStringLiteral(" ADD ") + ConstraintDef(false);
 }
 

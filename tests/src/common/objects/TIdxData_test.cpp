@@ -13,7 +13,8 @@ using namespace dravik::test;
 
 namespace {
 
-TIdxData* index(TObjs& objs, const char* name, const char* table, std::initializer_list<const char*> columns) {
+TIdxData* index(TObjs& objs, const char* name, const char* table,
+                std::initializer_list<const char*> columns) {
     auto idx = std::make_unique<TIdxData>(&objs);
     idx->setObjName(QString::fromLatin1(name));
     idx->TblName = QString::fromLatin1(table);
@@ -93,8 +94,8 @@ TEST(TIdxData, DropCreateAndAlterSteps) {
 
     CreateIndices(s.comparer);
     EXPECT_EQ(s.texts(afterDrop),
-              QStringList({"/* Create index... */", "CREATE INDEX IX_NEW ON T(D)", "ALTER INDEX IX_NEW INACTIVE",
-                           "COMMENT ON INDEX IX_NEW IS\r\n'New'", ""}));
+              QStringList({"/* Create index... */", "CREATE INDEX IX_NEW ON T(D)",
+                           "ALTER INDEX IX_NEW INACTIVE", "COMMENT ON INDEX IX_NEW IS\r\n'New'", ""}));
     const int afterCreate = s.exec.StatementsCount();
 
     AlterIndices(s.comparer);
@@ -146,13 +147,16 @@ TEST(TIdxData, IndicesChangedOnARealDatabase) {
         expr->Active = false;
 
         DdlDatabase db(dialect);
-        const QString t = QuoteIdentByServer(QString::fromLatin1(table), dbInterBase, st_Firebird_30, dialect);
-        ASSERT_TRUE(db.exec(QStringLiteral("create table ") + t + QStringLiteral(" (A integer, B integer, NAME "
-                                                                                   "varchar(20))")));
+        const QString t =
+            QuoteIdentByServer(QString::fromLatin1(table), dbInterBase, st_Firebird_30, dialect);
+        ASSERT_TRUE(db.exec(QStringLiteral("create table ") + t +
+                            QStringLiteral(" (A integer, B integer, NAME "
+                                           "varchar(20))")));
         for (TIdxData* idx : s.target.Idx) {
             ASSERT_TRUE(db.exec(idx->Def()));
             if (!idx->Active) {
-                ASSERT_TRUE(db.exec(QStringLiteral("ALTER INDEX ") + idx->ObjName() + QStringLiteral(" INACTIVE")));
+                ASSERT_TRUE(
+                    db.exec(QStringLiteral("ALTER INDEX ") + idx->ObjName() + QStringLiteral(" INACTIVE")));
             }
         }
         s.pair();
@@ -162,12 +166,14 @@ TEST(TIdxData, IndicesChangedOnARealDatabase) {
         ASSERT_TRUE(db.run(s.exec));
 
         // Name, unique, descending, inactive, expression, columns.
-        EXPECT_EQ(db.rows(QStringLiteral(
-                      "select i.rdb$index_name, coalesce(i.rdb$unique_flag, 0), coalesce(i.rdb$index_type, 0), "
-                      "coalesce(i.rdb$index_inactive, 0), cast(i.rdb$expression_source as varchar(50)), "
-                      "(select list(trim(s.rdb$field_name)) from rdb$index_segments s where s.rdb$index_name = "
-                      "i.rdb$index_name) from rdb$indices i where i.rdb$index_name starting with 'IX_' order by 1")),
-                  QStringList({"IX_ACT|0|0|1|<null>|B", "IX_CHG|1|1|0|<null>|A,B", "IX_NEW|0|0|1|(UPPER(NAME))|<null>",
-                               "IX_OFF|0|0|0|<null>|A,B"}));
+        EXPECT_EQ(
+            db.rows(QStringLiteral(
+                "select i.rdb$index_name, coalesce(i.rdb$unique_flag, 0), coalesce(i.rdb$index_type, 0), "
+                "coalesce(i.rdb$index_inactive, 0), cast(i.rdb$expression_source as varchar(50)), "
+                "(select list(trim(s.rdb$field_name)) from rdb$index_segments s where s.rdb$index_name = "
+                "i.rdb$index_name) from rdb$indices i where i.rdb$index_name starting with 'IX_' order by "
+                "1")),
+            QStringList({"IX_ACT|0|0|1|<null>|B", "IX_CHG|1|1|0|<null>|A,B",
+                         "IX_NEW|0|0|1|(UPPER(NAME))|<null>", "IX_OFF|0|0|0|<null>|A,B"}));
     }
 }
