@@ -202,18 +202,22 @@ TEST(TCtrData, DropAndCreateSteps) {
                                       "ALTER TABLE B DROP CONSTRAINT CK_B"}));
     const int afterDrop = s.exec.StatementsCount();
 
-    s.comparer.setCompareObjects(kAllCmpObjTypes);
     const TConstraintTypeSet allButDefaults = TConstraintTypeSet::fromMask(223);
     EXPECT_FALSE(allButDefaults.contains(ctDefault));
     CreateConstraints(s.comparer, allButDefaults);
     EXPECT_EQ(s.texts(afterDrop),
               QStringList({"/* Create Primary Key... */", "ALTER TABLE B ADD CONSTRAINT PK_B PRIMARY KEY (ID)",
                            "/* Create Unique... */", "ALTER TABLE B ADD CONSTRAINT UQ_B UNIQUE (CODE)",
-                           "/* Create Foreign Key... */", "RECONNECT",
-                           "ALTER TABLE B ADD CONSTRAINT FK_B_A FOREIGN KEY (A_ID) REFERENCES A (ID)",
                            "/* Create Check... */", "ALTER TABLE B ADD CONSTRAINT CK_B CHECK(QTY > 0)", ""}));
     EXPECT_EQ(s.exec.GetStatement(afterDrop + 1)->ObjType, dboPKey);
     EXPECT_EQ(s.exec.GetStatement(afterDrop + 1)->Operation, odbCreate);
+    const int afterKeys = s.exec.StatementsCount();
+    // With foreign keys compared, they follow after a reconnect.
+    s.comparer.setCompareObjects(kAllCmpObjTypes);
+    CreateConstraints(s.comparer, allButDefaults);
+    EXPECT_EQ(s.texts(afterKeys),
+              QStringList({"/* Create Foreign Key... */", "RECONNECT",
+                           "ALTER TABLE B ADD CONSTRAINT FK_B_A FOREIGN KEY (A_ID) REFERENCES A (ID)", ""}));
     const int afterCreate = s.exec.StatementsCount();
     // The defaults' own pass: Firebird has no default constraints, so there is no statement.
     CreateConstraints(s.comparer, TConstraintTypeSet::fromMask(32));
