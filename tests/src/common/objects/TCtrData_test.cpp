@@ -48,12 +48,14 @@ TEST(TCtrData, TextsByKind) {
     LinkedSchemas s(st_Firebird_30, 3);
     TCtrData* fk = constraint(s.master, "FK_LINES", ctFKey, "ORDER_LINES", {"ORDER_ID"}, "ORDERS", {"ID"});
     fk->OnDelete = udaCascade;
-    EXPECT_EQ(fk->Def(), "ALTER TABLE ORDER_LINES ADD CONSTRAINT FK_LINES FOREIGN KEY (ORDER_ID) REFERENCES ORDERS "
-                         "(ID) ON DELETE CASCADE");
+    EXPECT_EQ(fk->Def(),
+              "ALTER TABLE ORDER_LINES ADD CONSTRAINT FK_LINES FOREIGN KEY (ORDER_ID) REFERENCES ORDERS "
+              "(ID) ON DELETE CASCADE");
     fk->OnUpdate = udaNull;
     fk->OnDelete = udaDefault;
-    EXPECT_EQ(fk->ConstraintDef(false), "CONSTRAINT FK_LINES FOREIGN KEY (ORDER_ID) REFERENCES ORDERS (ID) ON "
-                                        "UPDATE SET NULL ON DELETE SET DEFAULT");
+    EXPECT_EQ(fk->ConstraintDef(false),
+              "CONSTRAINT FK_LINES FOREIGN KEY (ORDER_ID) REFERENCES ORDERS (ID) ON "
+              "UPDATE SET NULL ON DELETE SET DEFAULT");
     fk->OnUpdate = udaRestrict;
     fk->OnDelete = udaNoAction;
     EXPECT_TRUE(fk->Def().endsWith(QLatin1String("REFERENCES ORDERS (ID) ON UPDATE RESTRICT")));
@@ -62,8 +64,8 @@ TEST(TCtrData, TextsByKind) {
     EXPECT_EQ(plain->Def(), "ALTER TABLE A ADD CONSTRAINT FK_PLAIN FOREIGN KEY (B_ID) REFERENCES B");
     plain->UsingIndex = QStringLiteral("IX_FK");
     plain->CheckOnCommit = true;
-    EXPECT_EQ(plain->Def(),
-              "ALTER TABLE A ADD CONSTRAINT FK_PLAIN FOREIGN KEY (B_ID) REFERENCES B\r\nUSING INDEX IX_FK CHECK ON COMMIT");
+    EXPECT_EQ(plain->Def(), "ALTER TABLE A ADD CONSTRAINT FK_PLAIN FOREIGN KEY (B_ID) REFERENCES B\r\nUSING "
+                            "INDEX IX_FK CHECK ON COMMIT");
 
     TCtrData* pk = constraint(s.master, "", ctPKey, "Order", {"ID", "LINE"});
     pk->UsingIndex = QStringLiteral("IX_PK");
@@ -123,21 +125,24 @@ TEST(TCtrData, DropTexts) {
     EXPECT_EQ(byServer->DropDef(), "ALTER TABLE ORDERS DROP CONSTRAINT INTEG_5");
     // Without any name no statement can drop it.
     TCtrData* nameless = check(s.target, "", "ORDERS", "(ID /* positive */ > 0)");
-    EXPECT_EQ(nameless->DropDef(), "/* drop constraint: ALTER TABLE ORDERS ADD CHECK(ID /* positive * / > 0) */\r\n");
+    EXPECT_EQ(nameless->DropDef(),
+              "/* drop constraint: ALTER TABLE ORDERS ADD CHECK(ID /* positive * / > 0) */\r\n");
     nameless->DropDependDef();
     ASSERT_EQ(s.exec.StatementsCount(), 1);
     EXPECT_EQ(s.exec.GetStatement(0)->Typ, stComment);
     EXPECT_FALSE(nameless->ObjCreated());
     // A nameless primary key only a system-table write could drop.
     TCtrData* pk = constraint(s.target, "", ctPKey, "O'S", {"ID"});
-    EXPECT_EQ(pk->DropDef(), "/* drop constraint: ALTER TABLE \"O'S\" ADD PRIMARY KEY (ID) */\r\n/* WARNING: the "
-                             "primary key of O'S has no name to drop it by: not dropped, the server refuses writes "
-                             "to its system tables */");
+    EXPECT_EQ(pk->DropDef(),
+              "/* drop constraint: ALTER TABLE \"O'S\" ADD PRIMARY KEY (ID) */\r\n/* WARNING: the "
+              "primary key of O'S has no name to drop it by: not dropped, the server refuses writes "
+              "to its system tables */");
     ComparedSchemas old(st_Firebird_25, 3);
     TCtrData* oldPk = constraint(old.target, "", ctPKey, "O'S", {"ID"});
-    EXPECT_EQ(oldPk->DropDef(), "/* drop constraint: ALTER TABLE \"O'S\" ADD PRIMARY KEY (ID) */\r\nDelete from "
-                                "Rdb$Relation_Constraints\r\nwhere Rdb$Relation_Name = 'O''S'\r\nand "
-                                "Rdb$Constraint_Type = 'PRIMARY KEY'");
+    EXPECT_EQ(oldPk->DropDef(),
+              "/* drop constraint: ALTER TABLE \"O'S\" ADD PRIMARY KEY (ID) */\r\nDelete from "
+              "Rdb$Relation_Constraints\r\nwhere Rdb$Relation_Name = 'O''S'\r\nand "
+              "Rdb$Constraint_Type = 'PRIMARY KEY'");
 }
 
 TEST(TCtrData, DroppingAKeyDropsItsForeignKeysAfterAReconnect) {
@@ -172,8 +177,9 @@ TEST(TCtrData, DroppingAKeyDropsItsForeignKeysAfterAReconnect) {
     addColumn(other2, QStringLiteral("X"));
     c.pair();
     key->CreateDependDef();
-    EXPECT_EQ(c.texts(), QStringList({"ALTER TABLE T ADD ID INTEGER NOT NULL", "ALTER TABLE T ADD CONSTRAINT PK_T "
-                                                                               "PRIMARY KEY (ID)"}));
+    EXPECT_EQ(c.texts(),
+              QStringList({"ALTER TABLE T ADD ID INTEGER NOT NULL", "ALTER TABLE T ADD CONSTRAINT PK_T "
+                                                                    "PRIMARY KEY (ID)"}));
 }
 
 TEST(TCtrData, DropAndCreateSteps) {
@@ -205,10 +211,11 @@ TEST(TCtrData, DropAndCreateSteps) {
     const TConstraintTypeSet allButDefaults = TConstraintTypeSet::fromMask(223);
     EXPECT_FALSE(allButDefaults.contains(ctDefault));
     CreateConstraints(s.comparer, allButDefaults);
-    EXPECT_EQ(s.texts(afterDrop),
-              QStringList({"/* Create Primary Key... */", "ALTER TABLE B ADD CONSTRAINT PK_B PRIMARY KEY (ID)",
-                           "/* Create Unique... */", "ALTER TABLE B ADD CONSTRAINT UQ_B UNIQUE (CODE)",
-                           "/* Create Check... */", "ALTER TABLE B ADD CONSTRAINT CK_B CHECK(QTY > 0)", ""}));
+    EXPECT_EQ(
+        s.texts(afterDrop),
+        QStringList({"/* Create Primary Key... */", "ALTER TABLE B ADD CONSTRAINT PK_B PRIMARY KEY (ID)",
+                     "/* Create Unique... */", "ALTER TABLE B ADD CONSTRAINT UQ_B UNIQUE (CODE)",
+                     "/* Create Check... */", "ALTER TABLE B ADD CONSTRAINT CK_B CHECK(QTY > 0)", ""}));
     EXPECT_EQ(s.exec.GetStatement(afterDrop + 1)->ObjType, dboPKey);
     EXPECT_EQ(s.exec.GetStatement(afterDrop + 1)->Operation, odbCreate);
     const int afterKeys = s.exec.StatementsCount();
@@ -240,8 +247,10 @@ TEST(TCtrData, ConstraintsChangedOnARealDatabase) {
         SCOPED_TRACE("dialect " + std::to_string(dialect));
         ComparedSchemas s(st_Firebird_30, dialect);
         DdlDatabase db(dialect);
-        ASSERT_TRUE(db.exec(QStringLiteral("create table P (ID integer not null, CODE varchar(10) not null)")));
-        ASSERT_TRUE(db.exec(QStringLiteral("create table C (ID integer not null, P_ID integer, QTY integer)")));
+        ASSERT_TRUE(
+            db.exec(QStringLiteral("create table P (ID integer not null, CODE varchar(10) not null)")));
+        ASSERT_TRUE(
+            db.exec(QStringLiteral("create table C (ID integer not null, P_ID integer, QTY integer)")));
         // The target: a primary key, a foreign key on it, an old check and one the server named.
         TCtrData* tpk = constraint(s.target, "PK_P", ctPKey, "P", {"ID"});
         TCtrData* tfk = constraint(s.target, "FK_C_P", ctFKey, "C", {"P_ID"}, "P", {"ID"});
@@ -250,13 +259,14 @@ TEST(TCtrData, ConstraintsChangedOnARealDatabase) {
             ASSERT_TRUE(db.exec(s.target.GetConstraint(QString::fromLatin1(name))->Def()));
         TCtrData* unnamed = check(s.target, "", "C", "(ID > 0)");
         ASSERT_TRUE(db.exec(unnamed->Def()));
-        unnamed->SysName = db.value(QStringLiteral("select rdb$constraint_name from rdb$relation_constraints where "
-                                                   "rdb$relation_name = 'C' and rdb$constraint_name starting "
-                                                   "with 'INTEG_' and rdb$constraint_type = 'CHECK'"));
+        unnamed->SysName =
+            db.value(QStringLiteral("select rdb$constraint_name from rdb$relation_constraints where "
+                                    "rdb$relation_name = 'C' and rdb$constraint_name starting "
+                                    "with 'INTEG_' and rdb$constraint_type = 'CHECK'"));
         ASSERT_TRUE(unnamed->SysName.startsWith(QLatin1String("INTEG_")));
         s.target.LinkDepend(tfk, tpk);
-        // The master: the key with a descending index of its own name, a unique key, the foreign key with rules, a
-        // new check.
+        // The master: the key with a descending index of its own name, a unique key, the foreign key with
+        // rules, a new check.
         TCtrData* mpk = constraint(s.master, "PK_P", ctPKey, "P", {"ID"});
         mpk->UsingIndex = QStringLiteral("IX_P_ID");
         mpk->UsingDescIndex = true;
@@ -270,22 +280,24 @@ TEST(TCtrData, ConstraintsChangedOnARealDatabase) {
         DropConstraints(s.comparer);
         CreateConstraints(s.comparer, TConstraintTypeSet::fromMask(223));
         ASSERT_TRUE(db.run(s.exec));
-        EXPECT_EQ(db.rows(QStringLiteral("select rdb$constraint_name, rdb$relation_name, rdb$constraint_type, "
-                                         "rdb$index_name from rdb$relation_constraints where rdb$relation_name in ('P', 'C') "
-                                         "and rdb$constraint_type <> 'NOT NULL' order by 1")),
-                  QStringList({"CK_QTY|C|CHECK|<null>", "FK_C_P|C|FOREIGN KEY|FK_C_P", "PK_P|P|PRIMARY KEY|IX_P_ID",
-                               "UQ_P_CODE|P|UNIQUE|UQ_P_CODE"}));
+        EXPECT_EQ(db.rows(QStringLiteral(
+                      "select rdb$constraint_name, rdb$relation_name, rdb$constraint_type, "
+                      "rdb$index_name from rdb$relation_constraints where rdb$relation_name in ('P', 'C') "
+                      "and rdb$constraint_type <> 'NOT NULL' order by 1")),
+                  QStringList({"CK_QTY|C|CHECK|<null>", "FK_C_P|C|FOREIGN KEY|FK_C_P",
+                               "PK_P|P|PRIMARY KEY|IX_P_ID", "UQ_P_CODE|P|UNIQUE|UQ_P_CODE"}));
         EXPECT_EQ(db.rows(QStringLiteral("select rdb$constraint_name, rdb$const_name_uq, rdb$update_rule, "
                                          "rdb$delete_rule from rdb$ref_constraints")),
                   QStringList({"FK_C_P|PK_P|SET NULL|CASCADE"}));
         EXPECT_EQ(db.value(QStringLiteral("select rdb$index_type from rdb$indices where rdb$index_name = "
                                           "'IX_P_ID'")),
                   "1");
-        EXPECT_EQ(db.value(QStringLiteral("select cast(t.rdb$trigger_source as varchar(100)) from "
-                                          "rdb$check_constraints c join rdb$triggers t on t.rdb$trigger_name = "
-                                          "c.rdb$trigger_name where c.rdb$constraint_name = 'CK_QTY' and "
-                                          "t.rdb$trigger_type = 1")),
-                  "CHECK(QTY > 0)");
+        EXPECT_EQ(
+            db.value(QStringLiteral("select cast(t.rdb$trigger_source as varchar(100)) from "
+                                    "rdb$check_constraints c join rdb$triggers t on t.rdb$trigger_name = "
+                                    "c.rdb$trigger_name where c.rdb$constraint_name = 'CK_QTY' and "
+                                    "t.rdb$trigger_type = 1")),
+            "CHECK(QTY > 0)");
         // The foreign key works with its rules: deleting the key row deletes the line.
         ASSERT_TRUE(db.exec(QStringLiteral("insert into P (ID, CODE) values (1, 'a')")));
         ASSERT_TRUE(db.exec(QStringLiteral("insert into C (ID, P_ID, QTY) values (5, 1, 2)")));

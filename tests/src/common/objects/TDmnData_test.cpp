@@ -364,6 +364,9 @@ TEST(TDmnData, DomainsChangedOnARealDatabase) {
         gFlag->fData->Nullable = false;
         domain(s.target, QStringLiteral("D_SHORT"), iftVarchar, 30);
         domain(s.target, QStringLiteral("D_GONE"), iftInteger);
+        TDmnData* gText = domain(s.target, QStringLiteral("D_TEXT"), iftVarchar, 10);
+        gText->fData->CharSet = QStringLiteral("UTF8");
+        domain(s.target, QStringLiteral("D_ZERO"), iftInteger)->fData->setDefValue(QStringLiteral("0"));
         TTblData* table = addObject<TTblData>(s.target, QStringLiteral("ITEMS"));
         TFldData* name = addColumn(table, QStringLiteral("NAME"));
         name->FieldType = iftDomain;
@@ -376,14 +379,23 @@ TEST(TDmnData, DomainsChangedOnARealDatabase) {
         mQty->fData->Nullable = false;
         domain(s.master, QStringLiteral("D_FLAG"), iftInteger);
         domain(s.master, QStringLiteral("D_SHORT"), iftVarchar, 10);
+        domain(s.master, QStringLiteral("D_TEXT"), iftVarchar, 20)->fData->CharSet = QStringLiteral("UTF8");
+        domain(s.master, QStringLiteral("D_ZERO"), iftInteger);
         TDmnData* mNew = domain(s.master, QStringLiteral("D_NEW"), iftNumeric);
         mNew->fData->Precision = 15;
         mNew->fData->Scale = 2;
         mNew->fData->setDefValue(QStringLiteral("0"));
 
         DdlDatabase db(dialect);
+        // The target's domains as they are, character sets included.
+        s.target.IBServerOptions().IBCompareOptions.FldCharsetCompare = true;
         for (TDmnData* d : s.target.Dmn)
             ASSERT_TRUE(db.exec(d->Def()));
+        s.target.IBServerOptions().IBCompareOptions.FldCharsetCompare = false;
+        ASSERT_EQ(
+            db.value(QStringLiteral("select rdb$character_set_id from rdb$fields where rdb$field_name = "
+                                    "'D_TEXT'")),
+            "4");
         ASSERT_TRUE(db.exec(table->CreateDef()));
         ASSERT_TRUE(db.exec(QStringLiteral("insert into ITEMS (NAME) values ('abc')")));
 
@@ -404,7 +416,14 @@ TEST(TDmnData, DomainsChangedOnARealDatabase) {
                          dialect == 1 ? "D_NEW|27|0|0|DEFAULT 0|<null>" : "D_NEW|16|0|0|DEFAULT 0|<null>",
                          "D_QTY|8|0|1|<null>|CHECK(VALUE > 0)",
                          // Not shortened: the server refuses it.
-                         "D_SHORT|37|30|0|<null>|<null>"}));
+                         "D_SHORT|37|30|0|<null>|<null>", "D_TEXT|37|20|0|<null>|<null>",
+                         "D_ZERO|8|0|0|<null>|<null>"}));
+        // The longer text stays in its character set.
+        EXPECT_EQ(
+            db.value(QStringLiteral("select c.rdb$character_set_name from rdb$fields f join "
+                                    "rdb$character_sets c on c.rdb$character_set_id = f.rdb$character_set_id "
+                                    "where f.rdb$field_name = 'D_TEXT'")),
+            "UTF8");
         EXPECT_EQ(db.value(QStringLiteral("select NAME from ITEMS")), "abc");
         EXPECT_EQ(
             db.value(QStringLiteral("select rdb$field_scale from rdb$fields where rdb$field_name = 'D_NEW'")),
