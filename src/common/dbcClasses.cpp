@@ -29,6 +29,30 @@ bool isComputedColumn(const TDbObj* obj) {
     return fld && !fld->Body().isEmpty();
 }
 
+// True when a statement text holds nothing but blanks and comments ("/* */" blocks and "--" lines).
+bool holdsOnlyComments(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text.at(i).unicode() <= ' ') {
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return true;
+            i = end + 2;
+        } else if (text.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
+            if (end < 0)
+                return true;
+            i = end + 1;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ownerIsTable(const TDbObj* obj) {
     auto* fld = dynamic_cast<const TFldData*>(obj);
     return fld && dynamic_cast<const TTblData*>(fld->OwnObj);
@@ -444,7 +468,11 @@ void TDbObj::DropDependDef() {
         QString dropName = fObjName;
         if (dynamic_cast<TCtrData*>(this) && dropName.isEmpty())
             dropName = SysName;
-        addStatement(DropDef(), stStatement, dropName, fObjType, odbDrop, ownNameOf(this));
+        // A drop text of comments alone (an object that cannot be dropped by a statement) would
+        // reach the server as an empty command, which it refuses: it is a comment of the script.
+        const QString text = DropDef();
+        addStatement(text, !text.isEmpty() && holdsOnlyComments(text) ? stComment : stStatement, dropName,
+                     fObjType, odbDrop, ownNameOf(this));
         setObjCreated(false);
     }
     DoAfterDrop();
@@ -1631,6 +1659,111 @@ bool AcceptObjByKind(TCustomExtract* aExtractor, TDbObj* aObj) {
         name = ctr->TblName();
     }
     return aExtractor->AcceptObjName(name, kind);
+}
+
+// =============================================================================================
+// TCustomDBComparer
+
+TCustomDBComparer::TCustomDBComparer(QObject* aOwner) : QObject(aOwner) {}
+
+TCustomDBComparer::~TCustomDBComparer() = default;
+
+void TCustomDBComparer::setStructure(QPointer<TCustomDBStructure>& aSlot, TCustomDBStructure* Value,
+                                     TCompareRoleType aRole) {
+    if (aSlot.data() != Value)
+        if (TCustomDBStructure* old = aSlot.data(); old && old->Objs())
+            old->Objs()->setLinkedObjs(nullptr);
+    aSlot = Value;
+    if (Value) {
+        if (TCustomExtract* extractor = Value->Extractor())
+            extractor->setShowFullLog(fShowFullLog);
+        if (Value->Objs())
+            Value->Objs()->setCompareRole(aRole);
+    }
+    LinkStructures();
+}
+
+void TCustomDBComparer::setDBStructureMaster(TCustomDBStructure* Value) {
+    setStructure(fDBMaster, Value, crMasterRole);
+}
+
+void TCustomDBComparer::setDBStructureTarget(TCustomDBStructure* Value) {
+    setStructure(fDBTarget, Value, crTargetRole);
+}
+
+void TCustomDBComparer::LinkStructures() {
+    TCustomObjs* master = MObjs();
+    TCustomObjs* target = TObjs();
+    if (!master || !target)
+        return;
+    master->setCompareRole(crMasterRole);
+    target->setCompareRole(crTargetRole);
+    master->setLinkedObjs(target);
+    target->setLinkedObjs(master);
+}
+
+TCustomSQLExec* TCustomDBComparer::SQLExec() const {
+    if (TCustomSQLExec* exec = fSQLExec.data())
+        return exec;
+    return fInternalSQLExec.get();
+}
+
+void TCustomDBComparer::setShowFullLog(bool Value) {
+    fShowFullLog = Value;
+    for (TCustomDBStructure* structure : {fDBMaster.data(), fDBTarget.data()})
+        if (structure && structure->Extractor())
+            structure->Extractor()->setShowFullLog(Value);
+}
+
+TCustomObjs* TCustomDBComparer::MObjs() const {
+    return fDBMaster ? fDBMaster->Objs() : nullptr;
+}
+
+TCustomObjs* TCustomDBComparer::TObjs() const {
+    return fDBTarget ? fDBTarget->Objs() : nullptr;
+}
+
+QString TCustomDBComparer::QuoteIdent(const QString& Ident) const {
+    const TCustomObjs* target = TObjs();
+    if (!target)
+        return Ident;
+    const TIBServerOptions& options = target->IBServerOptions();
+    return QuoteIdentByServer(Ident, target->DatabaseType(), options.SQLServerVersion, options.SQLDialect);
+}
+
+void TCustomDBComparer::DoLogNextLine(const QString& aText) {
+    if (OnLogNextLine)
+        OnLogNextLine(this, aText);
+}
+
+void TCustomDBComparer::DoErrorMessage(const QString& aText) {
+    if (OnErrorMessage)
+        OnErrorMessage(this, aText);
+    else
+        ShowDbcMessage(aText);
+}
+
+void TCustomDBComparer::addWarning(const QString& aText, TStatement* aStatement) {
+    fWrnScript.append({aText, aStatement});
+}
+
+TStatement* TCustomDBComparer::addSystemTableWarning(const QString& aWarning) {
+    TStatement* st = nullptr;
+    if (TCustomSQLExec* exec = SQLExec()) {
+        // A name may hold the comment's end marker; the comment must stay one comment.
+        QString text = aWarning;
+        text.replace(QLatin1String("*/"), QLatin1String("* /"));
+        st = exec->AddComment(
+            QStringLiteral("/* WARNING: ") + text +
+            QStringLiteral(": not changed, the server refuses writes to its system tables */"));
+    }
+    addWarning(aWarning, st);
+    return st;
+}
+
+void TCustomDBComparer::ExtractAndCompareDatabases() {
+    if (ExtractDatabases())
+        CompareDatabases();
 }
 
 } // namespace dravik

@@ -707,6 +707,131 @@ private:
 /// its table's name as a table).
 bool AcceptObjByKind(TCustomExtract* aExtractor, TDbObj* aObj);
 
+// =============================================================================================
+/// One line of the comparer's warning list: the text and the statement it is about.
+struct TWarningLine {
+    QString Text;
+    /// The statement the warning is about (not owned; owned by the executor and valid until the
+    /// executor is cleared), or null.
+    TStatement* Statement = nullptr;
+};
+
+/// The comparison driver's base: the two structures it compares, the executor the compare steps
+/// write to, the kinds to compare, the compare options, the warning list the steps append to and
+/// the events it reports through. The extraction and comparison runs are its descendant's.
+///
+/// The compare steps reach everything through it: MObjs() and TObjs() (the master's and the
+/// target's container), SQLExec(), WrnScript(), CompareObjects() and the options.
+class TCustomDBComparer : public QObject {
+public:
+    explicit TCustomDBComparer(QObject* aOwner = nullptr);
+    ~TCustomDBComparer() override;
+
+    TLogNextLineEvent OnLogNextLine;
+    /// Not fired by the driver itself; handed to an executor it makes.
+    TProgressUpdateEvent OnProgressUpdate;
+    TErrorMessageEvent OnErrorMessage;
+
+    TCmpObjSetType CompareObjects() const { return fCompareObjects; }
+    void setCompareObjects(TCmpObjSetType Value) { fCompareObjects = Value; }
+    /// The structures compared (not owned; cleared when they are destroyed).
+    TCustomDBStructure* DBStructureMaster() const { return fDBMaster.data(); }
+    TCustomDBStructure* DBStructureTarget() const { return fDBTarget.data(); }
+    /// Stores the structure, gives its container the master (target) role and its extractor the
+    /// comparer's ShowFullLog, and links the two containers when both structures are set. A
+    /// structure replaced by another loses its link to the other schema.
+    void setDBStructureMaster(TCustomDBStructure* Value);
+    void setDBStructureTarget(TCustomDBStructure* Value);
+    /// The extractors (not owned; cleared when they are destroyed).
+    TCustomExtract* ExtractorMaster() const { return fExtractorMaster.data(); }
+    void setExtractorMaster(TCustomExtract* Value) { fExtractorMaster = Value; }
+    TCustomExtract* ExtractorTarget() const { return fExtractorTarget.data(); }
+    void setExtractorTarget(TCustomExtract* Value) { fExtractorTarget = Value; }
+    /// The assigned executor, else the one the comparer made itself (null until one is made).
+    TCustomSQLExec* SQLExec() const;
+    void setSQLExec(TCustomSQLExec* Value) { fSQLExec = Value; }
+    bool ShowFullLog() const { return fShowFullLog; }
+    /// Also sets the flag of the structures' extractors.
+    void setShowFullLog(bool Value);
+    /// The warnings of the last comparison; they never enter the script.
+    QList<TWarningLine>& WrnScript() { return fWrnScript; }
+    const QList<TWarningLine>& WrnScript() const { return fWrnScript; }
+    /// A copy of the target's connection options.
+    TConnectionOptions& ConnectionOptions() { return fConnectionOptions; }
+    TIBCompareOptions& IBCompareOptions() { return fIBCompareOptions; }
+    const TIBCompareOptions& IBCompareOptions() const { return fIBCompareOptions; }
+    void setIBCompareOptions(const TIBCompareOptions& Value) { fIBCompareOptions.Assign(Value); }
+    TMSSQLCompareOptions& MSSQLCompareOptions() { return fMSSQLCompareOptions; }
+    TMySQLCompareOptions& MySQLCompareOptions() { return fMySQLCompareOptions; }
+    TASACompareOptions& ASACompareOptions() { return fASACompareOptions; }
+    TASECompareOptions& ASECompareOptions() { return fASECompareOptions; }
+    TOracleCompareOptions& OracleCompareOptions() { return fOracleCompareOptions; }
+    TPGSQLCompareOptions& PGSQLCompareOptions() { return fPGSQLCompareOptions; }
+    TDB2CompareOptions& DB2CompareOptions() { return fDB2CompareOptions; }
+    /// Gates that event handlers may clear to skip a part of a run.
+    bool AllowExtractMaster = true;
+    bool AllowExtractTarget = true;
+    bool AllowCompare = true;
+    /// Stored only.
+    TdbcEncode Encode = encDefault;
+
+    /// The master's container, null while no master structure is assigned.
+    TCustomObjs* MObjs() const;
+    /// The target's container, null while no target structure is assigned.
+    TCustomObjs* TObjs() const;
+
+    /// The name quoted for the target's server kind, server version and SQL dialect; unchanged
+    /// without a target.
+    QString QuoteIdent(const QString& Ident) const;
+    /// Fires OnLogNextLine with the comparer as Sender.
+    void DoLogNextLine(const QString& aText);
+    /// Fires OnErrorMessage with the comparer as Sender, or shows the text in a plain message box.
+    void DoErrorMessage(const QString& aText);
+
+    /// Appends a warning about a statement (or about nothing) to WrnScript.
+    void addWarning(const QString& aText, TStatement* aStatement = nullptr);
+    /// A change that only a write to the system tables could make, on a server that refuses such
+    /// writes (Firebird 3.0 and later): the script gets a comment saying what stays unchanged, and
+    /// WrnScript the warning, about that comment. Returns the comment statement (null when the
+    /// executor keeps no comments).
+    TStatement* addSystemTableWarning(const QString& aWarning);
+
+    // --- Virtual slots, in slot order
+    /// The base reads nothing (false).
+    virtual bool ExtractDatabases() { return false; }
+    /// The base compares nothing.
+    virtual void CompareDatabases() {}
+    /// CompareDatabases when ExtractDatabases succeeds.
+    virtual void ExtractAndCompareDatabases();
+
+protected:
+    /// The executor the comparer makes when none is assigned; owned.
+    std::unique_ptr<TCustomSQLExec> fInternalSQLExec;
+
+private:
+    /// Gives both containers their roles and links them to each other when both are set.
+    void LinkStructures();
+    void setStructure(QPointer<TCustomDBStructure>& aSlot, TCustomDBStructure* Value, TCompareRoleType aRole);
+
+    QPointer<TCustomSQLExec> fSQLExec;
+    TCmpObjSetType fCompareObjects = kAllCmpObjTypes;
+    QPointer<TCustomDBStructure> fDBMaster;
+    QPointer<TCustomDBStructure> fDBTarget;
+    bool fShowFullLog = true;
+    QList<TWarningLine> fWrnScript;
+    TConnectionOptions fConnectionOptions;
+    TIBCompareOptions fIBCompareOptions;
+    TMSSQLCompareOptions fMSSQLCompareOptions;
+    TMySQLCompareOptions fMySQLCompareOptions;
+    TASACompareOptions fASACompareOptions;
+    TASECompareOptions fASECompareOptions;
+    TOracleCompareOptions fOracleCompareOptions;
+    TPGSQLCompareOptions fPGSQLCompareOptions;
+    TDB2CompareOptions fDB2CompareOptions;
+    QPointer<TCustomExtract> fExtractorMaster;
+    QPointer<TCustomExtract> fExtractorTarget;
+};
+
 } // namespace dravik
 
 // Code that uses the model includes one file.

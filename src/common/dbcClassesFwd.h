@@ -13,6 +13,7 @@ class TObjs;
 class TCustomDBStructure;
 class TDBStructure;
 class TCustomExtract;
+class TCustomDBComparer;
 
 // Options and messages.
 class TConnectionOptions;

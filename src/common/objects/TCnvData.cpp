@@ -7,4 +7,17 @@ TCnvData::TCnvData(TCustomObjs* aObjs) : TDbObj(aObjs) {
     setObjType(dboConversion);
 }
 
+QString TCnvData::Def() const {
+    const QString schema = QuoteIdent(Schema()) + QLatin1Char('.');
+    return QStringLiteral("CREATE ") + (DefConv ? QStringLiteral("DEFAULT ") : QString()) +
+           QStringLiteral("CONVERSION ") + schema + QuoteIdent(ObjName()) + QStringLiteral(" FOR ") +
+           ForSource + QStringLiteral(" TO ") + ToDest + QStringLiteral(" FROM ") + schema +
+           QuoteIdent(ConvFunc);
+}
+
+QString TCnvData::DropDef() const {
+    return QStringLiteral("DROP CONVERSION ") + QuoteIdent(Schema()) + QLatin1Char('.') +
+           QuoteIdent(ObjName());
+}
+
 } // namespace dravik

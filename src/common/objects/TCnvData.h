@@ -11,6 +11,19 @@ public:
     /// Sets the kind code dboConversion.
     explicit TCnvData(TCustomObjs* aObjs);
     QString ClassName() const override { return QStringLiteral("TCnvData"); }
+
+    /// The default conversion between its two encodings.
+    bool DefConv = false;
+    QString ForSource;
+    QString ToDest;
+    /// The function that converts.
+    QString ConvFunc;
+
+    /// "CREATE [DEFAULT ]CONVERSION <schema>.<name> FOR <source> TO <destination> FROM
+    /// <schema>.<function>".
+    QString Def() const override;
+    /// "DROP CONVERSION <schema>.<name>".
+    QString DropDef() const override;
 };
 
 } // namespace dravik

@@ -7,4 +7,36 @@ TPblData::TPblData(TCustomObjs* aObjs) : TDbObj(aObjs) {
     setObjType(dboPublication);
 }
 
+QString TPblData::Def() const {
+    QStringList tables;
+    for (const TPblArtData& a : Articles) {
+        QString t =
+            QStringLiteral("    TABLE ") + QuoteIdent(a.OwnUser) + QLatin1Char('.') + QuoteIdent(a.TblName);
+        if (!a.Flds.isEmpty()) {
+            QStringList cols;
+            for (const QString& f : a.Flds)
+                cols << QuoteIdent(f);
+            t += QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        tables << t;
+    }
+    return QStringLiteral("CREATE PUBLICATION ") + QuoteIdent(OwnUser) + QLatin1Char('.') +
+           QuoteIdent(ObjName()) + QStringLiteral(" (") + kCRLF + tables.join(QStringLiteral(", ") + kCRLF) +
+           QLatin1Char(')');
+}
+
+void TPblData::DoBeforeCreate() {
+    TDbObj::DoBeforeCreate();
+    for (TDependObj* e : UseOf()) {
+        TDbObj* o = e->Obj;
+        if (o && !o->ObjCreated() && (dynamic_cast<TTblData*>(o) || dynamic_cast<TFldData*>(o)))
+            o->CreateDependDef();
+    }
+}
+
+QString TPblData::DropDef() const {
+    return QStringLiteral("DROP PUBLICATION ") + QuoteIdent(OwnUser) + QLatin1Char('.') +
+           QuoteIdent(ObjName());
+}
+
 } // namespace dravik

@@ -1,9 +1,23 @@
-// Schema object kind: a publication of other servers; never made on the Firebird paths.
+// Schema object kind: a publication of other servers with its articles; never made on the
+// Firebird paths.
 #pragma once
+
+#include <QMap>
 
 #include "src/common/dbcClasses.h"
 
 namespace dravik {
+
+/// One table of a publication.
+class TPblArtData {
+public:
+    QString TblName;
+    QString OwnUser;
+    QString WhereClause;
+    QString SubscribeBy;
+    /// The published columns; all of the table's when empty.
+    QStringList Flds;
+};
 
 /// A publication of other servers; never made on the Firebird paths.
 class TPblData final : public TDbObj {
@@ -11,6 +25,17 @@ public:
     /// Sets the kind code dboPublication.
     explicit TPblData(TCustomObjs* aObjs);
     QString ClassName() const override { return QStringLiteral("TPblData"); }
+
+    /// The articles, sorted by table name.
+    QMap<QString, TPblArtData> Articles;
+
+    /// "CREATE PUBLICATION <owner>.<name> (" + one "    TABLE <owner>.<table>[(<columns>)]" per article +
+    /// ")".
+    QString Def() const override;
+    /// Also creates every table and column the publication uses that does not exist yet.
+    void DoBeforeCreate() override;
+    /// "DROP PUBLICATION <owner>.<name>".
+    QString DropDef() const override;
 };
 
 } // namespace dravik

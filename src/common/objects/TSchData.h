@@ -11,6 +11,14 @@ public:
     /// Keeps the kind code dboUnknown; its maker sets the kind code.
     explicit TSchData(TCustomObjs* aObjs);
     QString ClassName() const override { return QStringLiteral("TSchData"); }
+
+    /// The schema's owner.
+    QString OwnName;
+
+    /// "CREATE SCHEMA <name>", for MSSQL with " AUTHORIZATION <owner>" when the owner differs.
+    QString Def() const override;
+    /// "DROP SCHEMA <name>".
+    QString DropDef() const override;
 };
 
 } // namespace dravik

@@ -1,4 +1,5 @@
-// Schema object kind: a table with its ordered columns.
+// Schema object kind: a table with its ordered columns, its CREATE TABLE text and its part of the
+// drop-and-recreate cascade.
 #pragma once
 
 #include "src/common/dbcClasses.h"
@@ -17,16 +18,77 @@ public:
     /// not mark them created.
     bool SkipComputedDef() const { return fSkipComputedDef; }
     void setSkipComputedDef(bool Value) { fSkipComputedDef = Value; }
-    /// The table's column order must be written.
+    /// The table's column order must be written. Writing it also raises the paired table's flag.
     bool UpdateFieldPosition() const { return fUpdFldPos; }
-    void setUpdateFieldPosition(bool Value) { fUpdFldPos = Value; }
+    void setUpdateFieldPosition(bool Value);
+    /// Storage options of other servers.
+    TTableSpace& TblSpace() { return fTblSpace; }
+    const TTableSpace& TblSpace() const { return fTblSpace; }
 
     /// The columns, each under its name, in column order.
     NamedList<TFldData> Flds;
+    /// The master table exists in the target.
+    bool Exists = false;
+    /// Table and all its columns equal the target's.
+    bool Compare = false;
+    /// Not consulted.
+    TGrantPrivilegeSet Grant;
+    /// The file of an external table.
+    QString ExternalFile;
+    /// A global temporary table and what a commit does with its rows.
+    bool GlobalTemporary = false;
+    TTblOnCommit TblOnCommit = tocUnknown;
+    // Attributes of other servers.
+    bool LocalTemporary = false;
+    bool Temporary = false;
+    QString FileGroup;
+    QString OfType;
+    QString AsSelect;
+    QString NestedTable;
+    QString NestedTableExpr;
+    QString StoreAs;
+    QString Storage;
+    QString ClusterName;
+    QString ClusterFlds;
+    QString Lob;
+    bool NoLogging = false;
+    bool Compress = false;
+    QString TableSpace;
+    QString Partition1;
+    QString Partition2;
+    bool VolatileCardinality = false;
+    bool WithOids = false;
+
+    // --- Virtual slots
+    /// The stored flag.
+    bool GetObjCreated() const override;
+    /// The CREATE TABLE text (CreateDef).
+    QString Def() const override;
+    /// Creates the table when it is missing (its CREATE TABLE statement, then an empty line);
+    /// when it exists, adds the computed columns that can be added now.
+    void CreateDependDef() override;
+    /// Drops the table's triggers, indices, constraints and computed columns first, then the
+    /// common dependants.
+    void DoBeforeDrop() override;
+    /// Marks the columns created (the computed ones only while they are part of the text).
+    void DoBeforeCreate() override;
+    void DoAfterCreate() override;
+    /// "CREATE [GLOBAL TEMPORARY ]TABLE <name>(<columns>)" with its external file or commit clause.
+    QString CreateDef() const override;
+    /// "DROP TABLE <name>".
+    QString DropDef() const override;
+
+    /// Raises the re-create flag of every view that depends on the table.
+    void SetViewsReCreateFlag();
+    bool HasIdentity() const;
+    bool HasComputedColumns() const;
+    /// Adds every computed column that does not exist yet.
+    void CreateComputedFields();
 
 private:
     bool fSkipComputedDef = false;
     bool fUpdFldPos = false;
+    TTableSpace fTblSpace;
 };
 
 } // namespace dravik

@@ -11,4 +11,10 @@ TViwData::~TViwData() {
     Flds.clear();
 }
 
+void TViwData::setReCreate(bool Value) {
+    fReCreate = Value;
+    if (auto* ref = dynamic_cast<TViwData*>(RefObj()); ref && ref->fReCreate != Value)
+        ref->fReCreate = Value;
+}
+
 } // namespace dravik

@@ -13,8 +13,17 @@ public:
     ~TViwData() override;
     QString ClassName() const override { return QStringLiteral("TViwData"); }
 
+    /// The view must be dropped and created again even when its definition is unchanged, because
+    /// something it depends on is dropped and re-created. Writing it also writes the paired view's
+    /// flag.
+    bool ReCreate() const { return fReCreate; }
+    void setReCreate(bool Value);
+
     /// The columns, each under its name, in column order.
     NamedList<TFldData> Flds;
+
+private:
+    bool fReCreate = false;
 };
 
 } // namespace dravik

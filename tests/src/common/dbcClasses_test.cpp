@@ -157,7 +157,8 @@ TEST(dbcClasses, DropTextsByKind) {
         {named(std::make_unique<TDmnData>(&objs), "ORDER"),
          "/* Drop: ORDER (TDmnData) */\r\nDROP DOMAIN \"ORDER\""},
         {named(std::make_unique<TCltData>(&objs), "C"), "/* Drop: C (TCltData) */\r\nDROP COLLATION C"},
-        {named(std::move(column), "Note"), "/* Drop: Note (TFldData) */\r\nALTER TABLE ORDERS DROP \"Note\""},
+        // A column's own drop text has no comment line.
+        {named(std::move(column), "Note"), "ALTER TABLE ORDERS DROP \"Note\""},
         {named(std::make_unique<TViwData>(&objs), "V"), "/* Drop: V (TViwData) */\r\n"},
         {named(std::make_unique<TGnrData>(&objs), "G"), "/* Drop: G (TGnrData) */\r\n"},
     };
@@ -397,7 +398,10 @@ TEST(dbcClasses, CreateCascadeCreatesDependenciesFirst) {
     for (TDbObj* o : std::initializer_list<TDbObj*>{c.table, c.view, c.proc, c.trigger})
         EXPECT_TRUE(o->ObjCreated()) << o->ObjName().toStdString();
     EXPECT_EQ(c.trigger->CreateBody, c.trigger->Body());
-    EXPECT_EQ(e.calls.size(), 4u);
+    // The table's statement is followed by an empty line.
+    ASSERT_EQ(e.calls.size(), 5u);
+    EXPECT_EQ(e.calls[size_t(table) + 1].typ, stComment);
+    EXPECT_EQ(e.calls[size_t(table) + 1].text, "\r\n");
 }
 
 TEST(dbcClasses, CalledProcedureMissingInTheTargetIsCreatedEmpty) {
@@ -621,4 +625,88 @@ TEST(dbcClasses, ExtractorErrorsAreRecorded) {
     EXPECT_EQ(extractor.MsgManager().ErrSummary(), "boom");
     EXPECT_FALSE(extractor.ExtractDatabase());
     EXPECT_FALSE(extractor.MsgManager().IsMsg());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The comparer's base
+
+TEST(dbcClasses, ComparerLinksItsStructuresAndQuotesForTheTarget) {
+    TDBStructure master;
+    TDBStructure target;
+    TDBStructure other;
+    for (TDBStructure* s : {&master, &target, &other}) {
+        s->setDatabaseType(dbInterBase);
+        s->IBServerOptions()->SQLServerVersion = st_Firebird_30;
+    }
+    master.IBServerOptions()->SQLDialect = 1;
+    other.IBServerOptions()->SQLDialect = 1;
+    target.IBServerOptions()->SQLDialect = 3;
+    TCustomExtract extractor;
+    extractor.setDBStructure(&target);
+    TCustomDBComparer comparer;
+    comparer.setShowFullLog(false);
+    comparer.setDBStructureMaster(&master);
+    EXPECT_EQ(master.Metadata()->LinkedObjs(), nullptr);
+    comparer.setDBStructureTarget(&target);
+    EXPECT_FALSE(extractor.ShowFullLog());
+    EXPECT_EQ(comparer.MObjs(), master.Metadata());
+    EXPECT_EQ(comparer.TObjs(), target.Metadata());
+    EXPECT_EQ(master.CompareRole(), crMasterRole);
+    EXPECT_EQ(target.CompareRole(), crTargetRole);
+    EXPECT_EQ(master.Metadata()->LinkedObjs(), target.Metadata());
+    EXPECT_EQ(target.Metadata()->LinkedObjs(), master.Metadata());
+    // The target's dialect decides.
+    EXPECT_EQ(comparer.QuoteIdent(QStringLiteral("ORDER")), "\"ORDER\"");
+
+    // A replaced structure no longer points at the other schema.
+    comparer.setDBStructureTarget(&other);
+    EXPECT_EQ(target.Metadata()->LinkedObjs(), nullptr);
+    EXPECT_EQ(master.Metadata()->LinkedObjs(), other.Metadata());
+    EXPECT_EQ(comparer.QuoteIdent(QStringLiteral("ORDER")), "ORDER");
+    {
+        TDBStructure gone;
+        comparer.setDBStructureMaster(&gone);
+    }
+    EXPECT_EQ(comparer.DBStructureMaster(), nullptr);
+    EXPECT_EQ(comparer.MObjs(), nullptr);
+    EXPECT_EQ(comparer.SQLExec(), nullptr);
+}
+
+TEST(dbcClasses, ComparerWarnsInsteadOfWritingSystemTables) {
+    RecordingSQLExec exec;
+    TCustomDBComparer comparer;
+    comparer.setSQLExec(&exec);
+    comparer.addWarning(QStringLiteral("plain"));
+    TStatement* st =
+        comparer.addSystemTableWarning(QStringLiteral("Domain D/*x*/: Blob SUB_TYPE difference"));
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->Typ, stComment);
+    EXPECT_EQ(st->Text, QStringList({"/* WARNING: Domain D/*x* /: Blob SUB_TYPE difference: not changed, the "
+                                     "server refuses writes to its system tables */"}));
+    ASSERT_EQ(comparer.WrnScript().size(), 2);
+    EXPECT_EQ(comparer.WrnScript()[0].Statement, nullptr);
+    EXPECT_EQ(comparer.WrnScript()[1].Text, "Domain D/*x*/: Blob SUB_TYPE difference");
+    EXPECT_EQ(comparer.WrnScript()[1].Statement, st);
+    EXPECT_FALSE(exec.IsUpdateScript());
+}
+
+TEST(dbcClasses, ADropTextOfCommentsAloneIsAComment) {
+    // The server refuses an empty command, so a drop that has no statement must not run one.
+    LinkedSchemas s;
+    TDbObj obj(&s.target);
+    obj.setObjName(QStringLiteral("X"));
+    obj.setObjType(dboView);
+    obj.DropDependDef();
+    ASSERT_EQ(s.exec.calls.size(), 1u);
+    EXPECT_EQ(s.exec.calls[0].typ, stComment);
+    EXPECT_EQ(s.exec.calls[0].operation, odbDrop);
+    EXPECT_FALSE(obj.ObjCreated());
+    EXPECT_FALSE(s.exec.IsUpdateScript());
+    // A drop statement after its comment line stays a statement.
+    TDbObj index(&s.target);
+    index.setObjName(QStringLiteral("IX"));
+    index.setObjType(dboIndex);
+    index.DropDependDef();
+    ASSERT_EQ(s.exec.calls.size(), 2u);
+    EXPECT_EQ(s.exec.calls[1].typ, stStatement);
 }

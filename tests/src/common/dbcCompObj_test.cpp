@@ -398,5 +398,5 @@ TEST(dbcCompObj, ExportOfAMissingTable) {
     addObject<TTblData>(o, QStringLiteral("ORDERS"));
     script.clear();
     o.ExtractTable(script, QStringLiteral("orders"), {coDescription}, false);
-    EXPECT_EQ(script, QStringList({";\r\n"}));
+    EXPECT_EQ(script, QStringList({"CREATE TABLE ORDERS;\r\n"}));
 }

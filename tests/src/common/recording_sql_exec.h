@@ -30,6 +30,11 @@ public:
         calls.push_back({aText, aTyp, aObjName, aObjType, aOperation, aOwnName});
         return TCustomSQLExec::Add(aText, aTyp, aObjName, aObjType, aOperation, aOwnName, aTerm);
     }
+    /// As the Firebird executor adds them: a comment statement, and "RECONNECT".
+    TStatement* AddComment(const QString& aText) override {
+        return Add(aText, stComment, QStringLiteral("/*  */"), dboUnknown, odbComment);
+    }
+    TStatement* AddReConnect() override { return Add(QStringLiteral("RECONNECT"), stReconnect); }
 
     /// Index of the first call for the object and operation, -1 when there is none.
     int indexOf(const QString& objName, TDbOperation operation) const {
