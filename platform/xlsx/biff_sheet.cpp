@@ -1,0 +1,227 @@
+// Reads a worksheet of an Excel 97-2003 workbook (.xls) through freexl.
+#include <QDate>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <freexl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "platform/xlsx/sheet_formats.h"
+
+namespace plat::xlsx::detail {
+
+namespace {
+
+// A freexl handle that is closed however the read ends (freexl wants a close after a failed
+// open too).
+class Handle {
+public:
+    Handle() = default;
+    ~Handle() {
+        if (mHandle)
+            freexl_close(mHandle);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    const void** out() { return &mHandle; }
+    const void* get() const { return mHandle; }
+
+private:
+    const void* mHandle = nullptr;
+};
+
+// A file in memory with a path freexl can open, for bytes that are not on disk.
+class MemoryFile {
+public:
+    MemoryFile(const QByteArray& bytes, const ReadContext& context) {
+        mFd = memfd_create("kelb-sheet", MFD_CLOEXEC);
+        qsizetype done = 0;
+        while (mFd >= 0 && done < bytes.size()) {
+            const ssize_t n = ::write(mFd, bytes.constData() + done, std::size_t(bytes.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (mFd < 0 || done != bytes.size())
+            context.fail(QStringLiteral("the workbook could not be handed to its reader: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    ~MemoryFile() {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    QByteArray path() const { return "/proc/self/fd/" + QByteArray::number(mFd); }
+
+private:
+    int mFd = -1;
+};
+
+// An encrypted .xlsx is a compound document like an .xls, holding the package as the stream
+// "EncryptedPackage" (its directory names are UTF-16).
+bool holdsEncryptedPackage(const QByteArray& bytes) {
+    static const QByteArray name = [] {
+        QByteArray n;
+        for (const char c : QByteArrayLiteral("EncryptedPackage"))
+            n.append(c).append('\0');
+        return n;
+    }();
+    return bytes.contains(name);
+}
+
+[[noreturn]] void openFailed(int code, const QByteArray& bytes, const ReadContext& context) {
+    if (code == FREEXL_BIFF_WORKBOOK_NOT_FOUND) {
+        if (holdsEncryptedPackage(bytes))
+            context.fail(QStringLiteral("the workbook is protected by a password; save it without one and "
+                                        "choose it again"));
+        context.fail(QStringLiteral("the file is not an Excel workbook: it is a compound document without a "
+                                    "workbook (a Word or other Office file?)"));
+    }
+    if (code == FREEXL_INSUFFICIENT_MEMORY)
+        context.fail(QStringLiteral("the workbook is too large to be read"));
+    if (code == FREEXL_FILE_NOT_FOUND)
+        context.fail(QStringLiteral("the workbook could not be opened"));
+    context.fail(QStringLiteral("the workbook is damaged (its reader reports error %1)").arg(code));
+}
+
+unsigned info(const Handle& handle, unsigned short what) {
+    unsigned value = FREEXL_UNKNOWN;
+    if (freexl_get_info(handle.get(), what, &value) != FREEXL_OK)
+        return FREEXL_UNKNOWN;
+    return value;
+}
+
+// freexl gives a date-formatted cell as "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss" or "hh:mm:ss".
+std::optional<double> freexlDate(const char* text) {
+    const QString t = QString::fromLatin1(text);
+    if (t.size() == 8) {
+        const QTime time = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
+        return time.isValid() ? std::optional<double>(time.msecsSinceStartOfDay() / 86400000.0) : std::nullopt;
+    }
+    const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return std::nullopt;
+    QTime time(0, 0);
+    if (t.size() == 19)
+        time = QTime::fromString(t.mid(11), QStringLiteral("HH:mm:ss"));
+    else if (t.size() != 10)
+        return std::nullopt;
+    if (!time.isValid())
+        return std::nullopt;
+    return serialFromDateTime(QDateTime(date, time));
+}
+
+} // namespace
+
+SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadContext& context) {
+    std::optional<MemoryFile> memory;
+    QByteArray file = path.toLocal8Bit();
+    if (path.isEmpty()) {
+        memory.emplace(bytes, context);
+        file = memory->path();
+    }
+
+    // The quick look parses no cells: it tells the sizes before the full open allocates them.
+    unsigned sheetCount = 0;
+    {
+        Handle probe;
+        const int code = freexl_open_info(file.constData(), probe.out());
+        if (code != FREEXL_OK)
+            openFailed(code, bytes, context);
+        if (info(probe, FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
+            context.fail(QStringLiteral("the workbook is protected by a password; save it without one and "
+                                        "choose it again"));
+        sheetCount = info(probe, FREEXL_BIFF_SHEET_COUNT);
+        if (sheetCount == 0 || sheetCount == FREEXL_UNKNOWN)
+            context.fail(QStringLiteral("the workbook holds no worksheet"));
+        context.checkSheetNumber(int(std::min(sheetCount, 65535u)));
+        qint64 cells = 0;
+        for (unsigned s = 0; s < sheetCount && s < 65535u; ++s) {
+            unsigned rows = 0;
+            unsigned short columns = 0;
+            if (freexl_select_active_worksheet(probe.get(), (unsigned short)s) != FREEXL_OK ||
+                freexl_worksheet_dimensions(probe.get(), &rows, &columns) != FREEXL_OK)
+                context.fail(QStringLiteral("the workbook is damaged: its sheet %1 cannot be read").arg(s + 1));
+            if (s + 1 == unsigned(context.sheetNumber))
+                context.checkSize(rows, columns);
+            // The reader holds every sheet's cells at once, so all of them count.
+            cells += qint64(rows) * columns;
+            if (cells > context.limits.maxCells)
+                context.fail(QStringLiteral("the workbook is too large: its sheets hold more than the %1 cells a "
+                                            "sheet import reads")
+                                 .arg(context.limits.maxCells));
+        }
+    }
+
+    Handle handle;
+    const int code = freexl_open(file.constData(), handle.out());
+    if (code != FREEXL_OK)
+        openFailed(code, bytes, context);
+    const unsigned short index = (unsigned short)(context.sheetNumber - 1);
+    unsigned rows = 0;
+    unsigned short columns = 0;
+    const char* name = nullptr;
+    if (freexl_select_active_worksheet(handle.get(), index) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle.get(), &rows, &columns) != FREEXL_OK ||
+        freexl_get_worksheet_name(handle.get(), index, &name) != FREEXL_OK)
+        context.fail(QStringLiteral("the workbook is damaged: its sheet %1 cannot be read").arg(context.sheetNumber));
+
+    SheetContent sheet;
+    sheet.name = QString::fromUtf8(name ? name : "");
+    sheet.sheetCount = int(sheetCount);
+    // freexl's dimensions are those the workbook records for the sheet, which take in the cells
+    // that hold only a format, as a spreadsheet program's last cell does.
+    context.allocate(sheet, rows, columns);
+    for (unsigned r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue value;
+            if (freexl_get_cell_value(handle.get(), r, c, &value) != FREEXL_OK)
+                context.fail(QStringLiteral("the workbook is damaged: sheet %1, cell %2 cannot be read")
+                                 .arg(context.sheetNumber)
+                                 .arg(cellName(int(r), c)),
+                             int(r) + 1);
+            Cell& cell = sheet.cells[std::size_t(r) * columns + c];
+            switch (value.type) {
+            case FREEXL_CELL_INT:
+                cell.kind = CellKind::Number;
+                cell.number = value.value.int_value;
+                break;
+            case FREEXL_CELL_DOUBLE:
+                if (!std::isfinite(value.value.double_value))
+                    context.fail(QStringLiteral("the workbook is damaged: sheet %1, cell %2 holds no valid number")
+                                     .arg(context.sheetNumber)
+                                     .arg(cellName(int(r), c)),
+                                 int(r) + 1);
+                cell.kind = CellKind::Number;
+                cell.number = value.value.double_value;
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+                cell.text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
+                cell.kind = cell.text.isEmpty() ? CellKind::Empty : CellKind::Text;
+                break;
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME: {
+                const char* text = value.value.text_value ? value.value.text_value : "";
+                if (const auto serial = freexlDate(text)) {
+                    cell.kind = CellKind::Number;
+                    cell.number = *serial;
+                    cell.date = true;
+                } else {
+                    cell.kind = CellKind::Text;
+                    cell.text = QString::fromUtf8(text);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return sheet;
+}
+
+} // namespace plat::xlsx::detail

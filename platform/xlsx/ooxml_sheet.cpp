@@ -1,0 +1,465 @@
+// Reads a worksheet of an .xlsx package: the zip archive through libzip, its XML parts through
+// pugixml, cached values only.
+#include <QUrl>
+#include <cstring>
+#include <map>
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include "platform/xlsx/sheet_formats.h"
+#include "platform/xlsx/xml_parts.h"
+
+namespace plat::xlsx::detail {
+
+namespace {
+
+// The parts of a zip archive in memory; every unpacked byte counts against the limits.
+class ZipParts : public PartSource {
+public:
+    ZipParts(const QByteArray& bytes, const ReadContext& context) : mContext(context) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+        if (source)
+            mArchive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!mArchive) {
+            if (source)
+                zip_source_free(source);
+            const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+            zip_error_fini(&error);
+            context.fail(QStringLiteral("the workbook is damaged: %1").arg(reason));
+        }
+        zip_error_fini(&error);
+    }
+    ~ZipParts() override { zip_discard(mArchive); }
+    ZipParts(const ZipParts&) = delete;
+    ZipParts& operator=(const ZipParts&) = delete;
+
+    std::optional<QByteArray> read(const QString& name) override {
+        const QByteArray key = name.toUtf8();
+        const zip_int64_t index = zip_name_locate(mArchive, key.constData(), ZIP_FL_NOCASE);
+        if (index < 0)
+            return std::nullopt;
+        const qint64 room = std::min(mContext.limits.maxPartBytes, mContext.limits.maxUnpackedBytes - mUnpacked);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(mArchive, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+            stat.size > zip_uint64_t(std::max<qint64>(room, 0)))
+            tooLarge();
+        zip_file_t* file = zip_fopen_index(mArchive, zip_uint64_t(index), 0);
+        if (!file) {
+            const int code = zip_error_code_zip(zip_get_error(mArchive));
+            if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
+                mContext.fail(QStringLiteral("the workbook is protected by a password; save it without one "
+                                             "and choose it again"));
+            damaged(name, QString::fromUtf8(zip_strerror(mArchive)));
+        }
+        QByteArray bytes;
+        bytes.reserve(qsizetype(std::min<zip_uint64_t>((stat.valid & ZIP_STAT_SIZE) ? stat.size : 0, zip_uint64_t(room))));
+        char chunk[65536];
+        for (;;) {
+            const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
+            if (got < 0) {
+                const QString reason = QString::fromUtf8(zip_file_strerror(file));
+                zip_fclose(file);
+                damaged(name, reason);
+            }
+            if (got == 0)
+                break;
+            if (bytes.size() + got > room) {
+                zip_fclose(file);
+                tooLarge();
+            }
+            bytes.append(chunk, qsizetype(got));
+        }
+        if (zip_fclose(file) != 0)
+            damaged(name, QStringLiteral("its check sum does not match"));
+        mUnpacked += bytes.size();
+        return bytes;
+    }
+
+private:
+    [[noreturn]] void tooLarge() const {
+        mContext.fail(QStringLiteral("the workbook unpacks to more than %1 MB, more than a sheet import reads")
+                          .arg(std::min(mContext.limits.maxPartBytes, mContext.limits.maxUnpackedBytes) >> 20));
+    }
+    [[noreturn]] void damaged(const QString& part, const QString& reason) const {
+        mContext.fail(QStringLiteral("the workbook is damaged: its part %1 cannot be unpacked (%2)").arg(part, reason));
+    }
+
+    const ReadContext& mContext;
+    zip_t* mArchive = nullptr;
+    qint64 mUnpacked = 0;
+};
+
+// "xl/worksheets/sheet1.xml" for the target "worksheets/sheet1.xml" of a relation in "xl/workbook.xml".
+QString resolveTarget(const QString& sourcePart, const QString& target) {
+    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+    QStringList path;
+    if (!decoded.startsWith(u'/')) {
+        path = sourcePart.split(u'/');
+        path.removeLast();
+    }
+    for (const QString& piece : decoded.split(u'/', Qt::SkipEmptyParts)) {
+        if (piece == QStringLiteral(".."))
+            path.isEmpty() ? void() : path.removeLast();
+        else if (piece != QStringLiteral("."))
+            path << piece;
+    }
+    return path.join(u'/');
+}
+
+QString relationsPartOf(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+struct Relation {
+    QString type;
+    QString target;
+};
+
+// The relations of `part` by id ("rId1"), their targets resolved to part names.
+std::map<QString, Relation> relationsOf(PartSource& parts, const QString& part, const ReadContext& context) {
+    std::map<QString, Relation> relations;
+    const QString name = relationsPartOf(part);
+    auto bytes = parts.read(name);
+    if (!bytes)
+        return relations;
+    pugi::xml_document doc;
+    parseXmlPart(doc, *bytes, name, context);
+    for (pugi::xml_node rel : doc.document_element().children()) {
+        if (!hasLocalName(rel, "Relationship") ||
+            QString::fromUtf8(rel.attribute("TargetMode").value()) == QStringLiteral("External"))
+            continue;
+        relations[QString::fromUtf8(rel.attribute("Id").value())] = {
+            QString::fromUtf8(rel.attribute("Type").value()),
+            resolveTarget(part, QString::fromUtf8(rel.attribute("Target").value()))};
+    }
+    return relations;
+}
+
+// The first relation whose type ends in "/<kind>" (the transitional and strict schemas differ only
+// before the last slash).
+std::optional<QString> targetOfType(const std::map<QString, Relation>& relations, const char* kind) {
+    const QString suffix = QLatin1Char('/') + QLatin1String(kind);
+    for (const auto& [id, rel] : relations)
+        if (rel.type.endsWith(suffix))
+            return rel.target;
+    return std::nullopt;
+}
+
+// Strings in the package escape characters XML cannot hold as "_xHHHH_" ("_x000D_" a carriage
+// return, "_x005F_" an underscore).
+QString unescapeOoxml(QString text) {
+    if (!text.contains(QStringLiteral("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            bool ok = false;
+            const ushort code = QStringView(text).mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The plain text of a shared or inline string: its own <t>, or the <t> of each rich-text run;
+// phonetic runs (<rPh>) are not part of the value.
+QString stringItemText(pugi::xml_node item) {
+    QByteArray text;
+    for (pugi::xml_node child : item.children()) {
+        if (hasLocalName(child, "t"))
+            text += child.text().get();
+        else if (hasLocalName(child, "r"))
+            for (pugi::xml_node t : child.children())
+                if (hasLocalName(t, "t"))
+                    text += t.text().get();
+    }
+    return unescapeOoxml(QString::fromUtf8(text));
+}
+
+// Whether a number format code shows a date or time: it holds a date or time letter outside quoted
+// text, escapes and bracketed colours, conditions and locales ("[h]" elapsed hours count).
+bool isDateFormatCode(const char* code) {
+    for (const char* p = code; *p; ++p) {
+        switch (*p) {
+        case '"':
+            while (p[1] && p[1] != '"')
+                ++p;
+            if (p[1])
+                ++p;
+            break;
+        case '\\':
+        case '_':
+        case '*':
+            if (p[1])
+                ++p;
+            break;
+        case '[': {
+            const char* end = std::strchr(p, ']');
+            if (!end)
+                return false;
+            bool elapsed = end > p + 1;
+            for (const char* q = p + 1; q < end; ++q)
+                elapsed = elapsed && std::strchr("hHmMsS", *q);
+            if (elapsed)
+                return true;
+            p = end;
+            break;
+        }
+        case ';':
+            return false;
+        default:
+            if (std::strchr("dDmMyYhHsS", *p))
+                return true;
+            if (*p == 'G' && std::strncmp(p, "General", 7) == 0)
+                p += 6;
+        }
+    }
+    return false;
+}
+
+// Built-in number formats that show dates or times (ids 14-22 and 45-47; 27-36 and 50-58 are the
+// East Asian date formats).
+bool isBuiltInDateFormat(unsigned id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// For each cell format (a cell's "s"), whether it shows a date.
+std::vector<bool> dateStyles(PartSource& parts, const std::optional<QString>& name, const ReadContext& context) {
+    std::vector<bool> dates;
+    if (!name)
+        return dates;
+    auto bytes = parts.read(*name);
+    if (!bytes)
+        return dates;
+    pugi::xml_document doc;
+    parseXmlPart(doc, *bytes, *name, context);
+    std::map<unsigned, bool> custom;
+    const pugi::xml_node styleSheet = doc.document_element();
+    for (pugi::xml_node fmt : childNamed(styleSheet, "numFmts").children())
+        if (hasLocalName(fmt, "numFmt"))
+            custom[fmt.attribute("numFmtId").as_uint()] = isDateFormatCode(fmt.attribute("formatCode").value());
+    for (pugi::xml_node xf : childNamed(styleSheet, "cellXfs").children()) {
+        if (!hasLocalName(xf, "xf"))
+            continue;
+        const unsigned id = xf.attribute("numFmtId").as_uint();
+        const auto it = custom.find(id);
+        dates.push_back(it != custom.end() ? it->second : isBuiltInDateFormat(id));
+    }
+    return dates;
+}
+
+std::vector<QString> sharedStrings(PartSource& parts, const std::optional<QString>& name,
+                                   const ReadContext& context) {
+    std::vector<QString> strings;
+    if (!name)
+        return strings;
+    auto bytes = parts.read(*name);
+    if (!bytes)
+        return strings;
+    pugi::xml_document doc;
+    parseXmlPart(doc, *bytes, *name, context);
+    for (pugi::xml_node si : doc.document_element().children())
+        if (hasLocalName(si, "si"))
+            strings.push_back(stringItemText(si));
+    return strings;
+}
+
+// Calls visit(row, column, cell) for every cell element of <sheetData>, in file order, with the
+// position its reference gives or, without one, the next after the cell before it.
+template <typename Visit>
+void forEachCell(pugi::xml_node sheetData, const ReadContext& context, Visit&& visit) {
+    int nextRow = 0;
+    for (pugi::xml_node row : sheetData.children()) {
+        if (!hasLocalName(row, "row"))
+            continue;
+        int r = nextRow;
+        if (const pugi::xml_attribute ra = row.attribute("r")) {
+            const auto number = parseXmlNumber(ra.value());
+            if (!number || *number < 1 || *number > kMaxRows || *number != double(int(*number)))
+                context.fail(QStringLiteral("the workbook is damaged: sheet %1 has a row numbered \"%2\"")
+                                 .arg(context.sheetNumber)
+                                 .arg(QString::fromUtf8(ra.value())));
+            r = int(*number) - 1;
+        }
+        int nextColumn = 0;
+        for (pugi::xml_node c : row.children()) {
+            if (!hasLocalName(c, "c"))
+                continue;
+            int cr = r;
+            int cc = nextColumn;
+            if (const pugi::xml_attribute ref = c.attribute("r")) {
+                if (!parseCellReference(ref.value(), cr, cc))
+                    context.fail(QStringLiteral("the workbook is damaged: sheet %1 has a cell named \"%2\"")
+                                     .arg(context.sheetNumber)
+                                     .arg(QString::fromUtf8(ref.value())),
+                                 r + 1);
+            } else if (cc >= kMaxColumns) {
+                context.fail(QStringLiteral("the workbook is damaged: sheet %1 has a row of more than %2 cells")
+                                 .arg(context.sheetNumber)
+                                 .arg(kMaxColumns),
+                             r + 1);
+            }
+            visit(cr, cc, c);
+            nextColumn = cc + 1;
+        }
+        nextRow = r + 1;
+        if (nextRow >= kMaxRows)
+            nextRow = kMaxRows - 1;
+    }
+}
+
+struct SheetStrings {
+    const std::vector<QString>& shared;
+    const std::vector<bool>& dateStyle;
+    bool system1904;
+};
+
+void readCell(Cell& cell, pugi::xml_node c, int row, int column, const SheetStrings& strings,
+              SheetContent& sheet, const ReadContext& context) {
+    const char* type = c.attribute("t").value();
+    pugi::xml_node v = childNamed(c, "v");
+    auto noNumber = [&](const char* what) {
+        context.fail(QStringLiteral("the workbook is damaged: sheet %1, cell %2 holds \"%3\", which is no %4")
+                         .arg(context.sheetNumber)
+                         .arg(cellName(row, column))
+                         .arg(QString::fromUtf8(v.text().get()).left(40))
+                         .arg(QString::fromLatin1(what)),
+                     row + 1);
+    };
+    if (std::strcmp(type, "inlineStr") == 0) {
+        cell.kind = CellKind::Text;
+        cell.text = stringItemText(childNamed(c, "is"));
+        if (cell.text.isEmpty())
+            cell.kind = CellKind::Empty;
+        return;
+    }
+    if (!v) {
+        if (childNamed(c, "f"))
+            ++sheet.formulasWithoutValue;
+        return;
+    }
+    const char* value = v.text().get();
+    if (*type == '\0' || std::strcmp(type, "n") == 0) {
+        const auto number = parseXmlNumber(value);
+        if (!number) {
+            if (*value == '\0')
+                return;
+            noNumber("number");
+        }
+        cell.kind = CellKind::Number;
+        cell.number = *number;
+        const unsigned style = c.attribute("s").as_uint();
+        cell.date = style < strings.dateStyle.size() && strings.dateStyle[style];
+        // A workbook kept in the 1904 date system counts its days from 1904-01-01 (serial 1462).
+        if (cell.date && strings.system1904)
+            cell.number += 1462.0;
+    } else if (std::strcmp(type, "s") == 0) {
+        const auto index = parseXmlNumber(value);
+        if (!index || *index < 0 || *index >= double(strings.shared.size()) || *index != double(qint64(*index)))
+            noNumber("entry of the workbook's shared strings");
+        cell.text = strings.shared[std::size_t(*index)];
+        cell.kind = cell.text.isEmpty() ? CellKind::Empty : CellKind::Text;
+    } else if (std::strcmp(type, "b") == 0) {
+        const auto flag = parseXmlNumber(value);
+        if (!flag && std::strcmp(value, "true") != 0 && std::strcmp(value, "false") != 0)
+            noNumber("truth value");
+        cell.kind = CellKind::Bool;
+        cell.number = (flag ? *flag != 0.0 : std::strcmp(value, "true") == 0) ? 1.0 : 0.0;
+    } else if (std::strcmp(type, "d") == 0) {
+        const auto serial = parseIsoDateTime(QString::fromUtf8(value));
+        if (!serial)
+            noNumber("date");
+        cell.kind = CellKind::Number;
+        cell.number = *serial;
+        cell.date = true;
+    } else {
+        // "str" (a formula's text result), "e" (an error value such as "#N/A") and anything newer.
+        cell.text = unescapeOoxml(QString::fromUtf8(value));
+        cell.kind = cell.text.isEmpty() ? CellKind::Empty : CellKind::Text;
+    }
+}
+
+} // namespace
+
+SheetContent readOoxml(PartSource& parts, const ReadContext& context) {
+    const auto rootRelations = relationsOf(parts, QString(), context);
+    const QString workbookPart =
+        targetOfType(rootRelations, "officeDocument").value_or(QStringLiteral("xl/workbook.xml"));
+    auto workbookBytes = parts.read(workbookPart);
+    if (!workbookBytes)
+        context.fail(QStringLiteral("the file is not an Excel workbook: the zip archive holds no workbook part "
+                                    "(an OpenDocument or Word file?)"));
+    pugi::xml_document workbook;
+    parseXmlPart(workbook, *workbookBytes, workbookPart, context);
+    const pugi::xml_node root = workbook.document_element();
+    if (!hasLocalName(root, "workbook"))
+        context.fail(QStringLiteral("the file is not an Excel workbook: its workbook part is no workbook"));
+    const char* date1904 = childNamed(root, "workbookPr").attribute("date1904").value();
+    const bool system1904 = std::strcmp(date1904, "1") == 0 || std::strcmp(date1904, "true") == 0;
+
+    const auto relations = relationsOf(parts, workbookPart, context);
+    struct SheetEntry {
+        QString name;
+        QString part;
+    };
+    std::vector<SheetEntry> worksheets;
+    for (pugi::xml_node s : childNamed(root, "sheets").children()) {
+        if (!hasLocalName(s, "sheet"))
+            continue;
+        const auto rel = relations.find(QString::fromUtf8(attributeNamed(s, "id").value()));
+        // Chart sheets and dialog sheets hold no cells and are not counted as worksheets.
+        if (rel != relations.end() && rel->second.type.endsWith(QStringLiteral("/worksheet")))
+            worksheets.push_back({QString::fromUtf8(s.attribute("name").value()), rel->second.target});
+    }
+    if (worksheets.empty())
+        context.fail(QStringLiteral("the workbook holds no worksheet"));
+    context.checkSheetNumber(int(worksheets.size()));
+    const SheetEntry& entry = worksheets[std::size_t(context.sheetNumber - 1)];
+
+    const std::vector<QString> shared = sharedStrings(parts, targetOfType(relations, "sharedStrings"), context);
+    const std::vector<bool> dateStyle = dateStyles(parts, targetOfType(relations, "styles"), context);
+
+    auto sheetBytes = parts.read(entry.part);
+    if (!sheetBytes)
+        context.fail(QStringLiteral("the workbook is damaged: the part %1 of sheet %2 is missing")
+                         .arg(entry.part)
+                         .arg(context.sheetNumber));
+    pugi::xml_document sheetDoc;
+    parseXmlPart(sheetDoc, *sheetBytes, entry.part, context);
+    const pugi::xml_node sheetData = childNamed(sheetDoc.document_element(), "sheetData");
+
+    SheetContent sheet;
+    sheet.name = entry.name;
+    sheet.sheetCount = int(worksheets.size());
+    qint64 rows = 0;
+    qint64 columns = 0;
+    forEachCell(sheetData, context, [&](int r, int c, pugi::xml_node) {
+        rows = std::max<qint64>(rows, r + 1);
+        columns = std::max<qint64>(columns, c + 1);
+    });
+    context.allocate(sheet, rows, columns);
+    const SheetStrings strings{shared, dateStyle, system1904};
+    forEachCell(sheetData, context, [&](int r, int c, pugi::xml_node node) {
+        Cell& cell = sheet.cells[std::size_t(r) * std::size_t(columns) + std::size_t(c)];
+        cell = Cell();
+        readCell(cell, node, r, c, strings, sheet, context);
+    });
+    return sheet;
+}
+
+SheetContent readXlsx(const QByteArray& bytes, const ReadContext& context) {
+    ZipParts parts(bytes, context);
+    return readOoxml(parts, context);
+}
+
+} // namespace plat::xlsx::detail
