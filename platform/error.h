@@ -35,7 +35,8 @@ public:
     using Error::Error;
 };
 
-/// An input file breaks its format; carries the file, line and what was wrong.
+/// An input file breaks its format; carries the file, line and what was wrong. A line of 0 or
+/// less means the fault is not on one line: the message then names the file alone.
 class FormatError : public Error {
 public:
     FormatError(const QString& file, int line, const QString& what);

@@ -98,7 +98,8 @@ std::optional<double> freexlDate(const char* text) {
     const QString t = QString::fromLatin1(text);
     if (t.size() == 8) {
         const QTime time = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
-        return time.isValid() ? std::optional<double>(time.msecsSinceStartOfDay() / 86400000.0) : std::nullopt;
+        return time.isValid() ? std::optional<double>(time.msecsSinceStartOfDay() / 86400000.0)
+                              : std::nullopt;
     }
     const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
@@ -143,15 +144,17 @@ SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadCo
             unsigned short columns = 0;
             if (freexl_select_active_worksheet(probe.get(), (unsigned short)s) != FREEXL_OK ||
                 freexl_worksheet_dimensions(probe.get(), &rows, &columns) != FREEXL_OK)
-                context.fail(QStringLiteral("the workbook is damaged: its sheet %1 cannot be read").arg(s + 1));
+                context.fail(
+                    QStringLiteral("the workbook is damaged: its sheet %1 cannot be read").arg(s + 1));
             if (s + 1 == unsigned(context.sheetNumber))
                 context.checkSize(rows, columns);
             // The reader holds every sheet's cells at once, so all of them count.
             cells += qint64(rows) * columns;
             if (cells > context.limits.maxCells)
-                context.fail(QStringLiteral("the workbook is too large: its sheets hold more than the %1 cells a "
-                                            "sheet import reads")
-                                 .arg(context.limits.maxCells));
+                context.fail(
+                    QStringLiteral("the workbook is too large: its sheets hold more than the %1 cells a "
+                                   "sheet import reads")
+                        .arg(context.limits.maxCells));
         }
     }
 
@@ -166,7 +169,8 @@ SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadCo
     if (freexl_select_active_worksheet(handle.get(), index) != FREEXL_OK ||
         freexl_worksheet_dimensions(handle.get(), &rows, &columns) != FREEXL_OK ||
         freexl_get_worksheet_name(handle.get(), index, &name) != FREEXL_OK)
-        context.fail(QStringLiteral("the workbook is damaged: its sheet %1 cannot be read").arg(context.sheetNumber));
+        context.fail(
+            QStringLiteral("the workbook is damaged: its sheet %1 cannot be read").arg(context.sheetNumber));
 
     SheetContent sheet;
     sheet.name = QString::fromUtf8(name ? name : "");
@@ -190,10 +194,11 @@ SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadCo
                 break;
             case FREEXL_CELL_DOUBLE:
                 if (!std::isfinite(value.value.double_value))
-                    context.fail(QStringLiteral("the workbook is damaged: sheet %1, cell %2 holds no valid number")
-                                     .arg(context.sheetNumber)
-                                     .arg(cellName(int(r), c)),
-                                 int(r) + 1);
+                    context.fail(
+                        QStringLiteral("the workbook is damaged: sheet %1, cell %2 holds no valid number")
+                            .arg(context.sheetNumber)
+                            .arg(cellName(int(r), c)),
+                        int(r) + 1);
                 cell.kind = CellKind::Number;
                 cell.number = value.value.double_value;
                 break;

@@ -19,7 +19,8 @@ public:
     ZipParts(const QByteArray& bytes, const ReadContext& context) : mContext(context) {
         zip_error_t error;
         zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+        zip_source_t* source =
+            zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
         if (source)
             mArchive = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (!mArchive) {
@@ -40,7 +41,8 @@ public:
         const zip_int64_t index = zip_name_locate(mArchive, key.constData(), ZIP_FL_NOCASE);
         if (index < 0)
             return std::nullopt;
-        const qint64 room = std::min(mContext.limits.maxPartBytes, mContext.limits.maxUnpackedBytes - mUnpacked);
+        const qint64 room =
+            std::min(mContext.limits.maxPartBytes, mContext.limits.maxUnpackedBytes - mUnpacked);
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(mArchive, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
@@ -55,7 +57,8 @@ public:
             damaged(name, QString::fromUtf8(zip_strerror(mArchive)));
         }
         QByteArray bytes;
-        bytes.reserve(qsizetype(std::min<zip_uint64_t>((stat.valid & ZIP_STAT_SIZE) ? stat.size : 0, zip_uint64_t(room))));
+        bytes.reserve(qsizetype(
+            std::min<zip_uint64_t>((stat.valid & ZIP_STAT_SIZE) ? stat.size : 0, zip_uint64_t(room))));
         char chunk[65536];
         for (;;) {
             const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
@@ -80,11 +83,13 @@ public:
 
 private:
     [[noreturn]] void tooLarge() const {
-        mContext.fail(QStringLiteral("the workbook unpacks to more than %1 MB, more than a sheet import reads")
-                          .arg(std::min(mContext.limits.maxPartBytes, mContext.limits.maxUnpackedBytes) >> 20));
+        mContext.fail(
+            QStringLiteral("the workbook unpacks to more than %1 MB, more than a sheet import reads")
+                .arg(std::min(mContext.limits.maxPartBytes, mContext.limits.maxUnpackedBytes) >> 20));
     }
     [[noreturn]] void damaged(const QString& part, const QString& reason) const {
-        mContext.fail(QStringLiteral("the workbook is damaged: its part %1 cannot be unpacked (%2)").arg(part, reason));
+        mContext.fail(
+            QStringLiteral("the workbook is damaged: its part %1 cannot be unpacked (%2)").arg(part, reason));
     }
 
     const ReadContext& mContext;
@@ -230,11 +235,13 @@ bool isDateFormatCode(const char* code) {
 // Built-in number formats that show dates or times (ids 14-22 and 45-47; 27-36 and 50-58 are the
 // East Asian date formats).
 bool isBuiltInDateFormat(unsigned id) {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
 }
 
 // For each cell format (a cell's "s"), whether it shows a date.
-std::vector<bool> dateStyles(PartSource& parts, const std::optional<QString>& name, const ReadContext& context) {
+std::vector<bool> dateStyles(PartSource& parts, const std::optional<QString>& name,
+                             const ReadContext& context) {
     std::vector<bool> dates;
     if (!name)
         return dates;
@@ -247,7 +254,8 @@ std::vector<bool> dateStyles(PartSource& parts, const std::optional<QString>& na
     const pugi::xml_node styleSheet = doc.document_element();
     for (pugi::xml_node fmt : childNamed(styleSheet, "numFmts").children())
         if (hasLocalName(fmt, "numFmt"))
-            custom[fmt.attribute("numFmtId").as_uint()] = isDateFormatCode(fmt.attribute("formatCode").value());
+            custom[fmt.attribute("numFmtId").as_uint()] =
+                isDateFormatCode(fmt.attribute("formatCode").value());
     for (pugi::xml_node xf : childNamed(styleSheet, "cellXfs").children()) {
         if (!hasLocalName(xf, "xf"))
             continue;
@@ -304,10 +312,11 @@ void forEachCell(pugi::xml_node sheetData, const ReadContext& context, Visit&& v
                                      .arg(QString::fromUtf8(ref.value())),
                                  r + 1);
             } else if (cc >= kMaxColumns) {
-                context.fail(QStringLiteral("the workbook is damaged: sheet %1 has a row of more than %2 cells")
-                                 .arg(context.sheetNumber)
-                                 .arg(kMaxColumns),
-                             r + 1);
+                context.fail(
+                    QStringLiteral("the workbook is damaged: sheet %1 has a row of more than %2 cells")
+                        .arg(context.sheetNumber)
+                        .arg(kMaxColumns),
+                    r + 1);
             }
             visit(cr, cc, c);
             nextColumn = cc + 1;
@@ -343,19 +352,16 @@ void readCell(Cell& cell, pugi::xml_node c, int row, int column, const SheetStri
             cell.kind = CellKind::Empty;
         return;
     }
-    if (!v) {
+    const char* value = v.text().get();
+    if (*value == '\0' && std::strcmp(type, "str") != 0) {
         if (childNamed(c, "f"))
             ++sheet.formulasWithoutValue;
         return;
     }
-    const char* value = v.text().get();
     if (*type == '\0' || std::strcmp(type, "n") == 0) {
         const auto number = parseXmlNumber(value);
-        if (!number) {
-            if (*value == '\0')
-                return;
+        if (!number)
             noNumber("number");
-        }
         cell.kind = CellKind::Number;
         cell.number = *number;
         const unsigned style = c.attribute("s").as_uint();
@@ -365,7 +371,8 @@ void readCell(Cell& cell, pugi::xml_node c, int row, int column, const SheetStri
             cell.number += 1462.0;
     } else if (std::strcmp(type, "s") == 0) {
         const auto index = parseXmlNumber(value);
-        if (!index || *index < 0 || *index >= double(strings.shared.size()) || *index != double(qint64(*index)))
+        if (!index || *index < 0 || *index >= double(strings.shared.size()) ||
+            *index != double(qint64(*index)))
             noNumber("entry of the workbook's shared strings");
         cell.text = strings.shared[std::size_t(*index)];
         cell.kind = cell.text.isEmpty() ? CellKind::Empty : CellKind::Text;
@@ -397,8 +404,9 @@ SheetContent readOoxml(PartSource& parts, const ReadContext& context) {
         targetOfType(rootRelations, "officeDocument").value_or(QStringLiteral("xl/workbook.xml"));
     auto workbookBytes = parts.read(workbookPart);
     if (!workbookBytes)
-        context.fail(QStringLiteral("the file is not an Excel workbook: the zip archive holds no workbook part "
-                                    "(an OpenDocument or Word file?)"));
+        context.fail(
+            QStringLiteral("the file is not an Excel workbook: the zip archive holds no workbook part "
+                           "(an OpenDocument or Word file?)"));
     pugi::xml_document workbook;
     parseXmlPart(workbook, *workbookBytes, workbookPart, context);
     const pugi::xml_node root = workbook.document_element();
@@ -426,7 +434,8 @@ SheetContent readOoxml(PartSource& parts, const ReadContext& context) {
     context.checkSheetNumber(int(worksheets.size()));
     const SheetEntry& entry = worksheets[std::size_t(context.sheetNumber - 1)];
 
-    const std::vector<QString> shared = sharedStrings(parts, targetOfType(relations, "sharedStrings"), context);
+    const std::vector<QString> shared =
+        sharedStrings(parts, targetOfType(relations, "sharedStrings"), context);
     const std::vector<bool> dateStyle = dateStyles(parts, targetOfType(relations, "styles"), context);
 
     auto sheetBytes = parts.read(entry.part);

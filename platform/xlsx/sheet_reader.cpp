@@ -25,7 +25,9 @@ void ReadContext::checkSheetNumber(int sheetCount) const {
         return;
     if (sheetCount == 1)
         fail(QStringLiteral("the file holds one sheet; there is no sheet %1").arg(sheetNumber));
-    fail(QStringLiteral("the workbook holds %1 worksheets; there is no sheet %2").arg(sheetCount).arg(sheetNumber));
+    fail(QStringLiteral("the workbook holds %1 worksheets; there is no sheet %2")
+             .arg(sheetCount)
+             .arg(sheetNumber));
 }
 
 void ReadContext::checkSize(qint64 rows, qint64 columns) const {
@@ -114,7 +116,8 @@ double serialFromDateTime(const QDateTime& value) {
 std::optional<double> parseIsoDateTime(const QString& text) {
     const QString t = text.trimmed();
     if (t.size() >= 10 && t[4] == u'-') {
-        QDateTime value = QDateTime::fromString(t.size() == 10 ? t + QStringLiteral("T00:00:00") : t, Qt::ISODateWithMs);
+        QDateTime value =
+            QDateTime::fromString(t.size() == 10 ? t + QStringLiteral("T00:00:00") : t, Qt::ISODateWithMs);
         if (!value.isValid())
             return std::nullopt;
         // An offset or "Z" names the zone the time was written in; the cell shows it as written.
@@ -133,8 +136,9 @@ namespace {
 
 using detail::ReadContext;
 
-const char kNotAWorkbook[] = "the file is not a workbook: neither an Excel workbook (.xlsx, .xls), nor an XML "
-                             "spreadsheet (.xml), nor comma-separated text (.csv)";
+const char kNotAWorkbook[] =
+    "the file is not a workbook: neither an Excel workbook (.xlsx, .xls), nor an XML "
+    "spreadsheet (.xml), nor comma-separated text (.csv)";
 
 bool startsWith(const QByteArray& bytes, const char* magic, qsizetype size) {
     return bytes.size() >= size && std::memcmp(bytes.constData(), magic, std::size_t(size)) == 0;
@@ -150,9 +154,11 @@ bool looksLikeXml(const QByteArray& bytes) {
     return i < bytes.size() && bytes[i] == '<';
 }
 
-SheetContent readBytes(const QByteArray& bytes, const QString& path, bool onDisk, const ReadContext& context) {
+SheetContent readBytes(const QByteArray& bytes, const QString& path, bool onDisk,
+                       const ReadContext& context) {
     if (context.sheetNumber < 1)
-        context.fail(QStringLiteral("there is no sheet %1; sheets are numbered from 1").arg(context.sheetNumber));
+        context.fail(
+            QStringLiteral("there is no sheet %1; sheets are numbered from 1").arg(context.sheetNumber));
     if (startsWith(bytes, "PK\x03\x04", 4) || startsWith(bytes, "PK\x05\x06", 4))
         return detail::readXlsx(bytes, context);
     if (startsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))

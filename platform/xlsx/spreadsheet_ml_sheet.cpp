@@ -38,7 +38,8 @@ QString allText(pugi::xml_node node) {
     struct Collect : pugi::xml_tree_walker {
         QByteArray text;
         bool for_each(pugi::xml_node& n) override {
-            if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata || n.type() == pugi::node_element)
+            if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata ||
+                n.type() == pugi::node_element)
                 text += n.value();
             return true;
         }
@@ -71,12 +72,13 @@ template <typename Visit> void forEachCell(pugi::xml_node table, const ReadConte
             const int across = indexAttribute(cell, "MergeAcross", kMaxColumns, r + 1, context);
             const int down = indexAttribute(cell, "MergeDown", kMaxRows, r + 1, context);
             if (c + across >= kMaxColumns || r + down >= kMaxRows)
-                context.fail(QStringLiteral("sheet %1 holds more than the %2 rows or %3 columns a worksheet can "
-                                            "have")
-                                 .arg(context.sheetNumber)
-                                 .arg(kMaxRows)
-                                 .arg(kMaxColumns),
-                             r + 1);
+                context.fail(
+                    QStringLiteral("sheet %1 holds more than the %2 rows or %3 columns a worksheet can "
+                                   "have")
+                        .arg(context.sheetNumber)
+                        .arg(kMaxRows)
+                        .arg(kMaxColumns),
+                    r + 1);
             visit(r, c, r + down, c + across, cell);
             nextColumn = c + across + 1;
         }
@@ -95,10 +97,11 @@ void readCell(Cell& cell, pugi::xml_node node, int row, int column, SheetContent
     const char* type = attributeNamed(data, "Type").value();
     const QString text = allText(data);
     auto bad = [&](const char* what) {
-        context.fail(QStringLiteral("the spreadsheet is damaged: sheet %1, cell %2 holds \"%3\", which is no %4")
-                         .arg(context.sheetNumber)
-                         .arg(cellName(row, column), text.left(40), QString::fromLatin1(what)),
-                     row + 1);
+        context.fail(
+            QStringLiteral("the spreadsheet is damaged: sheet %1, cell %2 holds \"%3\", which is no %4")
+                .arg(context.sheetNumber)
+                .arg(cellName(row, column), text.left(40), QString::fromLatin1(what)),
+            row + 1);
     };
     if (std::strcmp(type, "Number") == 0) {
         const QByteArray utf8 = text.toUtf8();

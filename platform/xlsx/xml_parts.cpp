@@ -14,23 +14,27 @@ const char* withoutPrefix(const char* name) {
 
 } // namespace
 
-void parseXmlPart(pugi::xml_document& doc, QByteArray& bytes, const QString& part, const ReadContext& context) {
+void parseXmlPart(pugi::xml_document& doc, QByteArray& bytes, const QString& part,
+                  const ReadContext& context) {
     // Whitespace-only text is kept where it is an element's only content (a cell holding " "),
     // and text is stored in its element, which saves a node per cell of a large sheet.
-    const unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single |
-                             pugi::parse_embed_pcdata;
+    const unsigned options =
+        pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
     const pugi::xml_parse_result result =
         doc.load_buffer_inplace(bytes.data(), std::size_t(bytes.size()), options, pugi::encoding_auto);
-    const QString where = part.isEmpty() ? QStringLiteral("the file") : QStringLiteral("the workbook's part ") + part;
+    const QString where =
+        part.isEmpty() ? QStringLiteral("the file") : QStringLiteral("the workbook's part ") + part;
     if (!result)
-        context.fail(QStringLiteral("%1 is not well-formed XML (%2 at byte %3); the file is damaged or no workbook")
-                         .arg(where, QString::fromLatin1(result.description()))
-                         .arg(qint64(result.offset)));
+        context.fail(
+            QStringLiteral("%1 is not well-formed XML (%2 at byte %3); the file is damaged or no workbook")
+                .arg(where, QString::fromLatin1(result.description()))
+                .arg(qint64(result.offset)));
     for (pugi::xml_node node : doc.children())
         if (node.type() == pugi::node_doctype)
-            context.fail(QStringLiteral("%1 holds a document type declaration, which a workbook never has; the "
-                                        "file is not read")
-                             .arg(where));
+            context.fail(
+                QStringLiteral("%1 holds a document type declaration, which a workbook never has; the "
+                               "file is not read")
+                    .arg(where));
 }
 
 bool hasLocalName(pugi::xml_node node, const char* local) {

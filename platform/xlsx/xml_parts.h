@@ -10,10 +10,11 @@
 namespace plat::xlsx::detail {
 
 /// Parses `bytes` (kept as the document's storage, so they must outlive `doc`) as the XML part
-/// `part` (empty: the whole file). Only the five predefined entities and character references are decoded; a document
-/// type declaration, which could declare others, is refused, as is any XML error.
-/// \throws plat::FormatError naming the file and the part.
-void parseXmlPart(pugi::xml_document& doc, QByteArray& bytes, const QString& part, const ReadContext& context);
+/// `part` (empty: the whole file). Only the five predefined entities and character references are decoded; a
+/// document type declaration, which could declare others, is refused, as is any XML error. \throws
+/// plat::FormatError naming the file and the part.
+void parseXmlPart(pugi::xml_document& doc, QByteArray& bytes, const QString& part,
+                  const ReadContext& context);
 
 /// Whether the element's name, without its namespace prefix, is `local`.
 bool hasLocalName(pugi::xml_node node, const char* local);
