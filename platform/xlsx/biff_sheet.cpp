@@ -1,12 +1,20 @@
 // Reads a worksheet of an Excel 97-2003 workbook (.xls) through freexl.
+#include <QDataStream>
 #include <QDate>
+#include <QIODevice>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <cmath>
 #include <cstring>
 #include <freexl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/error.h"
 #include "platform/xlsx/sheet_formats.h"
 
 namespace plat::xlsx::detail {
@@ -114,9 +122,7 @@ std::optional<double> freexlDate(const char* text) {
     return serialFromDateTime(QDateTime(date, time));
 }
 
-} // namespace
-
-SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadContext& context) {
+SheetContent readInProcess(const QString& path, const QByteArray& bytes, const ReadContext& context) {
     std::optional<MemoryFile> memory;
     QByteArray file = path.toLocal8Bit();
     if (path.isEmpty()) {
@@ -227,6 +233,141 @@ SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadCo
         }
     }
     return sheet;
+}
+
+// The result of a read in the helper process, as it crosses the pipe.
+QByteArray serialized(const SheetContent& sheet) {
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream << quint8(0) << sheet.name << qint32(sheet.sheetCount) << qint32(sheet.rowCount)
+           << qint32(sheet.columnCount);
+    for (const Cell& cell : sheet.cells) {
+        stream << quint8(cell.kind) << cell.date << cell.number;
+        if (cell.kind == CellKind::Text)
+            stream << cell.text;
+    }
+    return out;
+}
+
+QByteArray serialized(const FormatError& error, const QString& fileName) {
+    // The message without the "file: " or "file (line n): " the parent's error adds again.
+    const QString prefix = error.line() > 0 ? QStringLiteral("%1 (line %2): ").arg(fileName).arg(error.line())
+                                            : fileName + QStringLiteral(": ");
+    QString what = error.message();
+    if (what.startsWith(prefix))
+        what = what.mid(prefix.size());
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream << quint8(1) << what << qint32(error.line());
+    return out;
+}
+
+SheetContent deserialized(const QByteArray& bytes, const ReadContext& context) {
+    QDataStream stream(bytes);
+    quint8 status = 0xFF;
+    stream >> status;
+    if (status == 1) {
+        QString what;
+        qint32 row = 0;
+        stream >> what >> row;
+        if (stream.status() == QDataStream::Ok)
+            context.fail(what, row);
+    } else if (status == 0) {
+        SheetContent sheet;
+        qint32 sheetCount = 0, rows = 0, columns = 0;
+        stream >> sheet.name >> sheetCount >> rows >> columns;
+        if (stream.status() == QDataStream::Ok && sheetCount > 0) {
+            sheet.sheetCount = sheetCount;
+            context.allocate(sheet, rows, columns);
+            for (Cell& cell : sheet.cells) {
+                quint8 kind = 0;
+                stream >> kind >> cell.date >> cell.number;
+                cell.kind = CellKind(std::min<quint8>(kind, quint8(CellKind::Bool)));
+                if (cell.kind == CellKind::Text)
+                    stream >> cell.text;
+            }
+            if (stream.status() == QDataStream::Ok && stream.atEnd())
+                return sheet;
+        }
+    }
+    context.fail(QStringLiteral("the workbook is damaged: its reader stopped on it"));
+}
+
+void writeAll(int fd, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+} // namespace
+
+// freexl is not safe on crafted files (fuzzing finds it writing past its own buffers), so it runs
+// in a helper process of its own: whatever it does to its memory ends with that process, and the
+// workbook is then reported as damaged.
+SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadContext& context) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        context.fail(QStringLiteral("the workbook could not be handed to its reader: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        context.fail(QStringLiteral("the workbook could not be handed to its reader: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        QByteArray result;
+        try {
+            result = serialized(readInProcess(path, bytes, context));
+        } catch (const FormatError& e) {
+            result = serialized(e, context.fileName);
+        } catch (...) {
+            // Nothing written: the parent reports the workbook as damaged.
+        }
+        writeAll(fds[1], result);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray result;
+    char chunk[65536];
+    bool timedOut = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wait{fds[0], POLLIN, 0};
+        const int ready = ::poll(&wait, 1, int(std::max<qint64>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            break;
+        }
+        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        result.append(chunk, qsizetype(n));
+    }
+    ::close(fds[0]);
+    if (timedOut)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut)
+        context.fail(QStringLiteral("the workbook could not be read: its reader did not finish"));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        context.fail(QStringLiteral("the workbook is damaged: its reader stopped on it"));
+    return deserialized(result, context);
 }
 
 } // namespace plat::xlsx::detail
