@@ -291,7 +291,10 @@ void forEachCell(pugi::xml_node sheetData, const ReadContext& context, Visit&& v
         if (!hasLocalName(row, "row"))
             continue;
         int r = nextRow;
-        if (const pugi::xml_attribute ra = row.attribute("r")) {
+        const pugi::xml_attribute ra = row.attribute("r");
+        if (!ra && r >= kMaxRows)
+            context.checkSize(qint64(r) + 1, 1);
+        if (ra) {
             const auto number = parseXmlNumber(ra.value());
             if (!number || *number < 1 || *number > kMaxRows || *number != double(int(*number)))
                 context.fail(QStringLiteral("the workbook is damaged: sheet %1 has a row numbered \"%2\"")
@@ -322,8 +325,6 @@ void forEachCell(pugi::xml_node sheetData, const ReadContext& context, Visit&& v
             nextColumn = cc + 1;
         }
         nextRow = r + 1;
-        if (nextRow >= kMaxRows)
-            nextRow = kMaxRows - 1;
     }
 }
 
