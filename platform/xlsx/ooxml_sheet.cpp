@@ -1,7 +1,9 @@
 // Reads a worksheet of an .xlsx package: the zip archive through libzip, its XML parts through
 // pugixml, cached values only.
 #include <QUrl>
+#include <cctype>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <pugixml.hpp>
 #include <zip.h>
@@ -282,11 +284,11 @@ std::vector<QString> sharedStrings(PartSource& parts, const std::optional<QStrin
     return strings;
 }
 
-// Calls visit(row, column, cell) for every cell element of <sheetData>, in file order, with the
-// position its reference gives or, without one, the next after the cell before it.
+// Calls visit(row, column, cell) for every cell element of the rows under `sheetData`, in file
+// order, with the position its reference gives or, without one, the next after the cell before
+// it; `nextRow` is the row a row without a number takes, carried from one chunk of rows to the next.
 template <typename Visit>
-void forEachCell(pugi::xml_node sheetData, const ReadContext& context, Visit&& visit) {
-    int nextRow = 0;
+void forEachCell(pugi::xml_node sheetData, int& nextRow, const ReadContext& context, Visit&& visit) {
     for (pugi::xml_node row : sheetData.children()) {
         if (!hasLocalName(row, "row"))
             continue;
@@ -397,6 +399,125 @@ void readCell(Cell& cell, pugi::xml_node c, int row, int column, const SheetStri
     }
 }
 
+// Where the start or end tag of the element `local` (any prefix) begins at or after `from`, or -1.
+qsizetype findTag(const QByteArray& bytes, const char* local, bool closing, qsizetype from) {
+    const qsizetype length = qsizetype(std::strlen(local));
+    for (qsizetype at = bytes.indexOf(local, from); at >= 0; at = bytes.indexOf(local, at + 1)) {
+        const qsizetype after = at + length;
+        if (after >= bytes.size() || !std::strchr(" \t\r\n/>", bytes[after]))
+            continue;
+        qsizetype start = at;
+        if (start > 0 && bytes[start - 1] == ':') {
+            --start;
+            while (start > 0 &&
+                   (std::isalnum(uchar(bytes[start - 1])) || std::strchr("_.-", bytes[start - 1])))
+                --start;
+        }
+        if (closing && start >= 2 && bytes[start - 1] == '/' && bytes[start - 2] == '<')
+            return start - 2;
+        if (!closing && start >= 1 && bytes[start - 1] == '<')
+            return start - 1;
+    }
+    return -1;
+}
+
+// The end of the tag that begins at `at` (just past its ">"), quoted attribute values skipped;
+// -1 when it never ends.
+qsizetype tagEnd(const QByteArray& bytes, qsizetype at) {
+    char quote = 0;
+    for (qsizetype i = at; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (quote)
+            quote = c == quote ? 0 : quote;
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '>')
+            return i + 1;
+    }
+    return -1;
+}
+
+// The encoding the XML declaration names ("UTF-8" when it names none, as XML says).
+QByteArray declaredEncoding(const QByteArray& bytes) {
+    const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (bytes.mid(start, 5) != "<?xml")
+        return "UTF-8";
+    const qsizetype end = bytes.indexOf("?>", start);
+    const QByteArray declaration = bytes.mid(start, end < 0 ? 200 : end - start);
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return "UTF-8";
+    qsizetype quote = at;
+    while (quote < declaration.size() && declaration[quote] != '"' && declaration[quote] != '\'')
+        ++quote;
+    if (quote >= declaration.size())
+        return "UTF-8";
+    return declaration.mid(quote + 1).split(declaration[quote]).value(0);
+}
+
+// A sheet's rows are parsed a few megabytes at a time (chunks of whole rows) rather than as one
+// document tree, which for a large sheet takes several times the part's size.
+constexpr qsizetype kRowChunkBytes = qsizetype(4) << 20;
+
+// Calls visit(row, column, cell) for every cell of the sheet part `bytes` (see forEachCell).
+// Everything of the part but its rows is parsed as one document first, so a document type
+// declaration or broken XML there refuses the part as a whole.
+template <typename Visit>
+void forEachSheetCell(const QByteArray& bytes, const QString& part, const ReadContext& context,
+                      Visit&& visit) {
+    const qsizetype open = findTag(bytes, "sheetData", false, 0);
+    const qsizetype contentStart = open < 0 ? -1 : tagEnd(bytes, open);
+    const qsizetype close = contentStart < 0 ? -1 : findTag(bytes, "sheetData", true, contentStart);
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    int nextRow = 0;
+    if (utf16 || close < 0 || bytes[contentStart - 2] == '/') {
+        // Parsed in a copy: the rows are walked twice, and parsing writes into its buffer.
+        QByteArray copy = bytes;
+        pugi::xml_document doc;
+        parseXmlPart(doc, copy, part, context);
+        forEachCell(childNamed(doc.document_element(), "sheetData"), nextRow, context, visit);
+        return;
+    }
+    QByteArray frame = bytes.left(contentStart) + bytes.mid(close);
+    pugi::xml_document doc;
+    parseXmlPart(doc, frame, part, context);
+    if (declaredEncoding(bytes).compare("utf-8", Qt::CaseInsensitive) != 0) {
+        // Only UTF-8 text can be cut into chunks byte-wise; anything else is read whole.
+        QByteArray copy = bytes;
+        pugi::xml_document whole;
+        parseXmlPart(whole, copy, part, context);
+        forEachCell(childNamed(whole.document_element(), "sheetData"), nextRow, context, visit);
+        return;
+    }
+    for (qsizetype from = contentStart; from < close;) {
+        qsizetype to = close;
+        if (close - from > kRowChunkBytes) {
+            const qsizetype rowEnd = findTag(bytes, "row", true, from + kRowChunkBytes);
+            if (rowEnd >= 0 && rowEnd < close)
+                to = std::min(close, tagEnd(bytes, rowEnd));
+        }
+        pugi::xml_document rows;
+        const unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single |
+                                 pugi::parse_embed_pcdata | pugi::parse_fragment;
+        const pugi::xml_parse_result result =
+            rows.load_buffer(bytes.constData() + from, std::size_t(to - from), options, pugi::encoding_utf8);
+        if (!result)
+            context.fail(
+                QStringLiteral("the workbook's part %1 is not well-formed XML (%2 at byte %3); the file is "
+                               "damaged or no workbook")
+                    .arg(part, QString::fromLatin1(result.description()))
+                    .arg(qint64(from + result.offset)));
+        for (pugi::xml_node node : rows.children())
+            if (node.type() == pugi::node_doctype)
+                context.fail(
+                    QStringLiteral("the workbook's part %1 holds a document type declaration, which a "
+                                   "workbook never has; the file is not read")
+                        .arg(part));
+        forEachCell(rows, nextRow, context, visit);
+        from = to;
+    }
+}
+
 } // namespace
 
 SheetContent readOoxml(PartSource& parts, const ReadContext& context) {
@@ -444,26 +565,44 @@ SheetContent readOoxml(PartSource& parts, const ReadContext& context) {
         context.fail(QStringLiteral("the workbook is damaged: the part %1 of sheet %2 is missing")
                          .arg(entry.part)
                          .arg(context.sheetNumber));
-    pugi::xml_document sheetDoc;
-    parseXmlPart(sheetDoc, *sheetBytes, entry.part, context);
-    const pugi::xml_node sheetData = childNamed(sheetDoc.document_element(), "sheetData");
 
     SheetContent sheet;
     sheet.name = entry.name;
     sheet.sheetCount = int(worksheets.size());
+    // One pass over the rows collects the cells with their places; the used range is known only
+    // at the end, and the rows are not kept as a document tree.
+    struct Placed {
+        int row;
+        int column;
+        Cell cell;
+    };
+    // A deque grows without copying what it holds, which keeps the peak low for a large sheet.
+    std::deque<Placed> placed;
     qint64 rows = 0;
     qint64 columns = 0;
-    forEachCell(sheetData, context, [&](int r, int c, pugi::xml_node) {
+    bool dropped = false;
+    const SheetStrings strings{shared, dateStyle, system1904};
+    forEachSheetCell(*sheetBytes, entry.part, context, [&](int r, int c, pugi::xml_node node) {
         rows = std::max<qint64>(rows, r + 1);
         columns = std::max<qint64>(columns, c + 1);
+        // Past the limit only the used range is still measured, for the message.
+        if (qint64(placed.size()) >= context.limits.maxCells) {
+            dropped = true;
+            return;
+        }
+        placed.push_back({r, c, Cell()});
+        readCell(placed.back().cell, node, r, c, strings, sheet, context);
     });
+    sheetBytes.reset();
+    context.checkSize(rows, columns);
+    if (dropped)
+        // More cell elements than the limit in a used range within it: the same cells named over
+        // and over.
+        context.fail(QStringLiteral("the workbook is damaged: sheet %1 names the same cells over and over")
+                         .arg(context.sheetNumber));
     context.allocate(sheet, rows, columns);
-    const SheetStrings strings{shared, dateStyle, system1904};
-    forEachCell(sheetData, context, [&](int r, int c, pugi::xml_node node) {
-        Cell& cell = sheet.cells[std::size_t(r) * std::size_t(columns) + std::size_t(c)];
-        cell = Cell();
-        readCell(cell, node, r, c, strings, sheet, context);
-    });
+    for (Placed& p : placed)
+        sheet.cells[std::size_t(p.row) * std::size_t(columns) + std::size_t(p.column)] = std::move(p.cell);
     return sheet;
 }
 

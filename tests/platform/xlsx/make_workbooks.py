@@ -119,6 +119,15 @@ package("bomb.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace("<sh
 # Far more cells in its used range than a sheet import reads: one stray cell in the far corner.
 package("far_corner.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace('<row r="5">', '<row r="1048576"><c r="XFD1048576" s="1"/></row><row r="5">')})
 
+# Sheets in other encodings than UTF-8 are read whole instead of in chunks of rows.
+LATIN = """<?xml version="1.0" encoding="ISO-8859-1"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="1"><c r="A1" t="inlineStr"><is><t>Stra\u00dfe</t></is></c><c r="B1"><v>1.5</v></c></row>
+<row r="2"><c r="C2" s="1"/></row></sheetData></worksheet>"""
+package("latin1.xlsx", {**BASE, "xl/worksheets/data sheet.xml": LATIN.encode("iso-8859-1")})
+package("utf16.xlsx", {**BASE, "xl/worksheets/data sheet.xml": LATIN.replace("ISO-8859-1", "UTF-16").encode("utf-16")})
+
+package("repeated.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace('<row r="5">', '<row r="4">' + '<c r="A4"><v>1</v></c>' * 60 + '</row><row r="5">')})
 package("bad_number.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace("<v>12.5</v>", "<v>12,5</v>")})
 package("bad_reference.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace('r="J5"', 'r="XFE5"')})
 package("bad_shared_index.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace("<v>3</v>", "<v>4</v>")})

@@ -158,6 +158,8 @@ TEST_F(SheetReader, ReadsEachWorkbookFormatAsItsCellsAreTyped) {
          "n:1|n:2|t:ab||||t:inline|||\n"
          "|||||||||\n"
          "|||||||||\n"},
+        {file("latin1.xlsx"), 1, "Data of 1, 0 without value\nt:Straße|n:1.5|\n||\n"},
+        {file("utf16.xlsx"), 1, "Data of 1, 0 without value\nt:Straße|n:1.5|\n||\n"},
         {file("data:points.xls"), 1, kPointsXls},
         {file("data:points1904.xls"), 1, kPointsXls},
         {file("data:points.xls"), 2, "Second of 2, 0 without value\n|\n|n:42\n"},
@@ -221,6 +223,8 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
     smallPart.maxPartBytes = 1 << 20;
     ReadLimits fewCells;
     fewCells.maxCells = 20;
+    ReadLimits sixtyCells;
+    sixtyCells.maxCells = 60;
     struct Case {
         QString file;
         int sheet;
@@ -249,6 +253,8 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
         {file("bomb.xlsx"), 1, smallPart, "unpacks to more than 1 MB"},
         {file("far_corner.xlsx"), 1, {}, "its used range A1:XFD1048576 holds 17179869184 cells"},
         {file("points.xlsx"), 1, fewCells, "used range A1:H9 holds 72 cells"},
+        // 77 cell elements in a used range of 50 cells.
+        {file("repeated.xlsx"), 1, sixtyCells, "names the same cells over and over"},
         {file("data:points.xls"), 1, fewCells, "used range A1:G8 holds 56 cells"},
         {file("data:points.xls"), 2, fewCells, "sheets hold more than the 20 cells"},
         {written("long.csv", QByteArray("1\n").repeated(21)), 1, fewCells, "used range A1:A21"},
@@ -287,8 +293,10 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
 
 TEST_F(SheetReader, ReadsAPackageUpToItsLimitsAndNoFurther) {
     // The sheet refused above under a 1 MB part limit reads under the default one: the limit, not
-    // the file, refused it.
-    EXPECT_EQ(plat::xlsx::readSheet(file("bomb.xlsx"), 1).columnCount, 10);
+    // the file, refused it. Its 4 MB of blanks before the rows also make the reader take the rows
+    // in two pieces, which must give the same cells as the sheet without them.
+    EXPECT_EQ(render(plat::xlsx::readSheet(file("bomb.xlsx"), 1)),
+              render(plat::xlsx::readSheet(file("parts.xlsx"), 1)));
     ReadLimits exact;
     exact.maxCells = 72;
     EXPECT_EQ(plat::xlsx::readSheet(file("points.xlsx"), 1, exact).cells.size(), 72u);
