@@ -17,6 +17,9 @@
 #include "platform/error.h"
 #include "platform/xlsx/sheet_formats.h"
 
+// Present only in programs built with a sanitizer.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
 namespace plat::xlsx::detail {
 
 namespace {
@@ -323,6 +326,13 @@ SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadCo
     }
     if (child == 0) {
         ::close(fds[0]);
+        // Crash handlers and a sanitizer's death hook set up for the parent (a fuzzing engine's)
+        // must not report the helper's end as the parent's crash: the parent learns of it from the
+        // exit status.
+        if (__sanitizer_set_death_callback)
+            __sanitizer_set_death_callback(nullptr);
+        for (const int fault : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+            std::signal(fault, SIG_DFL);
         QByteArray result;
         try {
             result = serialized(readInProcess(path, bytes, context));
