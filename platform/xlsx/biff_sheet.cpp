@@ -235,6 +235,10 @@ SheetContent readInProcess(const QString& path, const QByteArray& bytes, const R
             }
         }
     }
+    // freexl skips formula results and truth values; they come from the sheet's records.
+    for (PlacedCell& p : biffFormulaResults(bytes, sheet.name, index))
+        if (p.row < sheet.rowCount && p.column < sheet.columnCount && sheet.at(p.row, p.column).isEmpty())
+            sheet.cells[std::size_t(p.row) * sheet.columnCount + p.column] = std::move(p.cell);
     return sheet;
 }
 

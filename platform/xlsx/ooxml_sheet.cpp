@@ -13,6 +13,54 @@
 
 namespace plat::xlsx::detail {
 
+// Whether a number format code shows a date or time: it holds a date or time letter outside quoted
+// text, escapes and bracketed colours, conditions and locales ("[h]" elapsed hours count).
+bool isDateFormatCode(const char* code) {
+    for (const char* p = code; *p; ++p) {
+        switch (*p) {
+        case '"':
+            while (p[1] && p[1] != '"')
+                ++p;
+            if (p[1])
+                ++p;
+            break;
+        case '\\':
+        case '_':
+        case '*':
+            if (p[1])
+                ++p;
+            break;
+        case '[': {
+            const char* end = std::strchr(p, ']');
+            if (!end)
+                return false;
+            bool elapsed = end > p + 1;
+            for (const char* q = p + 1; q < end; ++q)
+                elapsed = elapsed && std::strchr("hHmMsS", *q);
+            if (elapsed)
+                return true;
+            p = end;
+            break;
+        }
+        case ';':
+            return false;
+        default:
+            if (std::strchr("dDmMyYhHsS", *p))
+                return true;
+            if (*p == 'G' && std::strncmp(p, "General", 7) == 0)
+                p += 6;
+        }
+    }
+    return false;
+}
+
+// Built-in number formats that show dates or times (ids 14-22 and 45-47; 27-36 and 50-58 are the
+// East Asian date formats).
+bool isBuiltInDateFormat(unsigned id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
+}
+
 namespace {
 
 // The parts of a zip archive in memory; every unpacked byte counts against the limits.
@@ -191,54 +239,6 @@ QString stringItemText(pugi::xml_node item) {
                     text += t.text().get();
     }
     return unescapeOoxml(QString::fromUtf8(text));
-}
-
-// Whether a number format code shows a date or time: it holds a date or time letter outside quoted
-// text, escapes and bracketed colours, conditions and locales ("[h]" elapsed hours count).
-bool isDateFormatCode(const char* code) {
-    for (const char* p = code; *p; ++p) {
-        switch (*p) {
-        case '"':
-            while (p[1] && p[1] != '"')
-                ++p;
-            if (p[1])
-                ++p;
-            break;
-        case '\\':
-        case '_':
-        case '*':
-            if (p[1])
-                ++p;
-            break;
-        case '[': {
-            const char* end = std::strchr(p, ']');
-            if (!end)
-                return false;
-            bool elapsed = end > p + 1;
-            for (const char* q = p + 1; q < end; ++q)
-                elapsed = elapsed && std::strchr("hHmMsS", *q);
-            if (elapsed)
-                return true;
-            p = end;
-            break;
-        }
-        case ';':
-            return false;
-        default:
-            if (std::strchr("dDmMyYhHsS", *p))
-                return true;
-            if (*p == 'G' && std::strncmp(p, "General", 7) == 0)
-                p += 6;
-        }
-    }
-    return false;
-}
-
-// Built-in number formats that show dates or times (ids 14-22 and 45-47; 27-36 and 50-58 are the
-// East Asian date formats).
-bool isBuiltInDateFormat(unsigned id) {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-           (id >= 50 && id <= 58);
 }
 
 // For each cell format (a cell's "s"), whether it shows a date.

@@ -44,6 +44,23 @@ double serialFromDateTime(const QDateTime& value);
 /// The date serial of an ISO 8601 date, date-time or time ("2023-03-15T12:30:00.000", "12:30").
 std::optional<double> parseIsoDateTime(const QString& text);
 
+/// Whether a number format code ("yyyy\\-mm\\-dd", "0.00") shows a date or time.
+bool isDateFormatCode(const char* code);
+/// Whether a built-in number format (by its id) shows a date or time.
+bool isBuiltInDateFormat(unsigned id);
+
+/// A cell with its 0-based place.
+struct PlacedCell {
+    int row;
+    int column;
+    Cell cell;
+};
+
+/// The formula results and truth values of a sheet of an .xls file (`file`, its bytes), which
+/// freexl skips: the sheet named `sheetName`, or else the `sheetIndex`-th (0-based) worksheet.
+/// Nothing when the file's structure cannot be followed.
+std::vector<PlacedCell> biffFormulaResults(const QByteArray& file, const QString& sheetName, int sheetIndex);
+
 /// The parts of an .xlsx package by name.
 class PartSource {
 public:

@@ -68,8 +68,6 @@ struct ReadLimits {
 /// with comma-separated values (UTF-8, or Windows-1252 when it is not valid UTF-8; numbers with
 /// "." as decimal point, TRUE and FALSE, and dates "m/d/yyyy" or "yyyy-mm-dd" with an optional
 /// time "h:mm" or "h:mm:ss", as a US-English spreadsheet program reads them).
-/// In .xls files the reader (freexl) skips formula results and TRUE/FALSE values: such cells read
-/// as empty and are not counted in `formulasWithoutValue`.
 /// Only cached values are read: no formula is evaluated, no external link followed, and no XML
 /// entity beyond the five predefined ones and character references is expanded; an XML part with
 /// a document type declaration is refused.

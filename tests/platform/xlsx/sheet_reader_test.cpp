@@ -100,7 +100,6 @@ const char kPoints[] = "Points of 2, 1 without value\n"
                        "|||||||\n"
                        "|||||||\n";
 
-// freexl reads neither formula results nor truth values, so the .xls files hold neither.
 const char kPointsXls[] = "Points of 2, 0 without value\n"
                           "t:Point ID|t:X|t:Y|t:Z|t:When||\n"
                           "t:P1|n:1234.567|n:-5.5|n:0|d:45000||\n"
@@ -163,6 +162,12 @@ TEST_F(SheetReader, ReadsEachWorkbookFormatAsItsCellsAreTyped) {
         {file("data:points.xls"), 1, kPointsXls},
         {file("data:points1904.xls"), 1, kPointsXls},
         {file("data:points.xls"), 2, "Second of 2, 0 without value\n|\n|n:42\n"},
+        // Formula results and truth values, which freexl skips, come from the sheet's own records.
+        {file("data:formulas.xls"), 1,
+         "Formulas of 1, 0 without value\n"
+         "t:ID|t:X|t:Text|t:Flag|t:Date|t:Error\n"
+         "t:P2|n:5|t:abcd|b:1|d:45000|t:#DIV/0!\n"
+         "t:P3|n:7|t:plain|b:1|b:0|\n"},
         // A merged cell pushes the next one along; an empty row with a span skips two rows.
         {xml, 2,
          "Measured of 2, 1 without value\n"
