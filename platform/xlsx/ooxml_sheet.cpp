@@ -455,11 +455,9 @@ QByteArray declaredEncoding(const QByteArray& bytes) {
     return declaration.mid(quote + 1).split(declaration[quote]).value(0);
 }
 
-// A sheet's rows are parsed a few megabytes at a time (chunks of whole rows) rather than as one
-// document tree, which for a large sheet takes several times the part's size.
-constexpr qsizetype kRowChunkBytes = qsizetype(4) << 20;
-
-// Calls visit(row, column, cell) for every cell of the sheet part `bytes` (see forEachCell).
+// Calls visit(row, column, cell) for every cell of the sheet part `bytes` (see forEachCell). The
+// rows are parsed some megabytes at a time (pieces of whole rows) rather than as one document
+// tree, which for a large sheet takes several times the part's size.
 // Everything of the part but its rows is parsed as one document first, so a document type
 // declaration or broken XML there refuses the part as a whole.
 template <typename Visit>
@@ -468,7 +466,7 @@ void forEachSheetCell(const QByteArray& bytes, const QString& part, const ReadCo
     const qsizetype open = findTag(bytes, "sheetData", false, 0);
     const qsizetype contentStart = open < 0 ? -1 : tagEnd(bytes, open);
     const qsizetype close = contentStart < 0 ? -1 : findTag(bytes, "sheetData", true, contentStart);
-    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    const bool utf16 = isWideText(bytes);
     int nextRow = 0;
     if (utf16 || close < 0 || bytes[contentStart - 2] == '/') {
         // Parsed in a copy: the rows are walked twice, and parsing writes into its buffer.
@@ -478,6 +476,12 @@ void forEachSheetCell(const QByteArray& bytes, const QString& part, const ReadCo
         forEachCell(childNamed(doc.document_element(), "sheetData"), nextRow, context, visit);
         return;
     }
+    // The rows are parsed apart from the rest, so they get the rest's check for NUL bytes here.
+    if (bytes.contains('\0'))
+        context.fail(
+            QStringLiteral("the workbook's part %1 holds a NUL byte, which XML never does; the file is "
+                           "damaged")
+                .arg(part));
     QByteArray frame = bytes.left(contentStart) + bytes.mid(close);
     pugi::xml_document doc;
     parseXmlPart(doc, frame, part, context);
@@ -491,8 +495,8 @@ void forEachSheetCell(const QByteArray& bytes, const QString& part, const ReadCo
     }
     for (qsizetype from = contentStart; from < close;) {
         qsizetype to = close;
-        if (close - from > kRowChunkBytes) {
-            const qsizetype rowEnd = findTag(bytes, "row", true, from + kRowChunkBytes);
+        if (close - from > context.rowChunkBytes) {
+            const qsizetype rowEnd = findTag(bytes, "row", true, from + context.rowChunkBytes);
             if (rowEnd >= 0 && rowEnd < close)
                 to = std::min(close, tagEnd(bytes, rowEnd));
         }

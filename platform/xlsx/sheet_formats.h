@@ -18,6 +18,9 @@ struct ReadContext {
     QString fileName;
     int sheetNumber = 1;
     ReadLimits limits;
+    /// How many bytes of a sheet's rows are parsed at a time (a few megabytes keep a large sheet's
+    /// peak memory low; tests and fuzzing make it small to cut sheets into many pieces).
+    qsizetype rowChunkBytes = qsizetype(4) << 20;
 
     /// Throws plat::FormatError naming the file (and `row`, 1-based, when it is known).
     [[noreturn]] void fail(const QString& what, int row = 0) const;

@@ -14,16 +14,26 @@ const char* withoutPrefix(const char* name) {
 
 } // namespace
 
+bool isWideText(const QByteArray& bytes) {
+    return bytes.size() >= 2 && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+                                 bytes[0] == '\0' || bytes[1] == '\0');
+}
+
 void parseXmlPart(pugi::xml_document& doc, QByteArray& bytes, const QString& part,
                   const ReadContext& context) {
     // Whitespace-only text is kept where it is an element's only content (a cell holding " "),
     // and text is stored in its element, which saves a node per cell of a large sheet.
     const unsigned options =
         pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
-    const pugi::xml_parse_result result =
-        doc.load_buffer_inplace(bytes.data(), std::size_t(bytes.size()), options, pugi::encoding_auto);
     const QString where =
         part.isEmpty() ? QStringLiteral("the file") : QStringLiteral("the workbook's part ") + part;
+    // pugixml takes a NUL byte for the end of the text and would drop what follows without a
+    // word; XML holds no NUL characters, so a part with one (other than UTF-16's) is damaged.
+    if (!isWideText(bytes) && bytes.contains('\0'))
+        context.fail(
+            QStringLiteral("%1 holds a NUL byte, which XML never does; the file is damaged").arg(where));
+    const pugi::xml_parse_result result =
+        doc.load_buffer_inplace(bytes.data(), std::size_t(bytes.size()), options, pugi::encoding_auto);
     if (!result)
         context.fail(
             QStringLiteral("%1 is not well-formed XML (%2 at byte %3); the file is damaged or no workbook")

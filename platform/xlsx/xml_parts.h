@@ -16,6 +16,10 @@ namespace plat::xlsx::detail {
 void parseXmlPart(pugi::xml_document& doc, QByteArray& bytes, const QString& part,
                   const ReadContext& context);
 
+/// Whether XML text is in UTF-16 or UTF-32 (by its byte-order mark or a NUL in its first two
+/// bytes), whose NUL bytes are part of its characters.
+bool isWideText(const QByteArray& bytes);
+
 /// Whether the element's name, without its namespace prefix, is `local`.
 bool hasLocalName(pugi::xml_node node, const char* local);
 /// The first child element whose name without prefix is `local` (an empty node when none is).

@@ -1,6 +1,7 @@
 // Fuzz target: the XML parts of an .xlsx package (a sheet, its shared strings, its styles, the
 // workbook and its relations), given directly rather than zipped so that mutations reach the XML
 // readers instead of failing the archive's check sums. Parts are separated by a line "--part--".
+// The rows are also read in pieces of a few bytes, which must give the same cells.
 #include "platform/error.h"
 #include "platform/xlsx/sheet_formats.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -32,13 +34,34 @@ const char kRelations[] =
     "<Relationship Id='rId2' Type='http://x/relationships/sharedStrings' Target='sharedStrings.xml'/>"
     "<Relationship Id='rId3' Type='http://x/relationships/styles' Target='styles.xml'/></Relationships>";
 
+void check(const plat::xlsx::SheetContent& sheet) {
+    if (sheet.cells.size() != std::size_t(sheet.rowCount) * std::size_t(sheet.columnCount))
+        std::abort();
+    for (const plat::xlsx::Cell& cell : sheet.cells)
+        if (!std::isfinite(cell.number))
+            std::abort();
+}
+
+bool same(const plat::xlsx::SheetContent& a, const plat::xlsx::SheetContent& b) {
+    if (a.name != b.name || a.rowCount != b.rowCount || a.columnCount != b.columnCount ||
+        a.formulasWithoutValue != b.formulasWithoutValue)
+        return false;
+    for (std::size_t k = 0; k < a.cells.size(); ++k) {
+        const plat::xlsx::Cell& x = a.cells[k];
+        const plat::xlsx::Cell& y = b.cells[k];
+        if (x.kind != y.kind || x.number != y.number || x.date != y.date || x.text != y.text)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QList<QByteArray> pieces = bytes.split('\n');
+    const QList<QByteArray> lines = bytes.split('\n');
     QList<QByteArray> parts{{}};
-    for (const QByteArray& line : pieces) {
+    for (const QByteArray& line : lines) {
         if (line == "--part--")
             parts.append(QByteArray());
         else
@@ -51,15 +74,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source.parts["xl/_rels/workbook.xml.rels"] = kRelations;
     for (int k = 0; k < parts.size() && k < 5; ++k)
         source.parts[QString::fromLatin1(names[k])] = parts[k];
-    plat::xlsx::detail::ReadContext context{QStringLiteral("fuzz.xlsx"), 1, {}};
-    context.limits.maxCells = 1 << 20;
+    // The sheet read with its rows in one piece and in pieces of a few bytes must give the same
+    // cells; the pieces may only refuse more (a "</row>" inside a comment cuts one wrongly).
+    plat::xlsx::detail::ReadContext whole{QStringLiteral("fuzz.xlsx"), 1, {}};
+    whole.limits.maxCells = 1 << 20;
+    whole.rowChunkBytes = qsizetype(1) << 40;
+    plat::xlsx::detail::ReadContext pieces = whole;
+    pieces.rowChunkBytes = 1 + (size % 97);
+    std::optional<plat::xlsx::SheetContent> inOne;
     try {
-        const auto sheet = plat::xlsx::detail::readOoxml(source, context);
-        if (sheet.cells.size() != std::size_t(sheet.rowCount) * std::size_t(sheet.columnCount))
+        inOne = plat::xlsx::detail::readOoxml(source, whole);
+        check(*inOne);
+    } catch (const plat::FormatError&) {
+    }
+    try {
+        const auto inPieces = plat::xlsx::detail::readOoxml(source, pieces);
+        if (!inOne || !same(*inOne, inPieces))
             std::abort();
-        for (const plat::xlsx::Cell& cell : sheet.cells)
-            if (!std::isfinite(cell.number))
-                std::abort();
     } catch (const plat::FormatError&) {
     }
     return 0;

@@ -128,6 +128,8 @@ package("latin1.xlsx", {**BASE, "xl/worksheets/data sheet.xml": LATIN.encode("is
 package("utf16.xlsx", {**BASE, "xl/worksheets/data sheet.xml": LATIN.replace("ISO-8859-1", "UTF-16").encode("utf-16")})
 
 package("repeated.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace('<row r="5">', '<row r="4">' + '<c r="A4"><v>1</v></c>' * 60 + '</row><row r="5">')})
+# XML never holds a NUL; a parser that took it for the end would drop the rows after it.
+package("nul.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace('</row>\n<row r="2">', '</row>\0\n<row r="2">')})
 package("bad_number.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace("<v>12.5</v>", "<v>12,5</v>")})
 package("bad_reference.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace('r="J5"', 'r="XFE5"')})
 package("bad_shared_index.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace("<v>3</v>", "<v>4</v>")})
