@@ -497,8 +497,9 @@ void forEachSheetCell(const QByteArray& bytes, const QString& part, const ReadCo
         qsizetype to = close;
         if (close - from > context.rowChunkBytes) {
             const qsizetype rowEnd = findTag(bytes, "row", true, from + context.rowChunkBytes);
-            if (rowEnd >= 0 && rowEnd < close)
-                to = std::min(close, tagEnd(bytes, rowEnd));
+            const qsizetype rowEndEnd = rowEnd >= 0 && rowEnd < close ? tagEnd(bytes, rowEnd) : -1;
+            if (rowEndEnd > from)
+                to = std::min(close, rowEndEnd);
         }
         pugi::xml_document rows;
         const unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single |
