@@ -529,6 +529,10 @@ SheetContent readOoxml(PartSource& parts, const ReadContext& context) {
     const auto rootRelations = relationsOf(parts, QString(), context);
     const QString workbookPart =
         targetOfType(rootRelations, "officeDocument").value_or(QStringLiteral("xl/workbook.xml"));
+    if (workbookPart.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive))
+        context.fail(
+            QStringLiteral("the file is an Excel binary workbook (.xlsb), which cannot be read here; "
+                           "save it as an Excel workbook (.xlsx) and choose it again"));
     auto workbookBytes = parts.read(workbookPart);
     if (!workbookBytes)
         context.fail(

@@ -135,6 +135,7 @@ package("bad_reference.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.rep
 package("bad_shared_index.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace("<v>3</v>", "<v>4</v>")})
 package("broken_xml.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace("</sheetData>", "")})
 package("missing_sheet_part.xlsx", {k: v for k, v in BASE.items() if k != "xl/worksheets/data sheet.xml"})
+package("binary.xlsb", {**BASE, "_rels/.rels": ROOT_RELS.replace("xl/workbook.xml", "xl/workbook.bin"), "xl/workbook.bin": "\x83\x01\x00"})
 package("not_a_workbook.xlsx", {"content.xml": "<office:document-content/>", "mimetype": "application/vnd.oasis.opendocument.spreadsheet"})
 
 

@@ -245,6 +245,7 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
          "is not a workbook"},
         {written("cut.xlsx", xlsx.left(xlsx.size() / 2)), 1, {}, "workbook is damaged"},
         {file("not_a_workbook.xlsx"), 1, {}, "no workbook part"},
+        {file("binary.xlsb"), 1, {}, "Excel binary workbook (.xlsb)"},
         {written("cut.xls", xls.left(3000)), 1, {}, "workbook is damaged"},
         {file("no_workbook.xls"), 1, {}, "compound document without a workbook"},
         {file("encrypted.xlsx"), 1, {}, "protected by a password"},
