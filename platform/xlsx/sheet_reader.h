@@ -70,7 +70,8 @@ struct ReadLimits {
 /// time "h:mm" or "h:mm:ss", as a US-English spreadsheet program reads them).
 /// Only cached values are read: no formula is evaluated, no external link followed, and no XML
 /// entity beyond the five predefined ones and character references is expanded; an XML part with
-/// a document type declaration is refused.
+/// a document type declaration is refused. An .xls file is read in a short-lived helper process
+/// (a fork of this one), so that a fault of its reader on a crafted file cannot harm the program.
 /// \throws plat::IoError when the file cannot be read; plat::FormatError (naming the file, and
 /// the row for a bad cell) when it is not a workbook, is damaged or protected by a password,
 /// exceeds `limits`, or holds no sheet `sheetNumber`.

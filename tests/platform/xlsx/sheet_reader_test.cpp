@@ -224,6 +224,12 @@ TEST_F(SheetReader, ReadsCsvTextAsAUsEnglishSpreadsheetProgramTypesIt) {
 TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
     const QByteArray xlsx = kelb::test::readFile(file("points.xlsx"));
     const QByteArray xls = kelb::test::readFile(file("data:points.xls"));
+    // The workbook's WRITEACCESS record made a FILEPASS record of the same length: the mark of a
+    // workbook encrypted with a password.
+    QByteArray protectedXls = xls;
+    const qsizetype writeAccess = protectedXls.indexOf(QByteArray("\x5C\x00\x70\x00", 4));
+    ASSERT_GT(writeAccess, 0);
+    protectedXls[writeAccess] = '\x2F';
     ReadLimits smallPart;
     smallPart.maxPartBytes = 1 << 20;
     ReadLimits fewCells;
@@ -249,6 +255,7 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
         {written("cut.xls", xls.left(3000)), 1, {}, "workbook is damaged"},
         {file("no_workbook.xls"), 1, {}, "compound document without a workbook"},
         {file("encrypted.xlsx"), 1, {}, "protected by a password"},
+        {written("protected.xls", protectedXls), 1, {}, "protected by a password"},
         {file("doctype.xlsx"), 1, {}, "document type declaration"},
         {written("doctype.xml",
                  "<?xml version=\"1.0\"?><!DOCTYPE Workbook [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
