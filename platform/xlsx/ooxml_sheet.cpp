@@ -469,7 +469,7 @@ void forEachSheetCell(const QByteArray& bytes, const QString& part, const ReadCo
     const bool utf16 = isWideText(bytes);
     int nextRow = 0;
     if (utf16 || close < 0 || bytes[contentStart - 2] == '/') {
-        // Parsed in a copy: the rows are walked twice, and parsing writes into its buffer.
+        // Parsed in a copy: parsing writes into its buffer, which the caller still holds.
         QByteArray copy = bytes;
         pugi::xml_document doc;
         parseXmlPart(doc, copy, part, context);
