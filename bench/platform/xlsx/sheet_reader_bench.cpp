@@ -48,7 +48,8 @@ double currentMegabytes() {
     return 0.0;
 }
 
-void time(const char* what, const QString& path) {
+// Prints the best time of three reads and the peak memory of one; returns the time in seconds.
+double time(const char* what, const QString& path) {
     long long cells = 0;
     const double seconds = kelb::bench::bestSeconds(
         [&] {
@@ -63,6 +64,7 @@ void time(const char* what, const QString& path) {
     { const plat::xlsx::SheetContent sheet = plat::xlsx::readSheet(path, 1); }
     std::printf("%-34s %8.1f MB file  %8.0f ms  %10.0f cells/s  peak +%6.0f MB\n", what,
                 QFileInfo(path).size() / 1048576.0, seconds * 1e3, cells / seconds, peakMegabytes() - before);
+    return seconds;
 }
 
 } // namespace
@@ -107,7 +109,7 @@ int main() {
 
     std::printf("Reading one sheet of %d rows x %d columns (point ID, X, Y, Z and 9 measured values):\n",
                 kRows + 1, kColumns);
-    time(".xlsx (shared strings)", xlsxPath);
+    const double ours = time(".xlsx (shared strings)", xlsxPath);
     time("SpreadsheetML .xml", dir.filePath("points.xml"));
     time(".csv", dir.filePath("points.csv"));
 
@@ -124,7 +126,6 @@ int main() {
                      xlsxPath});
     if (p.waitForFinished(600000) && p.exitCode() == 0) {
         const double theirs = t.elapsed() / 1e3;
-        const double ours = kelb::bench::bestSeconds([&] { plat::xlsx::readSheet(xlsxPath, 1); }, 1);
         std::printf("openpyxl read-only, same .xlsx     %8.0f ms   ours %.0f ms: %.1fx faster\n",
                     theirs * 1e3, ours * 1e3, theirs / ours);
     } else {
