@@ -11,7 +11,10 @@
 #include <cmath>
 #include <cstring>
 #include <freexl.h>
+#include <fstream>
+#include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/error.h"
@@ -300,6 +303,22 @@ SheetContent deserialized(const QByteArray& bytes, const ReadContext& context) {
     context.fail(QStringLiteral("the workbook is damaged: its reader stopped on it"));
 }
 
+// A crafted file can make freexl ask for gigabytes; the helper may grow by what the cells it can
+// hold need (the cell limit) and a margin, and an allocation past that fails instead.
+void capAddressSpace(const ReadLimits& limits) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) != 0)
+            continue;
+        const rlim_t now = rlim_t(std::stoull(line.substr(7))) * 1024;
+        const rlim_t cap = now + (rlim_t(1) << 30) + rlim_t(limits.maxCells) * 100;
+        const rlimit limit{cap, cap};
+        ::setrlimit(RLIMIT_AS, &limit);
+        return;
+    }
+}
+
 void writeAll(int fd, const QByteArray& bytes) {
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
@@ -337,6 +356,7 @@ SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadCo
             __sanitizer_set_death_callback(nullptr);
         for (const int fault : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
             std::signal(fault, SIG_DFL);
+        capAddressSpace(context.limits);
         QByteArray result;
         try {
             result = serialized(readInProcess(path, bytes, context));

@@ -306,6 +306,8 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
             EXPECT_EQ(e.line(), c.row);
         }
     }
+    // A crafted .xls that makes its reader ask for 3 GB at once is refused with a message.
+    EXPECT_THROW(plat::xlsx::readSheet(file("data:huge_allocation.xls"), 1), plat::FormatError);
     // A folder or a missing file cannot be read at all.
     EXPECT_THROW(plat::xlsx::readSheet(sFolder->filePath("missing.xlsx"), 1), plat::IoError);
     EXPECT_THROW(plat::xlsx::readSheet(sFolder->path(), 1), plat::IoError);
