@@ -35,11 +35,13 @@ public:
     using Error::Error;
 };
 
-/// An input file breaks its format; carries the file, line and what was wrong. A line of 0 or
-/// less means the fault is not on one line: the message then names the file alone.
+/// An input file breaks its format; carries the file, line and what was wrong.
 class FormatError : public Error {
 public:
     FormatError(const QString& file, int line, const QString& what);
+    /// A fault of the file as a whole, on no one line: the message names the file alone, and
+    /// line() is 0.
+    FormatError(const QString& file, const QString& what);
     const QString& file() const { return mFile; }
     int line() const { return mLine; }
 

@@ -17,7 +17,9 @@ namespace plat::xlsx {
 namespace detail {
 
 void ReadContext::fail(const QString& what, int row) const {
-    throw FormatError(fileName, row, what);
+    if (row > 0)
+        throw FormatError(fileName, row, what);
+    throw FormatError(fileName, what);
 }
 
 void ReadContext::checkSheetNumber(int sheetCount) const {
