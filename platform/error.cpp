@@ -11,6 +11,9 @@ DbError::DbError(const QString& message, int sqlCode, long gdsCode)
 FormatError::FormatError(const QString& file, int line, const QString& what)
     : Error(QStringLiteral("%1 (line %2): %3").arg(file).arg(line).arg(what)), mFile(file), mLine(line) {}
 
+FormatError::FormatError(const QString& file, const QString& what)
+    : Error(QStringLiteral("%1: %2").arg(file, what)), mFile(file), mLine(0) {}
+
 Abort::Abort() : Error(QStringLiteral("Operation aborted")) {}
 
 } // namespace plat

@@ -39,6 +39,9 @@ public:
 class FormatError : public Error {
 public:
     FormatError(const QString& file, int line, const QString& what);
+    /// A fault of the file as a whole, on no one line: the message names the file alone, and
+    /// line() is 0.
+    FormatError(const QString& file, const QString& what);
     const QString& file() const { return mFile; }
     int line() const { return mLine; }
 

@@ -1,0 +1,407 @@
+// Reads a worksheet of an Excel 97-2003 workbook (.xls) through freexl.
+#include <QDataStream>
+#include <QDate>
+#include <QIODevice>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <cmath>
+#include <cstring>
+#include <freexl.h>
+#include <fstream>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform/error.h"
+#include "platform/xlsx/sheet_formats.h"
+
+// Present only in programs built with a sanitizer.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
+namespace plat::xlsx::detail {
+
+namespace {
+
+// A freexl handle that is closed however the read ends (freexl wants a close after a failed
+// open too).
+class Handle {
+public:
+    Handle() = default;
+    ~Handle() {
+        if (mHandle)
+            freexl_close(mHandle);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    const void** out() { return &mHandle; }
+    const void* get() const { return mHandle; }
+
+private:
+    const void* mHandle = nullptr;
+};
+
+// A file in memory with a path freexl can open, for bytes that are not on disk.
+class MemoryFile {
+public:
+    MemoryFile(const QByteArray& bytes, const ReadContext& context) {
+        mFd = memfd_create("kelb-sheet", MFD_CLOEXEC);
+        qsizetype done = 0;
+        while (mFd >= 0 && done < bytes.size()) {
+            const ssize_t n = ::write(mFd, bytes.constData() + done, std::size_t(bytes.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (mFd < 0 || done != bytes.size())
+            context.fail(QStringLiteral("the workbook could not be handed to its reader: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    ~MemoryFile() {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    QByteArray path() const { return "/proc/self/fd/" + QByteArray::number(mFd); }
+
+private:
+    int mFd = -1;
+};
+
+// An encrypted .xlsx is a compound document like an .xls, holding the package as the stream
+// "EncryptedPackage" (its directory names are UTF-16).
+bool holdsEncryptedPackage(const QByteArray& bytes) {
+    static const QByteArray name = [] {
+        QByteArray n;
+        for (const char c : QByteArrayLiteral("EncryptedPackage"))
+            n.append(c).append('\0');
+        return n;
+    }();
+    return bytes.contains(name);
+}
+
+[[noreturn]] void openFailed(int code, const QByteArray& bytes, const ReadContext& context) {
+    if (code == FREEXL_BIFF_WORKBOOK_NOT_FOUND) {
+        if (holdsEncryptedPackage(bytes))
+            context.fail(QStringLiteral("the workbook is protected by a password; save it without one and "
+                                        "choose it again"));
+        context.fail(QStringLiteral("the file is not an Excel workbook: it is a compound document without a "
+                                    "workbook (a Word or other Office file?)"));
+    }
+    if (code == FREEXL_INSUFFICIENT_MEMORY)
+        context.fail(QStringLiteral("the workbook is too large to be read"));
+    if (code == FREEXL_FILE_NOT_FOUND)
+        context.fail(QStringLiteral("the workbook could not be opened"));
+    context.fail(QStringLiteral("the workbook is damaged (its reader reports error %1)").arg(code));
+}
+
+unsigned info(const Handle& handle, unsigned short what) {
+    unsigned value = FREEXL_UNKNOWN;
+    if (freexl_get_info(handle.get(), what, &value) != FREEXL_OK)
+        return FREEXL_UNKNOWN;
+    return value;
+}
+
+// freexl gives a date-formatted cell as "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss" or "hh:mm:ss".
+std::optional<double> freexlDate(const char* text) {
+    const QString t = QString::fromLatin1(text);
+    if (t.size() == 8) {
+        const QTime time = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
+        return time.isValid() ? std::optional<double>(time.msecsSinceStartOfDay() / 86400000.0)
+                              : std::nullopt;
+    }
+    const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return std::nullopt;
+    QTime time(0, 0);
+    if (t.size() == 19)
+        time = QTime::fromString(t.mid(11), QStringLiteral("HH:mm:ss"));
+    else if (t.size() != 10)
+        return std::nullopt;
+    if (!time.isValid())
+        return std::nullopt;
+    return serialFromDateTime(QDateTime(date, time));
+}
+
+SheetContent readInProcess(const QString& path, const QByteArray& bytes, const ReadContext& context) {
+    std::optional<MemoryFile> memory;
+    QByteArray file = path.toLocal8Bit();
+    if (path.isEmpty()) {
+        memory.emplace(bytes, context);
+        file = memory->path();
+    }
+
+    // The quick look parses no cells: it tells the sizes before the full open allocates them.
+    unsigned sheetCount = 0;
+    {
+        Handle probe;
+        const int code = freexl_open_info(file.constData(), probe.out());
+        if (code != FREEXL_OK)
+            openFailed(code, bytes, context);
+        if (info(probe, FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
+            context.fail(QStringLiteral("the workbook is protected by a password; save it without one and "
+                                        "choose it again"));
+        sheetCount = info(probe, FREEXL_BIFF_SHEET_COUNT);
+        if (sheetCount == 0 || sheetCount == FREEXL_UNKNOWN)
+            context.fail(QStringLiteral("the workbook holds no worksheet"));
+        context.checkSheetNumber(int(std::min(sheetCount, 65535u)));
+        qint64 cells = 0;
+        for (unsigned s = 0; s < sheetCount && s < 65535u; ++s) {
+            unsigned rows = 0;
+            unsigned short columns = 0;
+            if (freexl_select_active_worksheet(probe.get(), (unsigned short)s) != FREEXL_OK ||
+                freexl_worksheet_dimensions(probe.get(), &rows, &columns) != FREEXL_OK)
+                context.fail(
+                    QStringLiteral("the workbook is damaged: its sheet %1 cannot be read").arg(s + 1));
+            if (s + 1 == unsigned(context.sheetNumber))
+                context.checkSize(rows, columns);
+            // The reader holds every sheet's cells at once, so all of them count.
+            cells += qint64(rows) * columns;
+            if (cells > context.limits.maxCells)
+                context.fail(
+                    QStringLiteral("the workbook is too large: its sheets hold more than the %1 cells a "
+                                   "sheet import reads")
+                        .arg(context.limits.maxCells));
+        }
+    }
+
+    Handle handle;
+    const int code = freexl_open(file.constData(), handle.out());
+    if (code != FREEXL_OK)
+        openFailed(code, bytes, context);
+    const unsigned short index = (unsigned short)(context.sheetNumber - 1);
+    unsigned rows = 0;
+    unsigned short columns = 0;
+    const char* name = nullptr;
+    if (freexl_select_active_worksheet(handle.get(), index) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle.get(), &rows, &columns) != FREEXL_OK ||
+        freexl_get_worksheet_name(handle.get(), index, &name) != FREEXL_OK)
+        context.fail(
+            QStringLiteral("the workbook is damaged: its sheet %1 cannot be read").arg(context.sheetNumber));
+
+    SheetContent sheet;
+    sheet.name = QString::fromUtf8(name ? name : "");
+    sheet.sheetCount = int(sheetCount);
+    // freexl's dimensions are those the workbook records for the sheet, which take in the cells
+    // that hold only a format, as a spreadsheet program's last cell does.
+    context.allocate(sheet, rows, columns);
+    for (unsigned r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue value;
+            if (freexl_get_cell_value(handle.get(), r, c, &value) != FREEXL_OK)
+                context.fail(QStringLiteral("the workbook is damaged: sheet %1, cell %2 cannot be read")
+                                 .arg(context.sheetNumber)
+                                 .arg(cellName(int(r), c)),
+                             int(r) + 1);
+            Cell& cell = sheet.cells[std::size_t(r) * columns + c];
+            switch (value.type) {
+            case FREEXL_CELL_INT:
+                cell.kind = CellKind::Number;
+                cell.number = value.value.int_value;
+                break;
+            case FREEXL_CELL_DOUBLE:
+                if (!std::isfinite(value.value.double_value))
+                    context.fail(
+                        QStringLiteral("the workbook is damaged: sheet %1, cell %2 holds no valid number")
+                            .arg(context.sheetNumber)
+                            .arg(cellName(int(r), c)),
+                        int(r) + 1);
+                cell.kind = CellKind::Number;
+                cell.number = value.value.double_value;
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+                cell.text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
+                cell.kind = cell.text.isEmpty() ? CellKind::Empty : CellKind::Text;
+                break;
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME: {
+                const char* text = value.value.text_value ? value.value.text_value : "";
+                if (const auto serial = freexlDate(text)) {
+                    cell.kind = CellKind::Number;
+                    cell.number = *serial;
+                    cell.date = true;
+                } else {
+                    cell.kind = CellKind::Text;
+                    cell.text = QString::fromUtf8(text);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    // freexl skips formula results and truth values; they come from the sheet's records.
+    for (PlacedCell& p : biffFormulaResults(bytes, sheet.name, index))
+        if (p.row < sheet.rowCount && p.column < sheet.columnCount && sheet.at(p.row, p.column).isEmpty())
+            sheet.cells[std::size_t(p.row) * sheet.columnCount + p.column] = std::move(p.cell);
+    return sheet;
+}
+
+// The result of a read in the helper process, as it crosses the pipe.
+QByteArray serialized(const SheetContent& sheet) {
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream << quint8(0) << sheet.name << qint32(sheet.sheetCount) << qint32(sheet.rowCount)
+           << qint32(sheet.columnCount);
+    for (const Cell& cell : sheet.cells) {
+        stream << quint8(cell.kind) << cell.date << cell.number;
+        if (cell.kind == CellKind::Text)
+            stream << cell.text;
+    }
+    return out;
+}
+
+QByteArray serialized(const FormatError& error, const QString& fileName) {
+    // The message without the "file: " or "file (line n): " the parent's error adds again.
+    const QString prefix = error.line() > 0 ? QStringLiteral("%1 (line %2): ").arg(fileName).arg(error.line())
+                                            : fileName + QStringLiteral(": ");
+    QString what = error.message();
+    if (what.startsWith(prefix))
+        what = what.mid(prefix.size());
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream << quint8(1) << what << qint32(error.line());
+    return out;
+}
+
+SheetContent deserialized(const QByteArray& bytes, const ReadContext& context) {
+    QDataStream stream(bytes);
+    quint8 status = 0xFF;
+    stream >> status;
+    if (status == 1) {
+        QString what;
+        qint32 row = 0;
+        stream >> what >> row;
+        if (stream.status() == QDataStream::Ok)
+            context.fail(what, row);
+    } else if (status == 0) {
+        SheetContent sheet;
+        qint32 sheetCount = 0, rows = 0, columns = 0;
+        stream >> sheet.name >> sheetCount >> rows >> columns;
+        if (stream.status() == QDataStream::Ok && sheetCount > 0) {
+            sheet.sheetCount = sheetCount;
+            context.allocate(sheet, rows, columns);
+            for (Cell& cell : sheet.cells) {
+                quint8 kind = 0;
+                stream >> kind >> cell.date >> cell.number;
+                cell.kind = CellKind(std::min<quint8>(kind, quint8(CellKind::Bool)));
+                if (cell.kind == CellKind::Text)
+                    stream >> cell.text;
+            }
+            if (stream.status() == QDataStream::Ok && stream.atEnd())
+                return sheet;
+        }
+    }
+    context.fail(QStringLiteral("the workbook is damaged: its reader stopped on it"));
+}
+
+// A crafted file can make freexl ask for gigabytes; the helper may grow by what the cells it can
+// hold need (the cell limit) and a margin, and an allocation past that fails instead.
+void capAddressSpace(const ReadLimits& limits) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) != 0)
+            continue;
+        const rlim_t now = rlim_t(std::stoull(line.substr(7))) * 1024;
+        const rlim_t cap = now + (rlim_t(1) << 30) + rlim_t(limits.maxCells) * 100;
+        const rlimit limit{cap, cap};
+        ::setrlimit(RLIMIT_AS, &limit);
+        return;
+    }
+}
+
+void writeAll(int fd, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+} // namespace
+
+// freexl is not safe on crafted files (fuzzing finds it writing past its own buffers), so it runs
+// in a helper process of its own: whatever it does to its memory ends with that process, and the
+// workbook is then reported as damaged.
+SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadContext& context) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        context.fail(QStringLiteral("the workbook could not be handed to its reader: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        context.fail(QStringLiteral("the workbook could not be handed to its reader: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        // Crash handlers and a sanitizer's death hook set up for the parent (a fuzzing engine's)
+        // must not report the helper's end as the parent's crash: the parent learns of it from the
+        // exit status.
+        if (__sanitizer_set_death_callback)
+            __sanitizer_set_death_callback(nullptr);
+        for (const int fault : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+            std::signal(fault, SIG_DFL);
+        capAddressSpace(context.limits);
+        QByteArray result;
+        try {
+            result = serialized(readInProcess(path, bytes, context));
+        } catch (const FormatError& e) {
+            result = serialized(e, context.fileName);
+        } catch (...) {
+            // Nothing written: the parent reports the workbook as damaged.
+        }
+        writeAll(fds[1], result);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray result;
+    char chunk[65536];
+    bool timedOut = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wait{fds[0], POLLIN, 0};
+        const int ready = ::poll(&wait, 1, int(std::max<qint64>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            break;
+        }
+        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        result.append(chunk, qsizetype(n));
+    }
+    ::close(fds[0]);
+    if (timedOut)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut)
+        context.fail(QStringLiteral("the workbook could not be read: its reader did not finish"));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        context.fail(QStringLiteral("the workbook is damaged: its reader stopped on it"));
+    return deserialized(result, context);
+}
+
+} // namespace plat::xlsx::detail

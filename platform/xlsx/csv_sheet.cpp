@@ -1,0 +1,226 @@
+// Reads comma-separated text as one sheet, typing its values as a US-English spreadsheet program
+// does when it opens such a file.
+#include <QDate>
+#include <QStringConverter>
+#include <QStringDecoder>
+#include <algorithm>
+
+#include "platform/db/text_codec.h"
+#include "platform/format/delphi_format.h"
+#include "platform/xlsx/sheet_formats.h"
+
+namespace plat::xlsx::detail {
+
+namespace {
+
+// A run of 1 to `most` digits at `i`, as a number; -1 when there is none or it is longer.
+int digitsAt(QStringView text, qsizetype& i, int most) {
+    int value = 0;
+    int count = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+        if (++count > most)
+            return -1;
+        value = value * 10 + (text[i].unicode() - u'0');
+        ++i;
+    }
+    return count == 0 ? -1 : value;
+}
+
+bool take(QStringView text, qsizetype& i, char16_t c) {
+    if (i < text.size() && text[i] == c) {
+        ++i;
+        return true;
+    }
+    return false;
+}
+
+// "h:mm" or "h:mm:ss", with an optional " AM" or " PM", from `i` to the end; as a day fraction.
+std::optional<double> timeAt(QStringView text, qsizetype i) {
+    const int hour = digitsAt(text, i, 2);
+    if (hour < 0 || !take(text, i, u':'))
+        return std::nullopt;
+    const int minute = digitsAt(text, i, 2);
+    int second = 0;
+    if (minute < 0 || (take(text, i, u':') && (second = digitsAt(text, i, 2)) < 0))
+        return std::nullopt;
+    int h = hour;
+    const QStringView rest = text.mid(i).trimmed();
+    if (!rest.isEmpty()) {
+        const bool am = rest.compare(u"AM", Qt::CaseInsensitive) == 0;
+        if ((!am && rest.compare(u"PM", Qt::CaseInsensitive) != 0) || hour < 1 || hour > 12)
+            return std::nullopt;
+        h = hour % 12 + (am ? 0 : 12);
+    }
+    if (h > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return (h * 3600 + minute * 60 + second) / 86400.0;
+}
+
+// "m/d/yyyy", "m/d/yy" (00-29 this century, 30-99 the last) or "yyyy-mm-dd", then optionally a
+// blank and a time: the date serial.
+std::optional<double> csvDate(QStringView text) {
+    qsizetype i = 0;
+    int year = 0, month = 0, day = 0;
+    const qsizetype start = i;
+    const int first = digitsAt(text, i, 4);
+    if (first < 0)
+        return std::nullopt;
+    if (i - start == 4) {
+        year = first;
+        if (!take(text, i, u'-') || (month = digitsAt(text, i, 2)) < 0 || !take(text, i, u'-') ||
+            (day = digitsAt(text, i, 2)) < 0)
+            return std::nullopt;
+    } else {
+        month = first;
+        if (i - start > 2 || !take(text, i, u'/') || (day = digitsAt(text, i, 2)) < 0 || !take(text, i, u'/'))
+            return std::nullopt;
+        const qsizetype yearStart = i;
+        year = digitsAt(text, i, 4);
+        if (year < 0 || (i - yearStart != 2 && i - yearStart != 4))
+            return std::nullopt;
+        if (i - yearStart == 2)
+            year += year < 30 ? 2000 : 1900;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || year < 1900)
+        return std::nullopt;
+    double serial = serialFromDateTime(QDateTime(date, QTime(0, 0)));
+    if (i == text.size())
+        return serial;
+    if (!take(text, i, u' '))
+        return std::nullopt;
+    const auto time = timeAt(text, i);
+    if (!time)
+        return std::nullopt;
+    return serial + *time;
+}
+
+Cell typed(const QString& field) {
+    Cell cell;
+    const QStringView t = QStringView(field).trimmed();
+    if (t.isEmpty())
+        return cell;
+    double number = 0.0;
+    if (format::tryStrToFloat(field, &number)) {
+        cell.kind = CellKind::Number;
+        cell.number = number;
+        return cell;
+    }
+    if (t.compare(u"TRUE", Qt::CaseInsensitive) == 0 || t.compare(u"FALSE", Qt::CaseInsensitive) == 0) {
+        cell.kind = CellKind::Bool;
+        cell.number = t.size() == 4 ? 1.0 : 0.0;
+        return cell;
+    }
+    if (t[0].isDigit()) {
+        if (const auto serial = csvDate(t)) {
+            cell.kind = CellKind::Number;
+            cell.number = *serial;
+            cell.date = true;
+            return cell;
+        }
+    }
+    cell.kind = CellKind::Text;
+    cell.text = field;
+    return cell;
+}
+
+QString decode(const QByteArray& bytes, const ReadContext& context) {
+    if (const auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*bom, QStringDecoder::Flag::Stateless);
+        QString text = decoder(bytes);
+        if (!text.isEmpty() && text[0] == QChar(0xFEFF))
+            text.remove(0, 1);
+        return text;
+    }
+    if (bytes.contains('\0'))
+        context.fail(QStringLiteral("the file is not a workbook, and not text either"));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    // Text that is not UTF-8 was written in the Windows code page, as spreadsheet programs save CSV.
+    return db::fromWin1252(bytes);
+}
+
+} // namespace
+
+SheetContent readCsv(const QByteArray& bytes, const ReadContext& context) {
+    context.checkSheetNumber(1);
+    const QString text = decode(bytes, context);
+    std::vector<std::vector<Cell>> rows;
+    std::vector<Cell> row;
+    qint64 columns = 0;
+    qint64 usedRows = 0;
+    QString field;
+    int line = 1;
+    auto endField = [&] {
+        row.push_back(typed(field));
+        field.clear();
+    };
+    auto endRow = [&] {
+        endField();
+        while (!row.empty() && row.back().isEmpty())
+            row.pop_back();
+        if (!row.empty()) {
+            usedRows = qint64(rows.size()) + 1;
+            columns = std::max(columns, qint64(row.size()));
+            context.checkSize(usedRows, columns);
+        }
+        rows.push_back(std::move(row));
+        row.clear();
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c == u'"' && field.isEmpty()) {
+            const int opened = line;
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    context.fail(QStringLiteral("a quoted value that begins on this line is never closed"),
+                                 opened);
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        field += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                if (text[i] == u'\n')
+                    ++line;
+                field += text[i++];
+            }
+            // Text after the closing quote joins the value, as spreadsheet programs read it.
+            continue;
+        }
+        if (c == u',') {
+            endField();
+            ++i;
+        } else if (c == u'\r' || c == u'\n') {
+            endRow();
+            ++line;
+            i += (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
+        } else {
+            qsizetype end = i + 1;
+            while (end < n && text[end] != u',' && text[end] != u'\r' && text[end] != u'\n')
+                ++end;
+            field += QStringView(text).mid(i, end - i);
+            i = end;
+        }
+    }
+    if (!field.isEmpty() || !row.empty())
+        endRow();
+
+    SheetContent sheet;
+    sheet.sheetCount = 1;
+    const QString base = context.fileName.section(u'/', -1);
+    sheet.name = base.left(base.lastIndexOf(u'.') > 0 ? base.lastIndexOf(u'.') : base.size());
+    context.allocate(sheet, usedRows, columns);
+    for (qsizetype r = 0; r < usedRows; ++r)
+        std::move(rows[r].begin(), rows[r].end(), sheet.cells.begin() + r * columns);
+    return sheet;
+}
+
+} // namespace plat::xlsx::detail

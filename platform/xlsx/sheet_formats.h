@@ -1,0 +1,89 @@
+// What the sheet reader's file formats share: messages, limits, cell names and dates.
+#pragma once
+
+#include "platform/xlsx/sheet_reader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace plat::xlsx::detail {
+
+/// The largest sheet a spreadsheet program keeps: 1,048,576 rows by 16,384 columns (XFD).
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+
+/// The file being read, the sheet asked for and the bounds; every failure goes through fail().
+struct ReadContext {
+    QString fileName;
+    int sheetNumber = 1;
+    ReadLimits limits;
+    /// How many bytes of a sheet's rows are parsed at a time (a few megabytes keep a large sheet's
+    /// peak memory low; tests and fuzzing make it small to cut sheets into many pieces).
+    qsizetype rowChunkBytes = qsizetype(4) << 20;
+
+    /// Throws plat::FormatError naming the file (and `row`, 1-based, when it is known).
+    [[noreturn]] void fail(const QString& what, int row = 0) const;
+    /// Refuses a sheet number the workbook's `sheetCount` sheets do not reach.
+    void checkSheetNumber(int sheetCount) const;
+    /// Refuses a used range of `rows` x `columns` past the largest sheet or the cell limit.
+    void checkSize(qint64 rows, qint64 columns) const;
+    /// Sizes `sheet` to `rows` x `columns` empty cells, refusing a used range past the limits.
+    void allocate(SheetContent& sheet, qint64 rows, qint64 columns) const;
+};
+
+/// "A" for column 0, "XFD" for column 16383.
+QString columnName(int column);
+/// "B7" for row 6, column 1 (both 0-based).
+QString cellName(int row, int column);
+/// Reads a cell reference such as "B7" or "xfd1048576" into 0-based `row` and `column`; false
+/// for anything else, a reference outside the largest sheet included.
+bool parseCellReference(const char* text, int& row, int& column);
+/// Reads a whole text as a finite number in the XML formats' notation ("-1.5E-3"); surrounding
+/// blanks allowed.
+std::optional<double> parseXmlNumber(const char* text);
+/// The date serial (days since 1899-12-30) of a date and time.
+double serialFromDateTime(const QDateTime& value);
+/// The date serial of an ISO 8601 date, date-time or time ("2023-03-15T12:30:00.000", "12:30").
+std::optional<double> parseIsoDateTime(const QString& text);
+
+/// Whether a number format code ("yyyy\\-mm\\-dd", "0.00") shows a date or time.
+bool isDateFormatCode(const char* code);
+/// Whether a built-in number format (by its id) shows a date or time.
+bool isBuiltInDateFormat(unsigned id);
+
+/// A cell with its 0-based place.
+struct PlacedCell {
+    int row;
+    int column;
+    Cell cell;
+};
+
+/// The formula results and truth values of a sheet of an .xls file (`file`, its bytes), which
+/// freexl skips: the sheet named `sheetName`, or else the `sheetIndex`-th (0-based) worksheet.
+/// Nothing when the file's structure cannot be followed.
+std::vector<PlacedCell> biffFormulaResults(const QByteArray& file, const QString& sheetName, int sheetIndex);
+
+/// The parts of an .xlsx package by name.
+class PartSource {
+public:
+    virtual ~PartSource() = default;
+    /// The bytes of the part `name` ("xl/workbook.xml"; matched without regard to case), or none
+    /// when the package has no such part.
+    /// \throws plat::FormatError for a damaged, protected or oversized part.
+    virtual std::optional<QByteArray> read(const QString& name) = 0;
+};
+
+/// Reads the sheet of an .xlsx package held in `bytes` (a zip archive).
+SheetContent readXlsx(const QByteArray& bytes, const ReadContext& context);
+/// Reads the sheet of an .xlsx package from its parts.
+SheetContent readOoxml(PartSource& parts, const ReadContext& context);
+/// Reads the sheet of an Excel 97-2003 workbook: the file at `path`, or `bytes` when `path` is
+/// empty.
+SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadContext& context);
+/// Reads the sheet of an XML spreadsheet (SpreadsheetML 2003); false when the XML is not one.
+std::optional<SheetContent> readSpreadsheetMl(QByteArray bytes, const ReadContext& context);
+/// Reads CSV text as the one sheet.
+SheetContent readCsv(const QByteArray& bytes, const ReadContext& context);
+
+} // namespace plat::xlsx::detail

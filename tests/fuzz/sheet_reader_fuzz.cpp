@@ -1,0 +1,44 @@
+// Fuzz target: any file a user picks for a sheet import (a workbook of any kind, damaged,
+// truncated or crafted) is read or refused with a format error, never a crash, and what is read
+// is a well-formed block of cells.
+#include "platform/error.h"
+#include "platform/xlsx/sheet_reader.h"
+
+#include <QByteArray>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+void check(const plat::xlsx::SheetContent& sheet) {
+    if (sheet.rowCount < 0 || sheet.columnCount < 0 || sheet.sheetCount < 1 ||
+        sheet.cells.size() != std::size_t(sheet.rowCount) * std::size_t(sheet.columnCount))
+        std::abort();
+    for (const plat::xlsx::Cell& cell : sheet.cells)
+        if (!std::isfinite(cell.number) || (cell.date && cell.kind != plat::xlsx::CellKind::Number))
+            std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // Small limits keep each run short; the refusals they cause are paths worth running too.
+    plat::xlsx::ReadLimits limits;
+    limits.maxPartBytes = 8 << 20;
+    limits.maxUnpackedBytes = 16 << 20;
+    limits.maxCells = 1 << 20;
+    // A ".csv" name lets content that is no workbook reach the CSV reader as well.
+    for (int sheet = 1; sheet <= 2; ++sheet) {
+        try {
+            const auto content =
+                plat::xlsx::readSheetFromMemory(bytes, QStringLiteral("fuzz.csv"), sheet, limits);
+            check(content);
+            if (content.sheetCount < 2)
+                break;
+        } catch (const plat::FormatError&) {
+            break;
+        }
+    }
+    return 0;
+}
