@@ -160,7 +160,7 @@ TEST(dbcClasses, DropTextsByKind) {
         // A column's own drop text has no comment line.
         {named(std::move(column), "Note"), "ALTER TABLE ORDERS DROP \"Note\""},
         {named(std::make_unique<TViwData>(&objs), "V"), "DROP VIEW V"},
-        {named(std::make_unique<TGnrData>(&objs), "G"), "/* Drop: G (TGnrData) */\r\n"},
+        {named(std::make_unique<TGnrData>(&objs), "G"), "DROP GENERATOR G"},
         // A kind whose drop text is the base's: the comment line alone.
         {named(std::make_unique<TOprData>(&objs), "OP"), "/* Drop: OP (TOprData) */\r\n"},
     };
