@@ -1,10 +1,53 @@
-// Schema object kind: a user-defined collation of a character set.
+// Schema object kind: a user-defined collation, its text and the collation compare steps.
 #include "src/common/objects/TCltData.h"
+
+#include "src/common/objects/step_statements.h"
 
 namespace dravik {
 
 TCltData::TCltData(TCustomObjs* aObjs) : TDbObj(aObjs) {
     setObjType(dboCollation);
+}
+
+QString TCltData::Def() const {
+    if (DatabaseType() != dbInterBase)
+        return {};
+    QString r = QStringLiteral("CREATE COLLATION ") + QuoteIdent(ObjName()) + kCRLF + QStringLiteral("FOR ") +
+                QuoteIdent(Charset) + kCRLF;
+    if (!BaseCollation.isEmpty())
+        r += QStringLiteral("FROM ") + QuoteIdent(BaseCollation) + kCRLF;
+    else if (!ExtCollation.isEmpty())
+        r += QStringLiteral("FROM EXTERNAL(") + QuoteStrByServer(ExtCollation, dbInterBase) +
+             QLatin1Char(')') + kCRLF;
+    r += (PadSpace ? QStringLiteral("PAD SPACE") : QStringLiteral("NO PAD")) + kCRLF;
+    r += (CaseSensitive ? QStringLiteral("CASE SENSITIVE") : QStringLiteral("CASE INSENSITIVE")) + kCRLF;
+    r +=
+        (AccentSensitive ? QStringLiteral("ACCENT SENSITIVE") : QStringLiteral("ACCENT INSENSITIVE")) + kCRLF;
+    if (!Attributes.isEmpty())
+        r += QuoteStrByServer(Attributes, dbInterBase) + kCRLF;
+    return r;
+}
+
+QString TCltData::CreateDef() const {
+    return Def();
+}
+
+// =============================================================================================
+// Compare steps
+
+void CreateCollations(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
+                      TCmpObjSetType /*aCompareObjects*/) {
+    createMissingObjects(aMObjs->Clt, aTObjs->Clt, aSQLExec, QStringLiteral("/* Create Collation... */"));
+}
+
+void AlterCollations(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
+                     TCmpObjSetType /*aCompareObjects*/) {
+    recreateChangedObjects(aMObjs->Clt, aTObjs->Clt, aSQLExec, QStringLiteral("/* Alter Collation... */"));
+}
+
+void DropCollations(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
+                    TCmpObjSetType /*aCompareObjects*/) {
+    dropExtraObjects(aMObjs->Clt, aTObjs->Clt, aSQLExec, QStringLiteral("/* Drop Collation... */"));
 }
 
 } // namespace dravik

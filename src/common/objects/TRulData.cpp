@@ -1,10 +1,77 @@
-// Schema object kind: a rule of other servers; never made on the Firebird paths.
+// Schema object kind: a rule of other servers, its texts and compare steps.
 #include "src/common/objects/TRulData.h"
+
+#include "src/common/objects/step_statements.h"
 
 namespace dravik {
 
 TRulData::TRulData(TCustomObjs* aObjs) : TDbObj(aObjs) {
     setObjType(dboRule);
+}
+
+QString TRulData::Def() const {
+    switch (DatabaseType()) {
+    case dbMSSQL:
+        if (RuleExpr.isEmpty())
+            return Text;
+        return QStringLiteral("CREATE RULE [") + ObjName() + QStringLiteral("] AS ") + RuleExpr;
+    case dbPostgreSQL: {
+        QString event;
+        switch (Event) {
+        case iudSelect:
+            event = QStringLiteral("SELECT ");
+            break;
+        case iudInsert:
+            event = QStringLiteral("INSERT ");
+            break;
+        case iudUpdate:
+            event = QStringLiteral("UPDATE ");
+            break;
+        case iudDelete:
+            event = QStringLiteral("DELETE ");
+            break;
+        default:
+            break;
+        }
+        QString r = QStringLiteral("CREATE RULE ") + QuoteIdent(ObjName()) + QStringLiteral(" AS ON ") +
+                    event + QStringLiteral("TO ") + QualifiedName(SchName, TblName) + QStringLiteral(" DO");
+        if (!Action.isEmpty())
+            r += QLatin1Char(' ') + Action;
+        if (Nothing)
+            r += QStringLiteral(" NOTHING");
+        if (!RuleExpr.isEmpty())
+            r += kCRLF + RuleExpr;
+        return r;
+    }
+    default:
+        return QStringLiteral("CREATE RULE ") + QuoteIdent(ObjName()) + QStringLiteral(" AS ") + RuleExpr;
+    }
+}
+
+QString TRulData::CreateDef() const {
+    return Def();
+}
+
+QString TRulData::DropDef() const {
+    if (DatabaseType() == dbPostgreSQL)
+        return QStringLiteral("DROP RULE IF EXISTS ") + QuoteIdent(ObjName()) + QStringLiteral(" ON ") +
+               QualifiedName(SchName, TblName);
+    return TDbObj::DropDef();
+}
+
+void CreateRules(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
+                 TCmpObjSetType /*aCompareObjects*/) {
+    createMissingObjects(aMObjs->Rul, aTObjs->Rul, aSQLExec, QStringLiteral("/* Create Rule... */"));
+}
+
+void AlterRules(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
+                TCmpObjSetType /*aCompareObjects*/) {
+    recreateChangedObjects(aMObjs->Rul, aTObjs->Rul, aSQLExec, QStringLiteral("/* Alter Rule... */"));
+}
+
+void DropRules(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
+               TCmpObjSetType /*aCompareObjects*/) {
+    dropExtraObjects(aMObjs->Rul, aTObjs->Rul, aSQLExec, QStringLiteral("/* Drop Rule... */"));
 }
 
 } // namespace dravik
