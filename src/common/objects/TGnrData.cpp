@@ -77,6 +77,8 @@ void CreateGenerators(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* 
             continue;
         group.open();
         aSQLExec->Add(m->CreateDef(), stStatement, m->ObjName(), dboGenerator, odbCreate);
+        // Views and triggers created later ask whether it exists.
+        m->setObjCreated(true);
         if (!m->Description().isEmpty())
             addStepDescription(aSQLExec, aCompareObjects, m);
     }

@@ -241,9 +241,11 @@ void prepareSignatureChanges(TCustomObjs* mObjs, TCustomSQLExec* exec) {
         auto* t = dynamic_cast<TPrcData*>(m->RefObj());
         if (!t)
             continue;
-        if (m->Func != t->Func) {
+        // The second run finds the kinds still different but the routine already made anew.
+        if (m->Func != t->Func && t->CurrentDefinition() != m->Def()) {
             t->DropDependDef();
             m->CreateDependDef();
+            t->setCurrentDefinition(m->Def());
             continue;
         }
         if (m->ParamDef() == t->ParamDef() || m->CurrentDefinition() == t->CurrentDefinition())

@@ -54,6 +54,9 @@ void TViwData::CreateDependDef() {
                              QStringLiteral(" (ViwData.CreateDependDef)"));
     addStatement(CreateDef(), stStatement, ObjName(), dboView, odbCreate);
     setObjCreated(true);
+    // The target's view now reads as this one; a later check must not take it for changed.
+    if (TDbObj* ref = RefObj())
+        ref->setCurrentDefinition(CurrentDefinition());
     // The view's triggers come right after it, with empty bodies: their full bodies may use
     // objects that are not there yet, and AlterTriggers writes them later.
     if (Objs())
