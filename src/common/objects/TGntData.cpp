@@ -113,7 +113,9 @@ QString TGntData::privilegePart(bool aForKey) const {
             r += QStringLiteral("EXCEPTION ");
             break;
         case dboView:
-            r += QStringLiteral("VIEW ");
+            // Firebird grants on a view as on a table and refuses the word VIEW there.
+            if (DatabaseType() != dbInterBase)
+                r += QStringLiteral("VIEW ");
             break;
         case dboGenerator:
             r += QStringLiteral("SEQUENCE ");
@@ -161,7 +163,8 @@ QString TGntData::defText(bool aForKey) const {
         return Body();
     QString r =
         QStringLiteral("GRANT ") + privilegePart(aForKey) + QStringLiteral(" TO ") + granteePart(aForKey);
-    if (Option == 1)
+    // Firebird 3.0 stores the admin option of a role membership as 2.
+    if (Option != 0)
         r += GntObjType == dboRole ? QStringLiteral(" WITH ADMIN OPTION")
                                    : QStringLiteral(" WITH GRANT OPTION");
     return r;

@@ -25,7 +25,8 @@ public:
     QString GntObjName;
     /// The kind of that object; dboRole makes the grant a role membership.
     TDbObject GntObjType = dboUnknown;
-    /// 1 when the grant carries the grant (or admin) option.
+    /// Not 0 when the grant carries the grant (or admin) option: 1 as a rule, 2 for the admin
+    /// option as Firebird 3.0 records it.
     int Option = 0;
     /// The column names the privileges are limited to.
     QStringList Flds;
@@ -36,8 +37,9 @@ public:
     /// The grant's text as SQL dialect 1 writes it (no identifier is quoted), so the key does not
     /// depend on quoting: two grants are the same grant exactly when these texts are equal.
     QString ReadObjKeyDef() const override;
-    /// "GRANT " + privileges + " TO " + grantee, with " WITH GRANT OPTION" (" WITH ADMIN OPTION"
-    /// for a role membership) when it carries the option.
+    /// "GRANT " + privileges [+ " ON " + object] + " TO " + grantee, with " WITH GRANT OPTION"
+    /// (" WITH ADMIN OPTION" for a role membership) when it carries the option. On Firebird a view
+    /// is named as a table is, without the word VIEW.
     QString Def() const override;
     /// "REVOKE " + privileges + " FROM " + grantee. A privilege held with the grant option is
     /// revoked together with the option.
