@@ -420,3 +420,48 @@ TEST(TPrcData, UpdateAroundAChangedColumnRunsOnFirebirdAndLeavesTheMasterBodies)
     s.db.exec(QStringLiteral("INSERT INTO ORDERS (QTY, PRICE) VALUES (3, 2.5)"));
     EXPECT_EQ(s.column(QStringLiteral("SELECT D FROM P_NEW(1)")), QStringList({"30"}));
 }
+
+TEST(TPrcData, RoutinesThatCallEachOtherRunOnFirebird) {
+    SchemaUpdate s;
+    // Two existing routines that call each other both get a parameter more; a new pair calls each
+    // other too.
+    s.db.exec(
+        {QStringLiteral("CREATE PROCEDURE P_A (N INTEGER) RETURNS (R INTEGER) AS BEGIN R = N; SUSPEND; END"),
+         QStringLiteral("CREATE PROCEDURE P_B (N INTEGER) RETURNS (R INTEGER) AS BEGIN SELECT R FROM P_A(:N) "
+                        "INTO :R; SUSPEND; END"),
+         QStringLiteral(
+             "ALTER PROCEDURE P_A (N INTEGER) RETURNS (R INTEGER) AS BEGIN IF (N <= 0) THEN R = 0; "
+             "ELSE SELECT R FROM P_B(:N - 1) INTO :R; SUSPEND; END")});
+    const QString oldA =
+        QStringLiteral("BEGIN IF (N <= 0) THEN R = 0; ELSE SELECT R FROM P_B(:N - 1) INTO :R; SUSPEND; END");
+    const QString oldB = QStringLiteral("BEGIN SELECT R FROM P_A(:N) INTO :R; SUSPEND; END");
+    const QString newA = QStringLiteral(
+        "BEGIN IF (N <= 0) THEN R = S; ELSE SELECT R FROM P_B(:N - 1, :S + 1) INTO :R; SUSPEND; END");
+    const QString newB = QStringLiteral("BEGIN SELECT R FROM P_A(:N, :S) INTO :R; SUSPEND; END");
+    const QString newC =
+        QStringLiteral("BEGIN IF (N <= 0) THEN R = 7; ELSE SELECT R FROM P_D(:N - 1) INTO :R; SUSPEND; END");
+    const QString newD = QStringLiteral("BEGIN SELECT R FROM P_C(:N) INTO :R; SUSPEND; END");
+    TPrcData* ta = addRoutine(s.target, "P_A", {{"N"}}, {{"R"}}, oldA);
+    TPrcData* tb = addRoutine(s.target, "P_B", {{"N"}}, {{"R"}}, oldB);
+    s.target.LinkDepend(ta, tb);
+    s.target.LinkDepend(tb, ta);
+    TPrcData* ma = addRoutine(s.master, "P_A", {{"N"}, {"S", iftInteger, 0, "0"}}, {{"R"}}, newA);
+    TPrcData* mb = addRoutine(s.master, "P_B", {{"N"}, {"S", iftInteger, 0, "0"}}, {{"R"}}, newB);
+    s.master.LinkDepend(ma, mb);
+    s.master.LinkDepend(mb, ma);
+    TPrcData* mc = addRoutine(s.master, "P_C", {{"N"}}, {{"R"}}, newC);
+    TPrcData* md = addRoutine(s.master, "P_D", {{"N"}}, {{"R"}}, newD);
+    s.master.LinkDepend(mc, md);
+    s.master.LinkDepend(md, mc);
+    s.pair();
+    s.runSteps();
+    const QStringList failures = s.execute();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n\n")).toStdString() << "\n\nScript:\n"
+                                    << s.scriptTexts().join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(s.procedureSource(QStringLiteral("P_A")), newA);
+    EXPECT_EQ(s.procedureSource(QStringLiteral("P_B")), newB);
+    EXPECT_EQ(s.procedureSource(QStringLiteral("P_C")), newC);
+    EXPECT_EQ(s.procedureSource(QStringLiteral("P_D")), newD);
+    EXPECT_EQ(s.column(QStringLiteral("SELECT R FROM P_A(3, 10)")), QStringList({"13"}));
+    EXPECT_EQ(s.column(QStringLiteral("SELECT R FROM P_C(3)")), QStringList({"7"}));
+}
