@@ -23,6 +23,15 @@ bool isComputed(const TDbObj* obj) {
     return fld && !fld->Body().isEmpty();
 }
 
+// The routine's definition with the empty body in place of its own, as the target has it after
+// an empty ALTER (the body stored without its leading blank).
+QString defWithEmptyBody(const TPrcData* prc) {
+    QString def = prc->EmptyDef();
+    if (def.isEmpty())
+        return def;
+    return def.left(def.size() - prc->EmptyBody().size()) + trimText(prc->EmptyBody());
+}
+
 void addParamDescriptions(TCustomSQLExec* exec, TCmpObjSetType compareObjects, const TPrcData* prc) {
     for (const NamedList<TFldData>* list : {&prc->Params, &prc->Returns})
         for (const TFldData* p : *list)
@@ -132,6 +141,38 @@ void TPrcData::AssignEmptyBody(bool GenSQL) {
         addStatement(AlterDef(), stProcedure, ObjName(), dboProcedure, odbEmpty);
         setCurrentDefinition(Def());
     }
+}
+
+void TPrcData::ApplySignature() {
+    auto* t = dynamic_cast<TPrcData*>(RefObj());
+    if (!t || !t->ObjCreated() || ParamDef() == t->ParamDef())
+        return;
+    const QString emptySignature = defWithEmptyBody(this);
+    if (t->CurrentDefinition() == Def() || t->CurrentDefinition() == emptySignature)
+        return;
+    TCustomSQLExec* exec = SQLExec();
+    for (int i = 0; i < t->UseIn().count(); ++i) {
+        TDependObj* e = t->UseIn().object(i);
+        if (!e->Active || !e->Obj || !e->Obj->ObjCreated())
+            continue;
+        if (auto* d = dynamic_cast<TPrcData*>(e->Obj)) {
+            d->AssignEmptyBody(true);
+        } else if (auto* trg = dynamic_cast<TTrgData*>(e->Obj)) {
+            trg->AssignEmptyBody();
+            trg->setCurrentDefinition(trg->Def());
+        } else if (auto* view = dynamic_cast<TViwData*>(e->Obj)) {
+            view->DropDependDef();
+            view->setCurrentDefinition(QString());
+        } else {
+            continue;
+        }
+        e->Active = false;
+    }
+    addStepComment(exec, QStringLiteral("Alter empty procedure ") + ObjName() +
+                             QStringLiteral(" with new param-list"));
+    addStatement(AlterEmptyDef(), stProcedure, ObjName(), dboProcedure, odbEmpty);
+    t->AssignEmptyBody(false);
+    t->setCurrentDefinition(emptySignature);
 }
 
 void TPrcData::DoBeforeCreate() {
@@ -286,10 +327,7 @@ void alterSignaturesEmpty(TCustomObjs* tObjs, TCustomSQLExec* exec, TCmpObjSetTy
                                  QStringLiteral(" with new param-list"));
         exec->Add(m->AlterEmptyDef(), stProcedure, m->ObjName(), dboProcedure, odbEmpty);
         t->AssignEmptyBody(false);
-        const QString body = m->Body();
-        m->setBody(m->EmptyBody());
-        t->setCurrentDefinition(m->Def());
-        m->setBody(body);
+        t->setCurrentDefinition(defWithEmptyBody(m));
         addParamDescriptions(exec, compareObjects, m);
     }
 }

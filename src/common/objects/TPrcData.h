@@ -92,6 +92,11 @@ public:
     /// yet: its UseOf links go off and the master routine gets RestoreBody; with GenSQL the ALTER
     /// statement is written and CurrentDefinition follows.
     void AssignEmptyBody(bool GenSQL);
+    /// Called on a master routine before a view that uses it is created: when the target routine
+    /// still has other parameters or results, it gets the master's now, with the empty body, after
+    /// the routines and triggers that use it are emptied and the views that use it dropped (the
+    /// server refuses to take away a result a view selects). AlterProcedures writes the full body.
+    void ApplySignature();
 
 private:
     /// The keyword of the texts: "FUNCTION " or "PROCEDURE ".

@@ -122,6 +122,9 @@ void TViwData::DoBeforeCreate() {
         }
         if (dynamic_cast<TGnrData*>(o))
             o->CreateDependDef();
+        // A routine whose new results the view selects needs them before the view is created.
+        if (auto* prc = dynamic_cast<TPrcData*>(o))
+            prc->ApplySignature();
     }
 }
 

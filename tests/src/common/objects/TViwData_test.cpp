@@ -135,3 +135,35 @@ TEST(TViwData, ChangedViewsRunOnFirebirdWithTheirDependants) {
     EXPECT_EQ(s.exec.count(QStringLiteral("V1"), odbCreate), 1);
     EXPECT_EQ(s.exec.count(QStringLiteral("V2"), odbCreate), 1);
 }
+
+TEST(TViwData, ViewsOnARoutineWhoseResultsChangeRunOnFirebird) {
+    SchemaUpdate s;
+    // Firebird refuses to take away a result that a view selects, and a view cannot select a
+    // result the routine does not have yet.
+    s.db.exec(
+        {QStringLiteral("CREATE PROCEDURE P (N INTEGER) RETURNS (R INTEGER) AS BEGIN R = N; SUSPEND; END"),
+         QStringLiteral("CREATE VIEW V1 (R) AS SELECT R FROM P(1)"),
+         QStringLiteral("CREATE VIEW V2 (R) AS SELECT R FROM P(2)")});
+    const QString body = QStringLiteral("BEGIN R2 = N * 10; SUSPEND; END");
+    for (TObjs* o : {&s.target, &s.master}) {
+        const bool master = o == &s.master;
+        TPrcData* p =
+            master ? addRoutine(*o, "P", {{"N"}}, {{"R2"}}, body)
+                   : addRoutine(*o, "P", {{"N"}}, {{"R"}}, QStringLiteral("BEGIN R = N; SUSPEND; END"));
+        const char* column = master ? "R2" : "R";
+        for (const char* view : {"V1", "V2"})
+            o->LinkDepend(addView(*o, QString::fromLatin1(view), {column},
+                                  QStringLiteral("SELECT %1 FROM P(%2)")
+                                      .arg(QString::fromLatin1(column), QString::fromLatin1(view).mid(1))),
+                          p);
+    }
+    s.pair();
+    s.runSteps();
+    const QStringList failures = s.execute();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n\n")).toStdString() << "\n\nScript:\n"
+                                    << s.scriptTexts().join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(s.procedureSource(QStringLiteral("P")), body);
+    EXPECT_EQ(s.viewSource(QStringLiteral("V1")), "SELECT R2 FROM P(1)");
+    EXPECT_EQ(s.viewSource(QStringLiteral("V2")), "SELECT R2 FROM P(2)");
+    EXPECT_EQ(s.column(QStringLiteral("SELECT R2 FROM V2")), QStringList({"20"}));
+}
