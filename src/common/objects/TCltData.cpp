@@ -35,19 +35,25 @@ QString TCltData::CreateDef() const {
 // =============================================================================================
 // Compare steps
 
-void CreateCollations(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                      TCmpObjSetType /*aCompareObjects*/) {
-    createMissingObjects(aMObjs->Clt, aTObjs->Clt, aSQLExec, QStringLiteral("/* Create Collation... */"));
+void CreateCollations(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    createMissingObjects(mObjs->Clt, tObjs->Clt, exec, QStringLiteral("/* Create Collation... */"));
 }
 
-void AlterCollations(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                     TCmpObjSetType /*aCompareObjects*/) {
-    recreateChangedObjects(aMObjs->Clt, aTObjs->Clt, aSQLExec, QStringLiteral("/* Alter Collation... */"));
+void AlterCollations(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    recreateChangedObjects(mObjs->Clt, tObjs->Clt, exec, QStringLiteral("/* Alter Collation... */"));
 }
 
-void DropCollations(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                    TCmpObjSetType /*aCompareObjects*/) {
-    dropExtraObjects(aMObjs->Clt, aTObjs->Clt, aSQLExec, QStringLiteral("/* Drop Collation... */"));
+void DropCollations(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    dropExtraObjects(mObjs->Clt, tObjs->Clt, exec, QStringLiteral("/* Drop Collation... */"));
 }
 
 } // namespace dravik

@@ -36,13 +36,10 @@ public:
 // --- Compare steps, run in every comparison.
 
 /// Creates the master collations the target lacks.
-void CreateCollations(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                      TCmpObjSetType aCompareObjects);
+void CreateCollations(TCustomDBComparer& aComparer);
 /// Drops and creates again every collation whose definition differs.
-void AlterCollations(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                     TCmpObjSetType aCompareObjects);
+void AlterCollations(TCustomDBComparer& aComparer);
 /// Drops the target collations the master lacks.
-void DropCollations(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                    TCmpObjSetType aCompareObjects);
+void DropCollations(TCustomDBComparer& aComparer);
 
 } // namespace dravik

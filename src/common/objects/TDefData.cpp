@@ -22,19 +22,25 @@ QString TDefData::CreateDef() const {
     return Def();
 }
 
-void CreateDefaults(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                    TCmpObjSetType /*aCompareObjects*/) {
-    createMissingObjects(aMObjs->Def, aTObjs->Def, aSQLExec, QStringLiteral("/* Create Default... */"));
+void CreateDefaults(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    createMissingObjects(mObjs->Def, tObjs->Def, exec, QStringLiteral("/* Create Default... */"));
 }
 
-void AlterDefaults(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                   TCmpObjSetType /*aCompareObjects*/) {
-    recreateChangedObjects(aMObjs->Def, aTObjs->Def, aSQLExec, QStringLiteral("/* Alter Default... */"));
+void AlterDefaults(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    recreateChangedObjects(mObjs->Def, tObjs->Def, exec, QStringLiteral("/* Alter Default... */"));
 }
 
-void DropDefaults(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                  TCmpObjSetType /*aCompareObjects*/) {
-    dropExtraObjects(aMObjs->Def, aTObjs->Def, aSQLExec, QStringLiteral("/* Drop Default... */"));
+void DropDefaults(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    dropExtraObjects(mObjs->Def, tObjs->Def, exec, QStringLiteral("/* Drop Default... */"));
 }
 
 } // namespace dravik

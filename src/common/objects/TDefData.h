@@ -27,11 +27,8 @@ public:
 
 // --- Compare steps, run for an MSSQL target.
 
-void CreateDefaults(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                    TCmpObjSetType aCompareObjects);
-void AlterDefaults(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                   TCmpObjSetType aCompareObjects);
-void DropDefaults(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                  TCmpObjSetType aCompareObjects);
+void CreateDefaults(TCustomDBComparer& aComparer);
+void AlterDefaults(TCustomDBComparer& aComparer);
+void DropDefaults(TCustomDBComparer& aComparer);
 
 } // namespace dravik

@@ -70,47 +70,52 @@ QString TEvtData::DropDef() const {
 // =============================================================================================
 // Compare steps
 
-void CreateEvents(TCustomObjs* aMObjs, TCustomObjs* /*aTObjs*/, TCustomSQLExec* aSQLExec,
-                  TCmpObjSetType aCompareObjects) {
-    StepGroup group(aSQLExec, QStringLiteral("/* Create event... */"));
-    for (TEvtData* m : aMObjs->Evt) {
+void CreateEvents(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
+    StepGroup group(exec, QStringLiteral("/* Create event... */"));
+    for (TEvtData* m : mObjs->Evt) {
         if (m->RefObj() && m->ObjCreated())
             continue;
         group.open();
-        aSQLExec->Add(m->CreateDef(), stStatement, m->ObjName(), dboEvent, odbCreate);
+        exec->Add(m->CreateDef(), stStatement, m->ObjName(), dboEvent, odbCreate);
         m->setObjCreated(true);
         if (!m->Description().isEmpty())
-            addStepDescription(aSQLExec, aCompareObjects, m);
+            addStepDescription(exec, compareObjects, m);
     }
     group.close();
 }
 
-void AlterEvents(TCustomObjs* aMObjs, TCustomObjs* /*aTObjs*/, TCustomSQLExec* aSQLExec,
-                 TCmpObjSetType aCompareObjects) {
-    StepGroup group(aSQLExec, QStringLiteral("/* Alter event... */"));
-    for (TEvtData* m : aMObjs->Evt) {
+void AlterEvents(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
+    StepGroup group(exec, QStringLiteral("/* Alter event... */"));
+    for (TEvtData* m : mObjs->Evt) {
         TDbObj* t = m->RefObj();
         if (!t)
             continue;
         if (m->Def() != t->Def()) {
             group.open();
-            aSQLExec->Add(t->DropDef(), stStatement, t->ObjName(), dboEvent, odbDrop);
-            aSQLExec->Add(m->CreateDef(), stStatement, m->ObjName(), dboEvent, odbCreate);
+            exec->Add(t->DropDef(), stStatement, t->ObjName(), dboEvent, odbDrop);
+            exec->Add(m->CreateDef(), stStatement, m->ObjName(), dboEvent, odbCreate);
         }
         if (m->Description() != t->Description())
-            addStepDescription(aSQLExec, aCompareObjects, m);
+            addStepDescription(exec, compareObjects, m);
     }
     group.close();
 }
 
-void DropEvents(TCustomObjs* /*aMObjs*/, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                TCmpObjSetType /*aCompareObjects*/) {
-    StepGroup group(aSQLExec, QStringLiteral("/* Drop event... */"));
-    for (TEvtData* t : aTObjs->Evt) {
+void DropEvents(TCustomDBComparer& aComparer) {
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    StepGroup group(exec, QStringLiteral("/* Drop event... */"));
+    for (TEvtData* t : tObjs->Evt) {
         if (t->RefObj() || !t->ObjCreated())
             continue;
         group.open();
-        aSQLExec->Add(t->DropDef(), stStatement, t->ObjName(), dboEvent, odbDrop);
+        exec->Add(t->DropDef(), stStatement, t->ObjName(), dboEvent, odbDrop);
         t->setObjCreated(false);
     }
     group.close();

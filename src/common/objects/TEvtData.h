@@ -63,13 +63,10 @@ public:
 // --- Compare steps (always run by the driver).
 
 /// Creates the master events the target lacks.
-void CreateEvents(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                  TCmpObjSetType aCompareObjects);
+void CreateEvents(TCustomDBComparer& aComparer);
 /// Drops and creates again the events whose definition differs.
-void AlterEvents(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                 TCmpObjSetType aCompareObjects);
+void AlterEvents(TCustomDBComparer& aComparer);
 /// Drops the target events the master lacks.
-void DropEvents(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                TCmpObjSetType aCompareObjects);
+void DropEvents(TCustomDBComparer& aComparer);
 
 } // namespace dravik

@@ -25,7 +25,8 @@ public:
     QString AlterDef() const override;
 };
 
-// --- Compare steps, run while coException is compared.
+// --- Compare steps, run while coException is compared. Some take the master and the
+// target schema, the executor and the compared kinds; the others the comparer, which holds them.
 
 /// Drops the target exceptions whose key the master lacks.
 void DropExceptions(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,

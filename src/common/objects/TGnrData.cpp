@@ -68,35 +68,41 @@ QString TGnrData::ParamDef() const {
 // =============================================================================================
 // Compare steps
 
-void CreateGenerators(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                      TCmpObjSetType aCompareObjects) {
-    StepGroup group(aSQLExec, isSequenceTarget(aTObjs) ? QStringLiteral("/* Create sequence... */")
-                                                       : QStringLiteral("/* Create generator... */"));
-    for (TGnrData* m : aMObjs->Gnr) {
+void CreateGenerators(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
+    StepGroup group(exec, isSequenceTarget(tObjs) ? QStringLiteral("/* Create sequence... */")
+                                                  : QStringLiteral("/* Create generator... */"));
+    for (TGnrData* m : mObjs->Gnr) {
         if (m->RefObj() || m->ObjCreated())
             continue;
         group.open();
-        aSQLExec->Add(m->CreateDef(), stStatement, m->ObjName(), dboGenerator, odbCreate);
+        exec->Add(m->CreateDef(), stStatement, m->ObjName(), dboGenerator, odbCreate);
         // Views and triggers created later ask whether it exists.
         m->setObjCreated(true);
         if (!m->Description().isEmpty())
-            addStepDescription(aSQLExec, aCompareObjects, m);
+            addStepDescription(exec, compareObjects, m);
     }
     group.close();
 }
 
-void AlterGenerators(TCustomObjs* aMObjs, TCustomObjs* /*aTObjs*/, TCustomSQLExec* aSQLExec,
-                     TCmpObjSetType aCompareObjects) {
-    for (TGnrData* m : aMObjs->Gnr)
+void AlterGenerators(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
+    for (TGnrData* m : mObjs->Gnr)
         if (TDbObj* t = m->RefObj(); t && m->Description() != t->Description())
-            addStepDescription(aSQLExec, aCompareObjects, m);
+            addStepDescription(exec, compareObjects, m);
 }
 
-void DropGenerators(TCustomObjs* /*aMObjs*/, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                    TCmpObjSetType /*aCompareObjects*/) {
-    StepGroup group(aSQLExec, isSequenceTarget(aTObjs) ? QStringLiteral("/* Drop sequence... */")
-                                                       : QStringLiteral("/* Drop generator... */"));
-    for (TGnrData* t : aTObjs->Gnr) {
+void DropGenerators(TCustomDBComparer& aComparer) {
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    StepGroup group(exec, isSequenceTarget(tObjs) ? QStringLiteral("/* Drop sequence... */")
+                                                  : QStringLiteral("/* Drop generator... */"));
+    for (TGnrData* t : tObjs->Gnr) {
         if (t->RefObj() || !t->ObjCreated())
             continue;
         group.open();

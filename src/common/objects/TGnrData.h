@@ -63,13 +63,10 @@ private:
 // --- Compare steps, run while coGenerator is compared.
 
 /// Creates the master generators the target lacks.
-void CreateGenerators(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                      TCmpObjSetType aCompareObjects);
+void CreateGenerators(TCustomDBComparer& aComparer);
 /// Writes the descriptions that differ; Firebird generators are never altered.
-void AlterGenerators(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                     TCmpObjSetType aCompareObjects);
+void AlterGenerators(TCustomDBComparer& aComparer);
 /// Drops the target generators the master lacks.
-void DropGenerators(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                    TCmpObjSetType aCompareObjects);
+void DropGenerators(TCustomDBComparer& aComparer);
 
 } // namespace dravik

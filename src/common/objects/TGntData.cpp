@@ -210,28 +210,32 @@ bool passesFilter(const TGntData* g, TCmpObjSetType compareObjects) {
 
 } // namespace
 
-void DropGrants(TCustomObjs* /*aMObjs*/, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                TCmpObjSetType aCompareObjects) {
-    for (TGntData* t : aTObjs->Gnt) {
-        if (!passesFilter(t, aCompareObjects) || !t->ObjCreated())
+void DropGrants(TCustomDBComparer& aComparer) {
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
+    for (TGntData* t : tObjs->Gnt) {
+        if (!passesFilter(t, compareObjects) || !t->ObjCreated())
             continue;
         const QString def = t->Def();
         if (const TDbObj* m = t->RefObj(); m && m->Def() == def)
             continue;
-        aSQLExec->AddComment(QStringLiteral("/* DROP: -- ") + def + QStringLiteral(" */"));
-        aSQLExec->Add(t->DropDef(), stStatement, def, dboGrant, odbDrop);
+        exec->AddComment(QStringLiteral("/* DROP: -- ") + def + QStringLiteral(" */"));
+        exec->Add(t->DropDef(), stStatement, def, dboGrant, odbDrop);
     }
 }
 
-void CreateGrants(TCustomObjs* aMObjs, TCustomObjs* /*aTObjs*/, TCustomSQLExec* aSQLExec,
-                  TCmpObjSetType aCompareObjects) {
-    StepGroup group(aSQLExec, QStringLiteral("/* Create(Add) Crant */"));
-    for (TGntData* m : aMObjs->Gnt) {
-        if (!passesFilter(m, aCompareObjects) || (m->RefObj() && m->ObjCreated()))
+void CreateGrants(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
+    StepGroup group(exec, QStringLiteral("/* Create(Add) Crant */"));
+    for (TGntData* m : mObjs->Gnt) {
+        if (!passesFilter(m, compareObjects) || (m->RefObj() && m->ObjCreated()))
             continue;
         group.open();
         const QString def = m->Def();
-        aSQLExec->Add(m->CreateDef(), stStatement, def, dboGrant, odbCreate);
+        exec->Add(m->CreateDef(), stStatement, def, dboGrant, odbCreate);
     }
     group.close();
 }

@@ -56,11 +56,9 @@ private:
 // --- Compare steps, run while coGrant, coRoleGrant or coUserGrant is compared.
 
 /// Revokes the target grants the master does not give in the same form.
-void DropGrants(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                TCmpObjSetType aCompareObjects);
+void DropGrants(TCustomDBComparer& aComparer);
 /// Gives the master grants the target lacks, and those the script took away by dropping their
 /// object.
-void CreateGrants(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                  TCmpObjSetType aCompareObjects);
+void CreateGrants(TCustomDBComparer& aComparer);
 
 } // namespace dravik

@@ -49,11 +49,13 @@ QString TPkgData::DropDef() const {
 // =============================================================================================
 // Compare steps
 
-void DropPackages(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                  TCmpObjSetType /*aCompareObjects*/) {
-    StepGroup group(aSQLExec, QStringLiteral("/* Drop package... */"));
-    for (TPkgData* t : aTObjs->Pkg) {
-        if (aMObjs->Pkg.find(t->ObjName()) || !t->ObjCreated())
+void DropPackages(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    StepGroup group(exec, QStringLiteral("/* Drop package... */"));
+    for (TPkgData* t : tObjs->Pkg) {
+        if (mObjs->Pkg.find(t->ObjName()) || !t->ObjCreated())
             continue;
         group.open();
         t->DropDependDef();
@@ -61,28 +63,32 @@ void DropPackages(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQL
     group.close();
 }
 
-void AlterPackages(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                   TCmpObjSetType /*aCompareObjects*/) {
+void AlterPackages(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
     // Replacing a package's header fails while routines use what it removes, and nothing here
     // knows those uses; a package that differs is therefore left alone, but not silently.
-    for (TPkgData* m : aMObjs->Pkg) {
-        const TPkgData* t = aTObjs->Pkg.find(m->ObjName());
+    for (TPkgData* m : mObjs->Pkg) {
+        const TPkgData* t = tObjs->Pkg.find(m->ObjName());
         if (t && (m->HeaderBody != t->HeaderBody || m->Body() != t->Body()))
-            addStepComment(aSQLExec, QStringLiteral("Warning: package ") + m->ObjName() +
-                                         QStringLiteral(" differs from the master and is not updated"));
+            addStepComment(exec, QStringLiteral("Warning: package ") + m->ObjName() +
+                                     QStringLiteral(" differs from the master and is not updated"));
     }
 }
 
-void CreatePackages(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                    TCmpObjSetType /*aCompareObjects*/) {
-    StepGroup group(aSQLExec, QStringLiteral("/* Create package... */"));
-    for (TPkgData* m : aMObjs->Pkg) {
-        if (aTObjs->Pkg.find(m->ObjName()))
+void CreatePackages(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    StepGroup group(exec, QStringLiteral("/* Create package... */"));
+    for (TPkgData* m : mObjs->Pkg) {
+        if (tObjs->Pkg.find(m->ObjName()))
             continue;
         group.open();
-        aSQLExec->Add(m->HeaderDef(), stPackage, m->ObjName(), dboPackage, odbCreate);
+        exec->Add(m->HeaderDef(), stPackage, m->ObjName(), dboPackage, odbCreate);
         if (!m->Body().isEmpty())
-            aSQLExec->Add(m->BodyDef(), stPackage, m->ObjName(), dboPackage, odbCreate);
+            exec->Add(m->BodyDef(), stPackage, m->ObjName(), dboPackage, odbCreate);
         m->setObjCreated(true);
     }
     group.close();

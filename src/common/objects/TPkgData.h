@@ -37,13 +37,10 @@ public:
 // --- Compare steps, run for a Firebird (or Oracle) target whatever is compared.
 
 /// Drops the target packages the master lacks.
-void DropPackages(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                  TCmpObjSetType aCompareObjects);
+void DropPackages(TCustomDBComparer& aComparer);
 /// Packages on both sides are not altered: one that differs gets a warning comment in the script.
-void AlterPackages(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                   TCmpObjSetType aCompareObjects);
+void AlterPackages(TCustomDBComparer& aComparer);
 /// Creates the master packages the target lacks: the header, then the body.
-void CreatePackages(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                    TCmpObjSetType aCompareObjects);
+void CreatePackages(TCustomDBComparer& aComparer);
 
 } // namespace dravik

@@ -225,11 +225,12 @@ void TPrcData::DoBeforeDrop() {
 // =============================================================================================
 // Compare steps
 
-void EmptyProcedureBodies(TCustomObjs* /*aMObjs*/, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                          TCmpObjSetType /*aCompareObjects*/) {
-    if (aTObjs->DatabaseType() != dbSybaseASE) {
-        StepGroup group(aSQLExec, QStringLiteral("/* Alter Procedure (Before Drop)... */"));
-        for (TPrcData* p : aTObjs->Prc) {
+void EmptyProcedureBodies(TCustomDBComparer& aComparer) {
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    if (tObjs->DatabaseType() != dbSybaseASE) {
+        StepGroup group(exec, QStringLiteral("/* Alter Procedure (Before Drop)... */"));
+        for (TPrcData* p : tObjs->Prc) {
             if (p->RefObj())
                 continue;
             bool uses = false;
@@ -246,8 +247,8 @@ void EmptyProcedureBodies(TCustomObjs* /*aMObjs*/, TCustomObjs* aTObjs, TCustomS
         }
         group.close();
     }
-    StepGroup group(aSQLExec, QStringLiteral("/* Drop Procedure... */"));
-    for (TPrcData* p : aTObjs->Prc) {
+    StepGroup group(exec, QStringLiteral("/* Drop Procedure... */"));
+    for (TPrcData* p : tObjs->Prc) {
         if (p->RefObj() || p->CompExclude)
             continue;
         group.open();
@@ -256,19 +257,21 @@ void EmptyProcedureBodies(TCustomObjs* /*aMObjs*/, TCustomObjs* aTObjs, TCustomS
     group.close();
 }
 
-void CreateProcedures(TCustomObjs* aMObjs, TCustomObjs* /*aTObjs*/, TCustomSQLExec* aSQLExec,
-                      TCmpObjSetType aCompareObjects) {
-    StepGroup group(aSQLExec, QStringLiteral("/* Create Procedure... */"));
-    for (TPrcData* m : aMObjs->Prc) {
+void CreateProcedures(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
+    StepGroup group(exec, QStringLiteral("/* Create Procedure... */"));
+    for (TPrcData* m : mObjs->Prc) {
         if (m->RefObj() || m->ObjCreated())
             continue;
         group.open();
-        aSQLExec->Add(m->EmptyDef(), stProcedure, m->QuoteIdent(m->ObjName()), dboProcedure, odbEmptyCreate);
+        exec->Add(m->EmptyDef(), stProcedure, m->QuoteIdent(m->ObjName()), dboProcedure, odbEmptyCreate);
         m->setRestoreBody(true);
         m->setObjCreated(true);
         if (!m->Description().isEmpty())
-            addStepDescription(aSQLExec, aCompareObjects, m);
-        addParamDescriptions(aSQLExec, aCompareObjects, m);
+            addStepDescription(exec, compareObjects, m);
+        addParamDescriptions(exec, compareObjects, m);
     }
     group.close();
 }
@@ -334,8 +337,8 @@ void alterSignaturesEmpty(TCustomObjs* tObjs, TCustomSQLExec* exec, TCmpObjSetTy
 
 // Loop 3: every master routine that the target lacks or whose definition differs from what the
 // target has so far.
-void alterChangedRoutines(TCustomObjs* mObjs, TCustomObjs* tObjs, TCustomSQLExec* exec,
-                          TCmpObjSetType compareObjects) {
+void alterChangedRoutines(const TCustomDBComparer& comparer, TCustomObjs* mObjs, TCustomObjs* tObjs,
+                          TCustomSQLExec* exec, TCmpObjSetType compareObjects) {
     bool commented = false;
     for (TPrcData* m : mObjs->Prc) {
         auto* t = dynamic_cast<TPrcData*>(m->RefObj());
@@ -354,8 +357,7 @@ void alterChangedRoutines(TCustomObjs* mObjs, TCustomObjs* tObjs, TCustomSQLExec
                     TPrcData* rt = tObjs->Prc.find(r->ObjName());
                     if (rm && rt && rm->ParamDef() != rt->ParamDef() && !t->hasEmptyBody()) {
                         addStepComment(exec, QStringLiteral("Params list changed into ") +
-                                                 targetQuoteIdent(tObjs, r->ObjName()) +
-                                                 QStringLiteral("... "));
+                                                 comparer.QuoteIdent(r->ObjName()) + QStringLiteral("... "));
                         addStepComment(exec, QStringLiteral("Empty: ") + t->ObjName());
                         t->AssignEmptyBody(true);
                         t->setCurrentDefinition(t->Def());
@@ -441,12 +443,15 @@ void restoreBodies(TCustomObjs* mObjs, TCustomSQLExec* exec, TCmpObjSetType comp
 
 } // namespace
 
-void AlterProcedures(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                     TCmpObjSetType aCompareObjects) {
-    prepareSignatureChanges(aMObjs, aSQLExec);
-    alterSignaturesEmpty(aTObjs, aSQLExec, aCompareObjects);
-    alterChangedRoutines(aMObjs, aTObjs, aSQLExec, aCompareObjects);
-    restoreBodies(aMObjs, aSQLExec, aCompareObjects);
+void AlterProcedures(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
+    prepareSignatureChanges(mObjs, exec);
+    alterSignaturesEmpty(tObjs, exec, compareObjects);
+    alterChangedRoutines(aComparer, mObjs, tObjs, exec, compareObjects);
+    restoreBodies(mObjs, exec, compareObjects);
 }
 
 } // namespace dravik

@@ -105,22 +105,19 @@ private:
     bool fRestoreBody = false;
 };
 
-// --- Compare steps. Each takes the master and the target schema, the statement store and the
-// kinds being compared; the driver runs them only while coProcedure is compared.
+// --- Compare steps, run while coProcedure is compared. They reach the schemas, the executor and
+// the compared kinds through the comparer.
 
 /// Empties the target-only routines that still use something, then drops them.
-void EmptyProcedureBodies(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                          TCmpObjSetType aCompareObjects);
+void EmptyProcedureBodies(TCustomDBComparer& aComparer);
 /// Creates the master routines the target lacks, each with its empty body; their full bodies
 /// follow in AlterProcedures.
-void CreateProcedures(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                      TCmpObjSetType aCompareObjects);
+void CreateProcedures(TCustomDBComparer& aComparer);
 /// Changes signatures with empty bodies first, alters what differs, and restores every emptied
 /// body. Run twice; the second run writes only what changed in between.
 /// \throws plat::Error "Procedure not found: <name>" when a routine that calls a target routine is
 /// missing from the target's routines.
-void AlterProcedures(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                     TCmpObjSetType aCompareObjects);
+void AlterProcedures(TCustomDBComparer& aComparer);
 
 } // namespace dravik
 

@@ -40,49 +40,54 @@ QString TRolData::DropDef() const {
 // =============================================================================================
 // Compare steps
 
-void CreateRoles(TCustomObjs* aMObjs, TCustomObjs* /*aTObjs*/, TCustomSQLExec* aSQLExec,
-                 TCmpObjSetType aCompareObjects) {
+void CreateRoles(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
     struct Pass {
         TUserType type;
         const char* header;
     };
     for (const Pass& pass : {Pass{usrRol, "/* Creating roles */"}, Pass{usrLgn, "/* Creating logins */"},
                              Pass{usrUsr, "/* Creating users */"}}) {
-        StepGroup group(aSQLExec, QString::fromLatin1(pass.header));
-        for (TRolData* m : aMObjs->Rol) {
+        StepGroup group(exec, QString::fromLatin1(pass.header));
+        for (TRolData* m : mObjs->Rol) {
             if (m->UserType != pass.type || (m->RefObj() && m->RefObj()->ObjCreated()))
                 continue;
             group.open();
-            aSQLExec->Add(m->CreateDef(), stStatement, m->ObjName(), dboRole, odbCreate);
+            exec->Add(m->CreateDef(), stStatement, m->ObjName(), dboRole, odbCreate);
             if (!m->Description().isEmpty())
-                addStepDescription(aSQLExec, aCompareObjects, m);
+                addStepDescription(exec, compareObjects, m);
         }
         group.close();
     }
 }
 
-void AlterRoles(TCustomObjs* aMObjs, TCustomObjs* /*aTObjs*/, TCustomSQLExec* aSQLExec,
-                TCmpObjSetType aCompareObjects) {
-    if (!aCompareObjects.contains(coDescription))
+void AlterRoles(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
+    if (!compareObjects.contains(coDescription))
         return;
-    for (TRolData* m : aMObjs->Rol)
+    for (TRolData* m : mObjs->Rol)
         if (TDbObj* t = m->RefObj(); m->UserType == usrRol && t && m->Description() != t->Description())
-            addStepDescription(aSQLExec, aCompareObjects, m);
+            addStepDescription(exec, compareObjects, m);
 }
 
-void DropRoles(TCustomObjs* /*aMObjs*/, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-               TCmpObjSetType /*aCompareObjects*/) {
+void DropRoles(TCustomDBComparer& aComparer) {
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
     struct Pass {
         TUserType type;
         const char* header;
     };
-    const bool usersOnly = aTObjs->DatabaseType() == dbMSSQL || aTObjs->DatabaseType() == dbSybaseASE;
+    const bool usersOnly = tObjs->DatabaseType() == dbMSSQL || tObjs->DatabaseType() == dbSybaseASE;
     for (const Pass& pass : {Pass{usrUsr, "/* Dropping users */"}, Pass{usrLgn, "/* Dropping logins */"},
                              Pass{usrRol, "/* Dropping roles */"}}) {
         if (usersOnly && pass.type != usrUsr)
             break;
-        StepGroup group(aSQLExec, QString::fromLatin1(pass.header));
-        for (TRolData* t : aTObjs->Rol) {
+        StepGroup group(exec, QString::fromLatin1(pass.header));
+        for (TRolData* t : tObjs->Rol) {
             if (t->UserType != pass.type || t->RefObj() || !t->ObjCreated())
                 continue;
             group.open();

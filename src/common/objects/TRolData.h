@@ -41,13 +41,10 @@ public:
 // --- Compare steps, run while coRole is compared.
 
 /// Creates the master roles, logins and users the target lacks, in that order.
-void CreateRoles(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                 TCmpObjSetType aCompareObjects);
+void CreateRoles(TCustomDBComparer& aComparer);
 /// Writes the descriptions of paired roles that differ; roles are not otherwise altered.
-void AlterRoles(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                TCmpObjSetType aCompareObjects);
+void AlterRoles(TCustomDBComparer& aComparer);
 /// Drops the target users, logins and roles the master lacks.
-void DropRoles(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-               TCmpObjSetType aCompareObjects);
+void DropRoles(TCustomDBComparer& aComparer);
 
 } // namespace dravik

@@ -59,19 +59,25 @@ QString TRulData::DropDef() const {
     return TDbObj::DropDef();
 }
 
-void CreateRules(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                 TCmpObjSetType /*aCompareObjects*/) {
-    createMissingObjects(aMObjs->Rul, aTObjs->Rul, aSQLExec, QStringLiteral("/* Create Rule... */"));
+void CreateRules(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    createMissingObjects(mObjs->Rul, tObjs->Rul, exec, QStringLiteral("/* Create Rule... */"));
 }
 
-void AlterRules(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                TCmpObjSetType /*aCompareObjects*/) {
-    recreateChangedObjects(aMObjs->Rul, aTObjs->Rul, aSQLExec, QStringLiteral("/* Alter Rule... */"));
+void AlterRules(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    recreateChangedObjects(mObjs->Rul, tObjs->Rul, exec, QStringLiteral("/* Alter Rule... */"));
 }
 
-void DropRules(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-               TCmpObjSetType /*aCompareObjects*/) {
-    dropExtraObjects(aMObjs->Rul, aTObjs->Rul, aSQLExec, QStringLiteral("/* Drop Rule... */"));
+void DropRules(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    dropExtraObjects(mObjs->Rul, tObjs->Rul, exec, QStringLiteral("/* Drop Rule... */"));
 }
 
 } // namespace dravik

@@ -36,11 +36,8 @@ public:
 // --- Compare steps, run for an MSSQL target (AlterRules and DropRules also for PostgreSQL,
 // CreateRules also while coRule is compared).
 
-void CreateRules(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                 TCmpObjSetType aCompareObjects);
-void AlterRules(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                TCmpObjSetType aCompareObjects);
-void DropRules(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-               TCmpObjSetType aCompareObjects);
+void CreateRules(TCustomDBComparer& aComparer);
+void AlterRules(TCustomDBComparer& aComparer);
+void DropRules(TCustomDBComparer& aComparer);
 
 } // namespace dravik

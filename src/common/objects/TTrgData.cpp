@@ -250,28 +250,31 @@ void CreateTriggers(TCustomObjs* aMObjs, TCustomObjs* /*aTObjs*/, TCustomSQLExec
     group.close();
 }
 
-void AlterTriggers(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                   TCmpObjSetType aCompareObjects) {
-    const TIBSQLServerVersionType version = aTObjs->IBServerOptions().SQLServerVersion;
+void AlterTriggers(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
+    const TIBSQLServerVersionType version = tObjs->IBServerOptions().SQLServerVersion;
     const bool alterInPlace =
-        aTObjs->DatabaseType() == dbInterBase && version != st_InterBase_4x && version != st_InterBase_5x;
-    for (TTrgData* m : aMObjs->Trg) {
+        tObjs->DatabaseType() == dbInterBase && version != st_InterBase_4x && version != st_InterBase_5x;
+    for (TTrgData* m : mObjs->Trg) {
         if (m->CompExclude)
             continue;
         auto* t = dynamic_cast<TTrgData*>(m->RefObj());
         bool changed = false;
         if (t && t->Def() != m->Def()) {
-            aSQLExec->AddComment(QStringLiteral("/* Alter exist trigger... */"));
+            exec->AddComment(QStringLiteral("/* Alter exist trigger... */"));
             changed = true;
         } else if (t && m->RestoreBody()) {
             changed = true;
         } else if (!t && m->ObjCreated() && m->CreateBody != m->Body()) {
-            aSQLExec->AddComment(QStringLiteral("/* Alter created trigger... */"));
+            exec->AddComment(QStringLiteral("/* Alter created trigger... */"));
             changed = true;
         }
         if (!changed) {
             if (t && m->Description() != t->Description())
-                addStepDescription(aSQLExec, aCompareObjects, m);
+                addStepDescription(exec, compareObjects, m);
             continue;
         }
         if (t && m->EmptyDef() != t->EmptyDef()) {
@@ -281,7 +284,7 @@ void AlterTriggers(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQ
         } else if (alterInPlace) {
             if (!t || t->Body() != m->Body() || m->RestoreBody()) {
                 m->DoBeforeCreate();
-                aSQLExec->Add(m->AlterDef(), stTrigger, m->ObjName(), dboTrigger, odbAlter);
+                exec->Add(m->AlterDef(), stTrigger, m->ObjName(), dboTrigger, odbAlter);
                 m->DoAfterCreate();
             }
         } else {
@@ -289,15 +292,15 @@ void AlterTriggers(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQ
                 t->DropDependDef();
             m->DoBeforeCreate();
             if (m->ObjCreated()) {
-                aSQLExec->Add(m->AlterDef(), stTrigger, m->ObjName(), dboTrigger, odbCreate);
+                exec->Add(m->AlterDef(), stTrigger, m->ObjName(), dboTrigger, odbCreate);
             } else {
-                aSQLExec->Add(m->Def(), stTrigger, m->ObjName(), dboTrigger, odbCreate);
+                exec->Add(m->Def(), stTrigger, m->ObjName(), dboTrigger, odbCreate);
                 m->DoAfterCreate();
             }
         }
         m->setRestoreBody(false);
         if (!m->Description().isEmpty())
-            addStepDescription(aSQLExec, aCompareObjects, m);
+            addStepDescription(exec, compareObjects, m);
     }
 }
 

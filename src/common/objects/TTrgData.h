@@ -95,7 +95,8 @@ private:
     bool fRestoreBody = false;
 };
 
-// --- Compare steps, run while coTrigger is compared.
+// --- Compare steps, run while coTrigger is compared. Some take the master and the
+// target schema, the executor and the compared kinds; the others the comparer, which holds them.
 
 /// Empties the target-only triggers of views before their views are dropped.
 void EmptyTriggerBodies(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
@@ -108,7 +109,6 @@ void CreateTriggers(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aS
                     TCmpObjSetType aCompareObjects);
 /// Alters the triggers whose body differs or was emptied, re-creates those whose header differs,
 /// and writes the bodies of triggers created empty.
-void AlterTriggers(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                   TCmpObjSetType aCompareObjects);
+void AlterTriggers(TCustomDBComparer& aComparer);
 
 } // namespace dravik

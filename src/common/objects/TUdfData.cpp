@@ -145,22 +145,25 @@ void prepareDependants(TUdfData* t, TCustomObjs* tObjs, TCustomSQLExec* exec) {
 
 } // namespace
 
-void AlterFunctions(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                    TCmpObjSetType aCompareObjects) {
-    StepGroup group(aSQLExec, QStringLiteral("/* Alter UDF(Drop/Declare) */"));
-    for (TUdfData* m : aMObjs->Udf) {
-        TUdfData* t = aTObjs->Udf.find(m->ObjKeyDef());
+void AlterFunctions(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomObjs* tObjs = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
+    StepGroup group(exec, QStringLiteral("/* Alter UDF(Drop/Declare) */"));
+    for (TUdfData* m : mObjs->Udf) {
+        TUdfData* t = tObjs->Udf.find(m->ObjKeyDef());
         if (!t)
             continue;
         if (m->Def() != t->Def()) {
             group.open();
-            prepareDependants(t, aTObjs, aSQLExec);
-            aSQLExec->Add(QStringLiteral("DROP EXTERNAL FUNCTION ") + targetQuoteIdent(aTObjs, t->ObjName()),
-                          stStatement, t->ObjName(), dboFunction, odbDrop);
-            aSQLExec->Add(m->Def(), stStatement, m->ObjName(), dboFunction, odbCreate);
+            prepareDependants(t, tObjs, exec);
+            exec->Add(QStringLiteral("DROP EXTERNAL FUNCTION ") + aComparer.QuoteIdent(t->ObjName()),
+                      stStatement, t->ObjName(), dboFunction, odbDrop);
+            exec->Add(m->Def(), stStatement, m->ObjName(), dboFunction, odbCreate);
         }
         if (m->Description() != t->Description())
-            addStepDescription(aSQLExec, aCompareObjects, m);
+            addStepDescription(exec, compareObjects, m);
     }
     group.close();
 }

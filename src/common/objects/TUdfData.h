@@ -38,15 +38,15 @@ public:
     void DoAfterDrop() override;
 };
 
-// --- Compare steps, run while coFunction is compared.
+// --- Compare steps, run while coFunction is compared. Some take the master and the
+// target schema, the executor and the compared kinds; the others the comparer, which holds them.
 
 /// Declares the master external functions the target lacks.
 void DeclareFunctions(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
                       TCmpObjSetType aCompareObjects);
 /// Drops and declares again every external function whose declaration differs, its dependants
 /// emptied or dropped first.
-void AlterFunctions(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                    TCmpObjSetType aCompareObjects);
+void AlterFunctions(TCustomDBComparer& aComparer);
 /// Drops the target external functions the master lacks.
 void DropFunctions(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
                    TCmpObjSetType aCompareObjects);

@@ -201,17 +201,19 @@ void DropViews(TCustomObjs* /*aMObjs*/, TCustomObjs* aTObjs, TCustomSQLExec* aSQ
     group.close();
 }
 
-void CreateViews(TCustomObjs* aMObjs, TCustomObjs* /*aTObjs*/, TCustomSQLExec* aSQLExec,
-                 TCmpObjSetType aCompareObjects) {
-    StepGroup group(aSQLExec, QStringLiteral("/* Create Views... */"));
-    for (TViwData* m : aMObjs->Viw) {
+void CreateViews(TCustomDBComparer& aComparer) {
+    TCustomObjs* mObjs = aComparer.MObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCmpObjSetType compareObjects = aComparer.CompareObjects();
+    StepGroup group(exec, QStringLiteral("/* Create Views... */"));
+    for (TViwData* m : mObjs->Viw) {
         if (m->CompExclude || (m->RefObj() && m->ObjCreated()))
             continue;
         group.open();
         m->CreateDependDef();
         m->setReCreate(false);
         if (!m->Description().isEmpty())
-            addStepDescription(aSQLExec, aCompareObjects, m);
+            addStepDescription(exec, compareObjects, m);
         if (TDbObj* t = m->RefObj())
             t->setCurrentDefinition(m->CurrentDefinition());
     }

@@ -65,14 +65,14 @@ private:
     bool fReCreate = false;
 };
 
-// --- Compare steps, run while coView is compared.
+// --- Compare steps, run while coView is compared. Some take the master and the
+// target schema, the executor and the compared kinds; the others the comparer, which holds them.
 
 /// Drops the target views the master lacks.
 void DropViews(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
                TCmpObjSetType aCompareObjects);
 /// Creates the master views the target lacks or that the script has dropped.
-void CreateViews(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
-                 TCmpObjSetType aCompareObjects);
+void CreateViews(TCustomDBComparer& aComparer);
 /// Drops and creates again every paired view whose definition differs or that must be re-created.
 void AlterViews(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
                 TCmpObjSetType aCompareObjects);

@@ -15,14 +15,6 @@ void addStepDescription(TCustomSQLExec* aSQLExec, TCmpObjSetType aCompareObjects
         aSQLExec->AddDescription(aObj);
 }
 
-QString targetQuoteIdent(const TCustomObjs* aTargetObjs, const QString& aName) {
-    if (!aTargetObjs)
-        return aName;
-    const TIBServerOptions& options = aTargetObjs->IBServerOptions();
-    return QuoteIdentByServer(aName, aTargetObjs->DatabaseType(), options.SQLServerVersion,
-                              options.SQLDialect);
-}
-
 bool isEmptyBody(const QString& aBody, const QString& aEmptyBody) {
     return aBody == trimText(aEmptyBody);
 }

@@ -1,6 +1,5 @@
 // How the compare steps of the routine, trigger, view and small object kinds write to the update
-// script: comment statements, the group a step's statements form, descriptions, and the quoting
-// of a name for the target schema.
+// script: comment statements, the group a step's statements form, and descriptions.
 #pragma once
 
 #include <QString>
@@ -14,10 +13,6 @@ void addStepComment(TCustomSQLExec* aSQLExec, const QString& aText);
 
 /// Adds the object's description statement when aCompareObjects contains coDescription.
 void addStepDescription(TCustomSQLExec* aSQLExec, TCmpObjSetType aCompareObjects, const TDbObj* aObj);
-
-/// The name quoted as the comparer quotes it: for the target schema's server kind, server version
-/// and SQL dialect.
-QString targetQuoteIdent(const TCustomObjs* aTargetObjs, const QString& aName);
 
 /// True when aBody is the empty body aEmptyBody, the blanks at its ends not counted.
 bool isEmptyBody(const QString& aBody, const QString& aEmptyBody);

@@ -100,9 +100,8 @@ TEST(TGntData, StepsRevokeAndGiveWhatDiffersAndHonourTheFilter) {
     addGrant(s.target, {{gntSelect}, "T", dboTable, "R1", dboRole}, coRoleGrant);
     addGrant(s.master, {{gntInsert}, "T", dboTable, "R1", dboRole}, coRoleGrant);
     s.pair();
-    const TCmpObjSetType co = s.master.CompareObjects();
-    DropGrants(&s.master, &s.target, &s.exec, co);
-    CreateGrants(&s.master, &s.target, &s.exec, co);
+    DropGrants(s.comparer);
+    CreateGrants(s.comparer);
     EXPECT_EQ(s.scriptTexts(),
               QStringList({"/* DROP: -- GRANT SELECT ON T TO ROLE R1 */", "REVOKE SELECT ON T FROM ROLE R1",
                            "/* DROP: -- GRANT SELECT ON T TO U2 WITH GRANT OPTION */",
@@ -112,10 +111,11 @@ TEST(TGntData, StepsRevokeAndGiveWhatDiffersAndHonourTheFilter) {
 
     // Without user grants, only the role's grants are revoked and given.
     s.exec.calls.clear();
-    TCmpObjSetType roles = co;
+    TCmpObjSetType roles = s.comparer.CompareObjects();
     roles.erase(coUserGrant);
-    DropGrants(&s.master, &s.target, &s.exec, roles);
-    CreateGrants(&s.master, &s.target, &s.exec, roles);
+    s.comparer.setCompareObjects(roles);
+    DropGrants(s.comparer);
+    CreateGrants(s.comparer);
     EXPECT_EQ(s.scriptTexts(),
               QStringList({"/* DROP: -- GRANT SELECT ON T TO ROLE R1 */", "REVOKE SELECT ON T FROM ROLE R1",
                            "/* Create(Add) Crant */", "GRANT INSERT ON T TO ROLE R1", "\r\n"}));

@@ -117,11 +117,10 @@ TEST(TPrcData, EmptyBodyRules) {
 namespace {
 
 void runProcedureSteps(SchemaUpdate& s) {
-    const TCmpObjSetType co = s.master.CompareObjects();
-    EmptyProcedureBodies(&s.master, &s.target, &s.exec, co);
-    CreateProcedures(&s.master, &s.target, &s.exec, co);
-    AlterProcedures(&s.master, &s.target, &s.exec, co);
-    AlterProcedures(&s.master, &s.target, &s.exec, co);
+    EmptyProcedureBodies(s.comparer);
+    CreateProcedures(s.comparer);
+    AlterProcedures(s.comparer);
+    AlterProcedures(s.comparer);
 }
 
 QStringList nonComments(const RecordingSQLExec& e) {
@@ -188,7 +187,7 @@ TEST(TPrcData, TargetOnlyRoutinesAreEmptiedWhenTheyUseSomethingThenDropped) {
     s.target.LinkDepend(uses, t);
     addRoutine(s.target, "P_ALONE", {}, {}, "BEGIN END");
     s.pair();
-    EmptyProcedureBodies(&s.master, &s.target, &s.exec, s.master.CompareObjects());
+    EmptyProcedureBodies(s.comparer);
     const QStringList texts = s.scriptTexts();
     EXPECT_EQ(texts,
               QStringList({"/* Alter Procedure (Before Drop)... */",
@@ -241,7 +240,7 @@ TEST(TPrcData, CallerMissingFromTheTargetListIsAnInternalError) {
     s.target.LinkDepend(&stray, s.target.Prc.find(QStringLiteral("P")));
     s.pair();
     try {
-        AlterProcedures(&s.master, &s.target, &s.exec, s.master.CompareObjects());
+        AlterProcedures(s.comparer);
         FAIL() << "no error";
     } catch (const plat::Error& e) {
         EXPECT_EQ(e.message(), "Procedure not found: STRAY");

@@ -37,10 +37,9 @@ TEST(TRolData, StepsCreateDescribeAndDropByKind) {
     TRolData* user = addObject<TRolData>(s.target, QStringLiteral("OLD_USER"));
     user->UserType = usrUsr;
     s.pair();
-    const TCmpObjSetType co = s.master.CompareObjects();
-    CreateRoles(&s.master, &s.target, &s.exec, co);
-    AlterRoles(&s.master, &s.target, &s.exec, co);
-    DropRoles(&s.master, &s.target, &s.exec, co);
+    CreateRoles(s.comparer);
+    AlterRoles(s.comparer);
+    DropRoles(s.comparer);
     EXPECT_EQ(s.scriptTexts(),
               QStringList({"/* Creating roles */", "CREATE ROLE NEW", "COMMENT ON ROLE NEW IS\r\n'Fresh'",
                            "\r\n", "COMMENT ON ROLE KEEP IS\r\n'New text'", "/* Dropping users */",

@@ -107,7 +107,7 @@ TEST(TTrgData, StepsOnHandBuiltSchemas) {
     EmptyTriggerBodies(&s.master, &s.target, &s.exec, co);
     DropTriggers(&s.master, &s.target, &s.exec, co);
     CreateTriggers(&s.master, &s.target, &s.exec, co);
-    AlterTriggers(&s.master, &s.target, &s.exec, co);
+    AlterTriggers(s.comparer);
     const QStringList expected = {
         "/* Empty trigger body before drop... */",
         "ALTER TRIGGER TR_V_GONE\r\nAS Declare variable I integer;\r\nBEGIN I = 0; END",

@@ -66,9 +66,9 @@ TEST(TViwData, StepsOnHandBuiltSchemas) {
     s.target.GetView(QStringLiteral("V_SAME"))->setReCreate(true);
     const TCmpObjSetType co = s.master.CompareObjects();
     DropViews(&s.master, &s.target, &s.exec, co);
-    CreateViews(&s.master, &s.target, &s.exec, co);
+    CreateViews(s.comparer);
     AlterViews(&s.master, &s.target, &s.exec, co);
-    CreateViews(&s.master, &s.target, &s.exec, co);
+    CreateViews(s.comparer);
     const QStringList expected = {
         "/* Drop View... */",
         "DROP VIEW V_GONE",

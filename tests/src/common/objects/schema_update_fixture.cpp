@@ -61,7 +61,7 @@ TTblData* addTable(TObjs& aObjs, const QString& aName, std::initializer_list<Ite
 
 namespace {
 
-template <class T> void pairList(const KindList<T>& aMaster, const KindList<T>& aTarget) {
+template <class T> void pairKindList(const KindList<T>& aMaster, const KindList<T>& aTarget) {
     for (T* m : aMaster)
         if (T* t = aTarget.find(m->ObjKeyDef())) {
             m->setRefObj(t);
@@ -85,19 +85,19 @@ template <class T> void setCreated(const KindList<T>& aList, bool aMaster) {
 } // namespace
 
 void SchemaUpdate::pair() {
-    pairList(master.Dmn, target.Dmn);
-    pairList(master.Tbl, target.Tbl);
-    pairList(master.Prc, target.Prc);
-    pairList(master.Trg, target.Trg);
-    pairList(master.Gnr, target.Gnr);
-    pairList(master.Exc, target.Exc);
-    pairList(master.Udf, target.Udf);
-    pairList(master.Viw, target.Viw);
-    pairList(master.Rol, target.Rol);
-    pairList(master.Gnt, target.Gnt);
-    pairList(master.Pkg, target.Pkg);
-    pairList(master.Evt, target.Evt);
-    pairList(master.Clt, target.Clt);
+    pairKindList(master.Dmn, target.Dmn);
+    pairKindList(master.Tbl, target.Tbl);
+    pairKindList(master.Prc, target.Prc);
+    pairKindList(master.Trg, target.Trg);
+    pairKindList(master.Gnr, target.Gnr);
+    pairKindList(master.Exc, target.Exc);
+    pairKindList(master.Udf, target.Udf);
+    pairKindList(master.Viw, target.Viw);
+    pairKindList(master.Rol, target.Rol);
+    pairKindList(master.Gnt, target.Gnt);
+    pairKindList(master.Pkg, target.Pkg);
+    pairKindList(master.Evt, target.Evt);
+    pairKindList(master.Clt, target.Clt);
     for (TTblData* m : master.Tbl)
         if (auto* t = dynamic_cast<TTblData*>(m->RefObj()))
             pairFields(m->Flds, t->Flds);
@@ -131,44 +131,44 @@ void SchemaUpdate::pair() {
 void SchemaUpdate::runSteps(const std::function<void()>& aTableSteps) {
     TCustomObjs* m = &master;
     TCustomObjs* t = &target;
-    const TCmpObjSetType co = master.CompareObjects();
-    CreateCollations(m, t, &exec, co);
-    AlterCollations(m, t, &exec, co);
+    const TCmpObjSetType co = comparer.CompareObjects();
+    CreateCollations(comparer);
+    AlterCollations(comparer);
     DeclareFunctions(m, t, &exec, co);
     EmptyTriggerBodies(m, t, &exec, co);
-    EmptyProcedureBodies(m, t, &exec, co);
+    EmptyProcedureBodies(comparer);
     DropTriggers(m, t, &exec, co);
     DropViews(m, t, &exec, co);
-    AlterFunctions(m, t, &exec, co);
+    AlterFunctions(comparer);
     DropExceptions(m, t, &exec, co);
     DropFunctions(m, t, &exec, co);
     if (aTableSteps)
         aTableSteps();
-    CreateProcedures(m, t, &exec, co);
-    CreateViews(m, t, &exec, co);
+    CreateProcedures(comparer);
+    CreateViews(comparer);
     AlterViews(m, t, &exec, co);
-    CreateGenerators(m, t, &exec, co);
+    CreateGenerators(comparer);
     CreateExceptions(m, t, &exec, co);
     AlterExceptions(m, t, &exec, co);
-    AlterProcedures(m, t, &exec, co);
+    AlterProcedures(comparer);
     CreateTriggers(m, t, &exec, co);
-    CreateViews(m, t, &exec, co);
-    AlterTriggers(m, t, &exec, co);
-    AlterGenerators(m, t, &exec, co);
-    DropGenerators(m, t, &exec, co);
-    AlterProcedures(m, t, &exec, co);
-    DropPackages(m, t, &exec, co);
-    AlterPackages(m, t, &exec, co);
-    CreatePackages(m, t, &exec, co);
-    CreateRoles(m, t, &exec, co);
-    AlterRoles(m, t, &exec, co);
-    CreateEvents(m, t, &exec, co);
-    AlterEvents(m, t, &exec, co);
-    DropEvents(m, t, &exec, co);
-    DropCollations(m, t, &exec, co);
-    DropGrants(m, t, &exec, co);
-    CreateGrants(m, t, &exec, co);
-    DropRoles(m, t, &exec, co);
+    CreateViews(comparer);
+    AlterTriggers(comparer);
+    AlterGenerators(comparer);
+    DropGenerators(comparer);
+    AlterProcedures(comparer);
+    DropPackages(comparer);
+    AlterPackages(comparer);
+    CreatePackages(comparer);
+    CreateRoles(comparer);
+    AlterRoles(comparer);
+    CreateEvents(comparer);
+    AlterEvents(comparer);
+    DropEvents(comparer);
+    DropCollations(comparer);
+    DropGrants(comparer);
+    CreateGrants(comparer);
+    DropRoles(comparer);
     master.setGenTargetDef(false);
 }
 

@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "src/common/dbcCompObj.h"
-#include "tests/src/common/recording_sql_exec.h"
+#include "tests/src/common/compared_schemas.h"
 #include "tests/support/test_database.h"
 
 namespace dravik::test {
@@ -36,12 +36,12 @@ TViwData* addView(TObjs& aObjs, const QString& aName, std::initializer_list<cons
 /// A table with its columns.
 TTblData* addTable(TObjs& aObjs, const QString& aName, std::initializer_list<Item> aColumns);
 
-/// Master and target schemas (Firebird 3.0, dialect 1) writing to one recording store, and a fresh
-/// target database.
-struct SchemaUpdate : LinkedSchemas {
+/// Master and target schemas (Firebird 3.0, dialect 1) held by structures and a comparer, writing
+/// to one recording store, and a fresh target database.
+struct SchemaUpdate : ComparedSchemas {
     kelb::test::TestDatabase db;
 
-    SchemaUpdate() : LinkedSchemas(st_Firebird_30, 1) {}
+    SchemaUpdate() : ComparedSchemas(st_Firebird_30, 1) {}
 
     /// What the comparison does before its steps: objects of the same kind and key become each
     /// other's counterparts (table and view columns too), definitions are recorded, master
