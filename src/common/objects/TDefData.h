@@ -1,4 +1,5 @@
-// Schema object kind: a default object of other servers; never made on the Firebird paths.
+// Schema object kind: a default object of other servers (MSSQL), and its compare steps; never
+// made on the Firebird paths.
 #pragma once
 
 #include "src/common/dbcClasses.h"
@@ -11,6 +12,23 @@ public:
     /// Sets the kind code dboDefault.
     explicit TDefData(TCustomObjs* aObjs);
     QString ClassName() const override { return QStringLiteral("TDefData"); }
+
+    bool Bracket = false;
+    /// The default expression.
+    QString DefExpr;
+
+    // --- Overridden slots (the drop text is the inherited one)
+    /// "CREATE DEFAULT " + name + " AS " + expression (MSSQL: the name in brackets, or the stored
+    /// text when there is no expression).
+    QString Def() const override;
+    /// Def itself.
+    QString CreateDef() const override;
 };
+
+// --- Compare steps, run for an MSSQL target.
+
+void CreateDefaults(TCustomDBComparer& aComparer);
+void AlterDefaults(TCustomDBComparer& aComparer);
+void DropDefaults(TCustomDBComparer& aComparer);
 
 } // namespace dravik

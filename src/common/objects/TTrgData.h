@@ -1,7 +1,11 @@
-// Schema object kind: a trigger of a table or view, or a database trigger.
+// Schema object kind: a trigger of a table or view, a database trigger or a DDL trigger, with its
+// empty-body technique and the compare steps that empty, drop, create and alter triggers.
 #pragma once
 
+#include <QtGlobal>
+
 #include "src/common/dbcClasses.h"
+#include "src/common/objects/trigger_types.h"
 
 namespace dravik {
 
@@ -9,7 +13,7 @@ namespace dravik {
 /// and its full body is written back later (RestoreBody).
 class TTrgData final : public TDbObj {
 public:
-    /// Sets the kind code dboTrigger.
+    /// Sets the kind code dboTrigger; a new trigger is active.
     explicit TTrgData(TCustomObjs* aObjs);
     QString ClassName() const override { return QStringLiteral("TTrgData"); }
 
@@ -23,27 +27,88 @@ public:
     bool RestoreBody() const { return fRestoreBody; }
     void setRestoreBody(bool Value);
 
-    /// The body as first read.
+    /// The body as first read; SourceDef uses it.
     QString SourceBody;
     /// The body with which the script last created the trigger; empty when it was created with
     /// its empty body.
     QString CreateBody;
+    bool Active = true;
+    TBefAftType BefAft = baUnknown;
+    TInsUpdDelSet InsUpdDel;
+    /// The firing position among the owner's triggers.
+    int Position = 0;
+    /// The server's trigger type code (RDB$TRIGGER_TYPE): a table trigger's timing and actions,
+    /// or the class and events of a database or DDL trigger (64 bits on Firebird 3.0 and later).
+    qint64 Typ = 0;
+    /// Column names of an update trigger limited to columns (other servers).
+    QStringList Flds;
+    // Clauses of other servers' triggers.
+    QString RefNew;
+    QString RefOld;
+    QString RefRem;
+    QString RefNewTbl;
+    QString RefOldTbl;
+    QString RefParent;
+    QString WhenExpr;
+    bool ForEachRow = false;
+    bool ForEachStatement = false;
+    QString Mode;
+    TASASQLDialect ASADialect = asaSybaseSQL;
+    bool WithAppend = false;
+    bool NotForReplication = false;
+    /// For a database trigger, the event written after "ON " ("CONNECT", "TRANSACTION COMMIT").
+    QString EventType;
 
+    // --- Overridden slots
+    /// The header (owner, active state, events, position) followed by the body.
+    QString Def() const override;
+    /// A trigger of a view first empties the view's other triggers; then the inherited cascade.
+    void DoBeforeDrop() override;
+    /// "DROP TRIGGER " + name.
+    QString DropDef() const override;
+    /// "ALTER TRIGGER " + name CR LF + body.
+    QString AlterDef() const override;
+    /// The header followed by the body as first read.
+    QString SourceDef() override;
+
+    /// True for a DDL trigger (Firebird 3.0 and later), which fires on metadata statements.
+    bool IsDDLTrigger() const;
     /// " AS Declare variable I integer;" CR LF "BEGIN I = 0; END".
     QString EmptyBody() const;
     /// True when Body equals EmptyBody without its surrounding blanks.
     bool hasEmptyBody() const;
     /// Def with the body replaced by the empty body.
-    QString EmptyDef();
+    QString EmptyDef() const;
     /// Replaces the body by the empty body when the trigger exists in the target and is not empty
     /// yet: its UseOf links go off, the master trigger gets RestoreBody, and the ALTER statement
     /// is written.
     void AssignEmptyBody();
 
 private:
+    /// "CREATE TRIGGER " + name, owner, active state, events and position.
+    QString header() const;
+    /// The events of a DDL trigger ("ANY DDL STATEMENT", "CREATE TABLE OR DROP TABLE").
+    QString ddlEvents() const;
+
     QString fOwnName;
     TDbObj* fOwnObj = nullptr;
     bool fRestoreBody = false;
 };
+
+// --- Compare steps, run while coTrigger is compared. Some take the master and the
+// target schema, the executor and the compared kinds; the others the comparer, which holds them.
+
+/// Empties the target-only triggers of views before their views are dropped.
+void EmptyTriggerBodies(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
+                        TCmpObjSetType aCompareObjects);
+/// Drops the target-only triggers.
+void DropTriggers(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
+                  TCmpObjSetType aCompareObjects);
+/// Creates the master triggers the target lacks.
+void CreateTriggers(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* aSQLExec,
+                    TCmpObjSetType aCompareObjects);
+/// Alters the triggers whose body differs or was emptied, re-creates those whose header differs,
+/// and writes the bodies of triggers created empty.
+void AlterTriggers(TCustomDBComparer& aComparer);
 
 } // namespace dravik

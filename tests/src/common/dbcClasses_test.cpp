@@ -159,8 +159,10 @@ TEST(dbcClasses, DropTextsByKind) {
         {named(std::make_unique<TCltData>(&objs), "C"), "/* Drop: C (TCltData) */\r\nDROP COLLATION C"},
         // A column's own drop text has no comment line.
         {named(std::move(column), "Note"), "ALTER TABLE ORDERS DROP \"Note\""},
-        {named(std::make_unique<TViwData>(&objs), "V"), "/* Drop: V (TViwData) */\r\n"},
-        {named(std::make_unique<TGnrData>(&objs), "G"), "/* Drop: G (TGnrData) */\r\n"},
+        {named(std::make_unique<TViwData>(&objs), "V"), "DROP VIEW V"},
+        {named(std::make_unique<TGnrData>(&objs), "G"), "DROP GENERATOR G"},
+        // A kind whose drop text is the base's: the comment line alone.
+        {named(std::make_unique<TOprData>(&objs), "OP"), "/* Drop: OP (TOprData) */\r\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.obj->DropDef(), c.expected);
@@ -352,8 +354,8 @@ TEST(dbcClasses, DropCascadeEmptiesAndDropsDependantsFirst) {
     EXPECT_FALSE(c.table->ObjCreated());
     EXPECT_FALSE(c.view->ObjCreated());
     EXPECT_TRUE(c.proc->ObjCreated());
-    // The drop statement of the view carries the comment line and the class name.
-    EXPECT_EQ(e.calls[size_t(dropView)].text, "/* Drop: V_ORDERS (TViwData) */\r\n");
+    // The view's own drop text.
+    EXPECT_EQ(e.calls[size_t(dropView)].text, "DROP VIEW V_ORDERS");
 
     // Dropping again writes nothing.
     const size_t before = e.calls.size();
@@ -398,10 +400,12 @@ TEST(dbcClasses, CreateCascadeCreatesDependenciesFirst) {
     for (TDbObj* o : std::initializer_list<TDbObj*>{c.table, c.view, c.proc, c.trigger})
         EXPECT_TRUE(o->ObjCreated()) << o->ObjName().toStdString();
     EXPECT_EQ(c.trigger->CreateBody, c.trigger->Body());
-    // The table's statement is followed by an empty line.
-    ASSERT_EQ(e.calls.size(), 5u);
+    // One create statement each; the table's is followed by an empty line, the view's comes
+    // after the comment that names the created view.
+    ASSERT_EQ(e.calls.size(), 6u);
     EXPECT_EQ(e.calls[size_t(table) + 1].typ, stComment);
     EXPECT_EQ(e.calls[size_t(table) + 1].text, "\r\n");
+    EXPECT_EQ(e.calls[size_t(view) - 1].text, "/* Create view: V_ORDERS (ViwData.CreateDependDef) */");
 }
 
 TEST(dbcClasses, CalledProcedureMissingInTheTargetIsCreatedEmpty) {
@@ -528,8 +532,8 @@ TEST(dbcClasses, CreatedProcedureWritesItsAndItsParametersDescriptions) {
         EXPECT_EQ(e.calls[size_t(i + 1)].typ, stDescription);
         EXPECT_EQ(e.calls[size_t(i + 1)].text, expected[i]);
     }
-    EXPECT_EQ(s.exec.GetStatement(1)->Description, "About A");
-    EXPECT_EQ(s.exec.GetStatement(1)->OwnName, "P");
+    EXPECT_EQ(s.exec.GetStatement(2)->Description, "About A");
+    EXPECT_EQ(s.exec.GetStatement(2)->OwnName, "P");
 }
 
 TEST(dbcClasses, CreatedFlagMirrorsOntoTheCounterpart) {

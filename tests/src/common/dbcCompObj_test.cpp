@@ -363,7 +363,7 @@ TEST(dbcCompObj, ExportFramesRoutinesAndWritesDescriptions) {
     const qsizetype open = script.indexOf(QStringLiteral("SET TERM ^ ;\r\n"));
     const qsizetype close = script.indexOf(QStringLiteral("SET TERM ; ^\r\n"));
     ASSERT_GE(open, 0);
-    EXPECT_EQ(script.at(open + 1), "\r\n^");
+    EXPECT_EQ(script.at(open + 1), "CREATE PROCEDURE P AS\r\n\r\n^");
     EXPECT_GT(close, open);
     EXPECT_EQ(o.TermString(), ";");
 }
@@ -381,9 +381,9 @@ TEST(dbcCompObj, ExportedObjectFilesStayInsideTheirFolder) {
     QStringList script;
     o.ExtractMetadata(script);
     const QStringList files = QDir(folder).entryList(QDir::Files);
-    ASSERT_EQ(files, QStringList({"procedure____EVIL_header.sql"}));
+    ASSERT_EQ(files, QStringList({"procedure____EVIL_body.sql", "procedure____EVIL_header.sql"}));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    QFile f(QDir(folder).filePath(files.first()));
+    QFile f(QDir(folder).filePath(files.last()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QStringDecoder utf16(QStringConverter::Utf16LE);
     EXPECT_EQ(QString(utf16(f.readAll())), "CREATE PROCEDURE \"../EVIL\" AS\r\n BEGIN EXIT; END");
