@@ -89,9 +89,14 @@ void TDBCConnectionIBX::SetConnected(bool Value) {
         return;
     if (!Value) {
         DoBeforeDisconnect();
-        if (fTransaction->inTransaction())
-            fTransaction->commit();
-        fDatabase->disconnect();
+        // Detaching commits the open transaction; when that commit fails the attachment is
+        // dropped all the same, and the failure reaches the caller.
+        try {
+            fDatabase->disconnect();
+        } catch (const plat::Error&) {
+            DoAfterDisconnect();
+            throw;
+        }
         DoAfterDisconnect();
         return;
     }

@@ -37,7 +37,12 @@ public:
     /// The connection's transaction (for the queries of this folder).
     plat::db::Transaction* Transaction() const { return fTransaction.get(); }
 
+    /// Always cnIBX.
+    void WriteConnectionType(TconnectionType /*Value*/) override {}
     bool GetConnected() const override;
+    /// True: see the class comment; a failure is reported, and the connection stays closed.
+    /// False: commits the open transaction and detaches. \throws plat::DbError when that commit
+    /// fails (the attachment is dropped all the same).
     void SetConnected(bool Value) override;
     void NotifyBeforeConnect() override;
     std::unique_ptr<TDBCQuery> CreateQuery() override;

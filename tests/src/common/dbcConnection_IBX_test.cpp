@@ -232,7 +232,19 @@ TEST(TDBCConnectionIBX, QueryParametersFollowTheTextAndBindEveryReference) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("NO_SUCH_TABLE"))) << e.message().toStdString();
     }
     l.conn.Rollback();
+
+    // Closing the connection commits what its transaction still holds.
+    q->setSQLText(QStringLiteral("insert into T values (9, 9, 'kept')"));
+    q->ExecSQL();
+    EXPECT_TRUE(l.conn.InTransaction());
     l.conn.setConnected(false);
+    plat::db::Database check(db.path(), kelb::test::TestDatabase::params());
+    check.connect();
+    plat::db::Transaction t(&check);
+    plat::db::Statement kept(&t, QStringLiteral("select S from T where A = 9"));
+    kept.open();
+    ASSERT_FALSE(kept.eof());
+    EXPECT_EQ(kept.asString(0), QStringLiteral("kept"));
 }
 
 TEST(TDBCConnectionIBX, CreatesTheDatabaseOfItsOptionsAndLeavesItAttached) {
