@@ -11,6 +11,30 @@ namespace plat::db {
 
 class Transaction;
 
+/// Facts about an attached database as the engine reports them.
+struct DatabaseInfo {
+    /// The engine's version text as servers report it ("LI-V6.3.11.33637 Firebird 3.0": the
+    /// InterBase-compatible version, then the Firebird one).
+    QString version;
+    /// On-disk structure version (12.0 for Firebird 3).
+    int odsMajor = 0;
+    int odsMinor = 0;
+    /// Page size in bytes.
+    int pageSize = 0;
+    /// True when every page write waits for the disk (synchronous writes).
+    bool forcedWrites = false;
+    /// Transactions between automatic sweeps; 0 turns the automatic sweep off.
+    int sweepInterval = 0;
+    bool readOnly = false;
+    /// Size of the page cache, in pages.
+    int numBuffers = 0;
+    /// The engine's implementation code and class (the first pair it reports).
+    int implementationNo = 0;
+    int implementationClass = 0;
+    /// The database's own SQL dialect (which may differ from the connection's, see sqlDialect()).
+    int sqlDialect = 0;
+};
+
 /// How a new database is made by Database::createDatabase.
 struct CreateOptions {
     /// Page size in bytes (4096, 8192, 16384).
@@ -79,6 +103,10 @@ public:
 
     /// The engine's version text (e.g. "LI-V3.0.11.33637 Firebird 3.0"); requires a connection.
     QString serverVersion();
+
+    /// The facts the engine reports about the attached database; requires a connection.
+    /// Throws plat::DbError when the engine refuses.
+    DatabaseInfo databaseInfo();
 
     /// True when \p databaseName names a server ("host:path", "host/port:path") rather than a local
     /// file for the embedded engine.

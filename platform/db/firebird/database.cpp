@@ -242,6 +242,89 @@ QString Database::serverVersion() {
     return callback.lines.value(0);
 }
 
+DatabaseInfo Database::databaseInfo() {
+    IAttachment* att = mImpl->attached();
+    static const unsigned char items[] = {isc_info_version,
+                                          isc_info_ods_version,
+                                          isc_info_ods_minor_version,
+                                          isc_info_page_size,
+                                          isc_info_forced_writes,
+                                          isc_info_sweep_interval,
+                                          isc_info_db_read_only,
+                                          isc_info_num_buffers,
+                                          isc_info_implementation,
+                                          isc_info_db_sql_dialect,
+                                          isc_info_end};
+    unsigned char buffer[1024];
+    fb::Status st;
+    att->getInfo(&st, sizeof items, items, sizeof buffer, buffer);
+    st.check();
+
+    // The answer is a list of items: tag, 2-byte little-endian length, value; integers are
+    // little-endian of that length.
+    const auto integer = [](const unsigned char* p, int length) {
+        qint64 value = 0;
+        for (int i = length - 1; i >= 0; --i)
+            value = (value << 8) | p[i];
+        return int(value);
+    };
+    DatabaseInfo info;
+    const unsigned char* p = buffer;
+    const unsigned char* const end = buffer + sizeof buffer;
+    while (p + 3 <= end && *p != isc_info_end) {
+        const unsigned char tag = *p;
+        if (tag == isc_info_truncated)
+            fb::raise(QStringLiteral("Database information does not fit its buffer"));
+        const int length = integer(p + 1, 2);
+        const unsigned char* value = p + 3;
+        if (value + length > end)
+            fb::raise(QStringLiteral("Database information does not fit its buffer"));
+        switch (tag) {
+        case isc_info_version:
+            // A count, then that many strings each preceded by its length; the first is the
+            // engine's own version.
+            if (length >= 2 && value[0] > 0 && 2 + value[1] <= length)
+                info.version = QString::fromLatin1(reinterpret_cast<const char*>(value + 2), value[1]);
+            break;
+        case isc_info_implementation:
+            // A count, then code and class of each implementation on the way to the database.
+            if (length >= 3 && value[0] > 0) {
+                info.implementationNo = value[1];
+                info.implementationClass = value[2];
+            }
+            break;
+        case isc_info_ods_version:
+            info.odsMajor = integer(value, length);
+            break;
+        case isc_info_ods_minor_version:
+            info.odsMinor = integer(value, length);
+            break;
+        case isc_info_page_size:
+            info.pageSize = integer(value, length);
+            break;
+        case isc_info_forced_writes:
+            info.forcedWrites = integer(value, length) != 0;
+            break;
+        case isc_info_sweep_interval:
+            info.sweepInterval = integer(value, length);
+            break;
+        case isc_info_db_read_only:
+            info.readOnly = integer(value, length) != 0;
+            break;
+        case isc_info_num_buffers:
+            info.numBuffers = integer(value, length);
+            break;
+        case isc_info_db_sql_dialect:
+            info.sqlDialect = integer(value, length);
+            break;
+        default:
+            break;
+        }
+        p = value + length;
+    }
+    return info;
+}
+
 bool Database::isRemoteName(const QString& databaseName) {
     const QString n = databaseName.trimmed();
     if (n.startsWith(u'/') || n.startsWith(QLatin1String("./")) || n.startsWith(QLatin1String("../")))

@@ -1,12 +1,15 @@
 // Tests of the database connection: embedded and created databases, parameters, sharing.
 #include "platform/db/database.h"
 
+#include "platform/db/engine.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/error.h"
 #include "tests/support/test_database.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace plat::db;
@@ -164,4 +167,86 @@ TEST(Database, AParameterLineWithoutEqualsSignIsNotShown) {
         EXPECT_FALSE(e.message().contains(QStringLiteral("secret"))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("line 2"))) << e.message().toStdString();
     }
+}
+
+namespace {
+
+// Runs gfix on a local database through the same embedded engine set-up as this process.
+void runGfix(const QStringList& args, const QString& path) {
+    QProcess gfix;
+    gfix.setProcessEnvironment(childProcessEnvironment());
+    gfix.start(QStringLiteral("gfix"),
+               QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA")} << args << path);
+    ASSERT_TRUE(gfix.waitForFinished(30000));
+    ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
+}
+
+} // namespace
+
+TEST(Database, InfoReportsTheFactsOfTheAttachedDatabase) {
+    kelb::test::TestDatabase db;
+    DatabaseInfo info = db.database().databaseInfo();
+    EXPECT_TRUE(info.version.contains(QStringLiteral("Firebird 3.0"))) << info.version.toStdString();
+    EXPECT_EQ(info.odsMajor, 12);
+    EXPECT_EQ(info.odsMinor, 0);
+    EXPECT_EQ(info.pageSize, 8192);
+    EXPECT_TRUE(info.forcedWrites);
+    EXPECT_EQ(info.sweepInterval, 20000);
+    EXPECT_FALSE(info.readOnly);
+    EXPECT_GT(info.numBuffers, 0);
+    EXPECT_GT(info.implementationNo, 0);
+    EXPECT_EQ(info.sqlDialect, 1);
+
+    // Every fact that can differ from a fresh database's, changed at once, so no two are mixed up.
+    db.disconnect();
+    runGfix({QStringLiteral("-write"), QStringLiteral("async")}, db.path());
+    runGfix({QStringLiteral("-housekeeping"), QStringLiteral("1234")}, db.path());
+    runGfix({QStringLiteral("-buffers"), QStringLiteral("777")}, db.path());
+    runGfix({QStringLiteral("-mode"), QStringLiteral("read_only")}, db.path());
+    Database again(db.path(), kelb::test::TestDatabase::params());
+    again.connect();
+    info = again.databaseInfo();
+    EXPECT_FALSE(info.forcedWrites);
+    EXPECT_EQ(info.sweepInterval, 1234);
+    EXPECT_EQ(info.numBuffers, 777);
+    EXPECT_TRUE(info.readOnly);
+    EXPECT_EQ(info.pageSize, 8192);
+    again.disconnect();
+    runGfix({QStringLiteral("-mode"), QStringLiteral("read_write")}, db.path());
+
+    QTemporaryDir dir;
+    const QString path3 = dir.filePath(QStringLiteral("d3.fdb"));
+    CreateOptions options;
+    options.dialect = 3;
+    options.pageSize = 16384;
+    Database::createDatabase(path3, kelb::test::TestDatabase::params(), options);
+    Database d3(path3, kelb::test::TestDatabase::params());
+    d3.connect();
+    info = d3.databaseInfo();
+    EXPECT_EQ(info.sqlDialect, 3);
+    EXPECT_EQ(d3.sqlDialect(), 1) << "the connection keeps the dialect it asked for";
+    EXPECT_EQ(info.pageSize, 16384);
+    d3.dropDatabase();
+
+    Database closed(path3);
+    EXPECT_THROW(closed.databaseInfo(), plat::Error);
+}
+
+TEST(DatabaseServer, InfoComesThroughTheServer) {
+    QString server, password, dataDir;
+    REQUIRE_SERVER(server, password, dataDir);
+    const QString name =
+        server + u':' + dataDir + QStringLiteral("/info_%1.fdb").arg(QCoreApplication::applicationPid());
+    Database db(name, {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + password});
+    CreateOptions options;
+    options.dialect = 3;
+    db.createDatabase(options);
+    const DatabaseInfo info = db.databaseInfo();
+    EXPECT_TRUE(info.version.contains(QStringLiteral("Firebird 3.0"))) << info.version.toStdString();
+    EXPECT_EQ(info.odsMajor, 12);
+    EXPECT_EQ(info.pageSize, 8192);
+    EXPECT_EQ(info.sqlDialect, 3);
+    EXPECT_TRUE(info.forcedWrites);
+    EXPECT_FALSE(info.readOnly);
+    db.dropDatabase();
 }
