@@ -81,15 +81,43 @@ void includeVertices(Extents& e, bool& any, const std::vector<Vertex>& vertices,
     }
 }
 
-// A text's box estimated from its line count and longest line: average glyphs are about 0.6 of
-// the capital height wide and lines 5/3 of it apart, as in CAD programs' default fonts.
+// Average glyphs are about 0.6 of the capital height wide and lines 5/3 of it apart, as in CAD
+// programs' default fonts.
+constexpr double kGlyphWidth = 0.6;
+
+// The lines of a paragraph wrapped at spaces to at most `columns` characters where it can be.
+QStringList wrapped(const QString& paragraph, qsizetype columns) {
+    QStringList out;
+    QString line;
+    for (const QString& word : paragraph.split(u' ')) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > columns) {
+            out << line;
+            line = word;
+        } else {
+            line = line.isEmpty() ? word : line + u' ' + word;
+        }
+    }
+    out << line;
+    return out;
+}
+
+// A text's box estimated from its line count and longest line, lines wrapped at an MTEXT's
+// reference width.
 std::optional<Extents> textExtents(const Text& t) {
-    const QStringList lines = t.plainText().split(u'\n');
+    QStringList lines = t.plainText().split(u'\n');
+    if (t.type == Text::Type::MText && t.width > 0 && t.height > 0) {
+        const qsizetype columns =
+            std::max<qsizetype>(1, qsizetype(t.width / (kGlyphWidth * std::abs(t.height))));
+        QStringList all;
+        for (const QString& paragraph : lines)
+            all << wrapped(paragraph, columns);
+        lines = all;
+    }
     qsizetype longest = 0;
     for (const QString& l : lines)
         longest = std::max(longest, l.size());
     const double h = std::abs(t.height);
-    const double w = longest * 0.6 * h;
+    const double w = longest * kGlyphWidth * h;
     const double totalHeight = h + (lines.size() - 1) * h * 5.0 / 3.0;
     const int a = int(t.attachment) - 1;
     const double left = (a % 3 == 0) ? 0.0 : (a % 3 == 1 ? -w / 2 : -w);

@@ -73,7 +73,7 @@ def kinds_r2000(doc):
     right.set_placement((30, 10), align=TextEntityAlignment.TOP_RIGHT)
 
     ansi = msp.add_hatch(color=5)
-    ansi.set_pattern_fill("ANSI31", scale=2.0, angle=0)
+    ansi.set_pattern_fill("ANSI31", color=5, scale=2.0, angle=0)
     ansi.paths.add_polyline_path([(0, 0, 0.5), (10, 0, 0), (10, 10, 0), (0, 10, 0)], is_closed=True, flags=1)
     ansi.paths.add_polyline_path([(2, 2), (4, 2), (4, 4)], is_closed=True, flags=0)
     ansi.set_seed_points([(1, 1), (3, 3)])
@@ -160,9 +160,9 @@ def many(doc):
         pts = [(50 + t * 8, 20 + k * 30 + 20 * math.sin(t / 6 + k)) for t in range(100)]
         msp.add_lwpolyline(pts, dxfattribs={"layer": "Contours"})
     h = msp.add_hatch(color=1)
-    h.set_pattern_fill("ANSI31", scale=8)
+    h.set_pattern_fill("ANSI31", color=1, scale=8)
     h.paths.add_polyline_path([(220, 140), (320, 140), (320, 210), (220, 210)], is_closed=True)
-    msp.add_circle((450, 200), 60, dxfattribs={"color": 1, "layer": "Hidden"})
+    msp.add_circle((450, 200), 60, dxfattribs={"color": 4, "layer": "Hidden"})
     msp.add_circle((700, 380), 25, dxfattribs={"color": 6})
 
 
