@@ -2,6 +2,7 @@
 #include "platform/ui/cad_painter.h"
 
 #include <QFont>
+#include <QImage>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,8 +29,9 @@ using IndexValue = std::pair<IndexBox, unsigned>;
 constexpr double kDegree = std::numbers::pi / 180.0;
 // What is smaller than this many pixels is drawn as a dot.
 constexpr double kDotSize = 1.0;
-// Neighbouring points of an outline closer than this many pixels are drawn as one.
-constexpr double kMergeDistance = 0.7;
+// Neighbouring points of an outline closer than this many pixels (across plus along) are drawn as
+// one: a line a pixel wide shows nothing finer.
+constexpr double kMergeDistance = 1.0;
 // Texts whose capitals are lower than this many pixels cannot be read and are left out.
 constexpr double kMinTextHeight = 3.0;
 constexpr double kMaxTextHeight = 5000.0;
@@ -235,6 +237,10 @@ namespace {
 
 // Cuts a line to a rectangle (Liang-Barsky); false when nothing of it lies inside.
 bool clipLine(QLineF& line, const QRectF& r) {
+    const double left = r.left(), right = r.right(), top = r.top(), bottom = r.bottom();
+    if (line.x1() >= left && line.x1() <= right && line.x2() >= left && line.x2() <= right &&
+        line.y1() >= top && line.y1() <= bottom && line.y2() >= top && line.y2() <= bottom)
+        return true;
     double t0 = 0.0, t1 = 1.0;
     const double x0 = line.x1(), y0 = line.y1(), dx = line.dx(), dy = line.dy();
     const double p[4] = {-dx, dx, -dy, dy};
@@ -258,19 +264,23 @@ bool clipLine(QLineF& line, const QRectF& r) {
     return true;
 }
 
-// Draws batches of thin lines and dots in one colour at a time. Lines are cut to a margin around
-// the view first: the raster engine copes badly with coordinates of millions of pixels.
+// Draws thin lines and dots of one colour straight into the pixels of the image the drawing is
+// painted on: the raster engine takes over a hundred nanoseconds a line, too slow for the hundreds
+// of thousands of short segments of a base map seen whole. The rest (fills, wide outlines, circles,
+// texts) goes through the image's QPainter, whose pen follows the colour.
 class Batch {
 public:
-    Batch(QPainter& painter, const QRectF& view)
-        : mPainter(painter), mGuard(view.adjusted(-64, -64, 64, 64)) {}
-    ~Batch() { flush(); }
+    Batch(QPainter& painter, QImage& image)
+        : mPainter(painter), mBits(reinterpret_cast<quint32*>(image.bits())),
+          mStride(image.bytesPerLine() / 4), mWidth(image.width()), mHeight(image.height()),
+          mClip(-0.5, -0.5, image.width(), image.height()),
+          mGuard(QRectF(0, 0, image.width(), image.height()).adjusted(-64, -64, 64, 64)) {}
 
     void setColor(const QColor& color) {
         if (color == mColor && mStarted)
             return;
-        flush();
         mColor = color;
+        mPixel = color.rgba() | 0xff000000u;
         mStarted = true;
         restorePen();
     }
@@ -284,33 +294,61 @@ public:
     }
     void line(const QPointF& a, const QPointF& b) {
         QLineF l(a, b);
-        if (!clipLine(l, mGuard))
-            return;
-        mLines.push_back(l);
-        if (mLines.size() >= 65536)
-            flush();
+        if (clipLine(l, mClip))
+            lineInside(l.p1(), l.p2());
+    }
+    /// Whether the rectangle from `topLeft` to `bottomRight` lies inside the image.
+    bool holds(const QPointF& topLeft, const QPointF& bottomRight) const {
+        return topLeft.x() >= mClip.left() && topLeft.y() >= mClip.top() &&
+               bottomRight.x() <= mClip.right() && bottomRight.y() <= mClip.bottom();
+    }
+    /// A line whose ends lie inside the image.
+    void lineInside(const QPointF& a, const QPointF& b) {
+        int x0 = pixel(a.x(), mWidth), y0 = pixel(a.y(), mHeight);
+        const int x1 = pixel(b.x(), mWidth), y1 = pixel(b.y(), mHeight);
+        // Bresenham's line, both ends included.
+        const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+        const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+        int error = dx + dy;
+        for (;;) {
+            mBits[qsizetype(y0) * mStride + x0] = mPixel;
+            if (x0 == x1 && y0 == y1)
+                break;
+            const int twice = 2 * error;
+            if (twice >= dy) {
+                error += dy;
+                x0 += sx;
+            }
+            if (twice <= dx) {
+                error += dx;
+                y0 += sy;
+            }
+        }
     }
     void dot(const QPointF& p) {
-        if (mGuard.contains(p))
-            mDots.push_back(p);
+        if (!(p.x() >= mClip.left() && p.x() <= mClip.right() && p.y() >= mClip.top() &&
+              p.y() <= mClip.bottom()))
+            return;
+        mBits[qsizetype(pixel(p.y(), mHeight)) * mStride + pixel(p.x(), mWidth)] = mPixel;
     }
-    void flush() {
-        if (!mLines.empty())
-            mPainter.drawLines(mLines.data(), int(mLines.size()));
-        if (!mDots.empty())
-            mPainter.drawPoints(mDots.data(), int(mDots.size()));
-        mLines.clear();
-        mDots.clear();
-    }
+    void flush() {}
+    /// The part of the image's coordinates worth drawing into (the image with a margin).
     const QRectF& guard() const { return mGuard; }
 
 private:
+    // Clipped coordinates lie at -0.5 or above, so truncation rounds.
+    static int pixel(double v, int size) { return std::clamp(int(v + 0.5), 0, size - 1); }
+
     QPainter& mPainter;
+    quint32* mBits;
+    qsizetype mStride;
+    int mWidth;
+    int mHeight;
+    QRectF mClip;
     QRectF mGuard;
     QColor mColor;
+    quint32 mPixel = 0xff000000u;
     bool mStarted = false;
-    std::vector<QLineF> mLines;
-    std::vector<QPointF> mDots;
 };
 
 // Appends the chords of a circular arc (radians, counterclockwise from `start` over `sweep`). Only
@@ -404,8 +442,15 @@ void paintHatch(QPainter& painter, Batch& batch, const DrawingMapping& m, const 
         lightFill(painter, path, color);
         return;
     }
-    painter.save();
-    painter.setClipPath(path, Qt::IntersectClip);
+    // Pattern lines go through the painter, which cuts them to the boundary.
+    std::vector<QLineF> lines;
+    std::vector<QPointF> dots;
+    const QRectF& guardRect = batch.guard();
+    const auto add = [&](const QPointF& a, const QPointF& b) {
+        QLineF l(a, b);
+        if (clipLine(l, guardRect))
+            lines.push_back(l);
+    };
     const double s = m.scale;
     const double corners[4][2] = {
         {box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmin, box.ymax}, {box.xmax, box.ymax}};
@@ -443,23 +488,29 @@ void paintHatch(QPainter& painter, Batch& batch, const DrawingMapping& m, const 
             }
             const auto at = [&](double u) { return m.toDevice(ox + u * c, oy + u * sn); };
             if (!dashed) {
-                batch.line(at(umin), at(umax));
+                add(at(umin), at(umax));
                 continue;
             }
             for (double u = std::floor(umin / period) * period; u < umax && dashes < kMaxHatchDashes;) {
                 for (double dash : line.dashes) {
                     const double length = std::abs(dash);
                     if (dash > 0.0 && u + length > umin && u < umax)
-                        batch.line(at(std::max(u, umin)), at(std::min(u + length, umax)));
+                        add(at(std::max(u, umin)), at(std::min(u + length, umax)));
                     else if (dash == 0.0 && u >= umin && u <= umax)
-                        batch.dot(at(u));
+                        dots.push_back(at(u));
                     u += length;
                     ++dashes;
                 }
             }
         }
     }
-    batch.flush();
+    if (lines.empty() && dots.empty())
+        return;
+    painter.save();
+    painter.setClipPath(path, Qt::IntersectClip);
+    batch.restorePen();
+    painter.drawLines(lines.data(), int(lines.size()));
+    painter.drawPoints(dots.data(), int(dots.size()));
     painter.restore();
     batch.restorePen();
 }
@@ -511,15 +562,16 @@ void paintText(QPainter& painter, const DrawingMapping& m, const cad::Text& t, c
 
 } // namespace
 
-void DrawingPainter::paint(QPainter& painter, const DrawingMapping& m, const QRectF& deviceRect,
+void DrawingPainter::paint(QPainter& painter, const DrawingMapping& mapping, const QRectF& deviceRect,
                            const QColor& background) {
     sync();
-    if (!mIndex || mIndex->items.empty() || !(m.scale > 0) || !std::isfinite(m.scale))
+    if (!mIndex || mIndex->items.empty() || !(mapping.scale > 0) || !std::isfinite(mapping.scale))
         return;
     const Index& index = *mIndex;
     const cad::Drawing& d = *index.drawing;
 
-    const QPointF a = m.toDrawing(deviceRect.topLeft()), b = m.toDrawing(deviceRect.bottomRight());
+    const QPointF a = mapping.toDrawing(deviceRect.topLeft()),
+                  b = mapping.toDrawing(deviceRect.bottomRight());
     const cad::Extents view{std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
                             std::max(a.y(), b.y())};
     std::vector<unsigned> visible;
@@ -538,10 +590,18 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& m, const QRe
         std::sort(visible.begin(), visible.end());
     }
 
-    painter.save();
-    painter.setWorldTransform(QTransform());
-    painter.setClipRect(deviceRect, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The drawing is painted on an image of the area, which then goes onto the painter's device.
+    const QRect area = deviceRect.toAlignedRect();
+    if (area.isEmpty())
+        return;
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(background);
+    QPainter onImage(&image);
+    onImage.setRenderHint(QPainter::Antialiasing, false);
+    // Image pixel (0, 0) is device pixel area.topLeft().
+    DrawingMapping m = mapping;
+    m.originX += area.left() / mapping.scale;
+    m.originY -= area.top() / mapping.scale;
     const QColor foreground = background.lightness() > 127 ? QColor(Qt::black) : QColor(Qt::white);
     const auto colorOf = [&](const Item& item) {
         return item.contrast
@@ -549,17 +609,24 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& m, const QRe
                    : QColor(cad::redOf(item.color), cad::greenOf(item.color), cad::blueOf(item.color));
     };
     const double s = m.scale;
-    Batch batch(painter, deviceRect);
+
+    Batch batch(onImage, image);
     const auto polyline = [&](const Item& item) {
         const QPointF* p = index.points.data() + item.first;
         QPointF last = m.toDevice(p[0].x(), p[0].y());
         const QPointF first = last;
+        // An outline wholly inside the image needs no cutting, segment by segment.
+        const bool inside =
+            batch.holds(m.toDevice(item.box.xmin, item.box.ymax), m.toDevice(item.box.xmax, item.box.ymin));
         for (int k = 1; k < item.count; ++k) {
             const QPointF next = m.toDevice(p[k].x(), p[k].y());
             if (std::abs(next.x() - last.x()) + std::abs(next.y() - last.y()) < kMergeDistance &&
                 k + 1 < item.count)
                 continue;
-            batch.line(last, next);
+            if (inside)
+                batch.lineInside(last, next);
+            else
+                batch.line(last, next);
             last = next;
         }
         if (item.count == 1)
@@ -576,8 +643,8 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& m, const QRe
             return;
         }
         batch.flush();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(batch.color());
+        onImage.setPen(Qt::NoPen);
+        onImage.setBrush(batch.color());
         for (int k = 0; k + 1 < item.count; ++k) {
             const QPointF p0 = m.toDevice(p[k].x(), p[k].y()), p1 = m.toDevice(p[k + 1].x(), p[k + 1].y());
             const double dx = p1.x() - p0.x(), dy = p1.y() - p0.y(), len = std::hypot(dx, dy);
@@ -586,7 +653,7 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& m, const QRe
             const QPointF n(-dy / len, dx / len);
             const double w0 = std::max(hw[k] * s, 0.5), w1 = std::max(hw[k + 1] * s, 0.5);
             const QPointF quad[4] = {p0 + n * w0, p1 + n * w1, p1 - n * w1, p0 - n * w0};
-            painter.drawPolygon(quad, 4);
+            onImage.drawPolygon(quad, 4);
         }
         batch.restorePen();
     };
@@ -604,7 +671,7 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& m, const QRe
         switch (e.kind()) {
         case cad::EntityKind::Hatch:
             batch.flush();
-            paintHatch(painter, batch, m, index.points.data() + item.first,
+            paintHatch(onImage, batch, m, index.points.data() + item.first,
                        index.loopSizes.data() + item.firstLoop, item.count, *e.hatch(), item.box);
             break;
         case cad::EntityKind::Polyline:
@@ -631,7 +698,7 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& m, const QRe
             const double r = c.radius * s;
             if (r <= kMaxEllipseRadius) {
                 batch.flush();
-                painter.drawEllipse(m.toDevice(c.center.x, c.center.y), r, r);
+                onImage.drawEllipse(m.toDevice(c.center.x, c.center.y), r, r);
             } else {
                 arcChords(batch, m, c.center.x, c.center.y, c.radius, 0.0, 2 * std::numbers::pi);
             }
@@ -656,7 +723,7 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& m, const QRe
     }
     batch.flush();
 
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    onImage.setRenderHint(QPainter::TextAntialiasing, true);
     for (const unsigned k : visible) {
         const Item& item = index.items[k];
         if (item.pass != TextPass)
@@ -666,8 +733,12 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& m, const QRe
         // Too small to read, or so large that only a corner of a letter could show.
         if (cap < kMinTextHeight || cap > kMaxTextHeight)
             continue;
-        paintText(painter, m, t, index.texts[std::size_t(item.first)], colorOf(item));
+        paintText(onImage, m, t, index.texts[std::size_t(item.first)], colorOf(item));
     }
+    onImage.end();
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.drawImage(area.topLeft(), image);
     painter.restore();
 }
 
