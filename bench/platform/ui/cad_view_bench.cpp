@@ -106,6 +106,11 @@ int main(int argc, char** argv) {
     }
     const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     const double rssBefore = statusMegabytes("VmRSS:");
+    // The peak so far belongs to making the file; start it again from what is resident now.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
 
     QElapsedTimer clock;
     clock.start();

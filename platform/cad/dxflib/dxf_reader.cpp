@@ -647,10 +647,16 @@ DxfReadResult readDxfFile(const QString& path, Feedback* feedback) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("Drawing %1 could not be read: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw IoError(QStringLiteral("Drawing %1 could not be read: %2").arg(path, file.errorString()));
-    return readDxf(bytes, QFileInfo(path).fileName(), feedback);
+    const QString name = QFileInfo(path).fileName();
+    detail::GuardedDxf guarded;
+    {
+        // The file's bytes go once the guard has its copy, which keeps the peak of a large map lower.
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw IoError(QStringLiteral("Drawing %1 could not be read: %2").arg(path, file.errorString()));
+        guarded = detail::guardDxf(bytes, name, feedback);
+    }
+    return DxfImporter(std::move(guarded), name, feedback).run();
 }
 
 } // namespace plat::cad
