@@ -165,7 +165,7 @@ struct HatchPatternLine {
 struct HatchLoop {
     std::vector<Vertex> vertices;
     /// DXF boundary path flags (1 external, 4 derived, 16 outermost, ...); the writer adds 2, as
-    /// every loop is written as a polyline boundary.
+    /// every loop is written as a polyline boundary (so 0 is written as a plain polyline boundary).
     int flags = 1;
 };
 

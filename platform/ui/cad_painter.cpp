@@ -270,10 +270,11 @@ bool clipLine(QLineF& line, const QRectF& r) {
 // texts) goes through the image's QPainter, whose pen follows the colour.
 class Batch {
 public:
-    Batch(QPainter& painter, QImage& image)
-        : mPainter(painter), mBits(reinterpret_cast<quint32*>(image.bits())),
-          mStride(image.bytesPerLine() / 4), mWidth(image.width()), mHeight(image.height()),
-          mClip(-0.5, -0.5, image.width(), image.height()),
+    /// `bits` are the image's pixels, taken before the painter began on it (so that taking them
+    /// cannot detach the image from the painter).
+    Batch(QPainter& painter, uchar* bits, const QImage& image)
+        : mPainter(painter), mBits(reinterpret_cast<quint32*>(bits)), mStride(image.bytesPerLine() / 4),
+          mWidth(image.width()), mHeight(image.height()), mClip(-0.5, -0.5, image.width(), image.height()),
           mGuard(QRectF(0, 0, image.width(), image.height()).adjusted(-64, -64, 64, 64)) {}
 
     void setColor(const QColor& color) {
@@ -596,6 +597,7 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& mapping, con
         return;
     QImage image(area.size(), QImage::Format_RGB32);
     image.fill(background);
+    uchar* const bits = image.bits();
     QPainter onImage(&image);
     onImage.setRenderHint(QPainter::Antialiasing, false);
     // Image pixel (0, 0) is device pixel area.topLeft().
@@ -610,7 +612,7 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& mapping, con
     };
     const double s = m.scale;
 
-    Batch batch(onImage, image);
+    Batch batch(onImage, bits, image);
     const auto polyline = [&](const Item& item) {
         const QPointF* p = index.points.data() + item.first;
         QPointF last = m.toDevice(p[0].x(), p[0].y());

@@ -30,6 +30,17 @@ constexpr double kExtentsMargin = 0.03;
 // A rectangle smaller than this many pixels is a click, not a zoom.
 constexpr int kMinRectangle = 5;
 
+// The size the view fits: the extents' larger side, or 100 units for a drawing without extents and
+// 1 unit for one whose entities all lie on one point (a single point has no size to fit).
+double fitSize(const std::optional<cad::Extents>& e) {
+    if (!e)
+        return 100.0;
+    const double size = std::max(e->width(), e->height());
+    const double magnitude =
+        std::max({1.0, std::abs(e->xmin), std::abs(e->ymin), std::abs(e->xmax), std::abs(e->ymax)});
+    return size > 1e-9 * magnitude ? size : 1.0;
+}
+
 } // namespace
 
 CadView::CadView(QWidget* parent) : QGraphicsView(parent), mPainter(std::make_unique<DrawingPainter>()) {
@@ -71,17 +82,12 @@ void CadView::refresh() {
 
 void CadView::updateSceneRect() {
     const std::optional<cad::Extents> e = mPainter->extents();
-    double w = e ? e->width() : 0.0, h = e ? e->height() : 0.0;
-    const double size = std::max({w, h, 1e-6});
-    if (!e) {
-        w = h = 100.0;
-    }
+    const double size = fitSize(e);
     const double cx = e ? (e->xmin + e->xmax) / 2 - mOriginX : 0.0;
     const double cy = e ? mOriginY - (e->ymin + e->ymax) / 2 : 0.0;
-    const double halfW = std::max(w, size) / 2 + kPanMargin * std::max(size, 1.0);
-    const double halfH = std::max(h, size) / 2 + kPanMargin * std::max(size, 1.0);
-    scene()->setSceneRect(cx - halfW, cy - halfH, 2 * halfW, 2 * halfH);
-    mMaxScale = kMaxScenePixels / (2 * std::max(halfW, halfH));
+    const double half = size / 2 + kPanMargin * size;
+    scene()->setSceneRect(cx - half, cy - half, 2 * half, 2 * half);
+    mMaxScale = kMaxScenePixels / (2 * half);
     mMinScale = std::min(kMinDrawingPixels / size, mMaxScale);
 }
 
@@ -112,13 +118,15 @@ cad::Extents CadView::visibleArea() const {
 void CadView::zoomToExtents() {
     const std::optional<cad::Extents> e = mPainter->extents();
     if (!e) {
-        setScale(1.0);
+        setScale(std::min(viewport()->width(), viewport()->height()) / fitSize(e));
         centerOn(0.0, 0.0);
         mFitted = true;
         return;
     }
     cad::Extents area = *e;
-    const double mx = std::max(area.width(), area.height()) * kExtentsMargin;
+    const double size = fitSize(e);
+    // A drawing of one point is shown as a square of one unit around it.
+    const double mx = size * kExtentsMargin + (std::max(area.width(), area.height()) < size ? size / 2 : 0.0);
     area.xmin -= mx;
     area.xmax += mx;
     area.ymin -= mx;

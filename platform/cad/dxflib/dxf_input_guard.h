@@ -1,13 +1,4 @@
 // Checks a DXF file's group structure and prepares the copy that dxflib parses.
-//
-// dxflib trusts its input: a line longer than its buffer makes it loop for ever, a vertex count
-// allocates whatever the file says, a "999 dxflib" comment throws, spline counts overflow its
-// arrays, and it reports neither truncated files, nor entity kinds it does not know, nor the
-// widths, pattern lines and rotations it reads past. The guard reads the file first: it refuses
-// what is not a complete ASCII DXF, keeps only what the reader uses (header, tables, model-space
-// entities of the kinds shown), gives every entity a handle that numbers its notes here, puts true
-// counts in place of the file's, shortens over-long values, and notes for each entity the groups
-// dxflib drops.
 #pragma once
 
 #include "platform/cad/drawing.h"
@@ -87,6 +78,15 @@ struct GuardedDxf {
 constexpr int kMaxValueBytes = 1000;
 
 /// Checks and prepares `bytes`, the whole file named `sourceName` (for messages).
+///
+/// dxflib trusts its input: a line longer than its buffer makes it loop for ever, a vertex count
+/// allocates whatever the file says, a "999 dxflib" comment throws, spline counts overflow its
+/// arrays, and it reports neither truncated files, nor entity kinds it does not know, nor the
+/// widths, pattern lines and rotations it reads past. So the guard reads the file first: it
+/// refuses what is not a complete ASCII DXF, keeps only what the reader uses ($ACADVER, the layer
+/// table, model-space entities of the kinds the model holds), gives every entity a handle that
+/// numbers its notes here, puts true counts in place of the file's, shortens over-long values and
+/// notes for each entity the groups dxflib drops.
 /// \throws plat::cad::UnsupportedFormatError for a DWG or binary DXF file; plat::FormatError
 /// (with the line) for an empty file, one that is not DXF, whose group structure is broken or that
 /// ends before its end-of-file marker; plat::Abort when `feedback` is cancelled.

@@ -190,7 +190,14 @@ TEST(CadView, ClearedOrEmptyViewDrawsNothingAndSaysSo) {
     EXPECT_EQ(v.drawing(), nullptr);
     const QImage picture = shown.picture();
     EXPECT_EQ(countColour(picture, Qt::white), picture.width() * picture.height());
+    // Without extents, or with all entities on one point, the view still gives sensible scales.
     v.setDrawing(std::make_shared<Drawing>());
+    EXPECT_NEAR(v.pixelsPerUnit(), 600 / 100.0, 1e-9);
     v.zoomBy(3);
     QTest::mouseMove(v.viewport(), QPoint(5, 5));
+    auto single = std::make_shared<Drawing>();
+    single->add("0", Point{{2500000, 7000000, 0}});
+    v.setDrawing(single);
+    EXPECT_NEAR(v.pixelsPerUnit(), 600 / 1.06, 1.0) << "a unit around the point fills the view";
+    expectNear(v.mapToDrawing(QPointF(v.viewport()->rect().center())), {2500000, 7000000}, 0.01);
 }
