@@ -206,10 +206,7 @@ QString Entity::typeName() const {
 }
 
 int Drawing::findLayer(const QString& name) const {
-    for (std::size_t i = 0; i < mLayers.size(); ++i)
-        if (mLayers[i].name == name)
-            return int(i);
-    return -1;
+    return mLayerIndex.value(name, -1);
 }
 
 int Drawing::layerByName(const QString& name) {
@@ -227,6 +224,7 @@ int Drawing::addLayer(const Layer& layer) {
     if (findLayer(layer.name) >= 0)
         throw Error(QStringLiteral("The drawing already has a layer named \"%1\".").arg(layer.name));
     mLayers.push_back(layer);
+    mLayerIndex.insert(layer.name, int(mLayers.size()) - 1);
     ++mRevision;
     return int(mLayers.size()) - 1;
 }
@@ -307,6 +305,7 @@ std::vector<int> Drawing::entitiesOnLayer(int layer) const {
 
 void Drawing::clear() {
     mLayers.clear();
+    mLayerIndex.clear();
     mEntities.clear();
     ++mRevision;
 }

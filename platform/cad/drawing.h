@@ -3,6 +3,7 @@
 
 #include "platform/cad/color.h"
 
+#include <QHash>
 #include <QPointF>
 #include <QString>
 #include <QtGlobal>
@@ -300,6 +301,7 @@ private:
     void checkLayer(int index) const;
 
     std::vector<Layer> mLayers;
+    QHash<QString, int> mLayerIndex; // name to index, so that files of many layers read in linear time
     std::vector<Entity> mEntities;
     quint64 mRevision = 0;
 };

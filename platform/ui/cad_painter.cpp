@@ -163,6 +163,9 @@ void DrawingPainter::Index::addPolyline(Item& item, const cad::Polyline& p) {
         arcs = arcs || v.bulge != 0.0;
     }
     const std::size_t n = p.vertices.size();
+    // Arcs in chords of five degrees, coarser in an outline of very many vertices so that its
+    // points do not grow with the file many times over.
+    const double chordAngle = n > 10000 ? 30.0 : 5.0;
     if (wide) {
         // Each segment on its own, so that the width can run from its start to its end.
         item.outline = Item::Wide;
@@ -170,7 +173,7 @@ void DrawingPainter::Index::addPolyline(Item& item, const cad::Polyline& p) {
         for (std::size_t i = 0; i < segments; ++i) {
             const cad::Vertex& v = p.vertices[i];
             const cad::Vertex& w = p.vertices[(i + 1) % n];
-            const std::vector<QPointF> piece = cad::tessellate({v, w}, false);
+            const std::vector<QPointF> piece = cad::tessellate({v, w}, false, chordAngle);
             for (std::size_t k = i > 0 ? 1 : 0; k < piece.size(); ++k) {
                 const double t = piece.size() > 1 ? double(k) / double(piece.size() - 1) : 0.0;
                 points.push_back(piece[k]);
@@ -201,7 +204,8 @@ void DrawingPainter::Index::addHatch(Item& item, const cad::Hatch& h) {
     item.first = int(points.size());
     item.firstLoop = int(loopSizes.size());
     for (const cad::HatchLoop& loop : h.loops) {
-        const std::vector<QPointF> outline = cad::tessellate(loop.vertices, true);
+        const std::vector<QPointF> outline =
+            cad::tessellate(loop.vertices, true, loop.vertices.size() > 10000 ? 30.0 : 5.0);
         points.insert(points.end(), outline.begin(), outline.end());
         loopSizes.push_back(int(outline.size()));
     }

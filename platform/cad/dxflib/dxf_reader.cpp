@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
@@ -107,7 +108,8 @@ private:
     int mCallbacks = 0;
     int mUnusable = 0;
     int mFirstUnusableLine = 0;
-    QStringList mDuplicateLayers;
+    QStringList mDuplicateLayers; // the first few, in file order
+    QSet<QString> mDuplicateLayerNames;
 };
 
 class DxfImporter::Adapter : public DL_CreationAdapter {
@@ -229,8 +231,11 @@ void DxfImporter::layer(const DL_LayerData& data, const DL_Attributes& attribute
     if (name.isEmpty())
         return;
     if (mDrawing.findLayer(name) >= 0) {
-        if (!mDuplicateLayers.contains(name))
-            mDuplicateLayers << name;
+        if (!mDuplicateLayerNames.contains(name)) {
+            mDuplicateLayerNames.insert(name);
+            if (mDuplicateLayers.size() < kMaxNamedKinds)
+                mDuplicateLayers << name;
+        }
         return;
     }
     Layer l;
@@ -423,7 +428,7 @@ void DxfImporter::hatchEdge(const DL_HatchEdgeData& d) {
 }
 
 // One boundary edge as vertices from its start to its end (the last vertex's bulge unused).
-std::vector<Vertex> edgePiece(const DL_HatchEdgeData& e, bool& ok) {
+std::vector<Vertex> edgePiece(const DL_HatchEdgeData& e, int chordsPerTurn, bool& ok) {
     std::vector<Vertex> out;
     const auto push = [&](double x, double y, double bulge) {
         ok = ok && usable(x) && usable(y) && std::isfinite(bulge);
@@ -464,8 +469,8 @@ std::vector<Vertex> edgePiece(const DL_HatchEdgeData& e, bool& ok) {
         }
         const double sweep = e.ccw ? span(e.angle1, e.angle2) : -span(e.angle1, e.angle2);
         const double start = e.ccw ? e.angle1 : -e.angle1;
-        // Chords of at most two degrees of the ellipse's parameter.
-        const int pieces = std::max(2, int(std::ceil(std::abs(sweep) / (2 * std::numbers::pi) * 180)));
+        const int pieces =
+            std::max(2, int(std::ceil(std::abs(sweep) / (2 * std::numbers::pi) * chordsPerTurn)));
         for (int k = 0; k <= pieces; ++k) {
             const double t = start + sweep * k / pieces;
             push(e.cx + e.mx * std::cos(t) - e.ratio * e.my * std::sin(t),
@@ -561,9 +566,12 @@ void DxfImporter::finishHatch() {
         } else {
             const std::size_t n =
                 shape ? std::min<std::size_t>(edges.size(), std::size_t(declaredLoop.count)) : edges.size();
+            // Ellipses in chords of two degrees; coarser in a loop of many edges, whose size would
+            // otherwise grow with the file a hundredfold.
+            const int chordsPerTurn = n > 1000 ? 16 : 180;
             std::vector<std::vector<Vertex>> pieces;
             for (std::size_t k = 0; k < n; ++k)
-                pieces.push_back(edgePiece(edges[k], ok));
+                pieces.push_back(edgePiece(edges[k], chordsPerTurn, ok));
             loop.vertices = edgeLoop(std::move(pieces));
         }
         if (loop.vertices.size() >= 2)
@@ -633,6 +641,10 @@ QStringList DxfImporter::warnings(int& skipped) const {
     for (const QString& name : mDuplicateLayers)
         out << QStringLiteral("The layer table lists \"%1\" more than once; its first entry is used.")
                    .arg(name);
+    if (mDuplicateLayerNames.size() > mDuplicateLayers.size())
+        out << QStringLiteral(
+                   "The layer table lists %1 further layers more than once; their first entries are used.")
+                   .arg(mDuplicateLayerNames.size() - mDuplicateLayers.size());
     return out;
 }
 

@@ -267,3 +267,21 @@ TEST(DxfReader, CancelledReadThrowsAbort) {
 TEST(DxfReader, FileThatCannotBeOpenedIsAnIoError) {
     EXPECT_THROW(readDxfFile("/nonexistent/folder/map.dxf"), plat::IoError);
 }
+
+TEST(DxfReader, ManyLayersAndRepeatsAreReadWithFewWarnings) {
+    // A damaged or hostile layer table of 100,000 records, every layer listed twice.
+    QByteArray table = "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n";
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 50000; ++i)
+            table += "  0\nLAYER\n  2\nL" + QByteArray::number(i) + "\n 70\n0\n 62\n1\n";
+    table +=
+        "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n  8\nL49999\n 10\n1\n 20\n1\n"
+        "  0\nENDSEC\n  0\nEOF\n";
+    const DxfReadResult r = readDxf(table, "layers.dxf");
+    EXPECT_EQ(r.drawing.layerCount(), 50000);
+    EXPECT_EQ(r.drawing.entity(0).layer, r.drawing.findLayer("L49999"));
+    ASSERT_EQ(r.warnings.size(), 21) << r.warnings.join("\n").toStdString();
+    EXPECT_TRUE(r.warnings.first().contains("\"L0\" more than once"));
+    EXPECT_TRUE(r.warnings.last().contains("49980 further layers more than once"))
+        << r.warnings.last().toStdString();
+}
