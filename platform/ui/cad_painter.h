@@ -37,7 +37,8 @@ struct DrawingMapping {
 ///
 /// The painter reads the drawing it was given; after the drawing changes (layers shown or hidden,
 /// entities added, moved or removed) the next paint rebuilds the index, which sync() can do ahead.
-/// \note GUI thread only (fonts and painting).
+/// \note setDrawing() and sync() on the GUI thread; after sync(), paint() may run on several
+/// threads at once (each with its own QPainter on an image) while nobody changes the drawing.
 class DrawingPainter {
 public:
     DrawingPainter();

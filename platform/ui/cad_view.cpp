@@ -9,10 +9,12 @@
 #include <QPainter>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QThread>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace plat::ui {
 
@@ -27,6 +29,8 @@ constexpr double kMinDrawingPixels = 8.0;
 constexpr double kWheelStep = 1.25;
 // A margin around the extents when zooming to them, per side.
 constexpr double kExtentsMargin = 0.03;
+// A full redraw is shared among at most this many threads.
+constexpr int kMaxRenderThreads = 4;
 // A rectangle smaller than this many pixels is a click, not a zoom.
 constexpr int kMinRectangle = 5;
 
@@ -68,6 +72,7 @@ void CadView::setDrawing(std::shared_ptr<cad::Drawing> drawing) {
     mOriginY = e ? (e->ymin + e->ymax) / 2 : 0.0;
     updateSceneRect();
     zoomToExtents();
+    resetCachedContent();
     viewport()->update();
     emit drawingChanged();
 }
@@ -77,6 +82,7 @@ void CadView::refresh() {
     updateSceneRect();
     if (mFitted)
         zoomToExtents();
+    resetCachedContent();
     viewport()->update();
 }
 
@@ -167,25 +173,99 @@ void CadView::panBy(const QPoint& pixels) {
 
 void CadView::setBackgroundColor(const QColor& color) {
     mBackground = color;
+    resetCachedContent();
     viewport()->update();
 }
 
 void CadView::drawBackground(QPainter* painter, const QRectF& rect) {
     const QTransform t = painter->worldTransform();
-    const QRectF device = t.mapRect(rect);
+    const double s = t.m11();
     painter->save();
     painter->setWorldTransform(QTransform());
-    painter->fillRect(device, mBackground);
-    painter->restore();
-    const double s = t.m11();
-    if (!(s > 0))
+    if (!(s > 0)) {
+        painter->fillRect(t.mapRect(rect), mBackground);
+        painter->restore();
         return;
+    }
     // Scene (x - originX, originY - y) lands on device (sx * s + dx, sy * s + dy).
     DrawingMapping m;
     m.scale = s;
     m.originX = mOriginX - t.dx() / s;
     m.originY = mOriginY + t.dy() / s;
-    mPainter->paint(*painter, m, device, mBackground);
+    updateFrame(m);
+    painter->drawImage(QPointF(0, 0), mFrame.image);
+    painter->restore();
+}
+
+void CadView::renderInBands(QImage& image, const DrawingMapping& m) {
+    image.fill(mBackground);
+    mPainter->sync();
+    // Bands of the view drawn side by side, each on its own rows of the image: a zoom of a large
+    // map redraws everything.
+    const int bands = std::clamp(QThread::idealThreadCount(), 1, kMaxRenderThreads);
+    const int rows = (image.height() + bands - 1) / bands;
+    uchar* const bits = image.bits();
+    const auto band = [&](int k) {
+        const int top = k * rows, height = std::min(rows, image.height() - top);
+        if (height <= 0)
+            return;
+        QImage rowsOfBand(bits + qsizetype(top) * image.bytesPerLine(), image.width(), height,
+                          image.bytesPerLine(), image.format());
+        QPainter on(&rowsOfBand);
+        DrawingMapping shifted = m;
+        shifted.originY -= top / m.scale;
+        mPainter->paint(on, shifted, QRectF(0, 0, image.width(), height), mBackground);
+    };
+    std::vector<std::thread> helpers;
+    for (int k = 1; k < bands; ++k)
+        helpers.emplace_back(band, k);
+    band(0);
+    for (std::thread& t : helpers)
+        t.join();
+}
+
+void CadView::updateFrame(const DrawingMapping& m) {
+    const QSize size = viewport()->size();
+    const quint64 revision = mDrawing ? mDrawing->revision() : 0;
+    Frame& f = mFrame;
+    const bool same = !f.image.isNull() && f.image.size() == size && f.drawing == mDrawing.get() &&
+                      f.revision == revision && f.background == mBackground && f.mapping.scale == m.scale;
+    // The shift since the frame was drawn, in pixels; a pan moves by whole pixels.
+    const double dx = (f.mapping.originX - m.originX) * m.scale,
+                 dy = (m.originY - f.mapping.originY) * m.scale;
+    const int shiftX = int(std::lround(dx)), shiftY = int(std::lround(dy));
+    if (same && dx == shiftX && dy == shiftY && shiftX == 0 && shiftY == 0)
+        return;
+    const auto render = [&](QPainter& on, const QRect& area) {
+        on.fillRect(area, mBackground);
+        mPainter->paint(on, m, area, mBackground);
+    };
+    QImage next(size, QImage::Format_RGB32);
+    QPainter on(&next);
+    if (same && std::abs(dx - shiftX) < 1e-6 && std::abs(dy - shiftY) < 1e-6 &&
+        std::abs(shiftX) < size.width() && std::abs(shiftY) < size.height()) {
+        // A pan: what was drawn moves along, and only the strips it uncovers are drawn.
+        on.drawImage(QPoint(shiftX, shiftY), f.image);
+        const int w = size.width(), h = size.height();
+        if (shiftX > 0)
+            render(on, QRect(0, 0, shiftX, h));
+        else if (shiftX < 0)
+            render(on, QRect(w + shiftX, 0, -shiftX, h));
+        if (shiftY > 0)
+            render(on, QRect(0, 0, w, shiftY));
+        else if (shiftY < 0)
+            render(on, QRect(0, h + shiftY, w, -shiftY));
+    } else {
+        on.end();
+        renderInBands(next, m);
+        on.begin(&next);
+    }
+    on.end();
+    f.image = std::move(next);
+    f.mapping = m;
+    f.drawing = mDrawing.get();
+    f.revision = revision;
+    f.background = mBackground;
 }
 
 void CadView::wheelEvent(QWheelEvent* event) {

@@ -3,7 +3,10 @@
 
 #include "platform/cad/drawing.h"
 
+#include "platform/ui/cad_painter.h"
+
 #include <QGraphicsView>
+#include <QImage>
 #include <QPoint>
 #include <QPointF>
 
@@ -12,8 +15,6 @@
 class QRubberBand;
 
 namespace plat::ui {
-
-class DrawingPainter;
 
 /// Shows a drawing in plan, north up, and lets the user move around it:
 /// - the mouse wheel zooms about the point under the cursor;
@@ -91,11 +92,24 @@ protected:
 
 private:
     void updateSceneRect();
+    // Brings the frame up to the mapping: drawn again after a zoom or a change, moved and
+    // completed after a pan.
+    void updateFrame(const DrawingMapping& mapping);
+    // Draws the whole view into `image`, a band of rows per thread.
+    void renderInBands(QImage& image, const DrawingMapping& mapping);
     void setScale(double pixelsPerUnit);
     void userMoved() { mFitted = false; }
 
     std::shared_ptr<cad::Drawing> mDrawing;
     std::unique_ptr<DrawingPainter> mPainter;
+    // The viewport as last drawn, with what it was drawn from.
+    struct Frame {
+        QImage image;
+        DrawingMapping mapping;
+        const cad::Drawing* drawing = nullptr;
+        quint64 revision = 0;
+        QColor background;
+    } mFrame;
     // Scene coordinates are drawing coordinates less this origin, with Y turned downwards.
     double mOriginX = 0.0;
     double mOriginY = 0.0;
