@@ -201,3 +201,29 @@ TEST(CadView, ClearedOrEmptyViewDrawsNothingAndSaysSo) {
     EXPECT_NEAR(v.pixelsPerUnit(), 600 / 1.06, 1.0) << "a unit around the point fills the view";
     expectNear(v.mapToDrawing(QPointF(v.viewport()->rect().center())), {2500000, 7000000}, 0.01);
 }
+
+TEST(CadView, PannedPictureMatchesOneDrawnAfresh) {
+    // A pan reuses what was drawn and draws the uncovered strips; the result must be the picture
+    // a full redraw gives, but for pixels where a line crosses a strip's edge.
+    auto d = std::make_shared<Drawing>();
+    for (int i = 0; i < 200; ++i) {
+        d->add("0", Circle{{std::fmod(i * 37.0, 500.0), std::fmod(i * 53.0, 300.0), 0}, 5.0 + i % 20},
+               Color::fromIndex(1 + i % 6));
+        d->add("0", Line{{0, i * 1.5, 0}, {500, 300 - i * 1.5, 0}}, Color::fromIndex(8));
+    }
+    ShownView shown(d);
+    CadView& v = shown.view;
+    v.zoomBy(2);
+    shown.picture();
+    v.panBy(QPoint(37, -23));
+    const QImage panned = shown.picture();
+    v.refresh(); // draws everything again
+    const QImage fresh = shown.picture();
+    ASSERT_EQ(panned.size(), fresh.size());
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            differing += panned.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_LT(differing, fresh.width() * fresh.height() / 500);
+    EXPECT_GT(countColour(fresh, QColor(255, 0, 0)), 100);
+}
