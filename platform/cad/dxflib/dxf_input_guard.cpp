@@ -79,6 +79,8 @@ private:
     void entityGroup(int code, std::string_view value);
     void entityEnd();
     void skipKind(const QByteArray& kind, int line);
+    void hatchEdgeEnd();
+    void hatchLoopEnd();
     void put(std::string& to, int code, std::string_view value);
     QByteArray internedType(std::string_view type);
 
@@ -115,6 +117,11 @@ private:
     HatchNotes mHatch;
     bool mAwaitLoopCount = false;
     bool mPatternData = false;
+    // The edges of an edge path: the current edge's type and which of its groups were given.
+    bool mInEdges = false;
+    int mEdges = 0;
+    int mEdgeType = 0;
+    unsigned mEdgeGroups = 0;
     bool mHas50 = false, mHasDirection = false;
     double mAngle50 = 0.0, mDirectionX = 0.0, mDirectionY = 0.0;
     // A POLYLINE's VERTEX and SEQEND entities follow it: kept with it or dropped with it.
@@ -334,6 +341,9 @@ void Guard::entityStart(std::string_view type, int line) {
     mHatch = HatchNotes();
     mAwaitLoopCount = false;
     mPatternData = false;
+    mInEdges = false;
+    mEdges = mEdgeType = 0;
+    mEdgeGroups = 0;
     mHas50 = mHasDirection = false;
     mAngle50 = mDirectionX = mDirectionY = 0.0;
 }
@@ -390,9 +400,24 @@ void Guard::entityGroup(int code, std::string_view value) {
         }
     } else if (type == "HATCH") {
         if (code == 92) {
+            hatchLoopEnd();
             mHatch.loops.push_back({integer(value), 0});
             mAwaitLoopCount = true;
-        } else if (code == 93 && mAwaitLoopCount) {
+            mInEdges = (mHatch.loops.back().flags & 2) == 0;
+            mEdges = 0;
+        } else if (mInEdges && code == 72) {
+            hatchEdgeEnd();
+            mEdgeType = integer(value);
+            ++mEdges;
+        } else if (mInEdges && (code == 97 || code == 75 || code == 76 || code == 78 || code == 98)) {
+            hatchLoopEnd();
+        } else if (mInEdges && mEdgeType != 0) {
+            static const int tracked[] = {10, 20, 11, 21, 40, 50, 51, 73};
+            for (unsigned bit = 0; bit < std::size(tracked); ++bit)
+                if (code == tracked[bit])
+                    mEdgeGroups |= 1u << bit;
+        }
+        if (code == 93 && mAwaitLoopCount) {
             mHatch.loops.back().count = std::max(0, integer(value));
             mAwaitLoopCount = false;
         } else if (code == 78) {
@@ -419,6 +444,28 @@ void Guard::entityGroup(int code, std::string_view value) {
         }
     }
     put(mBody, code, value);
+}
+
+// dxflib leaves an edge's fields unset when the file omits their groups, and reads them all the
+// same; a hatch with such an edge, or with fewer edges than it declares, is left out whole.
+void Guard::hatchEdgeEnd() {
+    if (mEdgeType == 0)
+        return;
+    // Bits of 10, 20, 11, 21, 40, 50, 51, 73 that lines, arcs and ellipses need (splines' data is
+    // kept in lists, which are never unset).
+    constexpr unsigned kLine = 0x0f, kArc = 0x01 | 0x02 | 0x10 | 0x20 | 0x40 | 0x80, kEllipse = 0xff;
+    const unsigned need = mEdgeType == 1 ? kLine : mEdgeType == 2 ? kArc : mEdgeType == 3 ? kEllipse : 0;
+    if (mEdgeType < 1 || mEdgeType > 4 || (mEdgeGroups & need) != need)
+        mHatch.broken = true;
+    mEdgeType = 0;
+    mEdgeGroups = 0;
+}
+
+void Guard::hatchLoopEnd() {
+    hatchEdgeEnd();
+    if (mInEdges && !mHatch.loops.empty() && mEdges != mHatch.loops.back().count)
+        mHatch.broken = true;
+    mInEdges = false;
 }
 
 void Guard::skipKind(const QByteArray& kind, int line) {
@@ -470,6 +517,7 @@ void Guard::entityEnd() {
         mOut.vertexWidths.push_back(std::move(mWidths));
         mWidths.clear();
     } else if (type == "HATCH") {
+        hatchLoopEnd();
         mNotes.extra = int(mOut.hatches.size());
         mOut.hatches.push_back(std::move(mHatch));
         mHatch = HatchNotes();

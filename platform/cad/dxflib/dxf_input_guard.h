@@ -51,6 +51,8 @@ struct HatchLoopNotes {
 struct HatchNotes {
     std::vector<HatchLoopNotes> loops;
     std::vector<HatchPatternLine> patternLines;
+    /// An edge lacks groups it needs, or a path has fewer or more edges than it declares.
+    bool broken = false;
 };
 
 /// The guarded copy of a DXF file and the notes on its entities.

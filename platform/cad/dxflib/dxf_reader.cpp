@@ -538,6 +538,8 @@ void DxfImporter::finishHatch() {
     mHatch.reset();
     const detail::HatchNotes* shape =
         h.notes && h.notes->extra >= 0 ? &mGuarded.hatches[std::size_t(h.notes->extra)] : nullptr;
+    if (shape && shape->broken)
+        return unusable(h.notes);
     // dxflib reports an empty loop before each polyline path and the seed points as one more
     // edge of the last loop; the declared paths tell what belongs where.
     std::size_t declared = 0;

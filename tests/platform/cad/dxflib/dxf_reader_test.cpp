@@ -174,6 +174,15 @@ TEST(DxfReader, SkipsWhatItCannotUseWithOneWarningPerCause) {
          "71\n1\n"
          "  0\nSEQEND\n",
          "Skipped 1 POLYLINE (mesh) entity"},
+        {"hatch arc edge without its direction",
+         "  0\nHATCH\n  2\nSOLID\n 70\n1\n 91\n1\n 92\n1\n 93\n1\n 72\n2\n 10\n0\n 20\n0\n 40\n1\n 50\n0\n "
+         "51\n90\n"
+         " 97\n0\n 75\n0\n 76\n1\n 98\n0\n",
+         "not usable (the first at line 5)"},
+        {"hatch with fewer edges than it declares",
+         "  0\nHATCH\n  2\nSOLID\n 70\n1\n 91\n1\n 92\n1\n 93\n3\n 72\n1\n 10\n0\n 20\n0\n 11\n1\n 21\n0\n"
+         " 97\n0\n 75\n0\n 76\n1\n 98\n0\n",
+         "not usable (the first at line 5)"},
         {"over-long text", "  0\nTEXT\n 10\n0\n 20\n0\n 40\n1\n  1\n" + QByteArray(5000, 'x') + "\n",
          "Shortened 1 values longer than 1000 characters"},
     };
