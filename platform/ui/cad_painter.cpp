@@ -300,7 +300,7 @@ public:
     void line(const QPointF& a, const QPointF& b) {
         QLineF l(a, b);
         if (clipLine(l, mClip))
-            lineInside(l.p1(), l.p2());
+            span(a, b, l.p1(), l.p2());
     }
     /// Whether the rectangle from `topLeft` to `bottomRight` lies inside the image.
     bool holds(const QPointF& topLeft, const QPointF& bottomRight) const {
@@ -308,28 +308,7 @@ public:
                bottomRight.x() <= mClip.right() && bottomRight.y() <= mClip.bottom();
     }
     /// A line whose ends lie inside the image.
-    void lineInside(const QPointF& a, const QPointF& b) {
-        int x0 = pixel(a.x(), mWidth), y0 = pixel(a.y(), mHeight);
-        const int x1 = pixel(b.x(), mWidth), y1 = pixel(b.y(), mHeight);
-        // Bresenham's line, both ends included.
-        const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-        const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-        int error = dx + dy;
-        for (;;) {
-            mBits[qsizetype(y0) * mStride + x0] = mPixel;
-            if (x0 == x1 && y0 == y1)
-                break;
-            const int twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                x0 += sx;
-            }
-            if (twice <= dx) {
-                error += dx;
-                y0 += sy;
-            }
-        }
-    }
+    void lineInside(const QPointF& a, const QPointF& b) { span(a, b, a, b); }
     void dot(const QPointF& p) {
         if (!(p.x() >= mClip.left() && p.x() <= mClip.right() && p.y() >= mClip.top() &&
               p.y() <= mClip.bottom()))
@@ -341,6 +320,37 @@ public:
     const QRectF& guard() const { return mGuard; }
 
 private:
+    // The pixels of the line from `a` to `b` between its points `from` and `to` (its part in the
+    // image), one per column or row along its longer direction. Each pixel follows from the whole
+    // line, not from where it was cut, so a line crossing the edge of a band or a panned strip
+    // meets its other part exactly.
+    void span(const QPointF& a, const QPointF& b, const QPointF& from, const QPointF& to) {
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        if (dx == 0.0 && dy == 0.0) {
+            dot(a);
+            return;
+        }
+        if (std::abs(dx) >= std::abs(dy)) {
+            const double slope = dy / dx;
+            const int first = pixel(std::min(from.x(), to.x()), mWidth),
+                      last = pixel(std::max(from.x(), to.x()), mWidth);
+            for (int x = first; x <= last; ++x) {
+                const int y = int(std::floor(a.y() + (x - a.x()) * slope + 0.5));
+                if (y >= 0 && y < mHeight)
+                    mBits[qsizetype(y) * mStride + x] = mPixel;
+            }
+        } else {
+            const double slope = dx / dy;
+            const int first = pixel(std::min(from.y(), to.y()), mHeight),
+                      last = pixel(std::max(from.y(), to.y()), mHeight);
+            for (int y = first; y <= last; ++y) {
+                const int x = int(std::floor(a.x() + (y - a.y()) * slope + 0.5));
+                if (x >= 0 && x < mWidth)
+                    mBits[qsizetype(y) * mStride + x] = mPixel;
+            }
+        }
+    }
+
     // Clipped coordinates lie at -0.5 or above, so truncation rounds.
     static int pixel(double v, int size) { return std::clamp(int(v + 0.5), 0, size - 1); }
 

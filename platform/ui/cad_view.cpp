@@ -72,7 +72,7 @@ void CadView::setDrawing(std::shared_ptr<cad::Drawing> drawing) {
     mOriginY = e ? (e->ymin + e->ymax) / 2 : 0.0;
     updateSceneRect();
     zoomToExtents();
-    resetCachedContent();
+    mFrame.image = QImage(); // drawn afresh
     viewport()->update();
     emit drawingChanged();
 }
@@ -82,7 +82,7 @@ void CadView::refresh() {
     updateSceneRect();
     if (mFitted)
         zoomToExtents();
-    resetCachedContent();
+    mFrame.image = QImage(); // drawn afresh
     viewport()->update();
 }
 
@@ -173,7 +173,7 @@ void CadView::panBy(const QPoint& pixels) {
 
 void CadView::setBackgroundColor(const QColor& color) {
     mBackground = color;
-    resetCachedContent();
+    mFrame.image = QImage(); // drawn afresh
     viewport()->update();
 }
 

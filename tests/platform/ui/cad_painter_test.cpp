@@ -2,6 +2,7 @@
 // is too small, too dense or too far away is drawn simply and quickly.
 #include "platform/ui/cad_painter.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -61,7 +62,9 @@ TEST(DrawingPainter, EachKindLandsAtItsCoordinatesInItsColour) {
     t.attachment = TextAttachment::BottomLeft;
     d->add("0", t, Color::fromIndex(7));
     const QImage image = render(d);
-    image.save(QStringLiteral(KELB_BIN_DIR "/../test-output/cad/painter_kinds.png"));
+    const QString folder = QStringLiteral(KELB_BIN_DIR "/../test-output/cad");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + "/painter_kinds.png"));
 
     EXPECT_GT(count(image, Qt::red, QRect(10, 141, 1, 48)), 45);
     EXPECT_EQ(count(image, Qt::red, QRect(12, 0, 188, 200)), 0);

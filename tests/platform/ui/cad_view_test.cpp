@@ -204,7 +204,7 @@ TEST(CadView, ClearedOrEmptyViewDrawsNothingAndSaysSo) {
 
 TEST(CadView, PannedPictureMatchesOneDrawnAfresh) {
     // A pan reuses what was drawn and draws the uncovered strips; the result must be the picture
-    // a full redraw gives, but for pixels where a line crosses a strip's edge.
+    // a full redraw gives (but for a few pixels that rounding puts on the other side).
     auto d = std::make_shared<Drawing>();
     for (int i = 0; i < 200; ++i) {
         d->add("0", Circle{{std::fmod(i * 37.0, 500.0), std::fmod(i * 53.0, 300.0), 0}, 5.0 + i % 20},
@@ -224,6 +224,6 @@ TEST(CadView, PannedPictureMatchesOneDrawnAfresh) {
     for (int y = 0; y < fresh.height(); ++y)
         for (int x = 0; x < fresh.width(); ++x)
             differing += panned.pixel(x, y) != fresh.pixel(x, y);
-    EXPECT_LT(differing, fresh.width() * fresh.height() / 500);
+    EXPECT_LT(differing, 100) << "of " << fresh.width() * fresh.height();
     EXPECT_GT(countColour(fresh, QColor(255, 0, 0)), 100);
 }
