@@ -52,10 +52,15 @@ public:
 private:
     class Adapter;
 
+    // The plane an entity lies in, by its extrusion direction: most of them lie in the plan;
+    // CAD programs mirror arcs, circles and outlines by turning the direction down.
+    enum class Plane { Plan, Mirrored, Tilted };
+
     struct PendingPolyline {
         Entity entity;
         Polyline polyline;
         const detail::EntityNotes* notes = nullptr;
+        Plane plane = Plane::Plan;
         // dxflib gives an LWPOLYLINE's vertices Z 0 and its elevation apart.
         double elevation = 0.0;
         bool unusable = false;
@@ -64,10 +69,14 @@ private:
         Entity entity;
         Hatch hatch;
         const detail::EntityNotes* notes = nullptr;
+        Plane plane = Plane::Plan;
         std::vector<std::vector<DL_HatchEdgeData>> loops;
     };
 
     void poll();
+    // The plane of the entity whose callback is running.
+    Plane plane() const;
+    void outOfPlane(const detail::EntityNotes* notes);
     // The notes of the entity whose callback is running (its handle is the notes' number).
     const detail::EntityNotes* notes(const DL_Attributes& attributes);
     // A new entity with the attributes' layer and colour; finishes what is pending.
@@ -99,6 +108,7 @@ private:
     Feedback* mFeedback;
     detail::DxfTextDecoder mDecoder;
     std::istringstream* mStream = nullptr;
+    const DL_Extrusion* mExtrusion = nullptr;
     std::size_t mTextSize = 0;
     Drawing mDrawing;
     std::unordered_map<std::string, int> mLayerOfName;
@@ -108,6 +118,8 @@ private:
     int mCallbacks = 0;
     int mUnusable = 0;
     int mFirstUnusableLine = 0;
+    int mOutOfPlane = 0;
+    int mFirstOutOfPlaneLine = 0;
     QStringList mDuplicateLayers; // the first few, in file order
     QSet<QString> mDuplicateLayerNames;
 };
@@ -142,6 +154,8 @@ DxfReadResult DxfImporter::run() {
     mGuarded.text = std::string();
     mStream = &stream;
     Adapter adapter(*this);
+    // dxflib sets the direction of each entity on this object before it reports the entity.
+    mExtrusion = adapter.getExtrusion();
     DL_Dxf dxf;
     try {
         dxf.in(stream, &adapter);
@@ -220,6 +234,21 @@ void DxfImporter::add(Entity entity, const Entity::Shape& shape) {
     mDrawing.addEntity(std::move(entity));
 }
 
+DxfImporter::Plane DxfImporter::plane() const {
+    const double* d = mExtrusion->getDirection();
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!std::isfinite(length) || length == 0.0)
+        return Plane::Plan; // no usable direction: the default, upwards
+    if (std::abs(d[0]) <= 1e-9 * length && std::abs(d[1]) <= 1e-9 * length)
+        return d[2] > 0 ? Plane::Plan : Plane::Mirrored;
+    return Plane::Tilted;
+}
+
+void DxfImporter::outOfPlane(const detail::EntityNotes* notes) {
+    if (mOutOfPlane++ == 0)
+        mFirstOutOfPlaneLine = notes ? notes->line : 0;
+}
+
 void DxfImporter::unusable(const detail::EntityNotes* notes) {
     if (mUnusable++ == 0)
         mFirstUnusableLine = notes ? notes->line : 0;
@@ -273,7 +302,13 @@ void DxfImporter::circle(const DL_CircleData& d, const DL_Attributes& a) {
     const auto* n = notes(a);
     if (!usable(d.cx, d.cy, d.cz) || !usable(d.radius) || d.radius <= 0)
         return unusable(n);
-    add(std::move(e), Circle{{d.cx, d.cy, d.cz}, d.radius});
+    // Circles, arcs, outlines, TEXT and hatches are given in their own plane's coordinates; seen
+    // from above, a mirrored one (direction downwards) has X turned round.
+    const Plane p = plane();
+    if (p == Plane::Tilted)
+        return outOfPlane(n);
+    const double flip = p == Plane::Mirrored ? -1.0 : 1.0;
+    add(std::move(e), Circle{{flip * d.cx, d.cy, flip * d.cz}, d.radius});
 }
 
 void DxfImporter::arc(const DL_ArcData& d, const DL_Attributes& a) {
@@ -282,7 +317,13 @@ void DxfImporter::arc(const DL_ArcData& d, const DL_Attributes& a) {
     if (!usable(d.cx, d.cy, d.cz) || !usable(d.radius) || d.radius <= 0 || !usable(d.angle1) ||
         !usable(d.angle2))
         return unusable(n);
-    add(std::move(e), Arc{{d.cx, d.cy, d.cz}, d.radius, d.angle1, d.angle2});
+    const Plane p = plane();
+    if (p == Plane::Tilted)
+        return outOfPlane(n);
+    if (p == Plane::Mirrored) // a mirrored arc runs the other way round from mirrored angles
+        add(std::move(e), Arc{{-d.cx, d.cy, -d.cz}, d.radius, 180.0 - d.angle2, 180.0 - d.angle1});
+    else
+        add(std::move(e), Arc{{d.cx, d.cy, d.cz}, d.radius, d.angle1, d.angle2});
 }
 
 void DxfImporter::polylineStart(const DL_PolylineData& d, const DL_Attributes& a) {
@@ -293,8 +334,11 @@ void DxfImporter::polylineStart(const DL_PolylineData& d, const DL_Attributes& a
     p.polyline.type =
         p.notes && p.notes->type == "LWPOLYLINE" ? Polyline::Type::LwPolyline : Polyline::Type::Polyline;
     p.polyline.closed = (d.flags & 1) != 0;
+    // A 3D polyline (flag 8) lies in space, its vertices given as they are.
+    if (p.polyline.type == Polyline::Type::LwPolyline || !(d.flags & 8))
+        p.plane = plane();
     if (p.polyline.type == Polyline::Type::LwPolyline) {
-        p.elevation = d.elevation;
+        p.elevation = p.plane == Plane::Mirrored ? -d.elevation : d.elevation;
         p.unusable = !usable(d.elevation);
     }
     mPolyline = std::move(p);
@@ -326,6 +370,12 @@ void DxfImporter::vertex(const DL_VertexData& d, const DL_Attributes& a) {
         v.startWidth = own && own->hasStartWidth ? own->startWidth : (p.notes ? p.notes->startWidth : 0.0);
         v.endWidth = own && own->hasEndWidth ? own->endWidth : (p.notes ? p.notes->endWidth : 0.0);
     }
+    if (p.plane == Plane::Mirrored) {
+        v.x = -v.x;
+        v.bulge = -v.bulge; // its arcs turn the other way
+        if (p.polyline.type == Polyline::Type::Polyline)
+            v.z = -v.z;
+    }
     if (!usable(v.x, v.y, v.z) || !std::isfinite(v.bulge) || !usable(v.startWidth) || !usable(v.endWidth))
         p.unusable = true;
     p.polyline.vertices.push_back(v);
@@ -334,6 +384,8 @@ void DxfImporter::vertex(const DL_VertexData& d, const DL_Attributes& a) {
 void DxfImporter::finishPolyline() {
     PendingPolyline p = std::move(*mPolyline);
     mPolyline.reset();
+    if (p.plane == Plane::Tilted)
+        return outOfPlane(p.notes);
     if (p.unusable || p.polyline.vertices.empty())
         return unusable(p.notes);
     add(std::move(p.entity), std::move(p.polyline));
@@ -371,18 +423,24 @@ void DxfImporter::text(const DL_TextData& d, const DL_Attributes& a) {
                              d.hJustification == 5 || d.hJustification < 0 || d.hJustification > 5;
     // dxflib gives an alignment point the file leaves out as NaN; it then falls on the insertion point.
     const auto or_ = [](double v, double fallback) { return std::isnan(v) ? fallback : v; };
+    const Plane p = plane();
+    if (p == Plane::Tilted)
+        return outOfPlane(n);
     const double x = atInsertion ? d.ipx : or_(d.apx, d.ipx);
     const double y = atInsertion ? d.ipy : or_(d.apy, d.ipy);
     const double z = atInsertion ? d.ipz : or_(d.apz, d.ipz);
     const double rotation = d.angle * 180.0 / std::numbers::pi;
     if (!usable(x, y, z) || !usable(d.height) || !usable(rotation))
         return unusable(n);
+    // A mirrored text is shown readable in its place, as CAD programs do by default: turned by the
+    // opposite angle and aligned from its other end.
+    const bool mirrored = p == Plane::Mirrored;
     Text t;
     t.type = Text::Type::Text;
-    t.position = {x, y, z};
+    t.position = {mirrored ? -x : x, y, mirrored ? -z : z};
     t.content = mDecoder.decode(d.text);
     t.height = d.height > 0 ? d.height : 2.5;
-    t.rotation = rotation;
+    t.rotation = mirrored ? -rotation : rotation;
     int row = 2; // bottom (base line and bottom alike)
     if (!atInsertion && d.vJustification == 2)
         row = 1;
@@ -395,6 +453,8 @@ void DxfImporter::text(const DL_TextData& d, const DL_Attributes& a) {
         column = 2;
     if (!atInsertion && d.hJustification == 4)
         row = 1; // "Middle": centred both ways
+    if (mirrored)
+        column = 2 - column;
     t.attachment = TextAttachment(row * 3 + column + 1);
     add(std::move(e), std::move(t));
 }
@@ -404,6 +464,7 @@ void DxfImporter::hatchStart(const DL_HatchData& d, const DL_Attributes& a) {
     PendingHatch h;
     h.entity = std::move(e);
     h.notes = notes(a);
+    h.plane = plane();
     h.hatch.patternName = mDecoder.decode(d.pattern);
     h.hatch.solid = d.solid;
     h.hatch.patternAngle = usable(d.angle) ? d.angle : 0.0;
@@ -540,6 +601,8 @@ void DxfImporter::finishHatch() {
         h.notes && h.notes->extra >= 0 ? &mGuarded.hatches[std::size_t(h.notes->extra)] : nullptr;
     if (shape && shape->broken)
         return unusable(h.notes);
+    if (h.plane == Plane::Tilted)
+        return outOfPlane(h.notes);
     // dxflib reports an empty loop before each polyline path and the seed points as one more
     // edge of the last loop; the declared paths tell what belongs where.
     std::size_t declared = 0;
@@ -581,6 +644,18 @@ void DxfImporter::finishHatch() {
     }
     if (!ok || h.hatch.loops.empty())
         return unusable(h.notes);
+    if (h.plane == Plane::Mirrored) {
+        for (HatchLoop& loop : h.hatch.loops)
+            for (Vertex& v : loop.vertices) {
+                v.x = -v.x;
+                v.bulge = -v.bulge;
+            }
+        for (HatchPatternLine& l : h.hatch.patternLines) {
+            l.angle = 180.0 - l.angle;
+            l.baseX = -l.baseX;
+            l.offsetX = -l.offsetX;
+        }
+    }
     add(std::move(h.entity), std::move(h.hatch));
 }
 
@@ -635,6 +710,13 @@ QStringList DxfImporter::warnings(int& skipped) const {
                    "%2).")
                    .arg(mUnusable)
                    .arg(mFirstUnusableLine);
+    }
+    if (mOutOfPlane > 0) {
+        skipped += mOutOfPlane;
+        out << QStringLiteral(
+                   "Skipped %1 entities that do not lie in the plane of the plan (the first at line %2).")
+                   .arg(mOutOfPlane)
+                   .arg(mFirstOutOfPlaneLine);
     }
     if (mGuarded.shortenedValues > 0)
         out << QStringLiteral("Shortened %1 values longer than %2 characters.")

@@ -97,6 +97,16 @@ def kinds_r2000(doc):
     edges.add_line((70, 10), (70, 0))
     edges.add_line((70, 0), (60, 0))
 
+    # Mirrored entities: their extrusion points down, their coordinates are in that plane's system.
+    down = {"extrusion": (0, 0, -1), "layer": "Walls"}
+    msp.add_circle((-80, 5, 2), 3, dxfattribs=down)
+    msp.add_arc((-80, 20), 4, 30, 120, dxfattribs=down)
+    msp.add_lwpolyline([(-90, 30, 0, 0, 0.5), (-70, 30, 0, 0, 0), (-70, 40, 0, 0, 0)], format="xyseb",
+                       dxfattribs=dict(down, elevation=1.5))
+    mirrored = msp.add_hatch(color=2, dxfattribs=down)
+    mirrored.set_pattern_fill("ANSI31", color=2, scale=1.0)
+    mirrored.paths.add_polyline_path([(-90, 50, 0.3), (-80, 50, 0), (-80, 60, 0)], is_closed=True, flags=1)
+
     # Kinds the model does not hold, and a paper-space entity.
     msp.add_ellipse((0, 0), (5, 0), 0.5)
     msp.add_spline([(0, 0), (1, 2), (3, 1), (5, 4)])
@@ -203,6 +213,15 @@ def xyz(v):
     return [v.x, v.y, v.z]
 
 
+def mirrored(e):
+    # Whether the entity's extrusion points down: seen from above, its own X axis runs west.
+    return e.dxf.hasattr("extrusion") and Vec3(e.dxf.extrusion).z < 0
+
+
+def angle360(a):
+    return a % 360.0
+
+
 def ring_area_and_box(points):
     area = 0.0
     for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
@@ -214,12 +233,18 @@ def ring_area_and_box(points):
 
 def hatch_paths(e):
     out = []
+    ocs = e.ocs()
+    flip = -1.0 if mirrored(e) else 1.0
     for p in e.paths:
         flags = p.path_type_flags & ~2
         if isinstance(p, PolylinePath):
-            out.append({"flags": flags, "vertices": [[v[0], v[1], v[2] if len(v) > 2 else 0.0] for v in p.vertices]})
+            vertices = []
+            for v in p.vertices:
+                w = ocs.to_wcs(Vec3(v[0], v[1], 0))
+                vertices.append([w.x, w.y, flip * (v[2] if len(v) > 2 else 0.0)])
+            out.append({"flags": flags, "vertices": vertices})
         else:
-            pts = [(v.x, v.y) for v in ezpath.from_hatch_boundary_path(p).flattening(0.0005)]
+            pts = [(v.x, v.y) for v in ezpath.from_hatch_boundary_path(p, ocs).flattening(0.0005)]
             area, box = ring_area_and_box(pts)
             out.append({"flags": flags, "area": area, "bbox": box})
     return out
@@ -227,11 +252,14 @@ def hatch_paths(e):
 
 def lw_vertices(e):
     const = e.dxf.const_width
+    ocs = e.ocs()
+    flip = -1.0 if mirrored(e) else 1.0
     out = []
     for x, y, s, w, b in e.get_points("xyseb"):
         if s == 0 and w == 0 and const:
             s = w = const
-        out.append([x, y, e.dxf.elevation, s, w, b])
+        p = ocs.to_wcs(Vec3(x, y, e.dxf.elevation))
+        out.append([p.x, p.y, p.z, s, w, flip * b])
     return out
 
 
@@ -265,10 +293,15 @@ def describe_entity(e):
     elif t == "LINE":
         d["start"], d["end"] = xyz(e.dxf.start), xyz(e.dxf.end)
     elif t == "CIRCLE":
-        d["center"], d["radius"] = xyz(e.dxf.center), e.dxf.radius
+        d["center"], d["radius"] = xyz(e.ocs().to_wcs(e.dxf.center)), e.dxf.radius
     elif t == "ARC":
-        d["center"], d["radius"] = xyz(e.dxf.center), e.dxf.radius
-        d["start_angle"], d["end_angle"] = e.dxf.start_angle, e.dxf.end_angle
+        center = e.ocs().to_wcs(e.dxf.center)
+        d["center"], d["radius"] = xyz(center), e.dxf.radius
+        start = math.degrees(math.atan2(e.start_point.y - center.y, e.start_point.x - center.x))
+        end = math.degrees(math.atan2(e.end_point.y - center.y, e.end_point.x - center.x))
+        if mirrored(e):  # seen from above it runs the other way round
+            start, end = end, start
+        d["start_angle"], d["end_angle"] = angle360(start), angle360(end)
     elif t == "LWPOLYLINE":
         d["closed"], d["vertices"] = e.closed, lw_vertices(e)
     elif t == "POLYLINE":
@@ -287,8 +320,12 @@ def describe_entity(e):
         lines = []
         if e.pattern and not e.dxf.solid_fill:
             for line in e.pattern.lines:
-                lines.append([line.angle, line.base_point[0], line.base_point[1], line.offset[0], line.offset[1],
-                              list(line.dash_length_items)])
+                if mirrored(e):
+                    lines.append([180.0 - line.angle, -line.base_point[0], line.base_point[1], -line.offset[0],
+                                  line.offset[1], list(line.dash_length_items)])
+                else:
+                    lines.append([line.angle, line.base_point[0], line.base_point[1], line.offset[0],
+                                  line.offset[1], list(line.dash_length_items)])
         d["pattern_lines"] = lines
     return d
 

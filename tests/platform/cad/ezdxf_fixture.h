@@ -111,8 +111,13 @@ inline QJsonObject describe(const plat::cad::Drawing& d) {
         } else if (const Arc* a = e.arc()) {
             o["center"] = xyz(a->center);
             o["radius"] = a->radius;
-            o["start_angle"] = a->startAngle;
-            o["end_angle"] = a->endAngle;
+            // Angles compare modulo a full turn.
+            const auto turn = [](double angle) {
+                const double r = std::fmod(angle, 360.0);
+                return r < 0 ? r + 360.0 : r;
+            };
+            o["start_angle"] = turn(a->startAngle);
+            o["end_angle"] = turn(a->endAngle);
         } else if (const Polyline* p = e.polyline()) {
             o["closed"] = p->closed;
             QJsonArray vertices;

@@ -294,3 +294,21 @@ TEST(DxfReader, ManyLayersAndRepeatsAreReadWithFewWarnings) {
     EXPECT_TRUE(r.warnings.last().contains("49980 further layers more than once"))
         << r.warnings.last().toStdString();
 }
+
+TEST(DxfReader, MirroredTextReadsInPlaceAndTiltedEntitiesAreLeftOut) {
+    // A TEXT mirrored by its downward extrusion is shown readable where it stands: from its other
+    // end, turned the other way. A circle in an upright plane has no place in the plan.
+    const QByteArray file = entitiesFile("  0\nTEXT\n 10\n5\n 20\n2\n 40\n1\n  1\nBorehole 7\n 50\n30\n"
+                                         "210\n0\n220\n0\n230\n-1\n"
+                                         "  0\nCIRCLE\n 10\n1\n 20\n1\n 40\n2\n210\n1\n220\n0\n230\n0\n");
+    const DxfReadResult r = readDxf(file, "m.dxf");
+    ASSERT_EQ(r.drawing.entityCount(), 1);
+    const Text& t = *r.drawing.entity(0).text();
+    EXPECT_EQ(t.position, (Point3{-5, 2, 0}));
+    EXPECT_NEAR(t.rotation, -30, 1e-12);
+    EXPECT_EQ(t.attachment, TextAttachment::BottomRight);
+    EXPECT_TRUE(anyContains(
+        r.warnings, "Skipped 1 entities that do not lie in the plane of the plan (the first at line 23)"))
+        << r.warnings.join('\n').toStdString();
+    EXPECT_EQ(r.skippedEntities, 1);
+}
