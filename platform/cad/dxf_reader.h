@@ -36,10 +36,12 @@ struct DxfReadResult {
 /// TEXT and HATCH in file order, each keeping its kind, layer, colour (index or true colour) and
 /// geometry: polyline vertices with Z, bulges and widths and the closed flag, text content in DXF
 /// notation with height, rotation and attachment, hatch boundaries (edge paths turned into
-/// vertices with bulges; ellipse and spline edges approximated) with the pattern's lines. Other
-/// kinds (INSERT, DIMENSION, SPLINE, ELLIPSE, ...), block contents, paper-space entities, polygon
-/// meshes and entities with coordinates beyond 1e12 or a radius that is not positive are left out,
-/// each kind reported by one warning. Strings are decoded from UTF-8 (AutoCAD 2007 files and
+/// vertices with bulges; ellipse and spline edges approximated) with the pattern's lines. All
+/// coordinates are world coordinates seen from above: entities mirrored by a downward extrusion
+/// have their own X turned round (a mirrored TEXT is shown readable in its place). Other kinds
+/// (INSERT, DIMENSION, SPLINE, ELLIPSE, ...), block contents, paper-space entities, polygon meshes,
+/// entities in tilted planes and entities with coordinates beyond 1e12 or a radius that is not
+/// positive are left out, each cause reported by one warning. Strings are decoded from UTF-8 (AutoCAD 2007 files and
 /// later) or the code page $DWGCODEPAGE names, and "\U+XXXX" escapes are resolved.
 ///
 /// `feedback` (may be null) gets the progress and the warnings, and is polled for cancellation.
