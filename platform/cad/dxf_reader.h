@@ -41,8 +41,8 @@ struct DxfReadResult {
 /// have their own X turned round (a mirrored TEXT is shown readable in its place). Other kinds
 /// (INSERT, DIMENSION, SPLINE, ELLIPSE, ...), block contents, paper-space entities, polygon meshes,
 /// entities in tilted planes and entities with coordinates beyond 1e12 or a radius that is not
-/// positive are left out, each cause reported by one warning. Strings are decoded from UTF-8 (AutoCAD 2007 files and
-/// later) or the code page $DWGCODEPAGE names, and "\U+XXXX" escapes are resolved.
+/// positive are left out, each cause reported by one warning. Strings are decoded from UTF-8 (AutoCAD 2007
+/// files and later) or the code page $DWGCODEPAGE names, and "\U+XXXX" escapes are resolved.
 ///
 /// `feedback` (may be null) gets the progress and the warnings, and is polled for cancellation.
 /// \throws UnsupportedFormatError for a DWG or a binary DXF file; plat::FormatError for an empty
