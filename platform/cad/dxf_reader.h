@@ -1,0 +1,58 @@
+// Reading DXF drawings into the drawing model.
+#pragma once
+
+#include "platform/cad/drawing.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace plat {
+class Feedback;
+}
+
+namespace plat::cad {
+
+/// A drawing read from a DXF file, with what the reader left out.
+struct DxfReadResult {
+    Drawing drawing;
+    /// One line for each kind of thing the reader skipped or repaired (entity kinds it does not
+    /// show, paper-space entities, entities with unusable geometry, shortened values, an unknown
+    /// code page). Each line was also passed to Feedback::pushInfo().
+    QStringList warnings;
+    /// Number of entities of the file that are not in the drawing.
+    int skippedEntities = 0;
+    /// The file's $ACADVER ("AC1015"), empty when it has none.
+    QString version;
+    /// The encoding its strings were read in ("ANSI_1252", "UTF-8", ...).
+    QString encoding;
+};
+
+/// Reads an ASCII DXF drawing from `bytes`, the whole file; `sourceName` names it in messages.
+///
+/// The drawing gets the file's layer table in file order, with each layer's colour, frozen flag
+/// and on/off state (a layer that entities use but the table lacks is added after the table's
+/// layers), and the model-space entities POINT, LINE, CIRCLE, ARC, POLYLINE, LWPOLYLINE, MTEXT,
+/// TEXT and HATCH in file order, each keeping its kind, layer, colour (index or true colour) and
+/// geometry: polyline vertices with Z, bulges and widths and the closed flag, text content in DXF
+/// notation with height, rotation and attachment, hatch boundaries (edge paths turned into
+/// vertices with bulges; ellipse and spline edges approximated) with the pattern's lines. All
+/// coordinates are world coordinates seen from above: entities mirrored by a downward extrusion
+/// have their own X turned round (a mirrored TEXT is shown readable in its place). Other kinds
+/// (INSERT, DIMENSION, SPLINE, ELLIPSE, ...), block contents, paper-space entities, polygon meshes,
+/// entities in tilted planes and entities with coordinates beyond 1e12 or a radius that is not
+/// positive are left out, each cause reported by one warning. Strings are decoded from UTF-8 (AutoCAD 2007
+/// files and later) or the code page $DWGCODEPAGE names, and "\U+XXXX" escapes are resolved.
+///
+/// `feedback` (may be null) gets the progress and the warnings, and is polled for cancellation.
+/// \throws UnsupportedFormatError for a DWG or a binary DXF file; plat::FormatError for an empty
+/// file, one that is not DXF, or a damaged or truncated one (nothing is returned then);
+/// plat::Abort when cancelled.
+/// \note Not thread safe: dxflib keeps a global line counter, so read one file at a time.
+DxfReadResult readDxf(const QByteArray& bytes, const QString& sourceName, Feedback* feedback = nullptr);
+
+/// Reads the DXF file at `path` as readDxf() does.
+/// \throws plat::IoError when the file cannot be read; otherwise as readDxf().
+DxfReadResult readDxfFile(const QString& path, Feedback* feedback = nullptr);
+
+} // namespace plat::cad

@@ -1,0 +1,31 @@
+// Writing the drawing model as a new DXF file.
+#pragma once
+
+#include "platform/cad/drawing.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace plat {
+class Feedback;
+}
+
+namespace plat::cad {
+
+/// The drawing as an AutoCAD 2000 (AC1015) ASCII DXF file: the layer table (layer "0" added when
+/// the drawing has none) with each layer's colour, frozen flag and on/off state as they are now,
+/// and every entity in drawing order as its own kind, whether its layer is shown or not. Colours
+/// given as RGB are written as true colours with their nearest index beside; polylines keep Z,
+/// bulges, widths and the closed flag (POLYLINE as a 3D polyline unless it has bulges or widths);
+/// hatches are written with polyline boundaries and their pattern lines. Strings are ASCII with
+/// "\U+XXXX" escapes for other characters, as AutoCAD writes them. Entity tags are not written.
+/// `feedback` (may be null) gets the progress and is polled for cancellation.
+/// \throws plat::Error when a coordinate or size is not a finite number; plat::Abort when cancelled.
+QByteArray writeDxf(const Drawing& drawing, Feedback* feedback = nullptr);
+
+/// Writes writeDxf()'s bytes to `path` through a temporary file in the same folder that replaces
+/// the target only when complete, so a failure leaves an existing file as it was.
+/// \throws plat::IoError when the file cannot be written; otherwise as writeDxf().
+void writeDxfFile(const Drawing& drawing, const QString& path, Feedback* feedback = nullptr);
+
+} // namespace plat::cad
