@@ -12,6 +12,7 @@ function(kelb_add_test_program name)
   target_compile_definitions(${name} PRIVATE
     KELB_BIN_DIR="${KELB_BIN_DIR}"
     KELB_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    KELB_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"
     KELB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

@@ -122,8 +122,8 @@ protected:
     /// Saves what the map window shows, for a reviewer to look at.
     void savePicture(TfrmProjLocation& form, const QString& name) {
         QTest::qWait(500);
-        QDir().mkpath(KELB_TEST_OUTPUT_DIR);
-        const QString path = QDir(KELB_TEST_OUTPUT_DIR).filePath(name);
+        QDir().mkpath(KELB_TEST_OUTPUT_DIR "/map");
+        const QString path = QDir(KELB_TEST_OUTPUT_DIR "/map").filePath(name);
         EXPECT_TRUE(form.grab().save(path)) << path.toStdString();
     }
 

@@ -127,7 +127,7 @@ protected:
 
     /// The folder the pictures of the charts go to, for a person to look at.
     static QString pictureFolder() {
-        const QString folder = QStringLiteral(KELB_BIN_DIR "/../test-output/charts");
+        const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/charts");
         QDir().mkpath(folder);
         return folder;
     }

@@ -204,7 +204,7 @@ TEST_F(LongwallSampleTest, TheCalculationFormDrawsTheSubsidenceContours) {
     ASSERT_TRUE(contours->grid.map);
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-    const QString folder = QStringLiteral(KELB_BIN_DIR "/../test-output/samples");
+    const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/samples");
     QDir().mkpath(folder);
     EXPECT_TRUE(form.chartGridContours->grab().save(folder + "/longwall_sample_subsidence.png"));
 }

@@ -62,7 +62,7 @@ TEST(DrawingPainter, EachKindLandsAtItsCoordinatesInItsColour) {
     t.attachment = TextAttachment::BottomLeft;
     d->add("0", t, Color::fromIndex(7));
     const QImage image = render(d);
-    const QString folder = QStringLiteral(KELB_BIN_DIR "/../test-output/cad");
+    const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/cad");
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + "/painter_kinds.png"));
 

@@ -19,7 +19,7 @@ using plat::ui::CadView;
 namespace {
 
 QString pictureFolder() {
-    const QString folder = QStringLiteral(KELB_BIN_DIR "/../test-output/cad");
+    const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/cad");
     QDir().mkpath(folder);
     return folder;
 }
