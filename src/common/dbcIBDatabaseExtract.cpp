@@ -42,6 +42,12 @@ public:
                 mColumns.insert(name, i);
         }
         mWidth = n;
+        mRead = true;
+        // A query without rows may show no columns either.
+        if (q.Eof()) {
+            q.Close();
+            return;
+        }
         const int key = column(aKeyColumn);
         while (!q.Eof()) {
             const int row = mRows++;
@@ -51,7 +57,6 @@ public:
             q.Next();
         }
         q.Close();
-        mRead = true;
     }
     bool isRead() const { return mRead; }
 

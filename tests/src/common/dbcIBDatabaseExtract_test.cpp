@@ -49,8 +49,12 @@ struct Extraction {
         extractor.setOnLogNextLine([this](QObject*, const QString& t) { log << t; });
     }
     ~Extraction() {
-        if (database.connected())
-            database.disconnect();
+        try {
+            if (database.connected())
+                database.disconnect();
+        } catch (const plat::Error&) {
+            // An attachment the server has ended is dropped all the same.
+        }
         connection.setDatabase(nullptr);
     }
     bool run() { return extractor.ExtractDatabase(); }
@@ -859,3 +863,373 @@ TEST_P(ExtractRoundTrip, EveryKindReadWrittenWithTheKindsTextsAndReadAgainGivesT
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, ExtractRoundTrip, testing::Values(1, 3));
+
+// ---------------------------------------------------------------------------------------------
+// Progress, features, defaults
+
+namespace {
+
+// A small database made from statements, in its own temporary folder.
+struct SmallDatabase {
+    QTemporaryDir dir;
+    QString file;
+
+    explicit SmallDatabase(const QStringList& aStatements, int aDialect = 1) {
+        file = dir.filePath(QStringLiteral("small.fdb"));
+        const QStringList params{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
+                                 QStringLiteral("sql_dialect=") + QString::number(aDialect),
+                                 QStringLiteral("lc_ctype=WIN1252")};
+        plat::db::CreateOptions options;
+        options.dialect = aDialect;
+        plat::db::Database::createDatabase(file, params, options);
+        plat::db::Database db(file, params);
+        db.connect();
+        for (const QString& statement : aStatements) {
+            plat::db::Transaction t(&db);
+            t.executeImmediate(statement);
+            t.commit();
+        }
+        db.disconnect();
+    }
+};
+
+const QStringList kSmallSchema{
+    QStringLiteral("CREATE DOMAIN D_NAME AS VARCHAR(20)"),
+    QStringLiteral("CREATE TABLE APP_T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"),
+    QStringLiteral("CREATE TABLE APP_T_OLD (ID INTEGER)"),
+    QStringLiteral("CREATE TABLE T_OTHER (ID INTEGER, CONSTRAINT PK_T_OTHER PRIMARY KEY (ID))"),
+    QStringLiteral("CREATE INDEX IX_T ON T_OTHER (ID)"),
+    QStringLiteral("CREATE INDEX APP_IX ON APP_T (NAME)"),
+    QStringLiteral("CREATE VIEW APP_V AS SELECT ID FROM APP_T"),
+    QStringLiteral("CREATE GENERATOR APP_G"),
+    QStringLiteral("CREATE GENERATOR G_X"),
+    QStringLiteral("CREATE PROCEDURE APP_P AS BEGIN END"),
+    QStringLiteral("CREATE PROCEDURE P_X AS BEGIN END"),
+    QStringLiteral("CREATE TRIGGER TR_APP FOR APP_T BEFORE INSERT AS BEGIN END"),
+    QStringLiteral("CREATE EXCEPTION APP_E 'e'"),
+};
+
+// The schema's objects as "kind name" lines, sorted (a constraint by its table when unnamed).
+QStringList objectNames(TObjs& aObjs) {
+    QStringList r;
+    for (TDmnData* o : aObjs.Dmn)
+        r << QStringLiteral("domain ") + o->ObjName();
+    for (TTblData* o : aObjs.Tbl)
+        r << QStringLiteral("table ") + o->ObjName();
+    for (TViwData* o : aObjs.Viw)
+        r << QStringLiteral("view ") + o->ObjName();
+    for (TGnrData* o : aObjs.Gnr)
+        r << QStringLiteral("generator ") + o->ObjName();
+    for (TPrcData* o : aObjs.Prc)
+        r << QStringLiteral("procedure ") + o->ObjName();
+    for (TTrgData* o : aObjs.Trg)
+        r << QStringLiteral("trigger ") + o->ObjName();
+    for (TIdxData* o : aObjs.Idx)
+        r << QStringLiteral("index ") + o->ObjName();
+    for (TExcData* o : aObjs.Exc)
+        r << QStringLiteral("exception ") + o->ObjName();
+    for (TCtrData* o : aObjs.Ctr)
+        r << QStringLiteral("key ") + (o->ObjName().isEmpty() ? o->TblName() : o->ObjName());
+    r.sort();
+    return r;
+}
+
+} // namespace
+
+TEST(TIBDBExtract, ReportsItsStagesAndReadsEveryFeatureOfFirebird3) {
+    SmallDatabase small(kSmallSchema);
+    Extraction x(small.file, {QStringLiteral("user_name=SYSDBA")});
+    QStringList stages;
+    int lastValue = -1;
+    int lastMax = -1;
+    x.extractor.OnProgressUpdateEx = [&stages](QObject*, bool aDetailed, const QString& aText, int, int) {
+        if (!aDetailed)
+            stages << aText;
+    };
+    x.extractor.setOnProgressUpdate([&](QObject*, int aValue, int aMax) {
+        lastValue = aValue;
+        lastMax = aMax;
+    });
+    ASSERT_TRUE(x.run()) << x.messages();
+    EXPECT_EQ(stages,
+              QStringList({"Starting", "Collations", "Functions", "Domains", "Tables", "Views", "Generators",
+                           "Procedures", "Triggers", "Indexes", "Exceptions", "Unique's", "Primary keys",
+                           "Foreign keys", "Checks", "Roles", "Grants", "Parsing bodies", "Finished"}));
+    EXPECT_EQ(lastValue, 16);
+    EXPECT_EQ(lastMax, 16);
+    EXPECT_TRUE(x.log.contains(QStringLiteral("Extracting tables...")));
+    EXPECT_TRUE(x.log.contains(QStringLiteral("---APP_T")));
+    EXPECT_TRUE(x.log.contains(QStringLiteral("Linking dependencies...")));
+    EXPECT_FALSE(x.database.connected()) << "disconnected at the end";
+
+    const TIBServerFeatures& f = x.extractor.Features();
+    for (bool flag : {f.fRdbRoles,
+                      f.fRdbFldPrecision,
+                      f.fRdbUdfPrecision,
+                      f.fRdbGnrDescription,
+                      f.fRdbRolDescription,
+                      f.fRdbRolSysFlag,
+                      f.fRdbRelationType,
+                      f.fRdbUpdateRule,
+                      f.fRdbDeleteRule,
+                      f.fRdbProcParamParameterMechanism,
+                      f.fRdbProcParamDefaultSource,
+                      f.fRdbProcParamCollationID,
+                      f.fRdbProcParamNullFlag,
+                      f.fRdbRelFldGeneratorName,
+                      f.fRdbRelFldIdentityType,
+                      f.fRdbParamTableColumn,
+                      f.fRdbGeneratorIncrement,
+                      f.fRdbFunctionSource,
+                      f.fRdbFuncArgName,
+                      f.fRdbFuncArgDesc,
+                      f.fRdbPackages,
+                      f.fRdbProcPackageName,
+                      f.fRdbBaseCollationName,
+                      f.fRdbFuncOwnerName})
+        EXPECT_TRUE(flag);
+    EXPECT_FALSE(f.fRdbPrcPrecision) << "never probed";
+
+    // Only the kinds asked for are read; collations and the links always.
+    x.extractor.setExtractObjects({coTable, coPrimaryKey});
+    x.log.clear();
+    ASSERT_TRUE(x.run()) << x.messages();
+    EXPECT_EQ(objectNames(x.objs()), QStringList({"key APP_T", "key PK_T_OTHER", "table APP_T",
+                                                  "table APP_T_OLD", "table T_OTHER"}));
+}
+
+TEST(TIBDBExtract, CleansDefaultSources) {
+    const struct {
+        const char* source;
+        const char* cleaned;
+    } cases[] = {
+        {"DEFAULT 'a/*b*/c' /* note */", "'a/*b*/c'"},
+        {"= 0", "0"},
+        {"default  'NONE'", "'NONE'"},
+        {"DEFAULT 'it''s /* not */ a comment'", "'it''s /* not */ a comment'"},
+        {"DEFAULT \"x/*y\" /* gone", "\"x/*y\""},
+        {"DEFAULT 1 -- one", "1 -- one"},
+        {"  /* lead */ DEFAULT CURRENT_TIMESTAMP  ", "CURRENT_TIMESTAMP"},
+        {"DEFAULT 'open", "'open"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TIBDBExtract::CleanDefaultSource(QString::fromLatin1(c.source)),
+                  QString::fromLatin1(c.cleaned))
+            << c.source;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Name masks and the structure's name prefix
+
+TEST(TIBDBExtract, NameMasksAndThePrefixChooseTheObjectsRead) {
+    SmallDatabase small(kSmallSchema);
+    const struct Case {
+        QStringList include;
+        QStringList exclude;
+        QString prefix;
+        QStringList expected;
+    } cases[] = {
+        {{},
+         {},
+         {},
+         {"domain D_NAME", "exception APP_E", "generator APP_G", "generator G_X", "index APP_IX",
+          "index IX_T", "key APP_T", "key PK_T_OTHER", "procedure APP_P", "procedure P_X", "table APP_T",
+          "table APP_T_OLD", "table T_OTHER", "trigger TR_APP", "view APP_V"}},
+        // A mask ending in the wildcard admits names starting with its text, whatever their kind.
+        {{"APP_%"},
+         {},
+         {},
+         {"exception APP_E", "generator APP_G", "index APP_IX", "key APP_T", "procedure APP_P", "table APP_T",
+          "table APP_T_OLD", "view APP_V"}},
+        {{"APP_*", "D_%"},
+         {"%_OLD"},
+         {},
+         {"domain D_NAME", "exception APP_E", "generator APP_G", "index APP_IX", "key APP_T",
+          "procedure APP_P", "table APP_T", "view APP_V"}},
+        // A plain name is no mask: nothing is admitted.
+        {{"APP_T"}, {}, {}, {}},
+        {{},
+         {"%X", "%_T", "T%"},
+         {},
+         {"domain D_NAME", "exception APP_E", "generator APP_G", "procedure APP_P", "table APP_T_OLD",
+          "view APP_V"}},
+        // Tables, views, procedures, domains, generators and exceptions must carry the prefix;
+        // triggers, indices and keys are judged by it only through their table.
+        {{},
+         {},
+         "APP_",
+         {"exception APP_E", "generator APP_G", "index APP_IX", "key APP_T", "procedure APP_P", "table APP_T",
+          "table APP_T_OLD", "trigger TR_APP", "view APP_V"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            ("include " + c.include.join(u',') + " exclude " + c.exclude.join(u',') + " prefix " + c.prefix)
+                .toStdString());
+        Extraction x(small.file, {QStringLiteral("user_name=SYSDBA")});
+        x.extractor.setIncludeObjsNames(c.include);
+        x.extractor.setExcludeObjsNames(c.exclude);
+        x.structure.setdb_prefix(c.prefix);
+        EXPECT_TRUE(x.run()) << x.messages();
+        EXPECT_EQ(objectNames(x.objs()), c.expected);
+        EXPECT_EQ(x.structure.db_prefix(), c.prefix) << "the prefix survives the extraction";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Extractions that cannot read the whole schema
+
+TEST(TIBDBExtract, WithoutAConnectionOrAStructureNothingIsReadAndTheReasonIsReported) {
+    TDBStructure structure;
+    TDBCCustomConnection abstractConnection;
+    plat::db::Database database;
+    TDBCConnectionIBX connection;
+    connection.setDatabase(&database);
+    const struct {
+        TDBCCustomConnection* connection;
+        TDBStructure* structure;
+        const char* error;
+    } cases[] = {
+        {nullptr, &structure, "TIBDBExtract.ExtractDatabase(): Connection property not assigned."},
+        {&abstractConnection, &structure,
+         "TIBDBExtract.ExtractDatabase(): ConnectionType in Connection not specified."},
+        {&connection, nullptr, "TIBDBExtract.ExtractDatabase(): DBStructure not assigned."},
+    };
+    for (const auto& c : cases) {
+        TIBDBExtract extractor;
+        QStringList errors;
+        extractor.setOnErrorMessage([&errors](QObject*, const QString& t) { errors << t; });
+        extractor.setDBCConnection(c.connection);
+        extractor.setDBStructure(c.structure);
+        EXPECT_FALSE(extractor.ExtractDatabase());
+        EXPECT_EQ(errors, QStringList{QString::fromLatin1(c.error)});
+        EXPECT_EQ(extractor.MsgManager().ErrSummary(), QString::fromLatin1(c.error));
+        EXPECT_FALSE(database.connected());
+    }
+    connection.setDatabase(nullptr);
+}
+
+TEST(TIBDBExtract, ADatabaseThatCannotBeOpenedFailsWithTheServersMessage) {
+    QTemporaryDir dir;
+    Extraction x(dir.filePath(QStringLiteral("missing.fdb")), {QStringLiteral("user_name=SYSDBA")});
+    EXPECT_FALSE(x.run());
+    ASSERT_FALSE(x.connectionErrors.isEmpty());
+    EXPECT_TRUE(x.extractor.MsgManager().ErrSummary().contains(x.connectionErrors.first()))
+        << x.extractor.MsgManager().ErrSummary().toStdString();
+    EXPECT_TRUE(x.objs().Tbl.isEmpty());
+}
+
+TEST(TIBDBExtract, AConnectionLostDuringTheExtractionFailsItAsAWholeAndLeavesNoObjects) {
+    SmallDatabase small(kSmallSchema);
+    Extraction x(small.file, {QStringLiteral("user_name=SYSDBA")});
+    // Another attachment ends the extraction's attachment once the tables are read.
+    plat::db::Database other(small.file, kelb::test::TestDatabase::params());
+    other.connect();
+    x.extractor.OnProgressUpdateEx = [&other](QObject*, bool aDetailed, const QString& aText, int, int) {
+        if (!aDetailed && aText == QLatin1String("Views")) {
+            plat::db::Transaction t(&other);
+            t.executeImmediate(
+                QStringLiteral("delete from mon$attachments where mon$attachment_id <> current_connection"));
+            t.commit();
+        }
+    };
+    EXPECT_FALSE(x.run());
+    ASSERT_FALSE(x.errors.isEmpty());
+    EXPECT_TRUE(x.errors.first().contains(QLatin1String("shutdown"), Qt::CaseInsensitive) ||
+                x.errors.first().contains(QLatin1String("connection"), Qt::CaseInsensitive))
+        << x.messages();
+    EXPECT_TRUE(x.objs().Tbl.isEmpty()) << "the tables read before the loss do not pass for the schema";
+    EXPECT_TRUE(x.objs().Dmn.isEmpty());
+    EXPECT_FALSE(x.log.contains(QStringLiteral("Extracting generators...")));
+    other.disconnect();
+}
+
+TEST(TIBDBExtract, TheStopFlagEndsTheExtractionAsAFailure) {
+    SmallDatabase small(kSmallSchema);
+    Extraction x(small.file, {QStringLiteral("user_name=SYSDBA")});
+    QStringList tablesRead;
+    x.extractor.OnProgressUpdateEx = [&tablesRead](QObject*, bool aDetailed, const QString& aText, int aValue,
+                                                   int) {
+        if (aDetailed && aValue > 0) {
+            tablesRead << aText;
+            AbortRequested = true;
+        }
+    };
+    const bool ok = x.run();
+    AbortRequested = false;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(tablesRead, QStringList{"APP_T"}) << "the current table is finished, no further one is read";
+    EXPECT_FALSE(x.log.contains(QStringLiteral("Extracting views...")));
+    EXPECT_TRUE(x.errors.contains(
+        QStringLiteral("TIBDBExtract.ExtractDatabase(): stopped before the whole schema was read.")))
+        << x.messages();
+    EXPECT_TRUE(x.objs().Tbl.isEmpty());
+    EXPECT_FALSE(x.database.connected());
+}
+
+TEST(TIBDBExtract, AColumnTypedByADomainThatWasNotReadFailsTheExtraction) {
+    SmallDatabase small({QStringLiteral("CREATE DOMAIN D_APP AS VARCHAR(20)"),
+                         QStringLiteral("CREATE TABLE APP_T (ID INTEGER, NAME D_APP, OTHER D_APP)")});
+    Extraction x(small.file, {QStringLiteral("user_name=SYSDBA")});
+    x.extractor.setIncludeObjsNames({QStringLiteral("APP_%")});
+    EXPECT_FALSE(x.run());
+    EXPECT_EQ(x.errors, QStringList({"Domain: D_APP not found for: APP_T(NAME).",
+                                     "Domain: D_APP not found for: APP_T(OTHER)."}));
+    EXPECT_TRUE(x.objs().Tbl.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Through the server: a user who owns nothing, a refused password, a connection ended by the server
+
+TEST(TIBDBExtract, ThroughTheServerAUserWithoutRightsReadsTheWholeSchemaOrNothing) {
+    REQUIRE_TEST_SERVER(server);
+    const QString file = QStringLiteral("extract_%1.fdb").arg(QCoreApplication::applicationPid());
+    const QString name = server.databaseName(file);
+    const QString reader = QStringLiteral("EXTRACT_READER_%1").arg(QCoreApplication::applicationPid());
+    const QString readerPassword = QStringLiteral("r%1x").arg(QCoreApplication::applicationPid());
+    plat::db::Database::createDatabase(name, server.params());
+    plat::db::Database admin(name, server.params());
+    admin.connect();
+    const auto exec = [&admin](const QString& aSql) {
+        plat::db::Transaction t(&admin);
+        t.executeImmediate(aSql);
+        t.commit();
+    };
+    for (const QString& statement : kSmallSchema)
+        exec(statement);
+    exec(QStringLiteral("GRANT SELECT ON APP_T TO R_NONE"));
+    exec(QStringLiteral("CREATE OR ALTER USER ") + reader + QStringLiteral(" PASSWORD '") + readerPassword +
+         QStringLiteral("' USING PLUGIN Srp"));
+
+    Extraction owner(name, server.params());
+    ASSERT_TRUE(owner.run()) << owner.messages();
+    Extraction user(name,
+                    {QStringLiteral("user_name=") + reader, QStringLiteral("password=") + readerPassword});
+    // The system tables are readable by every user of the database: the schema is read whole.
+    ASSERT_TRUE(user.run()) << user.messages();
+    EXPECT_EQ(schemaLines(user.objs()), schemaLines(owner.objs()));
+    EXPECT_EQ(user.objs().ConnectionOptions().UserName, reader);
+
+    Extraction refused(name, {QStringLiteral("user_name=") + reader, QStringLiteral("password=wrong")});
+    EXPECT_FALSE(refused.run());
+    ASSERT_FALSE(refused.connectionErrors.isEmpty());
+    EXPECT_TRUE(refused.extractor.MsgManager().ErrSummary().contains(QLatin1String("password")))
+        << refused.extractor.MsgManager().ErrSummary().toStdString();
+    EXPECT_FALSE(refused.extractor.MsgManager().ErrSummary().contains(readerPassword));
+    EXPECT_TRUE(refused.objs().Tbl.isEmpty());
+
+    // The server ends the reader's attachment while the procedures are read.
+    Extraction lost(name,
+                    {QStringLiteral("user_name=") + reader, QStringLiteral("password=") + readerPassword});
+    lost.extractor.OnProgressUpdateEx = [&](QObject*, bool aDetailed, const QString& aText, int, int) {
+        if (!aDetailed && aText == QLatin1String("Procedures"))
+            exec(QStringLiteral("delete from mon$attachments where mon$user = '") + reader + u'\'');
+    };
+    EXPECT_FALSE(lost.run());
+    ASSERT_FALSE(lost.errors.isEmpty());
+    EXPECT_TRUE(lost.objs().Tbl.isEmpty());
+    EXPECT_TRUE(lost.objs().Prc.isEmpty());
+
+    exec(QStringLiteral("DROP USER ") + reader + QStringLiteral(" USING PLUGIN Srp"));
+    admin.dropDatabase();
+}
