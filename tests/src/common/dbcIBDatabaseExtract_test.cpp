@@ -1141,6 +1141,7 @@ TEST(TIBDBExtract, AConnectionLostDuringTheExtractionFailsItAsAWholeAndLeavesNoO
     EXPECT_TRUE(x.objs().Tbl.isEmpty()) << "the tables read before the loss do not pass for the schema";
     EXPECT_TRUE(x.objs().Dmn.isEmpty());
     EXPECT_FALSE(x.log.contains(QStringLiteral("Extracting generators...")));
+    EXPECT_FALSE(x.database.connected());
     other.disconnect();
 }
 
@@ -1232,4 +1233,58 @@ TEST(TIBDBExtract, ThroughTheServerAUserWithoutRightsReadsTheWholeSchemaOrNothin
 
     exec(QStringLiteral("DROP USER ") + reader + QStringLiteral(" USING PLUGIN Srp"));
     admin.dropDatabase();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The body parser's place in the last stage
+
+namespace {
+
+// A parser that records what it is given.
+class RecordingParser : public ExtractBodyParser {
+public:
+    explicit RecordingParser(QStringList& aCalls) : mCalls(aCalls) {
+        mMessages.AddMsg(QStringLiteral("Parse error in a body"), mt_Err);
+    }
+    void ParseObjBody(TDbObj* aObj) override { mCalls << aObj->ClassName() + u' ' + aObj->ObjName(); }
+    void Link_Depend() override { mCalls << QStringLiteral("Link_Depend"); }
+    const TMsgManager& MsgManager() const override { return mMessages; }
+
+private:
+    QStringList& mCalls;
+    TMsgManager mMessages;
+};
+
+// Installs a parser factory for the scope of a test.
+struct ParserInstalled {
+    explicit ParserInstalled(ExtractBodyParserFactory aFactory) {
+        TIBDBExtract::setBodyParserFactory(std::move(aFactory));
+    }
+    ~ParserInstalled() { TIBDBExtract::setBodyParserFactory({}); }
+};
+
+} // namespace
+
+TEST(TIBDBExtract, HandsEveryTextToTheBodyParserInKindOrderThenLinks) {
+    SmallDatabase small(kSmallSchema +
+                        QStringList{QStringLiteral("ALTER TABLE T_OTHER ADD TWICE COMPUTED BY (ID * 2)"),
+                                    QStringLiteral("ALTER TABLE T_OTHER ADD CONSTRAINT CK_ID CHECK (ID > 0)"),
+                                    QStringLiteral("CREATE INDEX IX_EXPR ON T_OTHER COMPUTED BY (ID + 1)")});
+    QStringList calls;
+    const TIBDBExtract* given = nullptr;
+    const ParserInstalled installed([&](TIBDBExtract& aExtractor) {
+        given = &aExtractor;
+        EXPECT_NE(aExtractor.DBStructure(), nullptr);
+        return std::make_unique<RecordingParser>(calls);
+    });
+    Extraction x(small.file, {QStringLiteral("user_name=SYSDBA")});
+    ASSERT_TRUE(x.run()) << "a parser's message does not make the schema partial: " << x.messages();
+    EXPECT_EQ(given, &x.extractor);
+    EXPECT_EQ(calls, QStringList({"TDmnData D_NAME", "TPrcData APP_P", "TPrcData P_X", "TTrgData TR_APP",
+                                  "TViwData APP_V", "TIdxData APP_IX", "TIdxData IX_EXPR", "TIdxData IX_T",
+                                  "TFldData TWICE", "TCtrData CK_ID", "Link_Depend"}));
+    EXPECT_EQ(x.extractor.MsgManager().ErrSummary(), "Parse error in a body");
+    // The links the server records are made as well.
+    EXPECT_TRUE(usesOf(x.objs().GetTable(QStringLiteral("T_OTHER"))->Flds.find(QStringLiteral("TWICE")))
+                    .contains(QStringLiteral("TFldData T_OTHER.ID")));
 }
