@@ -175,8 +175,9 @@ enum RecordedType : int {
     rtPackageBody = 19,
 };
 
-// Errors that the connection reports while an extraction uses it are errors of the extraction as
-// well: it is shown as the connection shows it, and recorded in the extractor's messages.
+// Errors that the connection reports while an extraction uses it (a refused attachment) are errors
+// of the extraction as well: each is shown as the connection shows it and recorded in the
+// extractor's messages.
 class ConnectionErrors {
 public:
     ConnectionErrors(TDBCCustomConnection& aConnection, TMsgManager& aMessages)
@@ -225,11 +226,6 @@ struct TIBDBExtract::Run {
     /// Filed computed columns by their field source.
     QHash<QString, TFldData*> computedSources;
 
-    QString ibeLine(const char* aColumn) const {
-        return ignoreIBE
-                   ? QStringLiteral(" and ") + QLatin1String(aColumn) + QStringLiteral(" not like 'IBE$%' ")
-                   : QString();
-    }
     const QStringList& segmentsOf(const QString& aIndex) const {
         static const QStringList none;
         const auto it = segmentNames.constFind(aIndex);
@@ -350,7 +346,8 @@ std::unique_ptr<TDBCQuery> newQuery(TDBCCustomConnection* aConnection) {
     return q;
 }
 
-// Integer-like storage whose precision and scale make a NUMERIC or DECIMAL.
+// A NUMERIC or DECIMAL is stored in an integer or a double with its precision and a negative scale;
+// servers without the precision column tell it by the scale alone.
 void SetNumericPrecisionScale(int aType, int aSubType, bool aHasPrecision, TFldData* aFld,
                               const QVariant& aScale, const QVariant& aPrecision, bool aODS10) {
     const bool integerLike = aType == 7 || aType == 8 || aType == 27 || (aODS10 && aType == 16);
@@ -372,8 +369,8 @@ void SetNumericPrecisionScale(int aType, int aSubType, bool aHasPrecision, TFldD
         aFld->Precision = precision;
         if (integerLike && precision > 0) {
             const int capped = qMin(precision, cap());
+            aFld->NumericFieldType = aFld->FieldType;
             if (aSubType == 1 || aSubType == 2) {
-                aFld->NumericFieldType = aFld->FieldType;
                 aFld->FieldType = aSubType == 1 ? iftNumeric : iftDecimal;
                 aFld->Precision = capped;
                 aFld->Scale = -scale;
@@ -384,8 +381,6 @@ void SetNumericPrecisionScale(int aType, int aSubType, bool aHasPrecision, TFldD
         aFld->Precision = 0;
     }
     if (aScale.isNull() || scale >= 0)
-        return;
-    if (!integerLike)
         return;
     aFld->Precision = cap();
     aFld->Scale = -scale;
@@ -1918,7 +1913,6 @@ void TIBDBExtract::ReadGrants(Run& r, const QString& aSQL) {
     fQ->Open();
     while (!fQ->Eof()) {
         const QString user = trimmedOf(*fQ, QStringLiteral("RDB$USER"));
-        stringOf(*fQ, QStringLiteral("RDB$GRANTOR"));
         const QString object = trimmedOf(*fQ, QStringLiteral("RDB$RELATION_NAME"));
         const QString privilegeText = stringOf(*fQ, QStringLiteral("RDB$PRIVILEGE"));
         const TGrantPrivilegeSet privilege =
