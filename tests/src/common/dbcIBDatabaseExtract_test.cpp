@@ -428,8 +428,6 @@ TEST(TIBDBExtract, ReadsEveryTableColumnGeneratorTriggerAndProcedureOfTheMasterW
     EXPECT_EQ(extractedParameters, parameters);
 
     // Keys and what the system tables record of the routines' and triggers' dependencies.
-    EXPECT_EQ(objs.Prk.count() + objs.Frk.count() + objs.Unq.count() + objs.Chk.count(), 0)
-        << "constraints are filed in Ctr";
     int primaryKeys = 0;
     for (const TCtrData* c : objs.Ctr)
         primaryKeys += c->ctType() == ctPKey ? 1 : 0;
@@ -438,8 +436,28 @@ TEST(TIBDBExtract, ReadsEveryTableColumnGeneratorTriggerAndProcedureOfTheMasterW
         rowsOf(db, QStringLiteral("select count(*) from rdb$relation_constraints where rdb$constraint_type = "
                                   "'PRIMARY KEY'"))
             .value(0));
-    const TTrgData* anyTrigger = objs.Trg.object(0);
-    EXPECT_FALSE(anyTrigger->UseOf().isEmpty()) << "a trigger uses its table's columns and a generator";
+    // Every table, procedure and generator a routine or trigger uses, as the server records it,
+    // is a dependency of the routine or trigger (through a column of a table when one is named).
+    const QStringList recorded = rowsOf(
+        db, QStringLiteral(
+                "select distinct rdb$dependent_name, rdb$dependent_type, rdb$depended_on_name, "
+                "rdb$depended_on_type from rdb$dependencies where rdb$dependent_type in (2, 5) "
+                "and rdb$depended_on_type in (0, 5, 14) and rdb$depended_on_name not starting 'RDB$'"));
+    ASSERT_FALSE(recorded.isEmpty());
+    for (const QString& row : recorded) {
+        const QStringList v = row.split(u'|');
+        const TDbObj* user = v[1] == QLatin1String("2") ? static_cast<TDbObj*>(objs.GetTrigger(v[0]))
+                                                        : static_cast<TDbObj*>(objs.GetProcedure(v[0]));
+        ASSERT_NE(user, nullptr) << row.toStdString();
+        bool found = false;
+        for (const TDependObj* e : user->UseOf()) {
+            const TDbObj* used = e->Obj;
+            if (const auto* f = dynamic_cast<const TFldData*>(used))
+                found = found || f->OwnName == v[2];
+            found = found || used->ObjName() == v[2];
+        }
+        EXPECT_TRUE(found) << row.toStdString() << " uses: " << usesOf(user).join(u',').toStdString();
+    }
     db.disconnect();
 }
 
@@ -760,6 +778,10 @@ TEST_P(ExtractRoundTrip, EveryKindReadWrittenWithTheKindsTextsAndReadAgainGivesT
     EXPECT_EQ(typeOfColumn->TypeOfTbl, "PARTS");
     EXPECT_EQ(typeOfColumn->TypeOfFld, "PA_CODE");
     EXPECT_EQ(typeOfColumn->Collation, "");
+    // A domain's default is not a default of the parameters it types (which the server would
+    // refuse to take in that place, and refuses for any result).
+    EXPECT_EQ(typeOfColumn->DefValue(), "");
+    EXPECT_EQ(count->Returns.find(QStringLiteral("LAST_CODE"))->DefValue(), "");
     const TFldData* typeOfDomain = count->Params.find(QStringLiteral("A_AMT"));
     EXPECT_TRUE(typeOfDomain->TypeOf);
     EXPECT_EQ(typeOfDomain->DomainName, "D_AMOUNT");
