@@ -77,8 +77,7 @@ TfrmProfileFunc::TfrmProfileFunc(kelb::AppContext& context, QWidget* parent)
 
     QPFR = new plat::db::Query(&context.DMMain->IBTransAC1, this);
     QPFR->setObjectName(QStringLiteral("QPFR"));
-    QPFR->setSql(QStringLiteral("select * from %1 where %2 = :%3 order by %4")
-                     .arg(n(PFR::kTable), n(PFR::PFR_PF_ID), n(PF::PF_ID), n(PFR::PFR_DISTANCE)));
+    QPFR->setSql(kelb::ProfileResultsSql());
     QPFR->setMasterSource(QPF);
     addDetailDataset(QPFR);
 

@@ -207,6 +207,11 @@ ProfileChartData LoadProfileChart(plat::db::Transaction& transaction, int panelI
     return chart;
 }
 
+QString ProfileResultsSql() {
+    return QStringLiteral("select * from %1 where %2 = :%3 order by %4")
+        .arg(s(PFR::kTable), s(PFR::PFR_PF_ID), s(PF::PF_ID), s(PFR::PFR_DISTANCE));
+}
+
 QStringList ProfileModeItems() {
     return {QStringLiteral("Average Profile"), QStringLiteral("Conservative Profile")};
 }

@@ -131,6 +131,10 @@ struct ProfileChartData {
 /// \throws plat::DbError.
 ProfileChartData LoadProfileChart(plat::db::Transaction& transaction, int panelId);
 
+/// The select of a panel's stored profile (QPFR): every column of its PROF_FUNCTION_RESULTS rows by
+/// distance, the panel's key as the parameter :PF_ID (filled from the panel as its detail).
+QString ProfileResultsSql();
+
 /// The items of the calculation-mode radio group, for the values 0 and 1.
 QStringList ProfileModeItems();
 

@@ -96,6 +96,8 @@ protected:
         return folder;
     }
     static void savePicture(QWidget* widget, const QString& name) {
+        // Replaced chart items go by deferred deletion, which only an event loop would run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         EXPECT_TRUE(widget->grab().save(pictureFolder() + "/" + name + ".png")) << name.toStdString();
     }
