@@ -111,6 +111,36 @@ CaseListDefinition EdgeEffectCases() {
     return d;
 }
 
+CaseListDefinition DrillholeCases() {
+    CaseListDefinition d;
+    d.table = s(schema::DRILLHOLES::kTable);
+    d.prefix = QStringLiteral("DH");
+    d.codePrefix = QStringLiteral("Hole");
+    d.copyProcedure = s(schema::procedures::COPY_DRILLHOLE);
+    d.deleteProcedure = s(schema::procedures::DELETE_DRILLHOLE);
+    d.subject = QStringLiteral("Drillhole");
+    d.detailName = QStringLiteral("QDH");
+    d.updateName = QStringLiteral("IBUDH");
+    d.countLabelName = QStringLiteral("lblCountSF");
+    d.copyButtonName = QStringLiteral("btnCopyDrillhole");
+    d.deleteButtonName = QStringLiteral("btnDelDrillhole");
+    d.caption = QStringLiteral("Percent Hardrock Estimation");
+    d.addCaption = QStringLiteral("Add Drillhole");
+    d.copyCaption = QStringLiteral("Clone Current Drillhole");
+    d.deleteCaption = QStringLiteral("Delete Current Drillhole");
+    d.activeCaption = QStringLiteral("Active Drillhole");
+    d.listCaption = QStringLiteral("Drillhole Code");
+    d.summaryCaption = QStringLiteral("Drillhole Summary");
+    d.deleteQuestion =
+        QStringLiteral("This procedure will delete the current drillhole and all associated data. "
+                       "\r\nThis action can not be undone. Continue?");
+    d.copiedMessage = QStringLiteral("Drillhole copied");
+    d.copiedLogged = false;
+    d.deletedMessage = QStringLiteral("Drillhole deleted");
+    d.deletedLogged = false;
+    return d;
+}
+
 QString CaseListSql::QDD_Grid(const CaseListDefinition& def, bool filtered) {
     QString sql = QStringLiteral("select * from %1 where %2 = :PR_ID")
                       .arg(def.table, def.column(QStringLiteral("PR_ID")));

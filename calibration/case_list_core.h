@@ -64,6 +64,8 @@ struct CaseListDefinition {
 CaseListDefinition ProfileFunctionCases();
 CaseListDefinition SuperCritSFCases();
 CaseListDefinition EdgeEffectCases();
+/// The drillholes of the percent-hardrock tool (DRILLHOLES), for its form.
+CaseListDefinition DrillholeCases();
 
 /// The statements of a case list's datasets.
 struct CaseListSql {
