@@ -40,7 +40,12 @@ QString pdfText(const QString& path) {
         return {};
     }
     QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    text.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
+    // The PDF's fonts join letters into ligatures; the text compared is the letters.
+    text.replace(QChar(0xFB03), QStringLiteral("ffi"))
+        .replace(QChar(0xFB04), QStringLiteral("ffl"))
+        .replace(QChar(0xFB00), QStringLiteral("ff"))
+        .replace(QChar(0xFB01), QStringLiteral("fi"))
+        .replace(QChar(0xFB02), QStringLiteral("fl"));
     return text.simplified();
 }
 

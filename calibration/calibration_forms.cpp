@@ -1,0 +1,20 @@
+// Registration of the calibration and site-parameter forms with the form factory.
+#include "calibration/calibration_forms.h"
+
+#include "app/placeholder_form.h"
+#include "calibration/edge_effect.h"
+#include "calibration/profile_function.h"
+#include "calibration/super_crit_sf.h"
+
+void kelb::registerCalibrationForms() {
+    registerFormFactory(QStringLiteral("TfrmProfileFunc"),
+                        [](AppContext& context, QWidget* parent) -> QDialog* {
+                            return new TfrmProfileFunc(context, parent);
+                        });
+    registerFormFactory(QStringLiteral("TfrmSSF"), [](AppContext& context, QWidget* parent) -> QDialog* {
+        return new TfrmSSF(context, parent);
+    });
+    registerFormFactory(
+        QStringLiteral("TfrmEdgeEffect"),
+        [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmEdgeEffect(context, parent); });
+}

@@ -1,0 +1,593 @@
+// The case-list form the single-panel tools share: list, search, add, clone, delete, common fields,
+// summary and export.
+#include "calibration/case_list_form.h"
+
+#include "app/SPHTMLHelp.h"
+#include "app/datamod.h"
+#include "app/db_names.h"
+#include "app/field_bindings.h"
+#include "app/grid_models.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
+#include "app/projects_core.h"
+#include "app/radio_group.h"
+#include "calc/result_exports_core.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
+#include "platform/error.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/handler_boundary.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelb {
+
+namespace {
+
+// The brush of a selected list row (12572888, $BFD8D8 in BGR order).
+const QColor kSelectedRow{216, 216, 191};
+const QColor kActiveGreen{0, 128, 0};
+const QColor kInactiveRed{255, 0, 0};
+
+QPushButton* newButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLineEdit* newEdit(const QString& name, QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+/// Sets a flag for the lifetime of the scope and puts its old value back.
+struct FlagScope {
+    bool& flag;
+    bool old;
+    explicit FlagScope(bool& f) : flag(f), old(f) { flag = true; }
+    ~FlagScope() { flag = old; }
+};
+
+} // namespace
+
+CaseListForm::CaseListForm(AppContext& context, const CaseListDefinition& definition, QWidget* parent)
+    : QDialog(parent), mContext(context), mDefinition(definition) {
+    setWindowTitle(definition.caption);
+    createDatasets();
+    createControls();
+}
+
+CaseListForm::~CaseListForm() {
+    FormDestroy();
+}
+
+void CaseListForm::guarded(const std::function<void()>& body) {
+    MakeHandlerBoundary(mContext).run(body);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+void CaseListForm::createDatasets() {
+    plat::db::Transaction* ac1 = &mContext.DMMain->IBTransAC1;
+    auto make = [this, ac1](const QString& name, const QString& sql) {
+        auto* q = new plat::db::Query(ac1, this);
+        q->setObjectName(name);
+        q->setSql(sql);
+        return q;
+    };
+    QPR = make(QStringLiteral("QPR"), CaseListSql::QPR());
+    QDD_Grid = make(QStringLiteral("QDD_Grid"), CaseListSql::QDD_Grid(mDefinition, false));
+    QDetail = make(mDefinition.detailName, CaseListSql::detail(mDefinition));
+    QDetail->setMasterSource(QDD_Grid);
+    IBUDetail = new plat::db::UpdateSql;
+    QDetail->setUpdateObject(IBUDetail);
+    QDetail->setBeforePost([this](plat::db::Query&) { DetailBeforePost(); });
+}
+
+void CaseListForm::createControls() {
+    const CaseListDefinition& d = mDefinition;
+    auto* top = new QVBoxLayout(this);
+
+    // --- toolbar
+    auto* bar = new QHBoxLayout;
+    btnNew = newButton(QStringLiteral("btnNew"), d.addCaption, this);
+    btnExport = newButton(QStringLiteral("btnExport"), QStringLiteral("Export"), this);
+    DBNavigator2 = new DataSetNavigator(
+        QDetail, DataSetNavigator::Edit | DataSetNavigator::Post | DataSetNavigator::Cancel,
+        QStringLiteral("DBNavigator2"), this);
+    DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
+    btnClose = newButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
+    bar->addWidget(btnNew);
+    bar->addWidget(btnExport);
+    bar->addWidget(DBNavigator2);
+    bar->addStretch();
+    bar->addWidget(btnClose);
+    top->addLayout(bar);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    top->addWidget(splitter, 1);
+
+    // --- the case list; its hidden column carries the active flag the colours read
+    cxGrid1 = new DataSetList(QDD_Grid, QStringLiteral("cxGridTV1"), splitter);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGridTV1 = cxGrid1->view();
+    ListColumn code;
+    code.field = d.column(QStringLiteral("CODE"));
+    code.caption = d.listCaption;
+    ListColumn active;
+    active.field = d.column(QStringLiteral("ACTIVE_OPT"));
+    active.caption = QStringLiteral("Active");
+    cxGrid1->setColumns({code, active});
+    cxGridTV1->setColumnHidden(1, true);
+    cxGridTV1->horizontalHeader()->setStretchLastSection(true);
+    Edit1 = cxGrid1->addSearch(QStringLiteral("Edit1"));
+    lblCount = cxGrid1->addCountLabel(d.countLabelName);
+    cxGrid1->addFirstLast(QStringLiteral("btnNavFirst"), QStringLiteral("btnNavLast"));
+    btnNavFirst = cxGrid1->firstButton();
+    btnNavLast = cxGrid1->lastButton();
+    cxGrid1->setGridMode(false);
+    cxGrid1->setColourRule([this](const QModelIndex& index, bool selected) {
+        CellColours c;
+        const int activeColumn = QDD_Grid->fieldIndex(mDefinition.column(QStringLiteral("ACTIVE_OPT")));
+        const QVariant value = activeColumn < 0 ? QVariant() : QDD_Grid->valueAt(index.row(), activeColumn);
+        c.text = !value.isNull() && value.toInt() == 0 ? kInactiveRed : QColor(Qt::black);
+        if (selected) {
+            c.background = kSelectedRow;
+            if (index.column() == 0) {
+                c.background = kMoneyGreen;
+                c.text = QColor(Qt::black);
+            }
+        }
+        return c;
+    });
+
+    // --- pages
+    PageControl1 = new QTabWidget(splitter);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 900});
+
+    tsGeneral = new QWidget(PageControl1);
+    tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
+    dbCode = newEdit(QStringLiteral("dbCode"), tsGeneral);
+    dbID = newEdit(QStringLiteral("dbID"), tsGeneral);
+    dbDescr = newEdit(QStringLiteral("dbDescr"), tsGeneral);
+    dbComment = new QPlainTextEdit(tsGeneral);
+    dbComment->setObjectName(QStringLiteral("dbComment"));
+    dbComment->setMaximumHeight(90);
+    dbActive = new QCheckBox(d.activeCaption, tsGeneral);
+    dbActive->setObjectName(QStringLiteral("dbActive"));
+    dbRGUnits = new RadioGroup(QStringLiteral("dbRGUnits"), QStringLiteral("Units"),
+                               {QStringLiteral("English Units"), QStringLiteral("Metric Units")}, tsGeneral);
+    // A case keeps the unit system of the project it was made in.
+    dbRGUnits->setEnabled(false);
+    dbDateCreated = newEdit(QStringLiteral("dbDateCreated"), tsGeneral);
+    dbDateModified = newEdit(QStringLiteral("dbDateModified"), tsGeneral);
+    btnCopy = newButton(d.copyButtonName, d.copyCaption, tsGeneral);
+    btnDelete = newButton(d.deleteButtonName, d.deleteCaption, tsGeneral);
+    {
+        auto* form = new QFormLayout;
+        form->addRow(QStringLiteral("Code"), dbCode);
+        form->addRow(QStringLiteral("ID"), dbID);
+        form->addRow(QStringLiteral("Description"), dbDescr);
+        form->addRow(QStringLiteral("Comment"), dbComment);
+        form->addRow(QString(), dbActive);
+        form->addRow(dbRGUnits);
+        form->addRow(QStringLiteral("Date Created"), dbDateCreated);
+        form->addRow(QStringLiteral("Date Last Modified"), dbDateModified);
+        auto* commands = new QGroupBox(tsGeneral);
+        commands->setObjectName(QStringLiteral("pnlCaseCommands"));
+        auto* c = new QVBoxLayout(commands);
+        c->addWidget(btnCopy);
+        c->addWidget(btnDelete);
+        form->addRow(commands);
+        auto* left = new QVBoxLayout;
+        left->addLayout(form);
+        left->addStretch();
+        mGeneralTool = new QVBoxLayout;
+        auto* page = new QHBoxLayout(tsGeneral);
+        page->addLayout(left, 2);
+        page->addLayout(mGeneralTool, 3);
+        dbRGUnits->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+    PageControl1->addTab(tsGeneral, QStringLiteral("General"));
+
+    tsSummary = new QWidget(PageControl1);
+    tsSummary->setObjectName(QStringLiteral("tsSummary"));
+    cxGrid2 = new DataSetList(QDD_Grid, QStringLiteral("cxGrid2_QDD_Grid"), tsSummary);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    cxGrid2_QDD_Grid = cxGrid2->view();
+    cxGrid2->setGridMode(false);
+    cxGrid2->setColourRule([this](const QModelIndex& index, bool) {
+        CellColours c;
+        const QString activeField = mDefinition.column(QStringLiteral("ACTIVE_OPT"));
+        if (index.column() == cxGrid2->columnOf(activeField)) {
+            const int column = QDD_Grid->fieldIndex(activeField);
+            const QVariant value = column < 0 ? QVariant() : QDD_Grid->valueAt(index.row(), column);
+            c.background = !value.isNull() && value.toInt() == 1 ? kActiveGreen : kInactiveRed;
+        }
+        return c;
+    });
+    (new QVBoxLayout(tsSummary))->addWidget(cxGrid2);
+    PageControl1->addTab(tsSummary, d.summaryCaption);
+
+    // --- the common fields of the case
+    mBindings = new FieldBindings(QDetail, this);
+    mBindings->addText(dbCode, d.column(QStringLiteral("CODE")));
+    mBindings->addDisplay(dbID, d.key(), -1);
+    mBindings->addText(dbDescr, d.column(QStringLiteral("DESCR")));
+    mBindings->addMemo(dbComment, d.column(QStringLiteral("COMMENT")));
+    mBindings->addCheck(dbActive, d.column(QStringLiteral("ACTIVE_OPT")));
+    mBindings->addChoice(dbRGUnits->buttonGroup(), d.column(QStringLiteral("UNITS")));
+    mBindings->addDate(dbDateCreated, d.column(QStringLiteral("DATE_CREATED")));
+    mBindings->addDate(dbDateModified, d.column(QStringLiteral("DATE_MODIFIED_LAST")));
+}
+
+void CaseListForm::insertPage(QWidget* page, const QString& caption) {
+    PageControl1->insertTab(PageControl1->indexOf(tsSummary), page, caption);
+}
+
+void CaseListForm::setSummaryColumns(const std::vector<ListColumn>& columns) {
+    mSummaryColumns = columns;
+    cxGrid2->setColumns(columns);
+}
+
+void CaseListForm::addDetailDataset(plat::db::Query* dataset) {
+    mDetails.push_back(dataset);
+}
+
+void CaseListForm::addLengthLabel(QLabel* label) {
+    mLengthLabels << label;
+}
+
+void CaseListForm::completeForm() {
+    QStringList writable = mBindings->writableFields();
+    // The unit system only shows; it is the project's.
+    writable.removeAll(mDefinition.column(QStringLiteral("UNITS")));
+    setCaseUpdateSql(*IBUDetail, mDefinition, writable);
+    wireEvents();
+    FormCreate();
+}
+
+void CaseListForm::wireEvents() {
+    connect(btnNew, &QPushButton::clicked, this, [this] { btnNewClick(); });
+    connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(btnCopy, &QPushButton::clicked, this, [this] { CloneCurrentCase(); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { DeleteCurrentCase(); });
+    connect(cxGrid1, &DataSetList::searchChanged, this, [this] { Edit1Change(); });
+
+    const auto runner = [this](const std::function<void()>& body) { guarded(body); };
+    // While the case is being edited the list stays where it is: moving would take the edit away.
+    const auto stay = [this] { return notEditing(); };
+    for (DataSetList* list : {cxGrid1, cxGrid2}) {
+        list->setRunner(runner);
+        list->setMoveGuard(stay);
+    }
+    mBindings->setRunner(runner);
+    mBindings->setEditStarter([this] { return DetailBeforeInsert(); });
+
+    connect(QDD_Grid, &plat::db::Query::reset, this, [this] {
+        if (QDD_Grid->active())
+            guarded([&] { QDD_GridAfterOpen(); });
+    });
+    connect(QDetail, &plat::db::Query::reset, this, [this] {
+        if (QDetail->active() && !mReloading)
+            guarded([&] { caseOpened(); });
+    });
+    for (plat::db::Query* q : mDetails)
+        connect(q, &plat::db::Query::error, this,
+                [this](const QString& message) { MakeHandlerBoundary(mContext).report(message); });
+    connect(QDetail, &plat::db::Query::error, this,
+            [this](const QString& message) { MakeHandlerBoundary(mContext).report(message); });
+
+    DBNavigator2->setHandler(DataSetNavigator::Edit, [this] {
+        guarded([&] {
+            if (QDetail->active() && !QDetail->isEmpty() && !editing())
+                QDetail->edit();
+        });
+    });
+    DBNavigator2->setHandler(DataSetNavigator::Post, [this] { guarded([&] { postPendingEdit(); }); });
+    DBNavigator2->setHandler(DataSetNavigator::Cancel, [this] {
+        guarded([&] {
+            if (editing())
+                QDetail->cancel();
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing, reloading, closing
+
+void CaseListForm::FormCreate() {
+    setHelpContext(this, mDefinition.helpContext);
+    mHelpHook = new THookHelpSystem(this);
+    resize(1200, 760);
+}
+
+void CaseListForm::FormDestroy() {
+    // The hook is a child of the form and closes the help windows as it goes. The datasets close
+    // (dropping an unposted edit) before their update object goes.
+    mHelpHook = nullptr;
+    std::vector<plat::db::Query*> all(mDetails.rbegin(), mDetails.rend());
+    all.insert(all.end(), {QDetail, QDD_Grid, QPR});
+    for (plat::db::Query* q : all) {
+        if (!q)
+            continue;
+        q->blockSignals(true);
+        q->close();
+        q->setUpdateObject(nullptr);
+    }
+    delete IBUDetail;
+    IBUDetail = nullptr;
+}
+
+void CaseListForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!mShown) {
+        mShown = true;
+        guarded([&] { FormShow(); });
+    }
+}
+
+void CaseListForm::FormShow() {
+    namespace PR = schema::PROJECTS;
+    PageControl1->setCurrentIndex(0);
+    QPR->close();
+    QPR->param(QStringLiteral("PR_ID")).setInteger(mContext.globals.CurrentProjectID);
+    QPR->open();
+    PR_UNITS = QPR->isEmpty() ? -1 : QPR->field(QLatin1String(PR::PR_UNITS)).asInteger();
+    PR_CODE = QPR->isEmpty() ? QString() : QPR->field(QLatin1String(PR::PR_CODE)).asString().trimmed();
+    setWindowTitle(mDefinition.caption + QStringLiteral(" for project: ") + PR_CODE);
+    ReloadCaseDatasets();
+    formShown();
+    AddUnitSuffixes();
+}
+
+void CaseListForm::AddUnitSuffixes() {
+    const QString suffix = CaseLengthSuffix(mContext.globals, PR_UNITS);
+    for (QLabel* label : mLengthLabels)
+        label->setText(label->text() + suffix);
+}
+
+void CaseListForm::ReloadCaseDatasets() {
+    {
+        const FlagScope reloading(mReloading);
+        for (auto it = mDetails.rbegin(); it != mDetails.rend(); ++it)
+            (*it)->close();
+        QDetail->close();
+        QDD_Grid->close();
+        const bool filtered = !Edit1->text().isEmpty();
+        QDD_Grid->setSql(CaseListSql::QDD_Grid(mDefinition, filtered));
+        QDD_Grid->param(QStringLiteral("PR_ID")).setInteger(mContext.globals.CurrentProjectID);
+        if (filtered)
+            QDD_Grid->param(QStringLiteral("PATTERN")).setString(caseSearchPattern(Edit1->text()));
+        QDD_Grid->open();
+        if (!QDetail->active())
+            QDetail->open();
+        for (plat::db::Query* q : mDetails)
+            if (!q->active())
+                q->open();
+    }
+    caseOpened();
+}
+
+void CaseListForm::QDD_GridAfterOpen() {
+    QDD_Grid->fetchAll();
+    lblCount->setText(QString::number(QDD_Grid->recordCount()));
+}
+
+bool CaseListForm::FormClose() {
+    return notEditing();
+}
+
+void CaseListForm::closeEvent(QCloseEvent* event) {
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CaseListForm::reject() {
+    // Escape and the window's close box end here too.
+    if (FormClose())
+        QDialog::reject();
+}
+
+void CaseListForm::btnCloseClick() {
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Guards and positions
+
+bool CaseListForm::editing() const {
+    const auto state = QDetail->state();
+    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+}
+
+bool CaseListForm::notEditing() {
+    if (!editing())
+        return true;
+    ShowStandardMessage(mContext.dialogs, 3);
+    return false;
+}
+
+bool CaseListForm::casesListed() {
+    if (QDD_Grid->active() && !QDD_Grid->isEmpty())
+        return true;
+    ShowStandardMessage(mContext.dialogs, 4, mDefinition.subject);
+    return false;
+}
+
+int CaseListForm::currentCaseKey() const {
+    if (QDetail->active() && !QDetail->isEmpty())
+        return QDetail->field(mDefinition.key()).asInteger();
+    if (QDD_Grid->active() && !QDD_Grid->isEmpty())
+        return QDD_Grid->field(mDefinition.key()).asInteger();
+    return 0;
+}
+
+void CaseListForm::locateCase(int key) {
+    if (!QDD_Grid->active() || QDD_Grid->isEmpty())
+        return;
+    if (!QDD_Grid->locate(mDefinition.key(), key))
+        QDD_Grid->first();
+    cxGrid1->showCurrent();
+    cxGrid2->showCurrent();
+}
+
+bool CaseListForm::DetailBeforeInsert() {
+    if (QDetail->active() && !QDetail->isEmpty())
+        return true;
+    ShowStandardMessage(mContext.dialogs, 1);
+    return false;
+}
+
+void CaseListForm::DetailBeforePost() {
+    // A number edit holding text that is no number refuses the post, naming the text.
+    if (const auto bad = mBindings->invalidText()) {
+        bad->control->setFocus();
+        mContext.log.LogAndShowMessage(bad->message);
+        throw plat::Abort();
+    }
+    LastCaseID = QDD_Grid->isEmpty() ? QDetail->field(mDefinition.key()).asInteger()
+                                     : QDD_Grid->field(mDefinition.key()).asInteger();
+}
+
+void CaseListForm::DetailAfterPost() {
+    // The post was committed in its own write transaction; reading again shows it everywhere.
+    ReloadCaseDatasets();
+    locateCase(LastCaseID);
+}
+
+bool CaseListForm::postPendingEdit() {
+    if (!editing())
+        return true;
+    QDetail->post();
+    DetailAfterPost();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void CaseListForm::btnNewClick() {
+    guarded([&] {
+        if (!notEditing())
+            return;
+        TDMMain& dm = *mContext.DMMain;
+        const int project = mContext.globals.CurrentProjectID;
+        const QString code = NextUniqueCodeInParent(
+            dm.IBTransMain, mDefinition.column(QStringLiteral("CODE")), mDefinition.table,
+            mDefinition.codePrefix, 2, mDefinition.column(QStringLiteral("PR_ID")), project);
+        if (dm.IBTransMain.inTransaction())
+            dm.IBTransMain.commit();
+        const int key = insertNewCase(dm.IBTransAC2, mDefinition, code, project, PR_UNITS);
+        ReloadCaseDatasets();
+        locateCase(key);
+    });
+}
+
+void CaseListForm::CloneCurrentCase() {
+    guarded([&] {
+        if (!casesListed())
+            return;
+        // Reading the list again would drop an unposted edit; it is stored first, so the copy has it.
+        postPendingEdit();
+        const int key = currentCaseKey();
+        cloneCase(mContext.DMMain->IBTransAC2, mDefinition, key);
+        ReloadCaseDatasets();
+        locateCase(key);
+        if (mDefinition.copiedLogged)
+            mContext.log.LogAndShowMessage(mDefinition.copiedMessage);
+        else
+            mContext.dialogs.showMessage(mDefinition.copiedMessage);
+    });
+}
+
+void CaseListForm::DeleteCurrentCase() {
+    guarded([&] {
+        if (!casesListed())
+            return;
+        if (!AskYesNo(mContext.dialogs, mDefinition.deleteQuestion))
+            return;
+        const int key = currentCaseKey();
+        deleteCase(mContext.DMMain->IBTransAC2, mDefinition, key);
+        ReloadCaseDatasets();
+        if (mDefinition.deletedLogged)
+            mContext.log.LogAndShowMessage(mDefinition.deletedMessage);
+        else
+            mContext.dialogs.showMessage(mDefinition.deletedMessage);
+    });
+}
+
+void CaseListForm::Edit1Change() {
+    // The list cannot move away from a case with unsaved changes.
+    if (editing()) {
+        ShowStandardMessage(mContext.dialogs, 3);
+        const QSignalBlocker block(Edit1);
+        Edit1->setText(mSearchText);
+        return;
+    }
+    mSearchText = Edit1->text();
+    btnNew->setEnabled(mSearchText.isEmpty());
+    guarded([&] {
+        const int key = currentCaseKey();
+        ReloadCaseDatasets();
+        locateCase(key);
+    });
+}
+
+void CaseListForm::btnExportClick() {
+    guarded([&] {
+        if (casesListed())
+            exportDataset(*QDD_Grid, exportColumns(mSummaryColumns));
+    });
+}
+
+std::vector<ExportColumn> CaseListForm::exportColumns(const std::vector<ListColumn>& columns) {
+    std::vector<ExportColumn> out;
+    for (const ListColumn& c : columns)
+        out.push_back({c.field, c.caption});
+    return out;
+}
+
+void CaseListForm::exportDataset(plat::db::Query& dataset, const std::vector<ExportColumn>& columns) {
+    const QString chosen = mContext.dialogs.saveFileName(
+        QLatin1String(kExportTitle), mContext.globals.DataDir, QLatin1String(kExportFilter));
+    if (chosen.isEmpty())
+        return;
+    const QString target = caseExportFileName(chosen);
+    // The save dialog asked about the name the user typed; a different final name is asked about here.
+    if (target != chosen && QFileInfo::exists(target) &&
+        !AskYesNo(mContext.dialogs, QStringLiteral("These files already exist and will be replaced:\r\n") +
+                                        target + QStringLiteral("\r\nContinue?")))
+        return;
+    WriteExportTable(target, datasetTable(dataset, columns), false);
+}
+
+} // namespace kelb
