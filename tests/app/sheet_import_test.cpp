@@ -142,7 +142,8 @@ TEST(SheetImport, GridTextsReadAsNumbersAndDatesOrNameTheirRow) {
             EXPECT_EQ(e.message(), QString::fromLatin1(b.message));
         }
     }
-    EXPECT_EQ(kelb::SheetImportFailureMessage("Scattered Points", 7, "'abc' is not a valid floating point value"),
-              "Scattered Points Import: Error while importing data from Excel file on line 7: 'abc' is not a "
-              "valid floating point value");
+    EXPECT_EQ(
+        kelb::SheetImportFailureMessage("Scattered Points", 7, "'abc' is not a valid floating point value"),
+        "Scattered Points Import: Error while importing data from Excel file on line 7: 'abc' is not a "
+        "valid floating point value");
 }

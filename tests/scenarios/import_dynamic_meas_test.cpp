@@ -26,12 +26,14 @@ protected:
         sp = addPoint(sc, "SP1", 0, 0, 1.0, 1, {{"SP_DYNAMIC_OPT", 1}});
         other = addPoint(sc, "SP2", 0, 0, 1.0, 2, {{"SP_DYNAMIC_OPT", 1}});
         for (int point : {sp, other})
-            insert("SCAT_POINTS_DYNAMIC", "SPD_ID", {{"SPD_SP_ID", point}, {"SPD_SC_ID", sc}, {"SPD_SU", -9.0}});
+            insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
+                   {{"SPD_SP_ID", point}, {"SPD_SC_ID", sc}, {"SPD_SU", -9.0}});
     }
     std::vector<QVariantList> measurements(int point) {
-        return rows(QStringLiteral("select SPD_DATE, SPD_DIST_TO_FACE, SPD_SU, SPD_VX, SPD_EG, SPD_SC_ID, "
-                                   "SPD_ACTIVE_OPT from SCAT_POINTS_DYNAMIC where SPD_SP_ID = %1 order by SPD_ID")
-                        .arg(point));
+        return rows(
+            QStringLiteral("select SPD_DATE, SPD_DIST_TO_FACE, SPD_SU, SPD_VX, SPD_EG, SPD_SC_ID, "
+                           "SPD_ACTIVE_OPT from SCAT_POINTS_DYNAMIC where SPD_SP_ID = %1 order by SPD_ID")
+                .arg(point));
     }
     int sc = 0, sp = 0, other = 0;
 };
@@ -57,13 +59,15 @@ TEST_F(ImportDynamicMeasForm, ReplacesTheMeasurementsOfTheCurrentPoint) {
         f.chkEG->setChecked(true);
         takeShown();
         f.btnImport->click();
-        EXPECT_EQ(takeShown(), (QStringList{"Excel file has more than 4 columns. Extra columns will be ignored!",
-                                            "Data Rows Read: 3\r\nData Rows Imported: 3"}));
+        EXPECT_EQ(takeShown(),
+                  (QStringList{"Excel file has more than 4 columns. Extra columns will be ignored!",
+                               "Data Rows Read: 3\r\nData Rows Imported: 3"}));
     }));
     const auto day = [](int y, int m, int d) { return QVariant(QDateTime(QDate(y, m, d), QTime(0, 0))); };
-    EXPECT_EQ(measurements(sp), (std::vector<QVariantList>{{day(2023, 3, 15), -120.25, -0.01, 0.0, 0.4, sc, 1},
-                                                           {day(1899, 12, 30), -60.0, -0.25, 0.0, 1.4, sc, 1},
-                                                           {day(2023, 4, 1), 15.5, -0.75, 0.0, 2.4, sc, 1}}));
+    EXPECT_EQ(measurements(sp),
+              (std::vector<QVariantList>{{day(2023, 3, 15), -120.25, -0.01, 0.0, 0.4, sc, 1},
+                                         {day(1899, 12, 30), -60.0, -0.25, 0.0, 1.4, sc, 1},
+                                         {day(2023, 4, 1), 15.5, -0.75, 0.0, 2.4, sc, 1}}));
     // The other point keeps its own.
     EXPECT_EQ(measurements(other).size(), 1u);
 }
@@ -84,8 +88,9 @@ TEST_F(ImportDynamicMeasForm, RefusalsKeepTheMeasurements) {
         f.cxSpinEdit2->setValue(2);
         takeShown();
         f.btnImport->click();
-        EXPECT_EQ(takeShown(), QStringList{"Dynamic Measurements Import: Error while importing data from Excel "
-                                           "file on line 2: 'soon' is not a valid date"});
+        EXPECT_EQ(takeShown(),
+                  QStringList{"Dynamic Measurements Import: Error while importing data from Excel "
+                              "file on line 2: 'soon' is not a valid date"});
     });
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(measurements(sp).size(), 1u);

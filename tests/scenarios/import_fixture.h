@@ -20,10 +20,11 @@ class ImportTest : public ScenarioEditorTest {
 protected:
     static void SetUpTestSuite() {
         sFolder = std::make_unique<QTemporaryDir>();
-        const QString python =
-            QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+        const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
         QProcess p;
-        p.start(python, {QStringLiteral(KELB_SOURCE_DIR "/tests/scenarios/make_import_workbooks.py"), sFolder->path()});
+        p.start(python, {QStringLiteral(KELB_SOURCE_DIR "/tests/scenarios/make_import_workbooks.py"),
+                         sFolder->path()});
         p.waitForFinished(120000);
         sMade = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         if (!sMade)
@@ -40,7 +41,8 @@ protected:
     /// Skips the test when the workbooks could not be made.
     bool workbooksMade() {
         if (!sMade)
-            ADD_FAILURE() << "the test workbooks could not be made (python3-openpyxl): " << sWhy.toStdString();
+            ADD_FAILURE() << "the test workbooks could not be made (python3-openpyxl): "
+                          << sWhy.toStdString();
         return sMade;
     }
 

@@ -27,9 +27,10 @@ protected:
         other = addParcel(sc, "P2", {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 0, 0}});
     }
     std::vector<QVariantList> vertices(int parcel) {
-        return rows(QStringLiteral("select PPP_X, PPP_Y, PPP_Z, PPP_SC_ID, PPP_ACTIVE_OPT from POLY_PANEL_POINTS "
-                                   "where PPP_PP_ID = %1 order by PPP_ORDER, PPP_ID")
-                        .arg(parcel));
+        return rows(
+            QStringLiteral("select PPP_X, PPP_Y, PPP_Z, PPP_SC_ID, PPP_ACTIVE_OPT from POLY_PANEL_POINTS "
+                           "where PPP_PP_ID = %1 order by PPP_ORDER, PPP_ID")
+                .arg(parcel));
     }
     int sc = 0, pp = 0, other = 0;
 };
@@ -48,8 +49,10 @@ TEST_F(ImportPolyPointsForm, ReplacesTheOutlineOfTheCurrentParcel) {
         f.btnImport->click();
         EXPECT_EQ(takeShown(), QStringList{"Data Rows Read: 5\r\nData Rows Imported: 5"});
     }));
-    const std::vector<QVariantList> expected{{1234.5678, 100.35, -350.13, sc, 1}, {1334.5678, 100.35, -350.13, sc, 1},
-                                             {1334.5678, 200.35, -350.13, sc, 1}, {1234.5678, 200.35, -350.13, sc, 1},
+    const std::vector<QVariantList> expected{{1234.5678, 100.35, -350.13, sc, 1},
+                                             {1334.5678, 100.35, -350.13, sc, 1},
+                                             {1334.5678, 200.35, -350.13, sc, 1},
+                                             {1234.5678, 200.35, -350.13, sc, 1},
                                              {1234.5678, 100.35, -350.13, sc, 1}};
     EXPECT_EQ(vertices(pp), expected);
     EXPECT_EQ(vertices(other).size(), 4u);
@@ -72,9 +75,10 @@ TEST_F(ImportPolyPointsForm, ARefusalKeepsTheOutline) {
         takeShown();
         // The point IDs of the first column are no X.
         f.btnImport->click();
-        EXPECT_EQ(takeShown(), (QStringList{"Excel file has more than 3 columns. Extra columns will be ignored!",
-                                            "Polygonal Parcel Points Import: Error while importing data from "
-                                            "Excel file on line 1: 'P01' is not a valid floating point value"}));
+        EXPECT_EQ(takeShown(),
+                  (QStringList{"Excel file has more than 3 columns. Extra columns will be ignored!",
+                               "Polygonal Parcel Points Import: Error while importing data from "
+                               "Excel file on line 1: 'P01' is not a valid floating point value"}));
     });
     EXPECT_EQ(dump(), before);
 }

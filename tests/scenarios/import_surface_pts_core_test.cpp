@@ -19,24 +19,26 @@ protected:
     static std::vector<QStringList> grid(int count) {
         std::vector<QStringList> rows{{"Point ID", "X", "Y", "Z", "SU"}};
         for (int k = 1; k <= count; ++k)
-            rows.push_back({QStringLiteral("P%1").arg(k), QStringLiteral("%1.50").arg(k), QString::number(2 * k),
-                            QStringLiteral(" 300.00"), QStringLiteral("  -0.25")});
+            rows.push_back({QStringLiteral("P%1").arg(k), QStringLiteral("%1.50").arg(k),
+                            QString::number(2 * k), QStringLiteral(" 300.00"), QStringLiteral("  -0.25")});
         return rows;
     }
 
-    kelb::excel_import::ImportCounts import(int sc, const std::vector<QStringList>& rows, const ip::Options& o) {
+    kelb::excel_import::ImportCounts import(int sc, const std::vector<QStringList>& rows,
+                                            const ip::Options& o) {
         return ip::importPoints(db(), {sc, QStringLiteral("S1")}, ip::readPointRows(rows, 1, o), o);
     }
 
     QStringList points(int sc) {
         QStringList out;
         for (const QVariantList& r :
-             rows(QStringLiteral("select SP_CODE, SP_ORDER, SP_X, SP_SU_MEASURED, SP_VX_MEASURED, SP_ACTIVE_OPT from "
-                                 "SCAT_POINTS where SP_SC_ID = %1 order by SP_ORDER")
+             rows(QStringLiteral(
+                      "select SP_CODE, SP_ORDER, SP_X, SP_SU_MEASURED, SP_VX_MEASURED, SP_ACTIVE_OPT from "
+                      "SCAT_POINTS where SP_SC_ID = %1 order by SP_ORDER")
                       .arg(sc)))
             out << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                       .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString(),
-                            r[5].toString());
+                       .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(),
+                            r[4].toString(), r[5].toString());
         return out;
     }
 };
@@ -81,11 +83,13 @@ TEST_F(ImportSurfacePtsCore, ReplaceAndAppendNumberThePointsAndCountThem) {
 
 TEST_F(ImportSurfacePtsCore, CodesAndDescriptionsAreCutToTheirColumns) {
     const int sc = addScenario("S1", 0, 1);
-    const QString id = QStringLiteral("A point whose name is longer than twenty characters, and longer still, "
-                                      "far longer than a hundred characters");
+    const QString id =
+        QStringLiteral("A point whose name is longer than twenty characters, and longer still, "
+                       "far longer than a hundred characters");
     ip::Options o;
-    import(sc, {{"h"}, {id, "1", "2", "3"}}, o);
-    const auto r = rows(QStringLiteral("select SP_CODE, SP_DESCR from SCAT_POINTS where SP_SC_ID = %1").arg(sc));
+    import(sc, {{"h"}, { id, "1", "2", "3" }}, o);
+    const auto r =
+        rows(QStringLiteral("select SP_CODE, SP_DESCR from SCAT_POINTS where SP_SC_ID = %1").arg(sc));
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0][0].toString(), id.left(20));
     EXPECT_EQ(r[0][1].toString(), id.left(100));
@@ -123,8 +127,9 @@ TEST_F(ImportSurfacePtsCore, AWriteThatFailsHalfWayKeepsTheOldPoints) {
     // Replacing deletes first; a failure after the delete still keeps the old points.
     o.append = false;
     exec("create exception TEST_REFUSED 'refused by the test'");
-    exec("create trigger TEST_REFUSE_P20 for SCAT_POINTS before insert as begin if (new.SP_CODE = 'P20') then "
-         "exception TEST_REFUSED; end");
+    exec(
+        "create trigger TEST_REFUSE_P20 for SCAT_POINTS before insert as begin if (new.SP_CODE = 'P20') then "
+        "exception TEST_REFUSED; end");
     EXPECT_THROW(import(sc, grid(25), o), plat::DbError);
     EXPECT_EQ(dump(), before);
     exec("drop trigger TEST_REFUSE_P20");

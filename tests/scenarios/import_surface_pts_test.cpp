@@ -39,33 +39,36 @@ TEST_F(ImportSurfacePtsForm, ImportsTheSheetsPointsIntoTheCurrentScenario) {
         return;
     auto form = openEditor();
     ASSERT_TRUE(form->btnImportScatPoints->isEnabled());
-    const bool opened = drive<TfrmImportSurfacePts>(*form, form->btnImportScatPoints, [&](TfrmImportSurfacePts& f) {
-        EXPECT_EQ(f.windowTitle(), "Import Prediction Points-Scenario: S1");
-        EXPECT_EQ(f.lblRows->text(), "Number of Rows: ");
-        EXPECT_EQ(f.lblCols->text(), "Number of Cols: ");
-        EXPECT_EQ(f.lblCurRow->text(), "Current Row: ");
-        EXPECT_FALSE(f.PageControl1->isTabVisible(f.PageControl1->indexOf(f.tabDebug)));
-        EXPECT_TRUE(f.chkAppend->isVisibleTo(&f));
-        EXPECT_FALSE(f.chkSU->isChecked());
-        dialogs.queuePath(workbook("points.xlsx"));
-        f.btnSelectFile->click();
-        EXPECT_EQ(f.lblFile->text().left(15), "Selected File: ");
-        EXPECT_EQ(f.lblRows->text(), "No Rows: 26");
-        EXPECT_EQ(f.lblCols->text(), "No Cols: 6");
-        // Numbers beyond the first column show with two decimals; the point ID as its text.
-        EXPECT_EQ(cell(f, 1, 1), "1234.57");
-        EXPECT_EQ(cell(f, 1, 4), "   0.00");
-        EXPECT_EQ(cell(f, 2, 0), "17");
-        EXPECT_EQ(f.StringGrid1DrawCell(0, 3).background, QColor(Qt::yellow));
-        EXPECT_FALSE(f.StringGrid1DrawCell(1, 3).background);
-        takeShown();
-        f.chkSU->setChecked(true);
-        f.btnImport->click();
-        EXPECT_EQ(takeShown(), (QStringList{"Excel file has more than 5 columns. Extra columns will be ignored!",
-                                            "Data Rows Read: 25\r\nData Rows Imported: 25\r\nData Columns Imported: 5"}));
-        EXPECT_EQ(f.lblCurRow->text().left(13), "Current Row: ");
-        EXPECT_TRUE(f.btnImport->isEnabled());
-    });
+    const bool opened =
+        drive<TfrmImportSurfacePts>(*form, form->btnImportScatPoints, [&](TfrmImportSurfacePts& f) {
+            EXPECT_EQ(f.windowTitle(), "Import Prediction Points-Scenario: S1");
+            EXPECT_EQ(f.lblRows->text(), "Number of Rows: ");
+            EXPECT_EQ(f.lblCols->text(), "Number of Cols: ");
+            EXPECT_EQ(f.lblCurRow->text(), "Current Row: ");
+            EXPECT_FALSE(f.PageControl1->isTabVisible(f.PageControl1->indexOf(f.tabDebug)));
+            EXPECT_TRUE(f.chkAppend->isVisibleTo(&f));
+            EXPECT_FALSE(f.chkSU->isChecked());
+            dialogs.queuePath(workbook("points.xlsx"));
+            f.btnSelectFile->click();
+            EXPECT_EQ(f.lblFile->text().left(15), "Selected File: ");
+            EXPECT_EQ(f.lblRows->text(), "No Rows: 26");
+            EXPECT_EQ(f.lblCols->text(), "No Cols: 6");
+            // Numbers beyond the first column show with two decimals; the point ID as its text.
+            EXPECT_EQ(cell(f, 1, 1), "1234.57");
+            EXPECT_EQ(cell(f, 1, 4), "   0.00");
+            EXPECT_EQ(cell(f, 2, 0), "17");
+            EXPECT_EQ(f.StringGrid1DrawCell(0, 3).background, QColor(Qt::yellow));
+            EXPECT_FALSE(f.StringGrid1DrawCell(1, 3).background);
+            takeShown();
+            f.chkSU->setChecked(true);
+            f.btnImport->click();
+            EXPECT_EQ(
+                takeShown(),
+                (QStringList{"Excel file has more than 5 columns. Extra columns will be ignored!",
+                             "Data Rows Read: 25\r\nData Rows Imported: 25\r\nData Columns Imported: 5"}));
+            EXPECT_EQ(f.lblCurRow->text().left(13), "Current Row: ");
+            EXPECT_TRUE(f.btnImport->isEnabled());
+        });
     ASSERT_TRUE(opened);
     // The old points were replaced; the editor shows the new ones on the scattered points' summary.
     EXPECT_EQ(scalar(QStringLiteral("select SC_SP_COUNT from SCENARIOS where SC_ID = %1").arg(sc)), 25);
@@ -93,10 +96,12 @@ TEST_F(ImportSurfacePtsForm, AnExcel97WorkbookIsReadAlike) {
         EXPECT_EQ(f.lblRows->text(), "No Rows: 4");
         takeShown();
         f.btnImport->click();
-        EXPECT_EQ(takeShown().last(), "Data Rows Read: 3\r\nData Rows Imported: 3\r\nData Columns Imported: 4");
+        EXPECT_EQ(takeShown().last(),
+                  "Data Rows Read: 3\r\nData Rows Imported: 3\r\nData Columns Imported: 4");
     });
-    EXPECT_EQ(rows("select SP_CODE, SP_X, SP_Z, SP_ORDER from SCAT_POINTS where SP_ORDER > 10 order by SP_ORDER"),
-              (std::vector<QVariantList>{{"P1", 1234.57, 0.0, 11}, {"P2", 0.0, 3.0, 12}, {"17", 1.0, 3.25, 13}}));
+    EXPECT_EQ(
+        rows("select SP_CODE, SP_X, SP_Z, SP_ORDER from SCAT_POINTS where SP_ORDER > 10 order by SP_ORDER"),
+        (std::vector<QVariantList>{{"P1", 1234.57, 0.0, 11}, {"P2", 0.0, 3.0, 12}, {"17", 1.0, 3.25, 13}}));
     EXPECT_EQ(scalar(QStringLiteral("select SC_SP_COUNT from SCENARIOS where SC_ID = %1").arg(sc)), 13);
 }
 
@@ -125,17 +130,28 @@ TEST_F(ImportSurfacePtsForm, RefusalsSayWhyAndKeepThePoints) {
             bool su;
             QStringList shown;
         } cases[] = {
-            {2, 1, false,
-             {"The number of available columns is less than 4. Columns for Point ID, X,Y,Z values are required.\r\n"
+            {2,
+             1,
+             false,
+             {"The number of available columns is less than 4. Columns for Point ID, X,Y,Z values are "
+              "required.\r\n"
               "Cannot continue with data import!"}},
-            {3, 1, false,
-             {"Scattered Points Import: Error while importing data from Excel file on line 3: 'abc' is not a valid "
+            {3,
+             1,
+             false,
+             {"Scattered Points Import: Error while importing data from Excel file on line 3: 'abc' is not a "
+              "valid "
               "floating point value"}},
-            {5, 1, true,
+            {5,
+             1,
+             true,
              {"Excel file has more than 5 columns. Extra columns will be ignored!",
-              "Scattered Points Import: Error while importing data from Excel file on line 2: '' is not a valid "
+              "Scattered Points Import: Error while importing data from Excel file on line 2: '' is not a "
+              "valid "
               "floating point value"}},
-            {4, 10, false,
+            {4,
+             10,
+             false,
              {"Start row should be less than the number of rows.\r\nCurrent Procedure cannot be completed."}},
         };
         for (const Case& c : cases) {
@@ -179,9 +195,10 @@ TEST_F(ImportSurfacePtsForm, RefusalsSayWhyAndKeepThePoints) {
                 << shown[0].toStdString();
             EXPECT_EQ(f.StringGrid1->model()->rowCount(), 0);
             f.btnImport->click();
-            EXPECT_EQ(takeShown(),
-                      QStringList{"The number of available columns is less than 4. Columns for Point ID, X,Y,Z "
-                                  "values are required.\r\nCannot continue with data import!"});
+            EXPECT_EQ(
+                takeShown(),
+                QStringList{"The number of available columns is less than 4. Columns for Point ID, X,Y,Z "
+                            "values are required.\r\nCannot continue with data import!"});
         }
     });
     EXPECT_EQ(dump(), before);
