@@ -192,12 +192,13 @@ TEST_F(EditorExportsTest, TheMultipleScenarioFormsOpenAfterTheirNotice) {
     form->execModal = [&](QDialog& d) {
         opened = dynamic_cast<TfrmExportMultScenarios*>(&d)   ? "export"
                  : dynamic_cast<TfrmImportMultScenarios*>(&d) ? "import"
-                                                               : "other";
+                                                              : "other";
         return 0;
     };
     form->btnExportALLScenarios->click();
     EXPECT_EQ(opened, "export");
-    EXPECT_TRUE(takeShown().first().startsWith("This procedure will export Multiple scenarios for this Project."));
+    EXPECT_TRUE(
+        takeShown().first().startsWith("This procedure will export Multiple scenarios for this Project."));
     form->btnImportMULTScenarios->click();
     EXPECT_EQ(opened, "import");
     EXPECT_EQ(takeShown(), QStringList{"This procedure will import Multiple scenarios from ASCII files."});

@@ -79,8 +79,9 @@ TEST_F(EditorLaunchersTest, TheTolvaneImportAsksFirstAndANoChangesNothing) {
     auto form = openEditor();
     dialogs.queueNo();
     EXPECT_FALSE(opens(*form, form->btnImportTolvaneGrid));
-    EXPECT_EQ(takeShown(),
-              QStringList{"Importing a Tolvane grid will override existing grid parameters (if any). Continue?"});
+    EXPECT_EQ(
+        takeShown(),
+        QStringList{"Importing a Tolvane grid will override existing grid parameters (if any). Continue?"});
     EXPECT_EQ(g().CurrentGridID, 0);
     EXPECT_EQ(dump(), before);
     dialogs.queueYes();

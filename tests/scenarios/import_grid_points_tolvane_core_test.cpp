@@ -46,7 +46,9 @@ TEST(TolvaneImport, ReadsTheHeaderAndTheNodesOfTheGridItDescribes) {
     // 4 cells along X and 2 along Y: 15 nodes, the lines after them ignored, whatever they hold.
     QStringList file = header("4", "2");
     for (int k = 0; k < 20; ++k)
-        file << (k == 3 ? QStringLiteral(" N ") : k >= 15 ? QStringLiteral("not a number") : QString::number(k));
+        file << (k == 3    ? QStringLiteral(" N ")
+                 : k >= 15 ? QStringLiteral("not a number")
+                           : QString::number(k));
     const tv::TolvaneGridFile g = tv::ReadTolvaneGrid(file);
     EXPECT_EQ(g.nx, 4);
     EXPECT_EQ(g.ny, 2);
@@ -60,7 +62,9 @@ TEST(TolvaneImport, ReadsTheHeaderAndTheNodesOfTheGridItDescribes) {
 
     // Counts written as decimals are truncated; a file that ends early gives the lines it has.
     file = header("106.0", "59.0");
-    file << "2289.887" << "N" << "  2292.6615\t";
+    file << "2289.887"
+         << "N"
+         << "  2292.6615\t";
     const tv::TolvaneGridFile early = tv::ReadTolvaneGrid(file);
     EXPECT_EQ(early.nx, 106);
     EXPECT_EQ(early.ny, 59);
@@ -73,33 +77,43 @@ TEST(TolvaneImport, RefusesFilesThatDescribeNoGrid) {
         QStringList file;
         const char* message;
     } cases[] = {
-        {header("4", "2"), "The number of available rows is less than 6.\r\nCannot continue with data import!"},
-        {header("0", "2") << "1", "The grid file gives 0 cells along X (line 5): a grid needs at least one cell in "
-                                  "each direction."},
-        {header("4", "-1") << "1", "The grid file gives -1 cells along Y (line 6): a grid needs at least one cell in "
-                                   "each direction."},
-        {header("4", "0.9") << "1", "The grid file gives 0 cells along Y (line 6): a grid needs at least one cell in "
-                                    "each direction."},
+        {header("4", "2"),
+         "The number of available rows is less than 6.\r\nCannot continue with data import!"},
+        {header("0", "2") << "1",
+         "The grid file gives 0 cells along X (line 5): a grid needs at least one cell in "
+         "each direction."},
+        {header("4", "-1") << "1",
+         "The grid file gives -1 cells along Y (line 6): a grid needs at least one cell in "
+         "each direction."},
+        {header("4", "0.9") << "1",
+         "The grid file gives 0 cells along Y (line 6): a grid needs at least one cell in "
+         "each direction."},
         {QStringList{"200", "140", "210", "100", "4", "2", "1"},
          "The grid file's extent along X (140 to 100, lines 2 and 4) gives no positive grid spacing."},
         {QStringList{"200", "100", "200", "140", "4", "2", "1"},
          "The grid file's extent along Y (200 to 200, lines 1 and 3) gives no positive grid spacing."},
         {QStringList{"-1e308", "100", "1e308", "140", "4", "2", "1"},
          "The grid file's extent along Y (-1e308 to 1e308, lines 1 and 3) gives no positive grid spacing."},
-        {header("1000", "1000") << "1",
-         "The grid file gives 1002001 grid points (1001 columns by 1001 rows). A grid may hold at most 1000000 "
-         "points."},
-        {header("1e300", "1e300") << "1",
-         "The grid file gives too many grid points (1000000000001 columns by 1000000000001 rows). A grid may hold "
-         "at most 1000000 points."},
-        {QStringList{"nan", "100", "210", "140", "4", "2", "1"}, "'nan' is not a valid floating point value (line 1)"},
-        {QStringList{"200", "100", "inf", "140", "4", "2", "1"}, "'inf' is not a valid floating point value (line 3)"},
+        {header("1000", "1000") << "1", "The grid file gives 1002001 grid points (1001 columns by 1001 "
+                                        "rows). A grid may hold at most 1000000 "
+                                        "points."},
+        {header("1e300", "1e300") << "1", "The grid file gives too many grid points (1000000000001 columns "
+                                          "by 1000000000001 rows). A grid may hold "
+                                          "at most 1000000 points."},
+        {QStringList{"nan", "100", "210", "140", "4", "2", "1"},
+         "'nan' is not a valid floating point value (line 1)"},
+        {QStringList{"200", "100", "inf", "140", "4", "2", "1"},
+         "'inf' is not a valid floating point value (line 3)"},
         {QStringList{"200", "100", "210", "1e999", "4", "2", "1"},
          "'1e999' is not a valid floating point value (line 4)"},
         {QStringList{"200", "100", "210", "140,5", "4", "2", "1"},
          "'140,5' is not a valid floating point value (line 4)"},
-        {header("4", "2") << "1" << "n", "'n' is not a valid floating point value (line 8)"},
-        {header("4", "2") << "1" << "", "'' is not a valid floating point value (line 8)"},
+        {header("4", "2") << "1"
+                          << "n",
+         "'n' is not a valid floating point value (line 8)"},
+        {header("4", "2") << "1"
+                          << "",
+         "'' is not a valid floating point value (line 8)"},
         {header("4", "2") << "0x1p3", "'0x1p3' is not a valid floating point value (line 7)"},
     };
     for (const Case& c : cases) {
@@ -115,7 +129,8 @@ protected:
         if (HasFatalFailure())
             return;
         sc = addScenario("S1", 0, 0);
-        gp = addGrid(sc, "G1", 3, 3, 0, 0, 50, 7.5, {{"GP_XMIN", 0.0}, {"GP_XSTEP", 50.0}, {"GP_XMAX", 100.0}});
+        gp = addGrid(sc, "G1", 3, 3, 0, 0, 50, 7.5,
+                     {{"GP_XMIN", 0.0}, {"GP_XSTEP", 50.0}, {"GP_XMAX", 100.0}});
     }
 
     tv::TolvaneImportCounts import(const QStringList& file, int grid = 0) {
@@ -126,9 +141,10 @@ protected:
     /// The grid's stored text as the export writes it (nodes in row and column order).
     QByteArray exported(int grid) {
         kelb::TolvaneGrid g;
-        const QVariantList def = rows(QStringLiteral("select GP_XMIN, GP_YMIN, GP_XSTEP, GP_YSTEP, GP_GRID_COLUMNS, "
-                                                     "GP_GRID_ROWS from GRID_POINTS where GP_ID = %1")
-                                          .arg(grid))[0];
+        const QVariantList def =
+            rows(QStringLiteral("select GP_XMIN, GP_YMIN, GP_XSTEP, GP_YSTEP, GP_GRID_COLUMNS, "
+                                "GP_GRID_ROWS from GRID_POINTS where GP_ID = %1")
+                     .arg(grid))[0];
         g.xmin = def[0].toDouble();
         g.ymin = def[1].toDouble();
         g.xstep = def[2].toDouble();
@@ -136,9 +152,10 @@ protected:
         g.columns = def[4].toInt();
         g.rows = def[5].toInt();
         g.resetNodes();
-        for (const QVariantList& n : rows(QStringLiteral("select GPD_ROW, GPD_COL, GPD_Z from GRID_POINT_DETAILS where "
-                                                         "GPD_GP_ID = %1")
-                                              .arg(grid)))
+        for (const QVariantList& n :
+             rows(QStringLiteral("select GPD_ROW, GPD_COL, GPD_Z from GRID_POINT_DETAILS where "
+                                 "GPD_GP_ID = %1")
+                      .arg(grid)))
             g.addNode(n[0].toInt(), n[1].toInt(), n[2].isNull(),
                       n[2].isNull() ? std::nullopt : std::optional<double>(n[2].toDouble()));
         return kelb::TolvaneGridText(g);
@@ -152,11 +169,13 @@ TEST_F(TolvaneImportDb, FourByTwoCellsTakeFifteenNodesAndIgnoreTheRest) {
     for (int k = 0; k < 20; ++k)
         file << (k == 7 ? QStringLiteral("N") : QString::number(100.25 + k));
     const tv::TolvaneImportCounts counts = import(file);
-    EXPECT_EQ(tv::closingMessage(counts), "Grid Rows Read: 26\r\nData Rows Read: 21\r\nElevation Rows Imported: 15");
-    const QVariantList def = rows(QStringLiteral("select GP_XMIN, GP_YMIN, GP_XMAX, GP_YMAX, GP_XSTEP, GP_YSTEP, "
-                                                 "GP_GRID_COLUMNS, GP_GRID_ROWS, GP_GPD_NO_POINTS, GP_GRID_TYPE, "
-                                                 "GP_ELEVATION_AVG from GRID_POINTS where GP_ID = %1")
-                                      .arg(gp))[0];
+    EXPECT_EQ(tv::closingMessage(counts),
+              "Grid Rows Read: 26\r\nData Rows Read: 21\r\nElevation Rows Imported: 15");
+    const QVariantList def =
+        rows(QStringLiteral("select GP_XMIN, GP_YMIN, GP_XMAX, GP_YMAX, GP_XSTEP, GP_YSTEP, "
+                            "GP_GRID_COLUMNS, GP_GRID_ROWS, GP_GPD_NO_POINTS, GP_GRID_TYPE, "
+                            "GP_ELEVATION_AVG from GRID_POINTS where GP_ID = %1")
+                 .arg(gp))[0];
     // The average leaves out the node without value: (sum of 100.25 + k for k = 0..14 but 7) / 14.
     const double average = (15 * 100.25 + 105 - 7 - 100.25) / 14;
     EXPECT_EQ(def, (QVariantList{100.0, 200.0, 140.0, 210.0, 10.0, 5.0, 5, 3, 15, 1, average}));
@@ -183,14 +202,16 @@ TEST_F(TolvaneImportDb, TheExampleGridOfTheFormatDescription) {
     EXPECT_EQ(counts.elevationRowsImported, 6420);
     EXPECT_EQ(counts.dataRowsRead, 6426);
     EXPECT_EQ(counts.gridRowsRead, 6427);
-    const auto step = rows(QStringLiteral("select GP_XSTEP, GP_YSTEP from GRID_POINTS where GP_ID = %1").arg(gp))[0];
+    const auto step =
+        rows(QStringLiteral("select GP_XSTEP, GP_YSTEP from GRID_POINTS where GP_ID = %1").arg(gp))[0];
     EXPECT_EQ(step, (QVariantList{20.0, 20.0}));
     const auto corner = [&](int col, int row) {
-        return rows(QStringLiteral("select GPD_X, GPD_Y, GPD_Z from GRID_POINT_DETAILS where GPD_GP_ID = %1 and "
-                                   "GPD_COL = %2 and GPD_ROW = %3")
-                        .arg(gp)
-                        .arg(col)
-                        .arg(row))[0];
+        return rows(
+            QStringLiteral("select GPD_X, GPD_Y, GPD_Z from GRID_POINT_DETAILS where GPD_GP_ID = %1 and "
+                           "GPD_COL = %2 and GPD_ROW = %3")
+                .arg(gp)
+                .arg(col)
+                .arg(row))[0];
     };
     EXPECT_EQ(corner(1, 1), (QVariantList{1028543.412, 337906.7268, 2289.887}));
     EXPECT_EQ(corner(2, 1), (QVariantList{1028563.412, 337906.7268, 2292.6615}));
@@ -201,12 +222,16 @@ TEST_F(TolvaneImportDb, TheExampleGridOfTheFormatDescription) {
 TEST_F(TolvaneImportDb, AFileThatFailsKeepsTheGridsOldNodes) {
     const QString before = dump();
     QStringList file = header("2", "2");
-    file << "1" << "2" << "n" << "4";
+    file << "1"
+         << "2"
+         << "n"
+         << "4";
     EXPECT_THROW(import(file), plat::Error);
     EXPECT_EQ(dump(), before);
     // A write the database refuses half-way leaves the grid too.
     exec("create exception TEST_REFUSED 'refused by the test'");
-    exec("create trigger TEST_REFUSE_NODE for GRID_POINT_DETAILS before insert as begin if (new.GPD_COL = 3 and "
+    exec("create trigger TEST_REFUSE_NODE for GRID_POINT_DETAILS before insert as begin if (new.GPD_COL = 3 "
+         "and "
          "new.GPD_ROW = 2) then exception TEST_REFUSED; end");
     file = header("2", "2");
     for (int k = 0; k < 9; ++k)
@@ -219,7 +244,8 @@ TEST_F(TolvaneImportDb, AFileThatFailsKeepsTheGridsOldNodes) {
     EXPECT_THROW(import(file, foreign), plat::db::ConcurrentChangeError);
     exec(QStringLiteral("delete from GRID_POINTS where GP_ID = %1").arg(gp));
     EXPECT_THROW(import(file), plat::db::ConcurrentChangeError);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1").arg(gp)), 9);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1").arg(gp)),
+              9);
 }
 
 TEST_F(TolvaneImportDb, WhatTheWriterWritesReadsBackAndIsWrittenAgainByteForByte) {
@@ -231,7 +257,8 @@ TEST_F(TolvaneImportDb, WhatTheWriterWritesReadsBackAndIsWrittenAgainByteForByte
     g.ystep = 7.25;
     g.columns = 4;
     g.rows = 3;
-    g.values = {2289.887, -0.00004, std::nan(""), 1e-9, 12345678.1234, -2292.66155, 0, 0, 3, std::nan(""), 5, 6};
+    g.values = {2289.887, -0.00004, std::nan(""), 1e-9, 12345678.1234, -2292.66155, 0, 0, 3, std::nan(""),
+                5,        6};
     const QByteArray written = kelb::TolvaneGridText(g);
     for (const bool lf : {false, true}) {
         SCOPED_TRACE(lf ? "LF" : "CR LF");

@@ -70,8 +70,9 @@ TEST_F(TolvaneImportForm, ImportsTheFileIntoTheEditorsGrid) {
         EXPECT_EQ(f.lblCurRow->text(), "Current Row: 26");
     }));
     EXPECT_EQ(g().CurrentGridID, gp);
-    EXPECT_EQ(rows(QStringLiteral("select GP_GRID_COLUMNS, GP_GRID_ROWS, GP_GPD_NO_POINTS, GP_XSTEP from GRID_POINTS "
-                                  "where GP_ID = %1")
+    EXPECT_EQ(rows(QStringLiteral(
+                       "select GP_GRID_COLUMNS, GP_GRID_ROWS, GP_GPD_NO_POINTS, GP_XSTEP from GRID_POINTS "
+                       "where GP_ID = %1")
                        .arg(gp))[0],
               (QVariantList{5, 3, 15, 10.0}));
     // The editor shows the new nodes.
@@ -102,10 +103,12 @@ TEST_F(TolvaneImportForm, ALongFileIsShownInPartWhenTheUserAgrees) {
         f.btnSelectFile->click();
         takeShown();
         f.btnImport->click();
-        EXPECT_EQ(takeShown(),
-                  QStringList{"Grid Rows Read: 2506\r\nData Rows Read: 2506\r\nElevation Rows Imported: 2500"});
+        EXPECT_EQ(
+            takeShown(),
+            QStringList{"Grid Rows Read: 2506\r\nData Rows Read: 2506\r\nElevation Rows Imported: 2500"});
     });
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1").arg(gp)), 2500);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1").arg(gp)),
+              2500);
 }
 
 TEST_F(TolvaneImportForm, FilesThatCannotBeImportedLeaveTheGrid) {
@@ -117,13 +120,16 @@ TEST_F(TolvaneImportForm, FilesThatCannotBeImportedLeaveTheGrid) {
         {{"200", "100", "210", "140", "4", "2"},
          "The number of available rows is less than 6.\r\nCannot continue with data import!"},
         {{"200", "100", "210", "140", "0", "2", "1"},
-         "Tolvane Grid Import: Error while importing data from Grid file: The grid file gives 0 cells along X "
+         "Tolvane Grid Import: Error while importing data from Grid file: The grid file gives 0 cells along "
+         "X "
          "(line 5): a grid needs at least one cell in each direction."},
         {{"200", "100", "210", "140", "-1", "2", "1"},
-         "Tolvane Grid Import: Error while importing data from Grid file: The grid file gives -1 cells along X "
+         "Tolvane Grid Import: Error while importing data from Grid file: The grid file gives -1 cells along "
+         "X "
          "(line 5): a grid needs at least one cell in each direction."},
         {{"200", "100", "210", "140", "1", "1", "1", "2", "n", "4"},
-         "Tolvane Grid Import: Error while importing data from Grid file: 'n' is not a valid floating point value "
+         "Tolvane Grid Import: Error while importing data from Grid file: 'n' is not a valid floating point "
+         "value "
          "(line 9)"},
     };
     auto form = openEditor();
