@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,7 +16,9 @@
 #include <QTableWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
@@ -75,10 +78,33 @@ void AutoSizeGridColumn(QTableView* grid, int column) {
     if (!model || column < 0 || column >= model->columnCount())
         return;
     const QFontMetrics metrics(grid->font());
-    int widest = 0;
     const int rows = model->rowCount();
+    // Measuring every text of a sheet of 100,000 rows takes seconds: the texts are first sized by
+    // the sum of their characters' advances (kept per character), and only the widest so sized are
+    // measured as a whole, which kerning changes by a pixel or two at most.
+    std::vector<QString> texts(static_cast<std::size_t>(rows));
+    std::vector<int> sums(static_cast<std::size_t>(rows));
+    QHash<QChar, int> advances;
+    for (int r = 0; r < rows; ++r) {
+        texts[std::size_t(r)] = model->index(r, column).data().toString();
+        int sum = 0;
+        for (const QChar c : texts[std::size_t(r)]) {
+            auto it = advances.constFind(c);
+            if (it == advances.constEnd())
+                it = advances.insert(c, metrics.horizontalAdvance(c));
+            sum += *it;
+        }
+        sums[std::size_t(r)] = sum;
+    }
+    std::vector<int> order(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r)
-        widest = std::max(widest, metrics.horizontalAdvance(model->index(r, column).data().toString()));
+        order[std::size_t(r)] = r;
+    const std::size_t measured = std::min<std::size_t>(order.size(), 256);
+    std::nth_element(order.begin(), order.begin() + std::ptrdiff_t(measured) - (measured > 0 ? 1 : 0),
+                     order.end(), [&](int a, int b) { return sums[std::size_t(a)] > sums[std::size_t(b)]; });
+    int widest = 0;
+    for (std::size_t k = 0; k < measured; ++k)
+        widest = std::max(widest, metrics.horizontalAdvance(texts[std::size_t(order[k])]));
     grid->setColumnWidth(column, widest + 10);
 }
 

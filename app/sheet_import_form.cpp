@@ -147,6 +147,7 @@ void SheetImportForm::createControls() {
     btnClose->setObjectName(s("btnClose"));
     for (QPushButton* b : {btnSelectFile, btnImport, btnClose})
         buttons->addWidget(b);
+    buttons->addStretch();
     panel->addLayout(buttons);
 
     auto* counts = new QVBoxLayout;
