@@ -47,7 +47,8 @@ bool PeekAppMessage();
 /// visible columns evenly over them (integer division).
 void FitGridColumns(QTableView* grid);
 /// Sets a column's width to its widest cell text (the model's display texts, measured in the
-/// grid's font) plus 10 pixels.
+/// grid's font) plus 10 pixels. Of a long column only the texts widest by the sum of their
+/// characters' advances are measured whole, so kerning may leave the width a pixel or two short.
 void AutoSizeGridColumn(QTableView* grid, int column);
 
 /// The table a grid shows: its visible columns in their order under their captions and all its
