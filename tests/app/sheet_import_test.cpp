@@ -64,8 +64,9 @@ TEST(SheetImport, CellTextsFollowTheSpreadsheetValuesAndTheGridRounding) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(kelb::SheetCellText(c.cell), QString::fromUtf8(c.text));
-        if (c.fixed)
+        if (c.fixed) {
             EXPECT_EQ(kelb::SheetCellFixed(c.cell), QString::fromUtf8(c.fixed));
+        }
         EXPECT_EQ(kelb::SheetCellDateText(c.cell), QString::fromUtf8(c.date));
     }
 }
