@@ -187,6 +187,16 @@ TEST_F(TolvaneImportDb, FourByTwoCellsTakeFifteenNodesAndIgnoreTheRest) {
     EXPECT_EQ(nodes[6], (QVariantList{2, 2, 110.0, 205.0, 106.25, sc}));
     EXPECT_EQ(nodes[7], (QVariantList{3, 2, 120.0, 205.0, QVariant(), sc}));
     EXPECT_EQ(nodes[14], (QVariantList{5, 3, 140.0, 210.0, 114.25, sc}));
+
+    // A file that ends before its last node gives the nodes it has; the grid keeps the full count.
+    file = header("4", "2") << "1"
+                            << "2"
+                            << "3";
+    EXPECT_EQ(import(file).elevationRowsImported, 3);
+    EXPECT_EQ(scalar(QStringLiteral("select GP_GPD_NO_POINTS from GRID_POINTS where GP_ID = %1").arg(gp)),
+              15);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1").arg(gp)),
+              3);
 }
 
 TEST_F(TolvaneImportDb, TheExampleGridOfTheFormatDescription) {
