@@ -191,6 +191,13 @@ void SplitDelimited(QChar delimiter, const QString& text, QStringList& list);
 // ---------------------------------------------------------------------------------------------
 // Datasets, exports, blobs
 
+/// A table as a grid shows it: the captions of its visible columns and its rows' values (a null
+/// QVariant for an empty cell), for the exports of result and input tables.
+struct ExportTable {
+    QStringList header;
+    std::vector<QVariantList> rows;
+};
+
 /// The field of the current row as text: kind 0 integer, 1 FormatFloat(format), 2
 /// formatDateTime(format), 3 text. NULL gives "0" (kinds 0, 1), "not defined" (2) or "" (3).
 QString FieldToText(plat::db::Query& query, const QString& fieldName, int kind, const QString& format);

@@ -2,15 +2,23 @@
 // keeping the window alive in loops, opening a written document.
 #include "app/kelb_utils_forms.h"
 
+#include <QAbstractProxyModel>
 #include <QChart>
 #include <QChartView>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTableWidget>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
@@ -65,15 +73,113 @@ void FitGridColumns(QTableView* grid) {
             header->resizeSection(c, std::max(0, header->sectionSize(c) + delta));
 }
 
-void AutoSizeGridColumn(QTableWidget* grid, int column) {
-    if (!grid || column < 0 || column >= grid->columnCount())
+void AutoSizeGridColumn(QTableView* grid, int column) {
+    const QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    if (!model || column < 0 || column >= model->columnCount())
         return;
     const QFontMetrics metrics(grid->font());
+    const int rows = model->rowCount();
+    // Measuring every text of a sheet of 100,000 rows takes seconds: the texts are first sized by
+    // the sum of their characters' advances (kept per character), and only the widest so sized are
+    // measured as a whole, which kerning changes by a pixel or two at most.
+    std::vector<QString> texts(static_cast<std::size_t>(rows));
+    std::vector<int> sums(static_cast<std::size_t>(rows));
+    QHash<QChar, int> advances;
+    for (int r = 0; r < rows; ++r) {
+        texts[std::size_t(r)] = model->index(r, column).data().toString();
+        int sum = 0;
+        for (const QChar c : texts[std::size_t(r)]) {
+            auto it = advances.constFind(c);
+            if (it == advances.constEnd())
+                it = advances.insert(c, metrics.horizontalAdvance(c));
+            sum += *it;
+        }
+        sums[std::size_t(r)] = sum;
+    }
+    std::vector<int> order(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        order[std::size_t(r)] = r;
+    const std::size_t measured = std::min<std::size_t>(order.size(), 256);
+    std::nth_element(order.begin(), order.begin() + std::ptrdiff_t(measured) - (measured > 0 ? 1 : 0),
+                     order.end(), [&](int a, int b) { return sums[std::size_t(a)] > sums[std::size_t(b)]; });
     int widest = 0;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (const QTableWidgetItem* item = grid->item(r, column))
-            widest = std::max(widest, metrics.horizontalAdvance(item->text()));
+    for (std::size_t k = 0; k < measured; ++k)
+        widest = std::max(widest, metrics.horizontalAdvance(texts[std::size_t(order[k])]));
     grid->setColumnWidth(column, widest + 10);
+}
+
+ExportTable TableOfView(QTableView* view) {
+    ExportTable table;
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        return table;
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    // Values as stored come from the dataset model below the view's display proxies.
+    QAbstractItemModel* source = model;
+    std::vector<const QAbstractProxyModel*> proxies;
+    while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(source)) {
+        proxies.push_back(proxy);
+        source = proxy->sourceModel();
+    }
+    while (source->canFetchMore(QModelIndex()))
+        source->fetchMore(QModelIndex());
+    std::vector<int> columns;
+    for (int visual = 0; visual < model->columnCount(); ++visual) {
+        const int logical =
+            view->horizontalHeader() ? view->horizontalHeader()->logicalIndex(visual) : visual;
+        if (logical < 0 || view->isColumnHidden(logical))
+            continue;
+        columns.push_back(logical);
+        table.header << model->headerData(logical, Qt::Horizontal).toString();
+    }
+    const int rows = model->rowCount();
+    table.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QVariantList row;
+        for (int c : columns) {
+            QModelIndex index = model->index(r, c);
+            for (const QAbstractProxyModel* proxy : proxies)
+                index = proxy->mapToSource(index);
+            row << source->data(index, Qt::EditRole);
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+QString ChooseExportFile(plat::ui::DialogService& dialogs, const QString& title, const QString& filter,
+                         const QString& extension, const QString& proposed, const QStringList& kept) {
+    const QString chosen = dialogs.saveFileName(title, proposed, filter);
+    if (chosen.isEmpty())
+        return {};
+    for (const QString& ending : kept)
+        if (chosen.endsWith(ending, Qt::CaseInsensitive))
+            return chosen;
+    const QString target = ReplaceFinalExtension(chosen, extension);
+    // The file dialog asked about the name the user typed; a different final name is asked about here.
+    if (target != chosen && QFileInfo::exists(target) &&
+        !AskYesNo(dialogs, QStringLiteral("These files already exist and will be replaced:\r\n") + target +
+                               QStringLiteral("\r\nContinue?")))
+        return {};
+    return target;
+}
+
+void ShowSelectedFile(QLabel* label, const QWidget* page, const QString& path) {
+    if (!label)
+        return;
+    const QString prefix = QStringLiteral("Selected File: ");
+    const QFontMetrics metrics(label->font());
+    const int room = (page ? page->width() : label->width()) - 20;
+    const int full = metrics.horizontalAdvance(prefix + path);
+    QString shown = path;
+    if (full > room) {
+        const int excess = full - room;
+        const int width = metrics.horizontalAdvance(path);
+        if (width > 0)
+            shown = ShortenText(path, int(std::trunc(double(width - excess) / width * path.size())), 3);
+    }
+    label->setText(prefix + shown);
 }
 
 void SetIsoMapAspect(QChartView* chart, QWidget* front, QWidget* back, double minX, double minY, double maxX,

@@ -5,13 +5,15 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "app/ErrorH.h"
+#include "app/kelb_utils.h"
 #include "platform/ui/handler_boundary.h"
 
 class QChartView;
+class QLabel;
 class QTableView;
-class QTableWidget;
 class QWidget;
 
 namespace kelb {
@@ -44,8 +46,29 @@ bool PeekAppMessage();
 /// Spreads the difference between the grid's width less 25 pixels and the summed widths of its
 /// visible columns evenly over them (integer division).
 void FitGridColumns(QTableView* grid);
-/// Sets a column's width to its widest cell text plus 10 pixels.
-void AutoSizeGridColumn(QTableWidget* grid, int column);
+/// Sets a column's width to its widest cell text (the model's display texts, measured in the
+/// grid's font) plus 10 pixels. Of a long column only the texts widest by the sum of their
+/// characters' advances are measured whole, so kerning may leave the width a pixel or two short.
+void AutoSizeGridColumn(QTableView* grid, int column);
+
+/// The table a grid shows: its visible columns in their order under their captions and all its
+/// rows (fetched to the end), values as stored (taken from the dataset model below the grid's
+/// display proxies).
+ExportTable TableOfView(QTableView* view);
+
+/// Asks for the file a table export writes: the save dialog \p title with \p filter, proposing
+/// \p proposed; answers the chosen path with its final extension replaced by \p extension
+/// (".xlsx") unless it already ends in one of \p kept (any case), or "" when cancelled. When that
+/// changed the name and a file of the new name exists, the user is asked before it is replaced
+/// ("These files already exist and will be replaced:" ...); "No" answers "".
+QString ChooseExportFile(plat::ui::DialogService& dialogs, const QString& title, const QString& filter,
+                         const QString& extension, const QString& proposed = {},
+                         const QStringList& kept = {});
+
+/// Shows "Selected File: " and \p path in \p label; when the text is wider (in the label's font)
+/// than \p page less 20 pixels, the path is shortened in its middle (ShortenText mode 3) to the
+/// share of its length that fits.
+void ShowSelectedFile(QLabel* label, const QWidget* page, const QString& path);
 
 /// Resizes `front` (holding `chart`, inside `back`) so both chart axes get the same scale for
 /// the data extent; see SetIsoMapAspect in kelb_utils.h.

@@ -12,7 +12,6 @@
 #include "platform/ui/dialog_service.h"
 
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -20,8 +19,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 
@@ -184,19 +181,7 @@ void TfrmExportGridTolvane::btnExportTolvaneGridPointDataClick() {
                                                   s("\r\nContinue?")))
             return;
     }
-    // The path is shortened in the middle until the label fits the page.
-    const QString prefix = s("Selected File: ");
-    const QFontMetrics metrics(lblFile->font());
-    const int room = PageControl1->width() - 20;
-    const int full = metrics.horizontalAdvance(prefix + path);
-    QString shown = path;
-    if (full > room) {
-        const int excess = full - room;
-        const int width = metrics.horizontalAdvance(path);
-        if (width > 0)
-            shown = kelb::ShortenText(path, int(std::trunc(double(width - excess) / width * path.size())), 3);
-    }
-    lblFile->setText(prefix + shown);
+    kelb::ShowSelectedFile(lblFile, PageControl1, path);
     // No deletion first: the new file replaces the old one only once it is complete.
     if (WriteTolvaneGrid(path, index))
         mContext.dialogs.showMessage(s("Export Completed"));

@@ -15,7 +15,6 @@
 #include "platform/error.h"
 #include "platform/ui/dialog_service.h"
 
-#include <QAbstractProxyModel>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -53,46 +52,6 @@ bool hasRows(plat::db::Query* q) {
 }
 
 } // namespace
-
-ExportTable TableOfView(QTableView* view) {
-    ExportTable table;
-    QAbstractItemModel* model = view->model();
-    if (!model)
-        return table;
-    while (model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
-    // Values as stored come from the dataset model below the view's display proxies.
-    QAbstractItemModel* source = model;
-    std::vector<const QAbstractProxyModel*> proxies;
-    while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(source)) {
-        proxies.push_back(proxy);
-        source = proxy->sourceModel();
-    }
-    while (source->canFetchMore(QModelIndex()))
-        source->fetchMore(QModelIndex());
-    std::vector<int> columns;
-    for (int visual = 0; visual < model->columnCount(); ++visual) {
-        const int logical =
-            view->horizontalHeader() ? view->horizontalHeader()->logicalIndex(visual) : visual;
-        if (logical < 0 || view->isColumnHidden(logical))
-            continue;
-        columns.push_back(logical);
-        table.header << model->headerData(logical, Qt::Horizontal).toString();
-    }
-    const int rows = model->rowCount();
-    table.rows.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        QVariantList row;
-        for (int c : columns) {
-            QModelIndex index = model->index(r, c);
-            for (const QAbstractProxyModel* proxy : proxies)
-                index = proxy->mapToSource(index);
-            row << source->data(index, Qt::EditRole);
-        }
-        table.rows.push_back(std::move(row));
-    }
-    return table;
-}
 
 ResultExports::ResultExports(TfrmCalculate& form) : QObject(&form), mForm(form) {
     setObjectName(s("ResultExports"));
@@ -178,15 +137,8 @@ bool ResultExports::confirmReplace(const QStringList& files) {
 }
 
 QString ResultExports::chooseFile(bool csv, const QString& proposed) {
-    const QString chosen = mForm.context().dialogs.saveFileName(
-        csv ? s("Export to CSV") : s("Export to Excel"), proposed, csv ? s(kCsvFilter) : s(kWorkbookFilter));
-    if (chosen.isEmpty())
-        return {};
-    const QString target = ForcedExtension(chosen, csv ? s(".csv") : s(".xlsx"));
-    // The file dialog asked about the name the user typed; a different final name is asked about here.
-    if (target != chosen && !confirmReplace({target}))
-        return {};
-    return target;
+    return ChooseExportFile(mForm.context().dialogs, csv ? s("Export to CSV") : s("Export to Excel"),
+                            csv ? s(kCsvFilter) : s(kWorkbookFilter), csv ? s(".csv") : s(".xlsx"), proposed);
 }
 
 void ResultExports::exportTable(QTableView* view, bool csv) {

@@ -14,10 +14,6 @@ class TfrmCalculate;
 
 namespace kelb {
 
-/// The table a result view shows: its visible columns in their order under their captions and
-/// all its rows (fetched to the end), values as stored.
-ExportTable TableOfView(QTableView* view);
-
 /// The export commands of the calculation form's result pages. Created by the form (its child).
 /// Every file is written through a temporary file that replaces the target only when complete;
 /// an existing file is replaced only after the user confirmed it.

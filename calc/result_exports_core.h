@@ -10,18 +10,13 @@
 #include <optional>
 #include <vector>
 
+#include "app/kelb_utils.h"
+
 namespace plat::db {
 class Transaction;
 }
 
 namespace kelb {
-
-/// A table as a result view shows it: the captions of its visible columns and its rows' values
-/// (a null QVariant for an empty cell).
-struct ExportTable {
-    QStringList header;
-    std::vector<QVariantList> rows;
-};
 
 /// The CSV bytes of a table: the captions, then one line per row, fields joined by ",", quoted
 /// only when they hold a comma, a quote or a line break (quotes doubled), numbers with "." as

@@ -346,6 +346,10 @@ bool nodeCountMismatch(const QVariant& columns, const QVariant& rows, const QVar
 // ---------------------------------------------------------------------------------------------
 // Commands
 
+void lockRecord(plat::db::RunTransaction& command, const char* table, const char* keyColumn, int key) {
+    lockRow(command, table, keyColumn, key);
+}
+
 double calcAverageElevation(plat::db::Transaction& transaction, int scenarioId) {
     plat::db::Statement s(&transaction, QStringLiteral("select * from CALC_AVERAGE_Elevation (:SC_ID)"));
     s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);

@@ -11,6 +11,7 @@
 namespace plat::db {
 class Database;
 class Query;
+class RunTransaction;
 class Transaction;
 } // namespace plat::db
 
@@ -116,6 +117,11 @@ struct RecordRef {
     int id = 0;
     QString code;
 };
+
+/// Locks row \p key of \p table (key column \p keyColumn) for \p command, so that another user's
+/// change or delete of it ends the command as a lost race instead of leaving rows below a record
+/// that is gone. \throws plat::db::ConcurrentChangeError when the row is not there (any more).
+void lockRecord(plat::db::RunTransaction& command, const char* table, const char* keyColumn, int key);
 
 /// A new scenario of the project: code "Scenario" + the next free two-digit number in the
 /// project, description code + " Description", units \p units, active. Answers its key.

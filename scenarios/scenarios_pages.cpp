@@ -1,8 +1,12 @@
 // The list of the pieces that fill the scenario editor's pages; each adds one line here.
 #include "scenarios/scenarios_pages.h"
 
+#include "scenarios/editor_exports.h"
+#include "scenarios/editor_launchers.h"
 #include "scenarios/scenarios.h"
 
-void kelb::installEditorPages(TfrmScenarios& /*form*/) {
+void kelb::installEditorPages(TfrmScenarios& form) {
     // One line per piece, e.g. "new kelb::ScenarioPlot(form);" for the plot page.
+    new kelb::EditorExports(form);
+    new kelb::EditorLaunchers(form);
 }

@@ -805,7 +805,7 @@ TEST_F(ScenarioEditorFormTest, TheMenuOpensTheEditorAndItsImportFormsFindTheCurr
 TEST_F(ScenarioEditorFormTest, CommandsOfLaterPiecesSayTheyAreNotAvailable) {
     addScenario("S1", 1, 1);
     auto form = openEditor();
-    for (QPushButton* b : {form->btnExport, form->btnImportScenario, form->btnCheckParcel,
+    for (QPushButton* b : {form->btnRotateForDynamic, form->btnCreateDipSurface, form->btnCheckParcel,
                            form->btnPlotScenario, form->btnReverseOrder}) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         EXPECT_EQ(b->toolTip(), kelb::notAvailableText());

@@ -1,0 +1,106 @@
+// The widget-free half of the worksheet imports (points, measurements, vertices, drillhole layers):
+// the texts an import grid shows for a sheet's cells, the rows it keeps, the checks every import
+// makes before it writes, and the reading of the grid's texts as numbers and dates.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace plat::xlsx {
+struct Cell;
+struct SheetContent;
+} // namespace plat::xlsx
+
+namespace kelb {
+
+// ---------------------------------------------------------------------------------------------
+// Cell texts. An import grid shows each cell as text; the import later reads those texts, so a
+// value keeps exactly the rounding its text has.
+
+/// The cell as a spreadsheet program's value turned into text: an empty cell "", a text as it
+/// is, a number in the general format with 15 significant digits ("1234.567", "1E-7"), a date in
+/// the en-US short date and, unless it is midnight, the long time ("3/15/2023 12:30:00 PM"), a
+/// truth value "True" or "False".
+QString SheetCellText(const plat::xlsx::Cell& cell);
+/// Whether the cell counts as a number for the grid (the program's IsNumericValue of its value):
+/// a number that is not a date, or a text that reads as a number with "." as decimal point.
+bool SheetCellIsNumeric(const plat::xlsx::Cell& cell);
+/// "%7.2f" of the cell when it counts as a number (two decimals, at least 7 characters), its
+/// SheetCellText otherwise.
+QString SheetCellFixed(const plat::xlsx::Cell& cell);
+/// The cell's value as a date "mm/dd/yyyy": a number as its date serial (an empty cell as serial
+/// 0, 12/30/1899), a text that reads as a US date ("3/15/2023", also with a time) or as an ISO
+/// date ("2023-03-15") as that date. Another text stays as it is, so the import names it.
+QString SheetCellDateText(const plat::xlsx::Cell& cell);
+
+/// How an import grid shows cell \p column (0-based) of a header row or a data row.
+using SheetCellRule = std::function<QString(const plat::xlsx::Cell& cell, int column, bool headerRow)>;
+
+/// The rows of one worksheet as an import grid keeps them.
+struct SheetGridRows {
+    /// The sheet's used-range columns (every row holds this many texts).
+    int columnCount = 0;
+    std::vector<QStringList> rows;
+};
+
+/// The grid of a sheet: the used range row by row from the top, each cell through \p rule. The
+/// first \p headerRows rows are always kept; after them the grid ends at the first row whose
+/// first text is blank after trimming (that row and every row below it are left out).
+SheetGridRows SheetRowsForGrid(const plat::xlsx::SheetContent& sheet, int headerRows,
+                               const SheetCellRule& rule);
+
+// ---------------------------------------------------------------------------------------------
+// The checks before an import
+
+inline constexpr char kMsgImportFileNotSelected[] = "Import file not selected";
+inline constexpr char kMsgStartRow[] =
+    "Start row should be less than the number of rows.\r\nCurrent Procedure cannot be completed.";
+
+/// What the column check found: a refusal (the import stops) or a warning (it goes on).
+struct SheetColumnCheck {
+    std::optional<QString> refusal;
+    std::optional<QString> warning;
+};
+/// Compares the grid's \p available columns with the \p required ones: fewer refuse with "The
+/// number of available columns is less than <required><requiredText>\r\nCannot continue with
+/// data import!"; more warn "Excel file has more than <required> columns. Extra columns will be
+/// ignored!". \p requiredText names the columns (". Columns for x,y,z values are required.").
+SheetColumnCheck CheckSheetColumns(int available, int required, const QString& requiredText);
+/// kMsgStartRow when the grid holds fewer rows than \p headerRows, nothing otherwise.
+std::optional<QString> CheckSheetStartRow(int rows, int headerRows);
+
+// ---------------------------------------------------------------------------------------------
+// Reading the grid
+
+/// A grid row that cannot be imported: row() is its index in the grid (from 0, header rows
+/// counted), message() the reason ("'abc' is not a valid floating point value").
+class SheetRowError : public plat::Error {
+public:
+    SheetRowError(int row, const QString& message) : plat::Error(message), mRow(row) {}
+    int row() const { return mRow; }
+
+private:
+    int mRow;
+};
+
+/// The text of cell \p column of \p row ("" past the row's end, as a string grid answers).
+QString GridCellText(const QStringList& row, int column);
+/// The cell's text read as a number (blanks around it allowed, "." as decimal point, no
+/// thousands separators, an optional exponent; no "nan" or "inf").
+/// \throws SheetRowError "'<text>' is not a valid floating point value" with \p rowIndex.
+double GridCellNumber(const QStringList& row, int column, int rowIndex);
+/// The cell's text read as a date "mm/dd/yyyy" (month first, as the grid shows dates).
+/// \throws SheetRowError "'<text>' is not a valid date" with \p rowIndex.
+QDate GridCellDate(const QStringList& row, int column, int rowIndex);
+
+/// The message of a failed import: \p kind ("Scattered Points"), " Import: Error while
+/// importing data from Excel file on line ", the row's grid index, ": " and \p error.
+QString SheetImportFailureMessage(const QString& kind, int row, const QString& error);
+
+} // namespace kelb

@@ -1,0 +1,402 @@
+// The family of worksheet import forms.
+#include "app/sheet_import_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/SPHTMLHelp.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils_forms.h"
+#include "platform/ui/busy_guard.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/gui_feedback.h"
+#include "platform/ui/wait_cursor.h"
+#include "platform/xlsx/sheet_reader.h"
+
+namespace kelb {
+
+void SheetGridModel::setRows(SheetGridRows rows) {
+    beginResetModel();
+    mRows = std::move(rows);
+    endResetModel();
+}
+
+void SheetGridModel::setHeaderRows(int count) {
+    if (count == mHeaderRows)
+        return;
+    mHeaderRows = count;
+    if (!mRows.rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+int SheetGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(mRows.rows.size());
+}
+
+int SheetGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : mRows.columnCount;
+}
+
+QVariant SheetGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return GridCellText(mRows.rows[std::size_t(index.row())], index.column());
+    if (role == Qt::BackgroundRole && index.row() < mHeaderRows)
+        return QColor(Qt::yellow);
+    return {};
+}
+
+QVariant SheetGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    return orientation == Qt::Vertical ? QVariant(section) : QVariant(section + 1);
+}
+
+} // namespace kelb
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+// The import's progress: "Current Row: <n>" in the form's label and the grid kept on that row,
+// the window kept alive.
+class ImportFeedback : public plat::ui::GuiFeedback {
+public:
+    ImportFeedback(QLabel* label, QTableView* grid)
+        : plat::ui::GuiFeedback(nullptr, nullptr, label), mGrid(grid) {
+        mMoved.start();
+    }
+
+protected:
+    void onProgressText(const QString& text) override {
+        // Moving the grid costs a scroll: at most a few times a second.
+        if (mGrid && mMoved.elapsed() >= 40) {
+            bool ok = false;
+            const int row = text.section(QLatin1Char(' '), -1).toInt(&ok);
+            if (ok && mGrid->model() && row < mGrid->model()->rowCount())
+                mGrid->setCurrentIndex(mGrid->model()->index(row, 0));
+            mMoved.restart();
+        }
+        plat::ui::GuiFeedback::onProgressText(text);
+    }
+
+private:
+    QPointer<QTableView> mGrid;
+    QElapsedTimer mMoved;
+};
+
+} // namespace
+
+SheetImportForm::SheetImportForm(kelb::AppContext& context, const QString& caption, QWidget* parent)
+    : QDialog(parent), mContext(context), mCaption(caption) {
+    setWindowTitle(caption);
+    createControls();
+    wireEvents();
+    FormCreate();
+}
+
+SheetImportForm::~SheetImportForm() {
+    FormDestroy();
+}
+
+void SheetImportForm::createControls() {
+    resize(900, 620);
+    auto* layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(s("PageControl1"));
+    layout->addWidget(PageControl1);
+
+    tabGrid = new QWidget(PageControl1);
+    tabGrid->setObjectName(s("tabGrid"));
+    auto* grid = new QVBoxLayout(tabGrid);
+    StringGrid1 = new QTableView(tabGrid);
+    StringGrid1->setObjectName(s("StringGrid1"));
+    mModel = new kelb::SheetGridModel(this);
+    StringGrid1->setModel(mModel);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->horizontalHeader()->setDefaultSectionSize(128);
+    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->addWidget(StringGrid1, 1);
+    lblFile = new QLabel(tabGrid);
+    lblFile->setObjectName(s("lblFile"));
+    grid->addWidget(lblFile);
+
+    auto* panel = new QHBoxLayout;
+    auto* buttons = new QVBoxLayout;
+    btnSelectFile = new QPushButton(s("Select and Load Excel File"), tabGrid);
+    btnSelectFile->setObjectName(s("btnSelectFile"));
+    btnImport = new QPushButton(s("Import Data"), tabGrid);
+    btnImport->setObjectName(s("btnImport"));
+    btnClose = new QPushButton(s("Close"), tabGrid);
+    btnClose->setObjectName(s("btnClose"));
+    for (QPushButton* b : {btnSelectFile, btnImport, btnClose})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    panel->addLayout(buttons);
+
+    auto* counts = new QVBoxLayout;
+    lblRows = new QLabel(tabGrid);
+    lblRows->setObjectName(s("lblRows"));
+    lblCols = new QLabel(tabGrid);
+    lblCols->setObjectName(s("lblCols"));
+    lblCurRow = new QLabel(tabGrid);
+    lblCurRow->setObjectName(s("lblCurRow"));
+    for (QLabel* l : {lblRows, lblCols, lblCurRow})
+        counts->addWidget(l);
+    counts->addStretch();
+    panel->addLayout(counts);
+
+    auto* spins = new QVBoxLayout;
+    auto spinRow = [&](const char* name, const char* caption, int maximum) {
+        auto* row = new QHBoxLayout;
+        auto* spin = new QSpinBox(tabGrid);
+        spin->setObjectName(s(name));
+        spin->setRange(1, maximum);
+        spin->setValue(1);
+        auto* label = new QLabel(s(caption), tabGrid);
+        label->setBuddy(spin);
+        row->addWidget(label);
+        row->addWidget(spin);
+        row->addStretch();
+        spins->addLayout(row);
+        return spin;
+    };
+    cxSpinEdit1 = spinRow("cxSpinEdit1", "Number of Header Rows to Skip", 10);
+    cxSpinEdit2 = spinRow("cxSpinEdit2", "Select Sheet Number", 20);
+    chkAppend = new QCheckBox(s("Append Points to Dataset"), tabGrid);
+    chkAppend->setObjectName(s("chkAppend"));
+    chkAppend->setVisible(false);
+    spins->addWidget(chkAppend);
+    spins->addStretch();
+    panel->addLayout(spins);
+
+    mOptions = new QVBoxLayout;
+    panel->addLayout(mOptions);
+    panel->addStretch();
+    grid->addLayout(panel);
+    PageControl1->addTab(tabGrid, s("Grid"));
+
+    TabSheet1 = new QWidget(PageControl1);
+    TabSheet1->setObjectName(s("TabSheet1"));
+    auto* help = new QVBoxLayout(TabSheet1);
+    memHelp = new QPlainTextEdit(TabSheet1);
+    memHelp->setObjectName(s("memHelp"));
+    memHelp->setReadOnly(true);
+    help->addWidget(memHelp);
+    PageControl1->addTab(TabSheet1, s("Help"));
+
+    tabDebug = new QWidget(PageControl1);
+    tabDebug->setObjectName(s("tabDebug"));
+    auto* debug = new QVBoxLayout(tabDebug);
+    Memo1 = new QPlainTextEdit(tabDebug);
+    Memo1->setObjectName(s("Memo1"));
+    Memo1->setReadOnly(true);
+    debug->addWidget(Memo1);
+    PageControl1->addTab(tabDebug, s("Debug"));
+}
+
+void SheetImportForm::wireEvents() {
+    connect(btnSelectFile, &QPushButton::clicked, this, [this] { btnSelectFileClick(); });
+    connect(btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(cxSpinEdit1, &QSpinBox::valueChanged, this, [this] { cxSpinEdit1PropertiesChange(); });
+    connect(cxSpinEdit1, &QSpinBox::editingFinished, this, [this] { cxSpinEdit1Click(); });
+    connect(cxSpinEdit2, &QSpinBox::valueChanged, this, [this] { cxSpinEdit2PropertiesChange(); });
+}
+
+void SheetImportForm::guarded(const std::function<void()>& body) {
+    kelb::MakeHandlerBoundary(mContext).run(body);
+}
+
+void SheetImportForm::FormCreate() {
+    mHelpHook = new THookHelpSystem(this);
+}
+
+void SheetImportForm::FormDestroy() {
+    // The hook is a child of the form and goes with it.
+    mHelpHook = nullptr;
+}
+
+void SheetImportForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([&] { FormShow(); });
+}
+
+void SheetImportForm::FormShow() {
+    mModel->setRows({});
+    mModel->setHeaderRows(cxSpinEdit1->value());
+    lblFile->clear();
+    lblRows->setText(s("Number of Rows: "));
+    lblCols->setText(s("Number of Cols: "));
+    lblCurRow->setText(s("Current Row: "));
+    mFileName.clear();
+    PageControl1->setCurrentWidget(tabGrid);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabDebug), mContext.globals.CfgDebug);
+    setWindowTitle(mCaption + readContext());
+}
+
+bool SheetImportForm::FormClose() {
+    return !plat::ui::BusyGuard::busy(this);
+}
+
+void SheetImportForm::closeEvent(QCloseEvent* event) {
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void SheetImportForm::reject() {
+    if (FormClose())
+        QDialog::reject();
+}
+
+void SheetImportForm::btnCloseClick() {
+    close();
+}
+
+void SheetImportForm::btnSelectFileClick() {
+    guarded([&] {
+        // With a file chosen this reloads its first sheet, as the sheet number says.
+        cxSpinEdit2->setValue(1);
+        const QString path = mContext.dialogs.openFileName(
+            s("Import from Excel"), QString(),
+            s("Excel files (*.xlsx);;Excel files (97-2003) (*.xls *.XLS);;CSV files (*.csv);;xml files "
+              "(*.xml);;All Files (*)"));
+        if (path.isEmpty())
+            return;
+        mFileName = path;
+        kelb::ShowSelectedFile(lblFile, PageControl1, path);
+        loadChosenFile();
+    });
+}
+
+void SheetImportForm::cxSpinEdit1Click() {
+    StringGrid1->viewport()->update();
+}
+
+void SheetImportForm::cxSpinEdit1PropertiesChange() {
+    mModel->setHeaderRows(cxSpinEdit1->value());
+}
+
+void SheetImportForm::cxSpinEdit2PropertiesChange() {
+    guarded([&] {
+        if (!mFileName.isEmpty()) {
+            loadChosenFile();
+            return;
+        }
+        if (cxSpinEdit2->value() == 1)
+            return;
+        mContext.log.LogAndShowMessage(s("First Select a File and then Select a Sheet number"));
+        btnSelectFileClick();
+    });
+}
+
+void SheetImportForm::loadChosenFile() {
+    plat::ui::WaitCursor wait;
+    LoadExcelSheet(mFileName);
+    if (mModel->rowCount() > 0)
+        StringGrid1->setCurrentIndex(mModel->index(0, 0));
+}
+
+QString SheetImportForm::cellText(const plat::xlsx::Cell& cell, int column, bool /*headerRow*/) const {
+    return column == 0 ? kelb::SheetCellText(cell) : kelb::SheetCellFixed(cell);
+}
+
+kelb::CellColours SheetImportForm::StringGrid1DrawCell(int row, int /*column*/) const {
+    kelb::CellColours colours;
+    if (row < cxSpinEdit1->value())
+        colours.background = QColor(Qt::yellow);
+    return colours;
+}
+
+void SheetImportForm::LoadExcelSheet(const QString& FileName) {
+    // The grid never shows rows of a file other than the one named below it: a sheet that cannot
+    // be read leaves it empty.
+    mModel->setRows({});
+    const plat::xlsx::SheetContent sheet = plat::xlsx::readSheet(FileName, cxSpinEdit2->value());
+    mModel->setRows(kelb::SheetRowsForGrid(sheet, cxSpinEdit1->value(),
+                                           [this](const plat::xlsx::Cell& cell, int column, bool header) {
+                                               return cellText(cell, column, header);
+                                           }));
+    lblRows->setText(s("No Rows: ") + QString::number(mModel->rowCount()));
+    lblCols->setText(s("No Cols: ") + QString::number(mModel->columnCount()));
+    if (mModel->rowCount() > 0) {
+        StringGrid1->scrollToBottom();
+        StringGrid1->scrollToTop();
+    }
+    for (int c = 0; c < mModel->columnCount(); ++c)
+        kelb::AutoSizeGridColumn(StringGrid1, c);
+}
+
+const kelb::SheetGridRows& SheetImportForm::gridRows() const {
+    return mModel->rows();
+}
+
+void SheetImportForm::btnImportClick() {
+    guarded([&] {
+        if (mFileName.isEmpty()) {
+            mContext.log.LogAndShowMessage(s(kelb::kMsgImportFileNotSelected));
+            return;
+        }
+        if (const auto refusal = importRefusal()) {
+            mContext.log.LogAndShowMessage(*refusal);
+            return;
+        }
+        const kelb::SheetColumnCheck columns =
+            kelb::CheckSheetColumns(mModel->columnCount(), requiredColumns(), requiredColumnsText());
+        if (columns.refusal) {
+            mContext.log.LogAndShowMessage(*columns.refusal);
+            return;
+        }
+        if (columns.warning)
+            mContext.log.LogAndShowMessage(*columns.warning);
+        const int startRow = cxSpinEdit1->value();
+        if (const auto refusal = kelb::CheckSheetStartRow(mModel->rowCount(), startRow)) {
+            mContext.log.LogAndShowMessage(*refusal);
+            return;
+        }
+        QString done;
+        try {
+            plat::ui::WaitCursor wait;
+            plat::ui::BusyGuard busy(this);
+            ImportFeedback feedback(lblCurRow, StringGrid1);
+            done = importRows(startRow, feedback);
+        } catch (const kelb::SheetRowError& e) {
+            if (e.row() < mModel->rowCount())
+                StringGrid1->setCurrentIndex(mModel->index(e.row(), 0));
+            mContext.log.LogAndShowMessage(
+                kelb::SheetImportFailureMessage(importKind(), e.row(), e.message()));
+            return;
+        }
+        mContext.log.LogAndShowMessage(done);
+    });
+}
+
+void SheetImportForm::setHelpText(const QStringList& lines) {
+    memHelp->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+std::function<void(const QString&)> SheetImportForm::debugLog() {
+    if (!mContext.globals.CfgDebug)
+        return {};
+    return [this](const QString& line) { mContext.log.WriteDebugLog(line); };
+}

@@ -1,0 +1,35 @@
+// What the editor's worksheet imports (points, measurements, vertices) share when they write: the
+// progress they report and the debug lines of their inserts.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+namespace plat {
+class Feedback;
+}
+
+namespace kelb::excel_import {
+
+/// Writes a debug line (the log's WriteDebugLog); empty when the debug setting is off.
+using DebugLine = std::function<void(const QString& line)>;
+
+/// The counts of an import that completed.
+struct ImportCounts {
+    int read = 0;
+    int imported = 0;
+};
+
+/// "Data Rows Read: <read>\r\nData Rows Imported: <imported>".
+QString countsMessage(const ImportCounts& counts);
+
+/// Reports grid row \p row while an import writes: on every row whose index divides by 10,
+/// "Current Row: <row>" and the share done of \p count rows from \p first. \p feedback may be null.
+void reportRow(plat::Feedback* feedback, int row, int first, int count);
+
+/// The debug line of one insert: the statement and its values.
+QString insertDebugText(const QString& sql, const QVariantList& values);
+
+} // namespace kelb::excel_import

@@ -1,0 +1,296 @@
+// "Import Grid Points - Tolvane Grid".
+#include "scenarios/import_grid_points_tolvane.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/SPHTMLHelp.h"
+#include "app/datamod.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
+#include "platform/error.h"
+#include "platform/ui/busy_guard.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/gui_feedback.h"
+#include "platform/ui/wait_cursor.h"
+#include "scenarios/import_grid_points_tolvane_core.h"
+#include "scenarios/scenarios.h"
+
+namespace tv = kelb::tolvane_import;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+// The help page's text, line by line.
+const char* const kHelpLines[] = {
+    "This routine imports a Tolvane Grid file to the selected KELB Scenario Grid.",
+    "",
+    "Notes: ",
+    "a) The imported GRID file should be in ASCII format:",
+    "b) There are no other options to set before import as a Tolvane Grid file has a well defined format. ",
+    "c) The current scenario and grid code is displayed on the title bar of the import window.",
+    "d) The name of the currently selected file for import is displayed below the grid.",
+    "e) Errors during data import are logged.",
+    "",
+    "A Tolvane grid (.GRD) file has the following format:",
+    "Line 1 is the lower left Y coordinate",
+    "Line 2 is the lower left X coordinate",
+    "Line 3 is the upper right Y coordinate",
+    "Line 4 is the upper right X coordinate",
+    "Line 5 is the X direction grid resolution",
+    "Line 6 is the Y direction grid resolution",
+    "",
+    "The rest of the lines are the Z values of the grid intersects starting from the lower left moving in "
+    "the left "
+    "to right direction and ending at the upper right. ",
+    "If the intersect has no value, the letter 'N' is saved instead of the Z value for Null values. ",
+    "",
+    "Annotated Example of Tolvane Grid",
+    "",
+    "337906.7268  (ymin)",
+    "1028543.4120 (xmin)",
+    "339086.7268 (ymax)",
+    "1030663.4120 (xmax)",
+    "106.0 (nx=number of cells along x; there are nx+1 points for nx cells)",
+    "59.0 (ny=number of cells along y; there are ny+1 points for ny cells)",
+    "2289.887 (elevation of first point; points are listed row by row, left to right and from the bottom up)",
+    "2292.6615 (elevation of second point)",
+    "2292.0317",
+    "2292.4631",
+    "2293.0986",
+    "2293.7345",
+    "2294.3707",
+    "2295.0187",
+    "2295.6584",
+    "2295.5815",
+    "2292.8789",
+    "2277.6045",
+    "...",
+    "...",
+    "...",
+};
+
+} // namespace
+
+TfrmImportGridPointsTolvane::TfrmImportGridPointsTolvane(kelb::AppContext& context, QWidget* parent)
+    : QDialog(parent), mContext(context) {
+    setObjectName(s("frmImportGridPointsTolvane"));
+    setWindowTitle(s("Import Grid Points - Tolvane Grid"));
+    createControls();
+    connect(btnSelectFile, &QPushButton::clicked, this, [this] { btnSelectFileClick(); });
+    connect(btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    FormCreate();
+}
+
+TfrmImportGridPointsTolvane::~TfrmImportGridPointsTolvane() {
+    FormDestroy();
+}
+
+void TfrmImportGridPointsTolvane::createControls() {
+    resize(760, 560);
+    auto* layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(s("PageControl1"));
+    layout->addWidget(PageControl1);
+
+    tabGrid = new QWidget(PageControl1);
+    tabGrid->setObjectName(s("tabGrid"));
+    auto* grid = new QVBoxLayout(tabGrid);
+    memGridFile = new QPlainTextEdit(tabGrid);
+    memGridFile->setObjectName(s("memGridFile"));
+    memGridFile->setReadOnly(true);
+    memGridFile->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memGridFile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->addWidget(memGridFile, 1);
+    lblFile = new QLabel(tabGrid);
+    lblFile->setObjectName(s("lblFile"));
+    grid->addWidget(lblFile);
+    auto* panel = new QHBoxLayout;
+    btnSelectFile = new QPushButton(s("Select and Load Tolvane Grid File"), tabGrid);
+    btnSelectFile->setObjectName(s("btnSelectFile"));
+    btnImport = new QPushButton(s("Import Tolvane Grid File to Scenario"), tabGrid);
+    btnImport->setObjectName(s("btnImport"));
+    btnClose = new QPushButton(s("Close"), tabGrid);
+    btnClose->setObjectName(s("btnClose"));
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {btnSelectFile, btnImport, btnClose})
+        buttons->addWidget(b);
+    panel->addLayout(buttons);
+    auto* counts = new QVBoxLayout;
+    lblRows = new QLabel(tabGrid);
+    lblRows->setObjectName(s("lblRows"));
+    lblCols = new QLabel(tabGrid);
+    lblCols->setObjectName(s("lblCols"));
+    lblCurRow = new QLabel(tabGrid);
+    lblCurRow->setObjectName(s("lblCurRow"));
+    for (QLabel* l : {lblRows, lblCols, lblCurRow})
+        counts->addWidget(l);
+    counts->addStretch();
+    panel->addLayout(counts);
+    panel->addStretch();
+    grid->addLayout(panel);
+    PageControl1->addTab(tabGrid, s("Grid"));
+
+    tabHelp = new QWidget(PageControl1);
+    tabHelp->setObjectName(s("tabHelp"));
+    auto* help = new QVBoxLayout(tabHelp);
+    Memo2 = new QPlainTextEdit(tabHelp);
+    Memo2->setObjectName(s("Memo2"));
+    Memo2->setReadOnly(true);
+    QStringList lines;
+    for (const char* line : kHelpLines)
+        lines << s(line);
+    Memo2->setPlainText(lines.join(QLatin1Char('\n')));
+    help->addWidget(Memo2);
+    PageControl1->addTab(tabHelp, s("Help"));
+
+    tabDebug = new QWidget(PageControl1);
+    tabDebug->setObjectName(s("tabDebug"));
+    auto* debug = new QVBoxLayout(tabDebug);
+    Memo1 = new QPlainTextEdit(tabDebug);
+    Memo1->setObjectName(s("Memo1"));
+    Memo1->setReadOnly(true);
+    debug->addWidget(Memo1);
+    PageControl1->addTab(tabDebug, s("Debug"));
+}
+
+void TfrmImportGridPointsTolvane::guarded(const std::function<void()>& body) {
+    kelb::MakeHandlerBoundary(mContext).run(body);
+}
+
+void TfrmImportGridPointsTolvane::FormCreate() {
+    mHelpHook = new THookHelpSystem(this);
+}
+
+void TfrmImportGridPointsTolvane::FormDestroy() {
+    // The hook is a child of the form and goes with it; the lines go with the form.
+    mHelpHook = nullptr;
+}
+
+void TfrmImportGridPointsTolvane::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([&] { FormShow(); });
+}
+
+void TfrmImportGridPointsTolvane::FormShow() {
+    lblFile->clear();
+    lblRows->setText(s("Number of Rows: "));
+    lblCols->setText(s("Number of Cols: "));
+    lblCurRow->setText(s("Current Row: "));
+    memGridFile->clear();
+    mFileName.clear();
+    mLines.clear();
+    PageControl1->setCurrentWidget(tabGrid);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabDebug), mContext.globals.CfgDebug);
+    mScenario = {};
+    mGrid = {};
+    if (TfrmScenarios* editor = kelb::frmScenarios(mContext)) {
+        const TfrmScenarios::CurrentRecords r = editor->currentRecords();
+        mScenario = {r.SC_ID, r.SC_Code};
+        mGrid = {r.GP_ID, r.GP_Code};
+    }
+    setWindowTitle(s("Import Grid Points - Tolvane Grid") + s("-Scenario: ") + mScenario.code +
+                   s(", Grid: ") + mGrid.code);
+}
+
+bool TfrmImportGridPointsTolvane::FormClose() {
+    return !plat::ui::BusyGuard::busy(this);
+}
+
+void TfrmImportGridPointsTolvane::closeEvent(QCloseEvent* event) {
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmImportGridPointsTolvane::reject() {
+    if (FormClose())
+        QDialog::reject();
+}
+
+void TfrmImportGridPointsTolvane::btnCloseClick() {
+    close();
+}
+
+void TfrmImportGridPointsTolvane::btnSelectFileClick() {
+    guarded([&] {
+        const QString path =
+            mContext.dialogs.openFileName(s("Import Data from a Tolvane Grid File"), QString(),
+                                          s("Grid files (*.grd);;CSV files (*.csv);;All Files (*)"));
+        if (path.isEmpty())
+            return;
+        mFileName = path;
+        kelb::ShowSelectedFile(lblFile, PageControl1, path);
+        plat::ui::WaitCursor wait;
+        LoadTolvaneGridFile(path);
+    });
+}
+
+void TfrmImportGridPointsTolvane::LoadTolvaneGridFile(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        mContext.log.LogAndShowMessage(s(tv::kMsgFileNotAvailable));
+        return;
+    }
+    // What is shown is always the file named below it: a file that cannot be read leaves nothing.
+    mLines.clear();
+    memGridFile->clear();
+    mLines = tv::LoadTolvaneFileLines(path);
+    const bool shortened = mLines.size() > 1000 && kelb::AskYesNo(mContext.dialogs, s(tv::kMsgManyLines));
+    const QStringList shown = tv::TolvanePreview(mLines, shortened);
+    memGridFile->setPlainText(shown.join(QLatin1Char('\n')));
+    lblRows->setText(s("Number of Rows: ") + QString::number(shown.size()));
+}
+
+void TfrmImportGridPointsTolvane::btnImportClick() {
+    guarded([&] {
+        if (mFileName.isEmpty()) {
+            mContext.log.LogAndShowMessage(s(tv::kMsgFileNotSelected));
+            return;
+        }
+        if (mGrid.id <= 0) {
+            kelb::ShowStandardMessage(mContext.dialogs, 4, s("Prediction Grid"));
+            return;
+        }
+        const int lines = int(mLines.size());
+        lblRows->setText(s("Number of Rows: ") + QString::number(lines));
+        lblCols->setText(s("Number of Columns: 1"));
+        if (lines <= 6) {
+            mContext.log.LogAndShowMessage(s(tv::kMsgTooFewRows));
+            return;
+        }
+        tv::TolvaneImportCounts counts;
+        try {
+            plat::ui::WaitCursor wait;
+            plat::ui::BusyGuard busy(this);
+            const tv::TolvaneGridFile file = tv::ReadTolvaneGrid(mLines);
+            plat::ui::GuiFeedback feedback(nullptr, nullptr, lblCurRow);
+            std::function<void(const QString&)> debug;
+            if (mContext.globals.CfgDebug)
+                debug = [this](const QString& line) { mContext.log.WriteDebugLog(line); };
+            counts = tv::ImportTolvaneGrid(mContext.DMMain->RIDEVI, mScenario, mGrid, file, lines, &feedback,
+                                           debug);
+        } catch (const plat::Abort&) {
+            throw;
+        } catch (const plat::Error& e) {
+            mContext.log.LogAndShowMessage(s(tv::kMsgFailurePrefix) + e.message());
+            return;
+        }
+        lblCurRow->setText(s("Current Row: ") + QString::number(lines));
+        mContext.log.LogAndShowMessage(tv::closingMessage(counts));
+    });
+}

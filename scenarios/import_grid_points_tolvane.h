@@ -1,0 +1,80 @@
+// "Import Grid Points - Tolvane Grid": the nodes of the editor's current prediction grid from a
+// Tolvane grid file, whose values become the nodes' ground elevations.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "scenarios/scenarios_core.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class THookHelpSystem;
+
+namespace kelb {
+struct AppContext;
+}
+
+/// Opened modally by the scenario editor for its current scenario and grid (read on show, from the
+/// editor's records, not from CurrentGridID). The whole file is read and checked before anything
+/// is written; the grid's definition and nodes are then replaced in one transaction, so a file
+/// that cannot be imported leaves the grid as it was.
+class TfrmImportGridPointsTolvane : public QDialog {
+public:
+    explicit TfrmImportGridPointsTolvane(kelb::AppContext& context, QWidget* parent = nullptr);
+    ~TfrmImportGridPointsTolvane() override;
+
+    QTabWidget* PageControl1 = nullptr; ///< "Grid", "Help", "Debug"
+    QWidget* tabGrid = nullptr;
+    QWidget* tabHelp = nullptr;
+    QWidget* tabDebug = nullptr;
+    QPushButton* btnSelectFile = nullptr;
+    QPushButton* btnImport = nullptr;
+    QPushButton* btnClose = nullptr;
+    QLabel* lblFile = nullptr;
+    QLabel* lblRows = nullptr;
+    QLabel* lblCols = nullptr;
+    QLabel* lblCurRow = nullptr;
+    QPlainTextEdit* memGridFile = nullptr;
+    QPlainTextEdit* Memo2 = nullptr; ///< the help text
+    QPlainTextEdit* Memo1 = nullptr; ///< the "Debug" page
+
+    void FormCreate();
+    void FormShow();
+    /// Answers whether the form may close (not while an import runs).
+    bool FormClose();
+    void FormDestroy();
+    void btnSelectFileClick();
+    /// Loads the file's lines and shows them (all, or the first 21 when the user agrees for a
+    /// file of more than 1000 lines).
+    void LoadTolvaneGridFile(const QString& path);
+    void btnImportClick();
+    void btnCloseClick();
+
+    /// The scenario and grid imported into (read on show).
+    const kelb::scenario_editor::RecordRef& scenario() const { return mScenario; }
+    const kelb::scenario_editor::RecordRef& grid() const { return mGrid; }
+    /// The chosen file ("" until one is chosen) and its lines.
+    const QString& fileName() const { return mFileName; }
+    const QStringList& fileLines() const { return mLines; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void createControls();
+    void guarded(const std::function<void()>& body);
+
+    kelb::AppContext& mContext;
+    kelb::scenario_editor::RecordRef mScenario;
+    kelb::scenario_editor::RecordRef mGrid;
+    QString mFileName;
+    QStringList mLines;
+    THookHelpSystem* mHelpHook = nullptr;
+};
