@@ -10,6 +10,7 @@
 #include "app/project_location.h"
 #include "app/splash_screen.h"
 #include "calc/calc_forms.h"
+#include "calibration/calibration_forms.h"
 #include "scenarios/scenarios_forms.h"
 #include "platform/ui/event_pump.h"
 #include "platform/ui/qt_dialog_service.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[]) {
     kelb::registerCalcForms();
     kelb::registerProjectLocationForm();
     kelb::registerScenariosForms();
+    kelb::registerCalibrationForms();
     TfrmMain window(context);
     splash->hide();
     splash.reset();

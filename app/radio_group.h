@@ -23,6 +23,8 @@ public:
     int count() const;
     /// The radio button of item `index` (null when there is none), for tests that click it.
     QRadioButton* item(int index) const;
+    /// The group of the buttons (button ids are the item indexes), e.g. to bind it to a field.
+    QButtonGroup* buttonGroup() const { return mGroup; }
 
 private:
     QButtonGroup* mGroup;

@@ -1,0 +1,10 @@
+// The forms of the calibration that the main menu opens by class name.
+#pragma once
+
+namespace kelb {
+
+/// Registers every form of this library with the form factory (TfrmCalibrate); the program calls
+/// it once before it opens the main form. GUI thread only.
+void registerCalibrationForms();
+
+} // namespace kelb
