@@ -84,21 +84,46 @@ struct PanelNames {
     const char* count;
 };
 constexpr std::array<PanelNames, kelb::kCalibrationParameterCount> kPanelNames{{
-    {"pnlTanb", "chkCalibTanb", {"dbTanbMin", "dbTanbMax", "dbTanbStep"}, {"lblTanbMin", "lblTanbMax", "lblTanbStep"},
+    {"pnlTanb",
+     "chkCalibTanb",
+     {"dbTanbMin", "dbTanbMax", "dbTanbStep"},
+     {"lblTanbMin", "lblTanbMax", "lblTanbStep"},
      "lblCountTanb"},
-    {"pnlSmax", "chkCalibSmax", {"dbSmaxMin", "dbSmaxMax", "dbSmaxStep"}, {"lblSmaxMin", "lblSmaxMax", "lblSmaxStep"},
+    {"pnlSmax",
+     "chkCalibSmax",
+     {"dbSmaxMin", "dbSmaxMax", "dbSmaxStep"},
+     {"lblSmaxMin", "lblSmaxMax", "lblSmaxStep"},
      "lblCountSmax"},
-    {"pnlEdgeAvg", "chkCalibEdgeAvg", {"dbEdgeMinA", "dbEdgeMaxA", "dbEdgeStepA"},
-     {"lblEdgeMinA", "lblEdgeMaxA", "lblEdgeStepA"}, "lblCountEdgeAvg"},
-    {"pnlEdgeLeft", "chkCalibEdgeLeft", {"dbEdgeMinL", "dbEdgeMaxL", "dbEdgeStepL"},
-     {"lblEdgeMinL", "lblEdgeMaxL", "lblEdgeStepL"}, "lblCountEdgeLeft"},
-    {"pnlEdgeRight", "chkCalibEdgeRight", {"dbEdgeMinR", "dbEdgeMaxR", "dbEdgeStepR"},
-     {"lblEdgeMinR", "lblEdgeMaxR", "lblEdgeStepR"}, "lblCountEdgeRight"},
-    {"pnlBS", "chkCalibBS", {"dbBSMin", "dbBSMax", "dbBSStep"}, {"lblBSMin", "lblBSMax", "lblBSStep"}, "lblCountBS"},
-    {"pnlTF", "chkCalibTimeFactor", {"dbTimeMin", "dbTimeMax", "dbTimeStep"},
-     {"lblTimeMin", "lblTimeMax", "lblTimeStep"}, "lblCountTimeF"},
-    {"pnlSC", "chkCalibSlopeCoeff", {"dbSlopeMin", "dbSlopeMax", "dbSlopeStep"},
-     {"lblSlopeMin", "lblSlopeMax", "lblSlopeStep"}, "lblCountSlope"},
+    {"pnlEdgeAvg",
+     "chkCalibEdgeAvg",
+     {"dbEdgeMinA", "dbEdgeMaxA", "dbEdgeStepA"},
+     {"lblEdgeMinA", "lblEdgeMaxA", "lblEdgeStepA"},
+     "lblCountEdgeAvg"},
+    {"pnlEdgeLeft",
+     "chkCalibEdgeLeft",
+     {"dbEdgeMinL", "dbEdgeMaxL", "dbEdgeStepL"},
+     {"lblEdgeMinL", "lblEdgeMaxL", "lblEdgeStepL"},
+     "lblCountEdgeLeft"},
+    {"pnlEdgeRight",
+     "chkCalibEdgeRight",
+     {"dbEdgeMinR", "dbEdgeMaxR", "dbEdgeStepR"},
+     {"lblEdgeMinR", "lblEdgeMaxR", "lblEdgeStepR"},
+     "lblCountEdgeRight"},
+    {"pnlBS",
+     "chkCalibBS",
+     {"dbBSMin", "dbBSMax", "dbBSStep"},
+     {"lblBSMin", "lblBSMax", "lblBSStep"},
+     "lblCountBS"},
+    {"pnlTF",
+     "chkCalibTimeFactor",
+     {"dbTimeMin", "dbTimeMax", "dbTimeStep"},
+     {"lblTimeMin", "lblTimeMax", "lblTimeStep"},
+     "lblCountTimeF"},
+    {"pnlSC",
+     "chkCalibSlopeCoeff",
+     {"dbSlopeMin", "dbSlopeMax", "dbSlopeStep"},
+     {"lblSlopeMin", "lblSlopeMax", "lblSlopeStep"},
+     "lblCountSlope"},
 }};
 
 // Where each panel sits in the grid of panels: TANB, SMAX and the average offset above, the
@@ -113,14 +138,14 @@ int optionValue(const QVariant& value) {
 
 // Replaces every `from` by `to` in the text, ignoring case.
 QString replaceWord(QString text, const QString& from, const QString& to) {
-    return text.replace(QRegularExpression(QRegularExpression::escape(from),
-                                           QRegularExpression::CaseInsensitiveOption),
-                        to);
+    return text.replace(
+        QRegularExpression(QRegularExpression::escape(from), QRegularExpression::CaseInsensitiveOption), to);
 }
 
 } // namespace
 
-TfrmCalibrate::TfrmCalibrate(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context) {
+TfrmCalibrate::TfrmCalibrate(kelb::AppContext& context, QWidget* parent)
+    : QDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmCalibrate"));
     setWindowTitle(QStringLiteral("Calibrations for Final and Dynamic Deformations"));
     createDatasets();
@@ -131,7 +156,8 @@ TfrmCalibrate::TfrmCalibrate(kelb::AppContext& context, QWidget* parent) : QDial
 
 TfrmCalibrate::~TfrmCalibrate() {
     // Datasets close (dropping an unposted edit) before their update object goes.
-    for (plat::db::Query* q : {QSPD_Grid, QDBRD, QDBR, QSBRD, QSBR, QPPD, QPP, QSP, QRP, QSC, QDD_Grid, QPR}) {
+    for (plat::db::Query* q :
+         {QSPD_Grid, QDBRD, QDBR, QSBRD, QSBR, QPPD, QPP, QSP, QRP, QSC, QDD_Grid, QPR}) {
         if (!q)
             continue;
         q->blockSignals(true);
@@ -260,14 +286,15 @@ void TfrmCalibrate::createControls() {
                                       QStringLiteral("Calibration based on Dynamic Vx (Slope)"),
                                       QStringLiteral("Calibration based on Dynamic Vy (Slope)")},
                                      TabSheet1);
-    dbRGVar = new kelb::RadioGroup(QStringLiteral("dbRGVar"), QStringLiteral("Edge Effect Option"),
-                                   {QStringLiteral("Average Edge Effect"), QStringLiteral("Variable Edge Effect")},
-                                   TabSheet1);
-    dbRGMode = new kelb::RadioGroup(QStringLiteral("dbRGMode"), QStringLiteral("Variable Edge Effect Option"),
-                                    {QStringLiteral("West - East"), QStringLiteral("South - North")}, TabSheet1);
-    DBRGMinePlan = new kelb::RadioGroup(QStringLiteral("DBRGMinePlan"), QStringLiteral("Mine Plan Parcels"),
-                                        {QStringLiteral("Rectangular Parcels"), QStringLiteral("Polygonal Parcels")},
-                                        TabSheet1);
+    dbRGVar = new kelb::RadioGroup(
+        QStringLiteral("dbRGVar"), QStringLiteral("Edge Effect Option"),
+        {QStringLiteral("Average Edge Effect"), QStringLiteral("Variable Edge Effect")}, TabSheet1);
+    dbRGMode =
+        new kelb::RadioGroup(QStringLiteral("dbRGMode"), QStringLiteral("Variable Edge Effect Option"),
+                             {QStringLiteral("West - East"), QStringLiteral("South - North")}, TabSheet1);
+    DBRGMinePlan = new kelb::RadioGroup(
+        QStringLiteral("DBRGMinePlan"), QStringLiteral("Mine Plan Parcels"),
+        {QStringLiteral("Rectangular Parcels"), QStringLiteral("Polygonal Parcels")}, TabSheet1);
     DBRGPredPoints = new kelb::RadioGroup(
         QStringLiteral("DBRGPredPoints"), QStringLiteral("Prediction Points"),
         {QStringLiteral("Grid Prediction Points"), QStringLiteral("Scattered Prediction Points"),
@@ -280,36 +307,40 @@ void TfrmCalibrate::createControls() {
         QSC, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
         QStringLiteral("DBNavigator2"), TabSheet1);
     DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
-    for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator2, dbRGCalib, dbRGVar, dbRGMode, DBRGMinePlan,
-                                                      DBRGPredPoints})
+    for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator2, dbRGCalib, dbRGVar, dbRGMode,
+                                                      DBRGMinePlan, DBRGPredPoints})
         options->addWidget(w);
     options->addStretch();
 
     // Ranges column.
     auto* ranges = new QVBoxLayout;
     page->addLayout(ranges, 1);
-    lblRanges = newLabel(QStringLiteral("lblRanges"), QStringLiteral("Parameter Ranges for Calibration"), TabSheet1);
+    lblRanges =
+        newLabel(QStringLiteral("lblRanges"), QStringLiteral("Parameter Ranges for Calibration"), TabSheet1);
     ranges->addWidget(lblRanges);
     mPanelGrid = new QGridLayout;
     ranges->addLayout(mPanelGrid);
     createParameterPanels(mPanelGrid);
     lblCount = newLabel(QStringLiteral("lblCount"), QString(), TabSheet1);
     ranges->addWidget(lblCount);
-    lblNote1 = newLabel(QStringLiteral("lblNote1"), QStringLiteral("(*) positive edge effect is towards the panel center"),
-                        TabSheet1);
+    lblNote1 = newLabel(QStringLiteral("lblNote1"),
+                        QStringLiteral("(*) positive edge effect is towards the panel center"), TabSheet1);
     lblNote2 = newLabel(QStringLiteral("lblNote2"),
-                        QStringLiteral("(**) scenario values are used when parameters are not specified"), TabSheet1);
+                        QStringLiteral("(**) scenario values are used when parameters are not specified"),
+                        TabSheet1);
     ranges->addWidget(lblNote1);
     ranges->addWidget(lblNote2);
     auto* runs = new QGridLayout;
-    btnCalibrateFinal =
-        newButton(QStringLiteral("btnCalibrateFinal"), QStringLiteral("Run Calibration - Final Deformations"), TabSheet1);
-    btnCancelCalibrationFinal = newButton(QStringLiteral("btnCancelCalibrationFinal"),
-                                          QStringLiteral("Cancel Calibration - Final Deformations"), TabSheet1);
+    btnCalibrateFinal = newButton(QStringLiteral("btnCalibrateFinal"),
+                                  QStringLiteral("Run Calibration - Final Deformations"), TabSheet1);
+    btnCancelCalibrationFinal =
+        newButton(QStringLiteral("btnCancelCalibrationFinal"),
+                  QStringLiteral("Cancel Calibration - Final Deformations"), TabSheet1);
     btnCalibrateDynamic = newButton(QStringLiteral("btnCalibrateDynamic"),
                                     QStringLiteral("Run Calibration - Dynamic Deformations"), TabSheet1);
-    btnCancelCalibrationDynamic = newButton(QStringLiteral("btnCancelCalibrationDynamic"),
-                                            QStringLiteral("Cancel Calibration - Dynamic Deformations"), TabSheet1);
+    btnCancelCalibrationDynamic =
+        newButton(QStringLiteral("btnCancelCalibrationDynamic"),
+                  QStringLiteral("Cancel Calibration - Dynamic Deformations"), TabSheet1);
     runs->addWidget(btnCalibrateFinal, 0, 0);
     runs->addWidget(btnCancelCalibrationFinal, 0, 1);
     runs->addWidget(btnCalibrateDynamic, 1, 0);
@@ -332,13 +363,14 @@ void TfrmCalibrate::createControls() {
             return c;
         };
         using K = kelb::ListColumn::Kind;
-        cxGrid6->setColumns({column(SP::SP_CODE, "Code", K::Text), column(SP::SP_ACTIVE_OPT, "Active", K::Check),
-                             column(SP::SP_X, "X", K::Number), column(SP::SP_Y, "Y", K::Number),
-                             column(SP::SP_Z, "Z", K::Number)});
+        cxGrid6->setColumns({column(SP::SP_CODE, "Code", K::Text),
+                             column(SP::SP_ACTIVE_OPT, "Active", K::Check), column(SP::SP_X, "X", K::Number),
+                             column(SP::SP_Y, "Y", K::Number), column(SP::SP_Z, "Z", K::Number)});
     }
     cxGrid6->setGridMode(false);
-    DBNavigator1 = new kelb::DataSetNavigator(QSP, kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-                                              QStringLiteral("DBNavigator1"), TabSheet1);
+    DBNavigator1 =
+        new kelb::DataSetNavigator(QSP, kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+                                   QStringLiteral("DBNavigator1"), TabSheet1);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     ranges->addWidget(DBNavigator1);
     ranges->addWidget(cxGrid6, 1);
@@ -427,8 +459,8 @@ void TfrmCalibrate::createParameterPanels(QGridLayout* grid) {
     pnlBS = mParameters[5].panel;
     pnlTF = mParameters[6].panel;
     pnlSC = mParameters[7].panel;
-    auto bind = [this](int i, QCheckBox*& check, std::array<QLineEdit**, 3> edits, std::array<QLabel**, 3> labels,
-                       QLabel*& count) {
+    auto bind = [this](int i, QCheckBox*& check, std::array<QLineEdit**, 3> edits,
+                       std::array<QLabel**, 3> labels, QLabel*& count) {
         const ParameterControls& c = mParameters[std::size_t(i)];
         check = c.check;
         for (int k = 0; k < 3; ++k) {
@@ -441,15 +473,15 @@ void TfrmCalibrate::createParameterPanels(QGridLayout* grid) {
          lblCountTanb);
     bind(1, chkCalibSmax, {&dbSmaxMin, &dbSmaxMax, &dbSmaxStep}, {&lblSmaxMin, &lblSmaxMax, &lblSmaxStep},
          lblCountSmax);
-    bind(2, chkCalibEdgeAvg, {&dbEdgeMinA, &dbEdgeMaxA, &dbEdgeStepA}, {&lblEdgeMinA, &lblEdgeMaxA, &lblEdgeStepA},
-         lblCountEdgeAvg);
-    bind(3, chkCalibEdgeLeft, {&dbEdgeMinL, &dbEdgeMaxL, &dbEdgeStepL}, {&lblEdgeMinL, &lblEdgeMaxL, &lblEdgeStepL},
-         lblCountEdgeLeft);
+    bind(2, chkCalibEdgeAvg, {&dbEdgeMinA, &dbEdgeMaxA, &dbEdgeStepA},
+         {&lblEdgeMinA, &lblEdgeMaxA, &lblEdgeStepA}, lblCountEdgeAvg);
+    bind(3, chkCalibEdgeLeft, {&dbEdgeMinL, &dbEdgeMaxL, &dbEdgeStepL},
+         {&lblEdgeMinL, &lblEdgeMaxL, &lblEdgeStepL}, lblCountEdgeLeft);
     bind(4, chkCalibEdgeRight, {&dbEdgeMinR, &dbEdgeMaxR, &dbEdgeStepR},
          {&lblEdgeMinR, &lblEdgeMaxR, &lblEdgeStepR}, lblCountEdgeRight);
     bind(5, chkCalibBS, {&dbBSMin, &dbBSMax, &dbBSStep}, {&lblBSMin, &lblBSMax, &lblBSStep}, lblCountBS);
-    bind(6, chkCalibTimeFactor, {&dbTimeMin, &dbTimeMax, &dbTimeStep}, {&lblTimeMin, &lblTimeMax, &lblTimeStep},
-         lblCountTimeF);
+    bind(6, chkCalibTimeFactor, {&dbTimeMin, &dbTimeMax, &dbTimeStep},
+         {&lblTimeMin, &lblTimeMax, &lblTimeStep}, lblCountTimeF);
     bind(7, chkCalibSlopeCoeff, {&dbSlopeMin, &dbSlopeMax, &dbSlopeStep},
          {&lblSlopeMin, &lblSlopeMax, &lblSlopeStep}, lblCountSlope);
 }
@@ -458,9 +490,11 @@ void TfrmCalibrate::wireEvents() {
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     connect(btnLog, &QPushButton::clicked, this, [this] { btnLogClick(); });
     connect(btnCalibrateFinal, &QPushButton::clicked, this, [this] { btnCalibrateFinalClick(); });
-    connect(btnCancelCalibrationFinal, &QPushButton::clicked, this, [this] { btnCancelCalibrationFinalClick(); });
+    connect(btnCancelCalibrationFinal, &QPushButton::clicked, this,
+            [this] { btnCancelCalibrationFinalClick(); });
     connect(cxGrid1, &kelb::DataSetList::searchChanged, this, [this] { guarded([&] { Edit1Change(); }); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guarded([&] { PageControl1Change(); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this] { guarded([&] { PageControl1Change(); }); });
     const auto runner = [this](const std::function<void()>& body) { guarded(body); };
     cxGrid1->setRunner(runner);
     cxGrid6->setRunner(runner);
@@ -478,7 +512,8 @@ void TfrmCalibrate::wireEvents() {
         const auto p = CalibrationParameter(i);
         const ParameterControls& c = mParameters[std::size_t(i)];
         connect(c.check, &QCheckBox::clicked, this, [this, p] { guarded([&] { chkCalibClick(p); }); });
-        connect(c.check, &QCheckBox::toggled, this, [this, p] { guarded([&] { chkCalibPropertiesChange(p); }); });
+        connect(c.check, &QCheckBox::toggled, this,
+                [this, p] { guarded([&] { chkCalibPropertiesChange(p); }); });
         for (QLineEdit* e : c.edits)
             connect(e, &QLineEdit::textChanged, this, [this] { guarded([&] { UpdateRunCount(); }); });
     }
@@ -486,8 +521,9 @@ void TfrmCalibrate::wireEvents() {
     // A master that reopens has closed its details on the way; it opens them again, and they
     // theirs, so every dataset follows a move of the list.
     const std::pair<plat::db::Query*, std::vector<plat::db::Query*>> tree[] = {
-        {QDD_Grid, {QSC}}, {QSC, {QRP, QSP, QPP, QSBR, QDBR}}, {QPP, {QPPD}},
-        {QSBR, {QSBRD}},   {QDBR, {QDBRD}},                    {QSP, {QSPD_Grid}}};
+        {QDD_Grid, {QSC}}, {QSC, {QRP, QSP, QPP, QSBR, QDBR}},
+        {QPP, {QPPD}},     {QSBR, {QSBRD}},
+        {QDBR, {QDBRD}},   {QSP, {QSPD_Grid}}};
     for (const auto& [master, details] : tree) {
         connect(master, &plat::db::Query::reset, this, [this, master = master, list = details] {
             if (!master->active() || RefreshInProgress)
@@ -552,21 +588,22 @@ void TfrmCalibrate::guarded(const std::function<void()>& body) {
 void TfrmCalibrate::setCommand(QAbstractButton* button, std::function<void()> handler) {
     mCommands.insert(button);
     button->setToolTip(QString());
-    connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] { guarded(handler); });
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler = std::move(handler)] { guarded(handler); });
 }
 
 void TfrmCalibrate::setResultPagesAvailable(bool available) {
     mResultPages = available;
-    const bool scattered = QSC->active() && !QSC->isEmpty() &&
-                           QSC->field(n(sc::SCENARIOS::SC_PRED_POINTS_OPT)).asInteger() != 0;
+    const bool scattered =
+        QSC->active() && !QSC->isEmpty() && QSC->field(n(sc::SCENARIOS::SC_PRED_POINTS_OPT)).asInteger() != 0;
     PageControl1->setTabVisible(PageControl1->indexOf(tabFinal), mResultPages && scattered);
     PageControl1->setTabVisible(PageControl1->indexOf(tabDynamic), mResultPages && scattered);
 }
 
 void TfrmCalibrate::enableButton(QAbstractButton* button, bool enabled) {
     // A command this build does not have stays disabled, whatever the layout says.
-    const bool provided =
-        (button != btnCalibrateDynamic && button != btnCancelCalibrationDynamic) || mCommands.contains(button);
+    const bool provided = (button != btnCalibrateDynamic && button != btnCancelCalibrationDynamic) ||
+                          mCommands.contains(button);
     button->setEnabled(enabled && provided);
 }
 
@@ -635,7 +672,8 @@ void TfrmCalibrate::RefreshCalibrationData() {
     QDD_Grid->setSql(sql::QDD_Grid(!Edit1->text().isEmpty()));
     QDD_Grid->param(QStringLiteral("PR_ID")).setInteger(mContext.globals.CurrentProjectID);
     if (!Edit1->text().isEmpty())
-        QDD_Grid->param(QStringLiteral("PATTERN")).setString(kelb::scenarios_sql::searchPattern(Edit1->text()));
+        QDD_Grid->param(QStringLiteral("PATTERN"))
+            .setString(kelb::scenarios_sql::searchPattern(Edit1->text()));
     for (plat::db::Query* q : {QDD_Grid, QSC, QRP, QSP, QPP, QPPD, QSBR, QSBRD, QDBR, QDBRD, QSPD_Grid})
         if (!q->active())
             q->open();
@@ -659,9 +697,9 @@ void TfrmCalibrate::QSCAfterOpen() {
         return;
     }
     for (const char* column :
-         {S::SC_MINE_PLAN_OPT, S::SC_PRED_POINTS_OPT, S::SC_SB_DEDGE_VAR_OPT, S::SC_SB_TANB_OPT, S::SC_SB_SMAX_OPT,
-          S::SC_SB_DEDGE_AVG_OPT, S::SC_SB_DEDGE_LEFT_OPT, S::SC_SB_DEDGE_RIGHT_OPT, S::SC_SB_DEDGE_MODE_OPT,
-          S::SC_SB_BS_OPT, S::SC_SB_TF_OPT, S::SC_SB_SC_OPT, S::SC_SB_CALIB_OPT})
+         {S::SC_MINE_PLAN_OPT, S::SC_PRED_POINTS_OPT, S::SC_SB_DEDGE_VAR_OPT, S::SC_SB_TANB_OPT,
+          S::SC_SB_SMAX_OPT, S::SC_SB_DEDGE_AVG_OPT, S::SC_SB_DEDGE_LEFT_OPT, S::SC_SB_DEDGE_RIGHT_OPT,
+          S::SC_SB_DEDGE_MODE_OPT, S::SC_SB_BS_OPT, S::SC_SB_TF_OPT, S::SC_SB_SC_OPT, S::SC_SB_CALIB_OPT})
         ApplyCalibrationLayout(n(column), QSC->field(n(column)).value());
     for (const ParameterControls& c : mParameters)
         c.count->clear();
@@ -841,8 +879,10 @@ void TfrmCalibrate::ApplyCalibrationLayout(const QString& columnName, const QVar
             pnlEdgeLeft->setVisible(false);
             pnlEdgeRight->setVisible(false);
         }
-        for (QAbstractButton* b : {static_cast<QAbstractButton*>(btnCalibrateFinal), static_cast<QAbstractButton*>(btnCancelCalibrationFinal),
-                                   static_cast<QAbstractButton*>(btnCalibrateDynamic), static_cast<QAbstractButton*>(btnCancelCalibrationDynamic)})
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(btnCalibrateFinal),
+                                   static_cast<QAbstractButton*>(btnCancelCalibrationFinal),
+                                   static_cast<QAbstractButton*>(btnCalibrateDynamic),
+                                   static_cast<QAbstractButton*>(btnCancelCalibrationDynamic)})
             enableButton(b, scattered);
         lblNote1->setVisible(scattered);
         lblNote2->setVisible(scattered);
@@ -863,8 +903,8 @@ void TfrmCalibrate::AppendUnitCaptions() {
         l->setText(l->text() + QStringLiteral(" (%)"));
     const int units = ProjectUnits == 1 ? 1 : 0;
     const QString length = mContext.globals.UnitCaptions[std::size_t(units)][0];
-    for (QLabel* l : {lblEdgeMinA, lblEdgeMaxA, lblEdgeStepA, lblEdgeMinL, lblEdgeMaxL, lblEdgeStepL, lblEdgeMinR,
-                      lblEdgeMaxR, lblEdgeStepR})
+    for (QLabel* l : {lblEdgeMinA, lblEdgeMaxA, lblEdgeStepA, lblEdgeMinL, lblEdgeMaxL, lblEdgeStepL,
+                      lblEdgeMinR, lblEdgeMaxR, lblEdgeStepR})
         l->setText(l->text() + length);
 }
 
@@ -880,7 +920,8 @@ void TfrmCalibrate::UpdateRunCount() {
         counts[std::size_t(i)] = 1;
         if (!c.check->isChecked())
             continue;
-        const auto count = kelb::rangeCountFromTexts(p, c.edits[0]->text(), c.edits[1]->text(), c.edits[2]->text());
+        const auto count =
+            kelb::rangeCountFromTexts(p, c.edits[0]->text(), c.edits[1]->text(), c.edits[2]->text());
         if (!count)
             continue; // a text that is no number yet: the label keeps what it showed
         counts[std::size_t(i)] = *count;
@@ -891,7 +932,8 @@ void TfrmCalibrate::UpdateRunCount() {
         option = dbRGCalib->itemIndex();
     const int minePlan = DBRGMinePlan->itemIndex();
     qint64 total = 1;
-    for (CalibrationParameter p : kelb::countedParameters(option, minePlan, dbRGVar->itemIndex() > 0 ? 1 : 0, shown))
+    for (CalibrationParameter p :
+         kelb::countedParameters(option, minePlan, dbRGVar->itemIndex() > 0 ? 1 : 0, shown))
         total = kelb::countProduct(total, counts[std::size_t(p)]);
     lblCount->setText(QStringLiteral("Iterations: ") + kelb::countText(total));
 }
@@ -947,7 +989,8 @@ void TfrmCalibrate::btnCalibrateFinalClick() {
         } else if (option == 3) {
             mContext.dialogs.showMessage(QStringLiteral("Option not ready yet"));
         } else {
-            mContext.log.LogAndShowMessage(QStringLiteral("A calibration option for FINAL deformations NOT selected"));
+            mContext.log.LogAndShowMessage(
+                QStringLiteral("A calibration option for FINAL deformations NOT selected"));
             return;
         }
         // Every start is recorded in the scenario, whatever became of it; a completed run stamped
@@ -1009,7 +1052,8 @@ bool TfrmCalibrate::RunFinalCalibration(int scenarioId) {
         break;
     }
     CalibrationRunCount = result.runs;
-    mContext.log.LogAndShowMessage(QString::number(result.runs) + QStringLiteral(" Calibration runs completed"));
+    mContext.log.LogAndShowMessage(QString::number(result.runs) +
+                                   QStringLiteral(" Calibration runs completed"));
     return true;
 }
 

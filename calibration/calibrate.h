@@ -87,8 +87,8 @@ public:
 
     // --- pages
     QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr; ///< "Calibration Options"
-    QWidget* tabFinal = nullptr;  ///< "Calibration Results for Final Deformations"
+    QWidget* TabSheet1 = nullptr;  ///< "Calibration Options"
+    QWidget* tabFinal = nullptr;   ///< "Calibration Results for Final Deformations"
     QWidget* tabDynamic = nullptr; ///< "Caibration Results for Dynamic Deformations"
 
     // --- options
@@ -195,10 +195,10 @@ public:
     kelb::DataSetNavigator* DBNavigator1 = nullptr;
 
     // --- unit state
-    int ProjectUnits = 0;      ///< PR_UNITS of the current project
-    QString ProjectCode;       ///< PR_CODE of the current project
-    int StaticChartKind = 0;   ///< the quantity last charted of the final results (0 none)
-    int DynamicChartKind = 0;  ///< the quantity last charted of the dynamic results (0 none)
+    int ProjectUnits = 0;     ///< PR_UNITS of the current project
+    QString ProjectCode;      ///< PR_CODE of the current project
+    int StaticChartKind = 0;  ///< the quantity last charted of the final results (0 none)
+    int DynamicChartKind = 0; ///< the quantity last charted of the dynamic results (0 none)
     bool RefreshInProgress = false;
     qint64 CalibrationRunCount = 0; ///< parameter sets the last calibration stored
     bool CancelFinalCalibration = false;

@@ -55,14 +55,16 @@ TPointDeformation CalibRectPanelInfluence(double D1, double D2, double D3, doubl
 const std::array<CalibrationParameterInfo, kCalibrationParameterCount>& calibrationParameters() {
     namespace S = sc::SCENARIOS;
     static const std::array<CalibrationParameterInfo, kCalibrationParameterCount> table{{
-        {P::Tanb, S::SC_SB_TANB_OPT, S::SC_SB_TANB_MIN, S::SC_SB_TANB_MAX, S::SC_SB_TANB_STEP, "Range for TanB",
-         "TanB Minimum", "TanB Maximum", "TanB Step", "Minimum Tanb should be less than Maximum Tanb", 1.0},
+        {P::Tanb, S::SC_SB_TANB_OPT, S::SC_SB_TANB_MIN, S::SC_SB_TANB_MAX, S::SC_SB_TANB_STEP,
+         "Range for TanB", "TanB Minimum", "TanB Maximum", "TanB Step",
+         "Minimum Tanb should be less than Maximum Tanb", 1.0},
         {P::Smax, S::SC_SB_SMAX_OPT, S::SC_SB_SMAX_MIN, S::SC_SB_SMAX_MAX, S::SC_SB_SMAX_STEP,
          "Range for Supercriti. Subs. Factor (%)", "Smax Minimum", "Smax Maximum", "Smax Step",
          "Minimum Smax should be less than Maximum Smax", 0.1},
         {P::EdgeAvg, S::SC_SB_DEDGE_AVG_OPT, S::SC_SB_DEDGE_AVG_MIN, S::SC_SB_DEDGE_AVG_MAX,
-         S::SC_SB_DEDGE_AVG_STEP, "Range for Edge Effect Offset", "Edge Effect Minimum", "Edge Effect Maximum",
-         "Edge Effect Step", "Minimum Edge Effect should be less than Maximum Edge Effect", 10.0},
+         S::SC_SB_DEDGE_AVG_STEP, "Range for Edge Effect Offset", "Edge Effect Minimum",
+         "Edge Effect Maximum", "Edge Effect Step",
+         "Minimum Edge Effect should be less than Maximum Edge Effect", 10.0},
         {P::EdgeLeft, S::SC_SB_DEDGE_LEFT_OPT, S::SC_SB_DEDGE_LEFT_MIN, S::SC_SB_DEDGE_LEFT_MAX,
          S::SC_SB_DEDGE_LEFT_STEP, "Range for Edge Effect Offset - Left", "Edge Effect Min - Left",
          "Edge Effect Max - Left", "Edge Effect Step - Left",
@@ -118,8 +120,8 @@ QString smallestStepText(int scale) {
 
 } // namespace
 
-std::variant<ParameterLoop, QString> calibrationLoop(CalibrationParameter parameter,
-                                                     const CalibrationRangeSetting& setting, double unvaried) {
+std::variant<ParameterLoop, QString>
+calibrationLoop(CalibrationParameter parameter, const CalibrationRangeSetting& setting, double unvaried) {
     const CalibrationParameterInfo& info = parameterInfo(parameter);
     ParameterLoop loop;
     loop.parameter = parameter;
@@ -152,11 +154,13 @@ std::variant<ParameterLoop, QString> calibrationLoop(CalibrationParameter parame
     loop.step = counters[2];
     // A step that is not positive after the rounding the counters get would never end the loop.
     if (loop.first < loop.last && loop.step <= 0)
-        return QStringLiteral("%1 must be at least %2.").arg(n(info.stepCaption), smallestStepText(loop.scale));
+        return QStringLiteral("%1 must be at least %2.")
+            .arg(n(info.stepCaption), smallestStepText(loop.scale));
     return loop;
 }
 
-std::variant<ParameterGrid, QString> calibrationGrid(CalibrationSearch search, const CalibrationSettings& settings,
+std::variant<ParameterGrid, QString> calibrationGrid(CalibrationSearch search,
+                                                     const CalibrationSettings& settings,
                                                      const ParameterValues& unvaried) {
     std::vector<ParameterLoop> loops;
     for (CalibrationParameter p : searchParameters(search)) {
@@ -186,9 +190,9 @@ std::optional<qint64> rangeCountFromTexts(CalibrationParameter parameter, const 
     return std::get<ParameterLoop>(loop).count();
 }
 
-std::vector<CalibrationParameter> countedParameters(std::optional<int> calibrationOption, int minePlanOption,
-                                                    int edgeVariableOption,
-                                                    const std::array<bool, kCalibrationParameterCount>& shown) {
+std::vector<CalibrationParameter>
+countedParameters(std::optional<int> calibrationOption, int minePlanOption, int edgeVariableOption,
+                  const std::array<bool, kCalibrationParameterCount>& shown) {
     const int option = calibrationOption.value_or(-1);
     if (option >= 0 && option <= 2) {
         if (minePlanOption == 1)
@@ -248,12 +252,13 @@ FinalCalibrationInput ReadFinalCalibrationInput(plat::db::Transaction& transacti
     FinalCalibrationInput in;
     in.SC_ID = scenarioId;
     {
-        QStringList columns{n(S::SC_CODE),          n(S::SC_MINE_PLAN_OPT),    n(S::SC_PRED_POINTS_OPT),
-                            n(S::SC_SB_CALIB_OPT),  n(S::SC_SB_DEDGE_VAR_OPT), n(S::SC_SB_DEDGE_MODE_OPT)};
+        QStringList columns{n(S::SC_CODE),         n(S::SC_MINE_PLAN_OPT),    n(S::SC_PRED_POINTS_OPT),
+                            n(S::SC_SB_CALIB_OPT), n(S::SC_SB_DEDGE_VAR_OPT), n(S::SC_SB_DEDGE_MODE_OPT)};
         for (const CalibrationParameterInfo& p : calibrationParameters())
             columns << n(p.optColumn) << n(p.minColumn) << n(p.maxColumn) << n(p.stepColumn);
-        plat::db::Statement s(&transaction, QStringLiteral("select %1 from %2 where %3 = :SC_ID")
-                                                .arg(columns.join(QStringLiteral(", ")), n(S::kTable), n(S::SC_ID)));
+        plat::db::Statement s(&transaction,
+                              QStringLiteral("select %1 from %2 where %3 = :SC_ID")
+                                  .arg(columns.join(QStringLiteral(", ")), n(S::kTable), n(S::SC_ID)));
         s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
         s.open();
         if (s.eof()) {
@@ -307,7 +312,8 @@ FinalCalibrationInput ReadFinalCalibrationInput(plat::db::Transaction& transacti
             QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 order by %5, %6")
                 .arg(columnList({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z, SP::SP_SLOPE_CORR_OPT,
                                  SP::SP_SLOPE_ANGLE, SP::SP_SLOPE_ASPECT_ANGLE, SP::SP_SU_MEASURED,
-                                 SP::SP_VX_MEASURED, SP::SP_VY_MEASURED, SP::SP_EM_MEASURED, SP::SP_EG_MEASURED}),
+                                 SP::SP_VX_MEASURED, SP::SP_VY_MEASURED, SP::SP_EM_MEASURED,
+                                 SP::SP_EG_MEASURED}),
                      n(SP::kTable), n(SP::SP_SC_ID), n(SP::SP_ACTIVE_OPT), n(SP::SP_ORDER), n(SP::SP_ID)));
         s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
         for (s.open(); !s.eof(); s.next()) {
@@ -413,7 +419,8 @@ std::variant<RectCalibrationModel, QString> prepareRectCalibration(const FinalCa
     }
 
     if (input.points.empty())
-        return QStringLiteral("Scenario %1 has no active scattered points to calibrate against.").arg(input.SC_CODE);
+        return QStringLiteral("Scenario %1 has no active scattered points to calibrate against.")
+            .arg(input.SC_CODE);
     QStringList noElevation, missing;
     bool below = false, level = false;
     for (const CalibrationPoint& p : input.points) {
@@ -427,20 +434,23 @@ std::variant<RectCalibrationModel, QString> prepareRectCalibration(const FinalCa
             missing << pointCode(p);
     }
     if (!noElevation.isEmpty())
-        return QStringLiteral("These points have no elevation: %1. Enter their elevations or make them inactive, "
-                              "then run the calibration again.")
+        return QStringLiteral(
+                   "These points have no elevation: %1. Enter their elevations or make them inactive, "
+                   "then run the calibration again.")
             .arg(pointList(noElevation));
     // The radius (elevation - seam) / TANB has the same sign for every TANB > 0: what would end
     // every parameter set ends the run once, before anything is changed.
     if (below)
-        return QStringLiteral("Error 101: Invalid condition: It seems that surface points are below the extracted "
-                              "horizon. Calculations can not continue.");
-    if (level)
         return QStringLiteral(
-            "Error 102: Invalid condition: Surface elevation = seam elevation. Calculations can not continue.");
+            "Error 101: Invalid condition: It seems that surface points are below the extracted "
+            "horizon. Calculations can not continue.");
+    if (level)
+        return QStringLiteral("Error 102: Invalid condition: Surface elevation = seam elevation. "
+                              "Calculations can not continue.");
     if (!missing.isEmpty())
-        return QStringLiteral("These points have no %1: %2. Enter the measurements or make the points inactive, "
-                              "then run the calibration again.")
+        return QStringLiteral(
+                   "These points have no %1: %2. Enter the measurements or make the points inactive, "
+                   "then run the calibration again.")
             .arg(fittedQuantityName(m.fitMode), pointList(missing));
 
     const qint64 sets = m.grid.setCount();
@@ -473,8 +483,8 @@ double roundToFourDecimals(double value) {
     constexpr int kGuard = 40;
     char buffer[400];
     buffer[0] = '0'; // room for a carry into a new leading digit
-    const auto res =
-        std::to_chars(buffer + 1, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, 4 + kGuard);
+    const auto res = std::to_chars(buffer + 1, buffer + sizeof buffer, std::fabs(value),
+                                   std::chars_format::fixed, 4 + kGuard);
     if (res.ec != std::errc())
         return plat::format::roundToDecimals(value, 4);
     char* const point = std::find(buffer + 1, res.ptr, '.');
@@ -492,7 +502,8 @@ double roundToFourDecimals(double value) {
     }
     double out = 0.0;
     std::from_chars(buffer, end, out);
-    return std::signbit(value) ? -out : out;
+    // A value that rounds to zero prints without its sign.
+    return out == 0.0 ? 0.0 : (std::signbit(value) ? -out : out);
 }
 
 void evaluateRectCalibrationSet(const RectCalibrationModel& model, qint64 index,
@@ -696,10 +707,11 @@ QString FinalRectCalibration::detailText(int sbrId, const PointConstants& p,
         values << fixedText(d);
     for (const auto& m : p.measured)
         values << fixedText(m);
-    return QStringLiteral("insert into STATIC_CALIB_RESULTS_DET (SBRD_SBR_ID, SBRD_SP_ID, SBRD_SC_ID, SBRD_ORDER, "
-                          "SBRD_SU, SBRD_VX, SBRD_VX_SLOPE, SBRD_VY, SBRD_VY_SLOPE, SBRD_EM, SBRD_EG, "
-                          "SBRD_SP_X, SBRD_SP_Y, SBRD_SP_Z, SBRD_SU_MEASURED, SBRD_VX_MEASURED, "
-                          "SBRD_VY_MEASURED, SBRD_EM_MEASURED, SBRD_EG_MEASURED) values (") +
+    return QStringLiteral(
+               "insert into STATIC_CALIB_RESULTS_DET (SBRD_SBR_ID, SBRD_SP_ID, SBRD_SC_ID, SBRD_ORDER, "
+               "SBRD_SU, SBRD_VX, SBRD_VX_SLOPE, SBRD_VY, SBRD_VY_SLOPE, SBRD_EM, SBRD_EG, "
+               "SBRD_SP_X, SBRD_SP_Y, SBRD_SP_Z, SBRD_SU_MEASURED, SBRD_VX_MEASURED, "
+               "SBRD_VY_MEASURED, SBRD_EM_MEASURED, SBRD_EG_MEASURED) values (") +
            values.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
@@ -731,7 +743,9 @@ bool FinalRectCalibration::store(qint64 begin, qint64 end, const ChunkSlot& slot
         BulkWriterRow h(*mHeader);
         h.integer(sbrId).integer(mIn.SC_ID).integer(runNumber).integer(int(mModel.fitMode));
         h.integer(mModel.edgeMode).integer(mModel.orientMode);
-        h.general(v[std::size_t(P::Tanb)]).general(v[std::size_t(P::Smax)]).general(v[std::size_t(P::SlopeCoeff)]);
+        h.general(v[std::size_t(P::Tanb)])
+            .general(v[std::size_t(P::Smax)])
+            .general(v[std::size_t(P::SlopeCoeff)]);
         if (variable)
             h.general(v[std::size_t(P::EdgeLeft)]).general(v[std::size_t(P::EdgeRight)]);
         else
@@ -800,17 +814,20 @@ bool FinalRectCalibration::run() {
                             "values (:SBR_ID, :SC_ID, :RUN, :FIT, :EDGE, :ORIENT, :TANB, :SMAX, :SC, %3, "
                             ":RMSE, :RRMSE)")
                  .arg(n(SBR::kTable),
-                      variable ? QStringLiteral("SBR_DEDGE_LEFT, SBR_DEDGE_RIGHT") : QStringLiteral("SBR_DEDGE_AVG"),
+                      variable ? QStringLiteral("SBR_DEDGE_LEFT, SBR_DEDGE_RIGHT")
+                               : QStringLiteral("SBR_DEDGE_AVG"),
                       variable ? QStringLiteral(":DLEFT, :DRIGHT") : QStringLiteral(":DAVG")));
     mDetail = std::make_unique<plat::db::BulkWriter>(
-        mTx, QStringLiteral("insert into %1 (SBRD_SBR_ID, SBRD_SP_ID, SBRD_SC_ID, SBRD_ORDER, SBRD_SU, SBRD_VX, "
-                            "SBRD_VX_SLOPE, SBRD_VY, SBRD_VY_SLOPE, SBRD_EM, SBRD_EG, SBRD_SP_X, SBRD_SP_Y, "
-                            "SBRD_SP_Z, SBRD_SU_MEASURED, SBRD_VX_MEASURED, SBRD_VY_MEASURED, SBRD_EM_MEASURED, "
-                            "SBRD_EG_MEASURED) values (:SBR, :SP, :SC, :ORD, :SU, :VX, :VXS, :VY, :VYS, :EM, :EM, "
-                            ":X, :Y, :Z, :SUM, :VXM, :VYM, :EMM, :EGM)")
-                     .arg(n(SBRD::kTable)));
+        mTx,
+        QStringLiteral("insert into %1 (SBRD_SBR_ID, SBRD_SP_ID, SBRD_SC_ID, SBRD_ORDER, SBRD_SU, SBRD_VX, "
+                       "SBRD_VX_SLOPE, SBRD_VY, SBRD_VY_SLOPE, SBRD_EM, SBRD_EG, SBRD_SP_X, SBRD_SP_Y, "
+                       "SBRD_SP_Z, SBRD_SU_MEASURED, SBRD_VX_MEASURED, SBRD_VY_MEASURED, SBRD_EM_MEASURED, "
+                       "SBRD_EG_MEASURED) values (:SBR, :SP, :SC, :ORD, :SU, :VX, :VXS, :VY, :VYS, :EM, :EM, "
+                       ":X, :Y, :Z, :SUM, :VXM, :VYM, :EMM, :EGM)")
+            .arg(n(SBRD::kTable)));
     mIds = std::make_unique<plat::db::Statement>(
-        &mTx, QStringLiteral("select gen_id(%1, cast(:N as integer)) from rdb$database").arg(n(SBR::kGenerator)));
+        &mTx,
+        QStringLiteral("select gen_id(%1, cast(:N as integer)) from rdb$database").arg(n(SBR::kGenerator)));
 
     const std::size_t count = mPoints.size();
     const qint64 chunk = chunkSets(count);
@@ -885,8 +902,9 @@ FinalCalibrationResult RunFinalCalibration(plat::db::Database& database, int sce
             return result;
         }
         namespace S = sc::SCENARIOS;
-        plat::db::Statement stamp(&run.transaction(), QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
-                                                          .arg(n(S::kTable), n(S::SC_DATE_CALC_CAL_LAST), n(S::SC_ID)));
+        plat::db::Statement stamp(&run.transaction(),
+                                  QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
+                                      .arg(n(S::kTable), n(S::SC_DATE_CALC_CAL_LAST), n(S::SC_ID)));
         stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
         stamp.execute();
         run.requireRows(stamp, 1, n(S::kTable));

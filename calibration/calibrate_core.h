@@ -94,7 +94,8 @@ std::variant<ParameterLoop, QString> calibrationLoop(CalibrationParameter parame
 /// The grid of one search from the settings, the parameters checked in the loops' order;
 /// `unvaried` gives the value of each parameter that is not varied. The message of the first
 /// refused range instead.
-std::variant<ParameterGrid, QString> calibrationGrid(CalibrationSearch search, const CalibrationSettings& settings,
+std::variant<ParameterGrid, QString> calibrationGrid(CalibrationSearch search,
+                                                     const CalibrationSettings& settings,
                                                      const ParameterValues& unvaried);
 
 /// Values a parameter's range makes the loop run, from the texts of its three edits as the form
@@ -107,9 +108,9 @@ std::optional<qint64> rangeCountFromTexts(CalibrationParameter parameter, const 
 /// the search the option runs (0-2 final, 4-6 dynamic; the parcels' search for a polygonal plan),
 /// and for an option that runs nothing TANB, SMAX and the parameters whose panel `shown` says is
 /// visible.
-std::vector<CalibrationParameter> countedParameters(std::optional<int> calibrationOption, int minePlanOption,
-                                                    int edgeVariableOption,
-                                                    const std::array<bool, kCalibrationParameterCount>& shown);
+std::vector<CalibrationParameter>
+countedParameters(std::optional<int> calibrationOption, int minePlanOption, int edgeVariableOption,
+                  const std::array<bool, kCalibrationParameterCount>& shown);
 
 /// "too many" for counts above kMaxParameterSets, else the number.
 QString countText(qint64 count);
@@ -170,8 +171,8 @@ struct RectCalibrationModel {
     std::vector<int> slopeCorrection;
     /// cos and sin of (aspect + 90) / 180 pi, and sin(slope / 180 pi), of each point.
     std::vector<double> cosAspect, sinAspect, sinSlope;
-    std::vector<double> measuredFit;         ///< the fitted measurement of each point
-    std::vector<double> measuredSubsidence;  ///< for the RRMSE base (NULL as 0)
+    std::vector<double> measuredFit;        ///< the fitted measurement of each point
+    std::vector<double> measuredSubsidence; ///< for the RRMSE base (NULL as 0)
 };
 
 /// Checks the snapshot of a rectangular-panel calibration before anything is changed, in this

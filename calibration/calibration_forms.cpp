@@ -5,7 +5,7 @@
 #include "calibration/calibrate.h"
 
 void kelb::registerCalibrationForms() {
-    registerFormFactory(QStringLiteral("TfrmCalibrate"), [](AppContext& context, QWidget* parent) -> QDialog* {
-        return new TfrmCalibrate(context, parent);
-    });
+    registerFormFactory(
+        QStringLiteral("TfrmCalibrate"),
+        [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmCalibrate(context, parent); });
 }

@@ -20,7 +20,16 @@ namespace kelb {
 
 /// The parameters a calibration varies, in the order of the scenario's settings columns
 /// (SC_SB_<P>_OPT, _MIN, _MAX, _STEP).
-enum class CalibrationParameter { Tanb, Smax, EdgeAvg, EdgeLeft, EdgeRight, StrainCoeff, TimeFactor, SlopeCoeff };
+enum class CalibrationParameter {
+    Tanb,
+    Smax,
+    EdgeAvg,
+    EdgeLeft,
+    EdgeRight,
+    StrainCoeff,
+    TimeFactor,
+    SlopeCoeff
+};
 inline constexpr int kCalibrationParameterCount = 8;
 
 /// The loop-counter scale of a parameter: 100 for the edge offsets, 1000 for the others. A
@@ -66,8 +75,8 @@ public:
     qint64 setCount() const;
     /// The value of every parameter in set `index`, by CalibrationParameter; parameters without a
     /// loop keep the value they have in `defaults`. \note thread safe
-    std::array<double, kCalibrationParameterCount> valuesOf(qint64 index,
-                                                           const std::array<double, kCalibrationParameterCount>& defaults) const;
+    std::array<double, kCalibrationParameterCount>
+    valuesOf(qint64 index, const std::array<double, kCalibrationParameterCount>& defaults) const;
     /// The loop of `parameter`, or null.
     const ParameterLoop* loopOf(CalibrationParameter parameter) const;
 

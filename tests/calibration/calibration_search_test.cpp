@@ -28,7 +28,8 @@ TEST(CalibrationLoops, CountOverScaledCounters) {
         {-2147483647, 2147483647, 1, 4294967295},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(kelb::loopCount(c.first, c.last, c.step), c.count) << c.first << " " << c.last << " " << c.step;
+        EXPECT_EQ(kelb::loopCount(c.first, c.last, c.step), c.count)
+            << c.first << " " << c.last << " " << c.step;
 }
 
 TEST(CalibrationLoops, ProductSaturatesAtTooMany) {
