@@ -35,7 +35,8 @@ protected:
 TEST(CalibrationKernel, MatchesTheInfluenceFunctionWithTheCalibrationsSigns) {
     IndependentPanel p;
     const double B = p.B;
-    for (const auto& xy : {std::array<double, 2>{100, 600}, {390, 20}, {450, 1300}, {-200, 500}, {200, 1190}}) {
+    for (const auto& xy :
+         {std::array<double, 2>{100, 600}, {390, 20}, {450, 1300}, {-200, 500}, {200, 1190}}) {
         const double tanb = 2.2, smax = 55.0, R = 400.0 / tanb, S = -p.thickness * smax / 100.0;
         const auto expected = p.at(xy[0], xy[1], 400.0, tanb, smax, 0, 0, 0, 0);
         const kelb::TPointDeformation d =
@@ -58,8 +59,8 @@ TEST(CalibrationKernel, MatchesTheInfluenceFunctionWithTheCalibrationsSigns) {
 TEST(CalibrationKernel, FourDecimalsAsTheFormatterRoundsThem) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
-    std::vector<double> values{0.00005,  -0.00005, 1.23445, 2.00015,  9.99995, -9.99995, 0.0,
-                               -0.00001, 123456.78905, 1e-30, 7.5e15, -0.49995};
+    std::vector<double> values{0.00005, -0.00005, 1.23445,      2.00015, 9.99995, -9.99995,
+                               0.0,     -0.00001, 123456.78905, 1e-30,   7.5e15,  -0.49995};
     for (int i = 0; i < 20000; ++i)
         values.push_back(mantissa(random) * std::pow(10.0, double(i % 12) - 4));
     for (double v : values) {
@@ -77,8 +78,8 @@ TEST(CalibrationRanges, RunCountsAndRefusedSteps) {
         std::optional<qint64> count;
     } cases[] = {
         {CalibrationParameter::Tanb, "1.5", "2.5", "0.1", 11},
-        {CalibrationParameter::Tanb, "1.5", "2.45", "0.1", 10}, // values not above the maximum
-        {CalibrationParameter::Tanb, "2", "2", "0", 1},         // one value whatever the step
+        {CalibrationParameter::Tanb, "1.5", "2.45", "0.1", 10},  // values not above the maximum
+        {CalibrationParameter::Tanb, "2", "2", "0", 1},          // one value whatever the step
         {CalibrationParameter::Tanb, "1.5", "2.5", "0.0004", 0}, // a step that rounds to zero never ends
         {CalibrationParameter::Tanb, "1.5", "2.5", "-0.1", 0},
         {CalibrationParameter::Tanb, "2.5", "1.5", "0.1", 0},
@@ -117,8 +118,10 @@ TEST(CalibrationRanges, RunCountsAndRefusedSteps) {
     EXPECT_EQ(std::get<QString>(loop(CalibrationParameter::SlopeCoeff, 0.7, 0.2, 0.1)),
               "Minimum Slope Coefficient should be less than Maximum Slope Coefficient");
     EXPECT_EQ(std::get<QString>(loop(CalibrationParameter::Smax, 50, std::nullopt, 1)),
-              "Enter Smax Minimum, Smax Maximum and Smax Step, or clear \"Range for Supercriti. Subs. Factor (%)\".");
-    EXPECT_EQ(std::get<QString>(loop(CalibrationParameter::Tanb, 1, 3e6, 1)), "TanB Maximum is out of range.");
+              "Enter Smax Minimum, Smax Maximum and Smax Step, or clear \"Range for Supercriti. Subs. Factor "
+              "(%)\".");
+    EXPECT_EQ(std::get<QString>(loop(CalibrationParameter::Tanb, 1, 3e6, 1)),
+              "TanB Maximum is out of range.");
     // An unvaried value is quantised like the counters: 1.23456 runs as 1.235.
     const auto unvaried = kelb::calibrationLoop(CalibrationParameter::Tanb, {}, 1.23456);
     EXPECT_EQ(std::get<kelb::ParameterLoop>(unvaried).value(0), 1.235);
@@ -157,14 +160,17 @@ TEST_F(FinalCalibrationDbTest, TheKnownParametersRankFirstAndTheFitsAreTheIndepe
     EXPECT_EQ(result.runs, 11 * 11 * 5);
     EXPECT_EQ(headerRows(sc), 605);
     EXPECT_EQ(detailRows(sc), 605 * 50);
-    EXPECT_FALSE(rows(QStringLiteral("select SC_DATE_CALC_CAL_LAST from SCENARIOS where SC_ID = %1").arg(sc))[0][0].isNull());
+    EXPECT_FALSE(
+        rows(QStringLiteral("select SC_DATE_CALC_CAL_LAST from SCENARIOS where SC_ID = %1").arg(sc))[0][0]
+            .isNull());
     EXPECT_TRUE(recorder.lines.contains("Completed Iterations: 600"));
     EXPECT_TRUE(recorder.lines.contains("Number of points: 50"));
 
-    const auto best = rows(QStringLiteral("select first 2 SBR_TANB, SBR_SMAX, SBR_DEDGE_AVG, SBR_RMSE, SBR_ORDER, "
-                                          "SBR_RMSE_MODE, SBR_EDGE_MODE, SBR_ORIENT_MODE, SBR_DEDGE_LEFT "
-                                          "from STATIC_CALIB_RESULTS where SBR_SC_ID = %1 order by SBR_RMSE")
-                               .arg(sc));
+    const auto best =
+        rows(QStringLiteral("select first 2 SBR_TANB, SBR_SMAX, SBR_DEDGE_AVG, SBR_RMSE, SBR_ORDER, "
+                            "SBR_RMSE_MODE, SBR_EDGE_MODE, SBR_ORIENT_MODE, SBR_DEDGE_LEFT "
+                            "from STATIC_CALIB_RESULTS where SBR_SC_ID = %1 order by SBR_RMSE")
+                 .arg(sc));
     EXPECT_DOUBLE_EQ(best[0][0].toDouble(), 2.0);
     EXPECT_DOUBLE_EQ(best[0][1].toDouble(), 60.0);
     EXPECT_DOUBLE_EQ(best[0][2].toDouble(), 20.0);
@@ -178,13 +184,15 @@ TEST_F(FinalCalibrationDbTest, TheKnownParametersRankFirstAndTheFitsAreTheIndepe
     EXPECT_TRUE(best[0][8].isNull());
 
     // Every stored fit and a sample of the detail rows against the evaluation here.
-    const auto points = rows(QStringLiteral("select SP_ID, SP_X, SP_Y, SP_SU_MEASURED, SP_SLOPE_CORR_OPT, "
-                                            "SP_SLOPE_ANGLE, SP_SLOPE_ASPECT_ANGLE from SCAT_POINTS where SP_SC_ID = %1 "
-                                            "order by SP_ORDER")
-                                 .arg(sc));
-    const auto sets = rows(QStringLiteral("select SBR_ID, SBR_TANB, SBR_SMAX, SBR_DEDGE_AVG, SBR_SLOPE_COEFF, SBR_RMSE, "
-                                          "SBR_RRMSE from STATIC_CALIB_RESULTS where SBR_SC_ID = %1 order by SBR_ORDER")
-                               .arg(sc));
+    const auto points =
+        rows(QStringLiteral("select SP_ID, SP_X, SP_Y, SP_SU_MEASURED, SP_SLOPE_CORR_OPT, "
+                            "SP_SLOPE_ANGLE, SP_SLOPE_ASPECT_ANGLE from SCAT_POINTS where SP_SC_ID = %1 "
+                            "order by SP_ORDER")
+                 .arg(sc));
+    const auto sets =
+        rows(QStringLiteral("select SBR_ID, SBR_TANB, SBR_SMAX, SBR_DEDGE_AVG, SBR_SLOPE_COEFF, SBR_RMSE, "
+                            "SBR_RRMSE from STATIC_CALIB_RESULTS where SBR_SC_ID = %1 order by SBR_ORDER")
+                 .arg(sc));
     ASSERT_EQ(sets.size(), 605u);
     int checkedDetails = 0;
     for (std::size_t k = 0; k < sets.size(); ++k) {
@@ -203,10 +211,11 @@ TEST_F(FinalCalibrationDbTest, TheKnownParametersRankFirstAndTheFitsAreTheIndepe
         EXPECT_NEAR(sets[k][6].toDouble(), rmse / largest * 100, 1e-4 + 1e-5 * rmse / largest * 100) << k;
         if (k % 101 != 0)
             continue;
-        const auto details = rows(QStringLiteral("select SBRD_SP_ID, SBRD_ORDER, SBRD_SU, SBRD_VX, SBRD_VX_SLOPE, "
-                                                 "SBRD_VY, SBRD_VY_SLOPE, SBRD_EM, SBRD_EG, SBRD_SU_MEASURED "
-                                                 "from STATIC_CALIB_RESULTS_DET where SBRD_SBR_ID = %1 order by SBRD_ORDER")
-                                      .arg(sets[k][0].toInt()));
+        const auto details =
+            rows(QStringLiteral("select SBRD_SP_ID, SBRD_ORDER, SBRD_SU, SBRD_VX, SBRD_VX_SLOPE, "
+                                "SBRD_VY, SBRD_VY_SLOPE, SBRD_EM, SBRD_EG, SBRD_SU_MEASURED "
+                                "from STATIC_CALIB_RESULTS_DET where SBRD_SBR_ID = %1 order by SBRD_ORDER")
+                     .arg(sets[k][0].toInt()));
         ASSERT_EQ(details.size(), points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
             const auto& d = details[i];
@@ -222,7 +231,8 @@ TEST_F(FinalCalibrationDbTest, TheKnownParametersRankFirstAndTheFitsAreTheIndepe
             EXPECT_EQ(d[2].toDouble(), plat::format::roundToDecimals(d[2].toDouble(), 4));
             constexpr double kPi = 3.141592653589793;
             const bool corrected = points[i][4].toInt() == 1;
-            const double a = (points[i][6].toDouble() + 90) / 180 * kPi, b = points[i][5].toDouble() / 180 * kPi;
+            const double a = (points[i][6].toDouble() + 90) / 180 * kPi,
+                         b = points[i][5].toDouble() / 180 * kPi;
             const double vxs = corrected ? v.VX + std::cos(a) * std::fabs(v.SU) * 0.5 * std::sin(b) : v.VX;
             const double vys = corrected ? v.VY + std::sin(a) * std::fabs(v.SU) * 0.5 * std::sin(b) : v.VY;
             EXPECT_NEAR(d[4].toDouble(), vxs, 1.5e-4);
@@ -262,15 +272,18 @@ TEST_F(FinalCalibrationDbTest, VariableEdgesAndDisplacementFitsFindTheirParamete
         setRange(sc, "DEDGE_LEFT", 0, 40, 10);
         setRange(sc, "DEDGE_RIGHT", 0, 40, 10);
         setRange(sc, "SC", 0.3, 0.7, 0.2);
-        setColumns(sc, {{"SC_SB_CALIB_OPT", c.option}, {"SC_SB_DEDGE_VAR_OPT", 1}, {"SC_SB_DEDGE_MODE_OPT", c.orient}});
+        setColumns(
+            sc,
+            {{"SC_SB_CALIB_OPT", c.option}, {"SC_SB_DEDGE_VAR_OPT", 1}, {"SC_SB_DEDGE_MODE_OPT", c.orient}});
         const auto result = run(sc, {});
         ASSERT_EQ(result.end, kelb::CalibrationEnd::Completed) << result.message.toStdString();
         EXPECT_EQ(result.runs, 3 * 5 * 5 * 3);
-        const auto best = rows(QStringLiteral("select first 1 SBR_TANB, SBR_SMAX, SBR_DEDGE_LEFT, SBR_DEDGE_RIGHT, "
-                                              "SBR_SLOPE_COEFF, SBR_RMSE_MODE, SBR_EDGE_MODE, SBR_ORIENT_MODE, "
-                                              "SBR_DEDGE_AVG, SBR_RMSE from STATIC_CALIB_RESULTS where SBR_SC_ID = %1 "
-                                              "order by SBR_RMSE")
-                                   .arg(sc));
+        const auto best =
+            rows(QStringLiteral("select first 1 SBR_TANB, SBR_SMAX, SBR_DEDGE_LEFT, SBR_DEDGE_RIGHT, "
+                                "SBR_SLOPE_COEFF, SBR_RMSE_MODE, SBR_EDGE_MODE, SBR_ORIENT_MODE, "
+                                "SBR_DEDGE_AVG, SBR_RMSE from STATIC_CALIB_RESULTS where SBR_SC_ID = %1 "
+                                "order by SBR_RMSE")
+                     .arg(sc));
         EXPECT_DOUBLE_EQ(best[0][0].toDouble(), 2.0) << c.option;
         EXPECT_DOUBLE_EQ(best[0][1].toDouble(), 60.0);
         EXPECT_DOUBLE_EQ(best[0][2].toDouble(), c.left);
@@ -288,58 +301,106 @@ TEST_F(FinalCalibrationDbTest, RefusalsChangeNothing) {
     const int sc = syntheticScenario();
     ASSERT_EQ(run(sc).end, kelb::CalibrationEnd::Completed);
     const QString before = results(sc);
-    const QString stampBefore = text(QStringLiteral("select SC_DATE_CALC_CAL_LAST from SCENARIOS where SC_ID = %1").arg(sc));
-    const int spId = int(scalar(QStringLiteral("select min(SP_ID) from SCAT_POINTS where SP_SC_ID = %1").arg(sc)));
+    const QString stampBefore =
+        text(QStringLiteral("select SC_DATE_CALC_CAL_LAST from SCENARIOS where SC_ID = %1").arg(sc));
+    const int spId =
+        int(scalar(QStringLiteral("select min(SP_ID) from SCAT_POINTS where SP_SC_ID = %1").arg(sc)));
 
     struct Case {
         const char* what;
         std::function<void()> change, undo;
         QString message;
     } cases[] = {
-        {"reversed", [&] { setRange(sc, "TANB", 2.5, 1.5, 0.1); }, [&] { setRange(sc, "TANB", 1.5, 2.5, 0.1); },
-         "Minimum Tanb should be less than Maximum Tanb"},
+        {"reversed", [&] { setRange(sc, "TANB", 2.5, 1.5, 0.1); },
+         [&] { setRange(sc, "TANB", 1.5, 2.5, 0.1); }, "Minimum Tanb should be less than Maximum Tanb"},
         {"step rounds to zero", [&] { setRange(sc, "DEDGE_AVG", 0, 40, 0.004); },
          [&] { setRange(sc, "DEDGE_AVG", 0, 40, 10); }, "Edge Effect Step must be at least 0.01."},
-        {"empty step", [&] { setColumns(sc, {{"SC_SB_SMAX_STEP", QVariant()}}); },
-         [&] { setColumns(sc, {{"SC_SB_SMAX_STEP", 2}}); },
-         "Enter Smax Minimum, Smax Maximum and Smax Step, or clear \"Range for Supercriti. Subs. Factor (%)\"."},
-        {"too many", [&] { setRange(sc, "SC", 0, 2000, 0.001); }, [&] { setColumns(sc, {{"SC_SB_SC_OPT", 0}}); },
-         "Too many parameter sets: the ranges make 1210000605 sets of 50 points each, more than the calibration "
+        {"empty step",
+         [&] {
+             setColumns(sc, {{"SC_SB_SMAX_STEP", QVariant()}});
+         },
+         [&] {
+             setColumns(sc, {{"SC_SB_SMAX_STEP", 2}});
+         },
+         "Enter Smax Minimum, Smax Maximum and Smax Step, or clear \"Range for Supercriti. Subs. Factor "
+         "(%)\"."},
+        {"too many", [&] { setRange(sc, "SC", 0, 2000, 0.001); },
+         [&] {
+             setColumns(sc, {{"SC_SB_SC_OPT", 0}});
+         },
+         "Too many parameter sets: the ranges make 1210000605 sets of 50 points each, more than the "
+         "calibration "
          "results can hold. Narrow the ranges or take larger steps."},
-        {"TANB zero", [&] { setRange(sc, "TANB", 0, 2.5, 0.1); }, [&] { setRange(sc, "TANB", 1.5, 2.5, 0.1); },
-         "Tanb <= 0. Operation aborted"},
-        {"TANB of the panel", [&] { setColumns(sc, {{"SC_SB_TANB_OPT", 0}}); exec(QStringLiteral("update RECT_PANELS set RP_TANB = 0 where RP_ID = %1").arg(rpId)); },
-         [&] { setRange(sc, "TANB", 1.5, 2.5, 0.1); exec(QStringLiteral("update RECT_PANELS set RP_TANB = 2 where RP_ID = %1").arg(rpId)); },
+        {"TANB zero", [&] { setRange(sc, "TANB", 0, 2.5, 0.1); },
+         [&] { setRange(sc, "TANB", 1.5, 2.5, 0.1); }, "Tanb <= 0. Operation aborted"},
+        {"TANB of the panel",
+         [&] {
+             setColumns(sc, {{"SC_SB_TANB_OPT", 0}});
+             exec(QStringLiteral("update RECT_PANELS set RP_TANB = 0 where RP_ID = %1").arg(rpId));
+         },
+         [&] {
+             setRange(sc, "TANB", 1.5, 2.5, 0.1);
+             exec(QStringLiteral("update RECT_PANELS set RP_TANB = 2 where RP_ID = %1").arg(rpId));
+         },
          "Tanb <= 0. Operation aborted"},
         {"two panels", [&] { addRect(sc, "R2", 600, 700, 0, 100); },
-         [&] { exec(QStringLiteral("delete from RECT_PANELS where RP_SC_ID = %1 and RP_CODE = 'R2'").arg(sc)); },
+         [&] {
+             exec(QStringLiteral("delete from RECT_PANELS where RP_SC_ID = %1 and RP_CODE = 'R2'").arg(sc));
+         },
          "Only one rectangular panel is allowed in the calibration process"},
         {"no measured points",
-         [&] { exec(QStringLiteral("update SCAT_POINTS set SP_ACTIVE_OPT = 0 where SP_SC_ID = %1").arg(sc)); },
-         [&] { exec(QStringLiteral("update SCAT_POINTS set SP_ACTIVE_OPT = 1 where SP_SC_ID = %1").arg(sc)); },
+         [&] {
+             exec(QStringLiteral("update SCAT_POINTS set SP_ACTIVE_OPT = 0 where SP_SC_ID = %1").arg(sc));
+         },
+         [&] {
+             exec(QStringLiteral("update SCAT_POINTS set SP_ACTIVE_OPT = 1 where SP_SC_ID = %1").arg(sc));
+         },
          "Scenario SYN has no active scattered points to calibrate against."},
         {"null measurement",
-         [&] { exec(QStringLiteral("update SCAT_POINTS set SP_SU_MEASURED = null where SP_ID = %1").arg(spId)); },
-         [&] { exec(QStringLiteral("update SCAT_POINTS set SP_SU_MEASURED = -0.5 where SP_ID = %1").arg(spId)); },
-         "These points have no measured subsidence: P1. Enter the measurements or make the points inactive, then "
+         [&] {
+             exec(QStringLiteral("update SCAT_POINTS set SP_SU_MEASURED = null where SP_ID = %1").arg(spId));
+         },
+         [&] {
+             exec(QStringLiteral("update SCAT_POINTS set SP_SU_MEASURED = -0.5 where SP_ID = %1").arg(spId));
+         },
+         "These points have no measured subsidence: P1. Enter the measurements or make the points inactive, "
+         "then "
          "run the calibration again."},
-        {"no elevation", [&] { exec(QStringLiteral("update SCAT_POINTS set SP_Z = null where SP_ID = %1").arg(spId)); },
+        {"no elevation",
+         [&] { exec(QStringLiteral("update SCAT_POINTS set SP_Z = null where SP_ID = %1").arg(spId)); },
          [&] { exec(QStringLiteral("update SCAT_POINTS set SP_Z = 400 where SP_ID = %1").arg(spId)); },
          "These points have no elevation: P1. Enter their elevations or make them inactive, then run the "
          "calibration again."},
         {"below the seam",
-         [&] { exec(QStringLiteral("update RECT_PANELS set RP_ELEVATION = 450 where RP_ID = %1").arg(rpId)); },
+         [&] {
+             exec(QStringLiteral("update RECT_PANELS set RP_ELEVATION = 450 where RP_ID = %1").arg(rpId));
+         },
          [&] { exec(QStringLiteral("update RECT_PANELS set RP_ELEVATION = 0 where RP_ID = %1").arg(rpId)); },
-         "Error 101: Invalid condition: It seems that surface points are below the extracted horizon. Calculations "
+         "Error 101: Invalid condition: It seems that surface points are below the extracted horizon. "
+         "Calculations "
          "can not continue."},
         {"at the seam",
-         [&] { exec(QStringLiteral("update RECT_PANELS set RP_ELEVATION = 400 where RP_ID = %1").arg(rpId)); },
+         [&] {
+             exec(QStringLiteral("update RECT_PANELS set RP_ELEVATION = 400 where RP_ID = %1").arg(rpId));
+         },
          [&] { exec(QStringLiteral("update RECT_PANELS set RP_ELEVATION = 0 where RP_ID = %1").arg(rpId)); },
          "Error 102: Invalid condition: Surface elevation = seam elevation. Calculations can not continue."},
-        {"parcels", [&] { setColumns(sc, {{"SC_MINE_PLAN_OPT", 1}}); }, [&] { setColumns(sc, {{"SC_MINE_PLAN_OPT", 0}}); },
+        {"parcels",
+         [&] {
+             setColumns(sc, {{"SC_MINE_PLAN_OPT", 1}});
+         },
+         [&] {
+             setColumns(sc, {{"SC_MINE_PLAN_OPT", 0}});
+         },
          kelb::polygonCalibrationNotAvailableText()},
-        {"no final option", [&] { setColumns(sc, {{"SC_SB_CALIB_OPT", 4}}); },
-         [&] { setColumns(sc, {{"SC_SB_CALIB_OPT", 0}}); }, "A calibration option for FINAL deformations NOT selected"},
+        {"no final option",
+         [&] {
+             setColumns(sc, {{"SC_SB_CALIB_OPT", 4}});
+         },
+         [&] {
+             setColumns(sc, {{"SC_SB_CALIB_OPT", 0}});
+         },
+         "A calibration option for FINAL deformations NOT selected"},
     };
     for (const Case& c : cases) {
         c.change();
@@ -349,7 +410,8 @@ TEST_F(FinalCalibrationDbTest, RefusalsChangeNothing) {
         EXPECT_EQ(results(sc), before) << c.what;
         c.undo();
     }
-    EXPECT_EQ(text(QStringLiteral("select SC_DATE_CALC_CAL_LAST from SCENARIOS where SC_ID = %1").arg(sc)), stampBefore);
+    EXPECT_EQ(text(QStringLiteral("select SC_DATE_CALC_CAL_LAST from SCENARIOS where SC_ID = %1").arg(sc)),
+              stampBefore);
     // Grid prediction points: nothing to do.
     setColumns(sc, {{"SC_PRED_POINTS_OPT", 0}});
     EXPECT_EQ(run(sc).end, kelb::CalibrationEnd::NotRun);
@@ -404,11 +466,12 @@ TEST_F(FinalCalibrationDbTest, ThreadsGiveTheSameRowsAndLogTheStatements) {
     EXPECT_TRUE(log[50].startsWith(" update STATIC_CALIB_RESULTS set  sbr_rmse = "));
     // The same values from every thread count, keys aside.
     auto values = [&] {
-        return rows(QStringLiteral("select d.SBRD_ORDER, d.SBRD_SU, d.SBRD_VX_SLOPE, d.SBRD_EM, d.SBRD_EM_MEASURED, "
-                                   "d.SBRD_EG_MEASURED, h.SBR_ORDER, h.SBR_RMSE from STATIC_CALIB_RESULTS_DET d join "
-                                   "STATIC_CALIB_RESULTS h on h.SBR_ID = d.SBRD_SBR_ID where h.SBR_SC_ID = %1 "
-                                   "order by h.SBR_ORDER, d.SBRD_ORDER")
-                        .arg(sc));
+        return rows(
+            QStringLiteral("select d.SBRD_ORDER, d.SBRD_SU, d.SBRD_VX_SLOPE, d.SBRD_EM, d.SBRD_EM_MEASURED, "
+                           "d.SBRD_EG_MEASURED, h.SBR_ORDER, h.SBR_RMSE from STATIC_CALIB_RESULTS_DET d join "
+                           "STATIC_CALIB_RESULTS h on h.SBR_ID = d.SBRD_SBR_ID where h.SBR_SC_ID = %1 "
+                           "order by h.SBR_ORDER, d.SBRD_ORDER")
+                .arg(sc));
     };
     const auto single = values();
     EXPECT_DOUBLE_EQ(single[0][4].toDouble(), 1.2346);

@@ -59,7 +59,9 @@ protected:
             const auto m = measured(x, y);
             QVariantMap extra{{"SP_SU_MEASURED", m[0]}, {"SP_VX_MEASURED", m[1]}, {"SP_VY_MEASURED", m[2]}};
             if (i % 3 == 1)
-                extra.insert({{"SP_SLOPE_CORR_OPT", 1}, {"SP_SLOPE_ANGLE", 12.0 + i}, {"SP_SLOPE_ASPECT_ANGLE", 7.0 * i}});
+                extra.insert({{"SP_SLOPE_CORR_OPT", 1},
+                              {"SP_SLOPE_ANGLE", 12.0 + i},
+                              {"SP_SLOPE_ASPECT_ANGLE", 7.0 * i}});
             ids.push_back(addPoint(sc, QStringLiteral("P%1").arg(i + 1), x, y, 400.0, i + 1, extra));
         }
         return ids;
@@ -86,20 +88,24 @@ protected:
     }
 
     qint64 headerRows(int sc) {
-        return scalar(QStringLiteral("select count(*) from STATIC_CALIB_RESULTS where SBR_SC_ID = %1").arg(sc));
+        return scalar(
+            QStringLiteral("select count(*) from STATIC_CALIB_RESULTS where SBR_SC_ID = %1").arg(sc));
     }
     qint64 detailRows(int sc) {
-        return scalar(QStringLiteral("select count(*) from STATIC_CALIB_RESULTS_DET where SBRD_SC_ID = %1").arg(sc));
+        return scalar(
+            QStringLiteral("select count(*) from STATIC_CALIB_RESULTS_DET where SBRD_SC_ID = %1").arg(sc));
     }
     /// Every stored result row of the scenario, in full precision: equal dumps are equal results.
     QString results(int sc) {
         QString out;
-        for (const auto& r : rows(QStringLiteral("select * from STATIC_CALIB_RESULTS where SBR_SC_ID = %1 order by 1")
-                                      .arg(sc)))
+        for (const auto& r :
+             rows(QStringLiteral("select * from STATIC_CALIB_RESULTS where SBR_SC_ID = %1 order by 1")
+                      .arg(sc)))
             for (const QVariant& v : r)
                 out += v.isNull() ? QStringLiteral("<null>|") : v.toString() + '|';
         for (const auto& r :
-             rows(QStringLiteral("select * from STATIC_CALIB_RESULTS_DET where SBRD_SC_ID = %1 order by 1").arg(sc)))
+             rows(QStringLiteral("select * from STATIC_CALIB_RESULTS_DET where SBRD_SC_ID = %1 order by 1")
+                      .arg(sc)))
             for (const QVariant& v : r)
                 out += v.isNull() ? QStringLiteral("<null>|") : v.toString() + '|';
         return out;
