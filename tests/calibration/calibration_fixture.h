@@ -87,6 +87,22 @@ protected:
         t.commit();
     }
 
+    /// A scenario "SYN" whose 50 points measured what the panel gives with TANB 2.0, SMAX 60 % and
+    /// an edge offset of 20 on every side; ranges TANB 1.5-2.5 by 0.1, SMAX 50-70 by 2, offset 0-40
+    /// by 10 (605 parameter sets), fitted on the subsidence with the average edge effect.
+    int syntheticScenario() {
+        const int sc = addPanelScenario("SYN");
+        addLine(sc, 50, false, [this](double x, double y) {
+            const auto v = panel.at(x, y, 400, 2.0, 60.0, 20, 20, 20, 20);
+            return std::array<double, 3>{v.SU, v.VX, v.VY};
+        });
+        setRange(sc, "TANB", 1.5, 2.5, 0.1);
+        setRange(sc, "SMAX", 50, 70, 2);
+        setRange(sc, "DEDGE_AVG", 0, 40, 10);
+        setColumns(sc, {{"SC_SB_CALIB_OPT", 0}, {"SC_SB_DEDGE_VAR_OPT", 0}});
+        return sc;
+    }
+
     qint64 headerRows(int sc) {
         return scalar(
             QStringLiteral("select count(*) from STATIC_CALIB_RESULTS where SBR_SC_ID = %1").arg(sc));
