@@ -127,9 +127,9 @@ constexpr std::array<PanelNames, kelb::kCalibrationParameterCount> kPanelNames{{
 }};
 
 // Where each panel sits in the grid of panels: TANB, SMAX and the average offset above, the
-// strain coefficient, time factor and slope coefficient below; the left and right offsets take
-// the middle row (placeEdgePanels).
-constexpr int kPanelRow[] = {0, 0, 0, 1, 1, 2, 2, 2};
+// left and right offsets (placeEdgePanels) and the slope coefficient in the middle row, the strain
+// coefficient and time factor below.
+constexpr int kPanelRow[] = {0, 0, 0, 1, 1, 2, 2, 1};
 constexpr int kPanelColumn[] = {0, 1, 2, 0, 1, 0, 1, 2};
 
 int optionValue(const QVariant& value) {
@@ -229,6 +229,8 @@ void TfrmCalibrate::createControls() {
 
     // --- left: the scenario list
     auto* left = new QWidget(splitter);
+    left->setMinimumWidth(170);
+    left->setMaximumWidth(200);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     cxGrid1 = new kelb::DataSetList(QDD_Grid, QStringLiteral("cxGridTV1"), left);
@@ -312,9 +314,11 @@ void TfrmCalibrate::createControls() {
         options->addWidget(w);
     options->addStretch();
 
-    // Ranges column.
+    // Ranges, runs and below them the log.
+    auto* right = new QVBoxLayout;
+    page->addLayout(right, 1);
     auto* ranges = new QVBoxLayout;
-    page->addLayout(ranges, 1);
+    right->addLayout(ranges);
     lblRanges =
         newLabel(QStringLiteral("lblRanges"), QStringLiteral("Parameter Ranges for Calibration"), TabSheet1);
     ranges->addWidget(lblRanges);
@@ -373,12 +377,10 @@ void TfrmCalibrate::createControls() {
                                    QStringLiteral("DBNavigator1"), TabSheet1);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     ranges->addWidget(DBNavigator1);
-    ranges->addWidget(cxGrid6, 1);
-    ranges->addStretch();
+    ranges->addWidget(cxGrid6);
 
-    // Log column.
     auto* log = new QVBoxLayout;
-    page->addLayout(log, 1);
+    right->addLayout(log, 1);
     lblProgressLog = newLabel(QStringLiteral("lblProgressLog"), QStringLiteral("Progress Log"), TabSheet1);
     Memo1 = new QPlainTextEdit(TabSheet1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -393,8 +395,10 @@ void TfrmCalibrate::createControls() {
     chkSilent = newCheck(QStringLiteral("chkSilent"), QStringLiteral("Silent"), TabSheet1);
     chkdebug = newCheck(QStringLiteral("chkdebug"), QStringLiteral("Debug"), TabSheet1);
     btnLog = newButton(QStringLiteral("btnLog"), QStringLiteral("Clear Log"), TabSheet1);
-    for (QWidget* w : std::initializer_list<QWidget*>{chkVerbose, chkSilent, chkdebug, btnLog})
+    for (QWidget* w : std::initializer_list<QWidget*>{chkVerbose, chkSilent, chkdebug})
         boxes->addWidget(w);
+    boxes->addStretch();
+    boxes->addWidget(btnLog);
     log->addLayout(boxes);
 
     // The scenario's settings, bound to its row.
@@ -436,6 +440,8 @@ void TfrmCalibrate::createParameterPanels(QGridLayout* grid) {
         c.panel->setObjectName(n(names.panel));
         c.panel->setFrameShape(QFrame::StyledPanel);
         c.panel->setAutoFillBackground(true);
+        c.panel->setMinimumWidth(240);
+        c.panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         auto* layout = new QGridLayout(c.panel);
         c.check = newCheck(n(names.check), n(info.rangeCaption), c.panel);
         layout->addWidget(c.check, 0, 0, 1, 2);
@@ -444,13 +450,16 @@ void TfrmCalibrate::createParameterPanels(QGridLayout* grid) {
             c.labels[std::size_t(k)] = newLabel(n(names.labels[std::size_t(k)]), n(captions[k]), c.panel);
             c.edits[std::size_t(k)] = new QLineEdit(c.panel);
             c.edits[std::size_t(k)]->setObjectName(n(names.edits[std::size_t(k)]));
+            c.edits[std::size_t(k)]->setFixedWidth(72);
             layout->addWidget(c.labels[std::size_t(k)], k + 1, 0);
             layout->addWidget(c.edits[std::size_t(k)], k + 1, 1);
         }
         c.count = newLabel(n(names.count), QString(), c.panel);
         layout->addWidget(c.count, 4, 0, 1, 2);
-        grid->addWidget(c.panel, kPanelRow[i], kPanelColumn[i]);
+        grid->addWidget(c.panel, kPanelRow[i], kPanelColumn[i], Qt::AlignTop);
     }
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
     pnlTanb = mParameters[0].panel;
     pnlSmax = mParameters[1].panel;
     pnlEdgeAvg = mParameters[2].panel;
@@ -619,7 +628,7 @@ int TfrmCalibrate::currentScenarioId() const {
 void TfrmCalibrate::FormCreate() {
     kelb::setHelpContext(this, 2200);
     mHelpHook = new THookHelpSystem(this);
-    resize(1320, 820);
+    resize(1400, 820);
     setMinimumSize(size());
 }
 
@@ -759,8 +768,8 @@ void TfrmCalibrate::placeEdgePanels(bool variable) {
     const int rightColumn = kPanelColumn[variable ? 1 : 5];
     mPanelGrid->removeWidget(pnlEdgeLeft);
     mPanelGrid->removeWidget(pnlEdgeRight);
-    mPanelGrid->addWidget(pnlEdgeLeft, 1, leftColumn);
-    mPanelGrid->addWidget(pnlEdgeRight, 1, rightColumn);
+    mPanelGrid->addWidget(pnlEdgeLeft, 1, leftColumn, Qt::AlignTop);
+    mPanelGrid->addWidget(pnlEdgeRight, 1, rightColumn, Qt::AlignTop);
 }
 
 void TfrmCalibrate::relabelEdges(bool southNorth) {
@@ -1041,6 +1050,7 @@ bool TfrmCalibrate::RunFinalCalibration(int scenarioId) {
         mContext.log.LogAndShowMessage(result.message);
         return false;
     case kelb::CalibrationEnd::Canceled: {
+        CalibrationRunCount = result.runs;
         const QString text = QStringLiteral("Calibration for final movements canceled");
         mContext.log.LogAndShowMessage(text);
         Memo1->appendPlainText(text);

@@ -572,6 +572,9 @@ void evaluateRectCalibrationSet(const RectCalibrationModel& model, qint64 index,
         out.EM = roundToFourDecimals(ZeroIfTiny(EX * 1000.0));
     }
     fit = acc.result(0);
+    // A fit that is no number compares nothing: the set stores no fit and never ranks first.
+    if (fit && !(std::isfinite(fit->RMSE) && std::isfinite(fit->RRMSE)))
+        fit.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -66,7 +66,8 @@ protected:
         return out;
     }
     bool stamped(int sc) {
-        return !rows(QStringLiteral("select SC_DATE_CALC_CAL_LAST from SCENARIOS where SC_ID = %1").arg(sc))[0][0]
+        return !rows(QStringLiteral("select SC_DATE_CALC_CAL_LAST from SCENARIOS where SC_ID = %1")
+                         .arg(sc))[0][0]
                     .isNull();
     }
 };
@@ -109,8 +110,8 @@ TEST_F(CalibrateFormTest, LayoutFollowsTheOptions) {
 
     select(*form, "G");
     EXPECT_TRUE(shownPanels(*form).isEmpty());
-    for (QPushButton* b : {form->btnCalibrateFinal, form->btnCancelCalibrationFinal, form->btnCalibrateDynamic,
-                           form->btnCancelCalibrationDynamic})
+    for (QPushButton* b : {form->btnCalibrateFinal, form->btnCancelCalibrationFinal,
+                           form->btnCalibrateDynamic, form->btnCancelCalibrationDynamic})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_FALSE(form->dbRGCalib->isEnabled());
     EXPECT_TRUE(form->lblNote1->isHidden());
@@ -207,8 +208,9 @@ TEST_F(CalibrateFormTest, RunCountsWhatTheLoopsRun) {
     // Posted, the settings are the scenario's.
     form->DBNavigator2->button(kelb::DataSetNavigator::Post)->click();
     EXPECT_EQ(form->QSC->state(), plat::db::DataSetState::Browse);
-    const auto stored = rows("select SC_SB_TANB_OPT, SC_SB_TANB_MIN, SC_SB_TANB_MAX, SC_SB_TANB_STEP, SC_SB_SC_OPT, "
-                             "SC_SB_CALIB_OPT from SCENARIOS where SC_CODE = 'R'");
+    const auto stored =
+        rows("select SC_SB_TANB_OPT, SC_SB_TANB_MIN, SC_SB_TANB_MAX, SC_SB_TANB_STEP, SC_SB_SC_OPT, "
+             "SC_SB_CALIB_OPT from SCENARIOS where SC_CODE = 'R'");
     EXPECT_EQ(stored[0][0].toInt(), 1);
     EXPECT_DOUBLE_EQ(stored[0][1].toDouble(), 1.5);
     EXPECT_DOUBLE_EQ(stored[0][3].toDouble(), 0.1);
