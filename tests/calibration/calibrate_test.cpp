@@ -169,13 +169,13 @@ TEST_F(CalibrateFormTest, RunCountsWhatTheLoopsRun) {
     auto form = open();
     select(*form, "R");
     EXPECT_EQ(form->lblCount->text(), "Iterations: 1");
-    QTest::mouseClick(form->chkCalibTanb, Qt::LeftButton);
+    form->chkCalibTanb->click();
     type(form->dbTanbMin, "1.5");
     type(form->dbTanbMax, "2.5");
     type(form->dbTanbStep, "0.1");
     EXPECT_EQ(form->lblCountTanb->text(), "11");
     EXPECT_EQ(form->lblCount->text(), "Iterations: 11");
-    QTest::mouseClick(form->chkCalibSmax, Qt::LeftButton);
+    form->chkCalibSmax->click();
     type(form->dbSmaxMin, "50");
     type(form->dbSmaxMax, "70");
     type(form->dbSmaxStep, "2.5");
@@ -191,13 +191,13 @@ TEST_F(CalibrateFormTest, RunCountsWhatTheLoopsRun) {
     type(form->dbSmaxStep, "0.001");
     EXPECT_EQ(form->lblCountSmax->text(), "too many");
     EXPECT_EQ(form->lblCount->text(), "Iterations: too many");
-    QTest::mouseClick(form->chkCalibSmax, Qt::LeftButton);
+    form->chkCalibSmax->click();
     EXPECT_TRUE(form->lblCountSmax->text().isEmpty());
     EXPECT_EQ(form->lblCount->text(), "Iterations: 11");
     // The slope coefficient's loop runs whenever its range is checked, also while its panel is
     // hidden for a subsidence fit: the count says so.
     pick(form->dbRGCalib, 1);
-    QTest::mouseClick(form->chkCalibSlopeCoeff, Qt::LeftButton);
+    form->chkCalibSlopeCoeff->click();
     type(form->dbSlopeMin, "0.1");
     type(form->dbSlopeMax, "0.5");
     type(form->dbSlopeStep, "0.2");
