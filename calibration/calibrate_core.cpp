@@ -479,6 +479,17 @@ std::variant<RectCalibrationModel, QString> prepareRectCalibration(const FinalCa
 double roundToFourDecimals(double value) {
     if (!std::isfinite(value))
         return value;
+    // Away from a half the product's own rounding cannot change the side the value rounds to, and
+    // the quotient of the whole number by 10^4 is the double the printed text reads back as.
+    const double scaled = std::fabs(value) * 10000.0;
+    if (scaled < 1073741824.0) { // 2^30: the product is off by less than 1.2e-7
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > 1e-6) {
+            const double out = (whole + (fraction > 0.5 ? 1.0 : 0.0)) / 10000.0;
+            return out == 0.0 ? 0.0 : (std::signbit(value) ? -out : out);
+        }
+    }
     // The exact expansion to 40 guard digits, then halves away from zero, as the formatter rounds.
     constexpr int kGuard = 40;
     char buffer[400];

@@ -204,26 +204,35 @@ double keyOnlyRows(plat::db::Database& db, qint64 rows) {
     return timer.nsecsElapsed() * 1e-9;
 }
 
-// Evaluates every set without storing anything, on `threads` threads.
-double evaluateAll(const kelb::RectCalibrationModel& m, unsigned threads) {
-    const qint64 sets = m.grid.setCount();
-    const std::size_t count = m.x.size();
-    std::vector<kelb::StoredCalibrationPoint> points(std::size_t(sets) * count);
-    std::vector<std::optional<kelb::FitMeasures>> fits(static_cast<std::size_t>(sets));
-    QElapsedTimer timer;
-    timer.start();
-    kelb::runParameterSearch(
-        sets, sets,
-        [&](qint64 b, qint64 e, int) {
-            std::vector<kelb::TPointDeformation> scratch;
-            for (qint64 k = b; k < e; ++k)
-                kelb::evaluateRectCalibrationSet(m, k,
-                                                 std::span(points.data() + std::size_t(k) * count, count),
-                                                 fits[std::size_t(k)], scratch);
-        },
-        [](qint64, qint64, int) { return true; }, nullptr, threads);
-    return timer.nsecsElapsed() * 1e-9;
-}
+// Evaluates every set without storing anything, on `threads` threads, into buffers reused from
+// one call to the next as the run reuses its two chunks.
+struct Evaluation {
+    explicit Evaluation(const kelb::RectCalibrationModel& model)
+        : m(model), sets(model.grid.setCount()), count(model.x.size()), points(std::size_t(sets) * count),
+          fits(static_cast<std::size_t>(sets)) {}
+
+    double run(unsigned threads) {
+        QElapsedTimer timer;
+        timer.start();
+        kelb::runParameterSearch(
+            sets, sets,
+            [&](qint64 b, qint64 e, int) {
+                std::vector<kelb::TPointDeformation> scratch;
+                for (qint64 k = b; k < e; ++k)
+                    kelb::evaluateRectCalibrationSet(m, k,
+                                                     std::span(points.data() + std::size_t(k) * count, count),
+                                                     fits[std::size_t(k)], scratch);
+            },
+            [](qint64, qint64, int) { return true; }, nullptr, threads);
+        return timer.nsecsElapsed() * 1e-9;
+    }
+
+    const kelb::RectCalibrationModel& m;
+    qint64 sets;
+    std::size_t count;
+    std::vector<kelb::StoredCalibrationPoint> points;
+    std::vector<std::optional<kelb::FitMeasures>> fits;
+};
 
 } // namespace
 
@@ -260,12 +269,13 @@ int main(int argc, char** argv) {
         t.commit();
         const auto prepared = kelb::prepareRectCalibration(in);
         const auto& model = std::get<kelb::RectCalibrationModel>(prepared);
-        evaluateAll(model, cores); // warm the pool
+        Evaluation evaluation(model);
+        evaluation.run(cores); // warm the pool and the buffers
         one = 1e300;
         all = 1e300;
-        for (int k = 0; k < 3; ++k) {
-            one = std::min(one, evaluateAll(model, 1));
-            all = std::min(all, evaluateAll(model, cores));
+        for (int k = 0; k < 5; ++k) {
+            one = std::min(one, evaluation.run(1));
+            all = std::min(all, evaluation.run(cores));
         }
     }
 
@@ -291,8 +301,9 @@ int main(int argc, char** argv) {
         floor = keyOnlyRows(db, sets * kPoints);
     }
     if (quick) {
-        std::printf("ours: %lld sets, %.2f s, %.0f rows/s; key-only rows %.2f s\n", (long long)sets, ours,
-                    sets * kPoints / ours, floor);
+        std::printf("ours: %lld sets, %.2f s, %.0f rows/s; key-only rows %.2f s; evaluation 1 thread %.3f s, "
+                    "%u threads %.3f s (%.2f x cores)\n",
+                    (long long)sets, ours, sets * kPoints / ours, floor, one, cores, all, one / all / cores);
         return 0;
     }
     double text = 0;

@@ -63,6 +63,13 @@ TEST(CalibrationKernel, FourDecimalsAsTheFormatterRoundsThem) {
                                0.0,     -0.00001, 123456.78905, 1e-30,   7.5e15,  -0.49995};
     for (int i = 0; i < 20000; ++i)
         values.push_back(mantissa(random) * std::pow(10.0, double(i % 12) - 4));
+    // Values next to a half of the fourth decimal, where the product by 10^4 could mislead.
+    for (int i = 0; i < 20000; ++i) {
+        const double half = (std::floor(mantissa(random) * 1e7) + 0.5) / 10000.0;
+        values.push_back(std::nextafter(half, 0.0));
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 1e300));
+    }
     for (double v : values) {
         const double expected = plat::format::roundToDecimals(v, 4);
         const double got = kelb::roundToFourDecimals(v);
