@@ -2,11 +2,15 @@
 #include "calibration/calibration_forms.h"
 
 #include "app/placeholder_form.h"
+#include "calibration/calibrate.h"
 #include "calibration/edge_effect.h"
 #include "calibration/profile_function.h"
 #include "calibration/super_crit_sf.h"
 
 void kelb::registerCalibrationForms() {
+    registerFormFactory(
+        QStringLiteral("TfrmCalibrate"),
+        [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmCalibrate(context, parent); });
     registerFormFactory(QStringLiteral("TfrmProfileFunc"),
                         [](AppContext& context, QWidget* parent) -> QDialog* {
                             return new TfrmProfileFunc(context, parent);

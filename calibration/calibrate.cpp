@@ -1,0 +1,1074 @@
+// The calibration form: scenario list, calibration options and ranges bound to the scenario, the
+// layout by option, the run count, and the final calibration with progress and Cancel.
+#include "calibration/calibrate.h"
+
+#include "app/ErrorH.h"
+#include "app/SPHTMLHelp.h"
+#include "app/datamod.h"
+#include "app/dataset_list.h"
+#include "app/db_names.h"
+#include "app/field_bindings.h"
+#include "app/grid_models.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
+#include "app/radio_group.h"
+#include "calibration/calibrate_core.h"
+#include "calibration/calibrate_datasets.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
+#include "platform/error.h"
+#include "platform/ui/busy_guard.h"
+#include "platform/ui/gui_feedback.h"
+#include "platform/ui/handler_boundary.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sc = kelb::schema;
+namespace sql = kelb::calibrate_sql;
+using kelb::CalibrationParameter;
+
+namespace {
+
+// The panel colour of an unvaried parameter ($00BFD8D8) and of a varied one (clMoneyGreen).
+const QColor kUnvariedColour(216, 216, 191);
+const QColor kSelectedRow(216, 216, 191);
+
+QString n(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+QLabel* newLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QCheckBox* newCheck(const QString& name, const QString& caption, QWidget* parent) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QPushButton* newButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+// The controls' names of one parameter panel, in CalibrationParameter order.
+struct PanelNames {
+    const char* panel;
+    const char* check;
+    std::array<const char*, 3> edits;
+    std::array<const char*, 3> labels;
+    const char* count;
+};
+constexpr std::array<PanelNames, kelb::kCalibrationParameterCount> kPanelNames{{
+    {"pnlTanb",
+     "chkCalibTanb",
+     {"dbTanbMin", "dbTanbMax", "dbTanbStep"},
+     {"lblTanbMin", "lblTanbMax", "lblTanbStep"},
+     "lblCountTanb"},
+    {"pnlSmax",
+     "chkCalibSmax",
+     {"dbSmaxMin", "dbSmaxMax", "dbSmaxStep"},
+     {"lblSmaxMin", "lblSmaxMax", "lblSmaxStep"},
+     "lblCountSmax"},
+    {"pnlEdgeAvg",
+     "chkCalibEdgeAvg",
+     {"dbEdgeMinA", "dbEdgeMaxA", "dbEdgeStepA"},
+     {"lblEdgeMinA", "lblEdgeMaxA", "lblEdgeStepA"},
+     "lblCountEdgeAvg"},
+    {"pnlEdgeLeft",
+     "chkCalibEdgeLeft",
+     {"dbEdgeMinL", "dbEdgeMaxL", "dbEdgeStepL"},
+     {"lblEdgeMinL", "lblEdgeMaxL", "lblEdgeStepL"},
+     "lblCountEdgeLeft"},
+    {"pnlEdgeRight",
+     "chkCalibEdgeRight",
+     {"dbEdgeMinR", "dbEdgeMaxR", "dbEdgeStepR"},
+     {"lblEdgeMinR", "lblEdgeMaxR", "lblEdgeStepR"},
+     "lblCountEdgeRight"},
+    {"pnlBS",
+     "chkCalibBS",
+     {"dbBSMin", "dbBSMax", "dbBSStep"},
+     {"lblBSMin", "lblBSMax", "lblBSStep"},
+     "lblCountBS"},
+    {"pnlTF",
+     "chkCalibTimeFactor",
+     {"dbTimeMin", "dbTimeMax", "dbTimeStep"},
+     {"lblTimeMin", "lblTimeMax", "lblTimeStep"},
+     "lblCountTimeF"},
+    {"pnlSC",
+     "chkCalibSlopeCoeff",
+     {"dbSlopeMin", "dbSlopeMax", "dbSlopeStep"},
+     {"lblSlopeMin", "lblSlopeMax", "lblSlopeStep"},
+     "lblCountSlope"},
+}};
+
+// Where each panel sits in the grid of panels: TANB, SMAX and the average offset above, the
+// left and right offsets (placeEdgePanels) and the slope coefficient in the middle row, the strain
+// coefficient and time factor below.
+constexpr int kPanelRow[] = {0, 0, 0, 1, 1, 2, 2, 1};
+constexpr int kPanelColumn[] = {0, 1, 2, 0, 1, 0, 1, 2};
+
+int optionValue(const QVariant& value) {
+    return value.isNull() || !value.isValid() ? -1 : value.toInt();
+}
+
+// Replaces every `from` by `to` in the text, ignoring case.
+QString replaceWord(QString text, const QString& from, const QString& to) {
+    return text.replace(
+        QRegularExpression(QRegularExpression::escape(from), QRegularExpression::CaseInsensitiveOption), to);
+}
+
+} // namespace
+
+TfrmCalibrate::TfrmCalibrate(kelb::AppContext& context, QWidget* parent)
+    : QDialog(parent), mContext(context) {
+    setObjectName(QStringLiteral("frmCalibrate"));
+    setWindowTitle(QStringLiteral("Calibrations for Final and Dynamic Deformations"));
+    createDatasets();
+    createControls();
+    wireEvents();
+    FormCreate();
+}
+
+TfrmCalibrate::~TfrmCalibrate() {
+    // Datasets close (dropping an unposted edit) before their update object goes.
+    for (plat::db::Query* q :
+         {QSPD_Grid, QDBRD, QDBR, QSBRD, QSBR, QPPD, QPP, QSP, QRP, QSC, QDD_Grid, QPR}) {
+        if (!q)
+            continue;
+        q->blockSignals(true);
+        q->close();
+        q->setUpdateObject(nullptr);
+    }
+    delete IBUSC;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Datasets
+
+void TfrmCalibrate::createDatasets() {
+    kelb::TDMMain& dm = *mContext.DMMain;
+    plat::db::Transaction* ac1 = &dm.IBTransAC1;
+    // A search stores a row per parameter set: that list reads through a browsing transaction of
+    // its own that fetches rows as the grid scrolls to them instead of all at open.
+    mLazyBrowse = std::make_unique<plat::db::Transaction>(&dm.RIDEVI, plat::db::browseParams());
+    mLazyBrowse->setWriteTransaction(ac1->writeTransaction());
+    auto make = [this, ac1](const char* name, const QString& text) {
+        auto* q = new plat::db::Query(ac1, this);
+        q->setObjectName(n(name));
+        q->setSql(text);
+        return q;
+    };
+    QPR = make("QPR", sql::QPR());
+    QDD_Grid = make("QDD_Grid", sql::QDD_Grid(false));
+    QSC = make("QSC", sql::QSC());
+    QRP = make("QRP", sql::QRP());
+    QSP = make("QSP", sql::QSP());
+    QPP = make("QPP", sql::QPP());
+    QPPD = make("QPPD", sql::QPPD());
+    QSBR = make("QSBR", sql::QSBR());
+    QSBR->setTransaction(mLazyBrowse.get());
+    QSBRD = make("QSBRD", sql::QSBRD());
+    QDBR = make("QDBR", sql::QDBR());
+    QDBR->setTransaction(mLazyBrowse.get());
+    QDBRD = make("QDBRD", sql::QDBRD());
+    QSPD_Grid = make("QSPD_Grid", sql::QSPD_Grid());
+
+    IBUSC = new plat::db::UpdateSql;
+    IBUSC->setRefreshSql(sql::IBUSC_Refresh());
+    QSC->setUpdateObject(IBUSC);
+    QSC->setBeforePost([this](plat::db::Query&) {
+        // A range edit holding text that is no number refuses the post, with the text named.
+        if (const auto bad = mBindings->invalidText()) {
+            bad->control->setFocus();
+            mContext.log.LogAndShowMessage(bad->message);
+            throw plat::Abort();
+        }
+    });
+
+    QSC->setMasterSource(QDD_Grid);
+    for (plat::db::Query* q : {QRP, QSP, QPP, QSBR, QDBR})
+        q->setMasterSource(QSC);
+    QPPD->setMasterSource(QPP);
+    QSBRD->setMasterSource(QSBR);
+    QDBRD->setMasterSource(QDBR);
+    QSPD_Grid->setMasterSource(QSP);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void TfrmCalibrate::createControls() {
+    auto* top = new QHBoxLayout(this);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    top->addWidget(splitter);
+
+    // --- left: the scenario list
+    auto* left = new QWidget(splitter);
+    left->setMinimumWidth(170);
+    left->setMaximumWidth(200);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    cxGrid1 = new kelb::DataSetList(QDD_Grid, QStringLiteral("cxGridTV1"), left);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGridTV1 = cxGrid1->view();
+    kelb::ListColumn code;
+    code.field = n(sc::SCENARIOS::SC_CODE);
+    code.caption = QStringLiteral("Scenario Code");
+    cxGrid1->setColumns({code});
+    Edit1 = cxGrid1->addSearch(QStringLiteral("Edit1"));
+    lblCountSC1 = cxGrid1->addCountLabel(QStringLiteral("lblCountSC1"));
+    cxGrid1->setGridMode(false);
+    cxGridTV1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1->setColourRule([this](const QModelIndex& index, bool selected) {
+        kelb::CellColours c;
+        if (selected)
+            c.background = kSelectedRow;
+        const int column = QDD_Grid->fieldIndex(n(sc::SCENARIOS::SC_ACTIVE_OPT));
+        const QVariant active = column < 0 ? QVariant() : QDD_Grid->valueAt(index.row(), column);
+        c.text = !active.isNull() && active.toInt() == 0 ? QColor(Qt::red) : QColor(Qt::black);
+        return c;
+    });
+    leftLayout->addWidget(cxGrid1, 1);
+    btnClose = newButton(QStringLiteral("btnClose"), QStringLiteral("Close"), left);
+    leftLayout->addWidget(btnClose);
+
+    // --- right: the pages
+    PageControl1 = new QTabWidget(splitter);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget(PageControl1);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    tabFinal = new QWidget(PageControl1);
+    tabFinal->setObjectName(QStringLiteral("tabFinal"));
+    new QVBoxLayout(tabFinal);
+    tabDynamic = new QWidget(PageControl1);
+    tabDynamic->setObjectName(QStringLiteral("tabDynamic"));
+    new QVBoxLayout(tabDynamic);
+    PageControl1->addTab(TabSheet1, QStringLiteral("Calibration Options"));
+    PageControl1->addTab(tabFinal, QStringLiteral("Calibration Results for Final Deformations"));
+    PageControl1->addTab(tabDynamic, QStringLiteral("Caibration Results for Dynamic Deformations"));
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 1080});
+
+    auto* page = new QHBoxLayout(TabSheet1);
+    // Options column.
+    auto* options = new QVBoxLayout;
+    page->addLayout(options);
+    dbRGCalib = new kelb::RadioGroup(QStringLiteral("dbRGCalib"), QStringLiteral("Calibration Options"),
+                                     {QStringLiteral("Calibration based on Final Subsidence"),
+                                      QStringLiteral("Calibration based on Final Vx (Slope)"),
+                                      QStringLiteral("Calibration based on Final Vy (Slope)"),
+                                      QStringLiteral("Calibration based on Final Max Strain"),
+                                      QStringLiteral("Calibration based on Dynamic Subsidence"),
+                                      QStringLiteral("Calibration based on Dynamic Vx (Slope)"),
+                                      QStringLiteral("Calibration based on Dynamic Vy (Slope)")},
+                                     TabSheet1);
+    dbRGVar = new kelb::RadioGroup(
+        QStringLiteral("dbRGVar"), QStringLiteral("Edge Effect Option"),
+        {QStringLiteral("Average Edge Effect"), QStringLiteral("Variable Edge Effect")}, TabSheet1);
+    dbRGMode =
+        new kelb::RadioGroup(QStringLiteral("dbRGMode"), QStringLiteral("Variable Edge Effect Option"),
+                             {QStringLiteral("West - East"), QStringLiteral("South - North")}, TabSheet1);
+    DBRGMinePlan = new kelb::RadioGroup(
+        QStringLiteral("DBRGMinePlan"), QStringLiteral("Mine Plan Parcels"),
+        {QStringLiteral("Rectangular Parcels"), QStringLiteral("Polygonal Parcels")}, TabSheet1);
+    DBRGPredPoints = new kelb::RadioGroup(
+        QStringLiteral("DBRGPredPoints"), QStringLiteral("Prediction Points"),
+        {QStringLiteral("Grid Prediction Points"), QStringLiteral("Scattered Prediction Points"),
+         QStringLiteral("Scattered Prediction Points and Grid")},
+        TabSheet1);
+    // The scenario editor sets the mine plan and the points; here they only show.
+    DBRGMinePlan->setEnabled(false);
+    DBRGPredPoints->setEnabled(false);
+    DBNavigator2 = new kelb::DataSetNavigator(
+        QSC, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        QStringLiteral("DBNavigator2"), TabSheet1);
+    DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
+    for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator2, dbRGCalib, dbRGVar, dbRGMode,
+                                                      DBRGMinePlan, DBRGPredPoints})
+        options->addWidget(w);
+    options->addStretch();
+
+    // Ranges, runs and below them the log.
+    auto* right = new QVBoxLayout;
+    page->addLayout(right, 1);
+    auto* ranges = new QVBoxLayout;
+    right->addLayout(ranges);
+    lblRanges =
+        newLabel(QStringLiteral("lblRanges"), QStringLiteral("Parameter Ranges for Calibration"), TabSheet1);
+    ranges->addWidget(lblRanges);
+    mPanelGrid = new QGridLayout;
+    ranges->addLayout(mPanelGrid);
+    createParameterPanels(mPanelGrid);
+    lblCount = newLabel(QStringLiteral("lblCount"), QString(), TabSheet1);
+    ranges->addWidget(lblCount);
+    lblNote1 = newLabel(QStringLiteral("lblNote1"),
+                        QStringLiteral("(*) positive edge effect is towards the panel center"), TabSheet1);
+    lblNote2 = newLabel(QStringLiteral("lblNote2"),
+                        QStringLiteral("(**) scenario values are used when parameters are not specified"),
+                        TabSheet1);
+    ranges->addWidget(lblNote1);
+    ranges->addWidget(lblNote2);
+    auto* runs = new QGridLayout;
+    btnCalibrateFinal = newButton(QStringLiteral("btnCalibrateFinal"),
+                                  QStringLiteral("Run Calibration - Final Deformations"), TabSheet1);
+    btnCancelCalibrationFinal =
+        newButton(QStringLiteral("btnCancelCalibrationFinal"),
+                  QStringLiteral("Cancel Calibration - Final Deformations"), TabSheet1);
+    btnCalibrateDynamic = newButton(QStringLiteral("btnCalibrateDynamic"),
+                                    QStringLiteral("Run Calibration - Dynamic Deformations"), TabSheet1);
+    btnCancelCalibrationDynamic =
+        newButton(QStringLiteral("btnCancelCalibrationDynamic"),
+                  QStringLiteral("Cancel Calibration - Dynamic Deformations"), TabSheet1);
+    runs->addWidget(btnCalibrateFinal, 0, 0);
+    runs->addWidget(btnCancelCalibrationFinal, 0, 1);
+    runs->addWidget(btnCalibrateDynamic, 1, 0);
+    runs->addWidget(btnCancelCalibrationDynamic, 1, 1);
+    ranges->addLayout(runs);
+    // The dynamic calibration's commands come from its own part of the program.
+    kelb::markNotAvailable(btnCalibrateDynamic);
+    kelb::markNotAvailable(btnCancelCalibrationDynamic);
+
+    cxGrid6 = new kelb::DataSetList(QSP, QStringLiteral("cxGrid6_QSP"), TabSheet1);
+    cxGrid6->setObjectName(QStringLiteral("cxGrid6"));
+    cxGrid6_QSP = cxGrid6->view();
+    {
+        namespace SP = sc::SCAT_POINTS;
+        auto column = [](const char* field, const char* caption, kelb::ListColumn::Kind kind) {
+            kelb::ListColumn c;
+            c.field = n(field);
+            c.caption = QString::fromLatin1(caption);
+            c.kind = kind;
+            return c;
+        };
+        using K = kelb::ListColumn::Kind;
+        cxGrid6->setColumns({column(SP::SP_CODE, "Code", K::Text),
+                             column(SP::SP_ACTIVE_OPT, "Active", K::Check), column(SP::SP_X, "X", K::Number),
+                             column(SP::SP_Y, "Y", K::Number), column(SP::SP_Z, "Z", K::Number)});
+    }
+    cxGrid6->setGridMode(false);
+    DBNavigator1 =
+        new kelb::DataSetNavigator(QSP, kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+                                   QStringLiteral("DBNavigator1"), TabSheet1);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    ranges->addWidget(DBNavigator1);
+    ranges->addWidget(cxGrid6);
+
+    auto* log = new QVBoxLayout;
+    right->addLayout(log, 1);
+    lblProgressLog = newLabel(QStringLiteral("lblProgressLog"), QStringLiteral("Progress Log"), TabSheet1);
+    Memo1 = new QPlainTextEdit(TabSheet1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    log->addWidget(lblProgressLog);
+    log->addWidget(Memo1, 1);
+    auto* boxes = new QHBoxLayout;
+    chkVerbose = newCheck(QStringLiteral("chkVerbose"), QStringLiteral("Verbose"), TabSheet1);
+    chkSilent = newCheck(QStringLiteral("chkSilent"), QStringLiteral("Silent"), TabSheet1);
+    chkdebug = newCheck(QStringLiteral("chkdebug"), QStringLiteral("Debug"), TabSheet1);
+    btnLog = newButton(QStringLiteral("btnLog"), QStringLiteral("Clear Log"), TabSheet1);
+    for (QWidget* w : std::initializer_list<QWidget*>{chkVerbose, chkSilent, chkdebug})
+        boxes->addWidget(w);
+    boxes->addStretch();
+    boxes->addWidget(btnLog);
+    log->addLayout(boxes);
+
+    // The scenario's settings, bound to its row.
+    namespace S = sc::SCENARIOS;
+    mBindings = new kelb::FieldBindings(QSC, this);
+    for (int i = 0; i < kelb::kCalibrationParameterCount; ++i) {
+        const auto p = CalibrationParameter(i);
+        const kelb::CalibrationParameterInfo& info = kelb::parameterInfo(p);
+        const ParameterControls& c = mParameters[std::size_t(i)];
+        mBindings->addCheck(c.check, n(info.optColumn));
+        const int decimals = kelb::parameterScale(p) == 100 ? 2 : 3;
+        const char* columns[] = {info.minColumn, info.maxColumn, info.stepColumn};
+        for (int k = 0; k < 3; ++k) {
+            // The minimum supercritical subsidence factor is a whole percent in its column.
+            if (p == CalibrationParameter::Smax && k == 0)
+                mBindings->addInteger(c.edits[std::size_t(k)], n(columns[k]));
+            else
+                mBindings->addNumber(c.edits[std::size_t(k)], n(columns[k]), decimals);
+        }
+    }
+    mBindings->addChoice(dbRGCalib->buttonGroup(), n(S::SC_SB_CALIB_OPT));
+    mBindings->addChoice(dbRGVar->buttonGroup(), n(S::SC_SB_DEDGE_VAR_OPT));
+    mBindings->addChoice(dbRGMode->buttonGroup(), n(S::SC_SB_DEDGE_MODE_OPT));
+    mBindings->addChoice(DBRGMinePlan->buttonGroup(), n(S::SC_MINE_PLAN_OPT));
+    mBindings->addChoice(DBRGPredPoints->buttonGroup(), n(S::SC_PRED_POINTS_OPT));
+    QStringList writable = mBindings->writableFields();
+    writable.removeAll(n(S::SC_MINE_PLAN_OPT));
+    writable.removeAll(n(S::SC_PRED_POINTS_OPT));
+    IBUSC->setModifySql(sql::IBUSC_Modify(writable));
+}
+
+void TfrmCalibrate::createParameterPanels(QGridLayout* grid) {
+    for (int i = 0; i < kelb::kCalibrationParameterCount; ++i) {
+        const auto p = CalibrationParameter(i);
+        const kelb::CalibrationParameterInfo& info = kelb::parameterInfo(p);
+        const PanelNames& names = kPanelNames[std::size_t(i)];
+        ParameterControls& c = mParameters[std::size_t(i)];
+        c.panel = new QFrame(TabSheet1);
+        c.panel->setObjectName(n(names.panel));
+        c.panel->setFrameShape(QFrame::StyledPanel);
+        c.panel->setAutoFillBackground(true);
+        c.panel->setMinimumWidth(240);
+        c.panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        auto* layout = new QGridLayout(c.panel);
+        c.check = newCheck(n(names.check), n(info.rangeCaption), c.panel);
+        layout->addWidget(c.check, 0, 0, 1, 2);
+        const char* captions[] = {info.minCaption, info.maxCaption, info.stepCaption};
+        for (int k = 0; k < 3; ++k) {
+            c.labels[std::size_t(k)] = newLabel(n(names.labels[std::size_t(k)]), n(captions[k]), c.panel);
+            c.edits[std::size_t(k)] = new QLineEdit(c.panel);
+            c.edits[std::size_t(k)]->setObjectName(n(names.edits[std::size_t(k)]));
+            c.edits[std::size_t(k)]->setFixedWidth(72);
+            layout->addWidget(c.labels[std::size_t(k)], k + 1, 0);
+            layout->addWidget(c.edits[std::size_t(k)], k + 1, 1);
+        }
+        c.count = newLabel(n(names.count), QString(), c.panel);
+        layout->addWidget(c.count, 4, 0, 1, 2);
+        grid->addWidget(c.panel, kPanelRow[i], kPanelColumn[i], Qt::AlignTop);
+    }
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
+    pnlTanb = mParameters[0].panel;
+    pnlSmax = mParameters[1].panel;
+    pnlEdgeAvg = mParameters[2].panel;
+    pnlEdgeLeft = mParameters[3].panel;
+    pnlEdgeRight = mParameters[4].panel;
+    pnlBS = mParameters[5].panel;
+    pnlTF = mParameters[6].panel;
+    pnlSC = mParameters[7].panel;
+    auto bind = [this](int i, QCheckBox*& check, std::array<QLineEdit**, 3> edits,
+                       std::array<QLabel**, 3> labels, QLabel*& count) {
+        const ParameterControls& c = mParameters[std::size_t(i)];
+        check = c.check;
+        for (int k = 0; k < 3; ++k) {
+            *edits[std::size_t(k)] = c.edits[std::size_t(k)];
+            *labels[std::size_t(k)] = c.labels[std::size_t(k)];
+        }
+        count = c.count;
+    };
+    bind(0, chkCalibTanb, {&dbTanbMin, &dbTanbMax, &dbTanbStep}, {&lblTanbMin, &lblTanbMax, &lblTanbStep},
+         lblCountTanb);
+    bind(1, chkCalibSmax, {&dbSmaxMin, &dbSmaxMax, &dbSmaxStep}, {&lblSmaxMin, &lblSmaxMax, &lblSmaxStep},
+         lblCountSmax);
+    bind(2, chkCalibEdgeAvg, {&dbEdgeMinA, &dbEdgeMaxA, &dbEdgeStepA},
+         {&lblEdgeMinA, &lblEdgeMaxA, &lblEdgeStepA}, lblCountEdgeAvg);
+    bind(3, chkCalibEdgeLeft, {&dbEdgeMinL, &dbEdgeMaxL, &dbEdgeStepL},
+         {&lblEdgeMinL, &lblEdgeMaxL, &lblEdgeStepL}, lblCountEdgeLeft);
+    bind(4, chkCalibEdgeRight, {&dbEdgeMinR, &dbEdgeMaxR, &dbEdgeStepR},
+         {&lblEdgeMinR, &lblEdgeMaxR, &lblEdgeStepR}, lblCountEdgeRight);
+    bind(5, chkCalibBS, {&dbBSMin, &dbBSMax, &dbBSStep}, {&lblBSMin, &lblBSMax, &lblBSStep}, lblCountBS);
+    bind(6, chkCalibTimeFactor, {&dbTimeMin, &dbTimeMax, &dbTimeStep},
+         {&lblTimeMin, &lblTimeMax, &lblTimeStep}, lblCountTimeF);
+    bind(7, chkCalibSlopeCoeff, {&dbSlopeMin, &dbSlopeMax, &dbSlopeStep},
+         {&lblSlopeMin, &lblSlopeMax, &lblSlopeStep}, lblCountSlope);
+}
+
+void TfrmCalibrate::wireEvents() {
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(btnLog, &QPushButton::clicked, this, [this] { btnLogClick(); });
+    connect(btnCalibrateFinal, &QPushButton::clicked, this, [this] { btnCalibrateFinalClick(); });
+    connect(btnCancelCalibrationFinal, &QPushButton::clicked, this,
+            [this] { btnCancelCalibrationFinalClick(); });
+    connect(cxGrid1, &kelb::DataSetList::searchChanged, this, [this] { guarded([&] { Edit1Change(); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this] { guarded([&] { PageControl1Change(); }); });
+    const auto runner = [this](const std::function<void()>& body) { guarded(body); };
+    cxGrid1->setRunner(runner);
+    cxGrid6->setRunner(runner);
+    mBindings->setRunner(runner);
+    mBindings->setChanged([this](const QString& field, const QVariant&) {
+        namespace S = sc::SCENARIOS;
+        if (field == n(S::SC_SB_CALIB_OPT))
+            dbRGCalibChange();
+        else if (field == n(S::SC_SB_DEDGE_VAR_OPT))
+            dbRGVarChange();
+        else if (field == n(S::SC_SB_DEDGE_MODE_OPT))
+            dbRGModeChange();
+    });
+    for (int i = 0; i < kelb::kCalibrationParameterCount; ++i) {
+        const auto p = CalibrationParameter(i);
+        const ParameterControls& c = mParameters[std::size_t(i)];
+        connect(c.check, &QCheckBox::clicked, this, [this, p] { guarded([&] { chkCalibClick(p); }); });
+        connect(c.check, &QCheckBox::toggled, this,
+                [this, p] { guarded([&] { chkCalibPropertiesChange(p); }); });
+        for (QLineEdit* e : c.edits)
+            connect(e, &QLineEdit::textChanged, this, [this] { guarded([&] { UpdateRunCount(); }); });
+    }
+
+    // A master that reopens has closed its details on the way; it opens them again, and they
+    // theirs, so every dataset follows a move of the list.
+    const std::pair<plat::db::Query*, std::vector<plat::db::Query*>> tree[] = {
+        {QDD_Grid, {QSC}}, {QSC, {QRP, QSP, QPP, QSBR, QDBR}},
+        {QPP, {QPPD}},     {QSBR, {QSBRD}},
+        {QDBR, {QDBRD}},   {QSP, {QSPD_Grid}}};
+    for (const auto& [master, details] : tree) {
+        connect(master, &plat::db::Query::reset, this, [this, master = master, list = details] {
+            if (!master->active() || RefreshInProgress)
+                return;
+            guarded([&] {
+                for (plat::db::Query* q : list)
+                    if (!q->active())
+                        q->open();
+            });
+        });
+    }
+    connect(QDD_Grid, &plat::db::Query::reset, this, [this] {
+        if (QDD_Grid->active())
+            guarded([&] { QDD_GridAfterOpen(); });
+    });
+    connect(QSC, &plat::db::Query::reset, this, [this] {
+        if (QSC->active())
+            guarded([&] { QSCAfterOpen(); });
+    });
+    for (plat::db::Query* q : {QSC, QRP, QSP, QPP, QPPD, QSBR, QSBRD, QDBR, QDBRD, QSPD_Grid})
+        connect(q, &plat::db::Query::error, this,
+                [this](const QString& message) { kelb::MakeHandlerBoundary(mContext).report(message); });
+
+    DBNavigator2->setHandler(kelb::DataSetNavigator::Edit, [this] {
+        guarded([&] {
+            if (QSC->active() && !QSC->isEmpty() && QSC->state() == plat::db::DataSetState::Browse)
+                QSC->edit();
+        });
+    });
+    DBNavigator2->setHandler(kelb::DataSetNavigator::Post, [this] {
+        guarded([&] {
+            if (QSC->state() == plat::db::DataSetState::Edit)
+                QSC->post();
+        });
+    });
+    DBNavigator2->setHandler(kelb::DataSetNavigator::Cancel, [this] {
+        guarded([&] {
+            if (QSC->state() == plat::db::DataSetState::Edit)
+                QSC->cancel();
+            QSCAfterOpen();
+        });
+    });
+    // The points are shown, not edited, here: the navigator only leaves a pending edit.
+    DBNavigator1->setHandler(kelb::DataSetNavigator::Post, [this] {
+        guarded([&] {
+            if (QSP->state() == plat::db::DataSetState::Edit)
+                QSP->post();
+        });
+    });
+    DBNavigator1->setHandler(kelb::DataSetNavigator::Cancel, [this] {
+        guarded([&] {
+            if (QSP->state() == plat::db::DataSetState::Edit)
+                QSP->cancel();
+        });
+    });
+}
+
+void TfrmCalibrate::guarded(const std::function<void()>& body) {
+    kelb::MakeHandlerBoundary(mContext).run(body);
+}
+
+void TfrmCalibrate::setCommand(QAbstractButton* button, std::function<void()> handler) {
+    mCommands.insert(button);
+    button->setToolTip(QString());
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler = std::move(handler)] { guarded(handler); });
+}
+
+void TfrmCalibrate::setResultPagesAvailable(bool available) {
+    mResultPages = available;
+    const bool scattered =
+        QSC->active() && !QSC->isEmpty() && QSC->field(n(sc::SCENARIOS::SC_PRED_POINTS_OPT)).asInteger() != 0;
+    PageControl1->setTabVisible(PageControl1->indexOf(tabFinal), mResultPages && scattered);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabDynamic), mResultPages && scattered);
+}
+
+void TfrmCalibrate::enableButton(QAbstractButton* button, bool enabled) {
+    // A command this build does not have stays disabled, whatever the layout says.
+    const bool provided = (button != btnCalibrateDynamic && button != btnCancelCalibrationDynamic) ||
+                          mCommands.contains(button);
+    button->setEnabled(enabled && provided);
+}
+
+int TfrmCalibrate::currentScenarioId() const {
+    if (!QSC->active() || QSC->isEmpty())
+        return 0;
+    return QSC->field(n(sc::SCENARIOS::SC_ID)).asInteger();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing, refreshing, closing
+
+void TfrmCalibrate::FormCreate() {
+    kelb::setHelpContext(this, 2200);
+    mHelpHook = new THookHelpSystem(this);
+    resize(1400, 820);
+    setMinimumSize(size());
+}
+
+void TfrmCalibrate::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!mShown) {
+        mShown = true;
+        guarded([&] { FormShow(); });
+    }
+}
+
+void TfrmCalibrate::FormShow() {
+    namespace PR = sc::PROJECTS;
+    QPR->close();
+    QPR->param(QStringLiteral("PR_ID")).setInteger(mContext.globals.CurrentProjectID);
+    QPR->open();
+    ProjectCode.clear();
+    if (!QPR->isEmpty()) {
+        ProjectUnits = QPR->field(n(PR::PR_UNITS)).asInteger();
+        ProjectCode = QPR->field(n(PR::PR_CODE)).asString().trimmed();
+    }
+    PageControl1->setCurrentIndex(0);
+    lblCount->clear();
+    setWindowTitle(QStringLiteral("Final and Dynamic Calculations for Project: ") + ProjectCode);
+    StaticChartKind = 0;
+    DynamicChartKind = 0;
+    AppendUnitCaptions();
+    chkdebug->setVisible(mContext.globals.CfgDebug);
+    RefreshInProgress = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{RefreshInProgress};
+    RefreshCalibrationData();
+    RefreshInProgress = false;
+    QSCAfterOpen();
+    UpdateRunCount();
+}
+
+void TfrmCalibrate::RefreshCalibrationData() {
+    const bool refreshing = RefreshInProgress;
+    RefreshInProgress = true;
+    struct Reset {
+        bool& flag;
+        bool value;
+        ~Reset() { flag = value; }
+    } reset{RefreshInProgress, refreshing};
+    for (plat::db::Query* q : {QSPD_Grid, QDBRD, QDBR, QSBRD, QSBR, QPPD, QPP, QSP, QRP, QSC, QDD_Grid})
+        q->close();
+    QDD_Grid->setSql(sql::QDD_Grid(!Edit1->text().isEmpty()));
+    QDD_Grid->param(QStringLiteral("PR_ID")).setInteger(mContext.globals.CurrentProjectID);
+    if (!Edit1->text().isEmpty())
+        QDD_Grid->param(QStringLiteral("PATTERN"))
+            .setString(kelb::scenarios_sql::searchPattern(Edit1->text()));
+    for (plat::db::Query* q : {QDD_Grid, QSC, QRP, QSP, QPP, QPPD, QSBR, QSBRD, QDBR, QDBRD, QSPD_Grid})
+        if (!q->active())
+            q->open();
+    QDD_GridAfterOpen();
+    if (onRefreshed)
+        onRefreshed();
+}
+
+void TfrmCalibrate::QDD_GridAfterOpen() {
+    lblCountSC1->setText(QString::number(QDD_Grid->recordCount()));
+}
+
+void TfrmCalibrate::QSCAfterOpen() {
+    namespace S = sc::SCENARIOS;
+    DynamicChartKind = 0;
+    if (onScenarioOpened)
+        onScenarioOpened();
+    if (QSC->isEmpty()) {
+        for (const ParameterControls& c : mParameters)
+            c.count->clear();
+        return;
+    }
+    for (const char* column :
+         {S::SC_MINE_PLAN_OPT, S::SC_PRED_POINTS_OPT, S::SC_SB_DEDGE_VAR_OPT, S::SC_SB_TANB_OPT,
+          S::SC_SB_SMAX_OPT, S::SC_SB_DEDGE_AVG_OPT, S::SC_SB_DEDGE_LEFT_OPT, S::SC_SB_DEDGE_RIGHT_OPT,
+          S::SC_SB_DEDGE_MODE_OPT, S::SC_SB_BS_OPT, S::SC_SB_TF_OPT, S::SC_SB_SC_OPT, S::SC_SB_CALIB_OPT})
+        ApplyCalibrationLayout(n(column), QSC->field(n(column)).value());
+    for (const ParameterControls& c : mParameters)
+        c.count->clear();
+    UpdateRunCount();
+}
+
+bool TfrmCalibrate::closeAllowed() {
+    if (mRunActive || plat::ui::BusyGuard::busy(this))
+        return false;
+    if (QSC->state() == plat::db::DataSetState::Edit) {
+        kelb::ShowStandardMessage(mContext.dialogs, 3);
+        return false;
+    }
+    return true;
+}
+
+void TfrmCalibrate::closeEvent(QCloseEvent* event) {
+    if (!closeAllowed()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmCalibrate::reject() {
+    // Escape and the window's close box end here too.
+    if (closeAllowed())
+        QDialog::reject();
+}
+
+void TfrmCalibrate::btnCloseClick() {
+    close();
+}
+
+void TfrmCalibrate::btnLogClick() {
+    Memo1->clear();
+}
+
+void TfrmCalibrate::PageControl1Change() {
+    if (onPageChanged)
+        onPageChanged();
+}
+
+void TfrmCalibrate::Edit1Change() {
+    // The text goes to the select as a bound pattern, never into its text.
+    RefreshCalibrationData();
+    QSCAfterOpen();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void TfrmCalibrate::placeEdgePanels(bool variable) {
+    // A variable run shows its two offsets where TANB and SMAX stand; otherwise they stand, hidden,
+    // where SMAX and the strain coefficient do.
+    const int leftColumn = kPanelColumn[variable ? 0 : 1];
+    const int rightColumn = kPanelColumn[variable ? 1 : 5];
+    mPanelGrid->removeWidget(pnlEdgeLeft);
+    mPanelGrid->removeWidget(pnlEdgeRight);
+    mPanelGrid->addWidget(pnlEdgeLeft, 1, leftColumn, Qt::AlignTop);
+    mPanelGrid->addWidget(pnlEdgeRight, 1, rightColumn, Qt::AlignTop);
+}
+
+void TfrmCalibrate::relabelEdges(bool southNorth) {
+    const auto& left = mParameters[std::size_t(CalibrationParameter::EdgeLeft)];
+    const auto& right = mParameters[std::size_t(CalibrationParameter::EdgeRight)];
+    auto relabel = [](auto* control, const QString& a, const QString& b, const QString& to) {
+        control->setText(replaceWord(replaceWord(control->text(), a, to), b, to));
+    };
+    const QString leftTo = southNorth ? QStringLiteral("South") : QStringLiteral("West");
+    const QString leftOther = southNorth ? QStringLiteral("West") : QStringLiteral("South");
+    const QString rightTo = southNorth ? QStringLiteral("North") : QStringLiteral("East");
+    const QString rightOther = southNorth ? QStringLiteral("East") : QStringLiteral("North");
+    relabel(left.check, QStringLiteral("Left"), leftOther, leftTo);
+    for (QLabel* l : left.labels)
+        relabel(l, QStringLiteral("Left"), leftOther, leftTo);
+    relabel(right.check, QStringLiteral("Right"), rightOther, rightTo);
+    for (QLabel* l : right.labels)
+        relabel(l, QStringLiteral("Right"), rightOther, rightTo);
+}
+
+void TfrmCalibrate::ApplyCalibrationLayout(const QString& columnName, const QVariant& value) {
+    namespace S = sc::SCENARIOS;
+    const QString name = columnName.toUpper();
+    const int v = optionValue(value);
+    const bool hasRow = QSC->active() && !QSC->isEmpty();
+    const int minePlan = hasRow ? optionValue(QSC->field(n(S::SC_MINE_PLAN_OPT)).value()) : -1;
+    const int predPoints = hasRow ? optionValue(QSC->field(n(S::SC_PRED_POINTS_OPT)).value()) : -1;
+    // Without scattered points there is nothing to calibrate: no rule shows a parameter panel.
+    const bool panels = predPoints > 0;
+    auto show = [panels](QWidget* w, bool on) { w->setVisible(on && panels); };
+    // The variable-edge option only means something in a variable run.
+    auto showModeGroup = [this] { dbRGMode->setVisible(!dbRGVar->isHidden() && dbRGVar->itemIndex() != 0); };
+
+    if (name == QLatin1String(S::SC_MINE_PLAN_OPT)) {
+        dbRGVar->setVisible(v == 0);
+        if (v == 0)
+            showModeGroup();
+        else
+            dbRGMode->setVisible(false);
+        return;
+    }
+    if (name == QLatin1String(S::SC_SB_DEDGE_VAR_OPT)) {
+        if (dbRGVar->isHidden())
+            return;
+        const bool variable = v != 0;
+        dbRGMode->setVisible(variable);
+        placeEdgePanels(variable);
+        show(pnlEdgeAvg, !variable);
+        show(pnlEdgeLeft, variable);
+        show(pnlEdgeRight, variable);
+        return;
+    }
+    for (const kelb::CalibrationParameterInfo& info : kelb::calibrationParameters()) {
+        if (name == QLatin1String(info.optColumn)) {
+            QFrame* panel = mParameters[std::size_t(info.parameter)].panel;
+            QPalette palette = panel->palette();
+            palette.setColor(QPalette::Window, v == 0 || v == -1 ? kUnvariedColour : kelb::kMoneyGreen);
+            panel->setPalette(palette);
+            return;
+        }
+    }
+    if (name == QLatin1String(S::SC_SB_CALIB_OPT)) {
+        if (v < 4) {
+            cxGrid6->setVisible(false);
+            DBNavigator1->setVisible(false);
+            if (minePlan == 0) {
+                dbRGVar->setVisible(true);
+                showModeGroup();
+            }
+        }
+        if (v == 0) {
+            pnlBS->setVisible(false);
+            pnlTF->setVisible(false);
+            pnlSC->setVisible(false);
+        } else if (v == 1 || v == 2) {
+            pnlBS->setVisible(false);
+            pnlTF->setVisible(false);
+            show(pnlSC, true);
+        } else if (v == 3) {
+            show(pnlBS, true);
+            pnlTF->setVisible(false);
+            pnlSC->setVisible(false);
+        } else if (v == 4) {
+            pnlBS->setVisible(false);
+            show(pnlTF, true);
+            pnlSC->setVisible(false);
+        } else if (v == 5 || v == 6) {
+            pnlBS->setVisible(false);
+            show(pnlTF, true);
+            show(pnlSC, true);
+        }
+        if (v >= 4) {
+            dbRGVar->setVisible(false);
+            dbRGMode->setVisible(false);
+            enableButton(btnCalibrateFinal, false);
+            enableButton(btnCancelCalibrationFinal, false);
+            cxGrid6->setVisible(true);
+            DBNavigator1->setVisible(true);
+            if (predPoints > 0) {
+                enableButton(btnCalibrateDynamic, true);
+                enableButton(btnCancelCalibrationDynamic, true);
+            }
+        } else {
+            enableButton(btnCalibrateFinal, predPoints > 0);
+            enableButton(btnCancelCalibrationFinal, predPoints > 0);
+            enableButton(btnCalibrateDynamic, false);
+            enableButton(btnCancelCalibrationDynamic, false);
+        }
+        return;
+    }
+    if (name == QLatin1String(S::SC_PRED_POINTS_OPT)) {
+        const bool scattered = v != 0;
+        for (const ParameterControls& c : mParameters)
+            c.panel->setVisible(scattered);
+        if (scattered) {
+            pnlEdgeLeft->setVisible(false);
+            pnlEdgeRight->setVisible(false);
+        }
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(btnCalibrateFinal),
+                                   static_cast<QAbstractButton*>(btnCancelCalibrationFinal),
+                                   static_cast<QAbstractButton*>(btnCalibrateDynamic),
+                                   static_cast<QAbstractButton*>(btnCancelCalibrationDynamic)})
+            enableButton(b, scattered);
+        lblNote1->setVisible(scattered);
+        lblNote2->setVisible(scattered);
+        dbRGCalib->setEnabled(scattered);
+        DBNavigator2->setEnabled(scattered);
+        PageControl1->setTabVisible(PageControl1->indexOf(tabFinal), scattered && mResultPages);
+        PageControl1->setTabVisible(PageControl1->indexOf(tabDynamic), scattered && mResultPages);
+        return;
+    }
+    if (name == QLatin1String(S::SC_SB_DEDGE_MODE_OPT)) {
+        relabelEdges(v != 0 && v != -1);
+        return;
+    }
+}
+
+void TfrmCalibrate::AppendUnitCaptions() {
+    for (QLabel* l : {lblSmaxMin, lblSmaxMax, lblSmaxStep})
+        l->setText(l->text() + QStringLiteral(" (%)"));
+    const int units = ProjectUnits == 1 ? 1 : 0;
+    const QString length = mContext.globals.UnitCaptions[std::size_t(units)][0];
+    for (QLabel* l : {lblEdgeMinA, lblEdgeMaxA, lblEdgeStepA, lblEdgeMinL, lblEdgeMaxL, lblEdgeStepL,
+                      lblEdgeMinR, lblEdgeMaxR, lblEdgeStepR})
+        l->setText(l->text() + length);
+}
+
+void TfrmCalibrate::UpdateRunCount() {
+    if (RefreshInProgress)
+        return;
+    std::array<qint64, kelb::kCalibrationParameterCount> counts;
+    std::array<bool, kelb::kCalibrationParameterCount> shown;
+    for (int i = 0; i < kelb::kCalibrationParameterCount; ++i) {
+        const auto p = CalibrationParameter(i);
+        const ParameterControls& c = mParameters[std::size_t(i)];
+        shown[std::size_t(i)] = !c.panel->isHidden();
+        counts[std::size_t(i)] = 1;
+        if (!c.check->isChecked())
+            continue;
+        const auto count =
+            kelb::rangeCountFromTexts(p, c.edits[0]->text(), c.edits[1]->text(), c.edits[2]->text());
+        if (!count)
+            continue; // a text that is no number yet: the label keeps what it showed
+        counts[std::size_t(i)] = *count;
+        c.count->setText(kelb::countText(*count));
+    }
+    std::optional<int> option;
+    if (dbRGCalib->itemIndex() >= 0)
+        option = dbRGCalib->itemIndex();
+    const int minePlan = DBRGMinePlan->itemIndex();
+    qint64 total = 1;
+    for (CalibrationParameter p :
+         kelb::countedParameters(option, minePlan, dbRGVar->itemIndex() > 0 ? 1 : 0, shown))
+        total = kelb::countProduct(total, counts[std::size_t(p)]);
+    lblCount->setText(QStringLiteral("Iterations: ") + kelb::countText(total));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers of the options
+
+void TfrmCalibrate::chkCalibClick(CalibrationParameter parameter) {
+    const ParameterControls& c = mParameters[std::size_t(parameter)];
+    ApplyCalibrationLayout(n(kelb::parameterInfo(parameter).optColumn), c.check->isChecked() ? 1 : 0);
+}
+
+void TfrmCalibrate::chkCalibPropertiesChange(CalibrationParameter parameter) {
+    UpdateRunCount();
+    const ParameterControls& c = mParameters[std::size_t(parameter)];
+    if (!c.check->isChecked())
+        c.count->clear();
+}
+
+void TfrmCalibrate::dbRGVarChange() {
+    ApplyCalibrationLayout(n(sc::SCENARIOS::SC_SB_DEDGE_VAR_OPT), dbRGVar->itemIndex());
+    UpdateRunCount();
+}
+
+void TfrmCalibrate::dbRGModeChange() {
+    ApplyCalibrationLayout(n(sc::SCENARIOS::SC_SB_DEDGE_MODE_OPT), dbRGMode->itemIndex());
+}
+
+void TfrmCalibrate::dbRGCalibChange() {
+    ApplyCalibrationLayout(n(sc::SCENARIOS::SC_SB_CALIB_OPT), dbRGCalib->itemIndex());
+    UpdateRunCount();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The final calibration
+
+void TfrmCalibrate::btnCalibrateFinalClick() {
+    if (mRunActive)
+        return;
+    guarded([&] {
+        if (!QDD_Grid->active() || QDD_Grid->isEmpty() || !QSC->active() || QSC->isEmpty()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 4, QStringLiteral("Scenario"));
+            return;
+        }
+        if (QSC->state() == plat::db::DataSetState::Edit)
+            QSC->post();
+        const int scenarioId = currentScenarioId();
+        CancelFinalCalibration = false;
+        const int option = optionValue(QSC->field(n(sc::SCENARIOS::SC_SB_CALIB_OPT)).value());
+        bool completed = false;
+        if (option >= 0 && option <= 2) {
+            completed = RunFinalCalibration(scenarioId);
+        } else if (option == 3) {
+            mContext.dialogs.showMessage(QStringLiteral("Option not ready yet"));
+        } else {
+            mContext.log.LogAndShowMessage(
+                QStringLiteral("A calibration option for FINAL deformations NOT selected"));
+            return;
+        }
+        // Every start is recorded in the scenario, whatever became of it; a completed run stamped
+        // it with its results.
+        if (!completed)
+            kelb::StampCalibrationDate(mContext.DMMain->RIDEVI, scenarioId);
+        RefreshInProgress = true;
+        {
+            struct Reset {
+                bool& flag;
+                ~Reset() { flag = false; }
+            } reset{RefreshInProgress};
+            RefreshCalibrationData();
+            QDD_Grid->locate(n(sc::SCENARIOS::SC_ID), scenarioId);
+            for (plat::db::Query* q : {QSC, QRP, QSP, QPP, QPPD, QSBR, QSBRD, QDBR, QDBRD, QSPD_Grid})
+                if (!q->active())
+                    q->open();
+        }
+        QSCAfterOpen();
+        cxGrid1->showCurrent();
+    });
+}
+
+bool TfrmCalibrate::RunFinalCalibration(int scenarioId) {
+    mRunActive = true;
+    plat::ui::BusyGuard busy(this, {btnCancelCalibrationFinal, Memo1});
+    plat::ui::GuiFeedback feedback(Memo1);
+    mFeedback = &feedback;
+    struct Restore {
+        TfrmCalibrate* form;
+        ~Restore() {
+            form->mFeedback = nullptr;
+            form->mRunActive = false;
+        }
+    } restore{this};
+    kelb::FinalCalibrationOptions options;
+    options.verbose = chkVerbose->isChecked();
+    options.silent = chkSilent->isChecked();
+    if (mContext.globals.CfgDebug)
+        options.debugLog = mContext.log.logger();
+    kelb::FinalCalibrationResult result;
+    const bool noError = kelb::MakeHandlerBoundary(mContext).run(
+        [&] { result = kelb::RunFinalCalibration(mContext.DMMain->RIDEVI, scenarioId, options, &feedback); });
+    if (!noError)
+        return false;
+    switch (result.end) {
+    case kelb::CalibrationEnd::Refused:
+        mContext.log.LogAndShowMessage(result.message);
+        return false;
+    case kelb::CalibrationEnd::Canceled: {
+        CalibrationRunCount = result.runs;
+        const QString text = QStringLiteral("Calibration for final movements canceled");
+        mContext.log.LogAndShowMessage(text);
+        Memo1->appendPlainText(text);
+        return false;
+    }
+    case kelb::CalibrationEnd::NotRun:
+        return false;
+    case kelb::CalibrationEnd::Completed:
+        break;
+    }
+    CalibrationRunCount = result.runs;
+    mContext.log.LogAndShowMessage(QString::number(result.runs) +
+                                   QStringLiteral(" Calibration runs completed"));
+    return true;
+}
+
+void TfrmCalibrate::btnCancelCalibrationFinalClick() {
+    CancelFinalCalibration = true;
+    if (mFeedback)
+        mFeedback->cancel();
+}

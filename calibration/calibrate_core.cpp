@@ -1,0 +1,944 @@
+// The calibration's settings, snapshot, checks and kernel, and the final calibration of one
+// rectangular panel: parallel evaluation of the parameter sets, prepared writes, one commit.
+#include "calibration/calibrate_core.h"
+
+#include "app/db_names.h"
+#include "app/kelb_utils.h"
+#include "app/transaction_guard.h"
+#include "platform/db/batch.h"
+#include "platform/db/run_transaction.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/error.h"
+#include "platform/feedback/feedback.h"
+#include "platform/format/delphi_format.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <cmath>
+
+namespace kelb {
+
+namespace sc = kelb::schema;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+QString n(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+using P = CalibrationParameter;
+
+} // namespace
+
+TPointDeformation CalibRectPanelInfluence(double D1, double D2, double D3, double D4, double R, double S,
+                                          double B) {
+    TPointDeformation d = RectPanelInfluence(D1, D2, D3, D4, R, S, B);
+    // The engine's slopes point the other way; everything derived from them follows.
+    d.TX = -d.TX;
+    d.TY = -d.TY;
+    d.VX = -d.VX;
+    d.VY = -d.VY;
+    d.KX = -d.KX;
+    d.KY = -d.KY;
+    d.EX = -d.EX;
+    d.EY = -d.EY;
+    return d;
+}
+
+const std::array<CalibrationParameterInfo, kCalibrationParameterCount>& calibrationParameters() {
+    namespace S = sc::SCENARIOS;
+    static const std::array<CalibrationParameterInfo, kCalibrationParameterCount> table{{
+        {P::Tanb, S::SC_SB_TANB_OPT, S::SC_SB_TANB_MIN, S::SC_SB_TANB_MAX, S::SC_SB_TANB_STEP,
+         "Range for TanB", "TanB Minimum", "TanB Maximum", "TanB Step",
+         "Minimum Tanb should be less than Maximum Tanb", 1.0},
+        {P::Smax, S::SC_SB_SMAX_OPT, S::SC_SB_SMAX_MIN, S::SC_SB_SMAX_MAX, S::SC_SB_SMAX_STEP,
+         "Range for Supercriti. Subs. Factor (%)", "Smax Minimum", "Smax Maximum", "Smax Step",
+         "Minimum Smax should be less than Maximum Smax", 0.1},
+        {P::EdgeAvg, S::SC_SB_DEDGE_AVG_OPT, S::SC_SB_DEDGE_AVG_MIN, S::SC_SB_DEDGE_AVG_MAX,
+         S::SC_SB_DEDGE_AVG_STEP, "Range for Edge Effect Offset", "Edge Effect Minimum",
+         "Edge Effect Maximum", "Edge Effect Step",
+         "Minimum Edge Effect should be less than Maximum Edge Effect", 10.0},
+        {P::EdgeLeft, S::SC_SB_DEDGE_LEFT_OPT, S::SC_SB_DEDGE_LEFT_MIN, S::SC_SB_DEDGE_LEFT_MAX,
+         S::SC_SB_DEDGE_LEFT_STEP, "Range for Edge Effect Offset - Left", "Edge Effect Min - Left",
+         "Edge Effect Max - Left", "Edge Effect Step - Left",
+         "Minimum Edge Effect (left) should be less than Maximum Edge Effect (left)", 10.0},
+        {P::EdgeRight, S::SC_SB_DEDGE_RIGHT_OPT, S::SC_SB_DEDGE_RIGHT_MIN, S::SC_SB_DEDGE_RIGHT_MAX,
+         S::SC_SB_DEDGE_RIGHT_STEP, "Range for Edge Effect Offset Right", "Edge Effect Min - Right",
+         "Edge Effect Max - Right", "Edge Effect Step - Right",
+         "Minimum Edge Effect (right) should be less than Maximum Edge Effect (right)", 10.0},
+        {P::StrainCoeff, S::SC_SB_BS_OPT, S::SC_SB_BS_MIN, S::SC_SB_BS_MAX, S::SC_SB_BS_STEP,
+         "Range for Strain Coefficient", "Strain Coeff Minimum", "Strain Coeff Maximum", "Strain Coeff Step",
+         "Minimum Strain Coefficient should be less than Maximum Strain Coefficient", 0.1},
+        {P::TimeFactor, S::SC_SB_TF_OPT, S::SC_SB_TF_MIN, S::SC_SB_TF_MAX, S::SC_SB_TF_STEP,
+         "Range for Time Factor", "Time Factor Minimum", "Time Factor Maximum", "Time Factor Step",
+         "Minimum Time Factor should be less than Maximum Time Factor", 0.1},
+        {P::SlopeCoeff, S::SC_SB_SC_OPT, S::SC_SB_SC_MIN, S::SC_SB_SC_MAX, S::SC_SB_SC_STEP,
+         "Range for Slope Coefficient", "Slope Coeff Minimum", "Slope Coeff Maximum", "Slope Coeff Step",
+         "Minimum Slope Coefficient should be less than Maximum Slope Coefficient", 0.1},
+    }};
+    return table;
+}
+
+const CalibrationParameterInfo& parameterInfo(CalibrationParameter parameter) {
+    return calibrationParameters()[std::size_t(parameter)];
+}
+
+std::vector<CalibrationParameter> searchParameters(CalibrationSearch search) {
+    switch (search) {
+    case CalibrationSearch::RectAverage:
+    case CalibrationSearch::Poly:
+        return {P::Tanb, P::Smax, P::EdgeAvg, P::SlopeCoeff};
+    case CalibrationSearch::RectVariable:
+        return {P::Tanb, P::Smax, P::EdgeLeft, P::EdgeRight, P::SlopeCoeff};
+    case CalibrationSearch::Dynamic:
+        return {P::Tanb, P::Smax, P::EdgeAvg, P::SlopeCoeff, P::TimeFactor};
+    }
+    return {};
+}
+
+namespace {
+
+// value x scale rounded as the loop counters are (halves to even); nothing when it does not fit
+// the counter's 32 bits.
+std::optional<qint64> scaled(double value, int scale) {
+    const double v = std::nearbyint(value * scale);
+    if (!(v >= double(INT_MIN) && v <= double(INT_MAX)))
+        return std::nullopt;
+    return qint64(v);
+}
+
+QString smallestStepText(int scale) {
+    return scale == 100 ? QStringLiteral("0.01") : QStringLiteral("0.001");
+}
+
+} // namespace
+
+std::variant<ParameterLoop, QString>
+calibrationLoop(CalibrationParameter parameter, const CalibrationRangeSetting& setting, double unvaried) {
+    const CalibrationParameterInfo& info = parameterInfo(parameter);
+    ParameterLoop loop;
+    loop.parameter = parameter;
+    loop.scale = parameterScale(parameter);
+    if (!setting.vary) {
+        const auto value = scaled(unvaried, loop.scale);
+        if (!value)
+            return QStringLiteral("The scenario's value for %1 is out of range: %2")
+                .arg(n(info.rangeCaption).mid(10), plat::format::format(u"%g", {unvaried}));
+        loop.first = loop.last = *value;
+        loop.step = *scaled(info.unvariedStep, loop.scale);
+        return loop;
+    }
+    if (!setting.min || !setting.max || !setting.step)
+        return QStringLiteral("Enter %1, %2 and %3, or clear \"%4\".")
+            .arg(n(info.minCaption), n(info.maxCaption), n(info.stepCaption), n(info.rangeCaption));
+    if (*setting.min > *setting.max)
+        return n(info.reversedMessage);
+    const std::pair<double, const char*> values[] = {
+        {*setting.min, info.minCaption}, {*setting.max, info.maxCaption}, {*setting.step, info.stepCaption}};
+    qint64 counters[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        const auto value = scaled(values[i].first, loop.scale);
+        if (!value)
+            return QStringLiteral("%1 is out of range.").arg(n(values[i].second));
+        counters[i] = *value;
+    }
+    loop.first = counters[0];
+    loop.last = counters[1];
+    loop.step = counters[2];
+    // A step that is not positive after the rounding the counters get would never end the loop.
+    if (loop.first < loop.last && loop.step <= 0)
+        return QStringLiteral("%1 must be at least %2.")
+            .arg(n(info.stepCaption), smallestStepText(loop.scale));
+    return loop;
+}
+
+std::variant<ParameterGrid, QString> calibrationGrid(CalibrationSearch search,
+                                                     const CalibrationSettings& settings,
+                                                     const ParameterValues& unvaried) {
+    std::vector<ParameterLoop> loops;
+    for (CalibrationParameter p : searchParameters(search)) {
+        auto loop = calibrationLoop(p, settings.range(p), unvaried[std::size_t(p)]);
+        if (auto* message = std::get_if<QString>(&loop))
+            return *message;
+        loops.push_back(std::get<ParameterLoop>(loop));
+    }
+    return ParameterGrid(std::move(loops));
+}
+
+std::optional<qint64> rangeCountFromTexts(CalibrationParameter parameter, const QString& minText,
+                                          const QString& maxText, const QString& stepText) {
+    CalibrationRangeSetting setting;
+    setting.vary = true;
+    double v[3] = {0, 0, 0};
+    const QString* texts[3] = {&minText, &maxText, &stepText};
+    for (int i = 0; i < 3; ++i)
+        if (!plat::format::tryStrToFloat(*texts[i], &v[i]))
+            return std::nullopt;
+    setting.min = v[0];
+    setting.max = v[1];
+    setting.step = v[2];
+    const auto loop = calibrationLoop(parameter, setting, 0.0);
+    if (std::holds_alternative<QString>(loop))
+        return 0;
+    return std::get<ParameterLoop>(loop).count();
+}
+
+std::vector<CalibrationParameter>
+countedParameters(std::optional<int> calibrationOption, int minePlanOption, int edgeVariableOption,
+                  const std::array<bool, kCalibrationParameterCount>& shown) {
+    const int option = calibrationOption.value_or(-1);
+    if (option >= 0 && option <= 2) {
+        if (minePlanOption == 1)
+            return searchParameters(CalibrationSearch::Poly);
+        return searchParameters(edgeVariableOption != 0 ? CalibrationSearch::RectVariable
+                                                        : CalibrationSearch::RectAverage);
+    }
+    if (option >= 4 && option <= 6)
+        return searchParameters(CalibrationSearch::Dynamic);
+    std::vector<CalibrationParameter> out{P::Tanb, P::Smax};
+    for (int i = 2; i < kCalibrationParameterCount; ++i)
+        if (shown[std::size_t(i)])
+            out.push_back(CalibrationParameter(i));
+    return out;
+}
+
+QString countText(qint64 count) {
+    return count > kMaxParameterSets ? QStringLiteral("too many") : QString::number(count);
+}
+
+QString polygonCalibrationNotAvailableText() {
+    return QStringLiteral("The calibration of polygonal parcels is not available in this version.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshot
+
+namespace {
+
+std::optional<double> optionalDouble(const plat::db::Statement& s, int index) {
+    if (s.isNull(index))
+        return std::nullopt;
+    return s.asDouble(index);
+}
+
+double doubleOrZero(const plat::db::Statement& s, int index) {
+    return s.isNull(index) ? 0.0 : s.asDouble(index);
+}
+
+int intOrZero(const plat::db::Statement& s, int index) {
+    return s.isNull(index) ? 0 : int(s.asInt64(index));
+}
+
+QString columnList(std::initializer_list<const char*> columns) {
+    QStringList out;
+    for (const char* c : columns)
+        out << n(c);
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+FinalCalibrationInput ReadFinalCalibrationInput(plat::db::Transaction& transaction, int scenarioId) {
+    namespace S = sc::SCENARIOS;
+    namespace R = sc::RECT_PANELS;
+    namespace SP = sc::SCAT_POINTS;
+    FinalCalibrationInput in;
+    in.SC_ID = scenarioId;
+    {
+        QStringList columns{n(S::SC_CODE),         n(S::SC_MINE_PLAN_OPT),    n(S::SC_PRED_POINTS_OPT),
+                            n(S::SC_SB_CALIB_OPT), n(S::SC_SB_DEDGE_VAR_OPT), n(S::SC_SB_DEDGE_MODE_OPT)};
+        for (const CalibrationParameterInfo& p : calibrationParameters())
+            columns << n(p.optColumn) << n(p.minColumn) << n(p.maxColumn) << n(p.stepColumn);
+        plat::db::Statement s(&transaction,
+                              QStringLiteral("select %1 from %2 where %3 = :SC_ID")
+                                  .arg(columns.join(QStringLiteral(", ")), n(S::kTable), n(S::SC_ID)));
+        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        s.open();
+        if (s.eof()) {
+            const QString text = QStringLiteral("Scenario %1 not found").arg(scenarioId);
+            throw plat::db::ConcurrentChangeError(text, text);
+        }
+        in.SC_CODE = s.asString(0).trimmed();
+        in.SC_MINE_PLAN_OPT = intOrZero(s, 1);
+        in.SC_PRED_POINTS_OPT = intOrZero(s, 2);
+        if (!s.isNull(3))
+            in.settings.SC_SB_CALIB_OPT = int(s.asInt64(3));
+        in.settings.SC_SB_DEDGE_VAR_OPT = intOrZero(s, 4);
+        in.settings.SC_SB_DEDGE_MODE_OPT = intOrZero(s, 5);
+        for (int p = 0; p < kCalibrationParameterCount; ++p) {
+            const int base = 6 + 4 * p;
+            CalibrationRangeSetting& r = in.settings.ranges[std::size_t(p)];
+            r.vary = intOrZero(s, base) == 1;
+            r.min = optionalDouble(s, base + 1);
+            r.max = optionalDouble(s, base + 2);
+            r.step = optionalDouble(s, base + 3);
+        }
+    }
+    {
+        plat::db::Statement s(
+            &transaction,
+            QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 order by %5")
+                .arg(columnList({R::RP_ID, R::RP_WEST_BOUNDARY, R::RP_EAST_BOUNDARY, R::RP_SOUTH_BOUNDARY,
+                                 R::RP_NORTH_BOUNDARY, R::RP_ELEVATION, R::RP_EXTR_THICKNESS, R::RP_BS_STRAIN,
+                                 R::RP_TANB, R::RP_SUBS_FACTOR, R::RP_SLOPE_COEFF}),
+                     n(R::kTable), n(R::RP_SC_ID), n(R::RP_ACTIVE_OPT), n(R::RP_ID)));
+        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        for (s.open(); !s.eof(); s.next()) {
+            CalibrationPanel p;
+            p.RP_ID = intOrZero(s, 0);
+            p.RP_WEST_BOUNDARY = doubleOrZero(s, 1);
+            p.RP_EAST_BOUNDARY = doubleOrZero(s, 2);
+            p.RP_SOUTH_BOUNDARY = doubleOrZero(s, 3);
+            p.RP_NORTH_BOUNDARY = doubleOrZero(s, 4);
+            p.RP_ELEVATION = doubleOrZero(s, 5);
+            p.RP_EXTR_THICKNESS = doubleOrZero(s, 6);
+            p.RP_BS_STRAIN = doubleOrZero(s, 7);
+            p.RP_TANB = doubleOrZero(s, 8);
+            p.RP_SUBS_FACTOR = doubleOrZero(s, 9);
+            p.RP_SLOPE_COEFF = doubleOrZero(s, 10);
+            in.panels.push_back(p);
+        }
+    }
+    {
+        plat::db::Statement s(
+            &transaction,
+            QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 order by %5, %6")
+                .arg(columnList({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z, SP::SP_SLOPE_CORR_OPT,
+                                 SP::SP_SLOPE_ANGLE, SP::SP_SLOPE_ASPECT_ANGLE, SP::SP_SU_MEASURED,
+                                 SP::SP_VX_MEASURED, SP::SP_VY_MEASURED, SP::SP_EM_MEASURED,
+                                 SP::SP_EG_MEASURED}),
+                     n(SP::kTable), n(SP::SP_SC_ID), n(SP::SP_ACTIVE_OPT), n(SP::SP_ORDER), n(SP::SP_ID)));
+        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        for (s.open(); !s.eof(); s.next()) {
+            CalibrationPoint p;
+            p.SP_ID = intOrZero(s, 0);
+            p.SP_CODE = s.isNull(1) ? QString() : s.asString(1).trimmed();
+            p.SP_X = doubleOrZero(s, 2);
+            p.SP_Y = doubleOrZero(s, 3);
+            p.SP_Z = optionalDouble(s, 4);
+            p.SP_SLOPE_CORR_OPT = intOrZero(s, 5);
+            p.SP_SLOPE_ANGLE = doubleOrZero(s, 6);
+            p.SP_SLOPE_ASPECT_ANGLE = doubleOrZero(s, 7);
+            p.SP_SU_MEASURED = optionalDouble(s, 8);
+            p.SP_VX_MEASURED = optionalDouble(s, 9);
+            p.SP_VY_MEASURED = optionalDouble(s, 10);
+            p.SP_EM_MEASURED = optionalDouble(s, 11);
+            p.SP_EG_MEASURED = optionalDouble(s, 12);
+            in.points.push_back(p);
+        }
+    }
+    return in;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks
+
+namespace {
+
+QString pointList(const QStringList& codes) {
+    constexpr int kShown = 10;
+    QStringList shown = codes.mid(0, kShown);
+    QString text = shown.join(QStringLiteral(", "));
+    if (codes.size() > kShown)
+        text += QStringLiteral(" and %1 more").arg(codes.size() - kShown);
+    return text;
+}
+
+QString pointCode(const CalibrationPoint& p) {
+    return p.SP_CODE.isEmpty() ? QStringLiteral("(id %1)").arg(p.SP_ID) : p.SP_CODE;
+}
+
+const std::optional<double>& fittedMeasurement(const CalibrationPoint& p, FinalFitMode mode) {
+    switch (mode) {
+    case FinalFitMode::DisplacementX:
+        return p.SP_VX_MEASURED;
+    case FinalFitMode::DisplacementY:
+        return p.SP_VY_MEASURED;
+    case FinalFitMode::Subsidence:
+        break;
+    }
+    return p.SP_SU_MEASURED;
+}
+
+QString fittedQuantityName(FinalFitMode mode) {
+    switch (mode) {
+    case FinalFitMode::DisplacementX:
+        return QStringLiteral("measured Vx");
+    case FinalFitMode::DisplacementY:
+        return QStringLiteral("measured Vy");
+    case FinalFitMode::Subsidence:
+        break;
+    }
+    return QStringLiteral("measured subsidence");
+}
+
+QString tooManyText(qint64 sets, qint64 points) {
+    return QStringLiteral("Too many parameter sets: the ranges make %1 sets of %2 points each, more than the "
+                          "calibration results can hold. Narrow the ranges or take larger steps.")
+        .arg(countText(sets))
+        .arg(points);
+}
+
+} // namespace
+
+std::variant<RectCalibrationModel, QString> prepareRectCalibration(const FinalCalibrationInput& input) {
+    RectCalibrationModel m;
+    const CalibrationSettings& s = input.settings;
+    const int option = s.SC_SB_CALIB_OPT.value_or(-1);
+    if (option < 0 || option > 2)
+        return QStringLiteral("A calibration option for FINAL deformations NOT selected");
+    m.fitMode = FinalFitMode(option + 1);
+    const bool variable = s.SC_SB_DEDGE_VAR_OPT != 0;
+    m.search = variable ? CalibrationSearch::RectVariable : CalibrationSearch::RectAverage;
+    m.edgeMode = variable ? 1 : 0;
+    m.orientMode = variable && s.SC_SB_DEDGE_MODE_OPT != 0 ? 1 : 0;
+
+    const CalibrationPanel none;
+    const CalibrationPanel& panel = input.panels.empty() ? none : input.panels.front();
+    m.unvaried[std::size_t(P::Tanb)] = panel.RP_TANB;
+    m.unvaried[std::size_t(P::Smax)] = panel.RP_SUBS_FACTOR;
+    m.unvaried[std::size_t(P::SlopeCoeff)] = panel.RP_SLOPE_COEFF;
+    auto grid = calibrationGrid(m.search, s, m.unvaried);
+    if (auto* message = std::get_if<QString>(&grid))
+        return *message;
+    m.grid = std::get<ParameterGrid>(grid);
+    if (input.panels.size() >= 2)
+        return QStringLiteral("Only one rectangular panel is allowed in the calibration process");
+    if (!input.panels.empty()) {
+        m.panel = panel;
+        // The smallest TANB is the loop's first: a radius of zero or below has no influence.
+        if (m.grid.loopOf(P::Tanb)->first <= 0)
+            return QStringLiteral("Tanb <= 0. Operation aborted");
+    }
+
+    if (input.points.empty())
+        return QStringLiteral("Scenario %1 has no active scattered points to calibrate against.")
+            .arg(input.SC_CODE);
+    QStringList noElevation, missing;
+    bool below = false, level = false;
+    for (const CalibrationPoint& p : input.points) {
+        if (!p.SP_Z)
+            noElevation << pointCode(p);
+        else if (m.panel && *p.SP_Z < m.panel->RP_ELEVATION)
+            below = true;
+        else if (m.panel && *p.SP_Z == m.panel->RP_ELEVATION)
+            level = true;
+        if (!fittedMeasurement(p, m.fitMode))
+            missing << pointCode(p);
+    }
+    if (!noElevation.isEmpty())
+        return QStringLiteral(
+                   "These points have no elevation: %1. Enter their elevations or make them inactive, "
+                   "then run the calibration again.")
+            .arg(pointList(noElevation));
+    // The radius (elevation - seam) / TANB has the same sign for every TANB > 0: what would end
+    // every parameter set ends the run once, before anything is changed.
+    if (below)
+        return QStringLiteral(
+            "Error 101: Invalid condition: It seems that surface points are below the extracted "
+            "horizon. Calculations can not continue.");
+    if (level)
+        return QStringLiteral("Error 102: Invalid condition: Surface elevation = seam elevation. "
+                              "Calculations can not continue.");
+    if (!missing.isEmpty())
+        return QStringLiteral(
+                   "These points have no %1: %2. Enter the measurements or make the points inactive, "
+                   "then run the calibration again.")
+            .arg(fittedQuantityName(m.fitMode), pointList(missing));
+
+    const qint64 sets = m.grid.setCount();
+    const qint64 points = qint64(input.points.size());
+    if (sets > kMaxParameterSets || countProduct(sets, points) > kMaxParameterSets)
+        return tooManyText(sets, points);
+
+    for (const CalibrationPoint& p : input.points) {
+        m.x.push_back(p.SP_X);
+        m.y.push_back(p.SP_Y);
+        m.z.push_back(*p.SP_Z);
+        m.slopeCorrection.push_back(p.SP_SLOPE_CORR_OPT);
+        const double aspect = (p.SP_SLOPE_ASPECT_ANGLE + 90.0) / 180.0 * kPi;
+        m.cosAspect.push_back(std::cos(aspect));
+        m.sinAspect.push_back(std::sin(aspect));
+        m.sinSlope.push_back(std::sin(p.SP_SLOPE_ANGLE / 180.0 * kPi));
+        m.measuredFit.push_back(*fittedMeasurement(p, m.fitMode));
+        m.measuredSubsidence.push_back(p.SP_SU_MEASURED.value_or(0.0));
+    }
+    return m;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One parameter set
+
+double roundToFourDecimals(double value) {
+    if (!std::isfinite(value))
+        return value;
+    // Away from a half the product's own rounding cannot change the side the value rounds to, and
+    // the quotient of the whole number by 10^4 is the double the printed text reads back as.
+    const double scaled = std::fabs(value) * 10000.0;
+    if (scaled < 1073741824.0) { // 2^30: the product is off by less than 1.2e-7
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > 1e-6) {
+            const double out = (whole + (fraction > 0.5 ? 1.0 : 0.0)) / 10000.0;
+            return out == 0.0 ? 0.0 : (std::signbit(value) ? -out : out);
+        }
+    }
+    // The exact expansion to 40 guard digits, then halves away from zero, as the formatter rounds.
+    constexpr int kGuard = 40;
+    char buffer[400];
+    buffer[0] = '0'; // room for a carry into a new leading digit
+    const auto res = std::to_chars(buffer + 1, buffer + sizeof buffer, std::fabs(value),
+                                   std::chars_format::fixed, 4 + kGuard);
+    if (res.ec != std::errc())
+        return plat::format::roundToDecimals(value, 4);
+    char* const point = std::find(buffer + 1, res.ptr, '.');
+    char* const end = point + 5;
+    if (point[5] >= '5') {
+        for (char* d = point + 4; d >= buffer; --d) {
+            if (*d == '.')
+                continue;
+            if (*d != '9') {
+                ++*d;
+                break;
+            }
+            *d = '0';
+        }
+    }
+    double out = 0.0;
+    std::from_chars(buffer, end, out);
+    // A value that rounds to zero prints without its sign.
+    return out == 0.0 ? 0.0 : (std::signbit(value) ? -out : out);
+}
+
+void evaluateRectCalibrationSet(const RectCalibrationModel& model, qint64 index,
+                                std::span<StoredCalibrationPoint> points, std::optional<FitMeasures>& fit,
+                                std::vector<TPointDeformation>& scratch) {
+    const std::size_t count = model.x.size();
+    const ParameterValues v = model.grid.valuesOf(index, model.unvaried);
+    const bool variable = model.search == CalibrationSearch::RectVariable;
+    const double left = variable ? v[std::size_t(P::EdgeLeft)] : v[std::size_t(P::EdgeAvg)];
+    const double right = variable ? v[std::size_t(P::EdgeRight)] : left;
+    const double tanb = v[std::size_t(P::Tanb)];
+    const double smax = v[std::size_t(P::Smax)];
+    const double sc = v[std::size_t(P::SlopeCoeff)];
+
+    scratch.assign(count, TPointDeformation{});
+    if (model.panel) {
+        const CalibrationPanel& p = *model.panel;
+        // Offsets per side: all four the average one; a variable run gives the right offset to
+        // the east side (West - East) or the north side (South - North), the left one elsewhere.
+        const double w = left, s = left;
+        const double e = model.edgeMode != 0 && model.orientMode == 0 ? right : left;
+        const double nn = model.edgeMode != 0 && model.orientMode != 0 ? right : left;
+        RectPanelKernel k;
+        k.west = p.RP_WEST_BOUNDARY + w;
+        k.east = p.RP_EAST_BOUNDARY - e;
+        k.south = p.RP_SOUTH_BOUNDARY + s;
+        k.north = p.RP_NORTH_BOUNDARY - nn;
+        // A final calibration always treats the panel as extracted.
+        k.S = -p.RP_EXTR_THICKNESS * smax / 100.0;
+        k.B = p.RP_BS_STRAIN;
+        k.seamElevation = p.RP_ELEVATION;
+        k.tanB = tanb;
+        addRectPanelsInfluence(std::span<const RectPanelKernel>(&k, 1), model.x, model.y, model.z, scratch);
+    }
+    FitAccumulator acc;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TPointDeformation& d = scratch[i];
+        // The calibration's convention: the engine's displacements and strains change sign.
+        const double SU = d.SU;
+        const double VX = -d.VX;
+        const double VY = -d.VY;
+        const double EX = -d.EX;
+        double VX_SLOPE = VX, VY_SLOPE = VY;
+        if (model.slopeCorrection[i] == 1) {
+            VX_SLOPE = VX + model.cosAspect[i] * std::fabs(SU) * sc * model.sinSlope[i];
+            VY_SLOPE = VY + model.sinAspect[i] * std::fabs(SU) * sc * model.sinSlope[i];
+        }
+        acc.addMeasuredSubsidence(model.measuredSubsidence[i]);
+        switch (model.fitMode) {
+        case FinalFitMode::Subsidence:
+            acc.addResidual(model.measuredFit[i], SU);
+            break;
+        case FinalFitMode::DisplacementX:
+            acc.addResidual(model.measuredFit[i], VX_SLOPE);
+            break;
+        case FinalFitMode::DisplacementY:
+            acc.addResidual(model.measuredFit[i], VY_SLOPE);
+            break;
+        }
+        StoredCalibrationPoint& out = points[i];
+        out.SU = roundToFourDecimals(ZeroIfTiny(SU));
+        out.VX = roundToFourDecimals(ZeroIfTiny(VX));
+        out.VY = roundToFourDecimals(ZeroIfTiny(VY));
+        out.VX_SLOPE = roundToFourDecimals(ZeroIfTiny(VX_SLOPE));
+        out.VY_SLOPE = roundToFourDecimals(ZeroIfTiny(VY_SLOPE));
+        out.EM = roundToFourDecimals(ZeroIfTiny(EX * 1000.0));
+    }
+    fit = acc.result(0);
+    // A fit that is no number compares nothing: the set stores no fit and never ranks first.
+    if (fit && !(std::isfinite(fit->RMSE) && std::isfinite(fit->RRMSE)))
+        fit.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run
+
+namespace {
+
+namespace SBR = sc::STATIC_CALIB_RESULTS;
+namespace SBRD = sc::STATIC_CALIB_RESULTS_DET;
+
+// What the run stores of each point in every set: its key, order and the coordinates and
+// measurements as "%15.4f" keeps them (NULL measurements stay NULL).
+struct PointConstants {
+    int SP_ID = 0;
+    int order = 0;
+    double x = 0, y = 0, z = 0;
+    std::array<std::optional<double>, 5> measured; // SU, VX, VY, EM, EG
+};
+
+std::optional<double> rounded(const std::optional<double>& v) {
+    if (!v)
+        return std::nullopt;
+    return roundToFourDecimals(ZeroIfTiny(*v));
+}
+
+QString fixedText(double v) {
+    return plat::format::format(u"%15.4f", {v});
+}
+
+QString fixedText(const std::optional<double>& v) {
+    return v ? fixedText(*v) : QStringLiteral("NULL");
+}
+
+QString generalText(double v) {
+    return plat::format::format(u"%g", {v});
+}
+
+// Fills one row of a bulk writer value by value, in parameter order.
+class BulkWriterRow {
+public:
+    explicit BulkWriterRow(plat::db::BulkWriter& writer) : mWriter(writer) {}
+    BulkWriterRow& integer(qint64 v) {
+        mWriter.setInt64(mIndex++, v);
+        return *this;
+    }
+    /// A value the statement text held in the general 15-digit form: bound after that rounding.
+    BulkWriterRow& general(double v) {
+        mWriter.setDouble(mIndex++, plat::format::roundToSignificant(v, 15));
+        return *this;
+    }
+    BulkWriterRow& value(double v) {
+        mWriter.setDouble(mIndex++, v);
+        return *this;
+    }
+    BulkWriterRow& value(const std::optional<double>& v) {
+        if (v)
+            mWriter.setDouble(mIndex++, *v);
+        else
+            mWriter.setNull(mIndex++);
+        return *this;
+    }
+    BulkWriterRow& null() {
+        mWriter.setNull(mIndex++);
+        return *this;
+    }
+    void add() { mWriter.addRow(); }
+
+private:
+    plat::db::BulkWriter& mWriter;
+    int mIndex = 0;
+};
+
+// The buffers of one chunk of parameter sets.
+struct ChunkSlot {
+    std::vector<StoredCalibrationPoint> points; // sets x points
+    std::vector<std::optional<FitMeasures>> fits;
+};
+
+// Sets per chunk: enough to keep every core busy, few enough that two chunks stay small.
+qint64 chunkSets(std::size_t points) {
+    return std::clamp<qint64>(qint64(262144 / std::max<std::size_t>(1, points)), 16, 4096);
+}
+
+class FinalRectCalibration {
+public:
+    FinalRectCalibration(plat::db::RunTransaction& run, const FinalCalibrationInput& in,
+                         const RectCalibrationModel& model, const FinalCalibrationOptions& options,
+                         plat::Feedback* feedback)
+        : mRun(run), mTx(run.transaction()), mIn(in), mModel(model), mOptions(options), mFeedback(feedback) {}
+
+    /// Answers whether every set was stored (false: Cancel).
+    bool run();
+    qint64 stored() const { return mStored; }
+
+private:
+    void info(const QString& line) {
+        if (mFeedback)
+            mFeedback->pushInfo(line);
+    }
+    void deletePrevious();
+    bool store(qint64 begin, qint64 end, const ChunkSlot& slot);
+    QString detailText(int sbrId, const PointConstants& p, const StoredCalibrationPoint& v) const;
+    QString headerText(int sbrId, const std::optional<FitMeasures>& fit) const;
+
+    plat::db::RunTransaction& mRun;
+    plat::db::Transaction& mTx;
+    const FinalCalibrationInput& mIn;
+    const RectCalibrationModel& mModel;
+    const FinalCalibrationOptions& mOptions;
+    plat::Feedback* mFeedback;
+    std::vector<PointConstants> mPoints;
+    std::unique_ptr<plat::db::BulkWriter> mHeader, mDetail;
+    std::unique_ptr<plat::db::Statement> mIds;
+    qint64 mStored = 0;
+    qint64 mSets = 0;
+};
+
+void FinalRectCalibration::deletePrevious() {
+    for (const QString& sql :
+         {QStringLiteral("delete from %1 where %2 = :SC_ID").arg(n(SBRD::kTable), n(SBRD::SBRD_SC_ID)),
+          QStringLiteral("delete from %1 where %2 = :SC_ID").arg(n(SBR::kTable), n(SBR::SBR_SC_ID))}) {
+        plat::db::Statement s(&mTx, sql);
+        s.param(QStringLiteral("SC_ID")).setInteger(mIn.SC_ID);
+        s.execute();
+    }
+}
+
+QString FinalRectCalibration::detailText(int sbrId, const PointConstants& p,
+                                         const StoredCalibrationPoint& v) const {
+    QStringList values{QString::number(sbrId), QString::number(p.SP_ID), QString::number(mIn.SC_ID),
+                       QString::number(p.order)};
+    for (double d : {v.SU, v.VX, v.VX_SLOPE, v.VY, v.VY_SLOPE, v.EM, v.EM, p.x, p.y, p.z})
+        values << fixedText(d);
+    for (const auto& m : p.measured)
+        values << fixedText(m);
+    return QStringLiteral(
+               "insert into STATIC_CALIB_RESULTS_DET (SBRD_SBR_ID, SBRD_SP_ID, SBRD_SC_ID, SBRD_ORDER, "
+               "SBRD_SU, SBRD_VX, SBRD_VX_SLOPE, SBRD_VY, SBRD_VY_SLOPE, SBRD_EM, SBRD_EG, "
+               "SBRD_SP_X, SBRD_SP_Y, SBRD_SP_Z, SBRD_SU_MEASURED, SBRD_VX_MEASURED, "
+               "SBRD_VY_MEASURED, SBRD_EM_MEASURED, SBRD_EG_MEASURED) values (") +
+           values.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+QString FinalRectCalibration::headerText(int sbrId, const std::optional<FitMeasures>& fit) const {
+    return QStringLiteral(" update STATIC_CALIB_RESULTS set  sbr_rmse = %1, sbr_rrmse = %2 where sbr_id = %3")
+        .arg(fit ? generalText(fit->RMSE) : QStringLiteral("NULL"),
+             fit ? generalText(fit->RRMSE) : QStringLiteral("NULL"))
+        .arg(sbrId);
+}
+
+bool FinalRectCalibration::store(qint64 begin, qint64 end, const ChunkSlot& slot) {
+    // The keys of the chunk's header rows, drawn from their generator at once.
+    mIds->param(QStringLiteral("N")).setInt64(end - begin);
+    mIds->execute();
+    const qint64 lastId = mIds->asInt64(0);
+    mIds->close();
+    const qint64 firstId = lastId - (end - begin) + 1;
+    if (firstId < 1 || lastId > kMaxParameterSets)
+        throw plat::Error(tooManyText(mSets, qint64(mPoints.size())));
+    const bool variable = mModel.edgeMode != 0;
+    const std::size_t count = mPoints.size();
+    for (qint64 k = begin; k < end; ++k) {
+        const qint64 runNumber = k + 1;
+        const int sbrId = int(firstId + (k - begin));
+        if (mOptions.verbose)
+            info(QStringLiteral("Iteration: ") + QString::number(runNumber));
+        const ParameterValues v = mModel.grid.valuesOf(k, mModel.unvaried);
+        const std::optional<FitMeasures>& fit = slot.fits[std::size_t(k - begin)];
+        BulkWriterRow h(*mHeader);
+        h.integer(sbrId).integer(mIn.SC_ID).integer(runNumber).integer(int(mModel.fitMode));
+        h.integer(mModel.edgeMode).integer(mModel.orientMode);
+        h.general(v[std::size_t(P::Tanb)])
+            .general(v[std::size_t(P::Smax)])
+            .general(v[std::size_t(P::SlopeCoeff)]);
+        if (variable)
+            h.general(v[std::size_t(P::EdgeLeft)]).general(v[std::size_t(P::EdgeRight)]);
+        else
+            h.general(v[std::size_t(P::EdgeAvg)]);
+        if (fit)
+            h.general(fit->RMSE).general(fit->RRMSE);
+        else
+            h.null().null();
+        h.add();
+        if (!mOptions.silent) {
+            info(QStringLiteral("Number of panels: ") + QString::number(mIn.panels.size()));
+            info(QStringLiteral("Number of points: ") + QString::number(mIn.points.size()));
+        }
+        const StoredCalibrationPoint* values = slot.points.data() + std::size_t(k - begin) * count;
+        for (std::size_t i = 0; i < count; ++i) {
+            const PointConstants& p = mPoints[i];
+            const StoredCalibrationPoint& s = values[i];
+            BulkWriterRow d(*mDetail);
+            d.integer(sbrId).integer(p.SP_ID).integer(mIn.SC_ID).integer(p.order);
+            d.value(s.SU).value(s.VX).value(s.VX_SLOPE).value(s.VY).value(s.VY_SLOPE).value(s.EM);
+            d.value(p.x).value(p.y).value(p.z);
+            for (const auto& m : p.measured)
+                d.value(m);
+            if (mOptions.debugLog)
+                mOptions.debugLog(detailText(sbrId, p, s));
+            d.add();
+        }
+        if (mOptions.debugLog)
+            mOptions.debugLog(headerText(sbrId, fit));
+        ++mStored;
+        if (!mOptions.verbose && runNumber % 50 == 0)
+            info(QStringLiteral("Completed Iterations: ") + QString::number(runNumber));
+        if (mFeedback) {
+            mFeedback->setProgress(100.0 * double(runNumber) / double(mSets));
+            if (mFeedback->isCanceled())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+bool FinalRectCalibration::run() {
+    mSets = mModel.grid.setCount();
+    int order = 0;
+    for (const CalibrationPoint& p : mIn.points) {
+        PointConstants c;
+        c.SP_ID = p.SP_ID;
+        c.order = ++order;
+        c.x = roundToFourDecimals(ZeroIfTiny(p.SP_X));
+        c.y = roundToFourDecimals(ZeroIfTiny(p.SP_Y));
+        c.z = roundToFourDecimals(ZeroIfTiny(*p.SP_Z));
+        c.measured = {rounded(p.SP_SU_MEASURED), rounded(p.SP_VX_MEASURED), rounded(p.SP_VY_MEASURED),
+                      rounded(p.SP_EM_MEASURED), rounded(p.SP_EG_MEASURED)};
+        mPoints.push_back(c);
+    }
+    deletePrevious();
+
+    const bool variable = mModel.edgeMode != 0;
+    mHeader = std::make_unique<plat::db::BulkWriter>(
+        mTx, QStringLiteral("insert into %1 (SBR_ID, SBR_SC_ID, SBR_ORDER, SBR_RMSE_MODE, SBR_EDGE_MODE, "
+                            "SBR_ORIENT_MODE, SBR_TANB, SBR_SMAX, SBR_SLOPE_COEFF, %2, SBR_RMSE, SBR_RRMSE) "
+                            "values (:SBR_ID, :SC_ID, :RUN, :FIT, :EDGE, :ORIENT, :TANB, :SMAX, :SC, %3, "
+                            ":RMSE, :RRMSE)")
+                 .arg(n(SBR::kTable),
+                      variable ? QStringLiteral("SBR_DEDGE_LEFT, SBR_DEDGE_RIGHT")
+                               : QStringLiteral("SBR_DEDGE_AVG"),
+                      variable ? QStringLiteral(":DLEFT, :DRIGHT") : QStringLiteral(":DAVG")));
+    mDetail = std::make_unique<plat::db::BulkWriter>(
+        mTx,
+        QStringLiteral("insert into %1 (SBRD_SBR_ID, SBRD_SP_ID, SBRD_SC_ID, SBRD_ORDER, SBRD_SU, SBRD_VX, "
+                       "SBRD_VX_SLOPE, SBRD_VY, SBRD_VY_SLOPE, SBRD_EM, SBRD_EG, SBRD_SP_X, SBRD_SP_Y, "
+                       "SBRD_SP_Z, SBRD_SU_MEASURED, SBRD_VX_MEASURED, SBRD_VY_MEASURED, SBRD_EM_MEASURED, "
+                       "SBRD_EG_MEASURED) values (:SBR, :SP, :SC, :ORD, :SU, :VX, :VXS, :VY, :VYS, :EM, :EM, "
+                       ":X, :Y, :Z, :SUM, :VXM, :VYM, :EMM, :EGM)")
+            .arg(n(SBRD::kTable)));
+    mIds = std::make_unique<plat::db::Statement>(
+        &mTx,
+        QStringLiteral("select gen_id(%1, cast(:N as integer)) from rdb$database").arg(n(SBR::kGenerator)));
+
+    const std::size_t count = mPoints.size();
+    const qint64 chunk = chunkSets(count);
+    ChunkSlot buffers[2];
+    for (ChunkSlot& s : buffers) {
+        s.points.resize(std::size_t(chunk) * count);
+        s.fits.resize(std::size_t(chunk));
+    }
+    auto evaluate = [&](qint64 begin, qint64 end, int slot) {
+        std::vector<TPointDeformation> scratch;
+        ChunkSlot& s = buffers[slot];
+        // The first set of a chunk is a multiple of the chunk size.
+        const qint64 base = begin - begin % chunk;
+        for (qint64 k = begin; k < end; ++k) {
+            const std::size_t at = std::size_t(k - base);
+            evaluateRectCalibrationSet(mModel, k, std::span(s.points.data() + at * count, count), s.fits[at],
+                                       scratch);
+        }
+    };
+    auto consume = [&](qint64 begin, qint64 end, int slot) { return store(begin, end, buffers[slot]); };
+    const bool completed = runParameterSearch(mSets, chunk, evaluate, consume, mFeedback, mOptions.threads);
+    if (!completed)
+        return false;
+    mHeader->flush();
+    mDetail->flush();
+    return true;
+}
+
+} // namespace
+
+FinalCalibrationResult RunFinalCalibration(plat::db::Database& database, int scenarioId,
+                                           const FinalCalibrationOptions& options, plat::Feedback* feedback) {
+    QElapsedTimer timer;
+    timer.start();
+    plat::db::RunTransaction run(database, QStringLiteral("The scenario could not be calibrated"));
+    return run.guard([&] {
+        FinalCalibrationResult result;
+        const FinalCalibrationInput in = ReadFinalCalibrationInput(run.transaction(), scenarioId);
+        if (!in.SC_CODE.isEmpty())
+            run.setSubject(ScenarioRunSubject(in.SC_CODE, QStringLiteral("calibrated")));
+        const bool scattered = in.SC_PRED_POINTS_OPT == 1 || in.SC_PRED_POINTS_OPT == 2;
+        if (!scattered || (in.SC_MINE_PLAN_OPT != 0 && in.SC_MINE_PLAN_OPT != 1))
+            return result;
+        result.end = CalibrationEnd::Refused;
+        if (in.SC_MINE_PLAN_OPT == 1) {
+            result.message = polygonCalibrationNotAvailableText();
+            return result;
+        }
+        auto prepared = prepareRectCalibration(in);
+        if (auto* message = std::get_if<QString>(&prepared)) {
+            result.message = *message;
+            return result;
+        }
+        const RectCalibrationModel& model = std::get<RectCalibrationModel>(prepared);
+        {
+            // The keys of the rows to come must fit their 32-bit columns.
+            plat::db::Statement ids(&run.transaction(),
+                                    QStringLiteral("select gen_id(%1, 0), gen_id(%2, 0) from rdb$database")
+                                        .arg(n(SBR::kGenerator), n(SBRD::kGenerator)));
+            ids.execute();
+            const qint64 sets = model.grid.setCount();
+            const qint64 rows = countProduct(sets, qint64(in.points.size()));
+            if (ids.asInt64(0) > kMaxParameterSets - sets || ids.asInt64(1) > kMaxParameterSets - rows) {
+                result.message = tooManyText(sets, qint64(in.points.size()));
+                return result;
+            }
+        }
+        FinalRectCalibration calibration(run, in, model, options, feedback);
+        if (!calibration.run()) {
+            result.end = CalibrationEnd::Canceled;
+            result.runs = calibration.stored();
+            return result;
+        }
+        namespace S = sc::SCENARIOS;
+        plat::db::Statement stamp(&run.transaction(),
+                                  QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
+                                      .arg(n(S::kTable), n(S::SC_DATE_CALC_CAL_LAST), n(S::SC_ID)));
+        stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        stamp.execute();
+        run.requireRows(stamp, 1, n(S::kTable));
+        run.commit();
+        result.end = CalibrationEnd::Completed;
+        result.runs = calibration.stored();
+        result.seconds = timer.nsecsElapsed() * 1e-9;
+        return result;
+    });
+}
+
+void StampCalibrationDate(plat::db::Database& database, int scenarioId) {
+    namespace S = sc::SCENARIOS;
+    plat::db::Transaction t(&database, plat::db::writeParams());
+    TransactionGuard guard(t);
+    plat::db::Statement stamp(&t, QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
+                                      .arg(n(S::kTable), n(S::SC_DATE_CALC_CAL_LAST), n(S::SC_ID)));
+    stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+    stamp.execute();
+    guard.commit();
+}
+
+} // namespace kelb

@@ -1,0 +1,251 @@
+// The logic of the calibration form: the scenario's calibration settings, the run's snapshot and
+// checks, the influence kernel of the calibration, and the final calibration of a rectangular
+// panel with every parameter set stored beside its fit measures.
+#pragma once
+
+#include "calc/calculate_core.h"
+#include "calibration/calibration_search.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+namespace plat {
+class Feedback;
+}
+namespace plat::db {
+class Database;
+class Transaction;
+} // namespace plat::db
+
+namespace kelb {
+
+/// The influence of one rectangular panel on one point in the calibration's sign convention:
+/// D1..D4 are the distances from the point to the (offset) west, east, south and north edges
+/// (edge coordinate minus point coordinate), R the influence radius (> 0), S the maximum possible
+/// subsidence (negative for an extracted panel), B the strain coefficient. SU and GXY are those of
+/// the calculation engine's RectPanelInfluence; TX, TY, VX, VY, KX, KY, EX and EY carry the
+/// opposite sign (TX = +(S/R)(G1 - G2)Dy), the convention every calibration composes its values
+/// from. \note thread safe
+TPointDeformation CalibRectPanelInfluence(double D1, double D2, double D3, double D4, double R, double S,
+                                          double B);
+
+/// The captions and texts of one calibration parameter as the form shows them.
+struct CalibrationParameterInfo {
+    CalibrationParameter parameter;
+    const char* optColumn;  ///< SC_SB_<P>_OPT
+    const char* minColumn;  ///< SC_SB_<P>_MIN
+    const char* maxColumn;  ///< SC_SB_<P>_MAX
+    const char* stepColumn; ///< SC_SB_<P>_STEP
+    const char* rangeCaption;
+    const char* minCaption;
+    const char* maxCaption;
+    const char* stepCaption;
+    /// The refusal of a reversed range ("Minimum Tanb should be less than Maximum Tanb").
+    const char* reversedMessage;
+    /// The step a loop takes over an unvaried parameter (it runs once).
+    double unvariedStep;
+};
+/// The eight parameters in CalibrationParameter order.
+const std::array<CalibrationParameterInfo, kCalibrationParameterCount>& calibrationParameters();
+const CalibrationParameterInfo& parameterInfo(CalibrationParameter parameter);
+
+/// One parameter's range setting: whether it is varied (its _OPT column is 1) and its minimum,
+/// maximum and step (empty when the column is NULL).
+struct CalibrationRangeSetting {
+    bool vary = false;
+    std::optional<double> min, max, step;
+};
+
+/// The calibration settings of a scenario (SCENARIOS).
+struct CalibrationSettings {
+    std::optional<int> SC_SB_CALIB_OPT;
+    int SC_SB_DEDGE_VAR_OPT = 0;  ///< 0 average edge effect, 1 variable
+    int SC_SB_DEDGE_MODE_OPT = 0; ///< 0 West - East, 1 South - North
+    std::array<CalibrationRangeSetting, kCalibrationParameterCount> ranges;
+
+    const CalibrationRangeSetting& range(CalibrationParameter p) const { return ranges[std::size_t(p)]; }
+    CalibrationRangeSetting& range(CalibrationParameter p) { return ranges[std::size_t(p)]; }
+};
+
+/// The kinds of grid search, each with its fixed nesting of loops (outermost first):
+/// RectAverage TANB, SMAX, edge offset, SC; RectVariable TANB, SMAX, left offset, right offset,
+/// SC; Poly TANB, SMAX, edge offset, SC; Dynamic TANB, SMAX, edge offset, SC, TF.
+enum class CalibrationSearch { RectAverage, RectVariable, Poly, Dynamic };
+std::vector<CalibrationParameter> searchParameters(CalibrationSearch search);
+
+/// Values of the parameters, by CalibrationParameter.
+using ParameterValues = std::array<double, kCalibrationParameterCount>;
+
+/// The loop of one parameter: over its range when varied (refused, with the message to show, when
+/// a value is empty, MIN > MAX, a value does not fit the scaled counter, or the step is zero,
+/// negative or rounds to zero while MIN < MAX), otherwise once over `unvaried` (quantised like
+/// the counters).
+std::variant<ParameterLoop, QString> calibrationLoop(CalibrationParameter parameter,
+                                                     const CalibrationRangeSetting& setting, double unvaried);
+
+/// The grid of one search from the settings, the parameters checked in the loops' order;
+/// `unvaried` gives the value of each parameter that is not varied. The message of the first
+/// refused range instead.
+std::variant<ParameterGrid, QString> calibrationGrid(CalibrationSearch search,
+                                                     const CalibrationSettings& settings,
+                                                     const ParameterValues& unvaried);
+
+/// Values a parameter's range makes the loop run, from the texts of its three edits as the form
+/// holds them: nothing when a text is no number; otherwise exactly the count of the loop (0 for a
+/// range the run refuses). Never throws.
+std::optional<qint64> rangeCountFromTexts(CalibrationParameter parameter, const QString& minText,
+                                          const QString& maxText, const QString& stepText);
+
+/// The parameters whose loops make up the run count the form shows for a scenario: the loops of
+/// the search the option runs (0-2 final, 4-6 dynamic; the parcels' search for a polygonal plan),
+/// and for an option that runs nothing TANB, SMAX and the parameters whose panel `shown` says is
+/// visible.
+std::vector<CalibrationParameter>
+countedParameters(std::optional<int> calibrationOption, int minePlanOption, int edgeVariableOption,
+                  const std::array<bool, kCalibrationParameterCount>& shown);
+
+/// "too many" for counts above kMaxParameterSets, else the number.
+QString countText(qint64 count);
+
+// ---------------------------------------------------------------------------------------------
+// The snapshot of a final calibration
+
+/// One active rectangular panel as the calibration reads it (RECT_PANELS; NULL reads 0).
+struct CalibrationPanel {
+    int RP_ID = 0;
+    double RP_WEST_BOUNDARY = 0, RP_EAST_BOUNDARY = 0, RP_SOUTH_BOUNDARY = 0, RP_NORTH_BOUNDARY = 0;
+    double RP_ELEVATION = 0, RP_EXTR_THICKNESS = 0, RP_BS_STRAIN = 0;
+    double RP_TANB = 0, RP_SUBS_FACTOR = 0, RP_SLOPE_COEFF = 0;
+};
+
+/// One active scattered point with its measured final movements (SCAT_POINTS). Coordinates and
+/// slope values read 0 when NULL; elevation and measurements keep NULL as empty.
+struct CalibrationPoint {
+    int SP_ID = 0;
+    QString SP_CODE;
+    double SP_X = 0, SP_Y = 0;
+    std::optional<double> SP_Z;
+    int SP_SLOPE_CORR_OPT = 0;
+    double SP_SLOPE_ANGLE = 0, SP_SLOPE_ASPECT_ANGLE = 0;
+    std::optional<double> SP_SU_MEASURED, SP_VX_MEASURED, SP_VY_MEASURED, SP_EM_MEASURED, SP_EG_MEASURED;
+};
+
+/// Everything a final calibration reads, in one snapshot.
+struct FinalCalibrationInput {
+    int SC_ID = 0;
+    QString SC_CODE;
+    int SC_MINE_PLAN_OPT = 0, SC_PRED_POINTS_OPT = 0;
+    CalibrationSettings settings;
+    std::vector<CalibrationPanel> panels; ///< active, by RP_ID
+    std::vector<CalibrationPoint> points; ///< active, by SP_ORDER
+};
+
+/// Reads the scenario's settings, its active panels and its active scattered points in
+/// `transaction`. \throws plat::db::ConcurrentChangeError when the scenario does not exist (another
+/// user deleted it), plat::DbError.
+FinalCalibrationInput ReadFinalCalibrationInput(plat::db::Transaction& transaction, int scenarioId);
+
+/// The fit modes of the final options 0, 1 and 2: SU, VX with slope correction, VY with slope
+/// correction (stored as SBR_RMSE_MODE 1, 2, 3).
+enum class FinalFitMode { Subsidence = 1, DisplacementX = 2, DisplacementY = 3 };
+
+/// The rectangular-panel search ready to run: the checked loops, the edge model and the points as
+/// the kernel takes them. Built by prepareRectCalibration.
+struct RectCalibrationModel {
+    FinalFitMode fitMode = FinalFitMode::Subsidence;
+    int edgeMode = 0;   ///< SBR_EDGE_MODE: 0 average, 1 variable
+    int orientMode = 0; ///< SBR_ORIENT_MODE: 0 West - East (also every average run), 1 South - North
+    CalibrationSearch search = CalibrationSearch::RectAverage;
+    ParameterGrid grid;
+    ParameterValues unvaried{};
+    std::optional<CalibrationPanel> panel;
+    std::vector<double> x, y, z;
+    std::vector<int> slopeCorrection;
+    /// cos and sin of (aspect + 90) / 180 pi, and sin(slope / 180 pi), of each point.
+    std::vector<double> cosAspect, sinAspect, sinSlope;
+    std::vector<double> measuredFit;        ///< the fitted measurement of each point
+    std::vector<double> measuredSubsidence; ///< for the RRMSE base (NULL as 0)
+};
+
+/// Checks the snapshot of a rectangular-panel calibration before anything is changed, in this
+/// order: the ranges (in the loops' order), one panel at most, TANB > 0, at least one active
+/// point, every point with an elevation above the seam (the run's errors 101 and 102, once for the
+/// run instead of once per parameter set), the fitted measurement at every point, and room for the
+/// rows. Answers the model, or the message of the first refusal.
+std::variant<RectCalibrationModel, QString> prepareRectCalibration(const FinalCalibrationInput& input);
+
+/// The values of one point and parameter set as they are stored (each ZeroIfTiny, then rounded to
+/// the four decimals "%15.4f" keeps): SU, VX, VY without slope correction, VX_SLOPE, VY_SLOPE with
+/// it, EM = EX x 1000 (stored in SBRD_EM and SBRD_EG).
+struct StoredCalibrationPoint {
+    double SU = 0, VX = 0, VX_SLOPE = 0, VY = 0, VY_SLOPE = 0, EM = 0;
+};
+
+/// Computes parameter set `index` of the model: every point's stored values into `points` (one
+/// per model point) and the set's fit (nothing when no measurement was evaluated). `scratch` is
+/// working memory of the caller's thread. \note thread safe for distinct outputs and scratch
+/// \throws plat::Error for a value that is not finite.
+void evaluateRectCalibrationSet(const RectCalibrationModel& model, qint64 index,
+                                std::span<StoredCalibrationPoint> points, std::optional<FitMeasures>& fit,
+                                std::vector<TPointDeformation>& scratch);
+
+/// "%15.4f" as the formatter rounds (exact decimal expansion, halves away from zero), read back,
+/// without allocating. \note thread safe
+double roundToFourDecimals(double value);
+
+/// Options of a run, from the form's check boxes.
+struct FinalCalibrationOptions {
+    bool verbose = false; ///< "Verbose": a line per parameter set
+    bool silent = false;  ///< "Silent": no panel and point counts per set
+    /// The program log for the statement texts (CfgDebug); empty for none.
+    std::function<void(const QString&)> debugLog;
+    unsigned threads = 0; ///< compute threads, 0 one per core
+};
+
+/// How a calibration ended.
+enum class CalibrationEnd {
+    Completed, ///< every set stored and committed
+    Refused,   ///< a check refused it (message); nothing changed
+    Canceled,  ///< Cancel; nothing changed
+    NotRun     ///< the scenario's prediction points are not scattered points: nothing to do
+};
+
+struct FinalCalibrationResult {
+    CalibrationEnd end = CalibrationEnd::NotRun;
+    QString message; ///< the refusal to log and show
+    qint64 runs = 0; ///< parameter sets stored (CalibrationRunCount)
+    double seconds = 0;
+};
+
+/// The final calibration of the scenario (the form's RunFinalCalibration): for one rectangular
+/// panel with scattered points, in one plat::db::RunTransaction of its own on `database`, reads
+/// the snapshot, runs every check (nothing is changed when one refuses), deletes the scenario's
+/// previous final-calibration results, computes every parameter set on all cores and stores its
+/// header row with RMSE and RRMSE and one detail row per point through the bulk writer, stamps
+/// SC_DATE_CALC_CAL_LAST and commits once. Cancel through `feedback` (which also receives the
+/// progress lines and keeps a GUI alive) and every error roll everything back, so the previous
+/// results stay. Polygonal parcels are refused (their calibration is not in this version); grid
+/// prediction points do nothing. Runs on the thread that owns the attachment.
+/// \throws plat::db::ConcurrentChangeError (another user changed the scenario meanwhile; nothing
+/// stored), plat::Error, plat::DbError.
+FinalCalibrationResult RunFinalCalibration(plat::db::Database& database, int scenarioId,
+                                           const FinalCalibrationOptions& options,
+                                           plat::Feedback* feedback = nullptr);
+
+/// Stamps SC_DATE_CALC_CAL_LAST of the scenario with the time of the server ('now') in a short
+/// transaction of its own, committed at once (a scenario another user deleted is left alone).
+/// \throws plat::DbError.
+void StampCalibrationDate(plat::db::Database& database, int scenarioId);
+
+/// The message of the refused polygonal calibration.
+QString polygonCalibrationNotAvailableText();
+
+} // namespace kelb
