@@ -15,12 +15,16 @@ namespace kelb {
 /// or final series), the chart's next default colour (a third series), green (section lines).
 enum class SeriesColour { Red, Black, Next, Green };
 
-/// One line series: its legend title, colour, pen width and points (x, y).
+/// One line series: its legend title, colour, pen width and points (x, y); optionally circles
+/// at the points and a label per point (a mark above it with a red callout line).
 struct ChartSeries {
     QString title;
     SeriesColour colour = SeriesColour::Red;
     int penWidth = 3;
     QList<QPointF> points;
+    bool pointMarkers = false;
+    /// Empty, or one text per point.
+    QStringList pointLabels{};
 };
 
 /// Everything a chart shows: its title lines, axis titles, legend, series; the RMSE label's text

@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QFontMetricsF>
 #include <QLineSeries>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QValueAxis>
@@ -52,7 +53,62 @@ void valueAxes(QChart* chart, QValueAxis*& x, QValueAxis*& y) {
         (axis->orientation() == Qt::Horizontal ? x : y) = qobject_cast<QValueAxis*>(axis);
 }
 
+// The marks of a series' points: each label in a box 36 pixels above its point, joined to it
+// by a red callout line. Goes with its series.
+class PointMarksItem : public QGraphicsObject {
+public:
+    PointMarksItem(QChart* chart, QXYSeries* series, QStringList labels)
+        : QGraphicsObject(chart), mChart(chart), mSeries(series), mLabels(std::move(labels)) {
+        setZValue(2);
+        setData(0, QStringLiteral("pointMarks"));
+        connect(chart, &QChart::plotAreaChanged, this, [this] {
+            prepareGeometryChange();
+            update();
+        });
+        connect(series, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+    const QStringList& labels() const { return mLabels; }
+
+    QRectF boundingRect() const override { return mChart->rect(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        if (!mSeries)
+            return;
+        constexpr double kCallout = 36.0;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        const QFontMetricsF metrics(painter->font());
+        const QList<QPointF> points = mSeries->points();
+        for (qsizetype i = 0; i < points.size() && i < mLabels.size(); ++i) {
+            const QPointF at = mChart->mapToPosition(points[i], mSeries);
+            const QPointF end = at - QPointF(0, kCallout);
+            painter->setPen(QPen(QColor(255, 0, 0), 1));
+            painter->drawLine(at, end);
+            const QSizeF size(metrics.horizontalAdvance(mLabels[i]) + 6, metrics.height() + 2);
+            const QRectF box(end.x() - size.width() / 2, end.y() - size.height(), size.width(),
+                             size.height());
+            painter->fillRect(box, QColor(255, 255, 225));
+            painter->setPen(Qt::black);
+            painter->drawRect(box);
+            painter->drawText(box, Qt::AlignCenter, mLabels[i]);
+        }
+        painter->restore();
+    }
+
+private:
+    QChart* mChart;
+    QPointer<QXYSeries> mSeries;
+    QStringList mLabels;
+};
+
 } // namespace
+
+QStringList PointLabelsOf(QChartView* view) {
+    QStringList out;
+    for (QGraphicsItem* item : view->chart()->childItems())
+        if (item->data(0).toString() == QStringLiteral("pointMarks"))
+            out << static_cast<PointMarksItem*>(item)->labels();
+    return out;
+}
 
 void ApplyChartContent(QChartView* view, const ChartContent& content) {
     QChart* chart = view->chart();
@@ -100,6 +156,12 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
         series->setPen(pen);
         series->attachAxis(bottom);
         series->attachAxis(left);
+        if (data.pointMarkers) {
+            series->setPointsVisible(true);
+            series->setMarkerSize(8);
+        }
+        if (!data.pointLabels.isEmpty())
+            new PointMarksItem(chart, series, data.pointLabels);
     }
 }
 

@@ -21,6 +21,8 @@ namespace kelb {
 /// Shows `content` on the chart: all series, axes and titles replaced; series in their colours
 /// with their pen widths, legend at the bottom (or hidden), axes fitted to the points.
 void ApplyChartContent(QChartView* view, const ChartContent& content);
+/// The point labels the chart shows (of every series that has them), in order.
+QStringList PointLabelsOf(QChartView* view);
 
 /// The drawing of one contour map on a chart's plot area: filled bands or coloured level lines
 /// in the palette's colours (lowest first), with level labels that do not overlap. Coordinates
