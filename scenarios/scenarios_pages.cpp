@@ -5,6 +5,7 @@
 #include "scenarios/editor_launchers.h"
 #include "scenarios/elevations.h"
 #include "scenarios/parcel_check.h"
+#include "scenarios/parcel_estimates.h"
 #include "scenarios/scenarios.h"
 
 void kelb::installEditorPages(TfrmScenarios& form) {
@@ -13,4 +14,5 @@ void kelb::installEditorPages(TfrmScenarios& form) {
     new kelb::EditorLaunchers(form);
     new kelb::ParcelChecks(form);
     new kelb::ElevationCommands(form);
+    new kelb::ParcelEstimates(form);
 }
