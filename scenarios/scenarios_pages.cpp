@@ -4,6 +4,7 @@
 #include "scenarios/editor_exports.h"
 #include "scenarios/editor_launchers.h"
 #include "scenarios/elevations.h"
+#include "scenarios/input_views.h"
 #include "scenarios/parcel_check.h"
 #include "scenarios/parcel_estimates.h"
 #include "scenarios/scenarios.h"
@@ -15,4 +16,5 @@ void kelb::installEditorPages(TfrmScenarios& form) {
     new kelb::ParcelChecks(form);
     new kelb::ElevationCommands(form);
     new kelb::ParcelEstimates(form);
+    new kelb::InputDataViews(form);
 }
