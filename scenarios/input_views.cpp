@@ -148,6 +148,11 @@ InputDataViews::InputDataViews(TfrmScenarios& form) : QObject(&form), mForm(form
             [this] { mForm.guarded([&] { btnPlotScatContoursClick(); }); });
     for (QCheckBox* box : {chkAutoLevels2, chkAutoLevels})
         connect(box, &QCheckBox::toggled, this, [this, box] { chkAutoLevelsClick(box); });
+    // The grid page's box is read when its map is drawn; the scattered map shown follows its box at once.
+    connect(chkFilledLevels1, &QCheckBox::toggled, this, [this](bool on) {
+        if (scat.map)
+            scat.map->setFilled(on);
+    });
 
     // --- charts
     Chart2 = newChart(form.tsScatChartProfile, s("Chart2"));
@@ -228,11 +233,6 @@ void InputDataViews::buildContourPage(ContourPage& page, QWidget* tab, QLabel* l
     tabLayout->addLayout(row, 1);
     page.pnlBack->installEventFilter(this);
     showLevelEdits(page);
-    // The box is read when the map is drawn; a map shown follows it at once.
-    connect(page.chkFilled, &QCheckBox::toggled, this, [&page](bool on) {
-        if (page.map)
-            page.map->setFilled(on);
-    });
 }
 
 QString InputDataViews::projectLength() const {

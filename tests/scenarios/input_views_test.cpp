@@ -157,6 +157,8 @@ TEST_F(InputDataViewsTest, GridElevationContoursWithAutomaticAndTypedLevels) {
     type(v->edtZmax2, "370");
     type(v->edtZInt2, "20");
     v->chkFillLevels->click();
+    // The box is read when the map is drawn.
+    EXPECT_TRUE(v->grid.map->filled());
     v->btnPlotGridContours->click();
     EXPECT_EQ(v->grid.map->contours().levels, (std::vector<double>{310, 330, 350, 370}));
     EXPECT_FALSE(v->grid.map->filled());
@@ -221,6 +223,8 @@ TEST_F(InputDataViewsTest, ScatteredElevationContours) {
     EXPECT_EQ(form->lblScatLoaded->text(), "Points Loaded: 121");
     EXPECT_EQ(v->edtZmin->text(), QString::number(lowest, 'f', 2));
     save(v->chartScatContours, "scattered_elevation_contours");
+    v->chkFilledLevels1->click();
+    EXPECT_FALSE(v->scat.map->filled());
     // A new opening of the scenario removes the map.
     form->ReopenDatasets();
     EXPECT_FALSE(v->scat.map);

@@ -355,4 +355,28 @@ TEST_F(ParcelCheckTest, RotateParcelPointsAndReverseOrderTurnTheSequenceRound) {
     EXPECT_EQ(dump(), start);
 }
 
+TEST_F(ParcelCheckTest, TheClosingVertexForTheToolsThatNeedAClosedOutline) {
+    const int sc = addScenario("S1", 1, 1);
+    const int pp = addParcel(sc, "P1", {{0, 0, 7.125}, {10, 0, 7}, {10, 10, 7}});
+    auto form = openEditor();
+    kelb::ParcelChecks* checks = form->findChild<kelb::ParcelChecks*>();
+    ASSERT_TRUE(checks);
+    dialogs.queueNo();
+    EXPECT_FALSE(checks->SetLastVertexEqualToFirst(false));
+    EXPECT_EQ(takeShown(), QStringList{msg(pc::kMsgCloseQuestion)});
+    EXPECT_EQ(outline(pp).size(), 3u);
+    EXPECT_TRUE(checks->SetLastVertexEqualToFirst(true));
+    EXPECT_TRUE(takeShown().isEmpty());
+    EXPECT_EQ(
+        rows(QStringLiteral("select PPP_X, PPP_Y, PPP_Z, PPP_ORDER from POLY_PANEL_POINTS where PPP_PP_ID = "
+                            "%1 order by PPP_ORDER")
+                 .arg(pp))
+            .back(),
+        (QVariantList{0.0, 0.0, 7.125, 4}));
+    // Closed now: nothing asked, nothing added.
+    EXPECT_TRUE(checks->SetLastVertexEqualToFirst(false));
+    EXPECT_TRUE(takeShown().isEmpty());
+    EXPECT_EQ(outline(pp).size(), 4u);
+}
+
 } // namespace
