@@ -37,7 +37,7 @@ protected:
     }
 
     static QString pictureFolder() {
-        const QString folder = QStringLiteral(KELB_BIN_DIR "/../test-output/scenarios");
+        const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/scenarios");
         QDir().mkpath(folder);
         return folder;
     }
@@ -208,7 +208,8 @@ TEST_F(InputDataViewsTest, ScatteredElevationContours) {
             const double x = 1000 + 37.0 * i + 9.0 * (j % 3), y = 2000 + 41.0 * j + 7.0 * (i % 4);
             const double z = 150 + 0.05 * (x - 1000) - 0.03 * (y - 2000) + 4 * std::sin(x / 60.0);
             lowest = std::min(lowest, z);
-            addPoint(sc, QStringLiteral("P%1").arg(++order), x, y, z, order);
+            ++order;
+            addPoint(sc, QStringLiteral("P%1").arg(order), x, y, z, order);
         }
     // A point without elevation is no point at 0.
     addPoint(sc, "NZ", 1200, 2200, std::nullopt, ++order);

@@ -59,8 +59,9 @@ TEST(ParcelEstimates, AverageEdgeEffectByWidthDepthAndEstimate) {
         const pe::EdgeEffectEstimate e = pe::AverageEdgeEffect(in);
         EXPECT_FALSE(e.depthsDiffer);
         ASSERT_EQ(e.offset.has_value(), c.offset.has_value());
-        if (c.offset)
+        if (c.offset) {
             EXPECT_NEAR(*e.offset, *c.offset, 1e-9);
+        }
     }
     const auto texts = pe::autoEdgeOffsetTexts(90.0, {0, 1, 0, -1});
     EXPECT_EQ(texts, (std::array<QString, 4>{"90.00", "0.00", "90.00", "0.00"}));
