@@ -4,6 +4,7 @@
 // Parcels without boxes, Calculate Edge Effect, Rotate Parcel Points and Reverse Order.
 #include "scenarios/parcel_check.h"
 
+#include "app/dataset_list.h"
 #include "app/kelb_utils.h"
 #include "scenarios/parcel_check_core.h"
 #include "tests/scenarios/scenario_editor_fixture.h"
@@ -353,6 +354,20 @@ TEST_F(ParcelCheckTest, RotateParcelPointsAndReverseOrderTurnTheSequenceRound) {
     dialogs.queueYes();
     form->btnReverseOrder->click();
     EXPECT_EQ(dump(), start);
+}
+
+TEST_F(ParcelCheckTest, TheCommandsOfChecksElevationsEstimatesAndViewsAreAvailable) {
+    addScenario("S1", 1, 2);
+    auto form = openEditor();
+    for (QPushButton* b :
+         {form->btnCheckParcel, form->btnCheckAllParcels, form->btnCalculateEdgeEffect, form->btnRotateParcel,
+          form->btnCalcAvgParcElev, form->btnCalcAvgElevAll, form->btnCalcSlopeGrid, form->btnCalcSlopeScat,
+          form->btnCalcSlopeAll, form->btnAssignElevScat, form->btnChartScatPoints, form->btnChartDynamicMeas,
+          form->btnCalcSSF, form->btnCalcEdge, form->btnReverseOrder})
+        EXPECT_NE(b->toolTip(), kelb::notAvailableText()) << b->objectName().toStdString();
+    EXPECT_TRUE(form->btnCheckParcel->isEnabled());
+    // "Reverse Order" follows the point distribution: randomly distributed points have no order to reverse.
+    EXPECT_FALSE(form->btnReverseOrder->isEnabled());
 }
 
 TEST_F(ParcelCheckTest, TheClosingVertexForTheToolsThatNeedAClosedOutline) {
