@@ -2,17 +2,15 @@
 #include "scenarios/parcel_estimates_core.h"
 
 #include "app/kelb_utils.h"
+#include "calc/panel_estimates.h"
 #include "platform/format/delphi_format.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace kelb::parcel_estimates {
 
 double CalcSuperCritSF(double percentHardrock, bool roomAndPillar) {
-    const double h = percentHardrock;
-    const double k = roomAndPillar ? 0.869 : 1.017;
-    return 100.0 * (0.66 * std::exp(-0.00034 * h * h) + 0.12) * (k - 0.03 / (1.3 - 0.43));
+    return 100.0 * SupercriticalSubsidenceFactor(percentHardrock, roomAndPillar ? 1 : 0);
 }
 
 std::optional<QString> superCritFactorText(const QString& percentText, bool roomAndPillar) {
@@ -31,15 +29,7 @@ EdgeEffectEstimate AverageEdgeEffect(const EdgeEffectInput& in) {
     if (!in.estimate || (*in.estimate != 0 && *in.estimate != 1))
         return e;
     const double depth = e.actualDepth;
-    if (!(depth > 0)) {
-        e.offset = 0.0;
-        return e;
-    }
-    const double r = (in.east - in.west) / depth;
-    double f = 0.0;
-    if (r >= 0.5)
-        f = *in.estimate == 0 ? std::min(0.375 - 0.15 / r, 0.25) : std::min(0.32 - 0.144 / r, 0.2);
-    e.offset = depth * f;
+    e.offset = depth > 0 ? EdgeEffectOffset(in.east - in.west, depth, *in.estimate) : 0.0;
     return e;
 }
 

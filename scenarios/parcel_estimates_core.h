@@ -13,8 +13,8 @@ namespace kelb::parcel_estimates {
 inline constexpr char kMsgOptionNotReady[] = "Option not ready yet.";
 
 /// The supercritical subsidence factor in percent for \p percentHardrock percent of hard rock in
-/// the overburden: 100 (0.66 exp(-0.00034 h^2) + 0.12) (k - 0.03 / (1.3 - 0.43)) with k 0.869 for
-/// a room-and-pillar panel and 1.017 otherwise. Pure function.
+/// the overburden (SupercriticalSubsidenceFactor of a room-and-pillar or a longwall panel, x 100).
+/// Pure function.
 double CalcSuperCritSF(double percentHardrock, bool roomAndPillar);
 /// The factor's text ("%.2f"), or nothing when \p percentText is no number.
 std::optional<QString> superCritFactorText(const QString& percentText, bool roomAndPillar);
@@ -36,9 +36,9 @@ struct EdgeEffectEstimate {
     /// The average offset (a length); nothing without an estimate mode to take its rule from.
     std::optional<double> offset;
 };
-/// Depth = average point elevation - parcel elevation; ratio r = width / depth; factor 0 below
-/// r 0.5, else 0.375 - 0.15 / r at most 0.25 ("Average") or 0.32 - 0.144 / r at most 0.2
-/// ("Conservative"); offset = depth x factor, 0 for a depth not above 0. Pure function.
+/// Depth = average point elevation - parcel elevation; the offset is EdgeEffectOffset of the
+/// parcel's width (east - west) at that depth with the estimate, 0 for a depth not above 0.
+/// Pure function.
 EdgeEffectEstimate AverageEdgeEffect(const EdgeEffectInput& input);
 /// The message when the two depths differ.
 QString overburdenMessage(const EdgeEffectEstimate& estimate);
