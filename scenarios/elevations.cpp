@@ -14,6 +14,7 @@
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/elevations_core.h"
+#include "scenarios/batch_flag.h"
 #include "scenarios/memo_lines.h"
 #include "scenarios/parcel_check_core.h"
 #include "scenarios/scenarios.h"
@@ -33,12 +34,6 @@ namespace sc = kelb::schema;
 QString msg(const char* text) {
     return QString::fromLatin1(text);
 }
-
-struct BatchFlag {
-    explicit BatchFlag(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~BatchFlag() { mFlag = false; }
-    bool& mFlag;
-};
 
 // A long slope command's view: its lines into the memo in batches, the window kept alive.
 struct SlopeFeedback {

@@ -8,6 +8,7 @@
 #include "app/kelb_utils.h"
 #include "platform/db/query.h"
 #include "platform/ui/wait_cursor.h"
+#include "scenarios/batch_flag.h"
 #include "scenarios/memo_lines.h"
 #include "scenarios/scenarios.h"
 
@@ -26,13 +27,6 @@ namespace P = kelb::schema::POLY_PANELS;
 QString msg(const char* text) {
     return QString::fromLatin1(text);
 }
-
-// While it lives the batch flag is set, however the batch ends.
-struct BatchFlag {
-    explicit BatchFlag(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~BatchFlag() { mFlag = false; }
-    bool& mFlag;
-};
 
 } // namespace
 
