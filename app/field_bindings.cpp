@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <cmath>
 
 #include "platform/db/query.h"
@@ -87,6 +88,10 @@ void FieldBindings::addChoice(QButtonGroup* group, const QString& field) {
     add(group, field, Kind::Choice);
 }
 
+void FieldBindings::addSpin(QSpinBox* box, const QString& field) {
+    add(box, field, Kind::Spin);
+}
+
 void FieldBindings::add(QObject* control, const QString& field, Kind kind, int decimals) {
     mBindings.push_back({control, field, kind, decimals});
     const Binding binding = mBindings.back();
@@ -110,6 +115,12 @@ void FieldBindings::add(QObject* control, const QString& field, Kind kind, int d
     case Kind::Choice:
         connect(static_cast<QButtonGroup*>(control), &QButtonGroup::idClicked, this,
                 [this, binding] { userChanged(binding); });
+        break;
+    case Kind::Spin:
+        connect(static_cast<QSpinBox*>(control), &QSpinBox::valueChanged, this, [this, binding] {
+            if (!mLoading)
+                userChanged(binding);
+        });
         break;
     case Kind::Date:
     case Kind::Display:
@@ -193,6 +204,9 @@ void FieldBindings::write(const Binding& b) {
     }
     case Kind::Check:
         field.setInteger(static_cast<QCheckBox*>(b.control.data())->isChecked() ? 1 : 0);
+        break;
+    case Kind::Spin:
+        field.setInteger(static_cast<QSpinBox*>(b.control.data())->value());
         break;
     case Kind::Memo:
         field.setString(static_cast<QPlainTextEdit*>(b.control.data())->toPlainText());
@@ -279,6 +293,11 @@ void FieldBindings::show(const Binding& b) {
     case Kind::Memo:
         static_cast<QPlainTextEdit*>(b.control.data())->setPlainText(isNull ? QString() : value.toString());
         break;
+    case Kind::Spin: {
+        auto* box = static_cast<QSpinBox*>(b.control.data());
+        box->setValue(isNull ? box->minimum() : int(value.toLongLong()));
+        break;
+    }
     case Kind::Choice: {
         auto* group = static_cast<QButtonGroup*>(b.control.data());
         // Exclusive groups cannot show "none": drop exclusivity while no button may be ticked.

@@ -17,6 +17,7 @@ class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QSpinBox;
 class QWidget;
 
 namespace kelb {
@@ -46,6 +47,8 @@ public:
     void addMemo(QPlainTextEdit* memo, const QString& field);
     /// The group's button ids are the field's values; NULL or another value ticks none.
     void addChoice(QButtonGroup* group, const QString& field);
+    /// An integer field in a spin box within the box's range (NULL shows the minimum).
+    void addSpin(QSpinBox* box, const QString& field);
 
     /// Asked before a user's change puts the browsing dataset into edit; answering false drops
     /// the change (the controls show the record again). Default: the dataset is open and holds a
@@ -80,7 +83,7 @@ public:
     bool loading() const { return mLoading; }
 
 private:
-    enum class Kind { Text, Number, Integer, Date, Display, Check, Memo, Choice };
+    enum class Kind { Text, Number, Integer, Date, Display, Check, Memo, Choice, Spin };
     struct Binding {
         QPointer<QObject> control;
         QString field;

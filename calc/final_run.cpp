@@ -6,6 +6,7 @@
 #include "app/transaction_guard.h"
 #include "calc/U2DGridStrainWithVertical.h"
 #include "calc/infl_calc.h"
+#include "calc/parcel_outline.h"
 #include "platform/db/batch.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
@@ -100,7 +101,6 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
     namespace SC = sc::SCENARIOS;
     namespace RP = sc::RECT_PANELS;
     namespace PP = sc::POLY_PANELS;
-    namespace PPP = sc::POLY_PANEL_POINTS;
     namespace SP = sc::SCAT_POINTS;
     namespace GP = sc::GRID_POINTS;
     namespace GPD = sc::GRID_POINT_DETAILS;
@@ -208,30 +208,8 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
             in.parcels.push_back(p);
         }
         s.close();
-        plat::db::Statement v(&transaction,
-                              QStringLiteral("select %1 from %2 where %3 = :PP_ID order by %4, %5")
-                                  .arg(selectList({PPP::PPP_ID, PPP::PPP_ORDER, PPP::PPP_X, PPP::PPP_Y,
-                                                   PPP::PPP_Z, PPP::PPP_X_EDGE, PPP::PPP_Y_EDGE}),
-                                       n(PPP::kTable), n(PPP::PPP_PP_ID), n(PPP::PPP_ORDER), n(PPP::PPP_ID)));
-        for (ParcelInput& p : in.parcels) {
-            v.param(QStringLiteral("PP_ID")).setInteger(p.PP_ID);
-            for (v.open(); !v.eof(); v.next()) {
-                ParcelVertex x;
-                x.PPP_ID = int(v.asInt64(0));
-                x.PPP_ORDER = int(v.asInt64(1));
-                x.PPP_X = v.asDouble(2);
-                x.PPP_Y = v.asDouble(3);
-                x.PPP_Z = v.asDouble(4);
-                // An edge coordinate never typed stands for the vertex itself, as the editor's
-                // parcel check fills it, not for the origin.
-                x.xEdgeNull = v.isNull(5);
-                x.yEdgeNull = v.isNull(6);
-                x.PPP_X_EDGE = x.xEdgeNull ? x.PPP_X : v.asDouble(5);
-                x.PPP_Y_EDGE = x.yEdgeNull ? x.PPP_Y : v.asDouble(6);
-                p.vertices.push_back(x);
-            }
-            v.close();
-        }
+        for (ParcelInput& p : in.parcels)
+            p.vertices = VerticesOf(ReadParcelVertices(transaction, p.PP_ID));
         keepAlive();
     }
 
@@ -709,99 +687,31 @@ bool FinalRun::validatePoly() {
 }
 
 void FinalRun::prepareParcels() {
-    namespace PPP = sc::POLY_PANEL_POINTS;
-    plat::db::Statement insert(
-        &mTx, QStringLiteral("insert into %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10) "
-                             "values (:SC, :PP, 1, :ORD, :X, :Y, :Z, :XE, :YE) returning %11")
-                  .arg(n(PPP::kTable), n(PPP::PPP_SC_ID), n(PPP::PPP_PP_ID), n(PPP::PPP_ACTIVE_OPT),
-                       n(PPP::PPP_ORDER), n(PPP::PPP_X), n(PPP::PPP_Y), n(PPP::PPP_Z), n(PPP::PPP_X_EDGE),
-                       n(PPP::PPP_Y_EDGE), n(PPP::PPP_ID)));
-    plat::db::Statement remove(
-        &mTx, QStringLiteral("delete from %1 where %2 = :ID").arg(n(PPP::kTable), n(PPP::PPP_ID)));
-    plat::db::Statement reverse(&mTx, QStringLiteral("update %1 set %2 = -%2 where %3 = :PP")
-                                          .arg(n(PPP::kTable), n(PPP::PPP_ORDER), n(PPP::PPP_PP_ID)));
-    plat::db::Statement edge(
-        &mTx, QStringLiteral("update %1 set %2 = :X, %3 = :Y where %4 = :ID")
-                  .arg(n(PPP::kTable), n(PPP::PPP_X_EDGE), n(PPP::PPP_Y_EDGE), n(PPP::PPP_ID)));
     for (ParcelInput& parcel : mIn.parcels) {
-        std::vector<ParcelVertex>& v = parcel.vertices;
-        if (parcelNeedsClosingVertex(v)) {
-            // The closing vertex gets the next order and the exact coordinates, so it is read last
-            // and a later check finds the outline closed; it repeats the first vertex's edge
-            // coordinates too, which a parcel with typed edges sweeps.
-            int maxOrder = 0;
-            for (const ParcelVertex& x : v)
-                maxOrder = std::max(maxOrder, x.PPP_ORDER);
-            ParcelVertex closing = v.front();
-            closing.PPP_ORDER = maxOrder + 1;
-            insert.param(QStringLiteral("SC")).setInteger(mIn.SC_ID);
-            insert.param(QStringLiteral("PP")).setInteger(parcel.PP_ID);
-            insert.param(QStringLiteral("ORD")).setInteger(closing.PPP_ORDER);
-            insert.param(QStringLiteral("X")).setDouble(closing.PPP_X);
-            insert.param(QStringLiteral("Y")).setDouble(closing.PPP_Y);
-            insert.param(QStringLiteral("Z")).setDouble(closing.PPP_Z);
-            if (closing.xEdgeNull)
-                insert.param(QStringLiteral("XE")).setNull();
-            else
-                insert.param(QStringLiteral("XE")).setDouble(closing.PPP_X_EDGE);
-            if (closing.yEdgeNull)
-                insert.param(QStringLiteral("YE")).setNull();
-            else
-                insert.param(QStringLiteral("YE")).setDouble(closing.PPP_Y_EDGE);
-            insert.execute();
-            mRun.requireRows(insert, 1, n(PPP::kTable));
-            closing.PPP_ID = int(insert.asInt64(0));
-            v.push_back(closing);
+        ParcelOutlineOptions options;
+        if (parcel.PP_EDGE_EFFECT_OPT == 1) {
+            options.edges = ParcelEdgeStep::Offset;
+            options.offset = parcel.PP_EDGE_EFFECT_AVERAGE;
         }
-        const std::vector<std::size_t> duplicates = duplicateParcelVertices(v);
-        for (auto it = duplicates.rbegin(); it != duplicates.rend(); ++it) {
-            remove.param(QStringLiteral("ID")).setInteger(v[*it].PPP_ID);
-            remove.execute();
-            mRun.requireRows(remove, 1, n(PPP::kTable));
-            v.erase(v.begin() + std::ptrdiff_t(*it));
-        }
-        if (!duplicates.empty())
-            info(QStringLiteral("Duplicate polygonal points deleted: ") + QString::number(duplicates.size()));
-        if (parcelOrientationSum(v) > 0) {
+        ParcelOutlinePlan plan = PlanParcelOutline(parcel.vertices, options);
+        WriteParcelOutline(mRun, mIn.SC_ID, parcel.PP_ID, plan);
+        if (!plan.deleted.empty())
+            info(QStringLiteral("Duplicate polygonal points deleted: ") +
+                 QString::number(plan.deleted.size()));
+        if (plan.reversed) {
             info(QStringLiteral("Rotate Parcel Started"));
-            reverse.param(QStringLiteral("PP")).setInteger(parcel.PP_ID);
-            reverse.execute();
-            mRun.requireRows(reverse, qint64(v.size()), n(PPP::kTable));
-            std::reverse(v.begin(), v.end());
-            for (ParcelVertex& x : v)
-                x.PPP_ORDER = -x.PPP_ORDER;
             info(QStringLiteral("Rotate Parcel Ended"));
         }
-        if (parcel.PP_EDGE_EFFECT_OPT == 1 && !v.empty()) {
-            TPolyline polygon;
-            for (std::size_t k = 0; k + 1 < v.size(); ++k)
-                polygon.push_back(TPoint2D{v[k].PPP_X, v[k].PPP_Y});
-            const TPolyline outline = OffsetPolygon(polygon, parcel.PP_EDGE_EFFECT_AVERAGE);
-            if (outline.empty())
-                info(QStringLiteral("Panel: ") + parcel.PP_CODE +
-                     QStringLiteral(": too few vertices for the edge offset, the outline is used unchanged"));
-            for (std::size_t k = 0; k < v.size(); ++k) {
-                double xe = v[k].PPP_X, ye = v[k].PPP_Y;
-                if (!outline.empty()) {
-                    const TPoint2D& o = k + 1 < v.size() ? outline[k] : outline[0];
-                    // Stored as the general format writes it (15 significant digits).
-                    xe = plat::format::roundToSignificant(o.X, 15);
-                    ye = plat::format::roundToSignificant(o.Y, 15);
-                }
-                edge.param(QStringLiteral("X")).setDouble(xe);
-                edge.param(QStringLiteral("Y")).setDouble(ye);
-                edge.param(QStringLiteral("ID")).setInteger(v[k].PPP_ID);
-                edge.execute();
-                mRun.requireRows(edge, 1, n(PPP::kTable));
-                v[k].PPP_X_EDGE = xe;
-                v[k].PPP_Y_EDGE = ye;
-                v[k].xEdgeNull = v[k].yEdgeNull = false;
-                if (mOptions.debug) {
-                    info(QStringLiteral("xi = ") + plat::format::format(u"%g", {xe}));
-                    info(QStringLiteral("yi = ") + plat::format::format(u"%g", {ye}));
-                }
+        if (plan.edgesWritten && plan.offsetOutlineEmpty)
+            info(QStringLiteral("Panel: ") + parcel.PP_CODE +
+                 QStringLiteral(": too few vertices for the edge offset, the outline is used unchanged"));
+        if (plan.edgesWritten && mOptions.debug) {
+            for (const ParcelVertex& x : plan.vertices) {
+                info(QStringLiteral("xi = ") + plat::format::format(u"%g", {x.PPP_X_EDGE}));
+                info(QStringLiteral("yi = ") + plat::format::format(u"%g", {x.PPP_Y_EDGE}));
             }
         }
+        parcel.vertices = std::move(plan.vertices);
     }
 }
 

@@ -55,75 +55,7 @@ QVBoxLayout* besideChart(QWidget* page, QWidget* chart) {
     return controls;
 }
 
-void rangeOf(const ChartContent& c, bool xAxis, double& lo, double& hi) {
-    lo = std::numeric_limits<double>::infinity();
-    hi = -lo;
-    for (const ChartSeries& series : c.series)
-        for (const QPointF& p : series.points) {
-            const double v = xAxis ? p.x() : p.y();
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-    if (!std::isfinite(lo)) {
-        lo = 0.0;
-        hi = 1.0;
-    } else if (lo == hi) {
-        const double pad = lo == 0.0 ? 1.0 : std::abs(lo) * 0.1;
-        lo -= pad;
-        hi += pad;
-    }
-}
-
 } // namespace
-
-void ApplyChartContent(QChartView* view, const ChartContent& content) {
-    QChart* chart = view->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    chart->setTitle(content.title.join(s("<br>")));
-    chart->legend()->setVisible(content.legendVisible);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    auto* bottom = new QValueAxis(chart);
-    auto* left = new QValueAxis(chart);
-    bottom->setTitleText(content.bottomTitle);
-    left->setTitleText(content.leftTitle);
-    double lo = 0, hi = 0;
-    rangeOf(content, true, lo, hi);
-    bottom->setRange(lo, hi);
-    rangeOf(content, false, lo, hi);
-    left->setRange(lo, hi);
-    bottom->applyNiceNumbers();
-    left->applyNiceNumbers();
-    chart->addAxis(bottom, Qt::AlignBottom);
-    chart->addAxis(left, Qt::AlignLeft);
-    for (const ChartSeries& data : content.series) {
-        auto* series = new QLineSeries(chart);
-        series->setName(data.title);
-        series->append(data.points);
-        chart->addSeries(series); // takes the theme's next colour
-        QPen pen = series->pen();
-        switch (data.colour) {
-        case SeriesColour::Red:
-            pen.setColor(QColor(255, 0, 0));
-            break;
-        case SeriesColour::Black:
-            pen.setColor(QColor(0, 0, 0));
-            break;
-        case SeriesColour::Green:
-            pen.setColor(QColor(0, 128, 0));
-            break;
-        case SeriesColour::Next:
-            break;
-        }
-        pen.setWidth(data.penWidth);
-        series->setPen(pen);
-        series->attachAxis(bottom);
-        series->attachAxis(left);
-    }
-}
 
 ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form) {
     setObjectName(s("ResultCharts"));

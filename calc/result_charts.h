@@ -2,6 +2,7 @@
 // point and of a grid node, and the grid sections with their plan view.
 #pragma once
 
+#include "app/chart_views.h"
 #include "app/radio_group.h"
 #include "calc/result_charts_core.h"
 
@@ -13,10 +14,6 @@ class QPushButton;
 class TfrmCalculate;
 
 namespace kelb {
-
-/// Shows `content` on the chart: all series, axes and titles replaced; series in their colours
-/// with their pen widths, legend at the bottom (or hidden), axes fitted to the points.
-void ApplyChartContent(QChartView* view, const ChartContent& content);
 
 /// The chart commands of the calculation form's result pages. Created by the form (its child);
 /// adds its controls to the form's chart pages and draws on the form's chart views.

@@ -2,6 +2,8 @@
 // points, the dynamic charts of a scattered point and of a grid node, and the grid sections.
 #pragma once
 
+#include "app/chart_content.h"
+
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -15,32 +17,6 @@ class Transaction;
 }
 
 namespace kelb {
-
-/// The colour a series is drawn in: red (the calculated or dynamic series), black (the measured
-/// or final series), the chart's next default colour (a third series), green (section lines).
-enum class SeriesColour { Red, Black, Next, Green };
-
-/// One line series: its legend title, colour, pen width and points (x, y).
-struct ChartSeries {
-    QString title;
-    SeriesColour colour = SeriesColour::Red;
-    int penWidth = 3;
-    QList<QPointF> points;
-};
-
-/// Everything a chart shows: its title lines, axis titles, legend, series; the RMSE label's text
-/// and the lines the chart writes to the progress log.
-struct ChartContent {
-    QStringList title;
-    QString leftTitle;
-    QString bottomTitle;
-    bool legendVisible = true; ///< at the bottom
-    std::vector<ChartSeries> series;
-    QString rmseText;
-    QStringList logLines;
-    /// A point lacked a value the chart needs, so no RMSE is shown.
-    bool incomplete = false;
-};
 
 /// The four chart members a quantity index selects.
 enum class ChartKind { Subsidence, Displacement, Slope, Strain };

@@ -9,7 +9,6 @@
 #include "app/kelb_utils_forms.h"
 #include "calc/calculate.h"
 #include "calc/result_charts.h"
-#include "platform/contour/contour_labels.h"
 #include "platform/contour/contour_levels.h"
 #include "platform/db/query.h"
 #include "platform/feedback/feedback.h"
@@ -21,12 +20,9 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSpinBox>
@@ -59,126 +55,7 @@ private:
     QLabel* mLabel;
 };
 
-QColor colour(const plat::contour::PaletteColour& c) {
-    return QColor(c.red, c.green, c.blue);
-}
-
-void valueAxes(QChart* chart, QValueAxis*& x, QValueAxis*& y) {
-    x = y = nullptr;
-    for (QAbstractAxis* axis : chart->axes())
-        (axis->orientation() == Qt::Horizontal ? x : y) = qobject_cast<QValueAxis*>(axis);
-}
-
 } // namespace
-
-ContourMapItem::ContourMapItem(QChart* chart) : QGraphicsObject(chart), mChart(chart) {
-    setZValue(1); // above the plot background, below the axes' labels outside the plot area
-    connect(chart, &QChart::plotAreaChanged, this, [this] {
-        prepareGeometryChange();
-        update();
-    });
-}
-
-void ContourMapItem::setContours(plat::contour::ContourSet set, const QString& valueFormat) {
-    mSet = std::move(set);
-    mFormat = valueFormat;
-    update();
-}
-
-void ContourMapItem::setFilled(bool filled) {
-    mFilled = filled;
-    update();
-}
-
-QRectF ContourMapItem::boundingRect() const {
-    return mChart->plotArea();
-}
-
-QTransform ContourMapItem::dataToScene() const {
-    QValueAxis *ax = nullptr, *ay = nullptr;
-    valueAxes(mChart, ax, ay);
-    const QRectF plot = mChart->plotArea();
-    if (!ax || !ay || ax->max() <= ax->min() || ay->max() <= ay->min())
-        return {};
-    const double sx = plot.width() / (ax->max() - ax->min());
-    const double sy = plot.height() / (ay->max() - ay->min());
-    // x' = left + (x - xmin) * sx; y' = bottom - (y - ymin) * sy
-    return QTransform(sx, 0, 0, -sy, plot.left() - ax->min() * sx, plot.bottom() + ay->min() * sy);
-}
-
-void ContourMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    const QTransform t = dataToScene();
-    if (t.isIdentity())
-        return;
-    painter->save();
-    painter->setClipRect(mChart->plotArea());
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    const auto& palette = plat::contour::kResultContourPalette;
-    if (mFilled) {
-        const int count = int(mSet.bands.size());
-        for (const plat::contour::Band& band : mSet.bands) {
-            QPainterPath path;
-            path.setFillRule(Qt::OddEvenFill);
-            for (const plat::contour::BandPolygon& polygon : band.polygons) {
-                path.addPolygon(t.map(QPolygonF(polygon.outer)));
-                path.closeSubpath();
-                for (const QList<QPointF>& hole : polygon.holes) {
-                    path.addPolygon(t.map(QPolygonF(hole)));
-                    path.closeSubpath();
-                }
-            }
-            const QColor c = colour(plat::contour::paletteColour(palette, band.index, count));
-            painter->fillPath(path, c);
-            // A hairline of the same colour closes the seams between neighbouring bands.
-            painter->setPen(QPen(c, 0));
-            painter->drawPath(path);
-        }
-    }
-    std::vector<plat::contour::LabelLine> labelLines;
-    std::vector<QString> texts;
-    const QFontMetricsF metrics(painter->font());
-    const int levelCount = int(mSet.lines.size());
-    for (int i = 0; i < levelCount; ++i) {
-        const plat::contour::LevelLines& level = mSet.lines[i];
-        QPen pen = mFilled ? QPen(QColor(64, 64, 64), 1)
-                           : QPen(colour(plat::contour::paletteColour(palette, i, levelCount)), 2);
-        painter->setPen(pen);
-        const QString text = mFormat.isEmpty() ? plat::format::formatFloat(u"", level.level)
-                                               : plat::format::formatFloat(mFormat, level.level);
-        for (const plat::contour::Polyline& line : level.polylines) {
-            QPolygonF mapped = t.map(QPolygonF(line.points));
-            if (line.closed)
-                painter->drawPolygon(mapped);
-            else
-                painter->drawPolyline(mapped);
-            plat::contour::LabelLine ll;
-            ll.points = QList<QPointF>(mapped.begin(), mapped.end());
-            ll.closed = line.closed;
-            ll.labelWidth = metrics.horizontalAdvance(text) + 4;
-            ll.labelHeight = metrics.height();
-            labelLines.push_back(std::move(ll));
-            texts.push_back(text);
-        }
-    }
-    plat::contour::LabelOptions options;
-    options.spacing = 250.0;
-    const std::vector<plat::contour::LabelPlacement> placed = plat::contour::placeLabels(labelLines, options);
-    mLabelTexts.clear();
-    painter->setPen(Qt::black);
-    for (const plat::contour::LabelPlacement& p : placed) {
-        const QString& text = texts[p.line];
-        const QSizeF size(labelLines[p.line].labelWidth, labelLines[p.line].labelHeight);
-        painter->save();
-        painter->translate(p.centre);
-        painter->rotate(p.angle * 180.0 / M_PI);
-        const QRectF box(-size.width() / 2, -size.height() / 2, size.width(), size.height());
-        painter->fillRect(box, QColor(255, 255, 255, 200));
-        painter->drawText(box, Qt::AlignCenter, text);
-        painter->restore();
-        mLabelTexts.push_back(text);
-    }
-    painter->restore();
-}
 
 ResultContours::ResultContours(TfrmCalculate& form) : QObject(&form), mForm(form) {
     setObjectName(s("ResultContours"));
@@ -373,37 +250,7 @@ void ResultContours::applyAspect(ContourPageControls& page) {
 }
 
 void ResultContours::equalScales(ContourPageControls& page) {
-    const double* e = page.extent;
-    // Whatever room the panels leave, the axes get one scale: the shorter extent is widened about
-    // its centre to the plot area's proportions, and both axes take the same label step.
-    QChart* chart = page.chart->chart();
-    QValueAxis *ax = nullptr, *ay = nullptr;
-    valueAxes(chart, ax, ay);
-    if (!ax || !ay)
-        return;
-    const QRectF plot = chart->plotArea();
-    double dx = e[2] - e[0], dy = e[3] - e[1];
-    if (dx <= 0)
-        dx = dy > 0 ? dy : 1.0;
-    if (dy <= 0)
-        dy = dx;
-    if (plot.width() > 1 && plot.height() > 1) {
-        const double scale = std::max(dx / plot.width(), dy / plot.height());
-        dx = scale * plot.width();
-        dy = scale * plot.height();
-    }
-    const double cx = (e[0] + e[2]) / 2, cy = (e[1] + e[3]) / 2;
-    ax->setRange(cx - dx / 2, cx + dx / 2);
-    ay->setRange(cy - dy / 2, cy + dy / 2);
-    const double step = std::max(plat::contour::niceLevelStep(ax->min(), ax->max(), 8),
-                                 plat::contour::niceLevelStep(ay->min(), ay->max(), 8));
-    if (step > 0) {
-        for (QValueAxis* a : {ax, ay}) {
-            a->setTickType(QValueAxis::TicksDynamic);
-            a->setTickAnchor(0.0);
-            a->setTickInterval(step);
-        }
-    }
+    FitEqualAxisScales(page.chart->chart(), page.extent);
 }
 
 void ResultContours::btnPlotContoursGridClick() {

@@ -2,9 +2,9 @@
 // quantity with automatic or manual levels, filled bands, level labels and equal axis scales.
 #pragma once
 
+#include "app/chart_views.h"
 #include "calc/result_contours_core.h"
 
-#include <QGraphicsObject>
 #include <QObject>
 #include <QRectF>
 
@@ -24,32 +24,6 @@ class TfrmCalculate;
 namespace kelb {
 
 class RadioGroup;
-
-/// The drawing of one contour map on a chart's plot area: filled bands (11-colour palette) or
-/// coloured level lines, with level labels that do not overlap. Coordinates are mapped through
-/// the chart's value axes, so the map follows every resize.
-class ContourMapItem : public QGraphicsObject {
-public:
-    explicit ContourMapItem(QChart* chart);
-    void setContours(plat::contour::ContourSet set, const QString& valueFormat);
-    void setFilled(bool filled);
-    bool filled() const { return mFilled; }
-    const plat::contour::ContourSet& contours() const { return mSet; }
-    /// The labels placed at the last paint (text and centre in scene coordinates).
-    int labelCount() const { return int(mLabelTexts.size()); }
-
-    QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-
-private:
-    QTransform dataToScene() const;
-
-    QChart* mChart;
-    plat::contour::ContourSet mSet;
-    QString mFormat;
-    bool mFilled = true;
-    std::vector<QString> mLabelTexts;
-};
 
 /// One contour page's controls and state.
 struct ContourPageControls {

@@ -73,9 +73,9 @@ QString title(const MapQuantity* q, const QString& u) {
     return q ? s(q->title) + (q->lengthUnit ? u : QString()) : QString();
 }
 
-void reportLoaded(plat::Feedback* feedback, int count) {
+void reportLoaded(plat::Feedback* feedback, int count, const QString& text) {
     if (feedback)
-        feedback->setProgressText(s("Loaded: ") + QString::number(count));
+        feedback->setProgressText(text + QString::number(count));
 }
 
 void finishRange(ContourPoints& p) {
@@ -96,8 +96,8 @@ double parseLevel(const QString& text) {
     return v;
 }
 
-QString f4(double v) {
-    return plat::format::format(u"%.4f", {v});
+QString fixed(double v, int decimals) {
+    return plat::format::format(u"%.*f", {decimals, v});
 }
 
 } // namespace
@@ -145,6 +145,11 @@ ContourPoints LoadGridContourPoints(plat::db::Transaction& transaction, int grid
     const QString column = GridContourColumn(index);
     if (column.isEmpty())
         throw plat::Error(QStringLiteral("Invalid deformation index %1").arg(index));
+    return LoadGridColumnPoints(transaction, gridId, column, feedback);
+}
+
+ContourPoints LoadGridColumnPoints(plat::db::Transaction& transaction, int gridId, const QString& column,
+                                   plat::Feedback* feedback, const QString& loadedText) {
     plat::db::Query q(&transaction);
     q.setSql(s("select GPD_X, GPD_Y, GPD_ROW, GPD_COL, %1 from GRID_POINT_DETAILS where GPD_GP_ID = :GP_ID "
                "order by GPD_ROW, GPD_COL")
@@ -156,7 +161,7 @@ ContourPoints LoadGridContourPoints(plat::db::Transaction& transaction, int grid
     for (; !q.eof(); q.next()) {
         ++p.loaded;
         if (p.loaded % 1000 == 0)
-            reportLoaded(feedback, p.loaded);
+            reportLoaded(feedback, p.loaded, loadedText);
         if (q.field(column).isNull() || q.field(s("GPD_ROW")).isNull() || q.field(s("GPD_COL")).isNull())
             continue;
         const qint64 key =
@@ -167,7 +172,7 @@ ContourPoints LoadGridContourPoints(plat::db::Transaction& transaction, int grid
         p.z.push_back(q.field(column).asDouble());
     }
     q.close();
-    reportLoaded(feedback, p.loaded);
+    reportLoaded(feedback, p.loaded, loadedText);
     finishRange(p);
     p.mesh.x = p.x;
     p.mesh.y = p.y;
@@ -228,17 +233,22 @@ ContourPoints LoadScatContourPoints(plat::db::Transaction& transaction, int scen
     const QString column = ScatContourColumn(index);
     if (column.isEmpty())
         throw plat::Error(QStringLiteral("Invalid deformation index %1").arg(index));
+    return LoadScatColumnPoints(transaction, scenarioId, column, true, s("SP_ORDER"), feedback);
+}
+
+ContourPoints LoadScatColumnPoints(plat::db::Transaction& transaction, int scenarioId, const QString& column,
+                                   bool activeOnly, const QString& order, plat::Feedback* feedback,
+                                   const QString& loadedText) {
     plat::db::Query q(&transaction);
-    q.setSql(s("select SP_X, SP_Y, %1 from SCAT_POINTS where SP_SC_ID = :SC_ID and SP_ACTIVE_OPT = 1 "
-               "order by SP_ORDER")
-                 .arg(column));
+    q.setSql(s("select SP_X, SP_Y, %1 from SCAT_POINTS where SP_SC_ID = :SC_ID%2 order by %3")
+                 .arg(column, activeOnly ? s(" and SP_ACTIVE_OPT = 1") : QString(), order));
     q.param(s("SC_ID")).setInteger(scenarioId);
     q.open();
     ContourPoints p;
     for (; !q.eof(); q.next()) {
         ++p.loaded;
         if (p.loaded % 1000 == 0)
-            reportLoaded(feedback, p.loaded);
+            reportLoaded(feedback, p.loaded, loadedText);
         // A point without value is left out: drawing it as 0 would invent zero contours.
         if (q.field(column).isNull())
             continue;
@@ -247,13 +257,14 @@ ContourPoints LoadScatContourPoints(plat::db::Transaction& transaction, int scen
         p.z.push_back(q.field(column).asDouble());
     }
     q.close();
-    reportLoaded(feedback, p.loaded);
+    reportLoaded(feedback, p.loaded, loadedText);
     finishRange(p);
     p.mesh = TriangulatedMesh(p.x, p.y, p.z);
     return p;
 }
 
-LevelChoice ChooseLevels(const LevelBox& box, double minimum, double maximum) {
+LevelChoice ChooseLevels(const LevelBox& box, double minimum, double maximum, int editDecimals) {
+    const auto f4 = [editDecimals](double v) { return fixed(v, editDecimals); };
     LevelChoice c;
     const double interval = (maximum - minimum) / 10.0;
     const std::vector<double> automatic = plat::contour::autoLevels(minimum, maximum, 11);

@@ -55,10 +55,20 @@ struct ContourPoints {
 /// \throws plat::DbError, plat::Error for an index outside the list.
 ContourPoints LoadGridContourPoints(plat::db::Transaction& transaction, int gridId, int index,
                                     plat::Feedback* feedback = nullptr);
+/// The same for any GRID_POINT_DETAILS column (a name of the schema, never user text); the load
+/// counter reads `loadedText` and the count.
+ContourPoints LoadGridColumnPoints(plat::db::Transaction& transaction, int gridId, const QString& column,
+                                   plat::Feedback* feedback = nullptr,
+                                   const QString& loadedText = QStringLiteral("Loaded: "));
 /// The scenario's active scattered points (SP_ORDER) with a value of quantity `index`, joined by
 /// their Delaunay triangulation; points without value are left out (not drawn as 0).
 ContourPoints LoadScatContourPoints(plat::db::Transaction& transaction, int scenarioId, int index,
                                     plat::Feedback* feedback = nullptr);
+/// The same for any SCAT_POINTS column, of the active points only or of all, in the order
+/// `order` (column names of the schema, never user text).
+ContourPoints LoadScatColumnPoints(plat::db::Transaction& transaction, int scenarioId, const QString& column,
+                                   bool activeOnly, const QString& order, plat::Feedback* feedback = nullptr,
+                                   const QString& loadedText = QStringLiteral("Loaded: "));
 /// The Delaunay mesh of the points (duplicates left out).
 plat::contour::TriangleMesh TriangulatedMesh(const std::vector<double>& x, const std::vector<double>& y,
                                              const std::vector<double>& z);
@@ -76,12 +86,12 @@ struct LevelChoice {
     QString zmin, zmax, zInterval; ///< texts for the three edits
 };
 /// Automatic levels: the data range in nice steps (at most 11 levels). With "Auto" ticked the
-/// edits get the range and the default interval ((max - min) / 10) as "%.4f"; otherwise empty
-/// edits are filled so, and when Zmax exceeds Zmin the levels run from Zmin to Zmax in steps of
-/// the interval, else the automatic ones are kept.
+/// edits get the range and the default interval ((max - min) / 10) with `editDecimals` decimals;
+/// otherwise empty edits are filled so, and when Zmax exceeds Zmin the levels run from Zmin to
+/// Zmax in steps of the interval, else the automatic ones are kept.
 /// \throws plat::Error "'<text>' is not a valid floating point value" for a level edit that holds
 /// no number while "Auto" is not ticked, and for a step that gives too many levels.
-LevelChoice ChooseLevels(const LevelBox& box, double minimum, double maximum);
+LevelChoice ChooseLevels(const LevelBox& box, double minimum, double maximum, int editDecimals = 4);
 
 /// The label format of the "Decimals" value: "##0." followed by |d| zeros; "" when the text is
 /// no integer.

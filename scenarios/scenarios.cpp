@@ -562,8 +562,12 @@ void TfrmScenarios::refuse(const QString& message) {
 void TfrmScenarios::enableCommand(QAbstractButton* button, std::function<void()> handler) {
     button->setEnabled(true);
     button->setToolTip(QString());
-    connect(button, &QAbstractButton::clicked, this,
-            [this, handler = std::move(handler)] { guarded(handler); });
+    // As the editor's own commands: one that failed stored nothing, and the lists are read again.
+    connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] {
+        const bool done = kelb::MakeHandlerBoundary(mContext).run(handler);
+        if (!done && mContext.DMMain->RIDEVI.connected())
+            guarded([&] { RefreshAfterChange(); });
+    });
 }
 
 QVBoxLayout* TfrmScenarios::pageLayout(QWidget* page) const {

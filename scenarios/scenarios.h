@@ -646,7 +646,8 @@ public:
     /// The field bindings of \p dataset (QSC, QRP, QPP, QSP, QGP), to bind further controls.
     kelb::FieldBindings* bindingsOf(plat::db::Query* dataset) const;
     /// Enables \p button, clears its "not available" tooltip and runs \p handler on a click inside
-    /// the editor's handler boundary.
+    /// the editor's handler boundary; when the handler fails (an error, another user's change),
+    /// the lists are read again as after the editor's own commands.
     void enableCommand(QAbstractButton* button, std::function<void()> handler);
     /// Runs \p body inside the editor's handler boundary (errors shown as "Error: " + message).
     void guarded(const std::function<void()>& body);
@@ -656,6 +657,8 @@ public:
     bool listed(plat::db::Query* list, const QString& subject);
     /// Guard: none of \p datasets is being edited; otherwise standard message 3.
     bool notEditing(std::initializer_list<plat::db::Query*> datasets);
+    /// Guard of a command whose refresh reloads every record: no record holds typed changes.
+    bool noRecordEdited();
     /// The refresh protocol after a command changed rows: stores a pending browse transaction,
     /// reopens every dataset and returns the scenario list to its row (or to \p scenarioId when
     /// given) and \p list (QRP_Grid, QPP_Grid, QSP_grid, QGP_Grid or QPPD; may be null) to its row
@@ -712,7 +715,6 @@ private:
     void openDetailsOf(plat::db::Query* master);
     void afterOpen(plat::db::Query* dataset);
     bool postPendingEdits();
-    bool noRecordEdited();
     bool editing(const plat::db::Query* dataset) const;
     void refuse(const QString& message);
     void checkTexts(kelb::FieldBindings* bindings);

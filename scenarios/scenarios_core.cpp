@@ -70,21 +70,6 @@ QString addSubject(const char* what, const char* parentKind, const RecordRef& pa
     return QStringLiteral("The %1 could not be added to %2 %3").arg(n(what), n(parentKind), parent.code);
 }
 
-// Runs \p work in one command transaction with \p subject and commits it; answers what work answers.
-template <class Work> auto inCommand(plat::db::Database& db, const QString& subject, Work&& work) {
-    plat::db::RunTransaction command(db, subject);
-    return command.guard([&] {
-        if constexpr (std::is_void_v<decltype(work(command))>) {
-            work(command);
-            command.commit();
-        } else {
-            auto result = work(command);
-            command.commit();
-            return result;
-        }
-    });
-}
-
 // Inserts a new parcel of \p table with the next code and the project's non-NULL defaults.
 int addParcel(plat::db::Database& db, const RecordRef& scenario, int projectId, bool rectangular) {
     const char* what = rectangular ? "rectangular parcel" : "polygonal parcel";

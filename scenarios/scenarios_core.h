@@ -3,9 +3,12 @@
 // measurements and grids, each in one transaction.
 #pragma once
 
+#include "platform/db/run_transaction.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace plat::db {
@@ -117,6 +120,23 @@ struct RecordRef {
     int id = 0;
     QString code;
 };
+
+/// Runs \p work (called with the command's plat::db::RunTransaction) in one command transaction
+/// on \p db with the lost-race \p subject and commits it once; answers what \p work answers. A
+/// refusal \p work throws, or an error, rolls everything back.
+template <class Work> auto inCommand(plat::db::Database& db, const QString& subject, Work&& work) {
+    plat::db::RunTransaction command(db, subject);
+    return command.guard([&] {
+        if constexpr (std::is_void_v<decltype(work(command))>) {
+            work(command);
+            command.commit();
+        } else {
+            auto result = work(command);
+            command.commit();
+            return result;
+        }
+    });
+}
 
 /// Locks row \p key of \p table (key column \p keyColumn) for \p command, so that another user's
 /// change or delete of it ends the command as a lost race instead of leaving rows below a record

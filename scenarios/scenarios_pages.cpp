@@ -3,10 +3,18 @@
 
 #include "scenarios/editor_exports.h"
 #include "scenarios/editor_launchers.h"
+#include "scenarios/elevations.h"
+#include "scenarios/input_views.h"
+#include "scenarios/parcel_check.h"
+#include "scenarios/parcel_estimates.h"
 #include "scenarios/scenarios.h"
 
 void kelb::installEditorPages(TfrmScenarios& form) {
     // One line per piece, e.g. "new kelb::ScenarioPlot(form);" for the plot page.
     new kelb::EditorExports(form);
     new kelb::EditorLaunchers(form);
+    new kelb::ParcelChecks(form);
+    new kelb::ElevationCommands(form);
+    new kelb::ParcelEstimates(form);
+    new kelb::InputDataViews(form);
 }

@@ -1056,7 +1056,8 @@ BEGIN
         IF (R > NROWS - 1) THEN R = NROWS - 1;
         IF (R < 1) THEN R = 1;
         -- One lookup per corner on the (grid, row, column) index: a grid may hold 10^5 nodes
-        -- and the slope commands call this once per node.
+        -- and the slope commands call this once per node. The plans name that index, as the
+        -- optimizer would otherwise also walk the grid's whole (grid) index for every lookup.
         FOUND = 0;
         K = 0;
         WHILE (K < 4) DO
@@ -1067,7 +1068,8 @@ BEGIN
           IF (K >= 2) THEN RR = R + 1;
           IF (EXISTS (SELECT 1 FROM GRID_POINT_DETAILS
                       WHERE GPD_GP_ID = :GRID AND GPD_ROW = :RR AND GPD_COL = :CC
-                        AND GPD_Z IS NOT NULL)) THEN
+                        AND GPD_Z IS NOT NULL
+                      PLAN (GRID_POINT_DETAILS INDEX (IX_GPD_GP_ROW_COL)))) THEN
             FOUND = FOUND + 1;
           K = K + 1;
         END
@@ -1081,6 +1083,7 @@ BEGIN
             IF (K >= 2) THEN RR = R + 1;
             SELECT FIRST 1 GPD_X, GPD_Y, GPD_Z, GPD_ID, GPD_COL, GPD_ROW FROM GRID_POINT_DETAILS
               WHERE GPD_GP_ID = :GRID AND GPD_ROW = :RR AND GPD_COL = :CC
+              PLAN SORT (GRID_POINT_DETAILS INDEX (IX_GPD_GP_ROW_COL))
               ORDER BY GPD_ID
               INTO :GPD_X, :GPD_Y, :GPD_Z, :GPD_ID, :GPD_COL, :GPD_ROW;
             SUSPEND;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -115,6 +116,24 @@ TEST_F(FieldBindingsTest, AChangeTheStarterRefusesIsUndoneOnScreen) {
     query.close();
     QTest::keyClicks(&code, "x");
     EXPECT_TRUE(code.text().isEmpty());
+}
+
+TEST_F(FieldBindingsTest, ASpinBoxShowsItsIntegerAndTheUsersStepWritesIt) {
+    QSpinBox spin;
+    spin.setRange(0, 9);
+    bindings.addSpin(&spin, "N");
+    query.open();
+    EXPECT_EQ(spin.value(), 7);
+    query.next();
+    // NULL shows the lowest value and writes nothing until the user steps.
+    EXPECT_EQ(spin.value(), 0);
+    EXPECT_EQ(query.state(), plat::db::DataSetState::Browse);
+    spin.stepUp();
+    EXPECT_EQ(query.state(), plat::db::DataSetState::Edit);
+    EXPECT_EQ(query.field("N").asInteger(), 1);
+    query.cancel();
+    EXPECT_EQ(spin.value(), 0);
+    EXPECT_TRUE(bindings.writableFields().contains("N"));
 }
 
 } // namespace

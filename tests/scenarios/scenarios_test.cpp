@@ -805,12 +805,13 @@ TEST_F(ScenarioEditorFormTest, TheMenuOpensTheEditorAndItsImportFormsFindTheCurr
 TEST_F(ScenarioEditorFormTest, CommandsOfLaterPiecesSayTheyAreNotAvailable) {
     addScenario("S1", 1, 1);
     auto form = openEditor();
-    for (QPushButton* b : {form->btnRotateForDynamic, form->btnCreateDipSurface, form->btnCheckParcel,
-                           form->btnPlotScenario, form->btnReverseOrder}) {
+    for (QPushButton* b : {form->btnRotateForDynamic, form->btnCreateDipSurface, form->btnPlotScenario}) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         EXPECT_EQ(b->toolTip(), kelb::notAvailableText());
     }
-    // A layout rule does not enable a command that is not there.
+    // A layout rule does not enable a command that is not there ("Reverse Order" taken back for it).
+    QObject::disconnect(form->btnReverseOrder, &QAbstractButton::clicked, nullptr, nullptr);
+    kelb::markNotAvailable(form->btnReverseOrder);
     exec("update SCENARIOS set SC_SP_SCAT_PROFILE_OPT = 1");
     form->ReopenDatasets();
     EXPECT_FALSE(form->btnReverseOrder->isEnabled());

@@ -1,0 +1,310 @@
+// Drawing on Qt Charts shared by the forms: line charts, contour maps and equal map scales.
+#include "app/chart_views.h"
+
+#include "platform/contour/contour_labels.h"
+#include "platform/format/delphi_format.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFontMetricsF>
+#include <QLineSeries>
+#include <QPointer>
+#include <QPainter>
+#include <QPainterPath>
+#include <QValueAxis>
+
+#include <cmath>
+#include <limits>
+
+namespace kelb {
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+void rangeOf(const ChartContent& c, bool xAxis, double& lo, double& hi) {
+    lo = std::numeric_limits<double>::infinity();
+    hi = -lo;
+    for (const ChartSeries& series : c.series)
+        for (const QPointF& p : series.points) {
+            const double v = xAxis ? p.x() : p.y();
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    if (!std::isfinite(lo)) {
+        lo = 0.0;
+        hi = 1.0;
+    } else if (lo == hi) {
+        const double pad = lo == 0.0 ? 1.0 : std::abs(lo) * 0.1;
+        lo -= pad;
+        hi += pad;
+    }
+}
+
+QColor colour(const plat::contour::PaletteColour& c) {
+    return QColor(c.red, c.green, c.blue);
+}
+
+void valueAxes(QChart* chart, QValueAxis*& x, QValueAxis*& y) {
+    x = y = nullptr;
+    for (QAbstractAxis* axis : chart->axes())
+        (axis->orientation() == Qt::Horizontal ? x : y) = qobject_cast<QValueAxis*>(axis);
+}
+
+// The marks of a series' points: each label in a box 36 pixels above its point, joined to it
+// by a red callout line. Goes with its series.
+class PointMarksItem : public QGraphicsObject {
+public:
+    PointMarksItem(QChart* chart, QXYSeries* series, QStringList labels)
+        : QGraphicsObject(chart), mChart(chart), mSeries(series), mLabels(std::move(labels)) {
+        setZValue(2);
+        setData(0, QStringLiteral("pointMarks"));
+        connect(chart, &QChart::plotAreaChanged, this, [this] {
+            prepareGeometryChange();
+            update();
+        });
+        connect(series, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+    const QStringList& labels() const { return mLabels; }
+
+    QRectF boundingRect() const override { return mChart->rect(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        if (!mSeries)
+            return;
+        constexpr double kCallout = 36.0;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        const QFontMetricsF metrics(painter->font());
+        const QList<QPointF> points = mSeries->points();
+        for (qsizetype i = 0; i < points.size() && i < mLabels.size(); ++i) {
+            const QPointF at = mChart->mapToPosition(points[i], mSeries);
+            const QPointF end = at - QPointF(0, kCallout);
+            painter->setPen(QPen(QColor(255, 0, 0), 1));
+            painter->drawLine(at, end);
+            const QSizeF size(metrics.horizontalAdvance(mLabels[i]) + 6, metrics.height() + 2);
+            const QRectF box(end.x() - size.width() / 2, end.y() - size.height(), size.width(),
+                             size.height());
+            painter->fillRect(box, QColor(255, 255, 225));
+            painter->setPen(Qt::black);
+            painter->drawRect(box);
+            painter->drawText(box, Qt::AlignCenter, mLabels[i]);
+        }
+        painter->restore();
+    }
+
+private:
+    QChart* mChart;
+    QPointer<QXYSeries> mSeries;
+    QStringList mLabels;
+};
+
+} // namespace
+
+QStringList PointLabelsOf(QChartView* view) {
+    QStringList out;
+    for (QGraphicsItem* item : view->chart()->childItems())
+        if (item->data(0).toString() == QStringLiteral("pointMarks"))
+            out << static_cast<PointMarksItem*>(item)->labels();
+    return out;
+}
+
+void ApplyChartContent(QChartView* view, const ChartContent& content) {
+    QChart* chart = view->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    chart->setTitle(content.title.join(s("<br>")));
+    chart->legend()->setVisible(content.legendVisible);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* bottom = new QValueAxis(chart);
+    auto* left = new QValueAxis(chart);
+    bottom->setTitleText(content.bottomTitle);
+    left->setTitleText(content.leftTitle);
+    double lo = 0, hi = 0;
+    rangeOf(content, true, lo, hi);
+    bottom->setRange(lo, hi);
+    rangeOf(content, false, lo, hi);
+    left->setRange(lo, hi);
+    bottom->applyNiceNumbers();
+    left->applyNiceNumbers();
+    chart->addAxis(bottom, Qt::AlignBottom);
+    chart->addAxis(left, Qt::AlignLeft);
+    for (const ChartSeries& data : content.series) {
+        auto* series = new QLineSeries(chart);
+        series->setName(data.title);
+        series->append(data.points);
+        chart->addSeries(series); // takes the theme's next colour
+        QPen pen = series->pen();
+        switch (data.colour) {
+        case SeriesColour::Red:
+            pen.setColor(QColor(255, 0, 0));
+            break;
+        case SeriesColour::Black:
+            pen.setColor(QColor(0, 0, 0));
+            break;
+        case SeriesColour::Green:
+            pen.setColor(QColor(0, 128, 0));
+            break;
+        case SeriesColour::Next:
+            break;
+        }
+        pen.setWidth(data.penWidth);
+        series->setPen(pen);
+        series->attachAxis(bottom);
+        series->attachAxis(left);
+        if (data.pointMarkers) {
+            series->setPointsVisible(true);
+            series->setMarkerSize(8);
+        }
+        if (!data.pointLabels.isEmpty())
+            new PointMarksItem(chart, series, data.pointLabels);
+    }
+}
+
+ContourMapItem::ContourMapItem(QChart* chart, std::span<const plat::contour::PaletteColour> palette)
+    : QGraphicsObject(chart), mChart(chart), mPalette(palette.begin(), palette.end()) {
+    setZValue(1); // above the plot background, below the axes' labels outside the plot area
+    connect(chart, &QChart::plotAreaChanged, this, [this] {
+        prepareGeometryChange();
+        update();
+    });
+}
+
+void ContourMapItem::setContours(plat::contour::ContourSet set, const QString& valueFormat) {
+    mSet = std::move(set);
+    mFormat = valueFormat;
+    update();
+}
+
+void ContourMapItem::setFilled(bool filled) {
+    mFilled = filled;
+    update();
+}
+
+QRectF ContourMapItem::boundingRect() const {
+    return mChart->plotArea();
+}
+
+QTransform ContourMapItem::dataToScene() const {
+    QValueAxis *ax = nullptr, *ay = nullptr;
+    valueAxes(mChart, ax, ay);
+    const QRectF plot = mChart->plotArea();
+    if (!ax || !ay || ax->max() <= ax->min() || ay->max() <= ay->min())
+        return {};
+    const double sx = plot.width() / (ax->max() - ax->min());
+    const double sy = plot.height() / (ay->max() - ay->min());
+    // x' = left + (x - xmin) * sx; y' = bottom - (y - ymin) * sy
+    return QTransform(sx, 0, 0, -sy, plot.left() - ax->min() * sx, plot.bottom() + ay->min() * sy);
+}
+
+void ContourMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    const QTransform t = dataToScene();
+    if (t.isIdentity())
+        return;
+    painter->save();
+    painter->setClipRect(mChart->plotArea());
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const std::span<const plat::contour::PaletteColour> palette(mPalette);
+    if (mFilled) {
+        const int count = int(mSet.bands.size());
+        for (const plat::contour::Band& band : mSet.bands) {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (const plat::contour::BandPolygon& polygon : band.polygons) {
+                path.addPolygon(t.map(QPolygonF(polygon.outer)));
+                path.closeSubpath();
+                for (const QList<QPointF>& hole : polygon.holes) {
+                    path.addPolygon(t.map(QPolygonF(hole)));
+                    path.closeSubpath();
+                }
+            }
+            const QColor c = colour(plat::contour::paletteColour(palette, band.index, count));
+            painter->fillPath(path, c);
+            // A hairline of the same colour closes the seams between neighbouring bands.
+            painter->setPen(QPen(c, 0));
+            painter->drawPath(path);
+        }
+    }
+    std::vector<plat::contour::LabelLine> labelLines;
+    std::vector<QString> texts;
+    const QFontMetricsF metrics(painter->font());
+    const int levelCount = int(mSet.lines.size());
+    for (int i = 0; i < levelCount; ++i) {
+        const plat::contour::LevelLines& level = mSet.lines[i];
+        QPen pen = mFilled ? QPen(QColor(64, 64, 64), 1)
+                           : QPen(colour(plat::contour::paletteColour(palette, i, levelCount)), 2);
+        painter->setPen(pen);
+        const QString text = mFormat.isEmpty() ? plat::format::formatFloat(u"", level.level)
+                                               : plat::format::formatFloat(mFormat, level.level);
+        for (const plat::contour::Polyline& line : level.polylines) {
+            QPolygonF mapped = t.map(QPolygonF(line.points));
+            if (line.closed)
+                painter->drawPolygon(mapped);
+            else
+                painter->drawPolyline(mapped);
+            plat::contour::LabelLine ll;
+            ll.points = QList<QPointF>(mapped.begin(), mapped.end());
+            ll.closed = line.closed;
+            ll.labelWidth = metrics.horizontalAdvance(text) + 4;
+            ll.labelHeight = metrics.height();
+            labelLines.push_back(std::move(ll));
+            texts.push_back(text);
+        }
+    }
+    plat::contour::LabelOptions options;
+    options.spacing = 250.0;
+    const std::vector<plat::contour::LabelPlacement> placed = plat::contour::placeLabels(labelLines, options);
+    mLabelTexts.clear();
+    painter->setPen(Qt::black);
+    for (const plat::contour::LabelPlacement& p : placed) {
+        const QString& text = texts[p.line];
+        const QSizeF size(labelLines[p.line].labelWidth, labelLines[p.line].labelHeight);
+        painter->save();
+        painter->translate(p.centre);
+        painter->rotate(p.angle * 180.0 / M_PI);
+        const QRectF box(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+        painter->fillRect(box, QColor(255, 255, 255, 200));
+        painter->drawText(box, Qt::AlignCenter, text);
+        painter->restore();
+        mLabelTexts.push_back(text);
+    }
+    painter->restore();
+}
+
+void FitEqualAxisScales(QChart* chart, const double (&e)[4]) {
+    // Whatever room the panels leave, the axes get one scale: the shorter extent is widened about
+    // its centre to the plot area's proportions, and both axes take the same label step.
+    QValueAxis *ax = nullptr, *ay = nullptr;
+    valueAxes(chart, ax, ay);
+    if (!ax || !ay)
+        return;
+    const QRectF plot = chart->plotArea();
+    double dx = e[2] - e[0], dy = e[3] - e[1];
+    if (dx <= 0)
+        dx = dy > 0 ? dy : 1.0;
+    if (dy <= 0)
+        dy = dx;
+    if (plot.width() > 1 && plot.height() > 1) {
+        const double scale = std::max(dx / plot.width(), dy / plot.height());
+        dx = scale * plot.width();
+        dy = scale * plot.height();
+    }
+    const double cx = (e[0] + e[2]) / 2, cy = (e[1] + e[3]) / 2;
+    ax->setRange(cx - dx / 2, cx + dx / 2);
+    ay->setRange(cy - dy / 2, cy + dy / 2);
+    const double step = std::max(plat::contour::niceLevelStep(ax->min(), ax->max(), 8),
+                                 plat::contour::niceLevelStep(ay->min(), ay->max(), 8));
+    if (step > 0) {
+        for (QValueAxis* a : {ax, ay}) {
+            a->setTickType(QValueAxis::TicksDynamic);
+            a->setTickAnchor(0.0);
+            a->setTickInterval(step);
+        }
+    }
+}
+
+} // namespace kelb

@@ -1,0 +1,64 @@
+// Drawing on Qt Charts shared by the forms: line charts from their data, contour maps (filled
+// bands, level lines and their labels) on a chart's plot area, and equal axis scales for maps.
+#pragma once
+
+#include "app/chart_content.h"
+#include "platform/contour/contour_levels.h"
+#include "platform/contour/contourer.h"
+
+#include <QGraphicsObject>
+#include <QRectF>
+#include <QString>
+
+#include <span>
+#include <vector>
+
+class QChart;
+class QChartView;
+
+namespace kelb {
+
+/// Shows `content` on the chart: all series, axes and titles replaced; series in their colours
+/// with their pen widths, legend at the bottom (or hidden), axes fitted to the points.
+void ApplyChartContent(QChartView* view, const ChartContent& content);
+/// The point labels the chart shows (of every series that has them), in order.
+QStringList PointLabelsOf(QChartView* view);
+
+/// The drawing of one contour map on a chart's plot area: filled bands or coloured level lines
+/// in the palette's colours (lowest first), with level labels that do not overlap. Coordinates
+/// are mapped through the chart's value axes, so the map follows every resize. A child of the
+/// chart's scene item (owned by the chart).
+class ContourMapItem : public QGraphicsObject {
+public:
+    explicit ContourMapItem(QChart* chart, std::span<const plat::contour::PaletteColour> palette =
+                                               plat::contour::kResultContourPalette);
+    /// `valueFormat` is a FormatFloat pattern for the labels ("" the general format).
+    void setContours(plat::contour::ContourSet set, const QString& valueFormat);
+    void setFilled(bool filled);
+    bool filled() const { return mFilled; }
+    const plat::contour::ContourSet& contours() const { return mSet; }
+    /// The labels placed at the last paint.
+    int labelCount() const { return int(mLabelTexts.size()); }
+    /// The texts of the labels placed at the last paint.
+    const std::vector<QString>& labelTexts() const { return mLabelTexts; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QTransform dataToScene() const;
+
+    QChart* mChart;
+    std::vector<plat::contour::PaletteColour> mPalette;
+    plat::contour::ContourSet mSet;
+    QString mFormat;
+    bool mFilled = true;
+    std::vector<QString> mLabelTexts;
+};
+
+/// Gives the chart's two value axes one scale for the map extent {minimum X, minimum Y,
+/// maximum X, maximum Y}: the shorter extent is widened about its centre to the plot area's
+/// proportions, and both axes take the same label step. Does nothing without two value axes.
+void FitEqualAxisScales(QChart* chart, const double (&extent)[4]);
+
+} // namespace kelb

@@ -1,0 +1,488 @@
+// The scenario editor's views of its input data on Qt Charts and the editor's string grid.
+#include "scenarios/input_views.h"
+
+#include "app/ErrorH.h"
+#include "app/chart_views.h"
+#include "app/datamod.h"
+#include "app/db_names.h"
+#include "app/field_bindings.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
+#include "platform/contour/contour_levels.h"
+#include "platform/db/query.h"
+#include "platform/db/run_transaction.h"
+#include "platform/ui/busy_guard.h"
+#include "platform/ui/gui_feedback.h"
+#include "platform/ui/wait_cursor.h"
+#include "scenarios/input_views_core.h"
+#include "scenarios/scenarios.h"
+
+#include <QBoxLayout>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QValueAxis>
+
+namespace kelb {
+
+namespace {
+
+namespace iv = kelb::input_views;
+namespace sc = kelb::schema;
+
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+QPushButton* newButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(s(caption), parent);
+    b->setObjectName(s(name));
+    return b;
+}
+
+QCheckBox* newCheck(QWidget* parent, const char* name, const char* caption, bool checked) {
+    auto* b = new QCheckBox(s(caption), parent);
+    b->setObjectName(s(name));
+    b->setChecked(checked);
+    return b;
+}
+
+QChartView* newChart(QWidget* parent, const QString& name) {
+    auto* view = new QChartView(parent);
+    view->setObjectName(name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumSize(300, 240);
+    return view;
+}
+
+QVBoxLayout* layoutOf(QWidget* page) {
+    return qobject_cast<QVBoxLayout*>(page->layout());
+}
+
+} // namespace
+
+InputDataViews::InputDataViews(TfrmScenarios& form) : QObject(&form), mForm(form) {
+    setObjectName(s("InputDataViews"));
+
+    // --- "Elevation Grid": the table's controls above the editor's string grid
+    {
+        QWidget* page = form.tsGridElevations;
+        auto* row = new QHBoxLayout;
+        dbGP_DECIMALS = new QSpinBox(page);
+        dbGP_DECIMALS->setObjectName(s("dbGP_DECIMALS"));
+        dbGP_DECIMALS->setRange(0, 4);
+        btnShowGrid = newButton(page, "btnShowGrid", "Show Grid");
+        btnZoomIn = newButton(page, "btnZoomIn", "Zoom In");
+        btnZoomOut = newButton(page, "btnZoomOut", "Zoom Out");
+        chkYminBottom = newCheck(page, "chkYminBottom", "Display Ymin at the bottom", true);
+        auto* decimals = new QLabel(s("Decimals:"), page);
+        decimals->setObjectName(s("lblDecimals"));
+        row->addWidget(decimals);
+        row->addWidget(dbGP_DECIMALS);
+        row->addWidget(btnShowGrid);
+        row->addWidget(btnZoomIn);
+        row->addWidget(btnZoomOut);
+        row->addWidget(chkYminBottom);
+        row->addStretch();
+        layoutOf(page)->insertLayout(0, row);
+        form.bindingsOf(form.QGP)->addSpin(dbGP_DECIMALS, s(sc::GRID_POINTS::GP_DECIMALS));
+        // The table's first row and column hold the numbers, as a string grid's fixed cells do.
+        form.StringGrid1->horizontalHeader()->hide();
+        // "Zoom Out" narrows the columns down to 10 pixels.
+        form.StringGrid1->horizontalHeader()->setMinimumSectionSize(10);
+        form.StringGrid1->verticalHeader()->hide();
+        form.StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        connect(btnShowGrid, &QPushButton::clicked, this,
+                [this] { mForm.guarded([&] { btnShowGridClick(); }); });
+        connect(chkYminBottom, &QCheckBox::clicked, this,
+                [this] { mForm.guarded([&] { chkYminBottomClick(); }); });
+        connect(btnZoomIn, &QPushButton::clicked, this, [this] { btnZoomInClick(); });
+        connect(btnZoomOut, &QPushButton::clicked, this, [this] { btnZoomOutClick(); });
+    }
+
+    // --- contour pages
+    buildContourPage(grid, form.tsGridContours, form.lblLoaded, s("2"));
+    buildContourPage(scat, form.tsScatContours, form.lblScatLoaded, QString());
+    chartGridContours = grid.chart;
+    chartGridContours->setObjectName(s("chartGridContours"));
+    chartScatContours = scat.chart;
+    chartScatContours->setObjectName(s("chartScatContours"));
+    pnlGridBack = grid.pnlBack;
+    pnlGridFront = grid.pnlFront;
+    pnlScatBack = scat.pnlBack;
+    pnlScatFront = scat.pnlFront;
+    pnlGridBack->setObjectName(s("pnlGridBack"));
+    pnlGridFront->setObjectName(s("pnlGridFront"));
+    pnlScatBack->setObjectName(s("pnlScatBack"));
+    pnlScatFront->setObjectName(s("pnlScatFront"));
+    btnPlotGridContours = grid.btnPlot;
+    btnPlotGridContours->setObjectName(s("btnPlotGridContours"));
+    btnPlotScatContours = scat.btnPlot;
+    btnPlotScatContours->setObjectName(s("btnPlotScatContours"));
+    chkFillLevels = grid.chkFilled;
+    chkFillLevels->setObjectName(s("chkFillLevels"));
+    chkFilledLevels1 = scat.chkFilled;
+    chkFilledLevels1->setObjectName(s("chkFilledLevels1"));
+    chkAutoLevels2 = grid.chkAuto;
+    chkAutoLevels = scat.chkAuto;
+    edtZmin2 = grid.edtZmin;
+    edtZmax2 = grid.edtZmax;
+    edtZInt2 = grid.edtZInt;
+    edtZmin = scat.edtZmin;
+    edtZmax = scat.edtZmax;
+    edtZInt = scat.edtZInt;
+    connect(btnPlotGridContours, &QPushButton::clicked, this,
+            [this] { mForm.guarded([&] { btnPlotGridContoursClick(); }); });
+    connect(btnPlotScatContours, &QPushButton::clicked, this,
+            [this] { mForm.guarded([&] { btnPlotScatContoursClick(); }); });
+    for (QCheckBox* box : {chkAutoLevels2, chkAutoLevels})
+        connect(box, &QCheckBox::toggled, this, [this, box] { chkAutoLevelsClick(box); });
+    // The grid page's box is read when its map is drawn; the scattered map shown follows its box at once.
+    connect(chkFilledLevels1, &QCheckBox::toggled, this, [this](bool on) {
+        if (scat.map)
+            scat.map->setFilled(on);
+    });
+
+    // --- charts
+    Chart2 = newChart(form.tsScatChartProfile, s("Chart2"));
+    layoutOf(form.tsScatChartProfile)->addWidget(Chart2, 1);
+    chartDynamic = newChart(form.tsChartDynamic, s("chartDynamic"));
+    layoutOf(form.tsChartDynamic)->addWidget(chartDynamic, 1);
+    form.enableCommand(form.btnChartScatPoints, [this] { btnChartScatPointsClick(); });
+    form.enableCommand(form.btnChartDynamicMeas, [this] { btnChartDynamicMeasClick(); });
+
+    // --- what the editor's changes clear
+    connect(&form, &TfrmScenarios::scenarioScrolled, this, [this] {
+        clearMap(grid);
+        Chart2->chart()->removeAllSeries();
+        mForm.StringGrid1->clearContents();
+        mForm.StringGrid1->setColumnCount(0);
+    });
+    connect(&form, &TfrmScenarios::scenarioOpened, this, [this] { clearMap(scat); });
+    connect(&form, &TfrmScenarios::scatPointListOpened, this, [this] {
+        chartDynamic->chart()->removeAllSeries();
+        scat.chkAuto->setChecked(true);
+    });
+    connect(&form, &TfrmScenarios::scatPointScrolled, this,
+            [this] { chartDynamic->chart()->removeAllSeries(); });
+    connect(&form, &TfrmScenarios::gridNodesOpened, this, [this] {
+        grid.chkAuto->setChecked(true);
+        grid.edtZmin->clear();
+        grid.edtZmax->clear();
+        grid.edtZInt->clear();
+    });
+}
+
+void InputDataViews::buildContourPage(ContourPage& page, QWidget* tab, QLabel* loaded,
+                                      const QString& suffix) {
+    page.lblLoaded = loaded;
+    QVBoxLayout* tabLayout = layoutOf(tab);
+    tabLayout->removeWidget(loaded);
+    page.pnlBack = new QWidget(tab);
+    page.pnlBack->setAutoFillBackground(true);
+    page.pnlFront = new QWidget(page.pnlBack);
+    page.chart = newChart(page.pnlFront, QString());
+    auto* frontLayout = new QVBoxLayout(page.pnlFront);
+    frontLayout->setContentsMargins(0, 0, 0, 0);
+    frontLayout->addWidget(page.chart);
+
+    auto* controls = new QVBoxLayout;
+    page.btnPlot = new QPushButton(s("Plot Contours"), tab);
+    page.chkFilled = new QCheckBox(s("Filled Levels"), tab);
+    page.chkFilled->setChecked(true);
+    auto* levels = new QGroupBox(s("Contour Levels"), tab);
+    auto* box = new QGridLayout(levels);
+    page.chkAuto = new QCheckBox(s("Auto"), levels);
+    page.chkAuto->setObjectName(s("chkAutoLevels") + suffix);
+    page.chkAuto->setChecked(true);
+    page.lblZmin = new QLabel(s("Zmin"), levels);
+    page.lblZmax = new QLabel(s("Zmax"), levels);
+    page.lblZInt = new QLabel(s("Z-Interval"), levels);
+    page.edtZmin = new QLineEdit(levels);
+    page.edtZmin->setObjectName(s("edtZmin") + suffix);
+    page.edtZmax = new QLineEdit(levels);
+    page.edtZmax->setObjectName(s("edtZmax") + suffix);
+    page.edtZInt = new QLineEdit(levels);
+    page.edtZInt->setObjectName(s("edtZInt") + suffix);
+    box->addWidget(page.chkAuto, 0, 0, 1, 2);
+    box->addWidget(page.lblZmin, 1, 0);
+    box->addWidget(page.edtZmin, 1, 1);
+    box->addWidget(page.lblZmax, 2, 0);
+    box->addWidget(page.edtZmax, 2, 1);
+    box->addWidget(page.lblZInt, 3, 0);
+    box->addWidget(page.edtZInt, 3, 1);
+    controls->addWidget(page.btnPlot);
+    controls->addWidget(page.chkFilled);
+    controls->addWidget(levels);
+    controls->addWidget(loaded);
+    controls->addStretch();
+    auto* row = new QHBoxLayout;
+    row->addLayout(controls);
+    row->addWidget(page.pnlBack, 1);
+    tabLayout->addLayout(row, 1);
+    page.pnlBack->installEventFilter(this);
+    showLevelEdits(page);
+}
+
+QString InputDataViews::projectLength() const {
+    const int units = mForm.ProjectUnits;
+    return units == 0 || units == 1 ? mForm.context().globals.UnitCaptions[units][0] : QString();
+}
+
+QString InputDataViews::scenarioLength() const {
+    plat::db::Query* q = mForm.QSC;
+    if (!q->active() || q->isEmpty() || q->fieldIndex(s(sc::SCENARIOS::SC_UNITS)) < 0)
+        return QString();
+    const QVariant units = q->field(s(sc::SCENARIOS::SC_UNITS)).value();
+    const int u = units.isNull() ? -1 : units.toInt();
+    return u == 0 || u == 1 ? mForm.context().globals.UnitCaptions[u][0] : QString();
+}
+
+void InputDataViews::showLevelEdits(ContourPage& page) {
+    const bool manual = !page.chkAuto->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{page.lblZmin, page.lblZmax, page.lblZInt, page.edtZmin,
+                                                      page.edtZmax, page.edtZInt})
+        w->setVisible(manual);
+}
+
+void InputDataViews::chkAutoLevelsClick(QCheckBox* box) {
+    showLevelEdits(box == grid.chkAuto ? grid : scat);
+}
+
+void InputDataViews::clearMap(ContourPage& page) {
+    delete page.map;
+    page.map = nullptr;
+    page.chart->chart()->removeAllSeries();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The elevation table
+
+void InputDataViews::btnShowGridClick() {
+    if (!mForm.scenarioListed() || !mForm.notEditing({mForm.QSC}) ||
+        !mForm.listed(mForm.QGP_Grid, s("Prediction Grid")))
+        return;
+    plat::ui::WaitCursor wait;
+    // The decimals just chosen are the grid's: its pending edit is stored first.
+    if (!mForm.postRecord(mForm.QGP))
+        return;
+    iv::GridTable table;
+    {
+        plat::db::ReadSnapshot snapshot(mForm.context().DMMain->RIDEVI);
+        table = iv::readGridTable(snapshot.transaction(), mForm.currentRecords().GP_ID,
+                                  chkYminBottom->isChecked());
+    }
+    QTableWidget* t = mForm.StringGrid1;
+    t->setUpdatesEnabled(false);
+    t->clearContents();
+    t->horizontalHeader()->setDefaultSectionSize(ColumnWidth);
+    t->setColumnCount(table.columns + 1);
+    t->setRowCount(table.rows + 1);
+    const QBrush fixed = t->palette().button();
+    for (int r = 0; r <= table.rows; ++r)
+        for (int c = 0; c <= table.columns; ++c) {
+            const QString& text = table.cell(r, c);
+            if (text.isEmpty())
+                continue;
+            auto* item = new QTableWidgetItem(text);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (r == 0 || c == 0)
+                item->setBackground(fixed);
+            t->setItem(r, c, item);
+        }
+    t->setUpdatesEnabled(true);
+}
+
+void InputDataViews::chkYminBottomClick() {
+    btnShowGridClick();
+}
+
+void InputDataViews::btnZoomInClick() {
+    ColumnWidth += 10;
+    mForm.StringGrid1->horizontalHeader()->setDefaultSectionSize(ColumnWidth);
+}
+
+void InputDataViews::btnZoomOutClick() {
+    if (ColumnWidth > 10)
+        ColumnWidth -= 10;
+    mForm.StringGrid1->horizontalHeader()->setDefaultSectionSize(ColumnWidth);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Contour plots
+
+void InputDataViews::btnPlotGridContoursClick() {
+    if (!mForm.scenarioListed() || !mForm.notEditing({mForm.QSC}) ||
+        !mForm.listed(mForm.QGP_Grid, s("Prediction Grid")))
+        return;
+    if (!mForm.postRecord(mForm.QGP))
+        return;
+    plotPrepared(grid, true, mForm.currentRecords().GP_ID);
+    if (mForm.context().globals.CfgDebug)
+        mForm.context().log.WriteDebugLog(s("btnPlotGridContoursClick"));
+}
+
+void InputDataViews::btnPlotScatContoursClick() {
+    plotPrepared(scat, false, mForm.currentRecords().SC_ID);
+    if (mForm.context().globals.CfgDebug)
+        mForm.context().log.WriteDebugLog(s("btnPlotScatContoursClick"));
+}
+
+void InputDataViews::plotPrepared(ContourPage& page, bool gridPage, int key) {
+    plat::ui::BusyGuard busy(&mForm);
+    plat::db::ReadSnapshot snapshot(mForm.context().DMMain->RIDEVI);
+    plat::db::Transaction& tr = snapshot.transaction();
+    const qint64 count = gridPage ? iv::countGridNodes(tr, key) : iv::countScatPoints(tr, key);
+    if (const auto refusal = gridPage ? iv::gridContourRefusal(count) : iv::scatContourRefusal(count)) {
+        mForm.context().log.LogAndShowMessage(*refusal);
+        return;
+    }
+    plat::ui::WaitCursor wait;
+    clearMap(page);
+    QChart* chart = page.chart->chart();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    const QString u = projectLength();
+    chart->setTitle(s("Elevation") + u);
+    chart->setBackgroundBrush(Qt::white);
+    chart->setPlotAreaBackgroundBrush(Qt::white);
+    chart->setPlotAreaBackgroundVisible(true);
+    chart->legend()->setVisible(false);
+    auto* ax = new QValueAxis(chart);
+    auto* ay = new QValueAxis(chart);
+    ax->setTitleText(s("X-Coordinate") + u);
+    ay->setTitleText(s("Y-Coordinate") + u);
+    ax->setGridLineVisible(false);
+    ay->setGridLineVisible(false);
+    chart->addAxis(ax, Qt::AlignBottom);
+    chart->addAxis(ay, Qt::AlignLeft);
+
+    plat::ui::GuiFeedback feedback(nullptr, nullptr, page.lblLoaded);
+    const ContourPoints points =
+        gridPage ? iv::loadGridElevations(tr, key, &feedback) : iv::loadScatElevations(tr, key, &feedback);
+    // Points without elevation are left out: too few left to join into triangles is no map.
+    if (points.mesh.triangles.empty()) {
+        mForm.context().log.LogAndShowMessage(s(iv::kMsgMorePointsNeeded));
+        return;
+    }
+    const LevelBox box{page.chkAuto->isChecked(), page.edtZmin->text(), page.edtZmax->text(),
+                       page.edtZInt->text()};
+    // Empty edits are filled before a text that is no number stops the plot.
+    if (!box.autoLevels) {
+        const LevelChoice filled = iv::chooseInputLevels({true, {}, {}, {}}, points.minimum, points.maximum);
+        if (page.edtZmin->text().trimmed().isEmpty())
+            page.edtZmin->setText(filled.zmin);
+        if (page.edtZmax->text().trimmed().isEmpty())
+            page.edtZmax->setText(filled.zmax);
+        if (page.edtZInt->text().trimmed().isEmpty())
+            page.edtZInt->setText(filled.zInterval);
+    }
+    const LevelChoice levels = iv::chooseInputLevels(box, points.minimum, points.maximum);
+    page.edtZmin->setText(levels.zmin);
+    page.edtZmax->setText(levels.zmax);
+    page.edtZInt->setText(levels.zInterval);
+
+    // The points' extent as an invisible series: the axes' range, and "the chart holds a series".
+    double xmin = points.x[0], xmax = xmin, ymin = points.y[0], ymax = ymin;
+    for (std::size_t i = 0; i < points.x.size(); ++i) {
+        xmin = std::min(xmin, points.x[i]);
+        xmax = std::max(xmax, points.x[i]);
+        ymin = std::min(ymin, points.y[i]);
+        ymax = std::max(ymax, points.y[i]);
+    }
+    auto* extent = new QScatterSeries(chart);
+    extent->append({QPointF(xmin, ymin), QPointF(xmax, ymax)});
+    extent->setMarkerSize(0.1);
+    extent->setColor(Qt::transparent);
+    extent->setBorderColor(Qt::transparent);
+    chart->addSeries(extent);
+    extent->attachAxis(ax);
+    extent->attachAxis(ay);
+    page.extent[0] = xmin;
+    page.extent[1] = ymin;
+    page.extent[2] = xmax;
+    page.extent[3] = ymax;
+
+    page.map = new ContourMapItem(chart, plat::contour::kInputContourPalette);
+    connect(chart, &QChart::plotAreaChanged, page.map, [&page](const QRectF& area) {
+        if (page.fittedArea == area)
+            return;
+        page.fittedArea = area;
+        FitEqualAxisScales(page.chart->chart(), page.extent);
+    });
+    page.map->setFilled(page.chkFilled->isChecked());
+    page.map->setContours(ContourMap(points, levels.levels), s(iv::kContourValueFormat));
+    SetIsoMapAspect(page.chart, page.pnlFront, page.pnlBack, xmin, ymin, xmax, ymax, mForm.context().globals,
+                    &mForm.context().log);
+    FitEqualAxisScales(chart, page.extent);
+}
+
+bool InputDataViews::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && (watched == grid.pnlBack || watched == scat.pnlBack)) {
+        ContourPage& page = watched == grid.pnlBack ? grid : scat;
+        page.pnlFront->setGeometry(page.pnlBack->contentsRect());
+        if (watched == grid.pnlBack)
+            pnlGridBackResize();
+        else
+            pnlScatBackResize();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void InputDataViews::pnlGridBackResize() {
+    backResized(grid, "pnlBackGridResize");
+}
+
+void InputDataViews::pnlScatBackResize() {
+    backResized(scat, "pnlScatBackResize");
+}
+
+void InputDataViews::backResized(ContourPage& page, const char* logLine) {
+    if (!page.map)
+        return;
+    if (mForm.context().globals.CfgDebug)
+        mForm.context().log.WriteDebugLog(s(logLine));
+    const double* e = page.extent;
+    SetIsoMapAspect(page.chart, page.pnlFront, page.pnlBack, e[0], e[1], e[2], e[3], mForm.context().globals,
+                    &mForm.context().log);
+    FitEqualAxisScales(page.chart->chart(), page.extent);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Charts
+
+void InputDataViews::btnChartScatPointsClick() {
+    if (!mForm.scenarioListed())
+        return;
+    const QVariant profile = mForm.QSC->field(s(sc::SCENARIOS::SC_SP_SCAT_PROFILE_OPT)).value();
+    if (profile.isNull() || profile.toInt() != 1) {
+        mForm.context().log.LogAndShowMessage(s(iv::kMsgNotOnProfile));
+        return;
+    }
+    plat::db::ReadSnapshot snapshot(mForm.context().DMMain->RIDEVI);
+    ApplyChartContent(
+        Chart2, iv::profileChart(snapshot.transaction(), mForm.currentRecords().SC_ID, scenarioLength()));
+}
+
+void InputDataViews::btnChartDynamicMeasClick() {
+    if (!mForm.scenarioListed() || !mForm.listed(mForm.QSP_grid, s("Prediction Point")))
+        return;
+    plat::db::ReadSnapshot snapshot(mForm.context().DMMain->RIDEVI);
+    ApplyChartContent(chartDynamic, iv::dynamicChart(snapshot.transaction(), mForm.currentRecords().SP_ID,
+                                                     scenarioLength()));
+}
+
+} // namespace kelb
