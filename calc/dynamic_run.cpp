@@ -612,12 +612,10 @@ class RowWriter {
 public:
     RowWriter(plat::db::Transaction& tr, RunKind kind)
         : mKind(kind),
-          mDelete(tr,
-                  kind == RunKind::Grid
-                      ? QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = :ID")
-                      : QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = :ID"),
-                  100),
-          mInsert(tr, insertSql(kind), kind == RunKind::Grid ? 100 : 60) {}
+          mDelete(tr, kind == RunKind::Grid
+                          ? QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = :ID")
+                          : QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = :ID")),
+          mInsert(tr, insertSql(kind)) {}
 
     static QString insertSql(RunKind kind) {
         const QStringList columns =
