@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 using namespace plat::db;
@@ -313,11 +314,18 @@ struct Way {
     bool external = false;
 };
 
-double timed(const std::function<void()>& work) {
+// Wall time of `work`; `cpu` receives the processor time this process spent meanwhile (the
+// embedded engine works in the caller's threads), which other load on the machine hardly moves.
+double timed(const std::function<void()>& work, double* cpu) {
+    timespec c0{}, c1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
     QElapsedTimer timer;
     timer.start();
     work();
-    return timer.nsecsElapsed() * 1e-9;
+    const double wall = timer.nsecsElapsed() * 1e-9;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+    *cpu = double(c1.tv_sec - c0.tv_sec) + 1e-9 * double(c1.tv_nsec - c0.tv_nsec);
+    return wall;
 }
 
 void measure(const Target& target, const QString& base) {
@@ -346,10 +354,12 @@ void measure(const Target& target, const QString& base) {
 
     double reference[2] = {0, 0};
     double best[3] = {0, 0, 0};
+    double bestSound[3] = {0, 0, 0};
     double ours[3] = {0, 0, 0};
     int n = 0;
     // The machine is shared: each way runs in every round and keeps its best figures.
     std::vector<std::array<double, 3>> rates(ways.size(), {0, 0, 0});
+    std::vector<std::array<double, 3>> cpuPerRow(ways.size(), {1e30, 1e30, 1e30});
     std::vector<QString> problems(ways.size());
     for (int round = 0; round < kRounds; ++round)
         for (std::size_t w = 0; w < ways.size(); ++w) {
@@ -364,9 +374,13 @@ void measure(const Target& target, const QString& base) {
                 db.connect();
                 if (way.external)
                     createExternalTables(db, extU, extI);
-                rate[0] = kNodes / timed([&] { way.update(db, 0); });
-                rate[1] = kNodes / timed([&] { way.update(db, 1); });
-                rate[2] = kDynRows / timed([&] { way.insert(db, 0); });
+                double cpu[3] = {0, 0, 0};
+                rate[0] = kNodes / timed([&] { way.update(db, 0); }, &cpu[0]);
+                rate[1] = kNodes / timed([&] { way.update(db, 1); }, &cpu[1]);
+                rate[2] = kDynRows / timed([&] { way.insert(db, 0); }, &cpu[2]);
+                const double rows[3] = {kNodes, kNodes, kDynRows};
+                for (int k = 0; k < 3; ++k)
+                    cpuPerRow[w][k] = std::min(cpuPerRow[w][k], 1e6 * cpu[k] / rows[k]);
                 const double sums[2] = {checksum(db, true), checksum(db, false)};
                 for (int k = 0; k < 2; ++k) {
                     if (reference[k] == 0)
@@ -392,11 +406,17 @@ void measure(const Target& target, const QString& base) {
         const QString& problem = problems[w];
         std::printf("  %-44s %14.0f %14.0f %14.0f%s\n", way.name.toLocal8Bit().constData(), rate[0], rate[1],
                     rate[2], problem.toLocal8Bit().constData());
+        std::printf("  %-44s %11.1f us %11.1f us %11.1f us\n", "  processor time per row", cpuPerRow[w][0],
+                    cpuPerRow[w][1], cpuPerRow[w][2]);
         // Every way that stores a run's rows in one commit is a ceiling our writer must reach.
         const bool single = !way.name.contains(QLatin1String("parallel"));
         for (int k = 0; k < 3; ++k) {
             if (single && problem.isEmpty())
                 best[k] = std::max(best[k], rate[k]);
+            // An external table needs a table made at run time and a file on the database's own
+            // machine shared by every run at once: no run can use it.
+            if (single && !way.external && problem.isEmpty())
+                bestSound[k] = std::max(bestSound[k], rate[k]);
             if (way.name.startsWith(QLatin1String("BulkWriter")))
                 ours[k] = rate[k];
         }
@@ -405,6 +425,8 @@ void measure(const Target& target, const QString& base) {
     QFile::remove(extI);
     std::printf("  %-44s %14.2f %14.2f %14.2f   (target <= 1.5)\n", "best single-commit way / BulkWriter",
                 best[0] / ours[0], best[1] / ours[1], best[2] / ours[2]);
+    std::printf("  %-44s %14.2f %14.2f %14.2f\n", "best way a run can use / BulkWriter",
+                bestSound[0] / ours[0], bestSound[1] / ours[1], bestSound[2] / ours[2]);
 }
 
 } // namespace
