@@ -1145,7 +1145,7 @@ private:
 TEST_F(DynamicRunTest, APointAnotherUserDeletesDuringTheRunEndsItWithNothingStored) {
     // Rows inserted under a point that is gone would pass for its results.
     const int sc = scenario(0, 1, 0);
-    panel(sc, PanelSpec());
+    panel(sc, PanelSetup());
     point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0);
     const int b = point(sc, QStringLiteral("B"), 2, 400.0, 300.0, 0.0);
     DeleteOnFirstLine other(db.path(), b);
