@@ -612,12 +612,10 @@ class RowWriter {
 public:
     RowWriter(plat::db::Transaction& tr, RunKind kind)
         : mKind(kind),
-          mDelete(tr,
-                  kind == RunKind::Grid
-                      ? QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = :ID")
-                      : QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = :ID"),
-                  100),
-          mInsert(tr, insertSql(kind), kind == RunKind::Grid ? 100 : 60) {}
+          mDelete(tr, kind == RunKind::Grid
+                          ? QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = :ID")
+                          : QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = :ID")),
+          mInsert(tr, insertSql(kind)) {}
 
     static QString insertSql(RunKind kind) {
         const QStringList columns =
@@ -633,27 +631,35 @@ public:
                params.join(QStringLiteral(", ")) + QStringLiteral(")");
     }
 
-    void deleteRows(int id) { mDelete.addRow({id}); }
+    void deleteRows(int id) {
+        mDelete.setInt64(0, id);
+        mDelete.addRow();
+    }
     void flushDeletes() { mDelete.flush(); }
 
-    // One row: distance then values, as PointOutcome holds them (already rounded).
+    // One row: distance then values, as PointOutcome holds them (already rounded), bound value
+    // by value so a row costs no allocation.
     void insertRow(int SC_ID, int GP_ID, const PointInput& pt, const double* row) {
-        mRow.clear();
+        int p = 0;
         if (mKind == RunKind::Grid) {
-            mRow << GP_ID << pt.id << SC_ID << row[0];
-            for (int i = 1; i <= kGridDynamicValueCount; ++i)
-                mRow << row[i];
+            mInsert.setInt64(p++, GP_ID);
+            mInsert.setInt64(p++, pt.id);
+            mInsert.setInt64(p++, SC_ID);
+            for (int i = 0; i <= kGridDynamicValueCount; ++i)
+                mInsert.setDouble(p++, row[i]);
         } else {
-            mRow << pt.id << SC_ID << row[0];
+            mInsert.setInt64(p++, pt.id);
+            mInsert.setInt64(p++, SC_ID);
+            mInsert.setDouble(p++, row[0]);
             const bool rotated = pt.rotation != 0.0;
             for (int i = 1; i <= kScatteredDynamicValueCount; ++i) {
                 if (i > 18 && i <= 34 && !rotated)
-                    mRow << QVariant();
+                    mInsert.setNull(p++);
                 else
-                    mRow << row[i];
+                    mInsert.setDouble(p++, row[i]);
             }
         }
-        mInsert.addRow(mRow);
+        mInsert.addRow();
     }
 
     void flush() {
@@ -669,7 +675,6 @@ private:
     RunKind mKind;
     plat::db::BulkWriter mDelete;
     plat::db::BulkWriter mInsert;
-    QVariantList mRow;
 };
 
 QString deleteText(RunKind kind, int id) {

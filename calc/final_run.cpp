@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <future>
 
 namespace kelb {
@@ -65,6 +66,22 @@ QString activeRowsSql(const QString& columns, const char* table, const char* sce
                       const char* activeColumn, std::initializer_list<const char*> order) {
     return QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 order by %5")
         .arg(columns, n(table), n(scenarioColumn), n(activeColumn), selectList(order));
+}
+
+// The results a point holds, read from `count` columns starting at `first`.
+void readStored(plat::db::Statement& s, int first, int count, PredictionPoint& p) {
+    p.storedNull = 0;
+    for (int c = 0; c < count; ++c) {
+        if (s.isNull(first + c))
+            p.storedNull |= 1u << c;
+        else
+            p.stored[std::size_t(c)] = s.asDouble(first + c);
+    }
+}
+
+// Bit for bit, so a value the run would store differently always counts as a change.
+bool sameValue(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 void openForScenario(plat::db::Statement& s, int scenarioId) {
@@ -217,7 +234,8 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
         plat::db::Statement s(&transaction,
                               activeRowsSql(selectList({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z,
                                                         SP::SP_SLOPE_CORR_OPT, SP::SP_SLOPE_ASPECT_ANGLE,
-                                                        SP::SP_SLOPE_ANGLE, SP::SP_ROT_ANGLE}),
+                                                        SP::SP_SLOPE_ANGLE, SP::SP_ROT_ANGLE}) +
+                                                QStringLiteral(", ") + scatteredResultColumns().join(u','),
                                             SP::kTable, SP::SP_SC_ID, SP::SP_ACTIVE_OPT,
                                             {SP::SP_ORDER, SP::SP_ID}));
         for (openForScenario(s, scenarioId); !s.eof(); s.next()) {
@@ -232,6 +250,7 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
             p.aspect = s.asDouble(6);
             p.slope = s.asDouble(7);
             p.rotation = s.asDouble(8);
+            readStored(s, 9, kScatteredResultCount, p);
             in.points.push_back(p);
         }
         keepAlive();
@@ -258,7 +277,8 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
         &transaction,
         QStringLiteral("select %1 from %2 where %3 = :GP_ID order by %4, %5, %6")
             .arg(selectList({GPD::GPD_ID, GPD::GPD_X, GPD::GPD_Y, GPD::GPD_Z, GPD::GPD_COL, GPD::GPD_ROW,
-                             GPD::GPD_SLOPE_ASPECT_ANGLE, GPD::GPD_SLOPE_ANGLE}),
+                             GPD::GPD_SLOPE_ASPECT_ANGLE, GPD::GPD_SLOPE_ANGLE}) +
+                     QStringLiteral(", ") + gridResultColumns().join(u','),
                  n(GPD::kTable), n(GPD::GPD_GP_ID), n(GPD::GPD_ROW), n(GPD::GPD_COL), n(GPD::GPD_ID)));
     for (std::size_t gi = 0; gi < in.grids.size(); ++gi) {
         GridInput& g = in.grids[gi];
@@ -277,6 +297,7 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
             p.slope = s.asDouble(7);
             p.slopeCorrection = g.GP_SLOPE_CORR_OPT;
             p.grid = int(gi);
+            readStored(s, 8, kGridResultCount, p);
             in.points.push_back(p);
         }
         s.close();
@@ -869,23 +890,25 @@ void FinalRun::write() {
     update.setRequireHits(true);
     const int values = int(columns.size());
     const std::size_t count = mIn.points.size();
+    std::array<double, kScatteredResultCount> row{};
     for (std::size_t i = 0; i < count; ++i) {
         const PredictionPoint& p = mIn.points[i];
+        // The values the point is to hold; bit v of `nulls` set for a NULL.
+        std::uint32_t nulls = 0;
         if (p.zNull) {
-            for (int v = 0; v < values; ++v)
-                update.setNull(v);
+            nulls = (1u << values) - 1;
             if (mOptions.debugSql && isGrid)
                 debugLog(gridNullUpdateText(p.id));
         } else {
             const int computed = isGrid ? 15 : kScatteredResultCount;
             for (int v = 0; v < computed; ++v)
-                update.setDouble(v, mStored[i][v]);
+                row[std::size_t(v)] = mStored[i][std::size_t(v)];
             if (isGrid) {
                 for (int v = 0; v < 3; ++v) {
                     if (mHasStrain[i])
-                        update.setDouble(15 + v, mStrains[i][v]);
+                        row[std::size_t(15 + v)] = mStrains[i][std::size_t(v)];
                     else
-                        update.setNull(15 + v);
+                        nulls |= 1u << (15 + v);
                 }
             }
             if (mOptions.debugSql) {
@@ -895,8 +918,23 @@ void FinalRun::write() {
                     debugLog(scatteredUpdateText(p.id, scatteredResultValues(mSums[i])));
             }
         }
-        update.setInt64(values, p.id);
-        update.addRow();
+        // A row that already holds exactly these values is left alone: rewriting a row costs the
+        // engine a record version and, with forced writes, synchronous page writes, so a re-run
+        // writes only what it changes.
+        bool same = nulls == p.storedNull;
+        for (int v = 0; same && v < values; ++v)
+            same = (nulls >> v & 1u) || sameValue(row[std::size_t(v)], p.stored[std::size_t(v)]);
+        if (!same) {
+            for (int v = 0; v < values; ++v) {
+                if (nulls >> v & 1u)
+                    update.setNull(v);
+                else
+                    update.setDouble(v, row[std::size_t(v)]);
+            }
+            update.setInt64(values, p.id);
+            update.addRow();
+            ++mResult.rowsWritten;
+        }
         if (mFeedback && (i & 255) == 255)
             mFeedback->setProgress(90.0 + 10.0 * double(i) / double(count));
     }

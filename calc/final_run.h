@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct ParcelInput {
     std::vector<ParcelVertex> vertices;
 };
 
+/// Number of result columns of a scattered point and of a grid node.
+inline constexpr int kScatteredResultCount = 19;
+inline constexpr int kGridResultCount = 18;
+
 /// One prediction point: a scattered point (SCAT_POINTS) or a grid node (GRID_POINT_DETAILS).
 struct PredictionPoint {
     int id = 0;         ///< SP_ID or GPD_ID
@@ -66,6 +71,11 @@ struct PredictionPoint {
     double rotation = 0;          ///< SP_ROT_ANGLE, degrees (0 for grid nodes)
     int grid = -1;                ///< index into FinalRunInput::grids, -1 for scattered points
     int col = 0, row = 0;         ///< GPD_COL, GPD_ROW
+    /// The results stored for the point when the run read it, in the order of
+    /// scatteredResultColumns() or gridResultColumns(); bit i of `storedNull` set when column i
+    /// is NULL. A run writes the point only when its new results differ.
+    std::array<double, kScatteredResultCount> stored{};
+    std::uint32_t storedNull = ~0u;
 };
 
 /// One active grid (GRID_POINTS) and the range of its nodes in FinalRunInput::points.
@@ -117,9 +127,6 @@ PointDeformationSum computePolyPoint(const std::vector<ParcelKernel>& parcels, c
                                      double slopeCoefficient, bool suppressInvalidElevation,
                                      std::vector<QString>* messages);
 
-/// Number of result columns of a scattered point and of a grid node.
-inline constexpr int kScatteredResultCount = 19;
-inline constexpr int kGridResultCount = 18;
 /// The result columns in their binding order: SU, TX, TY, TM, VX, VY, VM, VX_SLOPE, VY_SLOPE,
 /// VM_SLOPE, (scattered) VX_ROTATED, VY_ROTATED, TX_ROTATED, TY_ROTATED, KX, KY, EX, EY, GXY,
 /// (grid) EXG, EYG, GXYG.
@@ -163,7 +170,8 @@ struct FinalRunResult {
     /// to the progress log); empty when there was none.
     QString depthMessage;
     int depthMessageCount = 0;
-    int points = 0; ///< points counted by the run
+    int points = 0;      ///< points counted by the run
+    int rowsWritten = 0; ///< points whose stored results changed (the others are left as they are)
     /// Wall times of the phases: reading the snapshot, computing the points (on all threads), the
     /// ground strains of the grids, and storing.
     double readSeconds = 0, computeSeconds = 0, strainSeconds = 0, writeSeconds = 0;

@@ -7,6 +7,7 @@
 #include "app/kelb_utils_forms.h"
 #include "calc/calculate.h"
 #include "platform/db/query.h"
+#include "platform/db/run_transaction.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/wait_cursor.h"
 
@@ -195,8 +196,9 @@ void ResultCharts::drawProfile(int index) {
         !AskYesNo(mForm.context().dialogs, s(kProfileManyPointsQuestion)))
         return;
     WaitCursor cursor;
-    const ChartContent c = BuildFinalProfile(mForm.context().DMMain->IBTransAC1, mForm.currentScenarioId(),
-                                             index, lengthCaption());
+    const ChartContent c =
+        BuildFinalProfile(plat::db::ReadSnapshot(mForm.context().DMMain->RIDEVI).transaction(),
+                          mForm.currentScenarioId(), index, lengthCaption());
     ApplyChartContent(mForm.Chart2, c);
     mForm.lblRMSEFinal->setText(c.rmseText);
 }
@@ -211,9 +213,10 @@ void ResultCharts::drawScatDynamic(int index) {
     }
     WaitCursor cursor;
     const ChartContent c = BuildScatPointDynamic(
-        mForm.context().DMMain->IBTransAC1, sp->field(s("SP_ID")).asInteger(), index,
-        mForm.QSC->field(s("SC_CALC_DYNAM_ON_MEAS")).asInteger(), sp->field(s("SP_DYNAMIC_OPT")).asInteger(),
-        mForm.chkChartFinalValuesScat->isChecked(), lengthCaption());
+        plat::db::ReadSnapshot(mForm.context().DMMain->RIDEVI).transaction(),
+        sp->field(s("SP_ID")).asInteger(), index, mForm.QSC->field(s("SC_CALC_DYNAM_ON_MEAS")).asInteger(),
+        sp->field(s("SP_DYNAMIC_OPT")).asInteger(), mForm.chkChartFinalValuesScat->isChecked(),
+        lengthCaption());
     ApplyChartContent(mForm.Chart1, c);
     for (const QString& line : c.logLines)
         mForm.Memo1->appendPlainText(line);
@@ -230,7 +233,8 @@ void ResultCharts::drawGridDynamic(int index) {
     }
     WaitCursor cursor;
     const ChartContent c =
-        BuildGridNodeDynamic(mForm.context().DMMain->IBTransAC1, gpd->field(s("GPD_ID")).asInteger(), index,
+        BuildGridNodeDynamic(plat::db::ReadSnapshot(mForm.context().DMMain->RIDEVI).transaction(),
+                             gpd->field(s("GPD_ID")).asInteger(), index,
                              mForm.chkChartFinalValuesGrid->isChecked(), lengthCaption());
     ApplyChartContent(mForm.Chart3, c);
     for (const QString& line : c.logLines)
@@ -362,8 +366,9 @@ void ResultCharts::plotSection(bool alongX) {
     }
     WaitCursor cursor;
     const int index = RGIGridSections->itemIndex() < 0 ? 0 : RGIGridSections->itemIndex();
-    const ChartContent c = BuildGridSection(mForm.context().DMMain->IBTransAC1, mForm.currentGridId(), alongX,
-                                            choice->number, choice->coordinateText, index, lengthCaption());
+    const ChartContent c = BuildGridSection(
+        plat::db::ReadSnapshot(mForm.context().DMMain->RIDEVI).transaction(), mForm.currentGridId(), alongX,
+        choice->number, choice->coordinateText, index, lengthCaption());
     QChartView* view = alongX ? mForm.Chart5 : mForm.Chart6;
     view->chart()->setBackgroundBrush(Qt::white);
     view->chart()->setPlotAreaBackgroundVisible(false);

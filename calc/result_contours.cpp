@@ -11,6 +11,7 @@
 #include "calc/result_charts.h"
 #include "platform/contour/contour_levels.h"
 #include "platform/db/query.h"
+#include "platform/db/run_transaction.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/wait_cursor.h"
@@ -305,7 +306,9 @@ void ResultContours::plot(ContourPageControls& page, bool gridPage) {
     chart->legend()->setVisible(false);
 
     LoadFeedback feedback(page.lblLoad);
-    plat::db::Transaction& tr = mForm.context().DMMain->IBTransAC1;
+    // The whole grid or every point from one committed state, even while another user's run commits.
+    plat::db::ReadSnapshot snapshot(mForm.context().DMMain->RIDEVI);
+    plat::db::Transaction& tr = snapshot.transaction();
     const ContourPoints points = gridPage
                                      ? LoadGridContourPoints(tr, mForm.currentGridId(), index, &feedback)
                                      : LoadScatContourPoints(tr, mForm.currentScenarioId(), index, &feedback);

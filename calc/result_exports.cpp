@@ -11,6 +11,7 @@
 #include "calc/export_grid_tolvane.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
+#include "platform/db/run_transaction.h"
 #include "platform/db/transaction.h"
 #include "platform/error.h"
 #include "platform/ui/dialog_service.h"
@@ -289,7 +290,8 @@ void ResultExports::btnExportCustomDynamCSVClick() {
         if (!confirmReplace(files))
             return;
         const std::vector<CurveRow> rows =
-            LoadCurveRows(mForm.context().DMMain->IBTransAC1, mForm.QSP->field(s("SP_ID")).asInteger());
+            LoadCurveRows(plat::db::ReadSnapshot(mForm.context().DMMain->RIDEVI).transaction(),
+                          mForm.QSP->field(s("SP_ID")).asInteger());
         const CurveQuantity quantities[] = {CurveQuantity::Su, CurveQuantity::Vx, CurveQuantity::Vy};
         int failures = 0;
         for (int i = 0; i < 3; ++i) {

@@ -1,8 +1,10 @@
-// End-to-end time of the dynamic grid run (100 x 100 nodes, 51 face positions, 510,000 rows):
-// ours against one thread and one SQL text INSERT per row, in the same program and database.
+// End-to-end time of the dynamic grid run (100 x 100 nodes, 51 face positions, 510,000 rows)
+// through the form's entry point, against one thread and one SQL text INSERT per row on a database
+// of its own; then re-runs after changes, also while another program holds the calculation form.
 #include "app/ErrorH.h"
 #include "app/kelb_globals.h"
 #include "calc/dynamic_model.h"
+#include "bench/support/calculate_form_peer.h"
 #include "calc/dynamic_run.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
@@ -19,21 +21,6 @@
 #include <vector>
 
 namespace {
-
-// Answers nothing and shows nothing: the run's one summary box lands here.
-class SilentDialogs : public plat::ui::DialogService {
-public:
-    void showMessage(const QString&) override {}
-    void showError(const QString&) override {}
-    plat::ui::DialogButton messageDialog(const QString&, plat::ui::MessageType, plat::ui::DialogButtons,
-                                         const QStringList&, const QString&) override {
-        return plat::ui::DialogButton::Yes;
-    }
-    std::optional<QString> inputText(const QString&, const QString&, const QString&) override { return {}; }
-    QString selectFolder(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 constexpr int kSide = 100;
 constexpr int kSteps = 50;
@@ -66,10 +53,13 @@ double scalarDouble(plat::db::Transaction& t, const QString& sql) {
 
 // The scenario: one active dynamic panel beside two inactive ones (the dynamic runs take exactly
 // one), a 100 x 100 grid over and around it, the face advancing east in 50 steps.
-void buildScenario(plat::db::Database& db, int& scenario, int& grid) {
+void buildScenario(plat::db::Database& db, int& scenario, int& grid, int side = kSide,
+                   int* projectId = nullptr) {
     exec(db, QStringLiteral("INSERT INTO PROJECTS (PR_CODE) VALUES ('BENCH')"));
     plat::db::Transaction t(&db);
     const int project = int(scalar(t, QStringLiteral("SELECT MAX(PR_ID) FROM PROJECTS")));
+    if (projectId)
+        *projectId = project;
     t.executeImmediate(
         QStringLiteral("INSERT INTO SCENARIOS (SC_PR_ID, SC_CODE, SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, "
                        "SC_CALC_DYNAM_ON_MEAS) VALUES (%1, 'DYN', 0, 0, 0)")
@@ -97,18 +87,19 @@ void buildScenario(plat::db::Database& db, int& scenario, int& grid) {
         QStringLiteral("INSERT INTO GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT, GP_SLOPE_CORR_OPT, "
                        "GP_GRID_ROWS, GP_GRID_COLUMNS) VALUES (%1, 'G', 1, 1, %2, %2)")
             .arg(scenario)
-            .arg(kSide));
+            .arg(side));
     grid = int(scalar(t, QStringLiteral("SELECT MAX(GP_ID) FROM GRID_POINTS")));
     plat::db::Statement s(
         &t, QStringLiteral("INSERT INTO GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, "
                            "GPD_Z, GPD_COL, GPD_ROW, GPD_SLOPE_ASPECT_ANGLE, GPD_SLOPE_ANGLE) "
                            "VALUES (?, ?, ?, ?, 0, ?, ?, 30, 5)"));
-    for (int row = 1; row <= kSide; ++row)
-        for (int col = 1; col <= kSide; ++col) {
+    const double step = 16.0 * (kSide - 1) / (side - 1);
+    for (int row = 1; row <= side; ++row)
+        for (int col = 1; col <= side; ++col) {
             s.setInt64(0, scenario);
             s.setInt64(1, grid);
-            s.setDouble(2, -300.0 + 16.0 * (col - 1));
-            s.setDouble(3, -300.0 + 16.0 * (row - 1));
+            s.setDouble(2, -300.0 + step * (col - 1));
+            s.setDouble(3, -300.0 + step * (row - 1));
             s.setInt64(4, col);
             s.setInt64(5, row);
             s.execute();
@@ -211,36 +202,78 @@ Check check(plat::db::Database& db) {
     return c;
 }
 
+// One run through the entry point the form's button calls; its wall time.
+double formRun(plat::db::Database& db, kelb::DebugLog& log, kelb::bench::SilentDialogs& dialogs, int scenario,
+               int grid, bool* completed = nullptr) {
+    kelb::DynamicRunInput input;
+    input.SC_ID = scenario;
+    input.GP_ID = grid;
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = kelb::runDynamicCalculation(kelb::DynamicRunServices{db, log, dialogs}, input, nullptr);
+    if (completed)
+        *completed = done;
+    return seconds(start);
+}
+
+// The user changes the panel's advance rate before the next run: every row changes.
+void changeRate(plat::db::Database& db, int scenario, int step) {
+    exec(db, QStringLiteral(
+                 "UPDATE RECT_PANELS SET RP_DYNAMIC_RATE = %1 WHERE RP_SC_ID = %2 AND RP_ACTIVE_OPT = 1")
+                 .arg(10.0 + 0.25 * step)
+                 .arg(scenario));
+}
+
+// Eight re-runs in a row, each after a change; the slowest and the mean.
+std::pair<double, double> eightReRuns(plat::db::Database& db, kelb::DebugLog& log,
+                                      kelb::bench::SilentDialogs& dialogs, int scenario, int grid,
+                                      int firstStep) {
+    double worst = 0, sum = 0;
+    for (int k = 0; k < 8; ++k) {
+        changeRate(db, scenario, firstStep + k);
+        const double t = formRun(db, log, dialogs, scenario, grid);
+        worst = std::max(worst, t);
+        sum += t;
+    }
+    return {worst, sum / 8};
+}
+
+QString freshDatabase(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    if (!QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), path))
+        return QString();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const int peer = kelb::bench::runAsCalculateFormPeer(argc, argv);
+    if (peer >= 0)
+        return peer;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.fdb"));
-    if (!QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), path)) {
+    const QString path = freshDatabase(dir, QStringLiteral("bench.fdb"));
+    const QString textPath = freshDatabase(dir, QStringLiteral("text.fdb"));
+    const QString seriesPath = freshDatabase(dir, QStringLiteral("series.fdb"));
+    if (path.isEmpty() || textPath.isEmpty() || seriesPath.isEmpty()) {
         std::fprintf(stderr, "build the master databases first (%s)\n", KELB_BIN_DIR);
         return 1;
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    plat::db::Database db(path, {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
-                                 QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")});
+    const QStringList params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
+                                QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
+    plat::db::Database db(path, params);
     db.connect();
     int scenario = 0, grid = 0;
     buildScenario(db, scenario, grid);
 
-    SilentDialogs dialogs;
+    kelb::bench::SilentDialogs dialogs;
     kelb::KelbGlobals globals;
     globals.LogsDir = dir.path() + QLatin1Char('/');
     kelb::DebugLog log(globals, dialogs);
-    plat::db::Transaction tr(
-        &db, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
 
-    auto start = std::chrono::steady_clock::now();
-    kelb::DynamicRunInput input;
-    input.SC_ID = scenario;
-    input.GP_ID = grid;
-    const bool completed = kelb::CalcDynamicGrid(kelb::DynamicRunServices{db, log, dialogs}, input, nullptr);
-    const double ours = seconds(start);
+    bool completed = false;
+    const double ours = formRun(db, log, dialogs, scenario, grid, &completed);
     const Check a = check(db);
 
     // "--ours-only" skips the slow way (for profiling).
@@ -248,19 +281,63 @@ int main(int argc, char** argv) {
         std::printf("ours: %.2f s, %lld rows\n", ours, static_cast<long long>(a.rows));
         return completed ? 0 : 2;
     }
-    start = std::chrono::steady_clock::now();
-    textWay(tr, scenario, grid);
+    // The straightforward way on a database of its own, over the same scenario.
+    plat::db::Database textDb(textPath, params);
+    textDb.connect();
+    int textScenario = 0, textGrid = 0;
+    buildScenario(textDb, textScenario, textGrid);
+    plat::db::Transaction tr(
+        &textDb, {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    auto start = std::chrono::steady_clock::now();
+    textWay(tr, textScenario, textGrid);
     const double text = seconds(start);
-    const Check b = check(db);
+    const Check b = check(textDb);
 
     std::printf("dynamic grid run, %d nodes x %d face positions = %lld rows (completed: %s)\n", kSide * kSide,
                 kSteps + 1, static_cast<long long>(a.rows), completed ? "yes" : "no");
-    std::printf("  ours (all cores, prepared batches): %8.2f s  %9.0f rows/s\n", ours, a.rows / ours);
+    std::printf("  ours (all cores, the bulk writer):  %8.2f s  %9.0f rows/s\n", ours, a.rows / ours);
     std::printf("  one text INSERT per row, 1 thread:  %8.2f s  %9.0f rows/s\n", text, b.rows / text);
-    std::printf("  ratio: %.1fx\n", text / ours);
+    std::printf("  ratio: %.1fx   (target >= 10)\n", text / ours);
     const bool same = a.rows == b.rows && std::fabs(a.su - b.su) <= 1e-9 * std::fabs(a.su) &&
                       std::fabs(a.vx - b.vx) <= 1e-9 * std::fabs(a.vx) + 1e-12 &&
                       std::fabs(a.ey - b.ey) <= 1e-9 * std::fabs(a.ey) + 1e-12;
     std::printf("  same stored values: %s (sum SU %.6g / %.6g)\n", same ? "yes" : "NO", a.su, b.su);
+
+    // What users do next, on a 40 x 40 grid (81,600 rows a run) so the series stays short: a
+    // re-run after changing the panel, eight re-runs in a row, and eight more while a second
+    // program holds the calculation form open on the same database.
+    constexpr int kSeriesSide = 40;
+    plat::db::Database seriesDb(seriesPath, params);
+    seriesDb.connect();
+    int seriesScenario = 0, seriesGrid = 0, seriesProject = 0;
+    buildScenario(seriesDb, seriesScenario, seriesGrid, kSeriesSide, &seriesProject);
+    const double first = formRun(seriesDb, log, dialogs, seriesScenario, seriesGrid);
+    changeRate(seriesDb, seriesScenario, 1);
+    const double rerun = formRun(seriesDb, log, dialogs, seriesScenario, seriesGrid);
+    const auto alone = eightReRuns(seriesDb, log, dialogs, seriesScenario, seriesGrid, 2);
+    std::pair<double, double> withForm{0, 0};
+    bool peerReady = false;
+    {
+        kelb::bench::CalculateFormPeer form;
+        peerReady = form.start(seriesPath, seriesProject, seriesScenario);
+        if (peerReady)
+            withForm = eightReRuns(seriesDb, log, dialogs, seriesScenario, seriesGrid, 10);
+        form.stop();
+    }
+    std::printf("series, %d nodes x %d face positions = %d rows a run\n", kSeriesSide * kSeriesSide,
+                kSteps + 1, kSeriesSide * kSeriesSide * (kSteps + 1));
+    std::printf("  first run                    %8.2f s\n", first);
+    std::printf("  re-run, panel changed        %8.2f s = %.2f x the first\n", rerun, rerun / first);
+    std::printf(
+        "  8 re-runs, panel changed     slowest %.2f s = %.2f x the first, mean %.2f s   (target <= 1.2)\n",
+        alone.first, alone.first / first, alone.second);
+    if (peerReady)
+        std::printf(
+            "  8 more, form open elsewhere  slowest %.2f s = %.2f x the first, mean %.2f s   (target <= "
+            "1.2)\n",
+            withForm.first, withForm.first / first, withForm.second);
+    else
+        std::printf(
+            "  8 more, form open elsewhere  NOT MEASURED: the second program did not show its form\n");
     return same && completed ? 0 : 2;
 }

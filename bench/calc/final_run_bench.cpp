@@ -1,8 +1,10 @@
-// The final calculation end to end on a 200 x 200 grid under 10 rectangular panels and under 10
-// parcels of 12 vertices: our run (snapshot, all cores, one prepared statement per table) against
-// the same run done one text UPDATE per point on one thread, with the stored values compared.
+// The final calculation on a 200 x 200 grid under 10 rectangular panels and under 10 parcels of 12
+// vertices, as users run it: a first run (against the same run done one text UPDATE per point on
+// one thread, stored values compared), a re-run after a change, eight re-runs in a row, and eight
+// more while a second program holds the calculation form open on the same database.
 #include "calc/final_run.h"
 
+#include "bench/support/calculate_form_peer.h"
 #include "calc/U2DGridStrainWithVertical.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
@@ -53,10 +55,11 @@ int insertReturning(plat::db::Transaction& t, const QString& sql) {
 }
 
 // A project with one scenario of the given mine plan over a 200 x 200 grid at elevation 400.
-int buildScenario(Db& db, int minePlan) {
+int buildScenario(Db& db, int minePlan, int* projectId) {
     plat::db::Transaction t(&db.database);
     const int pr = insertReturning(
         t, "insert into PROJECTS (PR_CODE, PR_ACTIVE_OPT, PR_UNITS) values ('B', 1, 1) returning PR_ID");
+    *projectId = pr;
     const int sc =
         insertReturning(t, QStringLiteral("insert into SCENARIOS (SC_PR_ID, SC_CODE, SC_ACTIVE_OPT, "
                                           "SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, SC_PP_COUNT, SC_RP_COUNT) "
@@ -194,14 +197,58 @@ std::vector<QVariantList> storedResults(Db& db) {
     return out;
 }
 
+// One run through the entry point the form calls, in its own snapshot transaction.
+kelb::FinalRunResult runOnce(Db& db, int sc, unsigned threads = 0) {
+    kelb::FinalRunOptions options;
+    options.threads = threads;
+    return kelb::RunFinalCalculation(db.database, sc, options);
+}
+
+// The user changes one panel or parcel (its thickness) before the next run.
+void changeInput(Db& db, int minePlan, int step) {
+    db.exec(minePlan == 0
+                ? QStringLiteral("update RECT_PANELS set RP_EXTR_THICKNESS = %1 where RP_CODE = 'R3'")
+                      .arg(2 + 0.1 * step)
+                : QStringLiteral("update POLY_PANELS set PP_EXTR_THICKNESS = %1 where PP_CODE = 'P3'")
+                      .arg(2 + 0.1 * step));
+}
+
+struct Timed {
+    double seconds = 0;
+    kelb::FinalRunResult result;
+};
+
+Timed timedRun(Db& db, int sc) {
+    QElapsedTimer timer;
+    timer.start();
+    Timed t;
+    t.result = runOnce(db, sc);
+    t.seconds = timer.nsecsElapsed() * 1e-9;
+    return t;
+}
+
+// Eight re-runs in a row, each after a change of one panel; their slowest and their mean.
+std::pair<double, double> eightReRuns(Db& db, int sc, int minePlan, int firstStep, int* written) {
+    double worst = 0, sum = 0;
+    *written = 0;
+    for (int k = 0; k < 8; ++k) {
+        changeInput(db, minePlan, firstStep + k);
+        const Timed t = timedRun(db, sc);
+        worst = std::max(worst, t.seconds);
+        sum += t.seconds;
+        *written += t.result.rowsWritten;
+    }
+    return {worst, sum / 8};
+}
+
 void benchCase(const char* title, int minePlan, const QTemporaryDir& dir) {
     const QString base = dir.filePath(QStringLiteral("%1_base.fdb").arg(minePlan));
     QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), base);
     QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    int sc = 0;
+    int sc = 0, project = 0;
     {
         Db db(base);
-        sc = buildScenario(db, minePlan);
+        sc = buildScenario(db, minePlan, &project);
     }
     const QString oursPath = dir.filePath(QStringLiteral("%1_ours.fdb").arg(minePlan));
     const QString partPath = dir.filePath(QStringLiteral("%1_part.fdb").arg(minePlan));
@@ -209,16 +256,13 @@ void benchCase(const char* title, int minePlan, const QTemporaryDir& dir) {
     QFile::copy(base, partPath);
 
     Db ours(oursPath);
-    QElapsedTimer timer;
-    timer.start();
-    kelb::FinalRunOptions all;
-    const kelb::FinalRunResult r = kelb::RunFinalCalculation(ours.database, sc, all);
-    const double oursSeconds = timer.nsecsElapsed() * 1e-9;
+    const Timed first = timedRun(ours, sc);
+    const kelb::FinalRunResult& r = first.result;
+    const auto a = storedResults(ours);
 
     Db part(partPath);
     const double partSeconds = runOneStatementPerPoint(part, sc);
-
-    const auto a = storedResults(ours), b = storedResults(part);
+    const auto b = storedResults(part);
     // Values that differ at all, and those that differ by more than the last binary digits the
     // server's own text-to-number conversion can leave behind (it misreads some tiny exponents).
     std::size_t differing = 0, beyondLastDigits = 0;
@@ -233,39 +277,75 @@ void benchCase(const char* title, int minePlan, const QTemporaryDir& dir) {
         }
     beyondLastDigits += std::max(a.size(), b.size()) - std::min(a.size(), b.size());
 
+    // What users do next: run again after changing a panel, and again, and again, also while
+    // another program has the calculation form open on the same database.
+    changeInput(ours, minePlan, 1);
+    const Timed rerun = timedRun(ours, sc);
+    const Timed unchanged = timedRun(ours, sc);
+    int writtenAlone = 0, writtenWithForm = 0;
+    const auto alone = eightReRuns(ours, sc, minePlan, 2, &writtenAlone);
+    std::pair<double, double> withForm{0, 0};
+    bool peerReady = false;
+    {
+        kelb::bench::CalculateFormPeer peer;
+        peerReady = peer.start(oursPath, project, sc);
+        if (peerReady)
+            withForm = eightReRuns(ours, sc, minePlan, 10, &writtenWithForm);
+        peer.stop();
+    }
+
     // The compute phase alone, best of three on one thread and on all (the stored values are
     // written again unchanged): a phase of a few milliseconds would otherwise measure the first
     // run's cold caches and thread start-up as much as the work.
-    kelb::FinalRunOptions one;
-    one.threads = 1;
     double singleCompute = 0.0, allCompute = r.computeSeconds;
     for (int repeat = 0; repeat < 3; ++repeat) {
-        const kelb::FinalRunResult single = kelb::RunFinalCalculation(ours.database, sc, one);
+        const kelb::FinalRunResult single = runOnce(ours, sc, 1);
         singleCompute = repeat == 0 ? single.computeSeconds : std::min(singleCompute, single.computeSeconds);
-        const kelb::FinalRunResult again = kelb::RunFinalCalculation(ours.database, sc, all);
-        allCompute = std::min(allCompute, again.computeSeconds);
+        allCompute = std::min(allCompute, runOnce(ours, sc).computeSeconds);
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const double computeRatio = singleCompute / allCompute;
 
     std::printf("%s (%d x %d grid, %d points)\n", title, kColumns, kRows, r.points);
     std::printf(
-        "  ours, end to end          %8.3f s   (read %.3f, compute %.3f, strains %.3f, write %.3f)%s\n",
-        oursSeconds, r.readSeconds, r.computeSeconds, r.strainSeconds, r.writeSeconds,
-        r.completed ? "" : "  NOT COMPLETED");
-    std::printf("  text UPDATE per point     %8.3f s\n", partSeconds);
-    std::printf("  end-to-end ratio          %8.2f x   (target >= 3)\n", partSeconds / oursSeconds);
-    std::printf("  compute 1 thread / %2u     %8.3f s / %.3f s = %.2f x   (target >= %.1f)\n", cores,
-                singleCompute, allCompute, computeRatio, 0.7 * cores);
+        "  first run, end to end        %8.3f s   (read %.3f, compute %.3f, strains %.3f, write %.3f: "
+        "%.0f rows/s)%s\n",
+        first.seconds, r.readSeconds, r.computeSeconds, r.strainSeconds, r.writeSeconds,
+        r.writeSeconds > 0 ? r.rowsWritten / r.writeSeconds : 0.0, r.completed ? "" : "  NOT COMPLETED");
+    std::printf("  text UPDATE per point        %8.3f s   ratio %.2f x   (target >= 3)\n", partSeconds,
+                partSeconds / first.seconds);
     std::printf(
-        "  stored values identical   %s (%zu rows x 18 values; %zu differ only in the server's last binary "
-        "digit of a text value, %zu differ otherwise)\n\n",
-        beyondLastDigits == 0 ? "yes" : "NO", a.size(), differing - beyondLastDigits, beyondLastDigits);
+        "  re-run, one panel changed    %8.3f s   %.2f x the first   (%d rows rewritten, write %.3f s)\n",
+        rerun.seconds, rerun.seconds / first.seconds, rerun.result.rowsWritten, rerun.result.writeSeconds);
+    std::printf("  re-run, nothing changed      %8.3f s   %.2f x the first   (%d rows rewritten)\n",
+                unchanged.seconds, unchanged.seconds / first.seconds, unchanged.result.rowsWritten);
+    std::printf(
+        "  8 re-runs, a panel changed   slowest %.3f s = %.2f x the first, mean %.3f s   (target <= 1.2; "
+        "%d rows rewritten)\n",
+        alone.first, alone.first / first.seconds, alone.second, writtenAlone);
+    if (peerReady)
+        std::printf(
+            "  8 more, form open elsewhere  slowest %.3f s = %.2f x the first, mean %.3f s   (target <= 1.2; "
+            "%d rows rewritten)\n",
+            withForm.first, withForm.first / first.seconds, withForm.second, writtenWithForm);
+    else
+        std::printf(
+            "  8 more, form open elsewhere  NOT MEASURED: the second program did not show its form\n");
+    std::printf("  compute 1 thread / %2u        %8.3f s / %.3f s = %.2f x   (target >= %.1f)\n", cores,
+                singleCompute, allCompute, computeRatio, 0.7 * cores);
+    std::printf("  stored values identical      %s (%zu rows x 18 values; %zu differ only in the server's "
+                "last binary "
+                "digit of a text value, %zu differ otherwise)\n\n",
+                beyondLastDigits == 0 ? "yes" : "NO", a.size(), differing - beyondLastDigits,
+                beyondLastDigits);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const int peer = kelb::bench::runAsCalculateFormPeer(argc, argv);
+    if (peer >= 0)
+        return peer;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())

@@ -12,10 +12,11 @@ class Transaction;
 
 /// Writes many rows of one DML statement with positional or named parameters (e.g.
 /// "UPDATE T SET V = :V WHERE ID = :ID") the fastest sound way measured for the suite's result
-/// tables: a prepared "EXECUTE BLOCK (...) AS BEGIN stmt; stmt; ... END" carrying up to
-/// rowsPerBlock() rows with every value bound (types from the statement's own description, so
-/// stored values are exactly the bound ones). Every run, import and multi-row command writes its
-/// rows through it, in its RunTransaction.
+/// tables (bench/platform/db/firebird/batch_bench.cpp): on the embedded engine one prepared
+/// statement executed per row; on a server a prepared "EXECUTE BLOCK (...) AS BEGIN stmt; stmt;
+/// ... END" carrying up to rowsPerBlock() rows per round trip. Every value is bound (types from the
+/// statement's own description), so stored values are exactly the bound ones. Every run, import
+/// and multi-row command writes its rows through it, in its RunTransaction.
 ///
 /// Rows are given value by value (set*() then addRow(), nothing allocated per row for numbers)
 /// or as a list (addRow(values)); a full block is sent at once, flush() sends the rest. The
@@ -29,8 +30,9 @@ class Transaction;
 /// Not thread safe.
 class BulkWriter {
 public:
-    /// \p rowsPerBlock 0 takes the measured best for the statement; any value is capped so a
-    /// block stays below the engine's limits (about 200 statements and 64 KiB of message).
+    /// \p rowsPerBlock 0 takes the measured best for the connection (1 embedded, 25 on a server);
+    /// 1 executes the statement itself per row; any value is capped so a block stays below the
+    /// engine's limits (255 table contexts, 64 KiB of input message).
     BulkWriter(Transaction& transaction, const QString& sql, int rowsPerBlock = 0);
     ~BulkWriter();
     BulkWriter(const BulkWriter&) = delete;
@@ -58,7 +60,8 @@ public:
     /// Sends the pending rows. \throws as addRow().
     void flush();
 
-    /// Rows sent so far, and rows their statements changed.
+    /// Rows sent so far, and rows their statements changed (counted in blocks, or row by row when
+    /// hits are required: counting a single row costs the engine one more call).
     qint64 rowsSent() const;
     qint64 rowsHit() const;
 

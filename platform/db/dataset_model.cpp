@@ -2,6 +2,7 @@
 #include "platform/db/dataset_model.h"
 
 #include "platform/db/query.h"
+#include "platform/db/run_transaction.h"
 #include "platform/error.h"
 
 #include <algorithm>
@@ -153,6 +154,11 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
         mQuery->edit();
         mQuery->field(f).setValue(value);
         mQuery->post();
+    } catch (const ConcurrentChangeError& e) {
+        // Another user changed or deleted the row: the typed value stays in the edit, on screen,
+        // so it is not lost; the user posts again or cancels.
+        emit postFailed(e.message());
+        return false;
     } catch (const Error& e) {
         if (mQuery->state() == DataSetState::Edit || mQuery->state() == DataSetState::Insert)
             mQuery->cancel();

@@ -16,7 +16,9 @@ class Query;
 /// fetchMore() pull the next batch, so a view over a big result set fetches only what it shows.
 /// Editable columns (setEditable) write through the Query: setData() moves to the row, edits,
 /// sets the field and posts; when the post is refused or fails the edit is cancelled, setData()
-/// returns false and postFailed() carries the message. The model follows the Query's signals
+/// returns false and postFailed() carries the message — except when another user changed or
+/// deleted the row (ConcurrentChangeError): the edit then stays, with the typed value shown, so
+/// nothing typed is lost. The model follows the Query's signals
 /// (open, close, fetch, post, insert, delete). The Query is not owned; once it is destroyed the
 /// model is empty (no rows, no columns) and query() is null.
 class DataSetModel : public QAbstractTableModel {

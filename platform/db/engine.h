@@ -24,6 +24,10 @@ QString engineConfigDir();
 /// The shared lock folder in use (prepares the engine if needed).
 QString engineLockDir();
 
+/// The one folder external tables may use (ExternalFileAccess = Restrict), inside the private
+/// configuration folder (prepares the engine if needed).
+QString engineExternalFileDir();
+
 /// The environment a child process (gbak, isql-fb, another of our programs) needs to join the same
 /// embedded engine set-up: \p base with FIREBIRD and FIREBIRD_LOCK set. Holds no secret.
 QProcessEnvironment

@@ -5,12 +5,14 @@
 #include "app/kelb_globals.h"
 #include "calc/calculate.h"
 #include "calc/dynamic_model.h"
+#include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/gui_feedback.h"
 #include "tests/app/app_form_fixture.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_database.h"
 
@@ -1109,6 +1111,59 @@ TEST_F(DynamicFormTest, AStampTheDatabaseRefusesKeepsTheEarlierRowsAndTheEarlier
                          .arg(sc)),
               1);
     EXPECT_TRUE(form.btnCalculateDynamic->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Stands for another user: deletes a point, in another process, as the run starts its log.
+class DeleteOnFirstLine : public LineRecorder {
+public:
+    DeleteOnFirstLine(QString database, int point) : mDatabase(std::move(database)), mPoint(point) {}
+    bool deleted = false;
+
+protected:
+    void onInfo(const QString& line) override {
+        LineRecorder::onInfo(line);
+        if (deleted)
+            return;
+        deleted = true;
+        int code = 0;
+        const QString out = test::runIsql(
+            mDatabase,
+            QStringLiteral("execute procedure DELETE_SCAT_POINT %1, 0;\ncommit;\nquit;\n").arg(mPoint),
+            &code);
+        EXPECT_EQ(code, 0) << out.toStdString();
+    }
+
+private:
+    QString mDatabase;
+    int mPoint;
+};
+
+TEST_F(DynamicRunTest, APointAnotherUserDeletesDuringTheRunEndsItWithNothingStored) {
+    // Rows inserted under a point that is gone would pass for its results.
+    const int sc = scenario(0, 1, 0);
+    panel(sc, PanelSetup());
+    point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0);
+    const int b = point(sc, QStringLiteral("B"), 2, 400.0, 300.0, 0.0);
+    DeleteOnFirstLine other(db.path(), b);
+    DynamicRunInput input;
+    input.SC_ID = sc;
+    input.options = options;
+    try {
+        runDynamicCalculation(services, input, &other);
+        ADD_FAILURE() << "the run completed over a deleted point";
+    } catch (const plat::db::ConcurrentChangeError& e) {
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("Scenario SC-DYN could not be calculated because another user changed it")))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(other.deleted);
+    EXPECT_EQ(scatRows(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")), 0);
 }
 
 } // namespace

@@ -713,3 +713,40 @@ TEST_F(FinalRunDbTest, TheInputsComeFromOneStateWhenAnotherUserCommitsDuringTheR
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FinalRunDbTest, AReRunWritesOnlyThePointsWhoseResultsChange) {
+    const int sc = addScenario("RE", 0, 0);
+    addRect(sc, "R1", 0, 300, 0, 300);
+    const int far = addRect(sc, "R2", 3000, 3300, 0, 300);
+    addGrid(sc, "G1", 40, 5, -200, 0, 100, 300);
+    const kelb::FinalRunResult first = run(sc);
+    ASSERT_TRUE(first.completed);
+    EXPECT_EQ(first.rowsWritten, 200);
+    const auto results = [&] {
+        return rows(QStringLiteral("select GPD_ID, %1 from GRID_POINT_DETAILS order by GPD_ID")
+                        .arg(kelb::gridResultColumns().join(",")));
+    };
+    const auto stored = results();
+    exec(QStringLiteral("update SCENARIOS set SC_DATE_CALC_FIN_LAST = null where SC_ID = %1").arg(sc));
+
+    const kelb::FinalRunResult same = run(sc);
+    EXPECT_EQ(same.rowsWritten, 0) << "nothing changed, nothing rewritten";
+    EXPECT_TRUE(stamped(sc)) << "the run still counts as completed";
+    EXPECT_EQ(results(), stored);
+
+    // Thicker far panel: the nodes near it change, those beyond its reach keep their rows.
+    exec(QStringLiteral("update RECT_PANELS set RP_EXTR_THICKNESS = 3 where RP_ID = %1").arg(far));
+    const kelb::FinalRunResult changed = run(sc);
+    EXPECT_GT(changed.rowsWritten, 0);
+    EXPECT_LT(changed.rowsWritten, 200);
+    const auto partly = results();
+    // Exactly what a run writing every row stores.
+    exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_SU = null, GPD_EXG = null where GPD_SC_ID = %1")
+             .arg(sc));
+    EXPECT_EQ(run(sc).rowsWritten, 200);
+    EXPECT_EQ(results(), partly);
+}
+
+} // namespace

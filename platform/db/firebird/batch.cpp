@@ -1,6 +1,7 @@
 // The one writer of many rows: one DML statement, many rows per prepared EXECUTE BLOCK.
 #include "platform/db/batch.h"
 
+#include "platform/db/database.h"
 #include "platform/db/firebird/statement_impl.h"
 #include "platform/db/run_transaction.h"
 #include "platform/error.h"
@@ -106,12 +107,18 @@ struct BulkWriter::Impl {
     std::map<int, std::unique_ptr<Statement>> blocks; // rows -> prepared block
     std::vector<PendingValue> pending;                // rows x params, row-major
     std::vector<PendingValue> row;                    // the row being built
+    std::vector<char> set;                            // direct mode: which values this row set
+    bool direct = false;                              // one statement per row, bound in place
     int pendingRows = 0;
     qint64 sent = 0;
     qint64 hit = 0;
 
-    // Found by bench/platform/db/firebird/statement_bench.cpp for rows of about 20 doubles.
-    static constexpr int kDefaultRowsPerBlock = 100;
+    // Measured by bench/platform/db/firebird/batch_bench.cpp on the result tables. The embedded
+    // engine has no round trip to save: a block only adds the work of its variables, so one
+    // prepared statement per row is fastest there. Over a network a block saves a round trip per
+    // row; beyond a few dozen rows its per-row cost grows again.
+    static constexpr int kDefaultRowsPerBlock = 1;
+    static constexpr int kRemoteRowsPerBlock = 25;
 
     Impl(Transaction& t, const QString& sql) : transaction(t), single(&t, sql), table(tableOf(sql)) {}
 
@@ -176,8 +183,10 @@ struct BulkWriter::Impl {
 
     void send(int rows) {
         qint64 changed = 0;
-        if (params == 0) {
+        if (params == 0 || rowsPerBlock == 1) {
             for (int r = 0; r < rows; ++r) {
+                for (int p = 0; p < params; ++p)
+                    bind(single, p, pending[size_t(r * params + p)]);
                 single.execute();
                 changed += single.rowsAffected();
             }
@@ -200,7 +209,31 @@ struct BulkWriter::Impl {
         }
     }
 
+    // One row written at once through the statement itself; its values are already bound.
+    void executeDirect() {
+        for (int p = 0; p < params; ++p) {
+            if (!set[size_t(p)])
+                single.setNull(p);
+            set[size_t(p)] = 0;
+        }
+        single.execute();
+        ++sent;
+        // Counting asks the engine once more per row; only a required hit pays for it.
+        if (!requireHits)
+            return;
+        const qint64 changed = single.rowsAffected();
+        hit += changed;
+        if (changed < 1) {
+            const QString detail = QStringLiteral("0 of 1 rows of %1 found").arg(table);
+            throw ConcurrentChangeError(detail, detail);
+        }
+    }
+
     void push() {
+        if (direct) {
+            executeDirect();
+            return;
+        }
         pending.insert(pending.end(), row.begin(), row.end());
         for (PendingValue& v : row)
             v = PendingValue{};
@@ -213,6 +246,11 @@ struct BulkWriter::Impl {
             throw Error(QStringLiteral("Parameter index %1 out of range").arg(index));
         return row[size_t(index)];
     }
+
+    void check(int index) const {
+        if (index < 0 || index >= params)
+            throw Error(QStringLiteral("Parameter index %1 out of range").arg(index));
+    }
 };
 
 BulkWriter::BulkWriter(Transaction& transaction, const QString& sql, int rowsPerBlock)
@@ -222,8 +260,14 @@ BulkWriter::BulkWriter(Transaction& transaction, const QString& sql, int rowsPer
     int limit = 200; // a statement may reference at most 255 contexts
     if (mImpl->params > 0)
         limit = qMin(limit, 1000 / mImpl->params); // and a block takes a bounded input list
-    mImpl->rowsPerBlock =
-        qBound(1, rowsPerBlock > 0 ? rowsPerBlock : Impl::kDefaultRowsPerBlock, qMax(1, limit));
+    if (rowsPerBlock <= 0) {
+        const Database* db = transaction.database();
+        rowsPerBlock = db && Database::isRemoteName(db->databaseName()) ? Impl::kRemoteRowsPerBlock
+                                                                        : Impl::kDefaultRowsPerBlock;
+    }
+    mImpl->rowsPerBlock = qBound(1, rowsPerBlock, qMax(1, limit));
+    mImpl->direct = mImpl->rowsPerBlock == 1 || mImpl->params == 0;
+    mImpl->set.assign(size_t(mImpl->params), 0);
 }
 
 BulkWriter::~BulkWriter() = default;
@@ -245,22 +289,46 @@ void BulkWriter::setTableName(const QString& table) {
 }
 
 void BulkWriter::setNull(int index) {
+    if (mImpl->direct) {
+        mImpl->check(index);
+        mImpl->single.setNull(index);
+        mImpl->set[size_t(index)] = 1;
+        return;
+    }
     mImpl->slot(index) = PendingValue{};
 }
 
 void BulkWriter::setInt64(int index, qint64 value) {
+    if (mImpl->direct) {
+        mImpl->check(index);
+        mImpl->single.setInt64(index, value);
+        mImpl->set[size_t(index)] = 1;
+        return;
+    }
     PendingValue& v = mImpl->slot(index);
     v.kind = PendingValue::Kind::Int;
     v.i = value;
 }
 
 void BulkWriter::setDouble(int index, double value) {
+    if (mImpl->direct) {
+        mImpl->check(index);
+        mImpl->single.setDouble(index, value);
+        mImpl->set[size_t(index)] = 1;
+        return;
+    }
     PendingValue& v = mImpl->slot(index);
     v.kind = PendingValue::Kind::Double;
     v.d = value;
 }
 
 void BulkWriter::setValue(int index, const QVariant& value) {
+    if (mImpl->direct) {
+        mImpl->check(index);
+        mImpl->single.setValue(index, value);
+        mImpl->set[size_t(index)] = 1;
+        return;
+    }
     PendingValue& v = mImpl->slot(index);
     if (!value.isValid() || value.isNull()) {
         v = PendingValue{};

@@ -113,8 +113,14 @@ void setUp() {
         copyFile(QString::fromLatin1(kDebianRoot) + QStringLiteral("/intl/") + QLatin1String(file),
                  intl + u'/' + QLatin1String(file));
     // SuperClassic lets several processes open one file through the shared lock folder;
-    // Debian's default (Super) opens it exclusively.
-    writeFile(root + QStringLiteral("/firebird.conf"), QByteArray(kMarker) + "\nServerMode = SuperClassic\n");
+    // Debian's default (Super) opens it exclusively. External tables may reach this one private
+    // folder and nothing else (the write benchmark measures them against our writer).
+    const QString external = root + QStringLiteral("/external");
+    if (!QDir().mkpath(external))
+        throw IoError(QStringLiteral("Could not create the Firebird folder %1").arg(external));
+    writeFile(root + QStringLiteral("/firebird.conf"),
+              QByteArray(kMarker) + "\nServerMode = SuperClassic\nExternalFileAccess = Restrict " +
+                  QFile::encodeName(external) + "\n");
     writeFile(root + QStringLiteral("/databases.conf"), QByteArray("# no aliases\n"));
 
     gConfigDir = root;
@@ -137,6 +143,11 @@ QString engineConfigDir() {
 QString engineLockDir() {
     prepareEngine();
     return gLockDir;
+}
+
+QString engineExternalFileDir() {
+    prepareEngine();
+    return gConfigDir + QStringLiteral("/external");
 }
 
 QProcessEnvironment childProcessEnvironment(QProcessEnvironment base) {

@@ -111,3 +111,19 @@ TEST_F(DataSetModelTest, AModelOutlivingItsDatasetShowsNothing) {
     EXPECT_FALSE(model.data(model.index(0, 0)).isValid());
     EXPECT_FALSE(model.canFetchMore(QModelIndex()));
 }
+
+TEST_F(DataSetModelTest, AValueTypedOverARowAnotherUserDeletedStaysOnScreen) {
+    UpdateSql update(QStringLiteral("update G set V = :V where ID = :OLD_ID"), QString(), QString());
+    query.setUpdateObject(&update);
+    DataSetModel model(&query);
+    model.setEditableFields({QStringLiteral("V")});
+    query.open();
+    model.fetchMore(QModelIndex());
+    db.exec(QStringLiteral("delete from G where ID = 5"));
+    QSignalSpy failed(&model, &DataSetModel::postFailed);
+    EXPECT_FALSE(model.setData(model.index(5, 1), 7.25));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.at(0).at(0).toString().startsWith(QStringLiteral("The record was not saved")));
+    EXPECT_EQ(query.state(), DataSetState::Edit);
+    EXPECT_DOUBLE_EQ(model.data(model.index(5, 1)).toDouble(), 7.25);
+}
