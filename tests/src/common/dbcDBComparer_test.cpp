@@ -178,6 +178,153 @@ QString masterFile() {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// The fix point: after the script ran, nothing is left to do, and the rows are still there.
+
+struct FixPointCase {
+    const char* name;
+    QStringList master;
+    QStringList target;
+    /// Selects that give the same rows on the target before and after the update.
+    QStringList checks;
+    /// Texts the first script holds.
+    QStringList inScript;
+};
+
+void PrintTo(const FixPointCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FixPointTest : public ::testing::TestWithParam<FixPointCase> {};
+
+TEST_P(FixPointTest, ScriptBringsTargetToMasterAndKeepsRows) {
+    const FixPointCase& c = GetParam();
+    Update u(c.master, c.target);
+    expectFixPoint(u, c.checks, c.inScript);
+}
+
+const QString kProcSelect = QStringLiteral("CREATE PROCEDURE P_NAMES RETURNS (N VARCHAR(80)) AS BEGIN FOR "
+                                           "SELECT NAME FROM T INTO :N DO SUSPEND; END");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixPointTest,
+    ::testing::Values(
+        FixPointCase{"ColumnsAddedDroppedRenamed",
+                     {"CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20), NEW_NAME VARCHAR(20), "
+                      "QTY INTEGER DEFAULT 3 NOT NULL, NOTE VARCHAR(10) DEFAULT 'x')"},
+                     {"CREATE TABLE T (ID INTEGER NOT NULL, OLD_NAME VARCHAR(20), NAME VARCHAR(20), EXTRA "
+                      "INTEGER)",
+                      "INSERT INTO T VALUES (1, 'a', 'one', 10)", "INSERT INTO T VALUES (2, 'b', 'two', 20)"},
+                     {"SELECT ID, NAME FROM T ORDER BY ID"},
+                     {"ALTER TABLE T ADD NEW_NAME VARCHAR(20)", "ALTER TABLE T DROP OLD_NAME",
+                      "ALTER TABLE T DROP EXTRA"}},
+        FixPointCase{"TypesWidened",
+                     {"CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(60), S INTEGER, "
+                      "N NUMERIC(15,2), F DOUBLE PRECISION, C VARCHAR(10))"},
+                     {"CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20), S SMALLINT, "
+                      "N NUMERIC(9,2), F FLOAT, C CHAR(5))",
+                      "INSERT INTO T VALUES (1, 'alpha', 7, 1234567.89, 1.5, 'ab')",
+                      "INSERT INTO T VALUES (2, NULL, -7, -0.01, -2.25, NULL)"},
+                     {"SELECT ID, NAME, S, N, F, TRIM(C) FROM T ORDER BY ID"},
+                     {"ALTER TABLE T ALTER COLUMN NAME TYPE VARCHAR(60)",
+                      "ALTER TABLE T ALTER COLUMN S TYPE INTEGER",
+                      "ALTER TABLE T ALTER COLUMN N TYPE NUMERIC(15,2)"}},
+        FixPointCase{"TypesNarrowedAreLeftAlone",
+                     {"CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(10), S SMALLINT, F FLOAT)"},
+                     {"CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(40), S INTEGER, F DOUBLE PRECISION)",
+                      "INSERT INTO T VALUES (1, 'a name longer than ten', 100000, 1.0e100)"},
+                     {"SELECT ID, NAME, S, F FROM T ORDER BY ID"},
+                     {"String-length truncation not supported:", "Cannot perform safe conversion of T.S"}},
+        FixPointCase{
+            "DefaultsAndNotNull",
+            {"CREATE TABLE T (ID INTEGER NOT NULL, A INTEGER DEFAULT 1, B INTEGER DEFAULT 5, "
+             "C INTEGER, D VARCHAR(10) NOT NULL, E VARCHAR(10))"},
+            {"CREATE TABLE T (ID INTEGER NOT NULL, A INTEGER, B INTEGER DEFAULT 4, C INTEGER DEFAULT 9, "
+             "D VARCHAR(10), E VARCHAR(10) NOT NULL)",
+             "INSERT INTO T VALUES (1, 11, 12, 13, 'd1', 'e1')",
+             "INSERT INTO T VALUES (2, NULL, NULL, NULL, 'd2', 'e2')"},
+            {"SELECT ID, A, B, C, D, E FROM T ORDER BY ID"},
+            {"ALTER TABLE T ALTER COLUMN A SET DEFAULT 1", "ALTER TABLE T ALTER COLUMN C DROP DEFAULT",
+             "ALTER TABLE T ALTER D SET NOT NULL", "ALTER TABLE T ALTER E DROP NOT NULL"}},
+        FixPointCase{
+            "ChangedPrimaryKeyWithForeignKeysOnIt",
+            {"CREATE TABLE PARENT (ID INTEGER NOT NULL, CODE VARCHAR(10) NOT NULL, "
+             "CONSTRAINT PK_PARENT PRIMARY KEY (ID))",
+             "CREATE TABLE CHILD (ID INTEGER NOT NULL PRIMARY KEY, PARENT_ID INTEGER, PARENT_CODE "
+             "VARCHAR(10), CONSTRAINT FK_CHILD FOREIGN KEY (PARENT_ID) REFERENCES PARENT (ID))",
+             "CREATE TABLE OTHER (ID INTEGER NOT NULL, V INTEGER, CONSTRAINT PK_OTHER PRIMARY KEY (ID), "
+             "CONSTRAINT UQ_OTHER UNIQUE (V), CONSTRAINT CK_OTHER CHECK (V > 0))"},
+            {"CREATE TABLE PARENT (ID INTEGER NOT NULL, CODE VARCHAR(10) NOT NULL, "
+             "CONSTRAINT PK_PARENT PRIMARY KEY (CODE))",
+             "CREATE TABLE CHILD (ID INTEGER NOT NULL PRIMARY KEY, PARENT_ID INTEGER, PARENT_CODE "
+             "VARCHAR(10), CONSTRAINT FK_CHILD FOREIGN KEY (PARENT_CODE) REFERENCES PARENT (CODE))",
+             "CREATE TABLE OTHER (ID INTEGER NOT NULL, V INTEGER, CONSTRAINT CK_OTHER CHECK (V > -10))",
+             "INSERT INTO PARENT VALUES (1, 'P1')", "INSERT INTO PARENT VALUES (2, 'P2')",
+             "INSERT INTO CHILD VALUES (10, 1, 'P1')", "INSERT INTO CHILD VALUES (11, 2, 'P2')",
+             "INSERT INTO OTHER VALUES (1, 5)"},
+            {"SELECT ID, CODE FROM PARENT ORDER BY ID",
+             "SELECT ID, PARENT_ID, PARENT_CODE FROM CHILD ORDER BY ID",
+             "SELECT ID, V FROM OTHER ORDER BY ID"},
+            {"ALTER TABLE PARENT ADD CONSTRAINT PK_PARENT PRIMARY KEY (ID)",
+             "ALTER TABLE CHILD ADD CONSTRAINT FK_CHILD FOREIGN KEY (PARENT_ID) REFERENCES PARENT (ID)"}},
+        FixPointCase{"Indices",
+                     {"CREATE TABLE T (ID INTEGER NOT NULL, A INTEGER, B VARCHAR(30))",
+                      "CREATE INDEX IX_A ON T (A)", "CREATE INDEX IX_AB ON T (A, B)",
+                      "CREATE DESCENDING INDEX IX_B ON T (B)"},
+                     {"CREATE TABLE T (ID INTEGER NOT NULL, A INTEGER, B VARCHAR(20))",
+                      "CREATE INDEX IX_AB ON T (B, A)", "CREATE INDEX IX_GONE ON T (ID)",
+                      "INSERT INTO T VALUES (1, 2, 'x')"},
+                     {"SELECT ID, A, B FROM T"},
+                     {"CREATE INDEX IX_A ON T(A)", "DROP INDEX IX_GONE"}},
+        FixPointCase{"ViewsProceduresAndTriggersOverChangedColumns",
+                     {"CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(80), CODE VARCHAR(12), N INTEGER)",
+                      "CREATE VIEW V_T (ID, NAME) AS SELECT ID, NAME FROM T",
+                      "CREATE VIEW V_V (NAME) AS SELECT NAME FROM V_T WHERE ID > 0", kProcSelect,
+                      "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN NEW.CODE = UPPER(NEW.CODE); "
+                      "NEW.N = COALESCE(NEW.N, 0) + 1; END"},
+                     {"CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(30), CODE VARCHAR(12), N SMALLINT, "
+                      "GONE INTEGER)",
+                      "CREATE VIEW V_T (ID, NAME) AS SELECT ID, NAME FROM T",
+                      "CREATE VIEW V_V (NAME) AS SELECT NAME FROM V_T WHERE ID > 0",
+                      "CREATE PROCEDURE P_NAMES RETURNS (N VARCHAR(30)) AS BEGIN FOR SELECT NAME FROM T "
+                      "WHERE GONE IS NULL INTO :N DO SUSPEND; END",
+                      "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN NEW.CODE = UPPER(NEW.CODE); "
+                      "NEW.GONE = NEW.N; END",
+                      "INSERT INTO T VALUES (1, 'first', 'ab', 1, NULL)",
+                      "INSERT INTO T VALUES (2, 'second', 'cd', 2, NULL)"},
+                     {"SELECT ID, NAME, CODE, N FROM T ORDER BY ID", "SELECT NAME FROM V_V ORDER BY NAME"},
+                     {"ALTER TABLE T DROP GONE", "ALTER TABLE T ALTER COLUMN N TYPE INTEGER"}},
+        FixPointCase{
+            "DependencyCycle",
+            {"CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(50))",
+             "CREATE PROCEDURE P_EVEN (K INTEGER) RETURNS (R VARCHAR(50)) AS BEGIN R = ''; SUSPEND; END",
+             "CREATE PROCEDURE P_ODD (K INTEGER) RETURNS (R VARCHAR(50)) AS BEGIN IF (K <= 0) THEN "
+             "SELECT FIRST 1 NAME FROM T INTO :R; ELSE SELECT R FROM P_EVEN(:K - 1) INTO :R; SUSPEND; END",
+             "ALTER PROCEDURE P_EVEN (K INTEGER) RETURNS (R VARCHAR(50)) AS BEGIN IF (K <= 0) THEN "
+             "SELECT FIRST 1 NAME FROM T INTO :R; ELSE SELECT R FROM P_ODD(:K - 1) INTO :R; SUSPEND; END"},
+            {"CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20), OLD INTEGER)",
+             "CREATE PROCEDURE P_EVEN (K INTEGER) RETURNS (R VARCHAR(20)) AS BEGIN R = ''; SUSPEND; END",
+             "CREATE PROCEDURE P_ODD (K INTEGER) RETURNS (R VARCHAR(20)) AS BEGIN IF (K <= 0) THEN "
+             "SELECT FIRST 1 NAME FROM T WHERE OLD IS NULL INTO :R; ELSE SELECT R FROM P_EVEN(:K - 1) "
+             "INTO :R; SUSPEND; END",
+             "ALTER PROCEDURE P_EVEN (K INTEGER) RETURNS (R VARCHAR(20)) AS BEGIN IF (K <= 0) THEN "
+             "SELECT FIRST 1 NAME FROM T WHERE OLD IS NULL INTO :R; ELSE SELECT R FROM P_ODD(:K - 1) "
+             "INTO :R; SUSPEND; END",
+             "INSERT INTO T VALUES (1, 'cycle', NULL)"},
+            {"SELECT ID, NAME FROM T"},
+            {"ALTER TABLE T DROP OLD"}},
+        FixPointCase{
+            "TablesCreatedAndDropped",
+            {"CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10))",
+             "CREATE TABLE NEWT (ID INTEGER NOT NULL PRIMARY KEY, KEEP_ID INTEGER REFERENCES KEEP(ID), "
+             "TOTAL COMPUTED BY (ID * 2))"},
+            {"CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10))",
+             "CREATE TABLE OLDT (ID INTEGER NOT NULL PRIMARY KEY, KEEP_ID INTEGER REFERENCES KEEP(ID))",
+             "INSERT INTO KEEP VALUES (1, 'k')", "INSERT INTO OLDT VALUES (1, 1)"},
+            {"SELECT ID, V FROM KEEP"},
+            {"DROP TABLE OLDT", "CREATE TABLE NEWT"}}),
+    [](const ::testing::TestParamInfo<FixPointCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 
 TEST(DBComparerTest, DevSmoke) {
     Update u({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(40), N2 INTEGER DEFAULT 5)")},
