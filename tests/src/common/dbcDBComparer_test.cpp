@@ -326,11 +326,140 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------------------------
 
-TEST(DBComparerTest, DevSmoke) {
-    Update u({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(40), N2 INTEGER DEFAULT 5)")},
-             {QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20), OLD INTEGER)"),
-              QStringLiteral("INSERT INTO T VALUES (1, 'one', 7)"),
-              QStringLiteral("INSERT INTO T VALUES (2, 'two', 8)")});
-    expectFixPoint(u, {QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID")});
-    std::cout << u.script().join(u'\n').toStdString() << std::endl;
+// ---------------------------------------------------------------------------------------------
+// Identical, empty and unreadable masters.
+
+// The statement types a script of a database that needs nothing holds: its header.
+bool headerOnly(const TIBSQLExec& aExec) {
+    for (int i = 0; i < aExec.StatementsCount(); ++i)
+        switch (aExec.GetStatement(i)->Typ) {
+        case stComment:
+        case stSetNames:
+        case stSqlDialect:
+        case stConnect:
+        case stSet:
+            break;
+        default:
+            return false;
+        }
+    return true;
+}
+
+TEST(DBComparerTest, TheMasterAgainstItsOwnCopyNeedsNothing) {
+    Update u({}, {QStringLiteral("INSERT INTO REGIONS (RG_ID, RG_REGION) VALUES (901, 'Copy')")},
+             masterFile(), masterFile());
+    ASSERT_TRUE(u.compare());
+    EXPECT_FALSE(u.exec.IsUpdateScript()) << u.updates().join(u'\n').toStdString();
+    EXPECT_TRUE(headerOnly(u.exec)) << u.script().join(u'\n').toStdString();
+    EXPECT_FALSE(u.updateRun.NeedsUpdate());
+    // Nothing to run is a success that touches nothing.
+    EXPECT_TRUE(u.updateRun.Execute());
+    EXPECT_EQ(u.target.rows(QStringLiteral("SELECT RG_REGION FROM REGIONS WHERE RG_ID = 901")),
+              QStringList{QStringLiteral("Copy")});
+}
+
+TEST(DBComparerTest, AnEmptyOrUnreadableMasterDropsNothing) {
+    const QStringList targetSchema = {
+        QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"),
+        QStringLiteral("CREATE INDEX IX_T_NAME ON T (NAME)"), QStringLiteral("CREATE GENERATOR G_T"),
+        QStringLiteral("CREATE VIEW V_T (NAME) AS SELECT NAME FROM T"),
+        QStringLiteral("INSERT INTO T VALUES (1, 'kept')")};
+    const QString check = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0), (SELECT COUNT(*) FROM "
+        "RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_T_NAME'), (SELECT COUNT(*) FROM RDB$GENERATORS WHERE "
+        "RDB$GENERATOR_NAME = 'G_T'), (SELECT NAME FROM T) FROM RDB$DATABASE");
+    {
+        SCOPED_TRACE("empty master");
+        Update u({}, targetSchema);
+        EXPECT_FALSE(u.updateRun.Run());
+        EXPECT_TRUE(u.updateRun.ErrorText().contains(QStringLiteral("holds no tables")))
+            << u.updateRun.ErrorText().toStdString();
+        EXPECT_EQ(u.exec.StatementsCount(), 0);
+        // Compared directly, the driver refuses as well: no statement, an error said.
+        u.comparer.CompareDatabases();
+        EXPECT_EQ(u.exec.StatementsCount(), 0);
+        EXPECT_TRUE(u.comparer.MsgManager().IsErr());
+        EXPECT_TRUE(
+            QStringList(u.errors).join(u'\n').contains(QStringLiteral("The master schema holds no tables")));
+        EXPECT_EQ(u.target.rows(check), QStringList{QStringLiteral("2|1|1|kept")});
+    }
+    {
+        SCOPED_TRACE("unreadable master");
+        Update u({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)")}, targetSchema);
+        const QString garbage = QDir(u.master.file->dir()).filePath(QStringLiteral("garbage.fdb"));
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(16384, 'x'));
+        f.close();
+        u.master.database = std::make_unique<plat::db::Database>(garbage, kelb::test::TestDatabase::params());
+        u.master.connection.setDatabase(u.master.database.get());
+        int beforeExecute = 0;
+        EXPECT_FALSE(u.updateRun.Run([&] { return ++beforeExecute > 0; }));
+        EXPECT_TRUE(u.updateRun.ErrorText().startsWith(
+            QStringLiteral("The master database's schema could not be read")))
+            << u.updateRun.ErrorText().toStdString();
+        EXPECT_EQ(beforeExecute, 0);
+        EXPECT_EQ(u.exec.StatementsCount(), 0);
+        EXPECT_EQ(u.target.rows(check), QStringList{QStringLiteral("2|1|1|kept")});
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The project's own case: the built master against a damaged, filled copy of it, end to end.
+
+TEST(DBComparerTest, TheProjectMasterRepairsADamagedCopyWithItsRows) {
+    const QStringList damage = {
+        QStringLiteral("INSERT INTO PROJECTS (PR_ID, PR_CODE, PR_DESCR, PR_HARDROCK) VALUES (901, 'P-901', "
+                       "'Mine A', 12.5)"),
+        QStringLiteral("INSERT INTO SCENARIOS (SC_ID, SC_PR_ID, SC_CODE, SC_MAP_FILE_DESCR) VALUES (901, "
+                       "901, 'S-1', 'map')"),
+        QStringLiteral("INSERT INTO REGIONS (RG_ID, RG_ORDER, RG_REGION) VALUES (901, 4, 'North')"),
+        QStringLiteral("INSERT INTO CHART_OPTS (CT_ID, CT_CODE, CT_DESCR, CT_F20, CT_GRIDY) VALUES (901, "
+                       "'C1', 'chart', 'f', 1)"),
+        QStringLiteral(
+            "INSERT INTO VERSION_DB (VS_COMMENT, VS_VERSION_APP, VS_VERSION_DB) VALUES ('old', '1.0', 1)"),
+        QStringLiteral("ALTER TABLE CHART_OPTS DROP CT_F20"),
+        QStringLiteral("ALTER TABLE CHART_OPTS DROP CT_GRIDY"),
+        QStringLiteral("ALTER TABLE REGIONS DROP RG_ORDER"),
+        QStringLiteral("DROP TABLE VERSION_DB"),
+        QStringLiteral("ALTER PROCEDURE DELETE_PROF_PANEL (PF_ID INTEGER) AS BEGIN EXIT; END"),
+        QStringLiteral("CREATE INDEX IX_EXTRA ON CHART_OPTS (CT_CODE)")};
+    Update u({}, damage, masterFile(), masterFile());
+    const QStringList checks = {
+        QStringLiteral("SELECT PR_ID, PR_CODE, PR_DESCR, PR_HARDROCK FROM PROJECTS ORDER BY PR_ID"),
+        QStringLiteral("SELECT SC_ID, SC_PR_ID, SC_CODE, SC_MAP_FILE_DESCR FROM SCENARIOS ORDER BY SC_ID"),
+        QStringLiteral("SELECT RG_ID, RG_REGION FROM REGIONS ORDER BY RG_ID"),
+        QStringLiteral("SELECT CT_ID, CT_CODE, CT_DESCR FROM CHART_OPTS ORDER BY CT_ID"),
+        QStringLiteral("SELECT ST_ID, ST_STATE, ST_TANB FROM STATE_PARAMS ORDER BY ST_ID")};
+    QList<QStringList> before;
+    for (const QString& c : checks)
+        before << u.target.rows(c);
+
+    // What the automatic run does: extract the target, then the master, compare, then (after the
+    // step before the update) run the script.
+    int beforeExecute = 0;
+    ASSERT_TRUE(u.updateRun.Run([&] { return ++beforeExecute == 1; }))
+        << u.updateRun.ErrorText().toStdString() << "\n"
+        << u.allErrors() << "\n"
+        << u.script().join(u'\n').toStdString();
+    EXPECT_EQ(beforeExecute, 1);
+    const QString script = u.script().join(u'\n');
+    for (const char* expected : {"CREATE TABLE VERSION_DB", "ALTER TABLE CHART_OPTS ADD CT_F20 VARCHAR(30)",
+                                 "ALTER TABLE REGIONS ADD RG_ORDER INTEGER", "DROP INDEX IX_EXTRA",
+                                 "ALTER PROCEDURE DELETE_PROF_PANEL"})
+        EXPECT_TRUE(script.contains(QLatin1String(expected))) << expected << "\nin:\n"
+                                                              << script.toStdString();
+
+    for (int i = 0; i < checks.size(); ++i)
+        EXPECT_EQ(u.target.rows(checks[i]), before[i]) << checks[i].toStdString();
+    const QString source = QStringLiteral(
+        "SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'DELETE_PROF_PANEL'");
+    // The script writes its line breaks as CR LF.
+    EXPECT_EQ(u.target.rows(source).join(u'\n').remove(u'\r'),
+              u.master.rows(source).join(u'\n').remove(u'\r'));
+    EXPECT_EQ(u.target.rows(QStringLiteral("SELECT COUNT(*) FROM VERSION_DB")),
+              QStringList{QStringLiteral("0")});
+
+    ASSERT_TRUE(u.compare());
+    EXPECT_FALSE(u.exec.IsUpdateScript()) << "left to do:\n" << u.updates().join(u'\n').toStdString();
 }
