@@ -463,3 +463,314 @@ TEST(DBComparerTest, TheProjectMasterRepairsADamagedCopyWithItsRows) {
     ASSERT_TRUE(u.compare());
     EXPECT_FALSE(u.exec.IsUpdateScript()) << "left to do:\n" << u.updates().join(u'\n').toStdString();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Step order and texts, as whole scripts of hand-built schemas (Firebird 3.0, dialect 1, no
+// database facts, so the header is "SET AUTODDL ON" alone).
+
+namespace {
+
+struct Column {
+    const char* name;
+    TDBFieldType type = iftInteger;
+    int length = 0;
+    const char* defValue = nullptr;
+    bool nullable = true;
+    const char* computed = nullptr;
+};
+
+struct HandBuilt {
+    TDBStructure masterStructure;
+    TDBStructure targetStructure;
+    TIBSQLExec exec;
+    TDBComparer comparer;
+    QStringList errors;
+
+    explicit HandBuilt(TIBSQLServerVersionType aVersion = st_Firebird_30) {
+        for (TDBStructure* s : {&masterStructure, &targetStructure}) {
+            s->setDatabaseType(dbInterBase);
+            s->IBServerOptions()->SQLServerVersion = aVersion;
+            s->IBServerOptions()->SQLDialect = 1;
+        }
+        comparer.OnErrorMessage = [this](QObject*, const QString& t) { errors << t; };
+        comparer.setDBStructureMaster(&masterStructure);
+        comparer.setDBStructureTarget(&targetStructure);
+        comparer.setSQLExec(&exec);
+    }
+    TObjs& master() { return *masterStructure.Metadata(); }
+    TObjs& target() { return *targetStructure.Metadata(); }
+
+    static TTblData* table(TObjs& aObjs, const QString& aName, std::initializer_list<Column> aColumns) {
+        auto owned = std::make_unique<TTblData>(&aObjs);
+        owned->setObjName(aName);
+        TTblData* t = aObjs.AddObj(std::move(owned));
+        for (const Column& c : aColumns) {
+            auto f = std::make_unique<TFldData>(&aObjs, t);
+            f->setObjName(QString::fromLatin1(c.name));
+            f->OwnName = aName;
+            f->FieldType = c.type;
+            f->CharLength = c.length;
+            f->Nullable = c.nullable;
+            f->Position = t->Flds.count();
+            if (c.defValue)
+                f->setDefValue(QString::fromLatin1(c.defValue));
+            if (c.computed)
+                f->setBody(QString::fromLatin1(c.computed));
+            const QString name = f->ObjName();
+            t->Flds.add(name, std::move(f));
+        }
+        return t;
+    }
+
+    // The script's lines after the header (which ends with SET AUTODDL ON), without its empty
+    // lines.
+    QStringList body() {
+        comparer.CompareDatabases();
+        QStringList lines;
+        exec.GetScript(lines, false);
+        lines.removeAll(QString());
+        const qsizetype headerEnd = lines.indexOf(QStringLiteral("SET AUTODDL ON;"));
+        EXPECT_GE(headerEnd, 0) << lines.join(u'\n').toStdString();
+        return lines.mid(headerEnd + 1);
+    }
+};
+
+} // namespace
+
+TEST(DBComparerScriptTest, ColumnAlterationsInTheirOrder) {
+    HandBuilt h;
+    HandBuilt::table(h.master(), QStringLiteral("T"),
+                     {{"WIDE", iftVarchar, 40},
+                      {"SHORT", iftVarchar, 10},
+                      {"NARROW", iftSmallInt},
+                      {"WIDER", iftInteger},
+                      {"NUL"},
+                      {"NOTNUL", iftInteger, 0, nullptr, false},
+                      {"DEF", iftInteger, 0, "2"},
+                      {"NODEF"},
+                      {"CALC", iftInteger, 0, nullptr, true, "(WIDER * 3)"}});
+    HandBuilt::table(h.target(), QStringLiteral("T"),
+                     {{"WIDE", iftVarchar, 20},
+                      {"SHORT", iftVarchar, 40},
+                      {"NARROW", iftInteger},
+                      {"WIDER", iftSmallInt},
+                      {"NUL", iftInteger, 0, nullptr, false},
+                      {"NOTNUL"},
+                      {"DEF", iftInteger, 0, "1"},
+                      {"NODEF", iftInteger, 0, "3"},
+                      {"CALC", iftInteger, 0, nullptr, true, "(WIDER * 2)"}});
+    EXPECT_EQ(h.body(), (QStringList{
+                            "/* Alter Field (Length): from 20 to 40... */",
+                            "ALTER TABLE T ALTER COLUMN WIDE TYPE VARCHAR(40);",
+                            "/* Alter Field (Length): from 40 to 10... */",
+                            "/* String-length truncation not supported:",
+                            "ALTER TABLE T ALTER COLUMN SHORT TYPE VARCHAR(10) */",
+                            "/* WARNING:",
+                            "Cannot perform safe conversion of T.NARROW datatype from INTEGER to SMALLINT */",
+                            "ALTER TABLE T ALTER COLUMN WIDER TYPE INTEGER;",
+                            "/* Alter Field (Null / Not Null)... */",
+                            "ALTER TABLE T ALTER NUL DROP NOT NULL;",
+                            "/* Alter Field (Null / Not Null)... */",
+                            "ALTER TABLE T ALTER NOTNUL SET NOT NULL;",
+                            "ALTER TABLE T ALTER COLUMN DEF SET DEFAULT 2;",
+                            "ALTER TABLE T ALTER COLUMN NODEF DROP DEFAULT;",
+                            "/* Alter Field (Computed)... */",
+                            "ALTER TABLE T DROP CALC;",
+                            "ALTER TABLE T ADD CALC COMPUTED BY (WIDER * 3);",
+                            // The computed column was added again at the end: the table's order is written.
+                            "ALTER TABLE T ALTER COLUMN WIDE POSITION 1;",
+                            "ALTER TABLE T ALTER COLUMN SHORT POSITION 2;",
+                            "ALTER TABLE T ALTER COLUMN NARROW POSITION 3;",
+                            "ALTER TABLE T ALTER COLUMN WIDER POSITION 4;",
+                            "ALTER TABLE T ALTER COLUMN NUL POSITION 5;",
+                            "ALTER TABLE T ALTER COLUMN NOTNUL POSITION 6;",
+                            "ALTER TABLE T ALTER COLUMN DEF POSITION 7;",
+                            "ALTER TABLE T ALTER COLUMN NODEF POSITION 8;",
+                            "ALTER TABLE T ALTER COLUMN CALC POSITION 9;",
+                        }));
+    EXPECT_TRUE(h.errors.isEmpty()) << h.errors.join(u'\n').toStdString();
+}
+
+TEST(DBComparerScriptTest, TablesAreCreatedExtendedAndDroppedInStepOrder) {
+    HandBuilt h;
+    HandBuilt::table(h.master(), QStringLiteral("KEEP"),
+                     {{"ID"}, {"NAME", iftVarchar, 20}, {"ADDED", iftInteger, 0, "0"}});
+    HandBuilt::table(h.master(), QStringLiteral("NEWT"),
+                     {{"ID"}, {"TWICE", iftInteger, 0, nullptr, true, "(ID * 2)"}});
+    HandBuilt::table(h.target(), QStringLiteral("KEEP"), {{"ID"}, {"GONE"}, {"NAME", iftVarchar, 20}});
+    HandBuilt::table(h.target(), QStringLiteral("OLDT"), {{"ID"}});
+    EXPECT_EQ(h.body(), (QStringList{
+                            "/* Create Table... */",
+                            "CREATE TABLE NEWT(ID INTEGER);",
+                            "ALTER TABLE NEWT ADD TWICE COMPUTED BY (ID * 2);",
+                            "ALTER TABLE KEEP ADD ADDED INTEGER DEFAULT 0;",
+                            "/* Drop table-fields... */",
+                            "ALTER TABLE KEEP DROP GONE;",
+                            "RECONNECT;",
+                            "/* Drop tables... */",
+                            "DROP TABLE OLDT;",
+                            "ALTER TABLE KEEP ALTER COLUMN ID POSITION 1;",
+                            "ALTER TABLE KEEP ALTER COLUMN NAME POSITION 2;",
+                            "ALTER TABLE KEEP ALTER COLUMN ADDED POSITION 3;",
+                            // Adding the computed column to the new table raised its flag too.
+                            "ALTER TABLE NEWT ALTER COLUMN ID POSITION 1;",
+                            "ALTER TABLE NEWT ALTER COLUMN TWICE POSITION 2;",
+                        }));
+}
+
+TEST(DBComparerScriptTest, TheDefaultCharacterSetByServerVersion) {
+    struct Case {
+        TIBSQLServerVersionType version;
+        const char* masterSet;
+        const char* targetSet;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {st_Firebird_25,
+         "WIN1252",
+         "",
+         {"UPDATE RDB$DATABASE SET RDB$CHARACTER_SET_NAME = 'WIN1252';", "SET NAMES WIN1252;", "RECONNECT;"}},
+        {st_Firebird_25,
+         "",
+         "WIN1252",
+         {"UPDATE RDB$DATABASE SET RDB$CHARACTER_SET_NAME = Null;", "SET NAMES NONE;", "RECONNECT;"}},
+        // Firebird 3.0 and later refuse writes to RDB$DATABASE.
+        {st_Firebird_30,
+         "UTF8",
+         "WIN1252",
+         {"ALTER DATABASE SET DEFAULT CHARACTER SET UTF8;", "/* Database charset: UTF8 */", "SET NAMES UTF8;",
+          "RECONNECT;"}},
+        {st_Firebird_40,
+         "",
+         "WIN1252",
+         {"ALTER DATABASE SET DEFAULT CHARACTER SET NONE;", "/* Database charset: <none> */",
+          "SET NAMES NONE;", "RECONNECT;"}},
+        {st_Firebird_30, "WIN1252", "WIN1252", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        HandBuilt h(c.version);
+        h.master().IBServerOptions().setDBCharSet(QString::fromLatin1(c.masterSet));
+        h.target().IBServerOptions().setDBCharSet(QString::fromLatin1(c.targetSet));
+        HandBuilt::table(h.master(), QStringLiteral("T"), {{"ID"}});
+        HandBuilt::table(h.target(), QStringLiteral("T"), {{"ID"}});
+        TIBCompareOptions options;
+        options.DbCharsetCompare = true;
+        h.comparer.setIBCompareOptions(options);
+        EXPECT_EQ(h.body(), c.expected);
+    }
+}
+
+TEST(DBComparerScriptTest, TemporaryKindAndColumnOrder) {
+    struct Case {
+        const char* name;
+        bool masterTemporary;
+        bool targetTemporary;
+        bool reordered;
+        bool updatePositions;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a global temporary table becomes a regular one",
+         false,
+         true,
+         false,
+         true,
+         {"DROP TABLE T;", "CREATE TABLE T(ID INTEGER,", "NAME VARCHAR(20));"}},
+        // Its rows would be lost: the table stays as it is and the script says so.
+        {"a regular table is not made global temporary",
+         true,
+         false,
+         false,
+         true,
+         {"/* WARNING: T stays a regular table: making it a global temporary table would lose its rows */"}},
+        {"the same columns in another order",
+         false,
+         false,
+         true,
+         true,
+         {"ALTER TABLE T ALTER COLUMN ID POSITION 1;", "ALTER TABLE T ALTER COLUMN NAME POSITION 2;"}},
+        {"the same columns in another order, positions not updated", false, false, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandBuilt h;
+        TTblData* m = HandBuilt::table(h.master(), QStringLiteral("T"), {{"ID"}, {"NAME", iftVarchar, 20}});
+        TTblData* t =
+            c.reordered
+                ? HandBuilt::table(h.target(), QStringLiteral("T"), {{"NAME", iftVarchar, 20}, {"ID"}})
+                : HandBuilt::table(h.target(), QStringLiteral("T"), {{"ID"}, {"NAME", iftVarchar, 20}});
+        m->GlobalTemporary = c.masterTemporary;
+        t->GlobalTemporary = c.targetTemporary;
+        TIBCompareOptions options;
+        options.UpdateFieldPosition = c.updatePositions;
+        h.comparer.setIBCompareOptions(options);
+        EXPECT_EQ(h.body(), c.expected);
+    }
+}
+
+TEST(DBComparerDriverTest, GatesExecutorsAndKinds) {
+    auto differing = [](HandBuilt& h) {
+        HandBuilt::table(h.master(), QStringLiteral("T"), {{"ID"}, {"ADDED"}});
+        HandBuilt::table(h.target(), QStringLiteral("T"), {{"ID"}});
+    };
+    {
+        SCOPED_TRACE("AllowCompare off: the executor is left as it was");
+        HandBuilt h;
+        differing(h);
+        h.exec.Add(QStringLiteral("SELECT 1 FROM RDB$DATABASE"), stStatement);
+        h.comparer.AllowCompare = false;
+        h.comparer.CompareDatabases();
+        EXPECT_EQ(h.exec.StatementsCount(), 1);
+    }
+    {
+        SCOPED_TRACE("no executor assigned: one of its own, kept for the next run");
+        HandBuilt h;
+        differing(h);
+        h.comparer.setSQLExec(nullptr);
+        EXPECT_EQ(h.comparer.SQLExec(), nullptr);
+        h.comparer.CompareDatabases();
+        TCustomSQLExec* own = h.comparer.SQLExec();
+        ASSERT_NE(own, nullptr);
+        EXPECT_TRUE(own->IsUpdateScript());
+        h.comparer.CompareDatabases();
+        EXPECT_EQ(h.comparer.SQLExec(), own);
+    }
+    {
+        SCOPED_TRACE("no kinds to compare: the header alone");
+        HandBuilt h;
+        differing(h);
+        h.comparer.setCompareObjects({});
+        EXPECT_EQ(h.body(), QStringList{});
+    }
+    {
+        SCOPED_TRACE("structures not assigned");
+        HandBuilt h;
+        h.comparer.setObjectName(QStringLiteral("DBComparer1"));
+        h.comparer.setDBStructureTarget(nullptr);
+        h.comparer.CompareDatabases();
+        h.comparer.setDBStructureTarget(&h.targetStructure);
+        h.comparer.setDBStructureMaster(nullptr);
+        h.comparer.CompareDatabases();
+        EXPECT_EQ(h.errors,
+                  (QStringList{"TDBComparer(DBComparer1): property DBStructureTarget not assigned.",
+                               "TDBComparer(DBComparer1): property DBStructureMaster not assigned."}));
+        EXPECT_EQ(h.exec.StatementsCount(), 0);
+    }
+}
+
+TEST(DBComparerDriverTest, TheLetterCaseOfWithCheckOptionIsNoChange) {
+    HandBuilt h;
+    HandBuilt::table(h.master(), QStringLiteral("T"), {{"ID"}});
+    HandBuilt::table(h.target(), QStringLiteral("T"), {{"ID"}});
+    auto view = [](TObjs& aObjs, const char* aBody) {
+        auto owned = std::make_unique<TViwData>(&aObjs);
+        owned->setObjName(QStringLiteral("V"));
+        owned->setBody(QString::fromLatin1(aBody));
+        return aObjs.AddObj(std::move(owned));
+    };
+    view(h.master(), "SELECT ID FROM T WHERE ID > 0 with check option");
+    TViwData* target = view(h.target(), "SELECT ID FROM T WHERE ID > 0 WITH CHECK OPTION");
+    EXPECT_EQ(h.body(), QStringList{});
+    EXPECT_EQ(target->Body(), QStringLiteral("SELECT ID FROM T WHERE ID > 0 with check option"));
+}
