@@ -465,8 +465,8 @@ TEST(DBComparerTest, TheProjectMasterRepairsADamagedCopyWithItsRows) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Step order and texts, as whole scripts of hand-built schemas (Firebird 3.0, dialect 1, no
-// database facts, so the header is "SET AUTODDL ON" alone).
+// Step order and texts, as whole scripts after their header (which ends with SET AUTODDL ON): of
+// hand-built schemas (Firebird 3.0 unless told, dialect 1), and of one pair of real databases.
 
 namespace {
 
@@ -773,4 +773,53 @@ TEST(DBComparerDriverTest, TheLetterCaseOfWithCheckOptionIsNoChange) {
     TViwData* target = view(h.target(), "SELECT ID FROM T WHERE ID > 0 WITH CHECK OPTION");
     EXPECT_EQ(h.body(), QStringList{});
     EXPECT_EQ(target->Body(), QStringLiteral("SELECT ID FROM T WHERE ID > 0 with check option"));
+}
+
+TEST(DBComparerScriptTest, StepsOfSeveralKindsOnRealDatabases) {
+    Update u({"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B VARCHAR(40))",
+              "CREATE INDEX IX_B ON T (B)", "CREATE GENERATOR G_T",
+              "CREATE VIEW V_T (ID, B) AS SELECT ID, B FROM T", "CREATE EXCEPTION E_T 'no T'"},
+             {"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, B VARCHAR(20), GONE INTEGER)",
+              "CREATE INDEX IX_GONE ON T (GONE)", "CREATE VIEW V_T (ID, B) AS SELECT ID, B FROM T",
+              "CREATE GENERATOR G_OLD"});
+    ASSERT_TRUE(u.compare());
+    QStringList lines = u.script();
+    lines.removeAll(QString());
+    const qsizetype headerEnd = lines.indexOf(QStringLiteral("SET AUTODDL ON;"));
+    ASSERT_GE(headerEnd, 0);
+    // Steps 25 (indices dropped), 32 to 34 (columns added, altered, dropped), 37, 40, 42, 43, 52
+    // and 59 (column order); the view on the widened column is dropped before it and made again.
+    EXPECT_EQ(lines.mid(headerEnd + 1), (QStringList{
+                                            "/* Drop Index... */",
+                                            "RECONNECT;",
+                                            "/* Drop: IX_GONE (TIdxData) */",
+                                            "DROP INDEX IX_GONE;",
+                                            "ALTER TABLE T ADD A INTEGER;",
+                                            "/* Alter Field (Length): from 20 to 40... */",
+                                            "DROP VIEW V_T;",
+                                            "ALTER TABLE T ALTER COLUMN B TYPE VARCHAR(40);",
+                                            "/* Drop table-fields... */",
+                                            "ALTER TABLE T DROP GONE;",
+                                            "/* Create view: V_T (ViwData.CreateDependDef) */",
+                                            "CREATE VIEW V_T(",
+                                            "ID,",
+                                            "B)",
+                                            " AS ",
+                                            "SELECT ID, B FROM T",
+                                            ";",
+                                            "/* Create index... */",
+                                            "CREATE INDEX IX_B ON T(B);",
+                                            "/* Create generator... */",
+                                            "CREATE GENERATOR G_T;",
+                                            "/* Create Exception... */",
+                                            "CREATE EXCEPTION E_T 'no T';",
+                                            "/* Drop generator... */",
+                                            "DROP GENERATOR G_OLD;",
+                                            "ALTER TABLE T ALTER COLUMN ID POSITION 1;",
+                                            "ALTER TABLE T ALTER COLUMN A POSITION 2;",
+                                            "ALTER TABLE T ALTER COLUMN B POSITION 3;",
+                                        }));
+    ASSERT_TRUE(u.updateRun.Execute()) << u.allErrors();
+    ASSERT_TRUE(u.compare());
+    EXPECT_FALSE(u.exec.IsUpdateScript()) << u.updates().join(u'\n').toStdString();
 }
