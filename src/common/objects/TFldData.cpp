@@ -1119,7 +1119,7 @@ void AlterFieldIB(TCustomDBComparer& aComparer, TTblData* aTable, TFldData* M, T
                 x.alter(QStringLiteral("ALTER TABLE ") + x.cT() + QStringLiteral(" ALTER ") + x.cF() +
                         (M->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")) +
                         kCRLF);
-            } else {
+            } else if (CanModifySysTables(aComparer)) {
                 TStatement* st = x.alter(QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = ") +
                                          (M->Nullable ? QStringLiteral("NULL") : QStringLiteral("1")) +
                                          QLatin1Char(' ') + x.relationField() + kCRLF);
@@ -1137,7 +1137,7 @@ void AlterFieldIB(TCustomDBComparer& aComparer, TTblData* aTable, TFldData* M, T
                         (M->DefValue().isEmpty() ? QStringLiteral("DROP DEFAULT")
                                                  : QStringLiteral("SET DEFAULT ") + M->DefValue()),
                     M->OwnName);
-        else
+        else if (CanModifySysTables(aComparer))
             defaultThroughDomain(x);
     }
 

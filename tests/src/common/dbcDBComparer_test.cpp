@@ -823,3 +823,73 @@ TEST(DBComparerScriptTest, StepsOfSeveralKindsOnRealDatabases) {
     ASSERT_TRUE(u.compare());
     EXPECT_FALSE(u.exec.IsUpdateScript()) << u.updates().join(u'\n').toStdString();
 }
+
+TEST(DBComparerScriptTest, ColumnChangesThatNeedTheSystemTables) {
+    struct Case {
+        const char* name;
+        TIBSQLServerVersionType version;
+        bool allowConversion;
+        Column master;
+        Column target;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // A server before 3.0 changes nullability only through its system tables, written only when
+        // the conversion is allowed.
+        {"nullability on Firebird 2.5",
+         st_Firebird_25,
+         false,
+         {"C", iftInteger, 0, nullptr, false},
+         {"C"},
+         {"/* Alter Field (Null / Not Null)... */"}},
+        {"nullability on Firebird 2.5, conversion allowed",
+         st_Firebird_25,
+         true,
+         {"C", iftInteger, 0, nullptr, false},
+         {"C"},
+         {"/* Alter Field (Null / Not Null)... */", "UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = 1 WHERE "
+                                                    "RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T';"}},
+        {"default on InterBase 7.5", st_InterBase_75, false, {"C", iftInteger, 0, "1"}, {"C"}, {}},
+        {"default on InterBase 7.5, conversion allowed",
+         st_InterBase_75,
+         true,
+         {"C", iftInteger, 0, "1"},
+         {"C"},
+         {"CREATE DOMAIN IBCXXX INTEGER DEFAULT 1;", "UPDATE RDB$RELATION_FIELDS SET RDB$DEFAULT_SOURCE=",
+          "(SELECT RDB$DEFAULT_SOURCE FROM RDB$FIELDS where RDB$FIELD_NAME='IBCXXX'),",
+          "RDB$DEFAULT_VALUE=", "(SELECT RDB$DEFAULT_VALUE FROM RDB$FIELDS where RDB$FIELD_NAME='IBCXXX')",
+          "WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T';", "DROP DOMAIN IBCXXX;",
+          "UPDATE RDB$FIELDS SET RDB$DEFAULT_VALUE = NULL,", "RDB$DEFAULT_SOURCE = '' WHERE RDB$FIELD_NAME =",
+          "(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS",
+          "WHERE RDB$FIELD_NAME = 'C' AND RDB$RELATION_NAME = 'T');"}},
+        {"default on Firebird 2.5",
+         st_Firebird_25,
+         false,
+         {"C", iftInteger, 0, "1"},
+         {"C"},
+         {"ALTER TABLE T ALTER COLUMN C SET DEFAULT 1;"}},
+        // Firebird 3.0 refuses system-table writes whatever the option says: the script tells what
+        // stays unchanged.
+        {"blob sub-type on Firebird 3.0",
+         st_Firebird_30,
+         true,
+         {"C", iftBlob},
+         {"C", iftBlob},
+         {"/* BLOB-datatype conversion not supported:",
+          "ALTER TABLE T ALTER COLUMN C TYPE BLOB SUB_TYPE 1 */",
+          "/* WARNING: DataType conversion: Blob SUB_TYPE /T(C)/: not changed, the server refuses writes to "
+          "its system tables */"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandBuilt h(c.version);
+        TTblData* m = HandBuilt::table(h.master(), QStringLiteral("T"), {c.master});
+        HandBuilt::table(h.target(), QStringLiteral("T"), {c.target});
+        if (c.master.type == iftBlob)
+            m->Flds.object(0)->BlobSubType = 1;
+        TIBCompareOptions options;
+        options.AllowDataTypeConversion = c.allowConversion;
+        h.comparer.setIBCompareOptions(options);
+        EXPECT_EQ(h.body(), c.expected);
+    }
+}
