@@ -235,6 +235,19 @@ void TCtrData::DoBeforeDrop() {
     for (TDependObj* e : UseIn())
         if (auto* fk = dynamic_cast<TCtrData*>(e->Obj); fk && fk->ctType() == ctFKey)
             fk->DropDependDef();
+    // The server refuses to drop a key that a foreign key references, whether or not a link
+    // records the reference: the schema's foreign keys on the key's table and columns go first.
+    if (const TCustomObjs* objs = Objs())
+        for (TCtrData* fk : objs->Ctr) {
+            if (fk->ctType() != ctFKey || !fk->ObjCreated() || fk->RefTblName() != TblName() ||
+                fk->RefFlds.count() != Flds.count())
+                continue;
+            bool same = true;
+            for (int i = 0; i < Flds.count() && same; ++i)
+                same = fk->RefFlds.key(i) == Flds.key(i);
+            if (same)
+                fk->DropDependDef();
+        }
 }
 
 // =============================================================================================

@@ -619,4 +619,576 @@ void TFldData::DoAfterDrop() {
         tbl->setUpdateFieldPosition(true);
 }
 
+// =============================================================================================
+// Column alteration
+
+namespace {
+
+bool isOldInterBase(TIBSQLServerVersionType v) {
+    return v == st_InterBase_4x || v == st_InterBase_5x;
+}
+
+bool isStringType(TDBFieldType t) {
+    return t == iftVarchar || t == iftChar || t == iftCstring;
+}
+
+bool isFloatType(TDBFieldType t) {
+    return t == iftFloat || t == iftDoublePrecision || t == iftDouble;
+}
+
+// The versions that alter a default with ALTER COLUMN (Firebird 2.1 and later, InterBase 2020).
+bool altersDefaults(TIBSQLServerVersionType v) {
+    return v == st_Firebird_21 || v == st_Firebird_25 || v == st_Firebird_30 || v == st_Firebird_40 ||
+           v == st_InterBase_2020;
+}
+
+// The versions that change nullability with ALTER COLUMN.
+bool altersNullability(TIBSQLServerVersionType v) {
+    return v == st_Firebird_30 || v == st_Firebird_40 || v == st_InterBase_2020;
+}
+
+// The character length that a length change compares: a plain text item's own, or its domain's.
+int charLengthOf(const TFldData* f) {
+    int r = !f->Computed() && isStringType(f->FieldType) ? f->CharLength : 0;
+    if (const TDmnData* dmn = f->DmnData(); dmn && isStringType(dmn->fData->FieldType))
+        r = dmn->fData->CharLength;
+    return r;
+}
+
+bool isBlobItem(const TFldData* f) {
+    if (f->FieldType == iftBlob)
+        return true;
+    const TDmnData* dmn = f->DmnData();
+    return dmn && dmn->fData->FieldType == iftBlob;
+}
+
+QString literal(const QString& aText) {
+    return QuoteStrByServer(aText, dbInterBase);
+}
+
+// One column being changed: the master column M (the wanted state), its target counterpart G,
+// the table name T and column name F as plain text, and the ways its statements are written.
+struct ColumnChange {
+    TCustomDBComparer& C;
+    TTblData* table;
+    TFldData* M;
+    TFldData* G;
+    TCustomSQLExec* exec;
+    QString T;
+    QString F;
+    TIBSQLServerVersionType version;
+
+    QString cT() const { return C.QuoteIdent(T); }
+    QString cF() const { return C.QuoteIdent(F); }
+    // "... WHERE RDB$FIELD_NAME=<the column's field source>", in its two spellings.
+    QString fieldSource() const {
+        return QStringLiteral("  WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS") +
+               kCRLF + QStringLiteral("  WHERE RDB$FIELD_NAME=") + literal(F) +
+               QStringLiteral(" AND RDB$RELATION_NAME=") + literal(T) + QLatin1Char(')');
+    }
+    QString fieldSourceSpaced() const {
+        return QStringLiteral("  WHERE RDB$FIELD_NAME = (SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS") +
+               kCRLF + QStringLiteral("  WHERE RDB$FIELD_NAME = ") + literal(F) +
+               QStringLiteral(" AND RDB$RELATION_NAME = ") + literal(T) + QLatin1Char(')');
+    }
+    QString relationField() const {
+        return QStringLiteral("WHERE RDB$FIELD_NAME=") + literal(F) +
+               QStringLiteral(" AND RDB$RELATION_NAME=") + literal(T);
+    }
+    QString suffix() const { return QStringLiteral(" /") + T + QLatin1Char('(') + F + QStringLiteral(")/"); }
+    QString alterTypeText() const {
+        return QStringLiteral("ALTER TABLE ") + cT() + QStringLiteral(" ALTER COLUMN ") + cF() +
+               QStringLiteral(" TYPE ") + M->FieldTypeDef();
+    }
+
+    TStatement* alter(const QString& aText, const QString& aOwner = {}) const {
+        return exec->Add(aText, stStatement, F, dboField, odbAlter, aOwner.isEmpty() ? T : aOwner);
+    }
+    TStatement* comment(const TDbObj* aForm, const QString& aText) const {
+        QString text = aText;
+        // A comment holds its text whole, whatever a name or an expression in it contains.
+        text.replace(QLatin1String("*/"), QLatin1String("* /"));
+        return exec->AddComment(aForm->GenComment(text));
+    }
+    // A change that only a system-table write makes: written where the server allows it, a
+    // warning comment on servers that refuse such writes, nothing otherwise.
+    bool sysTablesOrWarning(const QString& aWarning) const {
+        if (CanModifySysTables(C))
+            return true;
+        if (isFirebird30OrLater(version))
+            C.addSystemTableWarning(aWarning);
+        return false;
+    }
+    void flagViews() const { table->SetViewsReCreateFlag(); }
+    TStatement* unsafeConversionComment() const {
+        return comment(G, QStringLiteral("WARNING:") + kCRLF +
+                              QStringLiteral("Cannot perform safe conversion of ") + cT() + QLatin1Char('.') +
+                              cF() + QStringLiteral(" datatype from ") + G->FieldTypeDef() +
+                              QStringLiteral(" to ") + M->FieldTypeDef());
+    }
+};
+
+ColumnChange columnChange(TCustomDBComparer& aComparer, TTblData* aTable, TFldData* M, TFldData* G) {
+    const TCustomObjs* target = aComparer.TObjs();
+    return {aComparer,
+            aTable,
+            M,
+            G,
+            aComparer.SQLExec(),
+            M->OwnName.isEmpty() ? aTable->ObjName() : M->OwnName,
+            M->ObjName(),
+            target ? target->IBServerOptions().SQLServerVersion : st_Firebird_30};
+}
+
+// The default through a temporary domain, for servers that alter no defaults: the domain takes
+// the master column's type and default, and the column's default is copied from it.
+void defaultThroughDomain(const ColumnChange& x) {
+    TFldData copy(x.M->Objs(), nullptr);
+    copy.Assign(x.M);
+    if (const TCustomObjs* master = x.C.MObjs())
+        if (const TDmnData* dmn = master->Dmn.find(x.M->DomainName))
+            copy.AssignDataType(dmn->fData.get());
+    copy.setDefValue(x.M->DefValue());
+    copy.setObjName(QStringLiteral("IBCXXX"));
+    copy.setBody({});
+    x.alter(QStringLiteral("CREATE DOMAIN ") + copy.Def());
+    TStatement* st =
+        x.alter(QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$DEFAULT_SOURCE=") + kCRLF +
+                QStringLiteral("(SELECT RDB$DEFAULT_SOURCE FROM RDB$FIELDS where RDB$FIELD_NAME='IBCXXX'),") +
+                kCRLF + QStringLiteral("RDB$DEFAULT_VALUE=") + kCRLF +
+                QStringLiteral("(SELECT RDB$DEFAULT_VALUE FROM RDB$FIELDS where RDB$FIELD_NAME='IBCXXX')") +
+                kCRLF + x.relationField());
+    x.alter(QStringLiteral("DROP DOMAIN IBCXXX"));
+    if (x.M->DomainName.isEmpty())
+        x.alter(QStringLiteral("UPDATE RDB$FIELDS SET RDB$DEFAULT_VALUE = NULL,") + kCRLF +
+                QStringLiteral("RDB$DEFAULT_SOURCE = '' WHERE RDB$FIELD_NAME =") + kCRLF +
+                QStringLiteral("(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS") + kCRLF +
+                QStringLiteral("WHERE RDB$FIELD_NAME = ") + literal(x.F) +
+                QStringLiteral(" AND RDB$RELATION_NAME = ") + literal(x.T) + QLatin1Char(')'));
+    x.C.addWarning(QStringLiteral("DataType conversion: DEFAULT difference") + x.suffix(), st);
+}
+
+// The system-table type code and length of a plain type; false for a type without one.
+bool storageOf(const TFldData* M, int aDialect, bool aOdsGe10, int& aCode, int& aLength) {
+    switch (M->FieldType) {
+    case iftDoublePrecision:
+        aCode = 27;
+        aLength = 8;
+        return true;
+    case iftFloat:
+        aCode = 10;
+        aLength = 4;
+        return true;
+    case iftBigInt:
+        aCode = 16;
+        aLength = 8;
+        return true;
+    case iftInteger:
+        aCode = 8;
+        aLength = 4;
+        return true;
+    case iftSmallInt:
+        aCode = 7;
+        aLength = 2;
+        return true;
+    case iftDate:
+        aCode = aDialect == 1 ? 35 : 12;
+        aLength = aDialect == 1 ? 8 : 4;
+        return true;
+    case iftTime:
+        aCode = 13;
+        aLength = 4;
+        return true;
+    case iftTimeStamp:
+        aCode = 35;
+        aLength = 8;
+        return true;
+    case iftNumeric:
+    case iftDecimal:
+        if (M->Precision <= 4) {
+            aCode = 7;
+            aLength = 2;
+        } else if (M->Precision <= 9) {
+            aCode = 8;
+            aLength = 4;
+        } else {
+            aCode = aOdsGe10 ? 16 : 27;
+            aLength = 8;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CanModifySysTables(const TCustomDBComparer& aComparer) {
+    const TCustomObjs* target = aComparer.TObjs();
+    return aComparer.IBCompareOptions().AllowDataTypeConversion && target &&
+           !isFirebird30OrLater(target->IBServerOptions().SQLServerVersion);
+}
+
+void AlterFieldSysTables(TCustomDBComparer& aComparer, TTblData* aTable, TFldData* M, TFldData* G) {
+    if (!CanModifySysTables(aComparer) || !aComparer.SQLExec())
+        return;
+    const ColumnChange x = columnChange(aComparer, aTable, M, G);
+    if (M->DomainName.isEmpty() && !G->DomainName.isEmpty()) {
+        // A column of its own type is made by adding a column of that type and taking its source.
+        TFldData copy(M->Objs(), nullptr);
+        copy.Assign(M);
+        copy.setObjName(QStringLiteral("IBCTEMP"));
+        x.alter(QStringLiteral("Alter Table ") + x.cT() + QStringLiteral(" ADD ") + copy.Def());
+        TStatement* st =
+            x.alter(QStringLiteral("Update Rdb$Relation_Fields Set Rdb$Field_Source=") + kCRLF +
+                    QStringLiteral("(Select R.Rdb$Field_Source from Rdb$Relation_Fields R") + kCRLF +
+                    QStringLiteral("where R.Rdb$Relation_Name = ") + literal(x.T) +
+                    QStringLiteral(" and R.Rdb$Field_Name='IBCTEMP')") + kCRLF + x.relationField());
+        x.alter(QStringLiteral("Alter Table ") + x.cT() + QStringLiteral(" DROP IBCTEMP"));
+        aComparer.addWarning(QStringLiteral("Domain > SimpleType conversion"), st);
+        x.flagViews();
+        return;
+    }
+    if (!M->DomainName.isEmpty() && G->DomainName.isEmpty()) {
+        TStatement* st = x.alter(QStringLiteral("Update rdb$Relation_Fields set Rdb$Field_Source = ") +
+                                 literal(M->DomainName) + kCRLF + x.relationField());
+        aComparer.addWarning(QStringLiteral("SimpleType > Domain conversion"), st);
+        x.flagViews();
+        return;
+    }
+    if (!M->DomainName.isEmpty() || M->Computed() || M->FieldTypeDef() == G->FieldTypeDef())
+        return;
+    const QString change = QStringLiteral("Alter Field: ") + M->QuoteIdent(x.T) + QLatin1Char('.') +
+                           M->QuoteIdent(x.F) + QStringLiteral(": (") + G->TypeDef() +
+                           QStringLiteral(" -> ") + M->TypeDef() + QLatin1Char(')');
+    x.comment(M, change);
+    const TIBServerOptions& options = aComparer.TObjs()->IBServerOptions();
+    const QString S = QStringLiteral("UPDATE RDB$FIELDS SET") + kCRLF;
+    TStatement* last = nullptr;
+    int code = 0;
+    int length = 0;
+    if (isStringType(M->FieldType) && M->FieldLength != 0) {
+        last = x.alter(S + QStringLiteral(" RDB$FIELD_LENGTH=") + QString::number(M->FieldLength) +
+                       QStringLiteral(", RDB$CHARACTER_LENGTH=") + QString::number(M->CharLength) +
+                       QLatin1Char(',') + kCRLF +
+                       (M->FieldType == iftChar ? QStringLiteral(" RDB$FIELD_TYPE=14")
+                                                : QStringLiteral(" RDB$FIELD_TYPE=37")) +
+                       kCRLF + x.fieldSource() + kCRLF);
+    } else if (M->FieldType == iftBlob) {
+        last =
+            x.alter(QStringLiteral("UPDATE RDB$FIELDS") + kCRLF + QStringLiteral(" SET RDB$FIELD_LENGTH=8,") +
+                    kCRLF + QStringLiteral(" RDB$FIELD_TYPE=261, RDB$FIELD_SUB_TYPE=") +
+                    QString::number(M->BlobSubType) + kCRLF + x.fieldSource() + kCRLF);
+    } else if (storageOf(M, options.SQLDialect, options.ODS_GE10(), code, length)) {
+        if (M->FieldType == iftNumeric || M->FieldType == iftDecimal)
+            last =
+                x.alter(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=") + QString::number(length) +
+                        QStringLiteral(", RDB$FIELD_TYPE=") + QString::number(code) + QLatin1Char(',') +
+                        kCRLF + QStringLiteral("RDB$CHARACTER_LENGTH=0, RDB$FIELD_PRECISION=") +
+                        QString::number(M->Precision) + QStringLiteral(", RDB$FIELD_SCALE=") +
+                        QString::number(-M->Scale) + QStringLiteral(", RDB$FIELD_SUB_TYPE=") +
+                        QString::number(M->FieldType == iftNumeric ? 1 : 2) + kCRLF + x.fieldSource());
+        else
+            last = x.alter(S + QStringLiteral(" RDB$FIELD_LENGTH=") + QString::number(length) +
+                           QStringLiteral(", RDB$FIELD_TYPE=") + QString::number(code) + kCRLF +
+                           x.fieldSource());
+    }
+    const bool numeric = [](TDBFieldType t) { return t == iftNumeric || t == iftDecimal; }(M->FieldType) &&
+                         (G->FieldType == iftNumeric || G->FieldType == iftDecimal);
+    if (numeric && M->Scale != G->Scale)
+        last = x.alter(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_SCALE = ") +
+                       QString::number(-M->Scale) + kCRLF + x.fieldSourceSpaced() + kCRLF);
+    if (numeric && M->Precision != G->Precision)
+        last = x.alter(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_PRECISION = ") +
+                       QString::number(M->Precision) + kCRLF + x.fieldSourceSpaced() + kCRLF);
+    if (M->ArrayBoundsDiff(G)) {
+        if (M->ArrayBounds.size() == G->ArrayBounds.size()) {
+            for (size_t i = 0; i < M->ArrayBounds.size(); ++i)
+                if (!(M->ArrayBounds[i] == G->ArrayBounds[i]))
+                    last = x.alter(
+                        QStringLiteral("update rdb$field_dimensions set rdb$lower_bound = ") +
+                        QString::number(M->ArrayBounds[i].LowerBound) +
+                        QStringLiteral(", rdb$upper_bound = ") +
+                        QString::number(M->ArrayBounds[i].UpperBound) + kCRLF +
+                        QStringLiteral(
+                            "where rdb$field_name = (select rdb$field_source from rdb$relation_fields") +
+                        kCRLF + QStringLiteral("where rdb$relation_name = ") + literal(x.T) +
+                        QStringLiteral(" and rdb$field_name = ") + literal(x.F) + QLatin1Char(')') + kCRLF +
+                        QStringLiteral("and rdb$dimension = ") + QString::number(i));
+        } else {
+            x.comment(G, QStringLiteral("Array conversion - not supported: ") + x.cT() + QLatin1Char('(') +
+                             x.cF() + QLatin1Char(')'));
+        }
+    }
+    if (last) {
+        aComparer.addWarning(change, last);
+        x.flagViews();
+    }
+}
+
+void AlterFieldType(TCustomDBComparer& aComparer, TTblData* aTable, TFldData* M, TFldData* G) {
+    if (M->FieldTypeDef() == G->FieldTypeDef() || !aComparer.SQLExec())
+        return;
+    const ColumnChange x = columnChange(aComparer, aTable, M, G);
+    const int LM = charLengthOf(M);
+    const int LG = charLengthOf(G);
+    TStatement* last = nullptr;
+    if (isBlobItem(M) || isBlobItem(G)) {
+        last = x.comment(G, QStringLiteral("BLOB-datatype conversion not supported:") + kCRLF +
+                                x.alterTypeText());
+    } else if (LM > 0 && LG > 0 && LM < LG) {
+        if (CanModifySysTables(aComparer)) {
+            AlterFieldSysTables(aComparer, aTable, M, G);
+            return;
+        }
+        last = x.comment(G, QStringLiteral("String-length truncation not supported:") + kCRLF +
+                                x.alterTypeText());
+    } else {
+        // Narrowing a type through the system tables would corrupt the values that no longer fit,
+        // so every remaining change goes through the server, which converts the values.
+        G->DoBeforeDrop();
+        if (M->ArrayBoundsDiff(G))
+            last =
+                x.comment(G, QStringLiteral("Array conversion not supported:") + kCRLF + x.alterTypeText());
+        else
+            last = x.alter(x.alterTypeText());
+    }
+    aComparer.addWarning(QStringLiteral("DataType conversion: ") + G->FieldTypeDef() +
+                             QStringLiteral(" -> ") + M->FieldTypeDef() + x.suffix(),
+                         last);
+}
+
+void AlterFieldIB(TCustomDBComparer& aComparer, TTblData* aTable, TFldData* M, TFldData* G, bool& aSeparate) {
+    if (!aComparer.SQLExec())
+        return;
+    const ColumnChange x = columnChange(aComparer, aTable, M, G);
+    const TIBCompareOptions& options = aComparer.IBCompareOptions();
+    const bool old = isOldInterBase(x.version);
+    const bool allow = options.AllowDataTypeConversion;
+    // A length change of the same text type is a change of the type's parameters, not of the type.
+    const bool lengthChange = M->FieldType == G->FieldType && isStringType(M->FieldType) && !M->Computed() &&
+                              !G->Computed() && M->CharLength != G->CharLength;
+
+    // 1. and 2. The type.
+    if (M->FieldTypeDef() == G->FieldTypeDef() || M->Computed() || G->Computed() ||
+        M->FieldType == iftDomain || lengthChange) {
+        if (M->FieldType == iftDomain && G->FieldType == iftDomain && M->DomainName != G->DomainName) {
+            if ((old || allow) && CanModifySysTables(aComparer)) {
+                TStatement* st =
+                    x.alter(QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_SOURCE=") +
+                            literal(M->DomainName) + QLatin1Char(' ') + x.relationField() + kCRLF);
+                aComparer.addWarning(QStringLiteral("DataType conversion: replace DOMAIN /") + x.T +
+                                         QStringLiteral(" (") + x.F + QStringLiteral(")/"),
+                                     st);
+            } else if (!old) {
+                // The server refuses a change to a domain whose type cannot hold every value.
+                if (M->CheckConversion(G) < 0)
+                    x.unsafeConversionComment();
+                else
+                    AlterFieldType(aComparer, aTable, M, G);
+            }
+            x.flagViews();
+        } else if ((M->Computed() || G->Computed()) && M->Body() != G->Body()) {
+            // A computed column holds no values of its own: it is dropped and added again.
+            x.comment(M, QStringLiteral("Alter Field (Computed)..."));
+            aSeparate = true;
+            G->DropDependDef();
+            M->setObjCreated(false);
+            M->CreateDependDef();
+            x.flagViews();
+        } else if (lengthChange) {
+            x.comment(M, QStringLiteral("Alter Field (Length): from ") + QString::number(G->CharLength) +
+                             QStringLiteral(" to ") + QString::number(M->CharLength) + QStringLiteral("..."));
+            aSeparate = true;
+            if (!old) {
+                AlterFieldType(aComparer, aTable, M, G);
+            } else if (CanModifySysTables(aComparer)) {
+                TStatement* st = x.alter(
+                    QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=") +
+                    QString::number(M->FieldLength) + QStringLiteral(", RDB$CHARACTER_LENGTH=") +
+                    QString::number(M->CharLength) + kCRLF +
+                    QStringLiteral(
+                        "  WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS") +
+                    kCRLF + QStringLiteral("  WHERE RDB$RELATION_NAME=") + literal(x.T) +
+                    QStringLiteral(" AND  RDB$FIELD_NAME=") + literal(x.F) + QLatin1Char(')') + kCRLF);
+                aComparer.addWarning(QStringLiteral("DataType conversion: field LENGTH change") + x.suffix() +
+                                         QStringLiteral(" from ") + QString::number(G->CharLength) +
+                                         QStringLiteral(" to ") + QString::number(M->CharLength),
+                                     st);
+            }
+            x.flagViews();
+        } else if (options.FldCharsetCompare && M->CharSet != G->CharSet &&
+                   (isStringType(M->FieldType) || M->FieldType == iftBlob)) {
+            const QString warning = QStringLiteral("DataType conversion: Charset difference") + x.suffix();
+            if (x.sysTablesOrWarning(warning)) {
+                G->DoBeforeDrop();
+                TStatement* st = nullptr;
+                if (M->CharSet.isEmpty() || M->CharSet == QLatin1String("NONE")) {
+                    if (G->CharSet != QLatin1String("NONE"))
+                        st = x.alter(
+                            QStringLiteral("UPDATE RDB$FIELDS SET RDB$Character_Set_ID = NULL") + kCRLF +
+                            QStringLiteral("  WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM "
+                                           "RDB$RELATION_FIELDS") +
+                            kCRLF + QStringLiteral("  WHERE RDB$RELATION_NAME=") + literal(x.T) +
+                            QStringLiteral(" and RDB$FIELD_NAME=") + literal(x.F) + QLatin1Char(')') + kCRLF);
+                } else {
+                    st = x.alter(QStringLiteral("UPDATE RDB$FIELDS SET RDB$Character_Set_ID =") + kCRLF +
+                                 QStringLiteral("(Select C.Rdb$Character_Set_ID from Rdb$Character_Sets C") +
+                                 kCRLF + QStringLiteral("where C.Rdb$Character_Set_Name=") +
+                                 literal(M->CharSet) + QLatin1Char(')') + kCRLF + x.fieldSource() + kCRLF);
+                }
+                aComparer.addWarning(warning, st);
+            }
+            x.flagViews();
+        }
+    } else if (!M->Computed()) {
+        const int conversion = M->CheckConversion(G);
+        if (old) {
+            if (allow || conversion >= 0)
+                AlterFieldSysTables(aComparer, aTable, M, G);
+        } else {
+            const bool floatTime = (isFloatType(M->FieldType) && G->FieldType == iftTimeStamp) ||
+                                   (isFloatType(G->FieldType) && M->FieldType == iftTimeStamp);
+            if (floatTime || conversion < 0) {
+                if (CanModifySysTables(aComparer))
+                    AlterFieldSysTables(aComparer, aTable, M, G);
+                else
+                    x.unsafeConversionComment();
+            } else {
+                AlterFieldType(aComparer, aTable, M, G);
+            }
+        }
+    }
+
+    // 3. The collation.
+    if (options.FldCharsetCompare && M->Collation != G->Collation && !M->Computed() && M->IsCharType()) {
+        const bool replace = !M->Collation.isEmpty();
+        const QString warning = QStringLiteral("DataType conversion: Collation difference ") +
+                                (replace ? QStringLiteral("(replace)") : QStringLiteral("(clear)")) +
+                                x.suffix();
+        if (x.sysTablesOrWarning(warning)) {
+            TStatement* st = nullptr;
+            if (replace)
+                st = x.alter(QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$Collation_ID =") + kCRLF +
+                             QStringLiteral("(Select C.Rdb$Collation_ID from Rdb$Collations C") + kCRLF +
+                             QStringLiteral("where C.Rdb$Collation_Name=") + literal(M->Collation) + kCRLF +
+                             QStringLiteral(" and C.Rdb$Character_Set_ID = (select Rdb$Character_Set_ID from "
+                                            "Rdb$character_Sets where Rdb$character_set_name = ") +
+                             literal(M->DefaultCharSet()) + QStringLiteral("))") + kCRLF +
+                             QStringLiteral("  ") + x.relationField() + kCRLF);
+            else
+                st = x.alter(QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$Collation_ID = Null") +
+                             kCRLF + QStringLiteral("  ") + x.relationField() + kCRLF);
+            aComparer.addWarning(warning, st);
+        }
+        x.flagViews();
+    }
+
+    // 4. and 5. Blob sub-type and segment size.
+    if (M->FieldType == iftBlob && G->FieldType == iftBlob) {
+        if (M->BlobSubType != G->BlobSubType) {
+            const QString warning = QStringLiteral("DataType conversion: Blob SUB_TYPE") + x.suffix();
+            if (x.sysTablesOrWarning(warning))
+                aComparer.addWarning(
+                    warning, x.alter(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_SUB_TYPE = ") +
+                                     QString::number(M->BlobSubType) + kCRLF + x.fieldSource() + kCRLF));
+        }
+        if (M->BlobSegSize != G->BlobSegSize && M->BlobSegSize != 0) {
+            const QString warning = QStringLiteral("DataType conversion: Blob SEGMENT_SIZE") + x.suffix();
+            if (x.sysTablesOrWarning(warning))
+                aComparer.addWarning(
+                    warning, x.alter(QStringLiteral("UPDATE RDB$FIELDS SET RDB$SEGMENT_LENGTH = ") +
+                                     QString::number(M->BlobSegSize) + kCRLF + x.fieldSource() + kCRLF));
+        }
+    }
+
+    // 6. Columns of types the comparer does not know differ only in their domains.
+    if (M->FieldType == iftUnknown && G->FieldType == iftUnknown && M->DomainName != G->DomainName)
+        aComparer.addWarning(QStringLiteral("-- Table: ") + x.T + QStringLiteral(" Field: ") + x.F +
+                             QStringLiteral(" [Domain-defined Field's difference]"));
+
+    const TCustomObjs* target = aComparer.TObjs();
+    const bool interBase = target && target->DatabaseType() == dbInterBase;
+
+    // 7. Nullability.
+    if (M->Nullable != G->Nullable && !M->Computed()) {
+        x.comment(M, QStringLiteral("Alter Field (Null / Not Null)..."));
+        if (interBase) {
+            aSeparate = true;
+            if (altersNullability(x.version)) {
+                x.alter(QStringLiteral("ALTER TABLE ") + x.cT() + QStringLiteral(" ALTER ") + x.cF() +
+                        (M->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")) +
+                        kCRLF);
+            } else if (CanModifySysTables(aComparer)) {
+                TStatement* st = x.alter(QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = ") +
+                                         (M->Nullable ? QStringLiteral("NULL") : QStringLiteral("1")) +
+                                         QLatin1Char(' ') + x.relationField() + kCRLF);
+                aComparer.addWarning(QStringLiteral("DataType conversion: Nullable difference") + x.suffix(),
+                                     st);
+            }
+        }
+    }
+
+    // 8. The default. Setting or dropping a default needs none of the column's dependants dropped.
+    if (M->DefValue() != G->DefValue() && !M->Computed() && interBase) {
+        if (altersDefaults(x.version))
+            x.alter(QStringLiteral("ALTER TABLE ") + x.cT() + QStringLiteral(" ALTER COLUMN ") + x.cF() +
+                        QLatin1Char(' ') +
+                        (M->DefValue().isEmpty() ? QStringLiteral("DROP DEFAULT")
+                                                 : QStringLiteral("SET DEFAULT ") + M->DefValue()),
+                    M->OwnName);
+        else if (CanModifySysTables(aComparer))
+            defaultThroughDomain(x);
+    }
+
+    // 9. A domain added to the column (one taken away is a plain type change, above).
+    if (!M->DomainName.isEmpty() && G->DomainName.isEmpty()) {
+        const TCustomObjs* master = aComparer.MObjs();
+        const TDmnData* D = master ? master->Dmn.find(M->DomainName) : nullptr;
+        if (D) {
+            const bool unsafe = D->fData->CheckConversion(G) < 0;
+            if (unsafe && allow)
+                AlterFieldSysTables(aComparer, aTable, M, G);
+            else if (unsafe)
+                x.comment(G,
+                          QStringLiteral("DataType conversion not supported: ") + kCRLF + x.alterTypeText());
+            else if (old)
+                AlterFieldSysTables(aComparer, aTable, M, G);
+            else
+                AlterFieldType(aComparer, aTable, M, G);
+        }
+    }
+}
+
+void AlterTableFields(TCustomDBComparer& aComparer) {
+    TCustomObjs* master = aComparer.MObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    const TCustomObjs* target = aComparer.TObjs();
+    if (!master || !exec || !target)
+        return;
+    const bool descriptions = aComparer.CompareObjects().contains(coDescription);
+    bool separate = false;
+    for (TTblData* m : master->Tbl) {
+        auto* t = dynamic_cast<TTblData*>(m->RefObj());
+        if (!t)
+            continue;
+        for (TFldData* M : m->Flds) {
+            TFldData* G = nullptr;
+            for (TFldData* f : t->Flds)
+                if (f->ObjName() == M->ObjName()) {
+                    G = f;
+                    break;
+                }
+            if (!G)
+                continue;
+            if (M->Def() != G->Def() && target->DatabaseType() == dbInterBase)
+                AlterFieldIB(aComparer, m, M, G, separate);
+            if (descriptions && M->Description() != G->Description())
+                exec->AddDescription(M);
+        }
+    }
+    if (separate)
+        exec->AddComment(kCRLF);
+}
+
 } // namespace dravik

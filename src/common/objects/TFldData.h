@@ -286,4 +286,27 @@ private:
     QString FDefValue;
 };
 
+// --- Column alteration: the statements that change a target column M's counterpart G into the
+// master column M in place, run by ReCreateTables through the comparer. Statements that only a
+// write to the system tables could make are written for servers before Firebird 3.0 with the
+// compare option AllowDataTypeConversion; on Firebird 3.0 and later such a change gets a warning
+// comment instead. A change that could lose data or that the server refuses becomes a comment.
+
+/// True when the system tables may be written: AllowDataTypeConversion is on and the target
+/// server is older than Firebird 3.0, which refuses such writes.
+bool CanModifySysTables(const TCustomDBComparer& aComparer);
+/// Every paired column of every paired table whose definition differs is altered; descriptions
+/// that differ are written; one empty line closes the group when anything asked for it.
+void AlterTableFields(TCustomDBComparer& aComparer);
+/// The statements for one changed column of a Firebird or InterBase target, in a fixed order
+/// (type, collation, blob, nullability, default, domain). Sets aSeparate when it wrote a change
+/// that the group's empty line should follow.
+void AlterFieldIB(TCustomDBComparer& aComparer, TTblData* aTable, TFldData* M, TFldData* G, bool& aSeparate);
+/// The type change by "ALTER TABLE ... ALTER COLUMN ... TYPE": the target column's dependants are
+/// dropped first (later steps create them again); a blob, a shorter text or an array change
+/// becomes a comment.
+void AlterFieldType(TCustomDBComparer& aComparer, TTblData* aTable, TFldData* M, TFldData* G);
+/// The type, domain and array change by system-table updates; nothing unless CanModifySysTables.
+void AlterFieldSysTables(TCustomDBComparer& aComparer, TTblData* aTable, TFldData* M, TFldData* G);
+
 } // namespace dravik

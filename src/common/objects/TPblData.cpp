@@ -39,4 +39,33 @@ QString TPblData::DropDef() const {
            QuoteIdent(ObjName());
 }
 
+void DropPublications(TCustomDBComparer& aComparer) {
+    const TCustomObjs* target = aComparer.TObjs();
+    if (!target || !aComparer.SQLExec())
+        return;
+    for (TPblData* t : target->Pbl)
+        if (!t->RefObj() && t->ObjCreated())
+            t->DropDependDef();
+}
+
+void AlterPublications(TCustomDBComparer& aComparer) {
+    const TCustomObjs* master = aComparer.MObjs();
+    if (!master || !aComparer.SQLExec())
+        return;
+    for (TPblData* m : master->Pbl)
+        if (TDbObj* t = m->RefObj(); t && t->Def() != m->Def()) {
+            t->DropDependDef();
+            m->CreateDependDef();
+        }
+}
+
+void CreatePublications(TCustomDBComparer& aComparer) {
+    const TCustomObjs* master = aComparer.MObjs();
+    if (!master || !aComparer.SQLExec())
+        return;
+    for (TPblData* m : master->Pbl)
+        if (!m->RefObj() || !m->ObjCreated())
+            m->CreateDependDef();
+}
+
 } // namespace dravik

@@ -38,4 +38,14 @@ public:
     QString DropDef() const override;
 };
 
+// --- Compare steps of publications; a Firebird schema holds none, so on Firebird they write
+// nothing.
+
+/// Drops the target publications the master lacks.
+void DropPublications(TCustomDBComparer& aComparer);
+/// Drops and creates again every paired publication whose definition differs.
+void AlterPublications(TCustomDBComparer& aComparer);
+/// Creates the master publications the target lacks or that the script has dropped.
+void CreatePublications(TCustomDBComparer& aComparer);
+
 } // namespace dravik

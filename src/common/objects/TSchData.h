@@ -21,4 +21,15 @@ public:
     QString DropDef() const override;
 };
 
+// --- Compare steps of schemas. They write only for targets with schemas (Oracle, MSSQL,
+// PostgreSQL, DB2); a Firebird schema holds none.
+
+/// Creates the master schemas the target lacks (not PostgreSQL's "public" nor an MSSQL schema
+/// named like its system name).
+void CreateSchemas(TCustomDBComparer& aComparer);
+/// Writes the description of every paired schema whose description differs.
+void AlterSchemas(TCustomDBComparer& aComparer);
+/// Drops the target schemas the master lacks.
+void DropSchemas(TCustomDBComparer& aComparer);
+
 } // namespace dravik

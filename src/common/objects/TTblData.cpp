@@ -1,6 +1,10 @@
 // Schema object kind: a table with its ordered columns.
 #include "src/common/objects/TTblData.h"
 
+#include <exception>
+
+#include "src/common/dbcMsg.h"
+#include "src/common/objects/step_statements.h"
 #include "src/common/sql_text.h"
 
 namespace dravik {
@@ -149,6 +153,274 @@ void TTblData::CreateComputedFields() {
     for (TFldData* f : Flds)
         if (f->Computed() && !f->ObjCreated())
             f->CreateDependDef();
+}
+
+// =============================================================================================
+// Compare steps
+
+namespace {
+
+TTblData* pairedTable(const TTblData* aTable) {
+    return dynamic_cast<TTblData*>(aTable->RefObj());
+}
+
+// The target's column of the same name (case-sensitive, as the lists hold them), or null.
+TFldData* sameNamedColumn(const TTblData* aTable, const QString& aName) {
+    for (TFldData* f : aTable->Flds)
+        if (f->ObjName() == aName)
+            return f;
+    return nullptr;
+}
+
+bool temporaryKindDiffers(const TTblData* m, const TTblData* t) {
+    return m->GlobalTemporary != t->GlobalTemporary || m->TblOnCommit != t->TblOnCommit;
+}
+
+// A column of a paired table has the same definition on both sides.
+bool columnsCompare(const TFldData* m, const TFldData* t) {
+    bool same = m->FieldTypeDef() == t->FieldTypeDef();
+    const bool a = m->Nullable;
+    const bool b = t->Nullable && m->DomainName == t->DomainName && m->DefValue() == t->DefValue();
+    same = same && a == b;
+    if (m->Computed())
+        same = m->Body() == t->Body();
+    if (m->FieldType == iftDomain && t->FieldType == iftDomain)
+        same = m->DomainName == t->DomainName;
+    return same;
+}
+
+void addTableStatement(TCustomSQLExec* exec, const QString& aText, const QString& aName,
+                       TDbOperation aOperation) {
+    exec->Add(aText, stStatement, aName, dboTable, aOperation);
+}
+
+// A change of a table's temporary kind is a drop and a create. A global temporary target table
+// holds no lasting rows, so its drop loses nothing; its dependants go first and are created again
+// by the later steps. A regular table that holds rows is never dropped to become temporary.
+void replaceTemporaryKind(TCustomDBComparer& aComparer, TTblData* m, TTblData* t) {
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    if (!t->GlobalTemporary) {
+        const QString warning = m->ObjName() + QStringLiteral(" stays a regular table: making it a global "
+                                                              "temporary table would lose its rows");
+        aComparer.addWarning(
+            warning, exec->AddComment(QStringLiteral("/* WARNING: ") + warning + QStringLiteral(" */")));
+        return;
+    }
+    t->DoBeforeDrop();
+    addTableStatement(exec, t->DropDef(), t->ObjName(), odbDrop);
+    for (TFldData* f : t->Flds)
+        f->setObjCreated(false);
+    t->setObjCreated(false);
+    addTableStatement(exec, m->Def(), m->ObjName(), odbCreate);
+    m->setObjCreated(true);
+    for (TFldData* f : m->Flds) {
+        f->setObjCreated(true);
+        if (!f->Description().isEmpty())
+            addStepDescription(exec, aComparer.CompareObjects(), f);
+    }
+}
+
+} // namespace
+
+void PrepareTableFields(TCustomDBComparer& aComparer) {
+    TCustomObjs* master = aComparer.MObjs();
+    if (!master)
+        return;
+    const TDatabaseType kind = aComparer.TObjs() ? aComparer.TObjs()->DatabaseType() : master->DatabaseType();
+    for (TTblData* m : master->Tbl) {
+        TTblData* t = pairedTable(m);
+        if (!t)
+            continue;
+        m->Exists = true;
+        m->setObjCreated(true);
+        m->Compare = m->Description() == t->Description();
+        if ((kind == dbInterBase || kind == dbSybaseASA || kind == dbMSSQL) && temporaryKindDiffers(m, t))
+            m->Compare = false;
+        for (TFldData* mf : m->Flds) {
+            TFldData* tf = sameNamedColumn(t, mf->ObjName());
+            if (!tf) {
+                m->Compare = false;
+                continue;
+            }
+            mf->Exists = true;
+            mf->setObjCreated(true);
+            tf->setObjCreated(true);
+            mf->PositionTarget = tf->Position;
+            tf->PositionTarget = mf->Position;
+            mf->Compare = columnsCompare(mf, tf);
+            if (!mf->Compare)
+                m->Compare = false;
+        }
+    }
+}
+
+void CreateTables(TCustomDBComparer& aComparer) {
+    TCustomObjs* master = aComparer.MObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    if (!master || !exec)
+        return;
+    const TCmpObjSetType compared = aComparer.CompareObjects();
+    StepGroup group(exec, QStringLiteral("/* Create Table... */"));
+    for (TTblData* m : master->Tbl) {
+        if (m->CompExclude || m->ObjCreated())
+            continue;
+        group.open();
+        m->setSkipComputedDef(true);
+        m->CreateDependDef();
+        m->setSkipComputedDef(false);
+        m->CreateDependDef();
+        if (!m->Description().isEmpty())
+            addStepDescription(exec, compared, m);
+        for (TFldData* f : m->Flds)
+            if (!f->Description().isEmpty())
+                addStepDescription(exec, compared, f);
+    }
+    group.close();
+}
+
+void AlterTables(TCustomDBComparer& aComparer) {
+    TCustomObjs* master = aComparer.MObjs();
+    if (!master || !aComparer.SQLExec())
+        return;
+    auto addColumns = [](TTblData* m) {
+        for (TFldData* f : m->Flds) {
+            if (f->CompExclude || f->ObjCreated())
+                continue;
+            try {
+                f->CreateDependDef();
+                m->setUpdateFieldPosition(true);
+            } catch (const std::exception& e) {
+                ShowDbcMessage(QStringLiteral("Create field: ") + f->OwnName + QLatin1Char('/') +
+                               f->ObjName() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            }
+        }
+    };
+    for (TTblData* m : master->Tbl) {
+        if (m->CompExclude || !m->RefObj())
+            continue;
+        m->setSkipComputedDef(true);
+        addColumns(m);
+    }
+    for (TTblData* m : master->Tbl) {
+        if (m->CompExclude)
+            continue;
+        m->setSkipComputedDef(false);
+        addColumns(m);
+    }
+}
+
+void ReCreateTables(TCustomDBComparer& aComparer) {
+    TCustomObjs* master = aComparer.MObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    if (!master || !exec)
+        return;
+    const TCmpObjSetType compared = aComparer.CompareObjects();
+    for (TTblData* m : master->Tbl) {
+        TTblData* t = pairedTable(m);
+        if (!m->Exists || m->Compare || !t)
+            continue;
+        if (m->Description() != t->Description())
+            addStepDescription(exec, compared, m);
+        if (m->GlobalTemporary != t->GlobalTemporary)
+            replaceTemporaryKind(aComparer, m, t);
+    }
+    AlterTableFields(aComparer);
+    CheckFieldPositions(aComparer);
+}
+
+void CheckFieldPositions(TCustomDBComparer& aComparer) {
+    TCustomObjs* master = aComparer.MObjs();
+    if (!master)
+        return;
+    for (TTblData* m : master->Tbl) {
+        TTblData* t = pairedTable(m);
+        if (!t || m->Flds.count() != t->Flds.count())
+            continue;
+        bool allPaired = true;
+        bool moved = false;
+        for (TFldData* mf : m->Flds) {
+            const TFldData* tf = sameNamedColumn(t, mf->ObjName());
+            if (!tf) {
+                allPaired = false;
+                break;
+            }
+            moved = moved || tf->Position != mf->Position;
+        }
+        if (allPaired && moved)
+            m->setUpdateFieldPosition(true);
+    }
+}
+
+void DropTableFields(TCustomDBComparer& aComparer) {
+    TCustomObjs* master = aComparer.MObjs();
+    TCustomObjs* target = aComparer.TObjs();
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    if (!master || !target || !exec)
+        return;
+    StepGroup columns(exec, QStringLiteral("/* Drop table-fields... */"));
+    for (TTblData* t : target->Tbl) {
+        auto* m = pairedTable(t);
+        if (t->CompExclude || !m)
+            continue;
+        for (int i = 0; i < t->Flds.count(); ++i) {
+            TFldData* tf = t->Flds.object(i);
+            if (!tf->ObjCreated() || sameNamedColumn(m, tf->ObjName()))
+                continue;
+            columns.open();
+            tf->DropDependDef();
+            m->setUpdateFieldPosition(true);
+        }
+    }
+    columns.close();
+    bool first = true;
+    StepGroup tables(exec, QStringLiteral("/* Drop tables... */"));
+    for (TTblData* t : target->Tbl) {
+        if (t->RefObj() || !t->ObjCreated())
+            continue;
+        if (first)
+            exec->AddReConnect();
+        first = false;
+        tables.open();
+        t->DropDependDef();
+    }
+    tables.close();
+}
+
+void UpdateTableFieldPositions(TCustomDBComparer& aComparer, TTblData* aTable) {
+    TCustomSQLExec* exec = aComparer.SQLExec();
+    if (!aTable->UpdateFieldPosition() || !exec)
+        return;
+    const TCustomObjs* target = aComparer.TObjs();
+    const TIBSQLServerVersionType version =
+        target ? target->IBServerOptions().SQLServerVersion : st_Firebird_30;
+    const QString table = aTable->ObjName();
+    int n = 0;
+    for (TFldData* f : aTable->Flds) {
+        ++n;
+        QString text;
+        if (version == st_InterBase_4x || version == st_InterBase_5x)
+            text = QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = ") +
+                   QString::number(n) + kCRLF + QStringLiteral(" WHERE RDB$RELATION_NAME = ") +
+                   QuoteStrByServer(table, dbInterBase) + QStringLiteral(" AND RDB$FIELD_NAME = ") +
+                   QuoteStrByServer(f->ObjName(), dbInterBase);
+        else
+            text = QStringLiteral("ALTER TABLE ") + aComparer.QuoteIdent(table) +
+                   QStringLiteral(" ALTER COLUMN ") + aComparer.QuoteIdent(f->ObjName()) +
+                   QStringLiteral(" POSITION ") + QString::number(n);
+        exec->Add(text, stStatement, f->ObjName(), dboField, odbAlter, table);
+    }
+    aTable->setUpdateFieldPosition(false);
+}
+
+void UpdateColumnPositions(TCustomDBComparer& aComparer) {
+    TCustomObjs* master = aComparer.MObjs();
+    const TCustomObjs* target = aComparer.TObjs();
+    if (!master || !target || target->DatabaseType() != dbInterBase ||
+        !aComparer.IBCompareOptions().UpdateFieldPosition)
+        return;
+    for (TTblData* m : master->Tbl)
+        if (!m->CompExclude)
+            UpdateTableFieldPositions(aComparer, m);
 }
 
 } // namespace dravik

@@ -91,4 +91,28 @@ private:
     TTableSpace fTblSpace;
 };
 
+// --- Compare steps of tables, run through the comparer, which holds the two schemas, the
+// executor, the compared kinds and the options.
+
+/// Pairs the columns of paired tables and records what differs: a master table's Exists and
+/// Compare, a master column's Exists, Compare and the positions on both sides.
+void PrepareTableFields(TCustomDBComparer& aComparer);
+/// Creates the master tables the target lacks: the table without its computed columns, then the
+/// computed columns whose dependencies exist.
+void CreateTables(TCustomDBComparer& aComparer);
+/// Adds the master columns the target tables lack: plain ones first, computed ones in a second
+/// pass. A column that cannot be written is reported ("Create field: ...") and skipped.
+void AlterTables(TCustomDBComparer& aComparer);
+/// Changes the tables that differ: descriptions, the temporary kind, the changed columns
+/// (AlterTableFields) and the column order check.
+void ReCreateTables(TCustomDBComparer& aComparer);
+/// Drops the target columns the master tables lack, then the target tables the master lacks.
+void DropTableFields(TCustomDBComparer& aComparer);
+/// Writes the master's column order of every table whose order must be written.
+void UpdateColumnPositions(TCustomDBComparer& aComparer);
+/// Raises UpdateFieldPosition of every paired table whose same columns stand in another order.
+void CheckFieldPositions(TCustomDBComparer& aComparer);
+/// The position statements of one master table, when its order must be written.
+void UpdateTableFieldPositions(TCustomDBComparer& aComparer, TTblData* aTable);
+
 } // namespace dravik
