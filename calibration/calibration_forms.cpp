@@ -4,6 +4,7 @@
 #include "app/placeholder_form.h"
 #include "calibration/calibrate.h"
 #include "calibration/edge_effect.h"
+#include "calibration/hardrock.h"
 #include "calibration/profile_function.h"
 #include "calibration/super_crit_sf.h"
 
@@ -21,4 +22,7 @@ void kelb::registerCalibrationForms() {
     registerFormFactory(
         QStringLiteral("TfrmEdgeEffect"),
         [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmEdgeEffect(context, parent); });
+    registerFormFactory(QStringLiteral("TfrmHardRock"), [](AppContext& context, QWidget* parent) -> QDialog* {
+        return new TfrmHardRock(context, parent);
+    });
 }
