@@ -6,6 +6,7 @@
 #include "calibration/edge_effect.h"
 #include "calibration/hardrock.h"
 #include "calibration/profile_function.h"
+#include "calibration/regional_params.h"
 #include "calibration/super_crit_sf.h"
 
 void kelb::registerCalibrationForms() {
@@ -24,5 +25,8 @@ void kelb::registerCalibrationForms() {
         [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmEdgeEffect(context, parent); });
     registerFormFactory(QStringLiteral("TfrmHardRock"), [](AppContext& context, QWidget* parent) -> QDialog* {
         return new TfrmHardRock(context, parent);
+    });
+    registerFormFactory(QStringLiteral("TfrmRegional"), [](AppContext& context, QWidget* parent) -> QDialog* {
+        return new TfrmRegional(context, parent);
     });
 }

@@ -4,7 +4,7 @@
 namespace kelb {
 
 /// Registers every form of this library with the form factory (TfrmCalibrate, TfrmProfileFunc,
-/// TfrmSSF, TfrmEdgeEffect, TfrmHardRock); the program calls it once before it opens
+/// TfrmSSF, TfrmEdgeEffect, TfrmHardRock, TfrmRegional); the program calls it once before it opens
 /// the main form. GUI thread only.
 void registerCalibrationForms();
 
