@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -46,18 +47,25 @@ kelb::ListColumn column(const char* field, const char* caption, kelb::ListColumn
 }
 
 // The preset grid's editors: none in a Pre-Loaded row, and the state's no longer than its column.
+// The order takes whole numbers only.
 class PresetCellDelegate : public kelb::ListCellDelegate {
 public:
-    PresetCellDelegate(TfrmRegional* form, int stateColumn, QObject* parent)
-        : kelb::ListCellDelegate(parent), mForm(form), mStateColumn(stateColumn) {}
+    PresetCellDelegate(TfrmRegional* form, int stateColumn, int orderColumn, QObject* parent)
+        : kelb::ListCellDelegate(parent), mForm(form), mStateColumn(stateColumn), mOrderColumn(orderColumn) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         if (!mForm->cxGrid1QSTEditing(index))
             return nullptr;
         QWidget* editor = kelb::ListCellDelegate::createEditor(parent, option, index);
-        if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && index.column() == mStateColumn)
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (edit && index.column() == mStateColumn)
             edit->setMaxLength(20);
+        if (edit && index.column() == mOrderColumn) {
+            auto* whole = new QIntValidator(edit);
+            whole->setLocale(QLocale::c());
+            edit->setValidator(whole);
+        }
         return editor;
     }
 
@@ -71,6 +79,7 @@ public:
 private:
     TfrmRegional* mForm;
     int mStateColumn;
+    int mOrderColumn;
 };
 
 } // namespace
@@ -148,7 +157,8 @@ void TfrmRegional::createControls() {
          column(ST::ST_TIME_FACTOR, "Time Factor", K::Number, true, 3),
          column(ST::ST_PRELOADED_OPT, "Pre-Loaded", K::Check, false)});
     cxGrid1->setGridMode(false);
-    cxGrid1QST->setItemDelegate(new PresetCellDelegate(this, cxGrid1->columnOf(n(ST::ST_STATE)), cxGrid1));
+    cxGrid1QST->setItemDelegate(new PresetCellDelegate(this, cxGrid1->columnOf(n(ST::ST_STATE)),
+                                                       cxGrid1->columnOf(n(ST::ST_ORDER)), cxGrid1));
     body->addWidget(cxGrid1, 1);
 
     Panel1 = new QFrame(this);

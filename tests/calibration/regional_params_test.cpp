@@ -12,6 +12,8 @@
 #include "tests/calibration/case_tools_fixture.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QValidator>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -175,6 +177,19 @@ TEST_F(RegionalParamsTest, SelectAddsAnEmptyPresetUnderTheChosenRegion) {
     EXPECT_TRUE(form->cxGrid1QST->model()->setData(cellOf(*form, added, "ST_STATE"), "Nevada"));
     EXPECT_EQ(text(QStringLiteral("select ST_STATE from STATE_PARAMS where ST_ID = %1").arg(added)),
               "Nevada");
+    // The order takes whole numbers only.
+    const QModelIndex order = cellOf(*form, added, "ST_ORDER");
+    std::unique_ptr<QWidget> editor(
+        form->cxGrid1QST->itemDelegate()->createEditor(form->cxGrid1QST->viewport(), {}, order));
+    auto* edit = qobject_cast<QLineEdit*>(editor.get());
+    ASSERT_NE(edit, nullptr);
+    QString typed = QStringLiteral("x2");
+    int pos = 0;
+    EXPECT_EQ(edit->validator()->validate(typed, pos), QValidator::Invalid);
+    edit->setText("3");
+    form->cxGrid1QST->itemDelegate()->setModelData(edit, form->cxGrid1QST->model(), order);
+    EXPECT_EQ(scalar(QStringLiteral("select ST_ORDER from STATE_PARAMS where ST_ID = %1").arg(added)), 3);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from STATE_PARAMS where ST_RG_ID = %1").arg(east)), 0);
 }
 
