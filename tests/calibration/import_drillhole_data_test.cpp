@@ -190,3 +190,19 @@ TEST_F(ImportDrillholeForm, RefusalsSayWhyAndKeepTheLayers) {
     }));
     EXPECT_EQ(layers(), before);
 }
+
+TEST_F(ImportDrillholeForm, WithTheDebugSettingEachInsertIsLoggedWithItsValues) {
+    g().CfgDebug = true;
+    ASSERT_TRUE(drive([&](TfrmImportDrillholeData& f) {
+        EXPECT_TRUE(f.PageControl1->isTabVisible(f.PageControl1->indexOf(f.tabDebug)));
+        load(f, 1);
+        savePicture(&f, "import_drillhole_data_form");
+        f.btnImport->click();
+    }));
+    int inserts = 0;
+    for (const QString& line : context->log.LogLines())
+        if (line.contains("insert into DRILLHOLE_DATA") && line.contains("Sandstone"))
+            ++inserts;
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(layers().size(), 3u);
+}
