@@ -34,6 +34,13 @@ std::optional<qint64> parseInteger(const QString& text) {
     return value;
 }
 
+std::optional<QDate> parseDate(const QString& text) {
+    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
 } // namespace
 
 FieldBindings::FieldBindings(plat::db::Query* dataset, QObject* parent) : QObject(parent), mDataset(dataset) {
@@ -71,6 +78,11 @@ void FieldBindings::addDate(QLineEdit* edit, const QString& field) {
     add(edit, field, Kind::Date);
 }
 
+void FieldBindings::addDateInput(QLineEdit* edit, const QString& field) {
+    edit->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    add(edit, field, Kind::DateInput);
+}
+
 void FieldBindings::addDisplay(QLineEdit* edit, const QString& field, int decimals) {
     edit->setReadOnly(true);
     add(edit, field, Kind::Display, decimals);
@@ -99,6 +111,7 @@ void FieldBindings::add(QObject* control, const QString& field, Kind kind, int d
     case Kind::Text:
     case Kind::Number:
     case Kind::Integer:
+    case Kind::DateInput:
         connect(static_cast<QLineEdit*>(control), &QLineEdit::textEdited, this,
                 [this, binding] { userChanged(binding); });
         break;
@@ -202,6 +215,14 @@ void FieldBindings::write(const Binding& b) {
             field.setInt64(*value);
         break;
     }
+    case Kind::DateInput: {
+        const QString text = static_cast<QLineEdit*>(b.control.data())->text().trimmed();
+        if (text.isEmpty())
+            field.setNull();
+        else if (const auto date = parseDate(text))
+            field.setDateTime(date->startOfDay());
+        break;
+    }
     case Kind::Check:
         field.setInteger(static_cast<QCheckBox*>(b.control.data())->isChecked() ? 1 : 0);
         break;
@@ -278,6 +299,7 @@ void FieldBindings::show(const Binding& b) {
             ->setText(isNull ? QString() : QString::number(value.toLongLong()));
         break;
     case Kind::Date:
+    case Kind::DateInput:
         static_cast<QLineEdit*>(b.control.data())
             ->setText(isNull ? QString() : value.toDateTime().toString(QStringLiteral("yyyy-MM-dd")));
         break;
@@ -313,12 +335,18 @@ void FieldBindings::show(const Binding& b) {
 
 std::optional<FieldBindings::InvalidText> FieldBindings::invalidText() const {
     for (const Binding& b : mBindings) {
-        if ((b.kind != Kind::Number && b.kind != Kind::Integer) || !b.control)
+        if ((b.kind != Kind::Number && b.kind != Kind::Integer && b.kind != Kind::DateInput) || !b.control)
             continue;
         auto* edit = static_cast<QLineEdit*>(b.control.data());
         const QString text = edit->text().trimmed();
         if (text.isEmpty())
             continue;
+        if (b.kind == Kind::DateInput) {
+            if (!parseDate(text))
+                return InvalidText{edit, text,
+                                   QStringLiteral("'%1' is not a valid date (yyyy-mm-dd)").arg(text)};
+            continue;
+        }
         const bool ok =
             b.kind == Kind::Number ? parseNumber(text).has_value() : parseInteger(text).has_value();
         if (!ok)

@@ -39,6 +39,10 @@ public:
     void addInteger(QLineEdit* edit, const QString& field);
     /// Shows the date part ("yyyy-mm-dd"); the edit is made read-only.
     void addDate(QLineEdit* edit, const QString& field);
+    /// A date the user types as "yyyy-mm-dd" (written at midnight); like a number edit, a text that
+    /// is no such date stays in the edit, is not written and is named by invalidText(). An emptied
+    /// edit writes NULL.
+    void addDateInput(QLineEdit* edit, const QString& field);
     /// Shows a number the user never types and the record never writes back (an average or a
     /// count that the database keeps); the edit is made read-only. \p decimals < 0: as an integer.
     void addDisplay(QLineEdit* edit, const QString& field, int decimals);
@@ -72,7 +76,7 @@ public:
         /// The message for it ("'abc' is not a valid floating point value").
         QString message;
     };
-    /// The first number edit whose text is not a number, or nothing.
+    /// The first number or date edit whose text is not a number or date, or nothing.
     std::optional<InvalidText> invalidText() const;
     /// "'<text>' is not a valid floating point value" ("integer value" for integer edits).
     static QString invalidTextMessage(const QString& text, bool integer);
@@ -83,7 +87,7 @@ public:
     bool loading() const { return mLoading; }
 
 private:
-    enum class Kind { Text, Number, Integer, Date, Display, Check, Memo, Choice, Spin };
+    enum class Kind { Text, Number, Integer, Date, DateInput, Display, Check, Memo, Choice, Spin };
     struct Binding {
         QPointer<QObject> control;
         QString field;

@@ -4,7 +4,9 @@
 #include "app/placeholder_form.h"
 #include "calibration/calibrate.h"
 #include "calibration/edge_effect.h"
+#include "calibration/hardrock.h"
 #include "calibration/profile_function.h"
+#include "calibration/regional_params.h"
 #include "calibration/super_crit_sf.h"
 
 void kelb::registerCalibrationForms() {
@@ -21,4 +23,10 @@ void kelb::registerCalibrationForms() {
     registerFormFactory(
         QStringLiteral("TfrmEdgeEffect"),
         [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmEdgeEffect(context, parent); });
+    registerFormFactory(QStringLiteral("TfrmHardRock"), [](AppContext& context, QWidget* parent) -> QDialog* {
+        return new TfrmHardRock(context, parent);
+    });
+    registerFormFactory(QStringLiteral("TfrmRegional"), [](AppContext& context, QWidget* parent) -> QDialog* {
+        return new TfrmRegional(context, parent);
+    });
 }

@@ -4,8 +4,8 @@
 namespace kelb {
 
 /// Registers every form of this library with the form factory (TfrmCalibrate, TfrmProfileFunc,
-/// TfrmSSF, TfrmEdgeEffect); the program calls it once before it opens the main form. GUI thread
-/// only.
+/// TfrmSSF, TfrmEdgeEffect, TfrmHardRock, TfrmRegional); the program calls it once before it opens
+/// the main form. GUI thread only.
 void registerCalibrationForms();
 
 } // namespace kelb

@@ -125,6 +125,7 @@ CaseListDefinition DrillholeCases() {
     d.copyButtonName = QStringLiteral("btnCopyDrillhole");
     d.deleteButtonName = QStringLiteral("btnDelDrillhole");
     d.caption = QStringLiteral("Percent Hardrock Estimation");
+    d.helpContext = 4400;
     d.addCaption = QStringLiteral("Add Drillhole");
     d.copyCaption = QStringLiteral("Clone Current Drillhole");
     d.deleteCaption = QStringLiteral("Delete Current Drillhole");

@@ -137,3 +137,38 @@ TEST_F(FieldBindingsTest, ASpinBoxShowsItsIntegerAndTheUsersStepWritesIt) {
 }
 
 } // namespace
+
+TEST_F(FieldBindingsTest, ATypedDateIsWrittenAndTextThatIsNoDateStaysOut) {
+    query.close();
+    db.exec(QStringLiteral("create table D (ID integer not null primary key, WHEN_DONE date)"));
+    db.exec(QStringLiteral("insert into D values (1, '2023-03-15')"));
+    plat::db::UpdateSql dateUpdate;
+    dateUpdate.setModifySql(QStringLiteral("update D set WHEN_DONE = :WHEN_DONE where ID = :OLD_ID"));
+    plat::db::Query dates{&db.transaction()};
+    dates.setSql(QStringLiteral("select * from D"));
+    dates.setUpdateObject(&dateUpdate);
+    kelb::FieldBindings dateBindings{&dates, nullptr};
+    QLineEdit when;
+    dateBindings.addDateInput(&when, "WHEN_DONE");
+    dates.open();
+    EXPECT_EQ(when.text(), "2023-03-15");
+    EXPECT_FALSE(when.isReadOnly());
+    when.selectAll();
+    QTest::keyClicks(&when, "2024-02-30");
+    EXPECT_EQ(dates.state(), plat::db::DataSetState::Edit);
+    // No such day: the record keeps its date and the text is named.
+    EXPECT_EQ(dates.field("WHEN_DONE").asDateTime().date(), QDate(2023, 3, 15));
+    const auto bad = dateBindings.invalidText();
+    ASSERT_TRUE(bad.has_value());
+    EXPECT_EQ(bad->control, &when);
+    EXPECT_EQ(bad->message, "'2024-02-30' is not a valid date (yyyy-mm-dd)");
+    when.selectAll();
+    QTest::keyClicks(&when, "2024-02-29");
+    EXPECT_EQ(dates.field("WHEN_DONE").asDateTime().date(), QDate(2024, 2, 29));
+    EXPECT_FALSE(dateBindings.invalidText().has_value());
+    when.selectAll();
+    QTest::keyClick(&when, Qt::Key_Delete);
+    EXPECT_TRUE(dates.field("WHEN_DONE").isNull());
+    dates.cancel();
+    dates.close();
+}

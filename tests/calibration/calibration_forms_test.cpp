@@ -3,7 +3,9 @@
 
 #include "app/placeholder_form.h"
 #include "calibration/edge_effect.h"
+#include "calibration/hardrock.h"
 #include "calibration/profile_function.h"
+#include "calibration/regional_params.h"
 #include "calibration/super_crit_sf.h"
 #include "tests/calibration/case_tools_fixture.h"
 
@@ -23,4 +25,6 @@ TEST_F(CalibrationFormsTest, TheToolClassNamesMakeTheToolForms) {
     EXPECT_TRUE(dynamic_cast<TfrmProfileFunc*>(make("TfrmProfileFunc").get()));
     EXPECT_TRUE(dynamic_cast<TfrmSSF*>(make("TfrmSSF").get()));
     EXPECT_TRUE(dynamic_cast<TfrmEdgeEffect*>(make("TfrmEdgeEffect").get()));
+    EXPECT_TRUE(dynamic_cast<TfrmHardRock*>(make("TfrmHardRock").get()));
+    EXPECT_TRUE(dynamic_cast<TfrmRegional*>(make("TfrmRegional").get()));
 }

@@ -6,6 +6,7 @@
 #include "app/kelb_utils.h"
 #include "app/radio_group.h"
 #include "calibration/edge_effect.h"
+#include "calibration/hardrock.h"
 #include "calibration/profile_function.h"
 #include "calibration/super_crit_sf.h"
 #include "platform/db/query.h"
@@ -51,7 +52,7 @@ private:
     std::optional<CaseListDefinition> mDefinition;
 };
 
-using Forms = ::testing::Types<TfrmProfileFunc, TfrmSSF, TfrmEdgeEffect>;
+using Forms = ::testing::Types<TfrmProfileFunc, TfrmSSF, TfrmEdgeEffect, TfrmHardRock>;
 TYPED_TEST_SUITE(CaseListFormTest, Forms);
 
 } // namespace
