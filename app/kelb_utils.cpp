@@ -126,12 +126,7 @@ AdminPasswords ReadAdminPasswords() {
     const QString path = AdminPasswordsFileName();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return passwords;
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (QFile::permissions(path) & others)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                        QFileDevice::WriteUser);
+    plat::paths::keepOwnerOnly(path);
     const plat::ini::IniFile ini = plat::ini::IniFile::load(path);
     const QString section = QStringLiteral("AdminPasswords");
     passwords.ServerDefault =

@@ -23,12 +23,7 @@ MapSettings ReadMapSettings() {
     const QString path = MapSettingsFileName();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return settings;
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (QFile::permissions(path) & others)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                        QFileDevice::WriteUser);
+    plat::paths::keepOwnerOnly(path);
     const plat::ini::IniFile ini = plat::ini::IniFile::load(path);
     const QString section = QStringLiteral("Map");
     settings.TileServerUrl =

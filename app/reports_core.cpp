@@ -79,23 +79,10 @@ QString ReportsSql::QRP() {
 }
 
 void setReportUpdateSql(plat::db::UpdateSql& update) {
-    QStringList all, sets, values;
-    for (const auto& column : RE::kColumns) {
-        const QString name = QString::fromLatin1(column.name.data(), qsizetype(column.name.size()));
-        all << name;
-        values << QLatin1Char(':') + name;
-        if (name != n(RE::RE_ID))
-            sets << name + QStringLiteral(" = :") + name;
-    }
-    const QString table = n(RE::kTable);
-    const QString key = n(RE::RE_ID);
-    update.setModifySql(QStringLiteral("update %1 set %2 where %3 = :OLD_%3")
-                            .arg(table, sets.join(QStringLiteral(", ")), key));
-    update.setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(table, all.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-    update.setDeleteSql(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
-    update.setRefreshSql(
-        QStringLiteral("select %1 from %2 where %3 = :%3").arg(all.join(QStringLiteral(", ")), table, key));
+    QStringList columns;
+    for (const auto& column : RE::kColumns)
+        columns << QString::fromLatin1(column.name.data(), qsizetype(column.name.size()));
+    update = plat::db::UpdateSql::forTable(n(RE::kTable), n(RE::RE_ID), columns);
 }
 
 void bindReportSearch(plat::db::Query& grid, const QString& text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace plat::db {
 
@@ -26,6 +27,24 @@ public:
     const QString& insertSql() const { return mInsertSql; }
     const QString& deleteSql() const { return mDeleteSql; }
     const QString& refreshSql() const { return mRefreshSql; }
+
+    /// The statements of a table edited whole by its single-column key: every column but the key
+    /// is written on a modify, every column on an insert, and the refresh reads them all back.
+    static UpdateSql forTable(const QString& table, const QString& key, const QStringList& columns) {
+        QStringList sets, values;
+        for (const QString& name : columns) {
+            values << QLatin1Char(':') + name;
+            if (name != key)
+                sets << name + QStringLiteral(" = :") + name;
+        }
+        const QString all = columns.join(QStringLiteral(", "));
+        return UpdateSql(QStringLiteral("update %1 set %2 where %3 = :OLD_%3")
+                             .arg(table, sets.join(QStringLiteral(", ")), key),
+                         QStringLiteral("insert into %1 (%2) values (%3)")
+                             .arg(table, all, values.join(QStringLiteral(", "))),
+                         QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key),
+                         QStringLiteral("select %1 from %2 where %3 = :%3").arg(all, table, key));
+    }
 
 private:
     QString mModifySql;

@@ -1,6 +1,7 @@
 // The user's documents and configuration folders, overridable so tests run in a temporary home.
 #include "platform/paths/user_folders.h"
 
+#include <QFile>
 #include <QStandardPaths>
 #include <mutex>
 #include <optional>
@@ -58,6 +59,15 @@ void setConfigFolderOverride(const QString& path) {
 void clearConfigFolderOverride() {
     std::lock_guard lock(gMutex);
     gConfig.reset();
+}
+
+void keepOwnerOnly(const QString& path) {
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (QFile::exists(path) && (QFile::permissions(path) & others))
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                        QFileDevice::WriteUser);
 }
 
 } // namespace plat::paths

@@ -21,4 +21,9 @@ QString configFolder();
 void setConfigFolderOverride(const QString& path);
 void clearConfigFolderOverride();
 
+/// Takes every right of the group and of others off the file at `path`, so that a settings file
+/// holding a secret is readable by its owner alone even when it was written or copied by hand.
+/// Does nothing when the file has no such rights or does not exist.
+void keepOwnerOnly(const QString& path);
+
 } // namespace plat::paths

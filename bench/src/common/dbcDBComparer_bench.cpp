@@ -20,7 +20,15 @@ constexpr double kTargetSeconds = 2.0;
 constexpr int kRuns = 3;
 
 // The differences, 100 in all, spread over the schema: which tables each kind touches.
-enum class Difference { None, AddedColumn, WidenedColumn, ChangedDefault, DroppedColumn, NewTable, DroppedTable };
+enum class Difference {
+    None,
+    AddedColumn,
+    WidenedColumn,
+    ChangedDefault,
+    DroppedColumn,
+    NewTable,
+    DroppedTable
+};
 
 Difference differenceOf(int aTable) {
     if (aTable % 10 != 3)
@@ -84,7 +92,8 @@ void buildSchema(TObjs& aObjs, bool aMaster) {
                           : c % 3 == 1 ? addColumn(table, column, iftVarchar, 40)
                                        : addColumn(table, column, iftInteger);
             if (c == 2)
-                f->setDefValue(aMaster && d == Difference::ChangedDefault ? QStringLiteral("2") : QStringLiteral("1"));
+                f->setDefValue(aMaster && d == Difference::ChangedDefault ? QStringLiteral("2")
+                                                                          : QStringLiteral("1"));
             if (c == 1 && d == Difference::WidenedColumn && aMaster)
                 f->CharLength = 80;
         }
@@ -143,7 +152,9 @@ int main() {
         updates = s.comparer.SQLExec()->IsUpdateScript();
     }
     std::printf("Two schemas of %d tables with %d columns each, 100 differences\n", kTables, kColumns);
-    std::printf("Comparison: %.3f s (best of %d), %d statements written, update script: %s (target < %.0f s): %s\n",
-                best, kRuns, statements, updates ? "yes" : "no", kTargetSeconds, best < kTargetSeconds ? "met" : "MISSED");
+    std::printf(
+        "Comparison: %.3f s (best of %d), %d statements written, update script: %s (target < %.0f s): %s\n",
+        best, kRuns, statements, updates ? "yes" : "no", kTargetSeconds,
+        best < kTargetSeconds ? "met" : "MISSED");
     return best < kTargetSeconds ? 0 : 1;
 }
