@@ -40,6 +40,7 @@
 #include "app/projects.h"
 #include "app/reports.h"
 #include "app/resources.h"
+#include "app/settings.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/ui/dialog_service.h"
@@ -549,7 +550,8 @@ void TfrmMain::mnuInflFuncReportsClick() {
 
 void TfrmMain::Settings1Click() {
     guarded([&] {
-        openFormByName(QStringLiteral("TfrmSettings"));
+        kelb::OpenModalForm<TfrmSettings>(execModal,
+                                          [this] { return new TfrmSettings(mContext, this, this); });
         btnToggle->setVisible(mContext.globals.CfgShowToggle);
     });
 }
