@@ -406,6 +406,8 @@ void TfrmMain::btnToggleClick() {
             throw plat::Error(outcome.error);
         }
         g.AltDatabaseActive = toPrimary ? 0 : 1;
+        // A notice of a database handed to the update utility no longer applies.
+        StatusBar1->setNotice(QString());
         g.CurrentProjectID = -1;
         g.CurrentProjectCode.clear();
         StatusBar2->setPanelText(1, QString());

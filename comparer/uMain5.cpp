@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -329,6 +330,8 @@ void TfrmMain::createControls() {
     Timer1->setSingleShot(true);
 
     resize(788, 410);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
     connect(rbMasterFromDatabase, &QRadioButton::toggled, this, &TfrmMain::rbFromClick);

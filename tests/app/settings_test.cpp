@@ -435,6 +435,10 @@ TEST_F(SettingsFormTest, UpdateWritesTheComparerIniAndStartsItAfterDisconnecting
     EXPECT_EQ(mainForm.StatusBar1->panelText(1), QString(kelb::kNotConnectedText));
     EXPECT_TRUE(mainForm.StatusBar1->notice().contains(dbPath));
     EXPECT_TRUE(logged("Update Database: disconnected from " + dbPath + " for the database update utility."));
+    // Toggle connects again, and the notice goes.
+    mainForm.btnToggle->click();
+    EXPECT_TRUE(db().connected());
+    EXPECT_TRUE(mainForm.StatusBar1->notice().isEmpty());
     // The comparer finds the administrator password in this program's owner-only settings file.
     const QFileInfo passwords(kelb::AdminPasswordsFileName());
     EXPECT_TRUE(passwords.exists());
