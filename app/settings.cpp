@@ -272,9 +272,11 @@ void TfrmSettings::showEvent(QShowEvent* event) {
 }
 
 void TfrmSettings::FormShow() {
+    PageControl1->setCurrentIndex(0);
+    // A damaged INI file is reported; the controls still get the settings in use, so that saving
+    // never writes empty values over them.
+    guarded([&] { kelb::ReadIniSettings(mContext.globals); });
     guarded([&] {
-        PageControl1->setCurrentIndex(0);
-        kelb::ReadIniSettings(mContext.globals);
         LoadSettingsToControls();
         UpdatesPage->FormShow();
         DatabaseAtShow = mContext.globals.CfgDatabase;
@@ -513,7 +515,10 @@ void TfrmSettings::btnUpdateSelectedDBClick() {
             return;
         }
         const QString iniFile = g.TempDir + QLatin1String(kelb::kComparerIniFileName);
-        kelb::WriteComparerIni(iniFile, master, target);
+        // The comparer runs in a folder of its own: a relative name would point elsewhere there.
+        const QString handed =
+            plat::db::Database::isRemoteName(target) ? target : QFileInfo(target).absoluteFilePath();
+        kelb::WriteComparerIni(iniFile, QFileInfo(master).absoluteFilePath(), handed);
         if (!kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::kMsgUpdateDatabaseQuestion)))
             return;
 

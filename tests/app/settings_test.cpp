@@ -243,6 +243,21 @@ TEST_F(SettingsFormTest, ADatabaseThatDoesNotOpenIsResetToThePreviousOne) {
     EXPECT_FALSE(f.isVisible());
 }
 
+TEST_F(SettingsFormTest, ADamagedIniFileIsReportedAndSavingKeepsTheSettingsInUse) {
+    QByteArray text = readFile(g().IniFileName);
+    text.replace("DaysToKeepLogFile=30", "DaysToKeepLogFile=thirty");
+    writeFile(g().IniFileName, text);
+    auto& f = open();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].contains("'thirty' is not a valid integer value"))
+        << dialogs.texts()[0].toStdString();
+    EXPECT_EQ(f.edtDB->text(), dbPath);
+    f.btnClose->click();
+    EXPECT_EQ(ini().readString("General", "Database"), dbPath);
+    EXPECT_EQ(ini().readString("General", "DatabaseAlt"), altPath);
+    EXPECT_EQ(ini().readString("General", "DaysToKeepLogFile"), "30");
+}
+
 TEST_F(SettingsFormTest, F11ShowsTheHiddenDownloadButton) {
     auto& f = open();
     f.edtDB->setFocus();
