@@ -145,8 +145,9 @@ QString ComparerAdminPassword() {
     if (folder.isEmpty())
         return {};
     try {
-        const plat::ini::IniFile ini =
-            plat::ini::IniFile::load(folder + QStringLiteral("/admin_passwords.ini"));
+        const QString path = folder + QStringLiteral("/admin_passwords.ini");
+        plat::paths::keepOwnerOnly(path);
+        const plat::ini::IniFile ini = plat::ini::IniFile::load(path);
         return ini.readString(QStringLiteral("AdminPasswords"), QStringLiteral("Server50"));
     } catch (const plat::Error&) {
         // An unreadable settings file leaves the edits empty; connecting reports the rest.

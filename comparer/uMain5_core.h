@@ -73,7 +73,8 @@ bool DatabaseFileExists(const QString& database);
 
 /// The administrator password the password edits start with: the 5.0 server's password from
 /// kelb7's owner-only settings file (plat::paths::configFolder() + "/admin_passwords.ini", section
-/// `AdminPasswords`, key `Server50`); empty when there is none. A secret: never logged or shown.
+/// `AdminPasswords`, key `Server50`), which is made owner-only first when others may read it; empty
+/// when there is none. A secret: never logged or shown.
 QString ComparerAdminPassword();
 
 /// How the backup before an update ended.

@@ -2,6 +2,7 @@
 // the default databases and the name of the backup before an update.
 #include "comparer/uMain5_core.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -117,7 +118,10 @@ TEST(DravikSettings, ThePasswordComesFromKelb7sOwnerOnlySettingsFile) {
     EXPECT_EQ(dravik::ComparerAdminPassword(), "");
     kelb::test::writeFile(dir.filePath("admin_passwords.ini"),
                           "[AdminPasswords]\nServerDefault=old\nServer50=Tq9%kWv3&hNj\n");
+    QFile::setPermissions(dir.filePath("admin_passwords.ini"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     EXPECT_EQ(dravik::ComparerAdminPassword(), "Tq9%kWv3&hNj");
+    EXPECT_FALSE(QFile::permissions(dir.filePath("admin_passwords.ini")) & QFileDevice::ReadOther);
     plat::paths::clearConfigFolderOverride();
 }
 
