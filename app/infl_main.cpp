@@ -40,6 +40,7 @@
 #include "app/projects.h"
 #include "app/reports.h"
 #include "app/resources.h"
+#include "app/settings.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/ui/dialog_service.h"
@@ -405,6 +406,8 @@ void TfrmMain::btnToggleClick() {
             throw plat::Error(outcome.error);
         }
         g.AltDatabaseActive = toPrimary ? 0 : 1;
+        // A notice of a database handed to the update utility no longer applies.
+        StatusBar1->setNotice(QString());
         g.CurrentProjectID = -1;
         g.CurrentProjectCode.clear();
         StatusBar2->setPanelText(1, QString());
@@ -549,7 +552,8 @@ void TfrmMain::mnuInflFuncReportsClick() {
 
 void TfrmMain::Settings1Click() {
     guarded([&] {
-        openFormByName(QStringLiteral("TfrmSettings"));
+        kelb::OpenModalForm<TfrmSettings>(execModal,
+                                          [this] { return new TfrmSettings(mContext, this, this); });
         btnToggle->setVisible(mContext.globals.CfgShowToggle);
     });
 }

@@ -26,6 +26,7 @@
 #include "app/projects.h"
 #include "app/reports.h"
 #include "app/resources.h"
+#include "app/settings.h"
 #include "platform/db/query.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/https_test_server.h"
@@ -62,6 +63,8 @@ struct FormRecorder {
                 name = QStringLiteral("TfrmBackup");
             else if (dynamic_cast<TfrmDownloadUpdates*>(&form))
                 name = QStringLiteral("TfrmDownloadUpdates");
+            else if (dynamic_cast<TfrmSettings*>(&form))
+                name = QStringLiteral("TfrmSettings");
             opened << name;
             if (drive)
                 drive(form);

@@ -86,7 +86,7 @@ TEST(Manual, TheBuildShipsItWithEveryHelpPageAsAChapterInTheContentsOrder) {
         ASSERT_GE(at, 0) << "chapter: " << title.toStdString();
     }
     // The pages' own words, not only their titles.
-    EXPECT_TRUE(text.contains("The Settings window is not available in this version of KELB7."));
+    EXPECT_TRUE(text.contains("Archived_DB_")) << "the settings page";
     // The pages' navigation line ("Contents") is left out of the chapters.
     EXPECT_FALSE(text.contains("Contents " + titles[0])) << "the pages' navigation line is left out";
 }

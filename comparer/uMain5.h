@@ -1,0 +1,198 @@
+// Dravik's main window: reads its command line and INI file, then updates the target database's schema to the
+// master's unattended and reports the outcome.
+#pragma once
+
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "comparer/compare_globals.h"
+#include "comparer/uMain5_core.h"
+#include "platform/log/daily_log.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTextEdit;
+class QTimer;
+class QToolButton;
+
+namespace dravik {
+
+class TDataMod5;
+class TDBStructure;
+class TIBDBExtract;
+class TIBSQLExec;
+class TDBComparer;
+class TSchemaUpdateRun;
+
+/// A status bar of fixed-width text panels.
+class TPanelBar : public QStatusBar {
+public:
+    TPanelBar(const QList<int>& widths, QWidget* parent);
+    QString panelText(int index) const;
+    void setPanelText(int index, const QString& text);
+
+private:
+    QList<QLabel*> mPanels;
+};
+
+/// The window "Dravik - FB v5.0". Shown, it reads its INI file (the `ini` switch's file, else
+/// "KELB7Comp.Ini" in the program folder) into its controls and one second later runs the
+/// automatic update: it checks that the master and the target exist, extracts the target's and
+/// then the master's schema, compares them, backs the target up with gbak into the user's backup
+/// folder when the script changes anything, runs the script on the target (stopping at the first
+/// failing statement), tells in one box whether the database needed updates, whether the update
+/// succeeded and where the backup is, and closes, writing its settings back to the INI file (with
+/// `debug` it stays open). A run stops before anything is executed when a connection, an
+/// extraction, the comparison or the backup fails. While a run works, the window's buttons are
+/// disabled and it refuses to close. GUI thread only.
+class TfrmMain : public QMainWindow {
+public:
+    /// \p arguments: the command line without the program's name. \p exeDir: the program folder.
+    TfrmMain(TDataMod5& dataMod, const QStringList& arguments, const QString& exeDir,
+             QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // --- engine components (owned)
+    std::unique_ptr<TDBStructure> DBStructure1; ///< master
+    std::unique_ptr<TDBStructure> DBStructure2; ///< target
+    std::unique_ptr<TIBDBExtract> IBDBExtract1;
+    std::unique_ptr<TIBDBExtract> IBDBExtract2;
+    std::unique_ptr<TIBSQLExec> IBSQLExec;
+    std::unique_ptr<TDBComparer> DBComparer1;
+    QTimer* Timer1 = nullptr;
+
+    // --- "Compare Log"
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QPlainTextEdit* MemoLog = nullptr;
+    TPanelBar* StatusBar2 = nullptr;
+    TPanelBar* StatusBar1 = nullptr;
+    // --- "Input"
+    QWidget* tabInput = nullptr;
+    QRadioButton* rbMasterFromDatabase = nullptr;
+    QRadioButton* rbMasterFromScript = nullptr;
+    QRadioButton* rbTargetFromDatabase = nullptr;
+    QRadioButton* rbTargetFromScript = nullptr;
+    QLineEdit* fnDatabaseMaster = nullptr;
+    QLineEdit* fnScriptMaster = nullptr;
+    QLineEdit* fnDatabaseTarget = nullptr;
+    QLineEdit* fnScriptTarget = nullptr;
+    QToolButton* BtnSelDatabaseMaster = nullptr;
+    QToolButton* BtnSelScriptMaster = nullptr;
+    QToolButton* BtnSelDatabaseTarget = nullptr;
+    QToolButton* BtnSelScriptTarget = nullptr;
+    QLabel* LabelMUser = nullptr;
+    QLabel* LabelMPswd = nullptr;
+    QLabel* LabelTUser = nullptr;
+    QLabel* LabelTPswd = nullptr;
+    QLineEdit* EditMUser = nullptr;
+    QLineEdit* EditTUser = nullptr;
+    QLineEdit* EditMPswd = nullptr;
+    QLineEdit* EditTPswd = nullptr;
+    QPushButton* BtnExtract = nullptr;
+    QPushButton* BtnCompare = nullptr;
+    QPushButton* BtnUpdate = nullptr;
+    QProgressBar* Gauge1 = nullptr;
+    QProgressBar* Gauge2 = nullptr;
+    QLineEdit* EditTableM = nullptr;
+    QLineEdit* EditTableT = nullptr;
+    QComboBox* cbCompareMode = nullptr;
+    QLabel* LabelCustomFlds = nullptr;
+    QLineEdit* EditCustomFlds = nullptr;
+    QLineEdit* EditExclFlds = nullptr;
+    QPushButton* BtnDataCompare = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    // --- "Debug Log"
+    QWidget* tabDebug = nullptr;
+    QTextEdit* MemoExtract = nullptr;
+    QPlainTextEdit* MemoResult = nullptr;
+
+    // --- state
+    QString CompIniFileName;
+    int UpdatedLineCount = 0;
+    CompareGlobals globals;
+    /// The command line as read.
+    const CommandLine& commandLine() const { return mCommandLine; }
+    /// The day log the window writes ("; MsgComp: " lines).
+    plat::log::DailyLog& log() { return mLog; }
+
+    /// Picks a file for a speed button: a QFileDialog unless a test replaces it; empty = cancelled.
+    std::function<QString(const QString& filter)> chooseFile;
+    /// The gbak program the backup before an update runs ("gbak" on the path by default).
+    QString gbakProgram = QStringLiteral("gbak");
+
+    // --- what the last run did
+    /// The backup written before the last update; empty when none was needed or it failed.
+    QString lastBackupFile() const { return mBackupFile; }
+    /// The text of the last run's final box (empty when the run ended before it).
+    QString lastOutcome() const { return mOutcome; }
+    /// True while the automatic run or a button's work is going on.
+    bool running() const { return mRunning; }
+
+    // --- handlers and routines
+    void FormShow();
+    void LoadFormSettings();
+    void SaveFormSettings();
+    void Timer1Timer();
+    void RunAutoUpdate();
+    void BtnExtractClick();
+    bool ExtractTargetDatabase();
+    bool ExtractMasterDatabase();
+    bool ExtractTargetScript();
+    bool ExtractMasterScript();
+    void BtnCompareClick();
+    void BtnUpdateClick();
+    void BtnDataCompareClick();
+    void rbFromClick();
+    void cbCompareModeChange();
+    void EditTableMChange();
+    void BtnSelFileClick(QToolButton* button);
+    void LogNextLine(const QString& line);
+    void ProgressUpdate(int value, int maximum);
+    void TraceToDebugLog(const QString& line);
+    /// Writes a line to the day log (passwords masked).
+    void WriteDebugLog(const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void wireComponents();
+    void memo(const QString& line);
+    void box(const QString& text);
+    /// Runs a button's work with the window's controls disabled; no exception escapes.
+    void runBusy(const std::function<void()>& body);
+    /// Backs the target up when the script changes it, then runs the script; true when every
+    /// statement ran.
+    bool backupAndExecute();
+    QString mask(QString text) const;
+    QString finalMessage() const;
+
+    TDataMod5& mDataMod;
+    CommandLine mCommandLine;
+    plat::log::DailyLog mLog;
+    std::unique_ptr<TSchemaUpdateRun> mUpdateRun;
+    bool mShown = false;
+    bool mRunning = false;
+    bool mExtracted = false;
+    bool mCompared = false;
+    bool mExecuted = false;
+    bool mUpdateAttempted = false;
+    QString mStopReason;
+    QString mBackupFile;
+    QString mOutcome;
+};
+
+} // namespace dravik

@@ -1,0 +1,395 @@
+// Tests of the comparer's window in this process: its command line and INI file, and its automatic update
+// run started from kelb7's settings form, end to end on real databases: an old project database brought
+// to the master's schema with its rows and a backup of its old state, an up-to-date one left alone, missing
+// files that stop the run and change nothing.
+#include "comparer/uMain5.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/infl_main.h"
+#include "app/settings.h"
+#include "comparer/DataModCompare5.h"
+#include "comparer/mb.h"
+#include "platform/db/statement.h"
+#include "platform/ini/ini_file.h"
+#include "platform/paths/user_folders.h"
+#include "src/common/dbcDBComparer.h"
+#include "src/common/dbcDBStructure.h"
+#include "src/common/dbcIBDatabaseExtract.h"
+#include "src/common/dbcIBSQLExec.h"
+#include "tests/app/app_form_fixture.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using kelb::test::readFile;
+using kelb::test::writeFile;
+
+// The rows of a select through an attachment of its own, each row's values trimmed and joined by "|".
+QStringList rowsOf(const QString& path, const QString& sql) {
+    plat::db::Database db(path, kelb::test::TestDatabase::params());
+    db.connect();
+    QStringList result;
+    {
+        plat::db::Transaction t(&db);
+        plat::db::Statement st(&t, sql);
+        st.open();
+        while (!st.eof()) {
+            QStringList row;
+            for (int i = 0; i < st.fieldCount(); ++i)
+                row << (st.isNull(i) ? QStringLiteral("<null>") : st.asString(i).trimmed());
+            result << row.join(u'|');
+            st.next();
+        }
+        st.close();
+        t.commit();
+    }
+    db.disconnect();
+    return result;
+}
+
+// Whether a fresh comparison of the master with the target still finds something to change.
+bool needsUpdate(const QString& master, const QString& target, QString& error) {
+    plat::db::Database masterDb(master, kelb::test::TestDatabase::params());
+    plat::db::Database targetDb(target, kelb::test::TestDatabase::params());
+    dravik::TDBCConnectionIBX masterConnection, targetConnection;
+    masterConnection.setDatabase(&masterDb);
+    targetConnection.setDatabase(&targetDb);
+    dravik::TDBStructure masterStructure, targetStructure;
+    masterStructure.setDatabaseType(dravik::dbInterBase);
+    targetStructure.setDatabaseType(dravik::dbInterBase);
+    dravik::TIBDBExtract masterExtract, targetExtract;
+    masterExtract.setDBCConnection(&masterConnection);
+    masterExtract.setDBStructure(&masterStructure);
+    targetExtract.setDBCConnection(&targetConnection);
+    targetExtract.setDBStructure(&targetStructure);
+    dravik::TIBSQLExec exec;
+    exec.setDBCConnection(&targetConnection);
+    dravik::TDBComparer comparer;
+    comparer.setDBStructureMaster(&masterStructure);
+    comparer.setDBStructureTarget(&targetStructure);
+    comparer.setSQLExec(&exec);
+    dravik::TSchemaUpdateRun run(comparer, targetExtract, masterExtract);
+    const bool ok = run.ExtractTarget() && run.ExtractMaster() && run.Compare();
+    error = run.ErrorText();
+    const bool result = !ok || run.NeedsUpdate();
+    masterConnection.setDatabase(nullptr);
+    targetConnection.setDatabase(nullptr);
+    return result;
+}
+
+class DravikWindowTest : public kelb::test::AppFormTest {
+protected:
+    void SetUp() override {
+        AppFormTest::SetUp();
+        documents = home.filePath("Documents");
+        QDir().mkpath(documents);
+        plat::paths::setDocumentsFolderOverride(documents);
+        plat::paths::setConfigFolderOverride(home.filePath("config"));
+        g().TempDir = home.filePath("temp") + "/";
+        master = g().ExeDir + "KELB7_MASTER5.FDB";
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_MASTER5.FDB"), master));
+        QFile::setPermissions(master, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(QFile::link(QStringLiteral(KELB_BIN_DIR "/dravik"), g().ExeDir + "dravik"));
+        dravik::setBoxRunner([this](QDialog& d) {
+            QString text;
+            if (auto* label = d.findChild<QLabel*>("lblMessage"))
+                text = label->text();
+            else if (auto* prompt = d.findChild<QLabel*>("lblPrompt1"))
+                text = prompt->text();
+            boxes << text;
+            return 1;
+        });
+    }
+    void TearDown() override {
+        dravik::setBoxRunner({});
+        plat::paths::clearDocumentsFolderOverride();
+        plat::paths::clearConfigFolderOverride();
+        AppFormTest::TearDown();
+    }
+
+    /// Runs the comparer as kelb7 started it with \p arguments: shown, then its timer's run.
+    std::unique_ptr<dravik::TfrmMain> runDravik(const QStringList& arguments) {
+        auto window = std::make_unique<dravik::TfrmMain>(dataModule, arguments, g().ExeDir);
+        window->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->Timer1->isActive());
+        window->Timer1->stop();
+        window->Timer1Timer();
+        return window;
+    }
+
+    /// kelb7's "Update Selected Database" for \p target, answered Yes; the comparer's arguments.
+    QStringList handOver(const QString& target, TfrmMain* mainForm = nullptr) {
+        TfrmSettings form(*context, mainForm);
+        QStringList started;
+        form.startComparer = [&](const QString& program, const QStringList& arguments) {
+            started << program << arguments;
+            return true;
+        };
+        form.show();
+        form.edtDBUpdate->setText(target);
+        dialogs.queueYes();
+        form.btnUpdateSelectedDB->click();
+        EXPECT_EQ(started.value(0), g().ExeDir + "dravik");
+        return started.mid(1);
+    }
+
+    QStringList backups() const {
+        return QDir(documents + "/MyKELB7/backup").entryList({"*.gbak"}, QDir::Files);
+    }
+    QString dayLog() const {
+        return documents + "/MyKELB7/logs/KELB7_Log" + QDate::currentDate().toString("yy_MM_dd") + ".txt";
+    }
+
+    QString documents;
+    QString master;
+    dravik::TDataMod5 dataModule;
+    QStringList boxes;
+};
+
+// ---------------------------------------------------------------------------------------------
+// End to end: kelb7 hands its own database over, the comparer updates it unattended.
+
+TEST_F(DravikWindowTest, AnOldProjectDatabaseIsBroughtToTheMastersSchemaWithItsRowsAndABackup) {
+    exec(
+        "INSERT INTO PROJECTS (PR_ID, PR_CODE, PR_DESCR, PR_HARDROCK) VALUES (901, 'P-901', 'Mine A', 12.5)");
+    exec("INSERT INTO SCENARIOS (SC_ID, SC_PR_ID, SC_CODE, SC_MAP_FILE_DESCR) VALUES (901, 901, 'S-1', "
+         "'map')");
+    exec("INSERT INTO REGIONS (RG_ID, RG_ORDER, RG_REGION) VALUES (901, 4, 'North')");
+    exec("INSERT INTO CHART_OPTS (CT_ID, CT_CODE, CT_DESCR, CT_F20, CT_GRIDY) VALUES (901, 'C1', 'chart', "
+         "'f', 1)");
+    // The old schema: columns and a table missing, a changed procedure, an extra index.
+    exec("ALTER TABLE CHART_OPTS DROP CT_F20");
+    exec("ALTER TABLE CHART_OPTS DROP CT_GRIDY");
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    exec("DROP TABLE VERSION_DB");
+    exec("ALTER PROCEDURE DELETE_PROF_PANEL (PF_ID INTEGER) AS BEGIN EXIT; END");
+    exec("CREATE INDEX IX_EXTRA ON CHART_OPTS (CT_CODE)");
+    const QStringList checks = {
+        "SELECT PR_ID, PR_CODE, PR_DESCR, PR_HARDROCK FROM PROJECTS ORDER BY PR_ID",
+        "SELECT SC_ID, SC_PR_ID, SC_CODE, SC_MAP_FILE_DESCR FROM SCENARIOS ORDER BY SC_ID",
+        "SELECT RG_ID, RG_REGION FROM REGIONS ORDER BY RG_ID",
+        "SELECT CT_ID, CT_CODE, CT_DESCR FROM CHART_OPTS ORDER BY CT_ID",
+        "SELECT ST_ID, ST_STATE, ST_TANB FROM STATE_PARAMS ORDER BY ST_ID"};
+    QList<QStringList> before;
+    for (const QString& c : checks)
+        before << rowsOf(dbPath, c);
+    const QByteArray oldState = readFile(dbPath);
+
+    TfrmMain mainForm(*context);
+    const QStringList arguments = handOver(dbPath, &mainForm);
+    ASSERT_EQ(arguments, (QStringList{"-ini", g().TempDir + "KELB7Comp.Ini"}));
+    // kelb7 let go of the database it handed over, and says so.
+    EXPECT_FALSE(db().connected());
+    EXPECT_TRUE(mainForm.StatusBar1->notice().contains(dbPath));
+
+    auto window = runDravik(arguments);
+    EXPECT_EQ(window->fnDatabaseMaster->text(), master);
+    EXPECT_EQ(window->fnDatabaseTarget->text(), dbPath);
+    ASSERT_EQ(boxes, QStringList{"The program database update was completed."})
+        << window->MemoLog->toPlainText().toStdString();
+    EXPECT_FALSE(window->isVisible()); // closed by itself
+
+    for (int i = 0; i < checks.size(); ++i)
+        EXPECT_EQ(rowsOf(dbPath, checks[i]), before[i]) << checks[i].toStdString();
+    EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM VERSION_DB"), QStringList{"0"});
+    QString error;
+    EXPECT_FALSE(needsUpdate(master, dbPath, error)) << error.toStdString();
+
+    // The old state was backed up first, into the user's backup folder.
+    const QStringList files = backups();
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    EXPECT_TRUE(files[0].startsWith("KELB7_before_update_"));
+    EXPECT_EQ(window->lastBackupFile(), documents + "/MyKELB7/backup/" + files[0]);
+    EXPECT_GT(QFileInfo(window->lastBackupFile()).size(), 0);
+    EXPECT_NE(readFile(dbPath), oldState);
+
+    // Its settings went back into the INI file kelb7 wrote, every key.
+    const plat::ini::IniFile ini = plat::ini::IniFile::load(arguments[1]);
+    EXPECT_EQ(ini.readString("Databases", "TargetDB"), dbPath);
+    EXPECT_EQ(ini.readString("Databases", "MasterFromDatabase"), "1");
+    EXPECT_TRUE(ini.hasKey("TableDataComparer", "ExcludeDataFields"));
+    // Its lines are in the day log kelb7 shares, tagged as the comparer's.
+    const QString log = QString::fromUtf8(readFile(dayLog()));
+    EXPECT_TRUE(log.contains("; MsgComp: Target database backed up to "));
+    EXPECT_TRUE(log.contains("; MsgComp: The program database update was completed."));
+
+    // A second run finds the database up to date and leaves it alone.
+    boxes.clear();
+    auto again = runDravik(arguments);
+    EXPECT_EQ(boxes, QStringList{"The program database did not need any updates."});
+    EXPECT_EQ(backups().size(), 1);
+}
+
+TEST_F(DravikWindowTest, AnUpToDateDatabaseNeedsNoUpdateAndGetsNoBackup) {
+    db().disconnect();
+    auto window = runDravik(handOver(altPath));
+    EXPECT_EQ(boxes, QStringList{"The program database did not need any updates."});
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_TRUE(window->MemoLog->toPlainText().contains(" lines of code were updated."));
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(DravikWindowTest, AFailingScriptIsReportedAsAFailureWithWhereTheBackupIs) {
+    // The old database lost its primary key and took a duplicate meanwhile: the key cannot come back.
+    exec("ALTER TABLE CHART_OPTS DROP CONSTRAINT PK_CHART_OPTS");
+    exec("INSERT INTO CHART_OPTS (CT_ID, CT_CODE, CT_DESCR) VALUES (901, 'C1', 'chart')");
+    exec("INSERT INTO CHART_OPTS (CT_ID, CT_CODE, CT_DESCR) VALUES (901, 'C2', 'twin')");
+    auto window = runDravik(handOver(dbPath));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("The program database update failed: ")) << boxes[0].toStdString();
+    ASSERT_EQ(backups().size(), 1);
+    EXPECT_TRUE(boxes[0].contains(window->lastBackupFile())) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(window->log().fileName()));
+    const QString log = QString::fromUtf8(readFile(dayLog()));
+    EXPECT_TRUE(log.contains("; MsgComp: Update script failed: ")) << log.toStdString();
+    EXPECT_EQ(rowsOf(dbPath, "SELECT CT_CODE FROM CHART_OPTS WHERE CT_ID = 901 ORDER BY 1"),
+              (QStringList{"C1", "C2"}));
+}
+
+TEST_F(DravikWindowTest, AMissingMasterOrTargetStopsTheRunAndChangesNothing) {
+    db().disconnect();
+    const QString ini = g().TempDir + "KELB7Comp.Ini";
+    struct Case {
+        const char* what;
+        QString masterDb;
+        QString targetDb;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"master",
+         home.filePath("none/KELB7_MASTER5.FDB"),
+         dbPath,
+         {"Source DB does not exist. Check installation script!",
+          "One or more DBs not found. Procedure terminated."}},
+        {"target",
+         master,
+         home.filePath("gone.FDB"),
+         {"Target DB does not exist. Check installation script.",
+          "One or more DBs not found. Procedure terminated."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        QDir().mkpath(g().TempDir);
+        writeFile(ini, "[Databases]\nMasterDB=" + c.masterDb.toUtf8() + "\nTargetDB=" + c.targetDb.toUtf8() +
+                           "\n");
+        const QByteArray target = readFile(dbPath);
+        auto window = runDravik({"-ini", ini});
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(readFile(dbPath), target);
+        EXPECT_TRUE(backups().isEmpty());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(window->lastOutcome().isEmpty());
+    }
+}
+
+TEST_F(DravikWindowTest, AMasterThatCannotBeReadStopsBeforeAnythingRuns) {
+    const QString broken = home.filePath("broken_master.FDB");
+    writeFile(broken, "not a database");
+    const QString ini = g().TempDir + "KELB7Comp.Ini";
+    QDir().mkpath(g().TempDir);
+    writeFile(ini, "[Databases]\nMasterDB=" + broken.toUtf8() + "\nTargetDB=" + dbPath.toUtf8() + "\n");
+    // An old target, which an empty master would have its objects dropped for.
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    const QString schema = "SELECT RDB$RELATION_NAME, RDB$FIELD_NAME FROM RDB$RELATION_FIELDS ORDER BY 1, 2";
+    const QString indices = "SELECT RDB$INDEX_NAME FROM RDB$INDICES ORDER BY 1";
+    const QStringList fieldsBefore = rowsOf(dbPath, schema), indicesBefore = rowsOf(dbPath, indices);
+    db().disconnect();
+    auto window = runDravik({"-ini", ini});
+    ASSERT_EQ(boxes.size(), 2) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("Error: ")); // the input box of the master's connection error
+    EXPECT_TRUE(
+        boxes[1].startsWith("The program database was not updated: the master database could not be read"));
+    EXPECT_TRUE(boxes[1].endsWith("Nothing was changed in the database."));
+    EXPECT_EQ(rowsOf(dbPath, schema), fieldsBefore);
+    EXPECT_EQ(rowsOf(dbPath, indices), indicesBefore);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window's command line and settings
+
+TEST_F(DravikWindowTest, WithoutParametersOrIniFileEveryKeyTakesItsDefault) {
+    QTemporaryDir program;
+    auto window = std::make_unique<dravik::TfrmMain>(dataModule, QStringList{}, program.path());
+    window->show();
+    QCoreApplication::processEvents();
+    window->Timer1->stop();
+    EXPECT_EQ(window->CompIniFileName, program.path() + "/KELB7Comp.Ini");
+    EXPECT_TRUE(window->rbMasterFromDatabase->isChecked());
+    EXPECT_EQ(window->cbCompareMode->currentIndex(), 0);
+    EXPECT_FALSE(window->EditCustomFlds->isEnabled());
+    EXPECT_EQ(window->EditMUser->text(), "SYSDBA");
+    EXPECT_EQ(window->PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(window->PageControl1->isTabVisible(window->PageControl1->indexOf(window->tabInput)));
+    EXPECT_FALSE(window->PageControl1->isTabVisible(window->PageControl1->indexOf(window->tabDebug)));
+    window->Timer1Timer();
+    EXPECT_EQ(window->fnDatabaseMaster->text(), program.path() + "/KELB7_MASTER5.FDB");
+    EXPECT_EQ(window->fnDatabaseTarget->text(), documents + "/MyKELB7/KELB7.FDB");
+    EXPECT_EQ(window->StatusBar1->panelText(1), "Source: " + program.path() + "/KELB7_MASTER5.FDB");
+    EXPECT_EQ(window->StatusBar2->panelText(1), "Target: " + documents + "/MyKELB7/KELB7.FDB");
+    EXPECT_EQ(window->windowTitle(), "Dravik - FB v5.0");
+    // The work folders exist.
+    for (const char* sub : {"logs", "temp", "data", "backup"})
+        EXPECT_TRUE(QFileInfo(documents + "/MyKELB7/" + sub).isDir()) << sub;
+}
+
+TEST_F(DravikWindowTest, DebugKeepsTheWindowOpenAndShowsItsPages) {
+    const QString ini = home.filePath("own.Ini");
+    writeFile(
+        ini,
+        "[Databases]\nMasterDB=/none\n[TableDataComparer]\nDataCompareMode=3\nTableNameMaster=projects\n");
+    auto window = runDravik({"-ini", "-debug", "/showinput", ini});
+    // The ini switch took the debug switch for no value: the default INI file is read.
+    EXPECT_EQ(window->CompIniFileName, g().ExeDir + "KELB7Comp.Ini");
+    EXPECT_TRUE(window->PageControl1->isTabVisible(window->PageControl1->indexOf(window->tabDebug)));
+    EXPECT_TRUE(window->PageControl1->isTabVisible(window->PageControl1->indexOf(window->tabInput)));
+    EXPECT_EQ(boxes.last(), "Debug Mode: Please end application manually.");
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+
+    boxes.clear();
+    auto own = runDravik({"-ini:" + ini, "-debug"});
+    EXPECT_EQ(own->CompIniFileName, ini);
+    EXPECT_TRUE(own->EditCustomFlds->isEnabled());
+    EXPECT_EQ(own->EditTableM->text(), "projects");
+    EXPECT_EQ(own->EditTableT->text(), ""); // read after the master's name, which it follows
+    own->EditTableM->setText("SCENARIOS");
+    EXPECT_EQ(own->EditTableT->text(), "SCENARIOS");
+    // A line with line breaks lands in the day log on one line.
+    own->WriteDebugLog("first\r\nsecond");
+    EXPECT_TRUE(QString::fromUtf8(readFile(dayLog())).contains("; MsgComp: firstsecond\r\n"));
+    own->close();
+}
+
+TEST_F(DravikWindowTest, TheTableDataComparerRefusesScriptSources) {
+    auto window =
+        std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-showinput", "-debug"}, g().ExeDir);
+    window->show();
+    window->Timer1->stop();
+    window->rbTargetFromScript->setChecked(true);
+    EXPECT_TRUE(window->fnScriptTarget->isEnabled());
+    EXPECT_FALSE(window->fnDatabaseTarget->isEnabled());
+    EXPECT_FALSE(window->EditTPswd->isEnabled());
+    window->BtnDataCompare->click();
+    EXPECT_EQ(boxes, QStringList{"The table data comparer will find differences only in database tables"});
+    EXPECT_TRUE(window->rbTargetFromDatabase->isChecked());
+    EXPECT_TRUE(window->fnDatabaseTarget->isEnabled());
+    window->close();
+}
+
+} // namespace
