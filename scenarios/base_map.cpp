@@ -57,16 +57,19 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name) {
     return e;
 }
 
-// Takes the controls named here out of use while a command works, and gives them back however it ends.
+// Takes the controls named here out of use while a command works, and gives them back as they were
+// however it ends.
 struct Disabled {
-    std::vector<QWidget*> widgets;
-    explicit Disabled(std::vector<QWidget*> w) : widgets(std::move(w)) {
-        for (QWidget* x : widgets)
+    std::vector<std::pair<QWidget*, bool>> widgets;
+    explicit Disabled(std::initializer_list<QWidget*> list) {
+        for (QWidget* x : list) {
+            widgets.emplace_back(x, x->isEnabled());
             x->setEnabled(false);
+        }
     }
     ~Disabled() {
-        for (QWidget* x : widgets)
-            x->setEnabled(true);
+        for (const auto& [x, enabled] : widgets)
+            x->setEnabled(enabled);
     }
 };
 
@@ -268,9 +271,12 @@ void BaseMapPage::btnLoadMapFromFileClick() {
         c.log.WriteDebugLog(e.message());
     }
     mForm.RefreshAfterChange();
-    if (!dxf)
+    if (!dxf) {
+        // The view shows no earlier map in place of the one just stored.
+        if (CADImageInputMap())
+            clearView();
         c.dialogs.showMessage(plat::cad::dwgReadNotSupportedMessage());
-    else if (read)
+    } else if (read)
         tellLeftOut(read->warnings);
 }
 

@@ -219,13 +219,19 @@ TEST_F(BaseMapPageTest, AFileThatCannotBeReadStoresNothingAndKeepsTheMapThere) {
 TEST_F(BaseMapPageTest, DwgBytesAreKeptAndSavedBackButShowingThemSaysDwgIsNotSupported) {
     auto form = openEditor();
     kelb::BaseMapPage* p = page(*form);
+    // A DXF map first: the DWG that replaces it leaves no earlier drawing on view.
+    const QString first = files.filePath("first.dxf");
+    writeFile(first, "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\nA\n10\n1\n20\n2\n30\n0\n0\nENDSEC\n0\nEOF\n");
+    load(p, first);
+    ASSERT_NE(p->CADImageInputMap(), nullptr);
+    dialogs.queueYes();
     QByteArray dwg("AC1032");
     for (int i = 0; i < 70000; ++i)
         dwg += char((i * 37) & 0xff);
     const QString path = files.filePath("Site.DWG");
     writeFile(path, dwg);
     load(p, path);
-    EXPECT_EQ(boxes(), QStringList{plat::cad::dwgReadNotSupportedMessage()});
+    EXPECT_EQ(boxes(), (QStringList{s(bm::kMsgOverwrite), plat::cad::dwgReadNotSupportedMessage()}));
     EXPECT_EQ(p->CADImageInputMap(), nullptr);
     EXPECT_EQ(storedBytes(sc), dwg);
     EXPECT_EQ(mapColumns(sc)[2].toString(), ".DWG");
