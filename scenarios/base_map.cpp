@@ -9,6 +9,7 @@
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "platform/cad/cad_file.h"
+#include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
@@ -72,6 +73,15 @@ struct Disabled {
             x->setEnabled(enabled);
     }
 };
+
+// The database work of a map command runs off the GUI thread on an attachment of its own (an
+// attachment belongs to one thread), so storing or reading tens of megabytes leaves the editor
+// painted; the editor's datasets see the result after their refresh.
+template <class Work> auto onOwnAttachment(const plat::db::Database& db, Work&& work) {
+    plat::db::Database own(db.databaseName(), db.params());
+    own.connect();
+    return work(own);
+}
 
 } // namespace
 
@@ -250,8 +260,25 @@ void BaseMapPage::btnLoadMapFromFileClick() {
 
     const TfrmScenarios::CurrentRecords current = mForm.currentRecords();
     const QDateTime loaded = QDateTime::currentDateTime();
+    const QString suffix = QFileInfo(fileName).suffix();
+    const QString cache = bm::previewFileName(c.globals.TempDir, loaded, bytes.size(), current.SC_ID,
+                                              suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix);
+    QString cacheFailure;
     try {
-        bm::storeMap(c.DMMain->RIDEVI, {current.SC_ID, current.SC_Code}, bytes, fileName, loaded);
+        runOffGuiThread(&mForm, StatusBar1, QStringLiteral("Storing %1").arg(QFileInfo(fileName).fileName()),
+                        [&](plat::Feedback&) {
+                            onOwnAttachment(c.DMMain->RIDEVI, [&](plat::db::Database& db) {
+                                bm::storeMap(db, {current.SC_ID, current.SC_Code}, bytes, fileName, loaded);
+                            });
+                            // The preview cache of the new map holds its bytes from the start; a
+                            // cache file of the same name left by an earlier map (loaded in the
+                            // same second, of the same size) is replaced.
+                            try {
+                                SaveBytesToFile(bytes, cache);
+                            } catch (const plat::IoError& e) {
+                                cacheFailure = e.message();
+                            }
+                        });
     } catch (const plat::Error& e) {
         // Nothing was stored: the view does not show a map the scenario does not have.
         if (read)
@@ -260,16 +287,8 @@ void BaseMapPage::btnLoadMapFromFileClick() {
         mForm.RefreshAfterChange();
         return;
     }
-    // The preview cache of the new map holds its bytes from the start; a cache file of the same
-    // name left by an earlier map (loaded in the same second, of the same size) is replaced.
-    const QString suffix = QFileInfo(fileName).suffix();
-    try {
-        SaveBytesToFile(bytes,
-                        bm::previewFileName(c.globals.TempDir, loaded, bytes.size(), current.SC_ID,
-                                            suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix));
-    } catch (const plat::IoError& e) {
-        c.log.WriteDebugLog(e.message());
-    }
+    if (!cacheFailure.isEmpty())
+        c.log.WriteDebugLog(cacheFailure);
     mForm.RefreshAfterChange();
     if (!dxf) {
         // The view shows no earlier map in place of the one just stored.
@@ -290,24 +309,32 @@ void BaseMapPage::btnPreviewMapClick() {
         const QString path =
             bm::previewFileName(c.globals.TempDir, m.loaded, m.size, scenarioId, m.extension);
         // A cache file that is not the stored map's size is not the stored map: it is written again.
-        if (!QFile::exists(path) || mForm.chkForceDownload->isChecked() || GetFileSize64(path) != m.size) {
-            const std::optional<QByteArray> bytes =
-                scenarioId > 0 ? bm::readStoredMap(c.DMMain->RIDEVI, scenarioId) : std::nullopt;
-            if (!bytes || bytes->isEmpty()) {
-                QFile::remove(path);
-                c.dialogs.showMessage(s(bm::kMsgZeroSize));
-                return;
-            }
-            SaveBytesToFile(*bytes, path);
-        }
-        if (GetFileSize64(path) <= 0) {
+        const bool fetch =
+            !QFile::exists(path) || mForm.chkForceDownload->isChecked() || GetFileSize64(path) != m.size;
+        std::optional<plat::cad::DxfReadResult> read;
+        runOffGuiThread(
+            &mForm, StatusBar1, QStringLiteral("Reading %1").arg(m.fileName), [&](plat::Feedback& feedback) {
+                if (fetch) {
+                    const std::optional<QByteArray> bytes =
+                        scenarioId > 0 ? onOwnAttachment(c.DMMain->RIDEVI,
+                                                         [&](plat::db::Database& db) {
+                                                             return bm::readStoredMap(db, scenarioId);
+                                                         })
+                                       : std::nullopt;
+                    if (!bytes || bytes->isEmpty()) {
+                        QFile::remove(path);
+                        return;
+                    }
+                    SaveBytesToFile(*bytes, path);
+                }
+                if (GetFileSize64(path) > 0)
+                    read = bm::readMapDrawingFile(path, &feedback);
+            });
+        if (!read) {
             c.dialogs.showMessage(s(bm::kMsgZeroSize));
             QFile::remove(path);
             return;
         }
-        std::optional<plat::cad::DxfReadResult> read;
-        runOffGuiThread(&mForm, StatusBar1, QStringLiteral("Reading %1").arg(m.fileName),
-                        [&](plat::Feedback& feedback) { read = bm::readMapDrawingFile(path, &feedback); });
         showDrawing(std::make_shared<plat::cad::Drawing>(std::move(read->drawing)));
         tellLeftOut(read->warnings);
     } catch (const plat::Error& e) {
@@ -334,14 +361,22 @@ void BaseMapPage::btnSaveMapToFileClick() {
                           .arg(QFileInfo(fileName).fileName())))
             return;
     }
-    const plat::ui::WaitCursor wait;
-    const std::optional<QByteArray> bytes = bm::readStoredMap(c.DMMain->RIDEVI, mForm.currentRecords().SC_ID);
-    if (!bytes) {
+    const int scenarioId = mForm.currentRecords().SC_ID;
+    bool stored = false;
+    runOffGuiThread(&mForm, StatusBar1, QStringLiteral("Saving %1").arg(QFileInfo(fileName).fileName()),
+                    [&](plat::Feedback&) {
+                        const std::optional<QByteArray> bytes =
+                            onOwnAttachment(c.DMMain->RIDEVI, [&](plat::db::Database& db) {
+                                return bm::readStoredMap(db, scenarioId);
+                            });
+                        stored = bytes.has_value();
+                        // Written through a temporary file: an existing file is replaced only by
+                        // the complete map.
+                        if (stored)
+                            SaveBytesToFile(*bytes, fileName);
+                    });
+    if (!stored)
         c.dialogs.showMessage(s(bm::kMsgNoStoredMap));
-        return;
-    }
-    // Written through a temporary file: an existing file is replaced only by the complete map.
-    SaveBytesToFile(*bytes, fileName);
 }
 
 void BaseMapPage::btnDeleteMapClick() {
