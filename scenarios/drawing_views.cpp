@@ -1,4 +1,4 @@
-// The editor's drawing views: navigator and read-out, drawing work off the GUI thread, CAD export.
+// The editor's drawing views: the navigator, drawing work off the GUI thread, the CAD export.
 #include "scenarios/drawing_views.h"
 
 #include "app/kelb_context.h"
@@ -67,12 +67,6 @@ plat::ui::CadView* createDrawingView(QWidget* host, const QString& name, const Q
     statusBar->setMinimumWidth(300);
     layout->addWidget(statusBar);
     return view;
-}
-
-QMetaObject::Connection showCursorReadout(plat::ui::CadView* view, QStatusBar* statusBar) {
-    return QObject::connect(
-        view, &plat::ui::CadView::cursorMoved, statusBar,
-        [statusBar](double x, double y, double z) { statusBar->showMessage(dr::cursorReadout(x, y, z)); });
 }
 
 void runOffGuiThread(QWidget* form, QStatusBar* statusBar, const QString& what,

@@ -1,10 +1,9 @@
 // What the editor's two drawing views share (and the scenario tools' views may use): the view with
-// its status bar and cursor read-out, long drawing work off the GUI thread, and the CAD export.
+// its status bar, long drawing work off the GUI thread, and the CAD export.
 #pragma once
 
 #include "platform/cad/drawing.h"
 
-#include <QMetaObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -29,10 +28,6 @@ struct AppContext;
 /// `statusBar` receives.
 plat::ui::CadView* createDrawingView(QWidget* host, const QString& name, const QString& statusBarName,
                                      QStatusBar*& statusBar);
-
-/// Shows the drawing coordinates under the mouse in `statusBar` ("X:" ... "  Y:" ... "  Z:" ...,
-/// see scenario_drawing::cursorReadout) while the connection lives.
-QMetaObject::Connection showCursorReadout(plat::ui::CadView* view, QStatusBar* statusBar);
 
 /// Runs `work` on a worker thread while `form` stays painted but takes no input and refuses to
 /// close (plat::ui::BusyGuard), with the hourglass, and "<what>: <n> %" from the work's progress
