@@ -7,6 +7,7 @@
 #include "platform/db/transaction.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
+#include "scenarios/scenarios_core.h"
 
 #include <algorithm>
 #include <cmath>
@@ -408,6 +409,7 @@ SaveResult saveNewScenario(plat::db::Database& db, const Input& input, const Sav
             run.requireRows(panel, 1, n("POLY_PANELS"));
             log(QStringLiteral("Added Panel: %1").arg(++j));
         }
+        scenario_editor::updateScenarioCounts(t, result.scenarioId);
         run.commit();
         return result;
     });
