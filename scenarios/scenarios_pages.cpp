@@ -2,6 +2,7 @@
 #include "scenarios/scenarios_pages.h"
 
 #include "scenarios/base_map.h"
+#include "scenarios/cad_layers.h"
 #include "scenarios/editor_exports.h"
 #include "scenarios/editor_launchers.h"
 #include "scenarios/elevations.h"
@@ -19,5 +20,6 @@ void kelb::installEditorPages(TfrmScenarios& form) {
     new kelb::ParcelEstimates(form);
     new kelb::InputDataViews(form);
     new kelb::BaseMapPage(form);
+    new kelb::CadLayerTools(form);
     new kelb::ScenarioPlotPage(form);
 }
