@@ -173,22 +173,7 @@ OriginalPlot plotOriginalScenario(const Input& input, scenario_plot::PlotWhat wh
             td::addCircle(d, n(sd::kLayerPointCircles), p.x, p.y, S, p.active == 1 ? sd::black() : sd::red());
         }
     if (plan && input.minePlanOpt == 1)
-        for (const Parcel& p : input.parcels) {
-            if (p.active != 1 || p.vertices.empty())
-                continue;
-            const bool pillar = p.parcelOpt != 0;
-            std::vector<plat::cad::Point3> outline, edge;
-            for (const Vertex& v : p.vertices) {
-                outline.push_back({v.x, v.y, v.z});
-                edge.push_back({v.xEdge, v.yEdge, v.z});
-                plot.extent.include(v.x, v.y);
-            }
-            td::addOutline(d, n(pillar ? sd::kLayerPillars : sd::kLayerPanels), outline, true,
-                           pillar ? sd::black() : sd::green());
-            if (p.edgeEffectOpt == 1)
-                td::addOutline(d, n(pillar ? sd::kLayerPillarEdgeEff : sd::kLayerPanelEdgeEff), edge, true,
-                               pillar ? sd::grey() : sd::red());
-        }
+        td::drawStoredParcels(d, input.parcels, plot.extent);
     return plot;
 }
 

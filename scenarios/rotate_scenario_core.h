@@ -62,23 +62,9 @@ double rotationAngle(const TPoint2D& A, const TPoint2D& B, Direction direction);
 // ---------------------------------------------------------------------------------------------
 // What the rotation reads of a scenario
 
-/// One vertex of a parcel's vertex list (its active vertices in PPP_ORDER).
-struct Vertex {
-    int id = 0;
-    int order = 0;
-    double x = 0, y = 0, z = 0;
-    /// PPP_X_EDGE, PPP_Y_EDGE; NULL reads as 0.
-    double xEdge = 0, yEdge = 0;
-};
-
-struct Parcel {
-    int id = 0;
-    QString code;
-    int active = 0;
-    int parcelOpt = 0;
-    int edgeEffectOpt = 0;
-    std::vector<Vertex> vertices;
-};
+/// A parcel's vertex list: its active vertices in PPP_ORDER (NULL edge coordinates read as 0).
+using Vertex = tool_drawings::ToolVertex;
+using Parcel = tool_drawings::ToolParcel;
 
 struct Point {
     int id = 0;

@@ -5,10 +5,17 @@
 
 #include "platform/cad/drawing.h"
 #include "scenarios/scenario_drawing_core.h"
+#include "scenarios/scenario_plot_core.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
+
+namespace plat::db {
+class Database;
+}
 
 namespace kelb::tool_drawings {
 
@@ -80,5 +87,92 @@ struct PlanExtent {
     double width() const { return empty() ? 0.0 : xmax - xmin; }
     double height() const { return empty() ? 0.0 : ymax - ymin; }
 };
+
+// ---------------------------------------------------------------------------------------------
+// What the tools' plots read of a scenario (NULL numbers read as 0)
+
+/// One vertex of a parcel's vertex list: its active vertices in PPP_ORDER.
+struct ToolVertex {
+    int id = 0;
+    int order = 0;
+    double x = 0, y = 0, z = 0;
+    double xEdge = 0, yEdge = 0;
+};
+
+struct ToolParcel {
+    int id = 0;
+    QString code;
+    int active = 0;
+    int parcelOpt = 0; ///< non-zero: a pillar
+    int edgeEffectOpt = 0;
+    std::vector<ToolVertex> vertices;
+};
+
+struct ToolPoint {
+    int id = 0;
+    QString code;
+    int active = 0;
+    double x = 0, y = 0, z = 0;
+    double suMeasured = 0; ///< SP_SU_MEASURED
+};
+
+/// The scenario as the tools' plots read it: grids by code, points in SP_ORDER then code,
+/// rectangular panels and parcels by code.
+struct ToolInput {
+    int scenarioId = 0;
+    QString code;
+    int minePlanOpt = 0;
+    int predPointsOpt = 0;
+    std::vector<scenario_plot::GridDefinition> grids;
+    std::vector<ToolPoint> points;
+    std::vector<scenario_plot::RectPanel> panels;
+    std::vector<ToolParcel> parcels;
+};
+
+/// Reads the scenario in one snapshot.
+/// \throws plat::DbError; plat::Error when the scenario is not there.
+ToolInput readToolInput(plat::db::Database& db, int scenarioId);
+
+/// Every active parcel as stored (the rotate and dipping-grid forms): its outline, black on
+/// "_KELB_Pillars" for a pillar, green on "_KELB_Panels" otherwise, every vertex widening
+/// `extent`, and with edge-effect option 1 its edge-effect outline, grey on "_KELB_Pillar_EdgeEff"
+/// or red on "_KELB_Panel_EdgeEff". Parcels without vertices get none.
+void drawStoredParcels(plat::cad::Drawing& drawing, const std::vector<ToolParcel>& parcels,
+                       PlanExtent& extent);
+
+/// The outline of a parcel through its vertex list, closed; and its edge-effect outline through
+/// the stored edge coordinates of the same vertices.
+std::vector<plat::cad::Point3> parcelOutline(const ToolParcel& parcel);
+std::vector<plat::cad::Point3> parcelEdgeOutline(const ToolParcel& parcel);
+
+// ---------------------------------------------------------------------------------------------
+// The plots of the scenario as stored that the tool forms offer
+
+struct ToolPlot {
+    std::shared_ptr<plat::cad::Drawing> drawing;
+    PlanExtent extent; ///< over the parcel vertices drawn
+    int gridNodes = 0; ///< grid nodes drawn
+};
+
+/// The level form's "Plot Original Scenario": active points with black circles of radius S and
+/// "Z=" labels (scattered points), or the active grids' nodes with black circles of radius S/2
+/// (grid points); active extracted parcels (no pillars) in black on "_KELB_Panels" with red
+/// circles at their vertices on "_KELB_Panel_Points", "Z=" labels at every vertex but the last,
+/// and with edge-effect option 1 their red edge-effect outline.
+ToolPlot plotLevelScenario(const ToolInput& input, scenario_plot::PlotWhat what, double S);
+
+/// The dipping-grid form's "Plot Mine Plan and Grid": every active grid's nodes with blue circles
+/// of radius S/2; the active rectangular panels (green, pillars black) with their edge-effect
+/// rectangles unless the inner width or height is exactly 0, or the active parcels as the rotate
+/// form draws them. `progress` (may be empty) gets "Processed " n " points" every
+/// ProgressStep(`progressColumns`) nodes and after each grid.
+ToolPlot plotDippingGridScenario(const ToolInput& input, double S, int progressColumns,
+                                 const std::function<void(const QString&)>& progress = {});
+
+/// The angle-of-draw form's "Plot Scenario": the listed `points` with black circles of radius S
+/// and "SU=" labels (SP_SU_MEASURED, "%.3f"); the parcels as in the level plot, their vertex labels
+/// "Ord=" order ";" "Z=" z ("%.3f").
+ToolPlot plotAngleOfDrawScenario(const ToolInput& input, const std::vector<ToolPoint>& points,
+                                 scenario_plot::PlotWhat what, double S);
 
 } // namespace kelb::tool_drawings
