@@ -13,7 +13,7 @@
 #include "platform/ui/cad_view.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/wait_cursor.h"
-#include "scenarios/drawing_views.h"
+#include "scenarios/tool_drawings.h"
 #include "scenarios/scenario_drawing_core.h"
 
 #include <QCheckBox>
@@ -69,9 +69,6 @@ TfrmRotateScenario::TfrmRotateScenario(kelb::AppContext& context, QWidget* paren
     connect(btnLast, &QPushButton::clicked, this, [this] { selectParcel(int(mInput.parcels.size()) - 1); });
     RGDir->onClick = [this](int) { RGDirClick(); };
     connect(cxGrid7, &QTableWidget::cellPressed, this, [this](int, int) { cxGrid7MouseDown(); });
-    connect(DNDBMap, &plat::ui::CadView::drawingChanged, this, [this] { DNDBMapPictureChange(); });
-    connect(DNDBMap, &plat::ui::CadView::cursorMoved, this,
-            [this](double x, double y, double z) { DNDBMapMouseMove(x, y, z); });
     FormCreate();
 }
 
@@ -122,13 +119,7 @@ void TfrmRotateScenario::createControls() {
     cxGrid7->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid7->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid7->verticalHeader()->setVisible(false);
-    // The selected row in the tools' colour, whether the grid has the focus or not.
-    QPalette palette = cxGrid7->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(g, QPalette::Highlight, QColor(216, 216, 191));
-        palette.setColor(g, QPalette::HighlightedText, Qt::black);
-    }
-    cxGrid7->setPalette(palette);
+    kelb::applySelectedRowColour(cxGrid7);
     sl->addWidget(cxGrid7, 1);
 
     RGDir = new kelb::RadioGroup(s("RGDir"), s("Rotate Options (1)"),
@@ -159,7 +150,9 @@ void TfrmRotateScenario::createControls() {
     auto* host = new QVBoxLayout(ScrollBox1);
     host->setContentsMargins(0, 0, 0, 0);
     dl->addWidget(ScrollBox1);
-    DNDBMap = kelb::createDrawingView(ScrollBox1, s("DNDBMap"), s("StatusBar1"), StatusBar1);
+    mMap = new kelb::ToolDrawingView(ScrollBox1, s("DNDBMap"), s("StatusBar1"));
+    DNDBMap = mMap->view();
+    StatusBar1 = mMap->statusBar();
     PageControl1->addTab(tabDrawing, s("Drawing"));
     tabProgressLog = new QWidget(PageControl1);
     tabProgressLog->setObjectName(s("tabProgressLog"));
@@ -211,8 +204,8 @@ void TfrmRotateScenario::fillVertexGrid() {
         const QStringList cells{QString::number(v.order), number(v.x), number(v.y), number(v.z), s("1")};
         for (int c = 0; c < cells.size(); ++c)
             cxGrid7->setItem(r, c, new QTableWidgetItem(cells[c]));
-        // The list holds the active vertices only: each one's "Active" is green.
-        cxGrid7->item(r, 4)->setBackground(QColor(0, 128, 0));
+        // The list holds the active vertices only.
+        kelb::colourActiveCell(cxGrid7->item(r, 4), 1);
     }
     if (!p.vertices.empty())
         cxGrid7->selectRow(0);
@@ -278,13 +271,13 @@ void TfrmRotateScenario::cxGrid7MouseDown() {
 
 void TfrmRotateScenario::ShowRotationReference() {
     kelb::MakeHandlerBoundary(mContext).run([&] {
-        if (!mCADImageDBMap || mParcel < 0 || vertexIndex() < 0)
+        if (!mMap->drawing() || mParcel < 0 || vertexIndex() < 0)
             return;
         Memo1->clear();
         const rs::Parcel& p = mInput.parcels[std::size_t(mParcel)];
         const rs::Vertex& a = p.vertices[std::size_t(vertexIndex())];
         const rs::Vertex& b = p.vertices[std::size_t(rs::nextVertex(p, vertexIndex()))];
-        rs::showRotationReference(*mCADImageDBMap, {a.x, a.y}, {b.x, b.y},
+        rs::showRotationReference(*mMap->drawing(), {a.x, a.y}, {b.x, b.y},
                                   rs::Direction(std::clamp(RGDir->itemIndex(), 0, 3)), mExtent, pointSize(),
                                   trace());
         // The reference replaces the turned plan in the drawing.
@@ -295,7 +288,7 @@ void TfrmRotateScenario::ShowRotationReference() {
 
 void TfrmRotateScenario::btnRotateClick() {
     kelb::MakeHandlerBoundary(mContext).run([&] {
-        if (!mCADImageDBMap) {
+        if (!mMap->drawing()) {
             mContext.dialogs.showMessage(s(rs::kMsgNoPlot));
             return;
         }
@@ -313,7 +306,7 @@ void TfrmRotateScenario::btnRotateClick() {
             rs::rotate(mInput, mParcel, vertexIndex(), rs::Direction(std::clamp(RGDir->itemIndex(), 0, 3)),
                        chkRotateAll->isChecked());
         memo(r.angleLine());
-        rs::drawRotation(*mCADImageDBMap, mInput, r, pointSize(), trace());
+        rs::drawRotation(*mMap->drawing(), mInput, r, pointSize(), trace());
         mRotation = r;
         DNDBMap->refresh();
     });
@@ -339,12 +332,6 @@ void TfrmRotateScenario::btnSaveNewScenarioClick() {
     });
 }
 
-void TfrmRotateScenario::DNDBMapPictureChange() {
-    if (DNDBMap->drawing() == mCADImageDBMap)
-        return;
-    mCADImageDBMap = DNDBMap->drawing();
-}
-
-void TfrmRotateScenario::DNDBMapMouseMove(double x, double y, double z) {
-    StatusBar1->showMessage(kelb::scenario_drawing::cursorReadout(x, y, z));
+std::shared_ptr<plat::cad::Drawing> TfrmRotateScenario::CADImageDBMap() const {
+    return mMap->drawing();
 }

@@ -26,6 +26,7 @@ class CadView;
 namespace kelb {
 struct AppContext;
 class RadioGroup;
+class ToolDrawingView;
 } // namespace kelb
 
 /// Opened modally by the scenario editor for the scenario CurrentScenarioID. The user plots the
@@ -60,8 +61,8 @@ public:
     QPushButton* btnSaveNewScenario = nullptr;
 
     /// The drawing the view shows (the form's own plot), or null.
-    std::shared_ptr<plat::cad::Drawing> CADImageDBMap() const { return mCADImageDBMap; }
-    std::shared_ptr<plat::cad::Drawing> GraphicDBMap() const { return mCADImageDBMap; }
+    std::shared_ptr<plat::cad::Drawing> CADImageDBMap() const;
+    std::shared_ptr<plat::cad::Drawing> GraphicDBMap() const { return CADImageDBMap(); }
     /// The scenario as read when the form was shown or last plotted.
     const kelb::rotate_scenario::Input& input() const { return mInput; }
     /// The last rotation of the current drawing, if any.
@@ -80,8 +81,6 @@ public:
     void ShowRotationReference();
     void btnRotateClick();
     void btnSaveNewScenarioClick();
-    void DNDBMapPictureChange();
-    void DNDBMapMouseMove(double x, double y, double z);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,6 +97,6 @@ private:
     int mParcel = -1;
     kelb::tool_drawings::PlanExtent mExtent;
     std::optional<kelb::rotate_scenario::Rotation> mRotation;
-    std::shared_ptr<plat::cad::Drawing> mCADImageDBMap;
+    kelb::ToolDrawingView* mMap = nullptr;
     THookHelpSystem* mHelpHook = nullptr;
 };

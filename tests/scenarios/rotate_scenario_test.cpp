@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -99,6 +100,9 @@ TEST_F(RotateScenarioFormTest, PlotRotateAndSaveMakeTheNewScenario) {
     const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/scenarios");
     QDir().mkpath(folder);
     EXPECT_TRUE(form->ScrollBox1->grab().save(QDir(folder).filePath("rotate_scenario.png")));
+    // The cursor read-out: "%.7e" from 10,000,000 up, "%10.2f" below (negative values included).
+    emit form->DNDBMap->cursorMoved(10000000.0, -12345678.9, 9999999.99);
+    EXPECT_EQ(form->StatusBar1->currentMessage(), "X:1.000000E+007  Y:-12345678.90  Z:9999999.99");
 
     dialogs.queueYes();
     form->btnSaveNewScenario->click();
