@@ -9,6 +9,7 @@
 #include "scenarios/input_views.h"
 #include "scenarios/parcel_check.h"
 #include "scenarios/parcel_estimates.h"
+#include "scenarios/rotate_launcher.h"
 #include "scenarios/scenario_plot.h"
 #include "scenarios/scenarios.h"
 
@@ -22,4 +23,5 @@ void kelb::installEditorPages(TfrmScenarios& form) {
     new kelb::BaseMapPage(form);
     new kelb::CadLayerTools(form);
     new kelb::ScenarioPlotPage(form);
+    new kelb::RotateLauncher(form);
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/cad_view.h"
 #include "scenarios/scenarios_forms.h"
 #include "tests/calc/final_run_fixture.h"
+#include "tests/scenarios/scenario_editor_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -145,6 +146,44 @@ TEST_F(RotateScenarioFormTest, ASaveTheUserDeclinesWritesNothing) {
     form->selectVertex(2);
     EXPECT_FALSE(form->rotation().has_value());
     EXPECT_EQ(layerCount(*form->CADImageDBMap(), "_KELB_Rotated_Panels"), 0);
+}
+
+class RotateLauncherTest : public kelb::test::ScenarioEditorTest {};
+
+TEST_F(RotateLauncherTest, TheEditorOpensTheToolForParcelsOverScatteredPointsOnly) {
+    const int rect = addScenario("RECT", 0, 1);
+    const int grid = addScenario("GRID", 1, 0);
+    const int poly = addScenario("POLY", 1, 1);
+    addParcel(poly, "P1", {{0, 0, 0}, {0, 100, 0}, {50, 100, 0}, {0, 0, 0}});
+    addPoint(poly, "A", 10, 10, 1.0, 1);
+    auto form = openEditor();
+    int opened = 0;
+    form->execModal = [&](QDialog& dialog) {
+        auto& tool = dynamic_cast<TfrmRotateScenario&>(dialog);
+        tool.show();
+        QApplication::processEvents();
+        EXPECT_EQ(tool.input().scenarioId, poly);
+        ++opened;
+        return 0;
+    };
+    EXPECT_TRUE(form->btnRotateForDynamic->isEnabled());
+    for (const auto& [code, id, message] :
+         {std::tuple{"RECT", rect, "This process is only valid for mine plans defined as polygonal parcels"},
+          std::tuple{"GRID", grid, "This process is only valid for scattered prediction points"}}) {
+        choose(form->cxGrid1, code);
+        dialogs.clearShown();
+        form->btnRotateForDynamic->click();
+        EXPECT_EQ(dialogs.texts(), QStringList({message})) << code;
+    }
+    choose(form->cxGrid1, "POLY");
+    dialogs.clearShown();
+    dialogs.queueNo();
+    form->btnRotateForDynamic->click();
+    EXPECT_EQ(opened, 0);
+    dialogs.queueYes();
+    form->btnRotateForDynamic->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(form->currentRecords().SC_ID, poly);
 }
 
 } // namespace
