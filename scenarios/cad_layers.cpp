@@ -293,17 +293,19 @@ void CadLayerTools::runImport(Import kind) {
     try {
         switch (kind) {
         case Import::MinePlan:
-            result = cl::importParcels(c.DMMain->RIDEVI, scenario, cl::parcelOutlines(*drawing, layer, say),
-                                       chkOverwriteMinePlan->isChecked(), say);
+            result =
+                cl::importParcels(c.DMMain->RIDEVI, scenario, cl::parcelOutlines(*drawing, layer, say, say),
+                                  chkOverwriteMinePlan->isChecked(), say);
             break;
         case Import::Contours:
             result = cl::importPoints(
                 c.DMMain->RIDEVI, scenario,
-                cl::contourPoints(*drawing, layer, [&](const QString& line) { c.log.WriteDebugLog(line); }),
+                cl::contourPoints(
+                    *drawing, layer, [&](const QString& line) { c.log.WriteDebugLog(line); }, say),
                 chkOverwritePredPoints->isChecked(), say);
             break;
         case Import::Points:
-            result = cl::importPoints(c.DMMain->RIDEVI, scenario, cl::pointEntities(*drawing, layer),
+            result = cl::importPoints(c.DMMain->RIDEVI, scenario, cl::pointEntities(*drawing, layer, say),
                                       chkOverwritePredPoints->isChecked(), say);
             break;
         }

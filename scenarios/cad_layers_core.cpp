@@ -28,18 +28,21 @@ bool finite(const plat::cad::Point3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-/// The polylines on the layer, by their entity index.
-template <class Visit>
-void forEachPolyline(const plat::cad::Drawing& drawing, const QString& layer, Visit visit) {
+/// Walks every entity; `visit` sees those on the layer. The progress lines name what `taken`
+/// answers so far.
+template <class Taken, class Visit>
+void forEachOnLayer(const plat::cad::Drawing& drawing, const QString& layer, const Lines& progress,
+                    const char* unit, Taken taken, Visit visit) {
     const int target = drawing.findLayer(layer);
-    if (target < 0)
-        return;
     for (int i = 0; i < drawing.entityCount(); ++i) {
+        if (progress && i % 100 == 0)
+            progress(QStringLiteral("Processed %1 entities; imported %2 %3")
+                         .arg(i)
+                         .arg(qulonglong(taken()))
+                         .arg(QString::fromLatin1(unit)));
         const plat::cad::Entity& e = drawing.entity(i);
-        if (e.layer != target)
-            continue;
-        if (const plat::cad::Polyline* p = e.polyline())
-            visit(i, *p);
+        if (target >= 0 && e.layer == target)
+            visit(i, e);
     }
 }
 
@@ -105,47 +108,60 @@ QString pointCode(int number) {
 }
 
 std::vector<std::vector<plat::cad::Point3>> parcelOutlines(const plat::cad::Drawing& drawing,
-                                                           const QString& layer,
-                                                           const std::function<void(const QString&)>& log) {
+                                                           const QString& layer, const Lines& log,
+                                                           const Lines& progress) {
     std::vector<std::vector<plat::cad::Point3>> out;
-    forEachPolyline(drawing, layer, [&](int index, const plat::cad::Polyline& p) {
-        if (p.vertices.size() < 3) {
-            say(log, QStringLiteral("Entity %1 (%2 of %3 points) skipped: a parcel needs 3 or more vertices")
-                         .arg(index)
-                         .arg(drawing.entity(index).typeName())
-                         .arg(p.vertices.size()));
-            return;
-        }
-        std::vector<plat::cad::Point3> outline;
-        for (const plat::cad::Vertex& v : p.vertices)
-            outline.push_back({v.x, v.y, v.z});
-        out.push_back(std::move(outline));
-    });
+    forEachOnLayer(
+        drawing, layer, progress, "panels", [&] { return out.size(); },
+        [&](int index, const plat::cad::Entity& e) {
+            const plat::cad::Polyline* polyline = e.polyline();
+            if (!polyline)
+                return;
+            const plat::cad::Polyline& p = *polyline;
+            if (p.vertices.size() < 3) {
+                say(log,
+                    QStringLiteral("Entity %1 (%2 of %3 points) skipped: a parcel needs 3 or more vertices")
+                        .arg(index)
+                        .arg(drawing.entity(index).typeName())
+                        .arg(p.vertices.size()));
+                return;
+            }
+            std::vector<plat::cad::Point3> outline;
+            for (const plat::cad::Vertex& v : p.vertices)
+                outline.push_back({v.x, v.y, v.z});
+            out.push_back(std::move(outline));
+        });
     return out;
 }
 
 std::vector<plat::cad::Point3> contourPoints(const plat::cad::Drawing& drawing, const QString& layer,
-                                             const std::function<void(const QString&)>& log) {
+                                             const Lines& log, const Lines& progress) {
     std::vector<plat::cad::Point3> out;
-    forEachPolyline(drawing, layer, [&](int, const plat::cad::Polyline& p) {
-        say(log, (p.type == plat::cad::Polyline::Type::LwPolyline ? QStringLiteral("LWPolyline points: ")
-                                                                  : QStringLiteral("Polyline points: ")) +
-                     QString::number(p.vertices.size()));
-        for (const plat::cad::Vertex& v : p.vertices)
-            out.push_back({v.x, v.y, v.z});
-    });
+    forEachOnLayer(
+        drawing, layer, progress, "points", [&] { return out.size(); },
+        [&](int, const plat::cad::Entity& e) {
+            const plat::cad::Polyline* polyline = e.polyline();
+            if (!polyline)
+                return;
+            const plat::cad::Polyline& p = *polyline;
+            say(log, (p.type == plat::cad::Polyline::Type::LwPolyline ? QStringLiteral("LWPolyline points: ")
+                                                                      : QStringLiteral("Polyline points: ")) +
+                         QString::number(p.vertices.size()));
+            for (const plat::cad::Vertex& v : p.vertices)
+                out.push_back({v.x, v.y, v.z});
+        });
     return out;
 }
 
-std::vector<plat::cad::Point3> pointEntities(const plat::cad::Drawing& drawing, const QString& layer) {
+std::vector<plat::cad::Point3> pointEntities(const plat::cad::Drawing& drawing, const QString& layer,
+                                             const Lines& progress) {
     std::vector<plat::cad::Point3> out;
-    const int target = drawing.findLayer(layer);
-    if (target < 0)
-        return out;
-    for (const plat::cad::Entity& e : drawing.entities())
-        if (e.layer == target)
+    forEachOnLayer(
+        drawing, layer, progress, "points", [&] { return out.size(); },
+        [&](int, const plat::cad::Entity& e) {
             if (const plat::cad::Point* p = e.point())
                 out.push_back(p->position);
+        });
     return out;
 }
 

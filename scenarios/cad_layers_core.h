@@ -61,17 +61,23 @@ QString parcelCode(int number);
 /// "Point " + the number as seven digits.
 QString pointCode(int number);
 
+/// Each collector walks every entity of the drawing; `progress` (may be empty) gets "Processed " i
+/// " entities; imported " n " panels" (or " points") at every entity index i that is a multiple of
+/// 100, 0 included, n being what was taken so far.
+using Lines = std::function<void(const QString&)>;
+
 /// The vertices (x, y, z) of every POLYLINE and LWPOLYLINE on the layer with at least 3 points,
 /// open or closed, in drawing order. `log` (may be empty) gets a line for each polyline left out.
-std::vector<std::vector<plat::cad::Point3>>
-parcelOutlines(const plat::cad::Drawing& drawing, const QString& layer,
-               const std::function<void(const QString&)>& log = {});
+std::vector<std::vector<plat::cad::Point3>> parcelOutlines(const plat::cad::Drawing& drawing,
+                                                           const QString& layer, const Lines& log = {},
+                                                           const Lines& progress = {});
 /// Every vertex of every POLYLINE and LWPOLYLINE on the layer, in drawing order. `log` gets
 /// "Polyline points: " or "LWPolyline points: " and the count for each polyline.
 std::vector<plat::cad::Point3> contourPoints(const plat::cad::Drawing& drawing, const QString& layer,
-                                             const std::function<void(const QString&)>& log = {});
+                                             const Lines& log = {}, const Lines& progress = {});
 /// The position of every POINT entity on the layer, in drawing order.
-std::vector<plat::cad::Point3> pointEntities(const plat::cad::Drawing& drawing, const QString& layer);
+std::vector<plat::cad::Point3> pointEntities(const plat::cad::Drawing& drawing, const QString& layer,
+                                             const Lines& progress = {});
 
 // ---------------------------------------------------------------------------------------------
 // The imports. Each validates first (something usable on the layer, finite coordinates) and then

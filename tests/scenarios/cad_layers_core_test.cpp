@@ -116,8 +116,10 @@ TEST_F(CadLayersTest, PointsFromContoursAndPointEntities) {
 
     // Without overwrite the point entities continue the numbering; the circle on their layer is
     // not a point.
-    const auto survey = cl::pointEntities(map, "Survey");
+    QStringList progress;
+    const auto survey = cl::pointEntities(map, "Survey", [&](const QString& l) { progress << l; });
     ASSERT_EQ(survey.size(), 3u);
+    EXPECT_EQ(progress, QStringList({"Processed 0 entities; imported 0 points"}));
     exec(QStringLiteral("update SCENARIOS set SC_PRED_POINTS_OPT = 0 where SC_ID = %1").arg(sc));
     const cl::ImportResult r = cl::importPoints(db(), {sc, "S1"}, survey, false);
     EXPECT_EQ(r.total, 8);
