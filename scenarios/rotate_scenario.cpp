@@ -180,7 +180,15 @@ void TfrmRotateScenario::FormShow() {
     Memo1->clear();
     PageControl1->setCurrentWidget(tabDrawing);
     PageControl1->setTabVisible(PageControl1->indexOf(tabProgressLog), mContext.globals.CfgDebug);
-    mInput = rs::readInput(mContext.DMMain->RIDEVI, mContext.globals.CurrentScenarioID);
+    mInput = {};
+    try {
+        mInput = rs::readInput(mContext.DMMain->RIDEVI, mContext.globals.CurrentScenarioID);
+    } catch (const plat::DbError&) {
+        throw;
+    } catch (const plat::Error& e) {
+        // No scenario to work on: the plot says so (standard message 4).
+        mContext.log.WriteDebugLog(e.message());
+    }
     setWindowTitle(s(rs::kCaption) + s("-Scenario: ") + mInput.code);
     selectParcel(mInput.parcels.empty() ? -1 : 0);
 }

@@ -148,6 +148,16 @@ TEST_F(RotateScenarioFormTest, ASaveTheUserDeclinesWritesNothing) {
     EXPECT_EQ(layerCount(*form->CADImageDBMap(), "_KELB_Rotated_Panels"), 0);
 }
 
+TEST_F(RotateScenarioFormTest, WithoutItsScenarioThePlotSaysSo) {
+    context->globals.CurrentScenarioID = sc + 1000;
+    auto form = open();
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    form->btnPlotScenario->click();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().contains("Scenario")) << dialogs.texts().first().toStdString();
+    EXPECT_EQ(form->CADImageDBMap(), nullptr);
+}
+
 class RotateLauncherTest : public kelb::test::ScenarioEditorTest {};
 
 TEST_F(RotateLauncherTest, TheEditorOpensTheToolForParcelsOverScatteredPointsOnly) {
