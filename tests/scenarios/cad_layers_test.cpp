@@ -82,14 +82,27 @@ TEST_F(CadLayerToolsTest, TheListsFollowTheMapAndTickBoxesShowAndHideLayers) {
                   tools->cxCheckListBox1->item(i)->text() == "0");
     tools->RGLayerSelect->item(1)->click();
     EXPECT_TRUE(d->layer(d->findLayer("Survey")).isShown());
+    // "As in CAD file" shows the stored map again, with the file's own layer states.
+    survey->setCheckState(Qt::Unchecked);
+    tools->RGLayerSelect->item(0)->click();
+    QApplication::processEvents();
+    const auto stored = map->CADImageInputMap();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NE(stored, d);
+    EXPECT_TRUE(stored->layer(stored->findLayer("Survey")).isShown());
+    EXPECT_EQ(tools->cxCheckListBox1->findItems("Survey", Qt::MatchExactly).value(0)->checkState(),
+              Qt::Checked);
+    tools->RGLayerSelect->item(1)->click();
     QApplication::processEvents();
     const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/scenarios");
     QDir().mkpath(folder);
     EXPECT_TRUE(form->tsMap->grab().save(QDir(folder).filePath("cad_layer_tools.png")));
 
     // Open polylines moved aside after the question; the lists gain the two layers.
+    dialogs.clearShown();
     dialogs.queueYes();
     tools->btnEntities->click();
+    EXPECT_EQ(dialogs.texts(), QStringList({cl::kMsgOpenPolylines}));
     EXPECT_TRUE(tools->memProgress->toPlainText().contains("Moved Entities: 6"));
     EXPECT_EQ(tools->cmbMinePlanPoly->findText("_KELB_Open_LWPolyLines"), names.size() + 1);
 
