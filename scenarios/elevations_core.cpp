@@ -84,40 +84,42 @@ std::optional<double> averageParcelElevation(const std::vector<StoredParcelVerte
     return sum / count;
 }
 
+int storeAllParcelElevations(plat::db::RunTransaction& command, const RecordRef& scenario,
+                             QStringList* skipped) {
+    plat::db::Transaction& t = command.transaction();
+    plat::db::Statement list(&t, QStringLiteral("select %1, %2 from %3 where %4 = :SC_ID order by %2, %1")
+                                     .arg(n(P::PP_ID), n(P::PP_CODE), n(P::kTable), n(P::PP_SC_ID)));
+    list.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
+    std::vector<RecordRef> parcels;
+    for (list.open(); !list.eof(); list.next())
+        parcels.push_back({int(list.asInt64(0)), list.isNull(1) ? QString() : list.asString(1).trimmed()});
+    list.close();
+    plat::db::Statement store(&t, QStringLiteral("update %1 set %2 = :E where %3 = :PP_ID")
+                                      .arg(n(P::kTable), n(P::PP_ELEVATION), n(P::PP_ID)));
+    int stored = 0;
+    for (const RecordRef& parcel : parcels) {
+        QString refusal;
+        const auto average = averageParcelElevation(ReadParcelVertices(t, parcel.id), parcel.code, &refusal);
+        if (!average) {
+            if (skipped)
+                *skipped << refusal;
+            continue;
+        }
+        store.param(QStringLiteral("E")).setDouble(*average);
+        store.param(QStringLiteral("PP_ID")).setInteger(parcel.id);
+        store.execute();
+        command.requireRows(store, 1, n(P::kTable));
+        ++stored;
+    }
+    return stored;
+}
+
 int calcAllParcelElevations(plat::db::Database& db, const RecordRef& scenario, QStringList* skipped) {
     return scenario_editor::inCommand(
         db, QStringLiteral("The parcel elevations of scenario %1 could not be calculated").arg(scenario.code),
         [&](plat::db::RunTransaction& command) {
-            plat::db::Transaction& t = command.transaction();
             scenario_editor::lockRecord(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-            plat::db::Statement list(&t,
-                                     QStringLiteral("select %1, %2 from %3 where %4 = :SC_ID order by %2, %1")
-                                         .arg(n(P::PP_ID), n(P::PP_CODE), n(P::kTable), n(P::PP_SC_ID)));
-            list.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
-            std::vector<RecordRef> parcels;
-            for (list.open(); !list.eof(); list.next())
-                parcels.push_back(
-                    {int(list.asInt64(0)), list.isNull(1) ? QString() : list.asString(1).trimmed()});
-            list.close();
-            plat::db::Statement store(&t, QStringLiteral("update %1 set %2 = :E where %3 = :PP_ID")
-                                              .arg(n(P::kTable), n(P::PP_ELEVATION), n(P::PP_ID)));
-            int stored = 0;
-            for (const RecordRef& parcel : parcels) {
-                QString refusal;
-                const auto average =
-                    averageParcelElevation(ReadParcelVertices(t, parcel.id), parcel.code, &refusal);
-                if (!average) {
-                    if (skipped)
-                        *skipped << refusal;
-                    continue;
-                }
-                store.param(QStringLiteral("E")).setDouble(*average);
-                store.param(QStringLiteral("PP_ID")).setInteger(parcel.id);
-                store.execute();
-                command.requireRows(store, 1, n(P::kTable));
-                ++stored;
-            }
-            return stored;
+            return storeAllParcelElevations(command, scenario, skipped);
         });
 }
 

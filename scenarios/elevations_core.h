@@ -19,6 +19,7 @@ class Feedback;
 }
 namespace plat::db {
 class Database;
+class RunTransaction;
 class Statement;
 class Transaction;
 } // namespace plat::db
@@ -63,6 +64,9 @@ std::optional<double> averageParcelElevation(const std::vector<StoredParcelVerte
 /// elevations keeps its elevation and gets a line in \p skipped. Answers how many were stored.
 int calcAllParcelElevations(plat::db::Database& db, const RecordRef& scenario,
                             QStringList* skipped = nullptr);
+/// The same inside \p command (an import that creates parcels runs it before it commits).
+int storeAllParcelElevations(plat::db::RunTransaction& command, const RecordRef& scenario,
+                             QStringList* skipped = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // Point elevations

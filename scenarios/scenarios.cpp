@@ -141,7 +141,7 @@ void TfrmScenarios::createDatasets() {
     IBUSC = update(sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID);
     IBUSM = update(sc::SCENARIO_MAPS::kTable, sc::SCENARIO_MAPS::SM_ID);
     IBUSM->setModifySql(sql::modifyStatement(sc::SCENARIO_MAPS::kTable, sc::SCENARIO_MAPS::SM_ID,
-                                             {n(sc::SCENARIO_MAPS::SM_DATA), n(sc::SCENARIO_MAPS::SM_FLAG)}));
+                                             {n(sc::SCENARIO_MAPS::SM_FLAG)}));
     IBURP = update(sc::RECT_PANELS::kTable, sc::RECT_PANELS::RP_ID);
     IBUQPP_Grid = update(sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID);
     IBUQPP_Grid->setModifySql(sql::modifyStatement(sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID,

@@ -57,9 +57,13 @@ inline QString QSC() {
     namespace T = kelb::schema::SCENARIOS;
     return selectWhere(T::kTable, T::SC_ID, "SC_ID");
 }
+/// The scenario's map row without its data: a base map can be tens of megabytes, and the list
+/// reloads with every change of scenario and every refresh. The bytes are read when a map is
+/// previewed or saved (base_map_core.h).
 inline QString QSM() {
     namespace T = kelb::schema::SCENARIO_MAPS;
-    return selectWhere(T::kTable, T::SM_SC_ID, "SC_ID", n(T::SM_ID));
+    return QStringLiteral("select %1, %2, %3 from %4 where %2 = :SC_ID order by %1")
+        .arg(n(T::SM_ID), n(T::SM_SC_ID), n(T::SM_FLAG), n(T::kTable));
 }
 inline QString QRP_Grid() {
     namespace T = kelb::schema::RECT_PANELS;

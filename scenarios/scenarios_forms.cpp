@@ -2,10 +2,15 @@
 #include "scenarios/scenarios_forms.h"
 
 #include "app/placeholder_form.h"
+#include "scenarios/rotate_scenario.h"
 #include "scenarios/scenarios.h"
 
 void kelb::registerScenariosForms() {
     registerFormFactory(
         QStringLiteral("TfrmScenarios"),
         [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmScenarios(context, parent); });
+    registerFormFactory(QStringLiteral("TfrmRotateScenario"),
+                        [](AppContext& context, QWidget* parent) -> QDialog* {
+                            return new TfrmRotateScenario(context, parent);
+                        });
 }

@@ -13,6 +13,8 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/dialog_service.h"
 
+#include "bench/support/editor_bench.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
@@ -28,32 +30,16 @@
 
 namespace {
 
+using kelb::bench::PaintWatch;
+using kelb::bench::SilentDialogs;
+using kelb::bench::untilPainted;
+
 constexpr int kColumns = 320;
 constexpr int kRows = 200; // 64,000 nodes
 constexpr int kPoints = 10000;
 
 const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
                           QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
-
-// Answers nothing and shows nothing: the editor asks no question while it opens.
-class SilentDialogs : public plat::ui::DialogService {
-public:
-    void showMessage(const QString& text) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    void showError(const QString& text) override { showMessage(text); }
-    plat::ui::DialogButton messageDialog(const QString& text, plat::ui::MessageType, plat::ui::DialogButtons,
-                                         const QStringList&, const QString&) override {
-        showMessage(text);
-        return plat::ui::DialogButton::No;
-    }
-    std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    QString selectFolder(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 long residentKiB() {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -105,32 +91,6 @@ void buildDatabase(const QString& path) {
                  .arg(kPoints));
     exec(db, QStringLiteral("update SCENARIOS set SC_RP_COUNT = 1, SC_GP_COUNT = 1, SC_SP_COUNT = %1")
                  .arg(kPoints));
-}
-
-// Counts the paints of one widget and its children.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* root) : mRoot(root) { qApp->installEventFilter(this); }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    bool painted() const { return mPainted; }
-    void reset() { mPainted = false; }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            if (auto* w = qobject_cast<QWidget*>(watched); w && (w == mRoot || mRoot->isAncestorOf(w)))
-                mPainted = true;
-        return false;
-    }
-
-private:
-    QWidget* mRoot;
-    bool mPainted = false;
-};
-
-void untilPainted(PaintWatch& watch) {
-    QElapsedTimer limit;
-    limit.start();
-    while (!watch.painted() && limit.elapsed() < 10000)
-        QApplication::processEvents();
 }
 
 // One variant in this process: prints "firstPaintMs rssAfterOpenKiB nodesShownMs rssNodesKiB scrollMs

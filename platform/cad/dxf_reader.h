@@ -48,7 +48,8 @@ struct DxfReadResult {
 /// \throws UnsupportedFormatError for a DWG or a binary DXF file; plat::FormatError for an empty
 /// file, one that is not DXF, or a damaged or truncated one (nothing is returned then);
 /// plat::Abort when cancelled.
-/// \note Not thread safe: dxflib keeps a global line counter, so read one file at a time.
+/// \note Thread safe: reads may come from any thread; dxflib keeps a global line counter, so
+/// they are parsed one at a time.
 DxfReadResult readDxf(const QByteArray& bytes, const QString& sourceName, Feedback* feedback = nullptr);
 
 /// Reads the DXF file at `path` as readDxf() does.

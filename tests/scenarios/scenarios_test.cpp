@@ -805,7 +805,7 @@ TEST_F(ScenarioEditorFormTest, TheMenuOpensTheEditorAndItsImportFormsFindTheCurr
 TEST_F(ScenarioEditorFormTest, CommandsOfLaterPiecesSayTheyAreNotAvailable) {
     addScenario("S1", 1, 1);
     auto form = openEditor();
-    for (QPushButton* b : {form->btnRotateForDynamic, form->btnCreateDipSurface, form->btnPlotScenario}) {
+    for (QPushButton* b : {form->btnCalcAngleofDraw, form->btnCreateDipSurface, form->btnAdjustDipping}) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         EXPECT_EQ(b->toolTip(), kelb::notAvailableText());
     }

@@ -15,6 +15,7 @@
 #include <dxflib/dl_dxf.h>
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <sstream>
 #include <unordered_map>
@@ -734,8 +735,19 @@ QStringList DxfImporter::warnings(int& skipped) const {
 
 } // namespace
 
+namespace {
+
+// dxflib counts lines in a global while it parses: one file at a time, whichever thread reads it.
+std::mutex& dxflibMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
 DxfReadResult readDxf(const QByteArray& bytes, const QString& sourceName, Feedback* feedback) {
     detail::GuardedDxf guarded = detail::guardDxf(bytes, sourceName, feedback);
+    const std::lock_guard<std::mutex> oneAtATime(dxflibMutex());
     return DxfImporter(std::move(guarded), sourceName, feedback).run();
 }
 
@@ -752,6 +764,7 @@ DxfReadResult readDxfFile(const QString& path, Feedback* feedback) {
             throw IoError(QStringLiteral("Drawing %1 could not be read: %2").arg(path, file.errorString()));
         guarded = detail::guardDxf(bytes, name, feedback);
     }
+    const std::lock_guard<std::mutex> oneAtATime(dxflibMutex());
     return DxfImporter(std::move(guarded), name, feedback).run();
 }
 

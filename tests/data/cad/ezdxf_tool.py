@@ -176,6 +176,79 @@ def many(doc):
     msp.add_circle((700, 380), 25, dxfattribs={"color": 6})
 
 
+def base_map(doc):
+    # A mine's base map in its mine-grid coordinates: surface parcels, contours, a road, survey
+    # points with labels, a hatched tailings area; one layer off and one frozen, as site maps have.
+    x0, y0 = 2500000.0, 7000000.0
+    doc.layers.add("Parcels", color=3)
+    doc.layers.add("Contours", color=8)
+    doc.layers.add("Roads", color=1)
+    doc.layers.add("Survey", color=5)
+    doc.layers.add("Tailings", color=4)
+    doc.layers.add("Boreholes", color=6).off()
+    doc.layers.add("Old workings", color=2).freeze()
+    msp = doc.modelspace()
+    for i in range(5):
+        for j in range(3):
+            x, y = x0 + 100 + i * 260, y0 + 120 + j * 240
+            msp.add_lwpolyline([(x, y), (x + 220, y), (x + 220, y + 200), (x, y + 200)],
+                               dxfattribs={"closed": True, "layer": "Parcels"})
+            msp.add_mtext("Lot %d-%d" % (i + 1, j + 1),
+                          dxfattribs={"char_height": 18, "insert": (x + 110, y + 100), "attachment_point": 5,
+                                      "layer": "Parcels"})
+    for k in range(10):
+        pts = [(x0 + t * 14, y0 + 60 + k * 80 + 35 * math.sin(t / 9 + k / 2)) for t in range(100)]
+        msp.add_lwpolyline(pts, dxfattribs={"layer": "Contours", "elevation": 400 + 5 * k})
+    msp.add_polyline3d([(x0, y0 + 20, 390), (x0 + 700, y0 + 380, 402), (x0 + 1400, y0 + 760, 415)],
+                       dxfattribs={"layer": "Roads"})
+    for k in range(8):
+        x, y = x0 + 80 + k * 170, y0 + 40 + k * 95
+        msp.add_point((x, y, 400 + k), dxfattribs={"layer": "Survey"})
+        msp.add_circle((x, y), 6, dxfattribs={"layer": "Survey"})
+        msp.add_text("SP%02d" % (k + 1), dxfattribs={"height": 10, "insert": (x + 8, y + 8), "layer": "Survey"})
+    h = msp.add_hatch(color=4, dxfattribs={"layer": "Tailings"})
+    h.set_pattern_fill("ANSI31", color=4, scale=10)
+    h.paths.add_polyline_path([(x0 + 1000, y0 + 600), (x0 + 1300, y0 + 600), (x0 + 1300, y0 + 780),
+                               (x0 + 1000, y0 + 780)], is_closed=True)
+    msp.add_circle((x0 + 600, y0 + 500), 40, dxfattribs={"layer": "Boreholes"})
+    msp.add_line((x0 + 200, y0 + 700), (x0 + 500, y0 + 760), dxfattribs={"layer": "Old workings"})
+
+
+def layer_imports(doc):
+    # Layers to import parcels and points from, at mine-grid coordinates. CAD programs take "Plan"
+    # and "plan" for one layer; the imports compare names exactly, so an entity on "plan" (a
+    # layer the table does not list) is not on "Plan".
+    x0, y0 = 512000.0, 5410000.0
+    doc.layers.add("Plan", color=3)
+    doc.layers.add("Contours", color=8)
+    doc.layers.add("Survey", color=5)
+    doc.layers.add("Mixed", color=1)
+    doc.layers.add("Empty", color=2)
+    msp = doc.modelspace()
+    # Counter-clockwise, clockwise, a 2-point line, an open 3-point outline.
+    msp.add_lwpolyline([(x0, y0), (x0 + 100, y0), (x0 + 100, y0 + 50), (x0, y0 + 50)],
+                       dxfattribs={"closed": True, "layer": "Plan", "elevation": 310.5})
+    msp.add_polyline3d([(x0 + 200, y0, 300), (x0 + 200, y0 + 80, 302), (x0 + 260, y0 + 80, 304),
+                        (x0 + 260, y0, 306)], dxfattribs={"closed": True, "layer": "Plan"})
+    msp.add_polyline2d([(x0, y0 - 50), (x0 + 50, y0 - 50)], dxfattribs={"layer": "Plan"})
+    msp.add_lwpolyline([(x0 + 400, y0), (x0 + 450, y0), (x0 + 450, y0 + 40)], dxfattribs={"layer": "Plan"})
+    msp.add_point((x0 + 10, y0 + 10, 1), dxfattribs={"layer": "Plan"})
+    msp.add_lwpolyline([(x0, y0 + 500), (x0 + 30, y0 + 500), (x0 + 30, y0 + 530), (x0, y0 + 530)],
+                       dxfattribs={"closed": True, "layer": "plan"})
+    msp.add_polyline3d([(x0, y0 + 100, 401), (x0 + 10, y0 + 110, 402), (x0 + 20, y0 + 105, 403)],
+                       dxfattribs={"layer": "Contours"})
+    msp.add_lwpolyline([(x0 + 50, y0 + 100), (x0 + 60, y0 + 120)], dxfattribs={"layer": "Contours",
+                                                                              "elevation": 405})
+    for k in range(3):
+        msp.add_point((x0 + 5 * k, y0 + 7 * k, 390 + k), dxfattribs={"layer": "Survey"})
+    msp.add_circle((x0, y0), 5, dxfattribs={"layer": "Survey"})
+    msp.add_lwpolyline([(x0, y0), (x0 + 5, y0), (x0 + 5, y0 + 5)], dxfattribs={"layer": "Mixed"})
+    msp.add_polyline2d([(x0, y0), (x0 + 8, y0), (x0 + 8, y0 + 8)], dxfattribs={"layer": "Mixed",
+                                                                              "closed": True})
+    msp.add_polyline2d([(x0, y0), (x0 + 9, y0), (x0 + 9, y0 + 9)], dxfattribs={"layer": "Mixed"})
+    msp.add_circle((x0, y0), 5, dxfattribs={"layer": "Empty"})
+
+
 def recode(filename, encoding, code_page):
     # ezdxf writes characters outside ANSI_1252 as "\\U+XXXX"; AutoCAD writes a file's own code
     # page's bytes, which is what the reader must decode.
@@ -193,6 +266,8 @@ FIXTURES = {
     "kinds_r2018": ("R2018", kinds_r2018),
     "cp1251": ("R2000", cp1251),
     "many": ("R2000", many),
+    "base_map": ("R2000", base_map),
+    "layer_imports": ("R2000", layer_imports),
 }
 
 

@@ -1,0 +1,529 @@
+// The scenario plot: reading the scenario, and building its drawing on the plot's layers.
+#include "scenarios/scenario_plot_core.h"
+
+#include "app/db_names.h"
+#include "app/kelb_utils.h"
+#include "platform/db/database.h"
+#include "platform/db/run_transaction.h"
+#include "platform/db/statement.h"
+#include "platform/error.h"
+#include "platform/feedback/feedback.h"
+#include "scenarios/scenario_drawing_core.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace kelb::scenario_plot {
+
+namespace sc = kelb::schema;
+namespace dr = kelb::scenario_drawing;
+
+namespace {
+
+QString n(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+// "select <columns> from <table> where <where> = :KEY order by <order>", the columns in the order
+// the reader takes them.
+QString selectColumns(std::initializer_list<const char*> columns, const char* table, const char* where,
+                      const QString& order) {
+    QStringList names;
+    for (const char* c : columns)
+        names << n(c);
+    return QStringLiteral("select %1 from %2 where %3 = :KEY order by %4")
+        .arg(names.join(QStringLiteral(", ")), n(table), n(where), order);
+}
+
+// Reads the rows of `sql` (parameter KEY = `key`), handing each to `row` as a column reader.
+template <class Row> void forEachRow(plat::db::Transaction& t, const QString& sql, int key, Row&& row) {
+    plat::db::Statement s(&t, sql);
+    s.param(QStringLiteral("KEY")).setInteger(key);
+    for (s.open(); !s.eof(); s.next())
+        row(s);
+    s.close();
+}
+
+// Column readers of one row, NULL read as 0 (the plot draws a NULL coordinate at 0).
+struct Columns {
+    plat::db::Statement& s;
+    int next = 0;
+    double number() {
+        const int i = next++;
+        return s.isNull(i) ? 0.0 : s.asDouble(i);
+    }
+    int integer() {
+        const int i = next++;
+        return s.isNull(i) ? 0 : int(s.asInt64(i));
+    }
+    QString text() {
+        const int i = next++;
+        return s.isNull(i) ? QString() : s.asString(i).trimmed();
+    }
+};
+
+constexpr int kEntitiesPerProgress = 4096;
+
+bool drawn(int active, const PlotOptions& o) {
+    return active == 1 || (active == 0 && o.notActive);
+}
+
+bool drawsPoints(const PlotOptions& o) {
+    return o.what == PlotWhat::PredictionPoints || o.what == PlotWhat::Both;
+}
+
+bool drawsMinePlan(const PlotOptions& o) {
+    return o.what == PlotWhat::MinePlan || o.what == PlotWhat::Both;
+}
+
+bool drawsGrid(const PlotInput& in, const PlotOptions& o) {
+    return drawsPoints(o) && (in.predPointsOpt == 0 || (in.predPointsOpt == 2 && o.surfaceGrid));
+}
+
+bool stripsAlongX(int direction) {
+    return direction == 0 || direction == 1;
+}
+
+bool stripsAlongY(int direction) {
+    return direction == 2 || direction == 3;
+}
+
+// The offsets of the edge-effect inner outline of a panel (west, east, south, north), or nothing
+// when its option draws none.
+std::optional<std::array<double, 4>> edgeOffsets(const RectPanel& p) {
+    switch (p.edgeEffectOpt) {
+    case 1:
+        return std::array<double, 4>{p.westAuto, p.eastAuto, p.southAuto, p.northAuto};
+    case 2:
+        return std::array<double, 4>{p.westEdge, p.eastEdge, p.southEdge, p.northEdge};
+    case 3:
+        return std::array<double, 4>{p.edgeAverage, p.edgeAverage, p.edgeAverage, p.edgeAverage};
+    default:
+        return std::nullopt;
+    }
+}
+
+plat::cad::Text label(const QString& text, double x, double y, double height, double rotation) {
+    plat::cad::Text t;
+    t.type = plat::cad::Text::Type::MText;
+    t.position = {x, y, 0.0};
+    t.setPlainText(text);
+    t.height = height;
+    t.rotation = rotation;
+    return t;
+}
+
+} // namespace
+
+PlotInput readPlotInput(plat::db::Database& db, int scenarioId, int progressColumns) {
+    namespace S = sc::SCENARIOS;
+    namespace G = sc::GRID_POINTS;
+    namespace P = sc::SCAT_POINTS;
+    namespace R = sc::RECT_PANELS;
+    namespace PP = sc::POLY_PANELS;
+    namespace V = sc::POLY_PANEL_POINTS;
+    PlotInput in;
+    in.scenarioId = scenarioId;
+    in.progressColumns = progressColumns;
+    plat::db::ReadSnapshot read(db);
+    plat::db::Transaction& t = read.transaction();
+
+    bool found = false;
+    forEachRow(t,
+               selectColumns({S::SC_CODE, S::SC_MINE_PLAN_OPT, S::SC_PRED_POINTS_OPT, S::SC_SP_COUNT},
+                             S::kTable, S::SC_ID, n(S::SC_ID)),
+               scenarioId, [&](plat::db::Statement& s) {
+                   Columns c{s};
+                   in.code = c.text();
+                   in.minePlanOpt = c.integer();
+                   in.predPointsOpt = c.integer();
+                   in.scatPointCount = c.integer();
+                   found = true;
+               });
+    if (!found)
+        throw plat::Error(QStringLiteral("The scenario cannot be plotted: it is not in the database any more "
+                                         "(another user deleted it)."));
+
+    forEachRow(t,
+               selectColumns({G::GP_ID, G::GP_ACTIVE_OPT, G::GP_GRID_COLUMNS, G::GP_GRID_ROWS, G::GP_XMIN,
+                              G::GP_XSTEP, G::GP_YMIN, G::GP_YSTEP},
+                             G::kTable, G::GP_SC_ID, n(G::GP_CODE)),
+               scenarioId, [&](plat::db::Statement& s) {
+                   Columns c{s};
+                   GridDefinition g;
+                   g.id = c.integer();
+                   g.active = c.integer();
+                   g.columns = c.integer();
+                   g.rows = c.integer();
+                   g.xmin = c.number();
+                   g.xstep = c.number();
+                   g.ymin = c.number();
+                   g.ystep = c.number();
+                   in.grids.push_back(g);
+               });
+
+    forEachRow(t,
+               selectColumns({P::SP_ID, P::SP_ACTIVE_OPT, P::SP_X, P::SP_Y, P::SP_Z, P::SP_CODE}, P::kTable,
+                             P::SP_SC_ID, n(P::SP_ORDER) + QStringLiteral(", ") + n(P::SP_CODE)),
+               scenarioId, [&](plat::db::Statement& s) {
+                   Columns c{s};
+                   ScatPoint p;
+                   p.id = c.integer();
+                   p.active = c.integer();
+                   p.x = c.number();
+                   p.y = c.number();
+                   p.z = c.number();
+                   p.code = c.text();
+                   in.points.push_back(p);
+               });
+
+    forEachRow(t,
+               selectColumns({R::RP_ID,
+                              R::RP_CODE,
+                              R::RP_ACTIVE_OPT,
+                              R::RP_PARCEL_OPT,
+                              R::RP_WEST_BOUNDARY,
+                              R::RP_EAST_BOUNDARY,
+                              R::RP_SOUTH_BOUNDARY,
+                              R::RP_NORTH_BOUNDARY,
+                              R::RP_DYNAMIC_FACE_PLOT_OPT,
+                              R::RP_DYNAMIC_ADV_DIRECTION,
+                              R::RP_DYNAMIC_STEPS,
+                              R::RP_DYNAMIC_INCREMENT,
+                              R::RP_DYNAMIC_FACE_START_LOC,
+                              R::RP_EDGE_EFFECT_OPT,
+                              R::RP_WEST_BOUNDARY_EDGE_AUTO,
+                              R::RP_EAST_BOUNDARY_EDGE_AUTO,
+                              R::RP_SOUTH_BOUNDARY_EDGE_AUTO,
+                              R::RP_NORTH_BOUNDARY_EDGE_AUTO,
+                              R::RP_WEST_BOUNDARY_EDGE,
+                              R::RP_EAST_BOUNDARY_EDGE,
+                              R::RP_SOUTH_BOUNDARY_EDGE,
+                              R::RP_NORTH_BOUNDARY_EDGE,
+                              R::RP_EDGE_EFFECT_AVERAGE},
+                             R::kTable, R::RP_SC_ID, n(R::RP_CODE)),
+               scenarioId, [&](plat::db::Statement& s) {
+                   Columns c{s};
+                   RectPanel p;
+                   p.id = c.integer();
+                   p.code = c.text();
+                   p.active = c.integer();
+                   p.parcelOpt = c.integer();
+                   p.west = c.number();
+                   p.east = c.number();
+                   p.south = c.number();
+                   p.north = c.number();
+                   p.facePlotOpt = c.integer();
+                   p.advanceDirection = c.integer();
+                   p.steps = c.integer();
+                   p.increment = c.number();
+                   p.faceStart = c.number();
+                   p.edgeEffectOpt = c.integer();
+                   p.westAuto = c.number();
+                   p.eastAuto = c.number();
+                   p.southAuto = c.number();
+                   p.northAuto = c.number();
+                   p.westEdge = c.number();
+                   p.eastEdge = c.number();
+                   p.southEdge = c.number();
+                   p.northEdge = c.number();
+                   p.edgeAverage = c.number();
+                   in.panels.push_back(p);
+               });
+
+    QHash<int, std::size_t> parcelAt;
+    forEachRow(
+        t,
+        selectColumns({PP::PP_ID, PP::PP_CODE, PP::PP_ACTIVE_OPT, PP::PP_PARCEL_OPT, PP::PP_EDGE_EFFECT_OPT},
+                      PP::kTable, PP::PP_SC_ID, n(PP::PP_CODE)),
+        scenarioId, [&](plat::db::Statement& s) {
+            Columns c{s};
+            PolyParcel p;
+            p.id = c.integer();
+            p.code = c.text();
+            p.active = c.integer();
+            p.parcelOpt = c.integer();
+            p.edgeEffectOpt = c.integer();
+            parcelAt.insert(p.id, in.parcels.size());
+            in.parcels.push_back(p);
+        });
+    // The vertices of all the scenario's parcels at once, each parcel's in the vertex list's order.
+    forEachRow(t,
+               QStringLiteral("select V.%1, V.%2, V.%3, V.%4, V.%5, V.%6 from %7 V join %8 P on P.%9 = V.%1 "
+                              "where P.%10 = :KEY order by V.%1, V.%11, V.%12")
+                   .arg(n(V::PPP_PP_ID), n(V::PPP_X), n(V::PPP_Y), n(V::PPP_Z), n(V::PPP_X_EDGE),
+                        n(V::PPP_Y_EDGE), n(V::kTable), n(PP::kTable), n(PP::PP_ID), n(PP::PP_SC_ID),
+                        n(V::PPP_ORDER))
+                   .arg(n(V::PPP_ID)),
+               scenarioId, [&](plat::db::Statement& s) {
+                   Columns c{s};
+                   const int parcel = c.integer();
+                   ParcelVertex v;
+                   v.x = c.number();
+                   v.y = c.number();
+                   v.z = c.number();
+                   v.xEdge = c.number();
+                   v.yEdge = c.number();
+                   const auto at = parcelAt.constFind(parcel);
+                   if (at != parcelAt.constEnd())
+                       in.parcels[*at].vertices.push_back(v);
+               });
+    return in;
+}
+
+qint64 plotEntityCount(const PlotInput& in, const PlotOptions& o) {
+    // Counted in floating point so that no product of counts can overflow; compared, then clamped.
+    double count = 0;
+    if (drawsGrid(in, o))
+        for (const GridDefinition& g : in.grids)
+            if (drawn(g.active, o))
+                count += 2.0 * std::max(0, g.columns) * double(std::max(0, g.rows));
+    if (drawsPoints(o) && in.predPointsOpt > 0)
+        for (const ScatPoint& p : in.points)
+            if (drawn(p.active, o))
+                count += o.plotCodes ? 3 : 2;
+    if (drawsMinePlan(o)) {
+        if (in.minePlanOpt == 0) {
+            for (const RectPanel& p : in.panels) {
+                if (!drawn(p.active, o))
+                    continue;
+                count += 1 + (o.plotCodes ? 1 : 0) + (edgeOffsets(p) ? 1 : 0);
+                if (p.facePlotOpt == 1 &&
+                    (stripsAlongX(p.advanceDirection) || stripsAlongY(p.advanceDirection)))
+                    count += 2.0 * std::max(0, p.steps);
+            }
+        } else if (in.minePlanOpt == 1) {
+            for (const PolyParcel& p : in.parcels) {
+                if (!drawn(p.active, o))
+                    continue;
+                const bool outline = !p.vertices.empty();
+                count += (outline ? 1 : 0) + (o.plotCodes ? 1 : 0) + (outline && p.edgeEffectOpt > 0 ? 1 : 0);
+            }
+        }
+        if (o.legend)
+            count += 8;
+    }
+    return count >= double(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                               : qint64(count);
+}
+
+std::optional<QString> plotRefusal(const PlotInput& in, const PlotOptions& o) {
+    if (drawsMinePlan(o) && in.minePlanOpt == 0) {
+        for (const RectPanel& p : in.panels) {
+            if (drawn(p.active, o) && p.facePlotOpt == 1 && p.steps > 0 &&
+                (stripsAlongX(p.advanceDirection) || stripsAlongY(p.advanceDirection)) && p.increment == 0.0)
+                return QStringLiteral(
+                           "The advancing steps of panel %1 cannot be plotted: its step increment is 0. "
+                           "Enter "
+                           "the increment of the steps, or untick \"Plot Advancing Steps\" for the panel.")
+                    .arg(p.code);
+        }
+    }
+    const qint64 count = plotEntityCount(in, o);
+    if (count > kMaxPlotEntities)
+        return QStringLiteral(
+                   "The plot of scenario %1 would hold %2 entities, more than the %3 a plot can show. "
+                   "Plot the mine plan and the points apart, or leave out the surface grid or the "
+                   "advancing steps.")
+            .arg(in.code, QString::number(count), QString::number(kMaxPlotEntities));
+    return std::nullopt;
+}
+
+PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
+                             const std::function<void(const QString&)>& progress, plat::Feedback* feedback) {
+    using plat::cad::Color;
+    using plat::cad::Polyline;
+    if (const auto refusal = plotRefusal(in, o))
+        throw plat::Error(*refusal);
+    PlotResult res;
+    res.drawing = std::make_shared<plat::cad::Drawing>();
+    plat::cad::Drawing& d = *res.drawing;
+    const double r = o.pointRadius;
+    const double expected = double(std::max<qint64>(1, plotEntityCount(in, o)));
+    const auto add = [&](const char* layer, plat::cad::Entity::Shape shape, Color color) {
+        const int index = dr::AddEntityToDrawing(d, n(layer), std::move(shape), color);
+        if (feedback && index % kEntitiesPerProgress == 0)
+            feedback->setProgress(100.0 * index / expected);
+    };
+    const auto report = [&](const QString& line) {
+        if (o.showLog && progress)
+            progress(line);
+    };
+
+    // --- prediction points
+    if (drawsGrid(in, o)) {
+        const int step = ProgressStep(in.progressColumns);
+        const Color circle = in.predPointsOpt == 2 ? dr::blue() : dr::black();
+        for (const GridDefinition& g : in.grids) {
+            if (!drawn(g.active, o))
+                continue;
+            for (int i = 1; i <= g.columns; ++i) {
+                const double x = (i - 1) * g.xstep + g.xmin;
+                for (int j = 1; j <= g.rows; ++j) {
+                    const double y = (j - 1) * g.ystep + g.ymin;
+                    add(dr::kLayerPointCircles, plat::cad::Circle{{x, y, 0.0}, r / 2}, circle);
+                    add(dr::kLayerPoints, plat::cad::Point{{x, y, 0.0}}, Color());
+                    if (++res.gridNodes % step == 0)
+                        report(QStringLiteral("Processed %1 points").arg(res.gridNodes));
+                }
+            }
+        }
+    }
+    if (drawsPoints(o) && in.predPointsOpt > 0) {
+        const int step = ProgressStep(in.scatPointCount);
+        for (const ScatPoint& p : in.points) {
+            if (!drawn(p.active, o))
+                continue;
+            add(dr::kLayerPointCircles, plat::cad::Circle{{p.x, p.y, 0.0}, r},
+                p.active == 1 ? dr::black() : dr::red());
+            add(dr::kLayerPoints, plat::cad::Point{{p.x, p.y, p.z}}, Color());
+            if (o.plotCodes)
+                add(dr::kLayerText, label(p.code, p.x, p.y, 2 * r, o.codeAngle), dr::black());
+            ++res.scatPoints;
+            if (p.active == 1)
+                ++res.activeScatPoints;
+            if (res.scatPoints % step == 0)
+                report(QStringLiteral("Processed %1 surface points").arg(res.scatPoints));
+        }
+    }
+
+    // --- mine plan
+    if (drawsMinePlan(o)) {
+        double minX = 1e20, minY = 1e20;
+        const auto follow = [&](double x, double y) {
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+        };
+        bool panelOutline = false, pillarOutline = false, panelInner = false, pillarInner = false;
+        if (in.minePlanOpt == 0) {
+            int lastDrawnSteps = 0;
+            for (const RectPanel& p : in.panels) {
+                if (!drawn(p.active, o))
+                    continue;
+                ++res.panels;
+                const bool pillar = p.parcelOpt != 0;
+                const double W = p.west, E = p.east, S = p.south, N = p.north;
+                add(pillar ? dr::kLayerPillars : dr::kLayerPanels, dr::CreateRectPolyline(W, S, E, N),
+                    pillar ? dr::black() : dr::green());
+                (pillar ? pillarOutline : panelOutline) = true;
+                follow(W, S);
+                if (o.plotCodes)
+                    add(dr::kLayerText, label(p.code, (W + E) / 2, (S + N) / 2, 2 * r, 0.0), dr::black());
+                if (p.facePlotOpt == 1 &&
+                    (stripsAlongX(p.advanceDirection) || stripsAlongY(p.advanceDirection))) {
+                    // The face advances from the boundary it starts at: towards east and north the
+                    // steps count up, from the east and north boundaries down.
+                    const double dStep =
+                        p.advanceDirection == 0 || p.advanceDirection == 2 ? -p.increment : p.increment;
+                    const double spacing = std::abs(dStep) / 2;
+                    for (int k = 1; k <= p.steps; ++k) {
+                        const double a = p.faceStart + (k - 1) * dStep, b = p.faceStart + k * dStep;
+                        const Polyline strip = stripsAlongX(p.advanceDirection)
+                                                   ? dr::CreateRectPolyline(a, S, b, N)
+                                                   : dr::CreateRectPolyline(W, a, E, b);
+                        add(dr::kDefaultLayer, strip, dr::blue());
+                        plat::cad::Hatch h;
+                        h.patternName = QStringLiteral("ANSI31");
+                        h.solid = false;
+                        // One polyline boundary (flag 2, which the writer gives every loop).
+                        h.loops = {plat::cad::HatchLoop{strip.vertices, 0}};
+                        const double angle = k % 2 == 1 ? -45.0 : 45.0;
+                        // The pattern line steps |d| / 2 along and |d| / 2 across its direction.
+                        h.patternLines = {
+                            plat::cad::HatchPatternLine::fromPatternFile(angle, 0, 0, spacing, spacing)};
+                        h.patternAngle = angle;
+                        add(dr::kLayerDynamicSteps, std::move(h), dr::blue());
+                    }
+                    lastDrawnSteps = p.steps;
+                }
+                if (const auto off = edgeOffsets(p)) {
+                    const auto [w, e, s, nn] = *off;
+                    if ((E - e) - (W + w) != 0.0 && (N - nn) - (S + s) != 0.0) {
+                        add(pillar ? dr::kLayerPillarEdgeEff : dr::kLayerPanelEdgeEff,
+                            dr::CreateRectPolyline(W + w, S + s, E - e, N - nn),
+                            pillar ? dr::grey() : dr::red());
+                        (pillar ? pillarInner : panelInner) = true;
+                        follow(W + w, S + s);
+                    }
+                }
+            }
+            if (in.panels.size() > 1 && in.panels.back().facePlotOpt == 1)
+                res.dynamicSteps = lastDrawnSteps;
+        } else if (in.minePlanOpt == 1) {
+            res.panels = int(in.parcels.size());
+            for (const PolyParcel& p : in.parcels) {
+                if (!drawn(p.active, o))
+                    continue;
+                const bool pillar = p.parcelOpt != 0;
+                if (!p.vertices.empty()) {
+                    Polyline outline;
+                    outline.type = Polyline::Type::Polyline;
+                    for (const ParcelVertex& v : p.vertices) {
+                        outline.vertices.push_back(dr::CreateVertex(v.x, v.y, v.z));
+                        follow(v.x, v.y);
+                    }
+                    outline.closed = true;
+                    add(pillar ? dr::kLayerPillars : dr::kLayerPanels, std::move(outline),
+                        pillar ? dr::black() : dr::green());
+                    (pillar ? pillarOutline : panelOutline) = true;
+                }
+                if (o.plotCodes) {
+                    double sx = 0, sy = 0;
+                    for (const ParcelVertex& v : p.vertices) {
+                        sx += v.x;
+                        sy += v.y;
+                    }
+                    const double count = double(std::max<std::size_t>(1, p.vertices.size()));
+                    add(dr::kLayerText, label(p.code, sx / count, sy / count, 2 * r, 0.0), dr::black());
+                }
+                if (p.edgeEffectOpt > 0 && !p.vertices.empty()) {
+                    Polyline inner;
+                    inner.type = Polyline::Type::Polyline;
+                    for (const ParcelVertex& v : p.vertices) {
+                        inner.vertices.push_back(dr::CreateVertex(v.xEdge, v.yEdge, v.z));
+                        follow(v.xEdge, v.yEdge);
+                    }
+                    inner.closed = true;
+                    add(pillar ? dr::kLayerPillarEdgeEff : dr::kLayerPanelEdgeEff, std::move(inner),
+                        pillar ? dr::grey() : dr::red());
+                    (pillar ? pillarInner : panelInner) = true;
+                }
+            }
+        }
+        if (o.legend) {
+            struct Entry {
+                bool shown;
+                const char* text;
+                Color color;
+            };
+            const Entry entries[] = {{panelOutline, "Panel", dr::green()},
+                                     {pillarOutline, "Pillar", dr::black()},
+                                     {panelInner, "Edge Effect Panel", dr::red()},
+                                     {pillarInner, "Edge Effect Pillar", dr::grey()}};
+            double y = minY;
+            for (const Entry& e : entries) {
+                if (!e.shown)
+                    continue;
+                y -= 10 * r;
+                add(dr::kLayerPanels, dr::CreateRectPolyline(minX, y - 1, minX + 100, y), e.color);
+                add(dr::kLayerText, label(n(e.text), minX + 100, y - r, 2 * r, 0.0), e.color);
+            }
+        }
+    }
+
+    res.totals
+        << QStringLiteral("TOTALS")
+        << QStringLiteral("Processed a total of %1 grid surface points").arg(res.gridNodes)
+        << QStringLiteral("Processed a total of %1 scattered surface points").arg(res.scatPoints)
+        << QStringLiteral("Processed a total of %1 active scattered surface points").arg(res.activeScatPoints)
+        << QStringLiteral("Processed a total of %1 panels").arg(res.panels);
+    if (res.dynamicSteps)
+        res.totals << QStringLiteral("Processed a total of %1 dynamic steps").arg(*res.dynamicSteps);
+    return res;
+}
+
+} // namespace kelb::scenario_plot
