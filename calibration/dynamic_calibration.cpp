@@ -331,6 +331,26 @@ DynamicSetResult evaluateDynamicCalibrationSet(const DynamicCalibrationModel& mo
     return result;
 }
 
+QString dynamicDetailText(int dbrId, int spId, int scId, const StoredDynamicMeasurement& r) {
+    QStringList values{QString::number(dbrId), QString::number(spId), QString::number(scId),
+                       calibrationGeneralText(r.distance)};
+    for (double v : {r.SU, r.SU_MEASURED, r.TX, r.TY, r.VX, r.VX_SLOPE, r.VX_MEASURED, r.VY, r.VY_SLOPE,
+                     r.VY_MEASURED, r.EX, r.EY})
+        values << calibrationFixedText(v);
+    return QStringLiteral(
+               "Insert into Dynam_calib_Results_Det (DBRD_DBR_ID, DBRD_SP_ID, DBRD_SC_ID, "
+               "DBRD_DIST_TO_FACE, DBRD_SU, DBRD_SU_measured, DBRD_TX, DBRD_TY, DBRD_VX, DBRD_VX_slope, "
+               "DBRD_VX_measured, DBRD_VY, DBRD_VY_slope, DBRD_VY_measured, DBRD_EX, DBRD_EY ) values (") +
+           values.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+QString dynamicFitText(int dbrId, const std::optional<FitMeasures>& fit) {
+    return QStringLiteral(" update Dynam_CALIB_RESULTS set  dbr_rmse = %1, dbr_rrmse = %2 where dbr_id = %3")
+        .arg(fit ? calibrationGeneralText(fit->RMSE) : QStringLiteral("NULL"),
+             fit ? calibrationGeneralText(fit->RRMSE) : QStringLiteral("NULL"))
+        .arg(dbrId);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The run
 
@@ -419,9 +439,13 @@ bool DynamicCalibrationStore::store(qint64 begin, qint64 end, const DynamicChunk
                 d.value(s.VX).value(s.VX_SLOPE).value(s.VX_MEASURED);
                 d.value(s.VY).value(s.VY_SLOPE).value(s.VY_MEASURED);
                 d.value(s.EX).value(s.EY);
+                if (mOptions.debugLog)
+                    mOptions.debugLog(dynamicDetailText(dbrId, mModel.point.SP_ID, mIn.SC_ID, s));
                 d.add();
             }
         }
+        if (mOptions.debugLog)
+            mOptions.debugLog(dynamicFitText(dbrId, r.fit));
         ++mStored;
         if (mStored % 20 == 0)
             info(QStringLiteral("Completed Iterations: ") + QString::number(mStored));

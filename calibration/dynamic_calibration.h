@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <variant>
@@ -111,7 +112,13 @@ DynamicSetResult evaluateDynamicCalibrationSet(const DynamicCalibrationModel& mo
 /// Options of a dynamic run.
 struct DynamicCalibrationOptions {
     unsigned threads = 0; ///< compute threads, 0 one per core
+    /// The program log for the statement texts of every row ("Debug"); empty for none.
+    std::function<void(const QString&)> debugLog;
 };
+
+/// The statement texts the program log gets for a set's detail row and for its fit.
+QString dynamicDetailText(int dbrId, int spId, int scId, const StoredDynamicMeasurement& row);
+QString dynamicFitText(int dbrId, const std::optional<FitMeasures>& fit);
 
 /// The dynamic calibration of the scenario at point `pointId`, in one plat::db::RunTransaction of
 /// its own on `database`: reads the snapshot, runs every check (nothing is changed when one

@@ -13,6 +13,7 @@
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
 
+#include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,10 +94,13 @@ bool DynamicCalibrationCommands::CalibrateDynamicRect(int scenarioId) {
             plat::Feedback*& feedback;
             ~Restore() { feedback = nullptr; }
         } restore{mFeedback};
+        DynamicCalibrationOptions options;
+        if (mForm.context().globals.CfgDebug && mForm.chkdebug->isChecked())
+            options.debugLog = mForm.context().log.logger();
         FinalCalibrationResult result;
         const bool noError = MakeHandlerBoundary(mForm.context()).run([&] {
-            result =
-                RunDynamicCalibration(mForm.context().DMMain->RIDEVI, scenarioId, pointId, {}, &feedback);
+            result = RunDynamicCalibration(mForm.context().DMMain->RIDEVI, scenarioId, pointId, options,
+                                           &feedback);
         });
         if (!noError)
             return false;

@@ -142,7 +142,16 @@ TEST_F(DynamicCalibrationDbTest, AnOutOfRangeTimeFunctionSkipsTheSetAndListsItLa
     setRange(sc, "SMAX", 60, 60, 1);
     setRange(sc, "DEDGE_AVG", 20, 20, 10);
     setRange(sc, "TF", 0.3, 1.5, 0.6); // u = -3, -9, -15
-    ASSERT_EQ(run(sc, spId).end, kelb::CalibrationEnd::Completed);
+    kelb::DynamicCalibrationOptions options;
+    QStringList log;
+    options.debugLog = [&](const QString& line) { log << line; };
+    ASSERT_EQ(run(sc, spId, options).end, kelb::CalibrationEnd::Completed);
+    // Fifteen rows and the fit of the first set, then the two skipped sets' fits.
+    ASSERT_EQ(log.size(), 15 + 3);
+    EXPECT_TRUE(log[0].startsWith("Insert into Dynam_calib_Results_Det (DBRD_DBR_ID, "));
+    EXPECT_TRUE(log[0].contains(", -100, ")) << log[0].toStdString();
+    EXPECT_TRUE(log[15].startsWith(" update Dynam_CALIB_RESULTS set  dbr_rmse = "));
+    EXPECT_TRUE(log[16].contains("dbr_rmse = NULL, dbr_rrmse = NULL"));
     const auto sets =
         rows(QStringLiteral("select DBR_TIME_FACTOR, DBR_RMSE, DBR_ID from DYNAM_CALIB_RESULTS where "
                             "DBR_SC_ID = %1 order by DBR_RMSE nulls last, DBR_ORDER")
