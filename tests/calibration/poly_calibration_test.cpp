@@ -165,6 +165,33 @@ TEST_F(PolyCalibrationDbTest, StoredOutlinesOfOneShapeCalibrateAlikeAndStayAsSto
     }
 }
 
+TEST_F(PolyCalibrationDbTest, VerboseAndDebugLinesFollowEverySet) {
+    const int sc = parcelScenario("LOG", kRectangle);
+    smallRanges(sc);
+    kelb::FinalCalibrationOptions options;
+    options.verbose = true;
+    options.debug = true;
+    QStringList statements;
+    options.debugLog = [&](const QString& line) { statements << line; };
+    ASSERT_EQ(run(sc, options).end, kelb::CalibrationEnd::Completed);
+    const QStringList& l = recorder.lines;
+    const qsizetype at = l.indexOf("Iteration: 1. Edge Effect Update: New edge effect = 1000");
+    ASSERT_GE(at, 0) << l.mid(0, 20).join('\n').toStdString();
+    EXPECT_EQ(l.value(at + 1), "UpdatePolyEdgeEffect");
+    EXPECT_EQ(l.value(at + 2), "updated xi = 10"); // the first vertex moved in by the offset
+    EXPECT_EQ(l.value(at + 3), "updated yi = 10");
+    EXPECT_TRUE(l.contains("Iteration: 27. Calculation of Deformations: Tanb: 2100 Smax: 62000 Dedge: 3000"));
+    EXPECT_TRUE(l.contains("Number of polygonal panels: 1"));
+    EXPECT_TRUE(l.contains("Number of surface points: 50"));
+    EXPECT_TRUE(l.contains("dEdge = 30"));
+    EXPECT_TRUE(l.contains("Panel PP_ID=" + QString::number(ppId)));
+    // Verbose writes no count every 50 sets; the end's count is written all the same.
+    EXPECT_EQ(l.last(), "Completed Iterations: 27");
+    // Only the fits' statements go to the program log, not every point's row.
+    EXPECT_EQ(statements.size(), 27);
+    EXPECT_TRUE(statements[0].startsWith(" update STATIC_CALIB_RESULTS set  sbr_rmse = "));
+}
+
 TEST_F(PolyCalibrationDbTest, RefusalsChangeNothing) {
     const int sc = parcelScenario("REF", kRectangle);
     smallRanges(sc);
