@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
@@ -221,6 +222,44 @@ TEST_F(CalibrationResultsTest, DynamicRunThroughItsButtonAndItsChart) {
         "the calibration again.");
     EXPECT_EQ(text(QStringLiteral("select count(*) from DYNAM_CALIB_RESULTS where DBR_SC_ID = %1").arg(sc)),
               before);
+}
+
+TEST_F(CalibrationResultsTest, DynamicCancelKeepsThePreviousResults) {
+    const int sc = dynamicScenario("DYN");
+    setRange(sc, "TANB", 2.0, 2.0, 0.1);
+    auto f = open();
+    TfrmCalibrate& form = *f.form;
+    select(form, "DYN");
+    form.btnCalibrateDynamic->click();
+    ASSERT_EQ(form.CalibrationRunCount, 75);
+    const auto dump = [&] {
+        QString out;
+        for (const auto& r : rows(
+                 QStringLiteral("select * from DYNAM_CALIB_RESULTS where DBR_SC_ID = %1 order by 1").arg(sc)))
+            for (const QVariant& v : r)
+                out += v.toString() + '|';
+        return out;
+    };
+    const QString before = dump();
+    setRange(sc, "TF", 0.1, 0.5, 0.001); // 401 time factors: 30,075 sets
+    form.RefreshCalibrationData();
+    dialogs.clearShown();
+    bool cancelEnabled = false, listDisabled = false, closeRefused = false;
+    QTimer::singleShot(150, &form, [&] {
+        cancelEnabled = form.btnCancelCalibrationDynamic->isEnabled();
+        listDisabled = !form.cxGridTV1->isEnabled() && !form.btnCalibrateFinal->isEnabled();
+        form.close();
+        closeRefused = form.isVisible();
+        form.btnCancelCalibrationDynamic->click();
+    });
+    form.btnCalibrateDynamic->click();
+    EXPECT_TRUE(cancelEnabled);
+    EXPECT_TRUE(listDisabled);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_TRUE(f.dynamic->CancelDynamicCalibration);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Calibration for dynamic movements canceled"});
+    EXPECT_EQ(dump(), before);
+    EXPECT_TRUE(form.btnClose->isEnabled());
 }
 
 TEST_F(CalibrationResultsTest, ExportsWriteWorkbooksOfTheGrids) {
