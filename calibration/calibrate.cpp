@@ -1038,6 +1038,7 @@ bool TfrmCalibrate::RunFinalCalibration(int scenarioId) {
     kelb::FinalCalibrationOptions options;
     options.verbose = chkVerbose->isChecked();
     options.silent = chkSilent->isChecked();
+    options.debug = chkdebug->isVisible() && chkdebug->isChecked();
     if (mContext.globals.CfgDebug)
         options.debugLog = mContext.log.logger();
     kelb::FinalCalibrationResult result;

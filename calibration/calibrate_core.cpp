@@ -5,6 +5,9 @@
 #include "app/db_names.h"
 #include "app/kelb_utils.h"
 #include "app/transaction_guard.h"
+#include "calc/final_run.h"
+#include "calibration/calibration_rows.h"
+#include "calibration/poly_calibration.h"
 #include "platform/db/batch.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
@@ -213,10 +216,6 @@ QString countText(qint64 count) {
     return count > kMaxParameterSets ? QStringLiteral("too many") : QString::number(count);
 }
 
-QString polygonCalibrationNotAvailableText() {
-    return QStringLiteral("The calibration of polygonal parcels is not available in this version.");
-}
-
 // ---------------------------------------------------------------------------------------------
 // Snapshot
 
@@ -340,9 +339,7 @@ FinalCalibrationInput ReadFinalCalibrationInput(plat::db::Transaction& transacti
 // ---------------------------------------------------------------------------------------------
 // Checks
 
-namespace {
-
-QString pointList(const QStringList& codes) {
+QString calibrationPointList(const QStringList& codes) {
     constexpr int kShown = 10;
     QStringList shown = codes.mid(0, kShown);
     QString text = shown.join(QStringLiteral(", "));
@@ -351,7 +348,7 @@ QString pointList(const QStringList& codes) {
     return text;
 }
 
-QString pointCode(const CalibrationPoint& p) {
+QString calibrationPointCode(const CalibrationPoint& p) {
     return p.SP_CODE.isEmpty() ? QStringLiteral("(id %1)").arg(p.SP_ID) : p.SP_CODE;
 }
 
@@ -386,7 +383,82 @@ QString tooManyText(qint64 sets, qint64 points) {
         .arg(points);
 }
 
-} // namespace
+std::optional<QString> missingElevationRefusal(const std::vector<CalibrationPoint>& points) {
+    QStringList noElevation;
+    for (const CalibrationPoint& p : points)
+        if (!p.SP_Z)
+            noElevation << calibrationPointCode(p);
+    if (noElevation.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("These points have no elevation: %1. Enter their elevations or make them inactive, "
+                          "then run the calibration again.")
+        .arg(calibrationPointList(noElevation));
+}
+
+std::optional<QString> missingMeasurementRefusal(const std::vector<CalibrationPoint>& points,
+                                                 FinalFitMode mode) {
+    QStringList missing;
+    for (const CalibrationPoint& p : points)
+        if (!fittedMeasurement(p, mode))
+            missing << calibrationPointCode(p);
+    if (missing.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("These points have no %1: %2. Enter the measurements or make the points inactive, "
+                          "then run the calibration again.")
+        .arg(fittedQuantityName(mode), calibrationPointList(missing));
+}
+
+void fillCalibrationPoints(const std::vector<CalibrationPoint>& points, FinalFitMode mode,
+                           CalibrationPointArrays& out) {
+    for (const CalibrationPoint& p : points) {
+        out.x.push_back(p.SP_X);
+        out.y.push_back(p.SP_Y);
+        out.z.push_back(p.SP_Z.value_or(0.0));
+        out.slopeCorrection.push_back(p.SP_SLOPE_CORR_OPT);
+        const double aspect = (p.SP_SLOPE_ASPECT_ANGLE + 90.0) / 180.0 * kPi;
+        out.cosAspect.push_back(std::cos(aspect));
+        out.sinAspect.push_back(std::sin(aspect));
+        out.sinSlope.push_back(std::sin(p.SP_SLOPE_ANGLE / 180.0 * kPi));
+        out.measuredFit.push_back(fittedMeasurement(p, mode).value_or(0.0));
+        out.measuredSubsidence.push_back(p.SP_SU_MEASURED.value_or(0.0));
+    }
+}
+
+void completeCalibrationPoint(const CalibrationPointArrays& points, std::size_t i, FinalFitMode mode,
+                              double sc, double SU, double VX, double VY, double EX, FitAccumulator& fit,
+                              StoredCalibrationPoint& out) {
+    double VX_SLOPE = VX, VY_SLOPE = VY;
+    if (points.slopeCorrection[i] == 1) {
+        VX_SLOPE = VX + points.cosAspect[i] * std::fabs(SU) * sc * points.sinSlope[i];
+        VY_SLOPE = VY + points.sinAspect[i] * std::fabs(SU) * sc * points.sinSlope[i];
+    }
+    fit.addMeasuredSubsidence(points.measuredSubsidence[i]);
+    switch (mode) {
+    case FinalFitMode::Subsidence:
+        fit.addResidual(points.measuredFit[i], SU);
+        break;
+    case FinalFitMode::DisplacementX:
+        fit.addResidual(points.measuredFit[i], VX_SLOPE);
+        break;
+    case FinalFitMode::DisplacementY:
+        fit.addResidual(points.measuredFit[i], VY_SLOPE);
+        break;
+    }
+    out.SU = roundToFourDecimals(ZeroIfTiny(SU));
+    out.VX = roundToFourDecimals(ZeroIfTiny(VX));
+    out.VY = roundToFourDecimals(ZeroIfTiny(VY));
+    out.VX_SLOPE = roundToFourDecimals(ZeroIfTiny(VX_SLOPE));
+    out.VY_SLOPE = roundToFourDecimals(ZeroIfTiny(VY_SLOPE));
+    out.EM = roundToFourDecimals(ZeroIfTiny(EX * 1000.0));
+}
+
+std::optional<FitMeasures> finiteFit(const FitAccumulator& fit, int divisorOffset) {
+    std::optional<FitMeasures> out = fit.result(divisorOffset);
+    // A fit that is no number compares nothing: the set stores no fit and never ranks first.
+    if (out && !(std::isfinite(out->RMSE) && std::isfinite(out->RRMSE)))
+        out.reset();
+    return out;
+}
 
 std::variant<RectCalibrationModel, QString> prepareRectCalibration(const FinalCalibrationInput& input) {
     RectCalibrationModel m;
@@ -419,25 +491,16 @@ std::variant<RectCalibrationModel, QString> prepareRectCalibration(const FinalCa
     }
 
     if (input.points.empty())
-        return QStringLiteral("Scenario %1 has no active scattered points to calibrate against.")
-            .arg(input.SC_CODE);
-    QStringList noElevation, missing;
+        return noPointsText(input.SC_CODE);
+    if (auto refusal = missingElevationRefusal(input.points))
+        return *refusal;
     bool below = false, level = false;
     for (const CalibrationPoint& p : input.points) {
-        if (!p.SP_Z)
-            noElevation << pointCode(p);
-        else if (m.panel && *p.SP_Z < m.panel->RP_ELEVATION)
+        if (m.panel && *p.SP_Z < m.panel->RP_ELEVATION)
             below = true;
         else if (m.panel && *p.SP_Z == m.panel->RP_ELEVATION)
             level = true;
-        if (!fittedMeasurement(p, m.fitMode))
-            missing << pointCode(p);
     }
-    if (!noElevation.isEmpty())
-        return QStringLiteral(
-                   "These points have no elevation: %1. Enter their elevations or make them inactive, "
-                   "then run the calibration again.")
-            .arg(pointList(noElevation));
     // The radius (elevation - seam) / TANB has the same sign for every TANB > 0: what would end
     // every parameter set ends the run once, before anything is changed.
     if (below)
@@ -447,30 +510,20 @@ std::variant<RectCalibrationModel, QString> prepareRectCalibration(const FinalCa
     if (level)
         return QStringLiteral("Error 102: Invalid condition: Surface elevation = seam elevation. "
                               "Calculations can not continue.");
-    if (!missing.isEmpty())
-        return QStringLiteral(
-                   "These points have no %1: %2. Enter the measurements or make the points inactive, "
-                   "then run the calibration again.")
-            .arg(fittedQuantityName(m.fitMode), pointList(missing));
+    if (auto refusal = missingMeasurementRefusal(input.points, m.fitMode))
+        return *refusal;
 
     const qint64 sets = m.grid.setCount();
     const qint64 points = qint64(input.points.size());
     if (sets > kMaxParameterSets || countProduct(sets, points) > kMaxParameterSets)
         return tooManyText(sets, points);
-
-    for (const CalibrationPoint& p : input.points) {
-        m.x.push_back(p.SP_X);
-        m.y.push_back(p.SP_Y);
-        m.z.push_back(*p.SP_Z);
-        m.slopeCorrection.push_back(p.SP_SLOPE_CORR_OPT);
-        const double aspect = (p.SP_SLOPE_ASPECT_ANGLE + 90.0) / 180.0 * kPi;
-        m.cosAspect.push_back(std::cos(aspect));
-        m.sinAspect.push_back(std::sin(aspect));
-        m.sinSlope.push_back(std::sin(p.SP_SLOPE_ANGLE / 180.0 * kPi));
-        m.measuredFit.push_back(*fittedMeasurement(p, m.fitMode));
-        m.measuredSubsidence.push_back(p.SP_SU_MEASURED.value_or(0.0));
-    }
+    fillCalibrationPoints(input.points, m.fitMode, m);
     return m;
+}
+
+QString noPointsText(const QString& scenarioCode) {
+    return QStringLiteral("Scenario %1 has no active scattered points to calibrate against.")
+        .arg(scenarioCode);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -553,39 +606,9 @@ void evaluateRectCalibrationSet(const RectCalibrationModel& model, qint64 index,
     for (std::size_t i = 0; i < count; ++i) {
         const TPointDeformation& d = scratch[i];
         // The calibration's convention: the engine's displacements and strains change sign.
-        const double SU = d.SU;
-        const double VX = -d.VX;
-        const double VY = -d.VY;
-        const double EX = -d.EX;
-        double VX_SLOPE = VX, VY_SLOPE = VY;
-        if (model.slopeCorrection[i] == 1) {
-            VX_SLOPE = VX + model.cosAspect[i] * std::fabs(SU) * sc * model.sinSlope[i];
-            VY_SLOPE = VY + model.sinAspect[i] * std::fabs(SU) * sc * model.sinSlope[i];
-        }
-        acc.addMeasuredSubsidence(model.measuredSubsidence[i]);
-        switch (model.fitMode) {
-        case FinalFitMode::Subsidence:
-            acc.addResidual(model.measuredFit[i], SU);
-            break;
-        case FinalFitMode::DisplacementX:
-            acc.addResidual(model.measuredFit[i], VX_SLOPE);
-            break;
-        case FinalFitMode::DisplacementY:
-            acc.addResidual(model.measuredFit[i], VY_SLOPE);
-            break;
-        }
-        StoredCalibrationPoint& out = points[i];
-        out.SU = roundToFourDecimals(ZeroIfTiny(SU));
-        out.VX = roundToFourDecimals(ZeroIfTiny(VX));
-        out.VY = roundToFourDecimals(ZeroIfTiny(VY));
-        out.VX_SLOPE = roundToFourDecimals(ZeroIfTiny(VX_SLOPE));
-        out.VY_SLOPE = roundToFourDecimals(ZeroIfTiny(VY_SLOPE));
-        out.EM = roundToFourDecimals(ZeroIfTiny(EX * 1000.0));
+        completeCalibrationPoint(model, i, model.fitMode, sc, d.SU, -d.VX, -d.VY, -d.EX, acc, points[i]);
     }
-    fit = acc.result(0);
-    // A fit that is no number compares nothing: the set stores no fit and never ranks first.
-    if (fit && !(std::isfinite(fit->RMSE) && std::isfinite(fit->RRMSE)))
-        fit.reset();
+    fit = finiteFit(acc, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -611,70 +634,20 @@ std::optional<double> rounded(const std::optional<double>& v) {
     return roundToFourDecimals(ZeroIfTiny(*v));
 }
 
-QString fixedText(double v) {
-    return plat::format::format(u"%15.4f", {v});
-}
-
-QString fixedText(const std::optional<double>& v) {
-    return v ? fixedText(*v) : QStringLiteral("NULL");
-}
-
-QString generalText(double v) {
-    return plat::format::format(u"%g", {v});
-}
-
-// Fills one row of a bulk writer value by value, in parameter order.
-class BulkWriterRow {
-public:
-    explicit BulkWriterRow(plat::db::BulkWriter& writer) : mWriter(writer) {}
-    BulkWriterRow& integer(qint64 v) {
-        mWriter.setInt64(mIndex++, v);
-        return *this;
-    }
-    /// A value the statement text held in the general 15-digit form: bound after that rounding.
-    BulkWriterRow& general(double v) {
-        mWriter.setDouble(mIndex++, plat::format::roundToSignificant(v, 15));
-        return *this;
-    }
-    BulkWriterRow& value(double v) {
-        mWriter.setDouble(mIndex++, v);
-        return *this;
-    }
-    BulkWriterRow& value(const std::optional<double>& v) {
-        if (v)
-            mWriter.setDouble(mIndex++, *v);
-        else
-            mWriter.setNull(mIndex++);
-        return *this;
-    }
-    BulkWriterRow& null() {
-        mWriter.setNull(mIndex++);
-        return *this;
-    }
-    void add() { mWriter.addRow(); }
-
-private:
-    plat::db::BulkWriter& mWriter;
-    int mIndex = 0;
-};
-
 // The buffers of one chunk of parameter sets.
 struct ChunkSlot {
     std::vector<StoredCalibrationPoint> points; // sets x points
     std::vector<std::optional<FitMeasures>> fits;
 };
 
-// Sets per chunk: enough to keep every core busy, few enough that two chunks stay small.
-qint64 chunkSets(std::size_t points) {
-    return std::clamp<qint64>(qint64(262144 / std::max<std::size_t>(1, points)), 16, 4096);
-}
-
-class FinalRectCalibration {
+// Stores a final search: the scenario's previous results deleted, then per set its header row
+// with the fit and a detail row per point, while the next chunk of sets is being evaluated.
+class FinalCalibrationStore {
 public:
-    FinalRectCalibration(plat::db::RunTransaction& run, const FinalCalibrationInput& in,
-                         const RectCalibrationModel& model, const FinalCalibrationOptions& options,
-                         plat::Feedback* feedback)
-        : mRun(run), mTx(run.transaction()), mIn(in), mModel(model), mOptions(options), mFeedback(feedback) {}
+    FinalCalibrationStore(plat::db::RunTransaction& run, const FinalCalibrationInput& in,
+                          const FinalSearchPlan& plan, const FinalCalibrationOptions& options,
+                          plat::Feedback* feedback)
+        : mTx(run.transaction()), mIn(in), mPlan(plan), mOptions(options), mFeedback(feedback) {}
 
     /// Answers whether every set was stored (false: Cancel).
     bool run();
@@ -690,10 +663,9 @@ private:
     QString detailText(int sbrId, const PointConstants& p, const StoredCalibrationPoint& v) const;
     QString headerText(int sbrId, const std::optional<FitMeasures>& fit) const;
 
-    plat::db::RunTransaction& mRun;
     plat::db::Transaction& mTx;
     const FinalCalibrationInput& mIn;
-    const RectCalibrationModel& mModel;
+    const FinalSearchPlan& mPlan;
     const FinalCalibrationOptions& mOptions;
     plat::Feedback* mFeedback;
     std::vector<PointConstants> mPoints;
@@ -703,7 +675,7 @@ private:
     qint64 mSets = 0;
 };
 
-void FinalRectCalibration::deletePrevious() {
+void FinalCalibrationStore::deletePrevious() {
     for (const QString& sql :
          {QStringLiteral("delete from %1 where %2 = :SC_ID").arg(n(SBRD::kTable), n(SBRD::SBRD_SC_ID)),
           QStringLiteral("delete from %1 where %2 = :SC_ID").arg(n(SBR::kTable), n(SBR::SBR_SC_ID))}) {
@@ -713,14 +685,14 @@ void FinalRectCalibration::deletePrevious() {
     }
 }
 
-QString FinalRectCalibration::detailText(int sbrId, const PointConstants& p,
-                                         const StoredCalibrationPoint& v) const {
+QString FinalCalibrationStore::detailText(int sbrId, const PointConstants& p,
+                                          const StoredCalibrationPoint& v) const {
     QStringList values{QString::number(sbrId), QString::number(p.SP_ID), QString::number(mIn.SC_ID),
                        QString::number(p.order)};
     for (double d : {v.SU, v.VX, v.VX_SLOPE, v.VY, v.VY_SLOPE, v.EM, v.EM, p.x, p.y, p.z})
-        values << fixedText(d);
+        values << calibrationFixedText(d);
     for (const auto& m : p.measured)
-        values << fixedText(m);
+        values << calibrationFixedText(m);
     return QStringLiteral(
                "insert into STATIC_CALIB_RESULTS_DET (SBRD_SBR_ID, SBRD_SP_ID, SBRD_SC_ID, SBRD_ORDER, "
                "SBRD_SU, SBRD_VX, SBRD_VX_SLOPE, SBRD_VY, SBRD_VY_SLOPE, SBRD_EM, SBRD_EG, "
@@ -729,14 +701,14 @@ QString FinalRectCalibration::detailText(int sbrId, const PointConstants& p,
            values.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
-QString FinalRectCalibration::headerText(int sbrId, const std::optional<FitMeasures>& fit) const {
+QString FinalCalibrationStore::headerText(int sbrId, const std::optional<FitMeasures>& fit) const {
     return QStringLiteral(" update STATIC_CALIB_RESULTS set  sbr_rmse = %1, sbr_rrmse = %2 where sbr_id = %3")
-        .arg(fit ? generalText(fit->RMSE) : QStringLiteral("NULL"),
-             fit ? generalText(fit->RRMSE) : QStringLiteral("NULL"))
+        .arg(fit ? calibrationGeneralText(fit->RMSE) : QStringLiteral("NULL"),
+             fit ? calibrationGeneralText(fit->RRMSE) : QStringLiteral("NULL"))
         .arg(sbrId);
 }
 
-bool FinalRectCalibration::store(qint64 begin, qint64 end, const ChunkSlot& slot) {
+bool FinalCalibrationStore::store(qint64 begin, qint64 end, const ChunkSlot& slot) {
     // The keys of the chunk's header rows, drawn from their generator at once.
     mIds->param(QStringLiteral("N")).setInt64(end - begin);
     mIds->execute();
@@ -745,18 +717,27 @@ bool FinalRectCalibration::store(qint64 begin, qint64 end, const ChunkSlot& slot
     const qint64 firstId = lastId - (end - begin) + 1;
     if (firstId < 1 || lastId > kMaxParameterSets)
         throw plat::Error(tooManyText(mSets, qint64(mPoints.size())));
-    const bool variable = mModel.edgeMode != 0;
+    const bool variable = mPlan.search == CalibrationSearch::RectVariable;
     const std::size_t count = mPoints.size();
+    const auto line = [this](const QString& text) { info(text); };
     for (qint64 k = begin; k < end; ++k) {
         const qint64 runNumber = k + 1;
         const int sbrId = int(firstId + (k - begin));
-        if (mOptions.verbose)
-            info(QStringLiteral("Iteration: ") + QString::number(runNumber));
-        const ParameterValues v = mModel.grid.valuesOf(k, mModel.unvaried);
+        const ParameterValues v = mPlan.grid.valuesOf(k, mPlan.unvaried);
         const std::optional<FitMeasures>& fit = slot.fits[std::size_t(k - begin)];
+        const StoredCalibrationPoint* values = slot.points.data() + std::size_t(k - begin) * count;
+        if (mPlan.setLines)
+            mPlan.setLines(k, v, std::span<const StoredCalibrationPoint>(values, count), line);
         BulkWriterRow h(*mHeader);
-        h.integer(sbrId).integer(mIn.SC_ID).integer(runNumber).integer(int(mModel.fitMode));
-        h.integer(mModel.edgeMode).integer(mModel.orientMode);
+        h.integer(sbrId).integer(mIn.SC_ID).integer(runNumber).integer(int(mPlan.fitMode));
+        if (mPlan.edgeMode)
+            h.integer(*mPlan.edgeMode);
+        else
+            h.null();
+        if (mPlan.orientMode)
+            h.integer(*mPlan.orientMode);
+        else
+            h.null();
         h.general(v[std::size_t(P::Tanb)])
             .general(v[std::size_t(P::Smax)])
             .general(v[std::size_t(P::SlopeCoeff)]);
@@ -769,11 +750,6 @@ bool FinalRectCalibration::store(qint64 begin, qint64 end, const ChunkSlot& slot
         else
             h.null().null();
         h.add();
-        if (!mOptions.silent) {
-            info(QStringLiteral("Number of panels: ") + QString::number(mIn.panels.size()));
-            info(QStringLiteral("Number of points: ") + QString::number(mIn.points.size()));
-        }
-        const StoredCalibrationPoint* values = slot.points.data() + std::size_t(k - begin) * count;
         for (std::size_t i = 0; i < count; ++i) {
             const PointConstants& p = mPoints[i];
             const StoredCalibrationPoint& s = values[i];
@@ -783,7 +759,7 @@ bool FinalRectCalibration::store(qint64 begin, qint64 end, const ChunkSlot& slot
             d.value(p.x).value(p.y).value(p.z);
             for (const auto& m : p.measured)
                 d.value(m);
-            if (mOptions.debugLog)
+            if (mOptions.debugLog && mPlan.logDetailStatements)
                 mOptions.debugLog(detailText(sbrId, p, s));
             d.add();
         }
@@ -801,12 +777,8 @@ bool FinalRectCalibration::store(qint64 begin, qint64 end, const ChunkSlot& slot
     return true;
 }
 
-} // namespace
-
-namespace {
-
-bool FinalRectCalibration::run() {
-    mSets = mModel.grid.setCount();
+bool FinalCalibrationStore::run() {
+    mSets = mPlan.grid.setCount();
     int order = 0;
     for (const CalibrationPoint& p : mIn.points) {
         PointConstants c;
@@ -821,7 +793,7 @@ bool FinalRectCalibration::run() {
     }
     deletePrevious();
 
-    const bool variable = mModel.edgeMode != 0;
+    const bool variable = mPlan.search == CalibrationSearch::RectVariable;
     mHeader = std::make_unique<plat::db::BulkWriter>(
         mTx, QStringLiteral("insert into %1 (SBR_ID, SBR_SC_ID, SBR_ORDER, SBR_RMSE_MODE, SBR_EDGE_MODE, "
                             "SBR_ORIENT_MODE, SBR_TANB, SBR_SMAX, SBR_SLOPE_COEFF, %2, SBR_RMSE, SBR_RRMSE) "
@@ -844,25 +816,20 @@ bool FinalRectCalibration::run() {
         QStringLiteral("select gen_id(%1, cast(:N as integer)) from rdb$database").arg(n(SBR::kGenerator)));
 
     const std::size_t count = mPoints.size();
-    const qint64 chunk = chunkSets(count);
+    const qint64 chunk = std::max<qint64>(1, mPlan.chunkSets);
     ChunkSlot buffers[2];
     for (ChunkSlot& s : buffers) {
         s.points.resize(std::size_t(chunk) * count);
         s.fits.resize(std::size_t(chunk));
     }
     auto evaluate = [&](qint64 begin, qint64 end, int slot) {
-        std::vector<TPointDeformation> scratch;
         ChunkSlot& s = buffers[slot];
-        // The first set of a chunk is a multiple of the chunk size.
-        const qint64 base = begin - begin % chunk;
-        for (qint64 k = begin; k < end; ++k) {
-            const std::size_t at = std::size_t(k - base);
-            evaluateRectCalibrationSet(mModel, k, std::span(s.points.data() + at * count, count), s.fits[at],
-                                       scratch);
-        }
+        const std::size_t sets = std::size_t(end - begin);
+        mPlan.evaluate(begin, end, std::span(s.points.data(), sets * count), std::span(s.fits.data(), sets));
     };
     auto consume = [&](qint64 begin, qint64 end, int slot) { return store(begin, end, buffers[slot]); };
-    const bool completed = runParameterSearch(mSets, chunk, evaluate, consume, mFeedback, mOptions.threads);
+    // One chunk at a time on a worker; the plan's evaluation spreads it over the pool itself.
+    const bool completed = runParameterSearch(mSets, chunk, evaluate, consume, mFeedback, 1);
     if (!completed)
         return false;
     mHeader->flush();
@@ -870,7 +837,53 @@ bool FinalRectCalibration::run() {
     return true;
 }
 
+// Sets per chunk: enough to keep every core busy, few enough that two chunks stay small.
+qint64 rectChunkSets(std::size_t points) {
+    return std::clamp<qint64>(qint64(262144 / std::max<std::size_t>(1, points)), 16, 4096);
+}
+
 } // namespace
+
+FinalSearchPlan rectCalibrationPlan(const RectCalibrationModel& model, const FinalCalibrationInput& input,
+                                    const FinalCalibrationOptions& options) {
+    FinalSearchPlan plan;
+    plan.fitMode = model.fitMode;
+    plan.edgeMode = model.edgeMode;
+    plan.orientMode = model.orientMode;
+    plan.search = model.search;
+    plan.grid = model.grid;
+    plan.unvaried = model.unvaried;
+    const std::size_t count = model.x.size();
+    plan.chunkSets = rectChunkSets(count);
+    const unsigned threads = options.threads;
+    plan.evaluate = [&model, count, threads](qint64 begin, qint64 end,
+                                             std::span<StoredCalibrationPoint> points,
+                                             std::span<std::optional<FitMeasures>> fits) {
+        parallelForRanges(
+            std::size_t(end - begin), 1,
+            [&](std::size_t b, std::size_t e) {
+                std::vector<TPointDeformation> scratch;
+                for (std::size_t at = b; at < e; ++at)
+                    evaluateRectCalibrationSet(model, begin + qint64(at), points.subspan(at * count, count),
+                                               fits[at], scratch);
+            },
+            threads);
+    };
+    const bool verbose = options.verbose, silent = options.silent;
+    const QString panels = QString::number(input.panels.size());
+    const QString pointCount = QString::number(input.points.size());
+    plan.setLines = [verbose, silent, panels, pointCount](qint64 k, const ParameterValues&,
+                                                          std::span<const StoredCalibrationPoint>,
+                                                          const std::function<void(const QString&)>& line) {
+        if (verbose)
+            line(QStringLiteral("Iteration: ") + QString::number(k + 1));
+        if (!silent) {
+            line(QStringLiteral("Number of panels: ") + panels);
+            line(QStringLiteral("Number of points: ") + pointCount);
+        }
+    };
+    return plan;
+}
 
 FinalCalibrationResult RunFinalCalibration(plat::db::Database& database, int scenarioId,
                                            const FinalCalibrationOptions& options, plat::Feedback* feedback) {
@@ -886,35 +899,50 @@ FinalCalibrationResult RunFinalCalibration(plat::db::Database& database, int sce
         if (!scattered || (in.SC_MINE_PLAN_OPT != 0 && in.SC_MINE_PLAN_OPT != 1))
             return result;
         result.end = CalibrationEnd::Refused;
+        // The model the plan refers to lives as long as the run.
+        std::optional<RectCalibrationModel> rect;
+        std::optional<PolyCalibrationModel> poly;
+        FinalSearchPlan plan;
         if (in.SC_MINE_PLAN_OPT == 1) {
-            result.message = polygonCalibrationNotAvailableText();
-            return result;
+            const FinalRunInput plans = ReadFinalRunInput(run.transaction(), scenarioId);
+            auto prepared = preparePolyCalibration(in, plans.parcels);
+            if (auto* message = std::get_if<QString>(&prepared)) {
+                result.message = *message;
+                return result;
+            }
+            poly = std::move(std::get<PolyCalibrationModel>(prepared));
+            plan = polyCalibrationPlan(*poly, in, options);
+        } else {
+            auto prepared = prepareRectCalibration(in);
+            if (auto* message = std::get_if<QString>(&prepared)) {
+                result.message = *message;
+                return result;
+            }
+            rect = std::move(std::get<RectCalibrationModel>(prepared));
+            plan = rectCalibrationPlan(*rect, in, options);
         }
-        auto prepared = prepareRectCalibration(in);
-        if (auto* message = std::get_if<QString>(&prepared)) {
-            result.message = *message;
-            return result;
-        }
-        const RectCalibrationModel& model = std::get<RectCalibrationModel>(prepared);
         {
             // The keys of the rows to come must fit their 32-bit columns.
             plat::db::Statement ids(&run.transaction(),
                                     QStringLiteral("select gen_id(%1, 0), gen_id(%2, 0) from rdb$database")
                                         .arg(n(SBR::kGenerator), n(SBRD::kGenerator)));
             ids.execute();
-            const qint64 sets = model.grid.setCount();
+            const qint64 sets = plan.grid.setCount();
             const qint64 rows = countProduct(sets, qint64(in.points.size()));
             if (ids.asInt64(0) > kMaxParameterSets - sets || ids.asInt64(1) > kMaxParameterSets - rows) {
                 result.message = tooManyText(sets, qint64(in.points.size()));
                 return result;
             }
         }
-        FinalRectCalibration calibration(run, in, model, options, feedback);
+        FinalCalibrationStore calibration(run, in, plan, options, feedback);
         if (!calibration.run()) {
             result.end = CalibrationEnd::Canceled;
             result.runs = calibration.stored();
             return result;
         }
+        if (poly && feedback)
+            feedback->pushInfo(QStringLiteral("Completed Iterations: ") +
+                               QString::number(calibration.stored()));
         namespace S = sc::SCENARIOS;
         plat::db::Statement stamp(&run.transaction(),
                                   QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")

@@ -157,9 +157,19 @@ FinalCalibrationInput ReadFinalCalibrationInput(plat::db::Transaction& transacti
 /// correction (stored as SBR_RMSE_MODE 1, 2, 3).
 enum class FinalFitMode { Subsidence = 1, DisplacementX = 2, DisplacementY = 3 };
 
+/// The active points of a final search as its kernels take them, in the input's order.
+struct CalibrationPointArrays {
+    std::vector<double> x, y, z;
+    std::vector<int> slopeCorrection;
+    /// cos and sin of (aspect + 90) / 180 pi, and sin(slope / 180 pi), of each point.
+    std::vector<double> cosAspect, sinAspect, sinSlope;
+    std::vector<double> measuredFit;        ///< the fitted measurement of each point
+    std::vector<double> measuredSubsidence; ///< for the RRMSE base (NULL as 0)
+};
+
 /// The rectangular-panel search ready to run: the checked loops, the edge model and the points as
 /// the kernel takes them. Built by prepareRectCalibration.
-struct RectCalibrationModel {
+struct RectCalibrationModel : CalibrationPointArrays {
     FinalFitMode fitMode = FinalFitMode::Subsidence;
     int edgeMode = 0;   ///< SBR_EDGE_MODE: 0 average, 1 variable
     int orientMode = 0; ///< SBR_ORIENT_MODE: 0 West - East (also every average run), 1 South - North
@@ -167,12 +177,6 @@ struct RectCalibrationModel {
     ParameterGrid grid;
     ParameterValues unvaried{};
     std::optional<CalibrationPanel> panel;
-    std::vector<double> x, y, z;
-    std::vector<int> slopeCorrection;
-    /// cos and sin of (aspect + 90) / 180 pi, and sin(slope / 180 pi), of each point.
-    std::vector<double> cosAspect, sinAspect, sinSlope;
-    std::vector<double> measuredFit;        ///< the fitted measurement of each point
-    std::vector<double> measuredSubsidence; ///< for the RRMSE base (NULL as 0)
 };
 
 /// Checks the snapshot of a rectangular-panel calibration before anything is changed, in this
@@ -201,10 +205,42 @@ void evaluateRectCalibrationSet(const RectCalibrationModel& model, qint64 index,
 /// without allocating. \note thread safe
 double roundToFourDecimals(double value);
 
+// ---------------------------------------------------------------------------------------------
+// Pieces the final searches share
+
+/// "P1, P2, ... and n more": the first ten codes of a list.
+QString calibrationPointList(const QStringList& codes);
+/// The point's code, or "(id n)" without one.
+QString calibrationPointCode(const CalibrationPoint& p);
+/// The measurement a fit mode compares with (SU, VX or VY measured).
+const std::optional<double>& fittedMeasurement(const CalibrationPoint& p, FinalFitMode mode);
+/// "measured subsidence", "measured Vx" or "measured Vy".
+QString fittedQuantityName(FinalFitMode mode);
+/// The refusal of a scenario without active scattered points.
+QString noPointsText(const QString& scenarioCode);
+/// The refusal naming the points without an elevation, if any.
+std::optional<QString> missingElevationRefusal(const std::vector<CalibrationPoint>& points);
+/// The refusal naming the points without the measurement the fit compares with, if any.
+std::optional<QString> missingMeasurementRefusal(const std::vector<CalibrationPoint>& points,
+                                                 FinalFitMode mode);
+/// Appends the points to `out` (a NULL elevation or measurement as 0: the checks refuse them first).
+void fillCalibrationPoints(const std::vector<CalibrationPoint>& points, FinalFitMode mode,
+                           CalibrationPointArrays& out);
+/// The end of point i of a set, in the calibration's convention: the slope correction with the
+/// set's slope coefficient `sc`, the squared difference the fit mode compares into `fit`, and the
+/// values as stored into `out`. \note thread safe for distinct outputs
+void completeCalibrationPoint(const CalibrationPointArrays& points, std::size_t i, FinalFitMode mode,
+                              double sc, double SU, double VX, double VY, double EX, FitAccumulator& fit,
+                              StoredCalibrationPoint& out);
+/// The fit of a set (divisor n - divisorOffset), nothing when it compares nothing or is no number.
+std::optional<FitMeasures> finiteFit(const FitAccumulator& fit, int divisorOffset);
+
 /// Options of a run, from the form's check boxes.
 struct FinalCalibrationOptions {
     bool verbose = false; ///< "Verbose": a line per parameter set
     bool silent = false;  ///< "Silent": no panel and point counts per set
+    /// "Debug" (`chkdebug`): the parcel calibration's outline, values and points of every set.
+    bool debug = false;
     /// The program log for the statement texts (CfgDebug); empty for none.
     std::function<void(const QString&)> debugLog;
     unsigned threads = 0; ///< compute threads, 0 one per core
@@ -225,15 +261,53 @@ struct FinalCalibrationResult {
     double seconds = 0;
 };
 
+/// One final search as it is stored: what the header rows say about it, its loops, and how its
+/// parameter sets are evaluated and logged. The rectangle's and the parcel's searches each make
+/// one (rectCalibrationPlan, polyCalibrationPlan) and RunFinalCalibration stores it.
+struct FinalSearchPlan {
+    FinalFitMode fitMode = FinalFitMode::Subsidence;
+    /// SBR_EDGE_MODE and SBR_ORIENT_MODE of every header row; empty: NULL.
+    std::optional<int> edgeMode, orientMode;
+    /// The nesting of the loops; a variable search stores the left and right offsets, the others
+    /// the average offset.
+    CalibrationSearch search = CalibrationSearch::RectAverage;
+    ParameterGrid grid;
+    ParameterValues unvaried{};
+    /// Parameter sets evaluated at a time while the set before is being stored.
+    qint64 chunkSets = 64;
+    /// Evaluates the sets [begin, end) of one chunk: the stored values of point i of set k into
+    /// points[(k - begin) x the points of the input + i], its fit into fits[k - begin]. Called on a
+    /// worker thread, one chunk at a time; may use the whole pool.
+    std::function<void(qint64 begin, qint64 end, std::span<StoredCalibrationPoint> points,
+                       std::span<std::optional<FitMeasures>> fits)>
+        evaluate;
+    /// The progress-log lines of set k (0-based) with its values and stored points, in order, given
+    /// to `line`; called on the run's thread before the set's rows are stored. May be empty.
+    std::function<void(qint64 k, const ParameterValues& values,
+                       std::span<const StoredCalibrationPoint> points,
+                       const std::function<void(const QString&)>& line)>
+        setLines;
+    /// Whether the statement text of every detail row goes to the program log (CfgDebug); the
+    /// header's fit always does.
+    bool logDetailStatements = true;
+};
+
+/// The rectangle's search of a prepared model: its sets evaluated on `threads` threads (0 all),
+/// "Iteration: " with "Verbose", the panel and point counts per set unless "Silent". The plan
+/// refers to `model`, which must outlive it.
+FinalSearchPlan rectCalibrationPlan(const RectCalibrationModel& model, const FinalCalibrationInput& input,
+                                    const FinalCalibrationOptions& options);
+
 /// The final calibration of the scenario (the form's RunFinalCalibration): for one rectangular
-/// panel with scattered points, in one plat::db::RunTransaction of its own on `database`, reads
-/// the snapshot, runs every check (nothing is changed when one refuses), deletes the scenario's
-/// previous final-calibration results, computes every parameter set on all cores and stores its
-/// header row with RMSE and RRMSE and one detail row per point through the bulk writer, stamps
-/// SC_DATE_CALC_CAL_LAST and commits once. Cancel through `feedback` (which also receives the
-/// progress lines and keeps a GUI alive) and every error roll everything back, so the previous
-/// results stay. Polygonal parcels are refused (their calibration is not in this version); grid
-/// prediction points do nothing. Runs on the thread that owns the attachment.
+/// panel or one polygonal parcel with scattered points, in one plat::db::RunTransaction of its own
+/// on `database`, reads the snapshot, runs every check (nothing is changed when one refuses),
+/// deletes the scenario's previous final-calibration results, computes every parameter set on all
+/// cores and stores its header row with RMSE and RRMSE and one detail row per point through the
+/// bulk writer, stamps SC_DATE_CALC_CAL_LAST and commits once. Cancel through `feedback` (which
+/// also receives the progress lines and keeps a GUI alive) and every error roll everything back,
+/// so the previous results stay. A parcel's outline is closed, cleaned, turned counter-clockwise
+/// and offset in memory only: its stored vertices are never changed. Grid prediction points do
+/// nothing. Runs on the thread that owns the attachment.
 /// \throws plat::db::ConcurrentChangeError (another user changed the scenario meanwhile; nothing
 /// stored), plat::Error, plat::DbError.
 FinalCalibrationResult RunFinalCalibration(plat::db::Database& database, int scenarioId,
@@ -245,7 +319,7 @@ FinalCalibrationResult RunFinalCalibration(plat::db::Database& database, int sce
 /// \throws plat::DbError.
 void StampCalibrationDate(plat::db::Database& database, int scenarioId);
 
-/// The message of the refused polygonal calibration.
-QString polygonCalibrationNotAvailableText();
+/// The refusal of a scenario that needs more parameter sets or rows than the results can number.
+QString tooManyText(qint64 sets, qint64 points);
 
 } // namespace kelb

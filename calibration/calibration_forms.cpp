@@ -3,6 +3,8 @@
 
 #include "app/placeholder_form.h"
 #include "calibration/calibrate.h"
+#include "calibration/calibration_results.h"
+#include "calibration/dynamic_calibration_form.h"
 #include "calibration/edge_effect.h"
 #include "calibration/hardrock.h"
 #include "calibration/profile_function.h"
@@ -10,9 +12,13 @@
 #include "calibration/super_crit_sf.h"
 
 void kelb::registerCalibrationForms() {
-    registerFormFactory(
-        QStringLiteral("TfrmCalibrate"),
-        [](AppContext& context, QWidget* parent) -> QDialog* { return new TfrmCalibrate(context, parent); });
+    registerFormFactory(QStringLiteral("TfrmCalibrate"),
+                        [](AppContext& context, QWidget* parent) -> QDialog* {
+                            auto* form = new TfrmCalibrate(context, parent);
+                            new CalibrationResults(*form);
+                            new DynamicCalibrationCommands(*form);
+                            return form;
+                        });
     registerFormFactory(QStringLiteral("TfrmProfileFunc"),
                         [](AppContext& context, QWidget* parent) -> QDialog* {
                             return new TfrmProfileFunc(context, parent);

@@ -377,14 +377,6 @@ TEST_F(FinalCalibrationDbTest, RefusalsChangeNothing) {
          },
          [&] { exec(QStringLiteral("update RECT_PANELS set RP_ELEVATION = 0 where RP_ID = %1").arg(rpId)); },
          "Error 102: Invalid condition: Surface elevation = seam elevation. Calculations can not continue."},
-        {"parcels",
-         [&] {
-             setColumns(sc, {{"SC_MINE_PLAN_OPT", 1}});
-         },
-         [&] {
-             setColumns(sc, {{"SC_MINE_PLAN_OPT", 0}});
-         },
-         kelb::polygonCalibrationNotAvailableText()},
         {"no final option",
          [&] {
              setColumns(sc, {{"SC_SB_CALIB_OPT", 4}});

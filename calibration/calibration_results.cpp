@@ -1,0 +1,389 @@
+// The calibration form's result pages: grids, charts and exports of the stored parameter sets.
+#include "calibration/calibration_results.h"
+
+#include "app/chart_views.h"
+#include "app/datamod.h"
+#include "app/dataset_list.h"
+#include "app/db_names.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
+#include "calc/result_exports_core.h"
+#include "calibration/calibrate.h"
+#include "platform/db/query.h"
+#include "platform/db/run_transaction.h"
+#include "platform/db/statement.h"
+#include "platform/ui/wait_cursor.h"
+
+#include <QBoxLayout>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace kelb {
+
+namespace {
+
+namespace sc = kelb::schema;
+
+QString n(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+QPushButton* newButton(const char* name, const char* caption, QWidget* parent) {
+    auto* b = new QPushButton(n(caption), parent);
+    b->setObjectName(n(name));
+    return b;
+}
+
+QLabel* newLabel(const char* name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(n(name));
+    return l;
+}
+
+QCheckBox* newCheck(const char* name, const char* caption, QWidget* parent) {
+    auto* c = new QCheckBox(n(caption), parent);
+    c->setObjectName(n(name));
+    return c;
+}
+
+QChartView* newChart(const char* name, QWidget* parent) {
+    auto* v = new QChartView(parent);
+    v->setObjectName(n(name));
+    v->setRenderHint(QPainter::Antialiasing);
+    v->setMinimumHeight(260);
+    return v;
+}
+
+QWidget* newPage(const char* name, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(n(name));
+    return w;
+}
+
+using K = ListColumn::Kind;
+
+ListColumn column(const char* field, const char* caption, K kind = K::Text, int decimals = 2) {
+    ListColumn c;
+    c.field = n(field);
+    c.caption = n(caption);
+    c.kind = kind;
+    c.decimals = decimals;
+    return c;
+}
+
+// A row of buttons (and a check box) above a grid or chart.
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> widgets) {
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    row->addStretch(1);
+    return row;
+}
+
+// The detail of the final results, with the point's code beside the rows.
+QString dynamicDetailSql() {
+    namespace D = sc::DYNAM_CALIB_RESULTS_DET;
+    namespace SP = sc::SCAT_POINTS;
+    return QStringLiteral("select d.*, p.%1 as SP_Code from %2 d left join %3 p on p.%4 = d.%5 where d.%6 = "
+                          ":DBR_ID order by d.%7, d.%8")
+        .arg(n(SP::SP_CODE), n(D::kTable), n(SP::kTable), n(SP::SP_ID), n(D::DBRD_SP_ID), n(D::DBRD_DBR_ID),
+             n(D::DBRD_ORDER), n(D::DBRD_ID));
+}
+
+} // namespace
+
+CalibrationResults::CalibrationResults(TfrmCalibrate& form) : QObject(&form), mForm(form) {
+    build();
+    wire();
+    mForm.setResultPagesAvailable(true);
+}
+
+void CalibrationResults::build() {
+    namespace R = sc::STATIC_CALIB_RESULTS;
+    namespace RD = sc::STATIC_CALIB_RESULTS_DET;
+    namespace DR = sc::DYNAM_CALIB_RESULTS;
+    namespace DD = sc::DYNAM_CALIB_RESULTS_DET;
+
+    // --- final results
+    auto* finalLayout = static_cast<QVBoxLayout*>(mForm.tabFinal->layout());
+    PageControl2 = new QTabWidget(mForm.tabFinal);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    finalLayout->addWidget(PageControl2);
+    TabSheet3 = newPage("TabSheet3", PageControl2);
+    tabGridded = newPage("tabGridded", PageControl2);
+    PageControl2->addTab(TabSheet3, QStringLiteral("Scattered Points"));
+    PageControl2->addTab(tabGridded, QStringLiteral("Gridded Points"));
+    PageControl2->setTabVisible(1, false);
+
+    auto* scattered = new QVBoxLayout(TabSheet3);
+    btnExportScatPoints = newButton("btnExportScatPoints", "Export", TabSheet3);
+    lblCountSBR = newLabel("lblCountSBR", TabSheet3);
+    scattered->addLayout(buttonRow({btnExportScatPoints, lblCountSBR}));
+    cxGrid5 = new DataSetList(mForm.QSBR, QStringLiteral("cxGrid5_QSBR"), TabSheet3);
+    cxGrid5->setObjectName(QStringLiteral("cxGrid5"));
+    cxGrid5_QSBR = cxGrid5->view();
+    cxGrid5->setColumns(
+        {column(R::SBR_ORDER, "Iteration"), column(R::SBR_RMSE_MODE, "Mode"),
+         column(R::SBR_SMAX, "Subs. Factor"), column(R::SBR_TANB, "Tanb"),
+         column(R::SBR_DEDGE_AVG, "Edge Effect"), column(R::SBR_SLOPE_COEFF, "Slope Coeff"),
+         column(R::SBR_BS, "Bs"), column(R::SBR_RMSE, "RMSE", K::Number, 3),
+         column(R::SBR_RRMSE, "RRMSE", K::Number, 3), column(R::SBR_DEDGE_LEFT, "Edge Effect Left"),
+         column(R::SBR_DEDGE_RIGHT, "Edge Effect Right"), column(R::SBR_EDGE_MODE, "Edge Eff Mode"),
+         column(R::SBR_ORIENT_MODE, "Edge Orient Mode")});
+    scattered->addWidget(cxGrid5, 1);
+
+    PageControl3 = new QTabWidget(TabSheet3);
+    PageControl3->setObjectName(QStringLiteral("PageControl3"));
+    scattered->addWidget(PageControl3, 2);
+    TabSheet5 = newPage("TabSheet5", PageControl3);
+    TabSheet7 = newPage("TabSheet7", PageControl3);
+    PageControl3->addTab(TabSheet5, QStringLiteral("Charts"));
+    PageControl3->addTab(TabSheet7, QStringLiteral("Data"));
+    auto* charts = new QVBoxLayout(TabSheet5);
+    btnChartStaticSU = newButton("btnChartStaticSU", "Chart SU", TabSheet5);
+    btnChartStaticVX = newButton("btnChartStaticVX", "Chart VX", TabSheet5);
+    btnChartStaticVY = newButton("btnChartStaticVY", "Chart VY", TabSheet5);
+    chkAutoRefreshScatPointChart = newCheck("chkAutoRefreshScatPointChart", "Auto Refresh Chart", TabSheet5);
+    charts->addLayout(
+        buttonRow({btnChartStaticSU, btnChartStaticVX, btnChartStaticVY, chkAutoRefreshScatPointChart}));
+    Chart2 = newChart("Chart2", TabSheet5);
+    charts->addWidget(Chart2, 1);
+    auto* data = new QVBoxLayout(TabSheet7);
+    btnExportSU = newButton("btnExportSU", "Export SU", TabSheet7);
+    lblCountSBRD = newLabel("lblCountSBRD", TabSheet7);
+    data->addLayout(buttonRow({btnExportSU, lblCountSBRD}));
+    cxGrid2 = new DataSetList(mForm.QSBRD, QStringLiteral("cxGrid2_QSBRD"), TabSheet7);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    cxGrid2_QSBRD = cxGrid2->view();
+    cxGrid2->setColumns(
+        {column(RD::SBRD_ORDER, "Order"), column(RD::SBRD_SU, "Su", K::Number, 4),
+         column(RD::SBRD_VX, "Vx", K::Number, 4), column(RD::SBRD_VX_SLOPE, "Vx (Slope)", K::Number, 4),
+         column(RD::SBRD_VY, "Vy", K::Number, 4), column(RD::SBRD_VY_SLOPE, "Vy (Slope)", K::Number, 4),
+         column(RD::SBRD_EM, "Em", K::Number, 4), column(RD::SBRD_EG, "Eg", K::Number, 4),
+         column(RD::SBRD_SU_MEASURED, "Su Measured", K::Number, 4),
+         column(RD::SBRD_VX_MEASURED, "Vx Measured", K::Number, 4),
+         column(RD::SBRD_VY_MEASURED, "Vy Measured", K::Number, 4),
+         column(RD::SBRD_EM_MEASURED, "Em Measured", K::Number, 4),
+         column(RD::SBRD_EG_MEASURED, "Eg Measured", K::Number, 4),
+         column(RD::SBRD_SP_X, "X coord", K::Number, 4), column(RD::SBRD_SP_Y, "Y Coord", K::Number, 4),
+         column(RD::SBRD_SP_Z, "Z Coord", K::Number, 4)});
+    data->addWidget(cxGrid2, 1);
+
+    // --- dynamic results
+    auto* dynamicLayout = static_cast<QVBoxLayout*>(mForm.tabDynamic->layout());
+    btnExportDynamResults = newButton("btnExportDynamResults", "Export", mForm.tabDynamic);
+    lblCountDBR = newLabel("lblCountDBR", mForm.tabDynamic);
+    dynamicLayout->addLayout(buttonRow({btnExportDynamResults, lblCountDBR}));
+    cxGrid4 = new DataSetList(mForm.QDBR, QStringLiteral("cxGrid4_QDBR"), mForm.tabDynamic);
+    cxGrid4->setObjectName(QStringLiteral("cxGrid4"));
+    cxGrid4_QDBR = cxGrid4->view();
+    cxGrid4->setColumns({column(DR::DBR_ORDER, "Iteration"), column(DR::DBR_RMSE_MODE, "Mode"),
+                         column(DR::DBR_TIME_FACTOR, "Time Factor", K::Number, 2),
+                         column(DR::DBR_RMSE, "RMSE", K::Number, 2), column(DR::DBR_RRMSE, "RRMSE"),
+                         column(DR::DBR_SMAX, "Subs. Factor"), column(DR::DBR_TANB, "Tanb", K::Number, 2),
+                         column(DR::DBR_DEDGE_AVG, "Edge Effect Avg"), column(DR::DBR_BS, "BS"),
+                         column(DR::DBR_DEDGE_LEFT, "Edge Effect Left"),
+                         column(DR::DBR_DEDGE_RIGHT, "Edge Effect Right"),
+                         column(DR::DBR_SLOPE_CORR_OPT, "Correct Slope", K::Check),
+                         column(DR::DBR_SLOPE_COEFF, "Slope Coeff")});
+    dynamicLayout->addWidget(cxGrid4, 1);
+    PageControl4 = new QTabWidget(mForm.tabDynamic);
+    PageControl4->setObjectName(QStringLiteral("PageControl4"));
+    dynamicLayout->addWidget(PageControl4, 2);
+    TabSheet8 = newPage("TabSheet8", PageControl4);
+    TabSheet9 = newPage("TabSheet9", PageControl4);
+    PageControl4->addTab(TabSheet8, QStringLiteral("Chart"));
+    PageControl4->addTab(TabSheet9, QStringLiteral("Data"));
+    auto* dynCharts = new QVBoxLayout(TabSheet8);
+    btnChartDynamicSU = newButton("btnChartDynamicSU", "Chart SU", TabSheet8);
+    btnChartDynamicVx = newButton("btnChartDynamicVx", "Chart Vx", TabSheet8);
+    btnChartDynamicVy = newButton("btnChartDynamicVy", "Chart Vy", TabSheet8);
+    chkAutoRefreshDynamCalibChart =
+        newCheck("chkAutoRefreshDynamCalibChart", "Auto Refresh Chart", TabSheet8);
+    dynCharts->addLayout(
+        buttonRow({btnChartDynamicSU, btnChartDynamicVx, btnChartDynamicVy, chkAutoRefreshDynamCalibChart}));
+    Chart1 = newChart("Chart1", TabSheet8);
+    dynCharts->addWidget(Chart1, 1);
+    auto* dynData = new QVBoxLayout(TabSheet9);
+    lblCountDBRD = newLabel("lblCountDBRD", TabSheet9);
+    btnExportSUDynamic = newButton("btnExportSUDynamic", "Export SU", TabSheet9);
+    dynData->addLayout(buttonRow({btnExportSUDynamic, lblCountDBRD}));
+    const bool wasActive = mForm.QDBRD->active();
+    mForm.QDBRD->close();
+    mForm.QDBRD->setSql(dynamicDetailSql());
+    if (wasActive)
+        mForm.QDBRD->open();
+    cxGrid3 = new DataSetList(mForm.QDBRD, QStringLiteral("cxGrid3QSPDR"), TabSheet9);
+    cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
+    cxGrid3QSPDR = cxGrid3->view();
+    cxGrid3->setColumns({column("SP_CODE", "SP_Code"),
+                         column(DD::DBRD_DIST_TO_FACE, "Dist. to Face", K::Number, 2),
+                         column(DD::DBRD_SU, "Subs.", K::Number, 2), column(DD::DBRD_VX, "Vx", K::Number, 2),
+                         column(DD::DBRD_VX_SLOPE, "Vx (Slope)"), column(DD::DBRD_VY, "Vy", K::Number, 2),
+                         column(DD::DBRD_VY_SLOPE, "Vy (Slope)"), column(DD::DBRD_TX, "Tx", K::Number, 2),
+                         column(DD::DBRD_TY, "Ty", K::Number, 2), column(DD::DBRD_EX, "Ex", K::Number, 3),
+                         column(DD::DBRD_EY, "Ey", K::Number, 3),
+                         column(DD::DBRD_SU_MEASURED, "Subs. Measured", K::Number, 2),
+                         column(DD::DBRD_VX_MEASURED, "Vx Measured", K::Number, 2),
+                         column(DD::DBRD_VY_MEASURED, "Vy Measured", K::Number, 2)});
+    dynData->addWidget(cxGrid3, 1);
+
+    for (QChartView* chart : {Chart1, Chart2})
+        chart->chart()->legend()->setAlignment(Qt::AlignBottom);
+}
+
+void CalibrationResults::wire() {
+    const auto on = [this](QPushButton* b, std::function<void()> handler) {
+        connect(b, &QPushButton::clicked, this, [this, handler = std::move(handler)] { guarded(handler); });
+    };
+    using Q = CalibrationChartQuantity;
+    on(btnChartStaticSU, [this] { chartStatic(Q::Subsidence); });
+    on(btnChartStaticVX, [this] { chartStatic(Q::DisplacementX); });
+    on(btnChartStaticVY, [this] { chartStatic(Q::DisplacementY); });
+    on(btnChartDynamicSU, [this] { chartDynamic(Q::Subsidence); });
+    on(btnChartDynamicVx, [this] { chartDynamic(Q::DisplacementX); });
+    on(btnChartDynamicVy, [this] { chartDynamic(Q::DisplacementY); });
+    on(btnExportScatPoints, [this] { exportGrid(cxGrid5_QSBR); });
+    on(btnExportSU, [this] { exportGrid(cxGrid2_QSBRD); });
+    on(btnExportDynamResults, [this] { exportGrid(cxGrid4_QDBR); });
+    on(btnExportSUDynamic, [this] { exportGrid(cxGrid3QSPDR); });
+
+    const auto runner = [this](const std::function<void()>& body) { guarded(body); };
+    for (DataSetList* list : {cxGrid5, cxGrid2, cxGrid4, cxGrid3})
+        list->setRunner(runner);
+    cxGrid5->setMoved([this] { cxGrid5_QSBRCellClick(); });
+    cxGrid2->setMoved([this] { cxGrid5_QSBRCellClick(); });
+    cxGrid4->setMoved([this] { cxGrid4_QDBRCellClick(); });
+    connect(mForm.QSBR, &plat::db::Query::currentChanged, this, [this] { QSBRAfterScroll(); });
+    connect(mForm.QDBR, &plat::db::Query::currentChanged, this, [this] { QDBRAfterScroll(); });
+    for (plat::db::Query* q : {mForm.QSBR, mForm.QSBRD, mForm.QDBR, mForm.QDBRD})
+        connect(q, &plat::db::Query::reset, this, [this] { UpdateCounts(); });
+
+    // Whatever else follows the page changes keeps doing so.
+    auto previous = std::move(mForm.onPageChanged);
+    mForm.onPageChanged = [this, previous] {
+        if (previous)
+            previous();
+        chkAutoRefreshScatPointChart->setChecked(false);
+        chkAutoRefreshDynamCalibChart->setChecked(false);
+    };
+}
+
+void CalibrationResults::guarded(const std::function<void()>& body) {
+    MakeHandlerBoundary(mForm.context()).run(body);
+}
+
+bool CalibrationResults::scenarioSelected() {
+    if (mForm.currentScenarioId() != 0)
+        return true;
+    ShowStandardMessage(mForm.context().dialogs, 4, QStringLiteral("Scenario"));
+    return false;
+}
+
+QString CalibrationResults::lengthCaption() const {
+    const int units = mForm.QSC->field(n(sc::SCENARIOS::SC_UNITS)).asInteger() == 1 ? 1 : 0;
+    return mForm.context().globals.UnitCaptions[std::size_t(units)][0];
+}
+
+void CalibrationResults::chartStatic(CalibrationChartQuantity quantity) {
+    if (!scenarioSelected())
+        return;
+    plat::db::Query* sets = mForm.QSBR;
+    if (!sets->active() || sets->isEmpty() || sets->eof())
+        return;
+    mForm.StaticChartKind = int(quantity);
+    plat::ui::WaitCursor wait;
+    plat::db::ReadSnapshot read(mForm.context().DMMain->RIDEVI);
+    ApplyChartContent(Chart2,
+                      BuildFinalCalibrationChart(read.transaction(),
+                                                 sets->field(n(sc::STATIC_CALIB_RESULTS::SBR_ID)).asInteger(),
+                                                 quantity, lengthCaption()));
+}
+
+void CalibrationResults::chartDynamic(CalibrationChartQuantity quantity) {
+    if (!scenarioSelected())
+        return;
+    plat::db::Query* sets = mForm.QDBR;
+    if (!sets->active() || sets->isEmpty() || sets->eof())
+        return;
+    namespace DR = sc::DYNAM_CALIB_RESULTS;
+    mForm.DynamicChartKind = int(quantity);
+    const bool corrected = sets->field(n(DR::DBR_SLOPE_CORR_OPT)).asInteger() == 1;
+    plat::ui::WaitCursor wait;
+    plat::db::ReadSnapshot read(mForm.context().DMMain->RIDEVI);
+    ApplyChartContent(Chart1,
+                      BuildDynamicCalibrationChart(read.transaction(), sets->field(n(DR::DBR_ID)).asInteger(),
+                                                   quantity, corrected, lengthCaption()));
+}
+
+void CalibrationResults::cxGrid5_QSBRCellClick() {
+    if (chkAutoRefreshScatPointChart->isChecked() && mForm.StaticChartKind >= 1 && mForm.StaticChartKind <= 3)
+        chartStatic(CalibrationChartQuantity(mForm.StaticChartKind));
+}
+
+void CalibrationResults::cxGrid4_QDBRCellClick() {
+    if (chkAutoRefreshDynamCalibChart->isChecked() && mForm.DynamicChartKind >= 1 &&
+        mForm.DynamicChartKind <= 3)
+        chartDynamic(CalibrationChartQuantity(mForm.DynamicChartKind));
+}
+
+void CalibrationResults::QSBRAfterScroll() {
+    if (!chkAutoRefreshScatPointChart->isChecked())
+        Chart2->chart()->removeAllSeries();
+}
+
+void CalibrationResults::QDBRAfterScroll() {
+    if (!chkAutoRefreshDynamCalibChart->isChecked())
+        Chart1->chart()->removeAllSeries();
+}
+
+void CalibrationResults::UpdateCounts() {
+    // The parameter-set lists fetch as they scroll: their rows are counted in the database.
+    const auto counted = [this](plat::db::Query* q, const char* table, const char* key) -> QString {
+        if (!q->active())
+            return QString();
+        const int scenario = mForm.currentScenarioId();
+        if (scenario == 0)
+            return QStringLiteral("0");
+        plat::db::ReadSnapshot read(mForm.context().DMMain->RIDEVI);
+        plat::db::Statement s(&read.transaction(),
+                              QStringLiteral("select count(*) from %1 where %2 = :SC").arg(n(table), n(key)));
+        s.param(QStringLiteral("SC")).setInteger(scenario);
+        s.execute();
+        return QString::number(s.asInt64(0));
+    };
+    const auto fetched = [](plat::db::Query* q) -> QString {
+        if (!q->active())
+            return QString();
+        q->fetchAll();
+        return QString::number(q->recordCount());
+    };
+    lblCountSBR->setText(
+        counted(mForm.QSBR, sc::STATIC_CALIB_RESULTS::kTable, sc::STATIC_CALIB_RESULTS::SBR_SC_ID));
+    lblCountDBR->setText(
+        counted(mForm.QDBR, sc::DYNAM_CALIB_RESULTS::kTable, sc::DYNAM_CALIB_RESULTS::DBR_SC_ID));
+    lblCountSBRD->setText(fetched(mForm.QSBRD));
+    lblCountDBRD->setText(fetched(mForm.QDBRD));
+}
+
+void CalibrationResults::exportGrid(QTableView* view) {
+    plat::db::Query* points = mForm.QSP;
+    if (!points->active() || points->isEmpty()) {
+        ShowStandardMessage(mForm.context().dialogs, 4, QStringLiteral("Scattered Prediction Points"));
+        return;
+    }
+    const QString path = ChooseExportFile(mForm.context().dialogs, QStringLiteral("Export to Excel"),
+                                          QString::fromLatin1(kWorkbookFilter), QStringLiteral(".xlsx"));
+    if (path.isEmpty())
+        return;
+    plat::ui::WaitCursor wait;
+    WriteExportTable(path, TableOfView(view), false);
+}
+
+} // namespace kelb

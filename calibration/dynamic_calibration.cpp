@@ -1,0 +1,584 @@
+// The dynamic calibration: snapshot, checks made once before anything changes, the calculation
+// engine's dynamic model per parameter set and measurement, prepared writes and one commit.
+#include "calibration/dynamic_calibration.h"
+
+#include "app/db_names.h"
+#include "app/kelb_utils.h"
+#include "app/transaction_guard.h"
+#include "calibration/calibration_rows.h"
+#include "platform/db/batch.h"
+#include "platform/db/run_transaction.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/error.h"
+#include "platform/feedback/feedback.h"
+#include "platform/format/delphi_format.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace kelb {
+
+namespace sc = kelb::schema;
+
+namespace {
+
+using P = CalibrationParameter;
+
+QString n(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+double doubleOrZero(const plat::db::Statement& s, int index) {
+    return s.isNull(index) ? 0.0 : s.asDouble(index);
+}
+
+int intOrZero(const plat::db::Statement& s, int index) {
+    return s.isNull(index) ? 0 : int(s.asInt64(index));
+}
+
+QString columnList(std::initializer_list<const char*> columns) {
+    QStringList out;
+    for (const char* c : columns)
+        out << n(c);
+    return out.join(QStringLiteral(", "));
+}
+
+// |u| from here on makes the time function meaningless for the measurement.
+constexpr double kLargestU = 8.0;
+
+} // namespace
+
+DynamicCalibrationInput ReadDynamicCalibrationInput(plat::db::Transaction& transaction, int scenarioId,
+                                                    int pointId) {
+    namespace R = sc::RECT_PANELS;
+    namespace SPD = sc::SCAT_POINTS_DYNAMIC;
+    DynamicCalibrationInput in;
+    {
+        // The settings and points as the final calibration reads them.
+        FinalCalibrationInput f = ReadFinalCalibrationInput(transaction, scenarioId);
+        in.SC_ID = f.SC_ID;
+        in.SC_CODE = f.SC_CODE;
+        in.SC_MINE_PLAN_OPT = f.SC_MINE_PLAN_OPT;
+        in.SC_PRED_POINTS_OPT = f.SC_PRED_POINTS_OPT;
+        in.settings = f.settings;
+        in.activePoints = int(f.points.size());
+        for (const CalibrationPoint& p : f.points)
+            if (p.SP_ID == pointId)
+                in.point = p;
+    }
+    {
+        plat::db::Statement s(&transaction,
+                              QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 order by %5")
+                                  .arg(columnList({R::RP_ID,
+                                                   R::RP_CODE,
+                                                   R::RP_DYNAMIC_OPT,
+                                                   R::RP_DYNAMIC_RATE,
+                                                   R::RP_DYNAMIC_TIME_FACTOR,
+                                                   R::RP_DYNAMIC_ADV_DIRECTION,
+                                                   R::RP_WEST_BOUNDARY,
+                                                   R::RP_EAST_BOUNDARY,
+                                                   R::RP_SOUTH_BOUNDARY,
+                                                   R::RP_NORTH_BOUNDARY,
+                                                   R::RP_ELEVATION,
+                                                   R::RP_EXTR_THICKNESS,
+                                                   R::RP_BS_STRAIN,
+                                                   R::RP_TANB,
+                                                   R::RP_SUBS_FACTOR,
+                                                   R::RP_SLOPE_COEFF,
+                                                   R::RP_WEST_BOUNDARY_EDGE,
+                                                   R::RP_EAST_BOUNDARY_EDGE,
+                                                   R::RP_SOUTH_BOUNDARY_EDGE,
+                                                   R::RP_NORTH_BOUNDARY_EDGE}),
+                                       n(R::kTable), n(R::RP_SC_ID), n(R::RP_ACTIVE_OPT), n(R::RP_ID)));
+        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        for (s.open(); !s.eof(); s.next()) {
+            DynamicCalibrationPanel p;
+            p.RP_ID = intOrZero(s, 0);
+            p.RP_CODE = s.isNull(1) ? QString() : s.asString(1).trimmed();
+            p.RP_DYNAMIC_OPT = intOrZero(s, 2);
+            p.RP_DYNAMIC_RATE = doubleOrZero(s, 3);
+            p.RP_DYNAMIC_TIME_FACTOR = doubleOrZero(s, 4);
+            p.RP_DYNAMIC_ADV_DIRECTION = intOrZero(s, 5);
+            p.RP_WEST_BOUNDARY = doubleOrZero(s, 6);
+            p.RP_EAST_BOUNDARY = doubleOrZero(s, 7);
+            p.RP_SOUTH_BOUNDARY = doubleOrZero(s, 8);
+            p.RP_NORTH_BOUNDARY = doubleOrZero(s, 9);
+            p.RP_ELEVATION = doubleOrZero(s, 10);
+            p.RP_EXTR_THICKNESS = doubleOrZero(s, 11);
+            p.RP_BS_STRAIN = doubleOrZero(s, 12);
+            p.RP_TANB = doubleOrZero(s, 13);
+            p.RP_SUBS_FACTOR = doubleOrZero(s, 14);
+            p.RP_SLOPE_COEFF = doubleOrZero(s, 15);
+            p.RP_WEST_BOUNDARY_EDGE = doubleOrZero(s, 16);
+            p.RP_EAST_BOUNDARY_EDGE = doubleOrZero(s, 17);
+            p.RP_SOUTH_BOUNDARY_EDGE = doubleOrZero(s, 18);
+            p.RP_NORTH_BOUNDARY_EDGE = doubleOrZero(s, 19);
+            in.panels.push_back(p);
+        }
+    }
+    if (in.point) {
+        plat::db::Statement s(
+            &transaction,
+            QStringLiteral("select %1 from %2 where %3 = :SP_ID and %4 = 1 order by %5, %6")
+                .arg(columnList({SPD::SPD_ID, SPD::SPD_DIST_TO_FACE, SPD::SPD_SU, SPD::SPD_VX, SPD::SPD_VY}),
+                     n(SPD::kTable), n(SPD::SPD_SP_ID), n(SPD::SPD_ACTIVE_OPT), n(SPD::SPD_DATE),
+                     n(SPD::SPD_ID)));
+        s.param(QStringLiteral("SP_ID")).setInteger(pointId);
+        for (s.open(); !s.eof(); s.next()) {
+            DynamicMeasurement m;
+            m.SPD_ID = intOrZero(s, 0);
+            m.SPD_DIST_TO_FACE = doubleOrZero(s, 1);
+            m.SPD_SU = doubleOrZero(s, 2);
+            m.SPD_VX = doubleOrZero(s, 3);
+            m.SPD_VY = doubleOrZero(s, 4);
+            in.measurements.push_back(m);
+        }
+    }
+    return in;
+}
+
+std::variant<DynamicCalibrationModel, QString>
+prepareDynamicCalibration(const DynamicCalibrationInput& input) {
+    DynamicCalibrationModel m;
+    const CalibrationSettings& s = input.settings;
+    const int option = s.SC_SB_CALIB_OPT.value_or(-1);
+    if (option < 4 || option > 6)
+        return QStringLiteral("A calibration option for DYNAMIC deformations was NOT selected");
+    m.fitMode = DynamicFitMode(option - 3);
+    if (input.SC_MINE_PLAN_OPT != 0 || (input.SC_PRED_POINTS_OPT != 1 && input.SC_PRED_POINTS_OPT != 2))
+        return QStringLiteral("Dynamic calibration not available for polygonal panels");
+    if (input.panels.size() >= 2)
+        return QStringLiteral("Only one rectangular panel is allowed in the dynamic calibration process");
+    if (input.panels.empty() || input.panels.front().RP_DYNAMIC_OPT == 0)
+        return QStringLiteral("Panel not enabled for dynamic analysis");
+    m.panel = input.panels.front();
+    if (!input.point)
+        return QStringLiteral("Surface Point not selected or not available");
+    m.point = *input.point;
+    if (!(m.panel.RP_DYNAMIC_RATE > 0))
+        return QStringLiteral("Mining Rate should be > 0");
+    if (m.panel.RP_DYNAMIC_ADV_DIRECTION < 0 || m.panel.RP_DYNAMIC_ADV_DIRECTION > 3)
+        return QStringLiteral(
+                   "Panel %1 has no valid direction of advance (0 west, 1 east, 2 south, 3 north).")
+            .arg(m.panel.RP_CODE);
+
+    const DynamicCalibrationPanel& p = m.panel;
+    m.unvaried[std::size_t(P::Tanb)] = p.RP_TANB;
+    m.unvaried[std::size_t(P::Smax)] = p.RP_SUBS_FACTOR;
+    m.unvaried[std::size_t(P::EdgeAvg)] = (p.RP_WEST_BOUNDARY_EDGE + p.RP_EAST_BOUNDARY_EDGE +
+                                           p.RP_SOUTH_BOUNDARY_EDGE + p.RP_NORTH_BOUNDARY_EDGE) /
+                                          4.0;
+    m.unvaried[std::size_t(P::SlopeCoeff)] = p.RP_SLOPE_COEFF;
+    m.unvaried[std::size_t(P::TimeFactor)] = p.RP_DYNAMIC_TIME_FACTOR;
+    auto grid = calibrationGrid(CalibrationSearch::Dynamic, s, m.unvaried);
+    if (auto* message = std::get_if<QString>(&grid))
+        return *message;
+    m.grid = std::get<ParameterGrid>(grid);
+    if (m.grid.loopOf(P::Tanb)->first <= 0)
+        return QStringLiteral("Tanb <= 0. Operation aborted");
+    if (!(p.RP_BS_STRAIN > 0))
+        return QStringLiteral("Strain Coefficient < 0. Operation aborted");
+    if (auto refusal = missingElevationRefusal({m.point}))
+        return *refusal;
+    // The radius (elevation - seam) / TANB has the same sign for every TANB > 0.
+    if (*m.point.SP_Z < p.RP_ELEVATION)
+        return QStringLiteral(
+            "Invalid condition: It seems that surface points are below the extracted horizon. "
+            "Calculations can not continue.");
+    if (*m.point.SP_Z == p.RP_ELEVATION)
+        return QStringLiteral(
+            "Invalid condition: Surface elevation = seam elevation. Calculations can not continue.");
+    if (input.measurements.empty())
+        return QStringLiteral("Point %1 has no active time-dependent measurements: enter them or choose "
+                              "another point, then run the calibration again.")
+            .arg(calibrationPointCode(m.point));
+    m.measurements = input.measurements;
+
+    const qint64 sets = m.grid.setCount();
+    const qint64 rows = qint64(m.measurements.size());
+    if (sets > kMaxParameterSets || countProduct(sets, rows) > kMaxParameterSets)
+        return tooManyText(sets, rows);
+    return m;
+}
+
+namespace {
+
+double stored(double v) {
+    return roundToFourDecimals(ZeroIfTiny(v));
+}
+
+} // namespace
+
+DynamicSetResult evaluateDynamicCalibrationSet(const DynamicCalibrationModel& model, qint64 index,
+                                               std::span<StoredDynamicMeasurement> out) {
+    const ParameterValues v = model.grid.valuesOf(index, model.unvaried);
+    const DynamicCalibrationPanel& rp = model.panel;
+    const double e = v[std::size_t(P::EdgeAvg)];
+    DynamicPanel panel;
+    panel.RP_CODE = rp.RP_CODE;
+    panel.dynamicOption = rp.RP_DYNAMIC_OPT;
+    panel.rate = rp.RP_DYNAMIC_RATE;
+    panel.timeFactor = v[std::size_t(P::TimeFactor)];
+    panel.direction = rp.RP_DYNAMIC_ADV_DIRECTION;
+    panel.west = rp.RP_WEST_BOUNDARY;
+    panel.east = rp.RP_EAST_BOUNDARY;
+    panel.south = rp.RP_SOUTH_BOUNDARY;
+    panel.north = rp.RP_NORTH_BOUNDARY;
+    // The same offset moves the four sides and the face line.
+    panel.westEdge = panel.eastEdge = panel.southEdge = panel.northEdge = e;
+    panel.subsFactor = v[std::size_t(P::Smax)];
+    panel.thickness = rp.RP_EXTR_THICKNESS;
+    panel.tanB = v[std::size_t(P::Tanb)];
+    panel.seamElevation = rp.RP_ELEVATION;
+    panel.strainCoeff = rp.RP_BS_STRAIN;
+    panel.slopeCoeff = v[std::size_t(P::SlopeCoeff)];
+
+    const CalibrationPoint& pt = model.point;
+    const double X = pt.SP_X, Y = pt.SP_Y, Z = pt.SP_Z.value_or(0.0);
+    DynamicSetResult result;
+    DynamicPointParams params;
+    const DynamicPointCheck check = dynamicPointParams(panel, Z, true, params);
+    result.u = params.u;
+    if (check == DynamicPointCheck::InvalidU ||
+        (check == DynamicPointCheck::Ok && std::fabs(params.u) >= kLargestU)) {
+        result.skipped = true;
+        return result;
+    }
+    if (check != DynamicPointCheck::Ok)
+        throw plat::Error(
+            QStringLiteral("The dynamic calibration's checks let an invalid parameter set through."));
+
+    FitAccumulator fit;
+    for (std::size_t i = 0; i < model.measurements.size(); ++i) {
+        const DynamicMeasurement& m = model.measurements[i];
+        const double d = m.SPD_DIST_TO_FACE;
+        double face = 0.0;
+        switch (panel.direction) {
+        case kAdvanceWest:
+            face = X - d;
+            break;
+        case kAdvanceEast:
+            face = X + d;
+            break;
+        case kAdvanceSouth:
+            face = Y - d;
+            break;
+        default:
+            face = Y + d;
+            break;
+        }
+        const PanelEdges edges = effectiveEdges(panel, faceEdges(panel, face));
+        double SU = 0, TX = 0, TY = 0, VX = 0, VY = 0, VXS = 0, VYS = 0, EX = 0, EY = 0;
+        // A face that has not yet entered the offset panel, or an offset wider than the panel,
+        // leaves nothing extracted: no movement at all.
+        const bool extracted = edges.east > edges.west && edges.north > edges.south;
+        if (extracted) {
+            const DynamicValues dv =
+                dynamicDeformation(edges, panel.direction, X, Y, params, panel.strainCoeff);
+            const DynamicSlopeCorrection slope = dynamicSlopeCorrection(
+                dv, pt.SP_SLOPE_CORR_OPT == 1, panel.slopeCoeff, pt.SP_SLOPE_ASPECT_ANGLE, pt.SP_SLOPE_ANGLE);
+            SU = dv.SU;
+            TX = dv.TX;
+            TY = dv.TY;
+            VX = dv.VX;
+            VY = dv.VY;
+            VXS = slope.VX;
+            VYS = slope.VY;
+            EX = dv.EX;
+            EY = dv.EY;
+        }
+        for (double x : {SU, TX, TY, VX, VY, VXS, VYS, EX, EY})
+            if (!std::isfinite(x))
+                throw plat::Error(
+                    QStringLiteral("The dynamic calibration computed a value that is not a number "
+                                   "for the measurement at %1 from the face: check the panel and the "
+                                   "point.")
+                        .arg(plat::format::format(u"%.2f", {d})));
+        fit.addMeasuredSubsidence(m.SPD_SU);
+        switch (model.fitMode) {
+        case DynamicFitMode::Subsidence:
+            fit.addResidual(m.SPD_SU, SU);
+            break;
+        case DynamicFitMode::DisplacementX:
+            fit.addResidual(m.SPD_VX, VXS);
+            break;
+        case DynamicFitMode::DisplacementY:
+            fit.addResidual(m.SPD_VY, VYS);
+            break;
+        }
+        StoredDynamicMeasurement& o = out[i];
+        // Positive toward the advance's sense: east and north as measured, west and south turned.
+        const bool turned = panel.direction == kAdvanceWest || panel.direction == kAdvanceSouth;
+        o.distance = plat::format::roundToSignificant(turned ? -d : d, 15);
+        o.SU = stored(SU);
+        o.TX = stored(TX * 100.0);
+        o.TY = stored(TY * 100.0);
+        o.VX = stored(VX);
+        o.VX_SLOPE = stored(VXS);
+        o.VY = stored(VY);
+        o.VY_SLOPE = stored(VYS);
+        o.EX = stored(EX * 1000.0);
+        o.EY = stored(EY * 1000.0);
+        o.SU_MEASURED = stored(m.SPD_SU);
+        o.VX_MEASURED = stored(m.SPD_VX);
+        o.VY_MEASURED = stored(m.SPD_VY);
+    }
+    result.fit = finiteFit(fit, 0);
+    return result;
+}
+
+QString dynamicDetailText(int dbrId, int spId, int scId, const StoredDynamicMeasurement& r) {
+    QStringList values{QString::number(dbrId), QString::number(spId), QString::number(scId),
+                       calibrationGeneralText(r.distance)};
+    for (double v : {r.SU, r.SU_MEASURED, r.TX, r.TY, r.VX, r.VX_SLOPE, r.VX_MEASURED, r.VY, r.VY_SLOPE,
+                     r.VY_MEASURED, r.EX, r.EY})
+        values << calibrationFixedText(v);
+    return QStringLiteral(
+               "Insert into Dynam_calib_Results_Det (DBRD_DBR_ID, DBRD_SP_ID, DBRD_SC_ID, "
+               "DBRD_DIST_TO_FACE, DBRD_SU, DBRD_SU_measured, DBRD_TX, DBRD_TY, DBRD_VX, DBRD_VX_slope, "
+               "DBRD_VX_measured, DBRD_VY, DBRD_VY_slope, DBRD_VY_measured, DBRD_EX, DBRD_EY ) values (") +
+           values.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+QString dynamicFitText(int dbrId, const std::optional<FitMeasures>& fit) {
+    return QStringLiteral(" update Dynam_CALIB_RESULTS set  dbr_rmse = %1, dbr_rrmse = %2 where dbr_id = %3")
+        .arg(fit ? calibrationGeneralText(fit->RMSE) : QStringLiteral("NULL"),
+             fit ? calibrationGeneralText(fit->RRMSE) : QStringLiteral("NULL"))
+        .arg(dbrId);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run
+
+namespace {
+
+namespace DBR = sc::DYNAM_CALIB_RESULTS;
+namespace DBRD = sc::DYNAM_CALIB_RESULTS_DET;
+
+struct DynamicChunk {
+    std::vector<StoredDynamicMeasurement> rows; // sets x measurements
+    std::vector<DynamicSetResult> sets;
+};
+
+class DynamicCalibrationStore {
+public:
+    DynamicCalibrationStore(plat::db::RunTransaction& run, const DynamicCalibrationInput& in,
+                            const DynamicCalibrationModel& model, const DynamicCalibrationOptions& options,
+                            plat::Feedback* feedback)
+        : mTx(run.transaction()), mIn(in), mModel(model), mOptions(options), mFeedback(feedback) {}
+
+    bool run();
+    qint64 stored() const { return mStored; }
+
+private:
+    void info(const QString& line) {
+        if (mFeedback)
+            mFeedback->pushInfo(line);
+    }
+    bool store(qint64 begin, qint64 end, const DynamicChunk& chunk);
+
+    plat::db::Transaction& mTx;
+    const DynamicCalibrationInput& mIn;
+    const DynamicCalibrationModel& mModel;
+    const DynamicCalibrationOptions& mOptions;
+    plat::Feedback* mFeedback;
+    std::unique_ptr<plat::db::BulkWriter> mHeader, mDetail;
+    std::unique_ptr<plat::db::Statement> mIds;
+    qint64 mStored = 0;
+    qint64 mSets = 0;
+};
+
+bool DynamicCalibrationStore::store(qint64 begin, qint64 end, const DynamicChunk& chunk) {
+    mIds->param(QStringLiteral("N")).setInt64(end - begin);
+    mIds->execute();
+    const qint64 lastId = mIds->asInt64(0);
+    mIds->close();
+    const qint64 firstId = lastId - (end - begin) + 1;
+    if (firstId < 1 || lastId > kMaxParameterSets)
+        throw plat::Error(tooManyText(mSets, qint64(mModel.measurements.size())));
+    const std::size_t count = mModel.measurements.size();
+    const double rate = mModel.panel.RP_DYNAMIC_RATE;
+    for (qint64 k = begin; k < end; ++k) {
+        const int dbrId = int(firstId + (k - begin));
+        const ParameterValues v = mModel.grid.valuesOf(k, mModel.unvaried);
+        const DynamicSetResult& r = chunk.sets[std::size_t(k - begin)];
+        if (r.skipped) {
+            info(QStringLiteral("Invalid combination of time factor and face advance (high time factor and "
+                                "low face advance rate)."));
+            info(QStringLiteral("time_factor=") +
+                 plat::format::format(u"%8.4f", {v[std::size_t(P::TimeFactor)]}).trimmed() +
+                 QStringLiteral(", rate=") + plat::format::format(u"%8.4f", {rate}).trimmed() +
+                 QStringLiteral(", u=") + plat::format::format(u"%8.4f", {r.u}).trimmed() +
+                 QStringLiteral(" -- iteration skipped"));
+        }
+        BulkWriterRow h(*mHeader);
+        h.integer(dbrId).integer(mIn.SC_ID).integer(k).integer(int(mModel.fitMode));
+        h.general(v[std::size_t(P::Tanb)])
+            .general(v[std::size_t(P::Smax)])
+            .general(v[std::size_t(P::EdgeAvg)])
+            .general(mModel.panel.RP_BS_STRAIN)
+            .general(v[std::size_t(P::TimeFactor)])
+            .general(v[std::size_t(P::SlopeCoeff)])
+            .integer(mModel.point.SP_SLOPE_CORR_OPT);
+        if (r.fit)
+            h.general(r.fit->RMSE).general(r.fit->RRMSE);
+        else
+            h.null().null();
+        h.add();
+        if (!r.skipped) {
+            const StoredDynamicMeasurement* rows = chunk.rows.data() + std::size_t(k - begin) * count;
+            for (std::size_t i = 0; i < count; ++i) {
+                const StoredDynamicMeasurement& s = rows[i];
+                BulkWriterRow d(*mDetail);
+                d.integer(dbrId).integer(mModel.point.SP_ID).integer(mIn.SC_ID).integer(qint64(i) + 1);
+                d.value(s.distance).value(s.SU).value(s.SU_MEASURED).value(s.TX).value(s.TY);
+                d.value(s.VX).value(s.VX_SLOPE).value(s.VX_MEASURED);
+                d.value(s.VY).value(s.VY_SLOPE).value(s.VY_MEASURED);
+                d.value(s.EX).value(s.EY);
+                if (mOptions.debugLog)
+                    mOptions.debugLog(dynamicDetailText(dbrId, mModel.point.SP_ID, mIn.SC_ID, s));
+                d.add();
+            }
+        }
+        if (mOptions.debugLog)
+            mOptions.debugLog(dynamicFitText(dbrId, r.fit));
+        ++mStored;
+        if (mStored % 20 == 0)
+            info(QStringLiteral("Completed Iterations: ") + QString::number(mStored));
+        if (mFeedback) {
+            mFeedback->setProgress(100.0 * double(mStored) / double(mSets));
+            if (mFeedback->isCanceled())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool DynamicCalibrationStore::run() {
+    mSets = mModel.grid.setCount();
+    // The previous results of this calibration only; the engine's dynamic results stay.
+    for (const QString& sql :
+         {QStringLiteral("delete from %1 where %2 = :SC_ID").arg(n(DBRD::kTable), n(DBRD::DBRD_SC_ID)),
+          QStringLiteral("delete from %1 where %2 = :SC_ID").arg(n(DBR::kTable), n(DBR::DBR_SC_ID))}) {
+        plat::db::Statement s(&mTx, sql);
+        s.param(QStringLiteral("SC_ID")).setInteger(mIn.SC_ID);
+        s.execute();
+    }
+    mHeader = std::make_unique<plat::db::BulkWriter>(
+        mTx,
+        QStringLiteral("insert into %1 (DBR_ID, DBR_SC_ID, DBR_ORDER, DBR_RMSE_MODE, DBR_TANB, DBR_SMAX, "
+                       "DBR_DEDGE_AVG, DBR_BS, DBR_TIME_FACTOR, DBR_SLOPE_COEFF, DBR_SLOPE_CORR_OPT, "
+                       "DBR_RMSE, DBR_RRMSE) values (:ID, :SC, :ORD, :FIT, :TANB, :SMAX, :DAVG, :BS, :TF, "
+                       ":SLOPE, :CORR, :RMSE, :RRMSE)")
+            .arg(n(DBR::kTable)));
+    mDetail = std::make_unique<plat::db::BulkWriter>(
+        mTx,
+        QStringLiteral("insert into %1 (DBRD_DBR_ID, DBRD_SP_ID, DBRD_SC_ID, DBRD_ORDER, DBRD_DIST_TO_FACE, "
+                       "DBRD_SU, DBRD_SU_MEASURED, DBRD_TX, DBRD_TY, DBRD_VX, DBRD_VX_SLOPE, "
+                       "DBRD_VX_MEASURED, DBRD_VY, DBRD_VY_SLOPE, DBRD_VY_MEASURED, DBRD_EX, DBRD_EY) values "
+                       "(:DBR, :SP, :SC, :ORD, :DIST, :SU, :SUM, :TX, :TY, :VX, :VXS, :VXM, :VY, :VYS, :VYM, "
+                       ":EX, :EY)")
+            .arg(n(DBRD::kTable)));
+    mIds = std::make_unique<plat::db::Statement>(
+        &mTx,
+        QStringLiteral("select gen_id(%1, cast(:N as integer)) from rdb$database").arg(n(DBR::kGenerator)));
+
+    const std::size_t count = mModel.measurements.size();
+    const qint64 chunk = std::clamp<qint64>(qint64(65536 / std::max<std::size_t>(1, count)), 16, 2048);
+    DynamicChunk buffers[2];
+    for (DynamicChunk& b : buffers) {
+        b.rows.resize(std::size_t(chunk) * count);
+        b.sets.resize(std::size_t(chunk));
+    }
+    const unsigned threads = mOptions.threads;
+    auto evaluate = [&](qint64 begin, qint64 end, int slot) {
+        DynamicChunk& b = buffers[slot];
+        parallelForRanges(
+            std::size_t(end - begin), 4,
+            [&](std::size_t from, std::size_t to) {
+                for (std::size_t at = from; at < to; ++at)
+                    b.sets[at] = evaluateDynamicCalibrationSet(mModel, begin + qint64(at),
+                                                               std::span(b.rows.data() + at * count, count));
+            },
+            threads);
+    };
+    auto consume = [&](qint64 begin, qint64 end, int slot) { return store(begin, end, buffers[slot]); };
+    if (!runParameterSearch(mSets, chunk, evaluate, consume, mFeedback, 1))
+        return false;
+    mHeader->flush();
+    mDetail->flush();
+    return true;
+}
+
+} // namespace
+
+FinalCalibrationResult RunDynamicCalibration(plat::db::Database& database, int scenarioId, int pointId,
+                                             const DynamicCalibrationOptions& options,
+                                             plat::Feedback* feedback) {
+    QElapsedTimer timer;
+    timer.start();
+    plat::db::RunTransaction run(database, QStringLiteral("The scenario could not be calibrated"));
+    return run.guard([&] {
+        FinalCalibrationResult result;
+        const DynamicCalibrationInput in =
+            ReadDynamicCalibrationInput(run.transaction(), scenarioId, pointId);
+        if (!in.SC_CODE.isEmpty())
+            run.setSubject(ScenarioRunSubject(in.SC_CODE, QStringLiteral("calibrated")));
+        result.end = CalibrationEnd::Refused;
+        auto prepared = prepareDynamicCalibration(in);
+        if (auto* message = std::get_if<QString>(&prepared)) {
+            result.message = *message;
+            return result;
+        }
+        const DynamicCalibrationModel model = std::move(std::get<DynamicCalibrationModel>(prepared));
+        {
+            // The keys of the rows to come must fit their 32-bit columns.
+            plat::db::Statement ids(&run.transaction(),
+                                    QStringLiteral("select gen_id(%1, 0), gen_id(%2, 0) from rdb$database")
+                                        .arg(n(DBR::kGenerator), n(DBRD::kGenerator)));
+            ids.execute();
+            const qint64 sets = model.grid.setCount();
+            const qint64 rows = countProduct(sets, qint64(model.measurements.size()));
+            if (ids.asInt64(0) > kMaxParameterSets - sets || ids.asInt64(1) > kMaxParameterSets - rows) {
+                result.message = tooManyText(sets, qint64(model.measurements.size()));
+                return result;
+            }
+        }
+        if (feedback) {
+            feedback->pushInfo(QStringLiteral("Number of panels: ") + QString::number(in.panels.size()));
+            feedback->pushInfo(QStringLiteral("Rate of panel advance: ") +
+                               plat::format::format(u"%6.2f", {model.panel.RP_DYNAMIC_RATE}));
+            feedback->pushInfo(QStringLiteral("Advance direction (0=west,1=east,2=south,3=north): ") +
+                               QString::number(model.panel.RP_DYNAMIC_ADV_DIRECTION));
+            feedback->pushInfo(QStringLiteral("Number of active surface points: ") +
+                               QString::number(in.activePoints));
+            feedback->pushInfo(QStringLiteral("Surface point used: ") + model.point.SP_CODE);
+        }
+        DynamicCalibrationStore store(run, in, model, options, feedback);
+        if (!store.run()) {
+            result.end = CalibrationEnd::Canceled;
+            result.runs = store.stored();
+            return result;
+        }
+        if (feedback)
+            feedback->pushInfo(QStringLiteral("Completed Iterations: ") + QString::number(store.stored()));
+        namespace S = sc::SCENARIOS;
+        plat::db::Statement stamp(&run.transaction(),
+                                  QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
+                                      .arg(n(S::kTable), n(S::SC_DATE_CALC_CAL_LAST), n(S::SC_ID)));
+        stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        stamp.execute();
+        run.requireRows(stamp, 1, n(S::kTable));
+        run.commit();
+        result.end = CalibrationEnd::Completed;
+        result.runs = store.stored();
+        result.seconds = timer.nsecsElapsed() * 1e-9;
+        return result;
+    });
+}
+
+} // namespace kelb
