@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <cmath>
 
 namespace plat::db {
 
@@ -51,6 +52,17 @@ public:
     virtual QDateTime fieldDateTime(int index) const = 0;
     virtual QByteArray fieldBytes(int index) const = 0;
     virtual const FieldInfo& fieldInfo(int index) const = 0;
+    /// The value times 10^-scale as a whole number; sources that keep the stored integer of a
+    /// scaled NUMERIC give it exactly, this default rounds the double they hold.
+    virtual qint64 fieldScaledInt64(int index) const {
+        const int scale = fieldInfo(index).scale;
+        if (scale >= 0)
+            return fieldInt64(index);
+        double v = fieldDouble(index);
+        for (int s = scale; s < 0; ++s)
+            v *= 10.0;
+        return std::llround(v);
+    }
     /// Writes a value (datasets in edit or insert state only); a null QVariant writes NULL.
     virtual void setFieldValue(int index, const QVariant& value) = 0;
 
@@ -87,6 +99,10 @@ public:
     qint32 asInteger() const { return static_cast<qint32>(mSource->fieldInt64(mIndex)); }
     qint64 asInt64() const { return mSource->fieldInt64(mIndex); }
     double asDouble() const { return mSource->fieldDouble(mIndex); }
+    /// The stored integer of a scaled NUMERIC or DECIMAL (the value is asScaledInt64() times
+    /// 10^scale of info()), exact even where a double cannot hold the value; 0 for NULL. For
+    /// columns without a scale, the same as asInt64().
+    qint64 asScaledInt64() const { return mSource->fieldScaledInt64(mIndex); }
     /// Same as asDouble() (IBX's AsFloat).
     double asFloat() const { return mSource->fieldDouble(mIndex); }
     QString asString() const { return mSource->fieldString(mIndex); }
