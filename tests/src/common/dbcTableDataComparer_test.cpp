@@ -1,0 +1,505 @@
+// Tests of the table data comparer: value texts, the statements a merge makes, and round trips on
+// real databases (compare, run the statements on the target, compare again: nothing left and
+// every value bit-identical), in script mode and in the immediate mode.
+#include "src/common/dbcTableDataComparer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "src/common/dbcConnection_IBX.h"
+#include "src/common/dbcIBSQLExec.h"
+#include "tests/support/test_database.h"
+
+using namespace dravik;
+using kelb::test::TestDatabase;
+
+namespace {
+
+// One side of a comparison: a connection of the comparer on a test database.
+struct Side {
+    plat::db::Database database;
+    TDBCConnectionIBX conn;
+
+    explicit Side(const TestDatabase& db) : database(db.path(), TestDatabase::params()) {
+        conn.setDatabase(&database);
+    }
+    ~Side() {
+        if (conn.Connected())
+            conn.setConnected(false);
+        conn.setDatabase(nullptr);
+    }
+};
+
+struct AddedStatement {
+    QString sql;
+    TStatType type;
+};
+
+// A comparer between two sides with every line, error and statement it reports collected.
+struct Comparison {
+    QTemporaryDir dir;
+    Side master;
+    Side target;
+    TTableDataComparer cmp;
+    QStringList log;
+    QStringList errors;
+    std::vector<AddedStatement> added;
+
+    Comparison(const TestDatabase& m, const TestDatabase& t, const QString& table = QStringLiteral("T"))
+        : master(m), target(t) {
+        cmp.setDBCConnectionMaster(&master.conn);
+        cmp.setDBCConnectionTarget(&target.conn);
+        cmp.setTableNameMaster(table);
+        cmp.setTableNameTarget(table);
+        cmp.setScriptFileName(dir.filePath(QStringLiteral("Result.SQL")));
+        cmp.ScriptOptions().Connect = false;
+        cmp.OnLogNextLine = [this](QObject*, const QString& s) { log << s; };
+        cmp.OnErrorMessage = [this](QObject*, const QString& s) { errors << s; };
+        cmp.OnAddResultSQL = [this](QObject*, bool&, const QString& sql, TStatType typ, const QString&,
+                                    TDbObject, TDbOperation) {
+            added.push_back({sql, typ});
+        };
+    }
+    QStringList dml() const {
+        QStringList out;
+        for (const AddedStatement& a : added)
+            if (a.type == stInsert || a.type == stUpdate || a.type == stDelete)
+                out << a.sql;
+        return out;
+    }
+    QString countsLine() const {
+        const QStringList l = log.filter(QStringLiteral("Equal: "));
+        return l.isEmpty() ? QString() : l.last();
+    }
+    QString scriptText() const {
+        QFile f(cmp.ScriptFileName());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+// Every row of a select as one text per row, each value written so that two values give the same
+// text only when they are bit-identical (doubles by their bits, exact numbers by their stored
+// integer, texts and blobs by their bytes, time stamps to the millisecond).
+QStringList rows(TestDatabase& db, const QString& select) {
+    plat::db::Transaction t(&db.database());
+    plat::db::Statement st(&t, select);
+    QStringList out;
+    for (st.open(); !st.eof(); st.next()) {
+        QStringList cells;
+        for (int i = 0; i < st.fieldCount(); ++i) {
+            plat::db::Field f = st.field(i);
+            if (f.isNull()) {
+                cells << QStringLiteral("<null>");
+                continue;
+            }
+            switch (f.info().type) {
+            case plat::db::FieldType::Double:
+            case plat::db::FieldType::Float: {
+                const double d = f.asDouble();
+                quint64 bits = 0;
+                std::memcpy(&bits, &d, sizeof bits);
+                cells << QString::number(bits, 16);
+                break;
+            }
+            case plat::db::FieldType::Numeric:
+                cells << QString::number(f.asScaledInt64()) + u'e' + QString::number(f.info().scale);
+                break;
+            case plat::db::FieldType::Timestamp:
+            case plat::db::FieldType::Date:
+            case plat::db::FieldType::Time:
+                cells << f.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+                break;
+            default:
+                cells << QString::fromLatin1(f.asBytes().toHex());
+            }
+        }
+        out << cells.join(u'|');
+    }
+    t.commit();
+    return out;
+}
+
+// The values of a select as texts, one line per row.
+QStringList values(TestDatabase& db, const QString& select) {
+    plat::db::Transaction t(&db.database());
+    plat::db::Statement st(&t, select);
+    QStringList out;
+    for (st.open(); !st.eof(); st.next()) {
+        QStringList cells;
+        for (int i = 0; i < st.fieldCount(); ++i)
+            cells << (st.isNull(i) ? QStringLiteral("<null>") : st.asString(i).trimmed());
+        out << cells.join(u'|');
+    }
+    t.commit();
+    return out;
+}
+
+void runScriptFile(const TestDatabase& db, const QString& scriptFile, QStringList& errors) {
+    plat::db::Database database(db.path(), TestDatabase::params());
+    TDBCConnectionIBX conn;
+    conn.setDatabase(&database);
+    TIBSQLExec exec;
+    exec.setDBCConnection(&conn);
+    exec.OnErrorMessage = [&errors](QObject*, const QString& s) { errors << s; };
+    exec.LoadFromFile(scriptFile);
+    exec.ExecuteScript();
+    if (conn.Connected())
+        conn.setConnected(false);
+    conn.setDatabase(nullptr);
+}
+
+const QString kSimpleTable =
+    QStringLiteral("create table T (ID integer not null primary key, NAME varchar(20))");
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Value texts
+
+TEST(FloatText, WritesTextsTheServerReadsBackAsTheSameDouble) {
+    struct Case {
+        double x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {42.0, "42"},
+        {-7.0, "-7"},
+        {0.0, "0"},
+        {2147483647.0, "2147483647"},
+        {2147483648.0, " 2.147483648E9"},
+        {-2147483647.0, "-2147483647"},
+        {0.5, " 5.E-1"},
+        {1000.5, " 1.0005E3"},
+        {0.1, " 1.E-1"},
+        {1.5, " 1.5"},
+        {0.1 + 0.2, " 3.0000000000000004E-1"},
+        {1.2345678901234567, " 1.2345678901234567E0"},
+        {-1e20, "-1.E20"},
+        {-0.0, "-0.E0"},
+        {5e-324, " 5.E-324"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FloatText(c.x), QString::fromLatin1(c.text)) << c.x;
+    EXPECT_EQ(FloatText(0.5, {}, true), QStringLiteral("0.5"));
+    EXPECT_EQ(FloatText(std::nan("")), QStringLiteral("Null"));
+    EXPECT_EQ(FloatText(3.14159, QStringLiteral("0.00")), QStringLiteral("3.14"));
+}
+
+TEST(ScaledIntText, GivesTheExactDecimalOfAStoredInteger) {
+    EXPECT_EQ(ScaledIntText(12345, -2), QStringLiteral("123.45"));
+    EXPECT_EQ(ScaledIntText(-5, -3), QStringLiteral("-0.005"));
+    EXPECT_EQ(ScaledIntText(0, -2), QStringLiteral("0.00"));
+    EXPECT_EQ(ScaledIntText(77, 0), QStringLiteral("77"));
+    EXPECT_EQ(ScaledIntText(std::numeric_limits<qint64>::min(), -4), QStringLiteral("-922337203685477.5808"));
+    EXPECT_EQ(BlobRefText(0, 10), QStringLiteral(":h00000000_0000000A"));
+    EXPECT_EQ(BlobRefText(0x1ABCDEF12LL, 255), QStringLiteral(":h1ABCDEF12_000000FF"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks before a run
+
+TEST(TTableDataComparer, RefusesToStartWhenConnectionsOrListsDoNotFit) {
+    TestDatabase m, t;
+    {
+        TTableDataComparer cmp;
+        QStringList errors;
+        cmp.OnErrorMessage = [&errors](QObject*, const QString& s) { errors << s; };
+        cmp.setTableNameMaster(QStringLiteral("T"));
+        EXPECT_FALSE(cmp.CompareData());
+        EXPECT_EQ(errors, QStringList{"Error: TTableDataComparer: Master connection not assigned..."});
+    }
+    {
+        Comparison c(m, t);
+        c.cmp.setDBCConnectionTarget(nullptr);
+        EXPECT_FALSE(c.cmp.CompareData());
+        EXPECT_EQ(c.errors, QStringList{"Error: TTableDataComparer: Target connection not assigned..."});
+    }
+    {
+        Comparison c(m, t);
+        c.cmp.TableOptionsMaster().setDataFields({"A", "B", "C"});
+        c.cmp.TableOptionsTarget().setDataFields({"A", "B"});
+        EXPECT_FALSE(c.cmp.CompareData());
+        EXPECT_EQ(c.errors,
+                  QStringList{"Error: The number of data fields in Master and Target do not match.\r\n"
+                              "Please correct: TableOptionsMaster.DataFields, TableOptionsTarget.DataFields "
+                              "properties."});
+        EXPECT_FALSE(c.master.conn.Connected()) << "nothing was opened";
+    }
+}
+
+TEST(TTableDataComparer, AMissingTableOrAFieldNameNotOfTheTableStopsBeforeTheMerge) {
+    TestDatabase m, t;
+    m.exec(kSimpleTable);
+    t.exec(kSimpleTable);
+    m.exec(QStringLiteral("insert into T values (1, 'a')"));
+    {
+        Comparison c(m, t, QStringLiteral("NOPE"));
+        EXPECT_TRUE(c.cmp.CompareData());
+        ASSERT_EQ(c.errors.size(), 1);
+        EXPECT_TRUE(c.errors[0].startsWith("Error: Table: NOPE not exists.\r\nDatabase: "))
+            << c.errors[0].toStdString();
+        EXPECT_TRUE(c.dml().isEmpty());
+        EXPECT_TRUE(c.log.contains(QStringLiteral("Errors: 1")));
+    }
+    {
+        // A typed list cannot smuggle SQL into the select or the statements.
+        Comparison c(m, t);
+        c.cmp.CustomKeyFields = QStringList{"ID from RDB$DATABASE; --"};
+        EXPECT_TRUE(c.cmp.CompareData());
+        ASSERT_EQ(c.errors.size(), 1);
+        EXPECT_TRUE(c.errors[0].contains("Key fields not found in table T: ID from RDB$DATABASE; --"))
+            << c.errors[0].toStdString();
+        EXPECT_TRUE(c.dml().isEmpty());
+    }
+    {
+        // Lower-case names of a dialect-1 table are its upper-case names.
+        Comparison c(m, t, QStringLiteral("t"));
+        c.cmp.CustomKeyFields = QStringList{"id"};
+        EXPECT_TRUE(c.cmp.CompareData());
+        EXPECT_TRUE(c.errors.isEmpty()) << c.errors.join("\n").toStdString();
+        EXPECT_EQ(c.cmp.RecInserted(), 1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The merge
+
+TEST(TTableDataComparer, MergesByThePrimaryKeyIntoOneInsertUpdateAndDelete) {
+    TestDatabase m, t;
+    m.exec(kSimpleTable);
+    t.exec(kSimpleTable);
+    m.exec(QStringList{"insert into T values (1, 'one')", "insert into T values (2, 'two')",
+                       "insert into T values (4, 'fo''ur')"});
+    t.exec(QStringList{"insert into T values (2, 'two')", "insert into T values (3, 'three')",
+                       "insert into T values (4, 'four')"});
+    {
+        Comparison c(m, t);
+        TIBSQLExec exec;
+        c.cmp.setSQLExec(&exec);
+        EXPECT_TRUE(c.cmp.CompareData());
+        EXPECT_TRUE(c.errors.isEmpty()) << c.errors.join("\n").toStdString();
+        EXPECT_EQ(c.dml(),
+                  (QStringList{"INSERT INTO T (ID, NAME)\r\nVALUES(1, 'one')", "DELETE FROM T WHERE ID = 3",
+                               "UPDATE T SET \r\nNAME='fo''ur'\r\nWHERE ID = 4"}));
+        EXPECT_EQ(c.countsLine(), QStringLiteral("Equal: 1, Inserted: 1, Updated: 1, Deleted: 1, All: 4."));
+        EXPECT_EQ(exec.StatementsCount(), 4) << "the character set first";
+        EXPECT_EQ(c.scriptText(),
+                  QStringLiteral("SET NAMES WIN1252;\r\nINSERT INTO T (ID, NAME)\r\nVALUES(1, 'one');\r\n"
+                                 "DELETE FROM T WHERE ID = 3;\r\n"
+                                 "UPDATE T SET \r\nNAME='fo''ur'\r\nWHERE ID = 4;\r\n"));
+        EXPECT_FALSE(c.target.conn.Connected()) << "the run closes what it opened";
+    }
+    {
+        Comparison c(m, t);
+        c.cmp.AllowedOperations = {dcopInsert, dcopUpdate};
+        c.cmp.setUpdateImmediately(true);
+        c.cmp.setSQLExec(nullptr);
+        EXPECT_TRUE(c.cmp.CompareData());
+        EXPECT_EQ(c.dml(), (QStringList{"INSERT INTO T (ID, NAME)\r\nVALUES(:DATA0, :DATA1)",
+                                        "UPDATE T SET \r\nNAME=:DATA1\r\nWHERE ID = :KEY0"}));
+        EXPECT_EQ(c.countsLine(), QStringLiteral("Equal: 1, Inserted: 1, Updated: 1, Deleted: 0, All: 3."));
+        EXPECT_FALSE(QFile::exists(c.cmp.ScriptFileName())) << "no script in the immediate mode";
+    }
+    EXPECT_EQ(values(t, "select ID, NAME from T order by ID"),
+              (QStringList{"1|one", "2|two", "3|three", "4|fo'ur"}))
+        << "row 3 stays: deletes were not allowed";
+}
+
+TEST(TTableDataComparer, WithoutATargetEveryMasterRowBecomesAnInsertIntoTheMasterTable) {
+    TestDatabase m, t;
+    m.exec(kSimpleTable);
+    m.exec(QStringList{"insert into T values (1, null)", "insert into T values (2, 'b')"});
+    Comparison c(m, t);
+    c.cmp.setDBCConnectionTarget(nullptr);
+    c.cmp.setTableNameTarget(QString());
+    EXPECT_TRUE(c.cmp.CompareData());
+    EXPECT_EQ(c.dml(), (QStringList{"INSERT INTO T (ID, NAME)\r\nVALUES(1, Null)",
+                                    "INSERT INTO T (ID, NAME)\r\nVALUES(2, 'b')"}));
+}
+
+TEST(TTableDataComparer, NullKeysBlobKeysAndBlobsLeftOutOfTheComparison) {
+    TestDatabase m, t;
+    const QString table = QStringLiteral("create table T (B blob sub_type 0, K varchar(5), V integer)");
+    m.exec(table);
+    t.exec(table);
+    m.exec(QStringList{"insert into T values ('x', 'a', 1)", "insert into T values ('y', 'b', 2)"});
+    t.exec(QStringList{"insert into T values ('x', null, 9)", "insert into T values ('z', 'a', 1)",
+                       "insert into T values ('z', 'b', 3)"});
+    Comparison c(m, t);
+    c.cmp.CustomKeyFields = QStringList{"B", "K"};
+    c.cmp.CompareBlobs = false;
+    EXPECT_TRUE(c.cmp.CompareData());
+    EXPECT_TRUE(c.errors.isEmpty()) << c.errors.join("\n").toStdString();
+    const QStringList dml = c.dml();
+    ASSERT_EQ(dml.size(), 2) << dml.join("\n").toStdString();
+    EXPECT_EQ(dml[0], QStringLiteral("DELETE FROM T WHERE K is Null"))
+        << "a blob key is left out, without ' and '";
+    EXPECT_EQ(dml[1], QStringLiteral("UPDATE T SET \r\nB=:h00000000_00000001,\r\nV=2\r\nWHERE K = 'b'"))
+        << "a row that differs in the blob alone is equal; one that differs elsewhere sets the blob too";
+    EXPECT_EQ(c.cmp.RecEqual(), 1);
+}
+
+TEST(TTableDataComparer, RowsOutOfTheMergeOrderStopTheRunAndDiscardItsStatements) {
+    TestDatabase m, t;
+    // A case-insensitive collation sorts 'a' before 'B', the character codes the other way.
+    const QString table = QStringLiteral("create table T (K varchar(5) character set win1252 not null "
+                                         "primary key collate PXW_INTL, V integer)");
+    m.exec(table);
+    t.exec(table);
+    m.exec(QStringList{"insert into T values ('a', 1)", "insert into T values ('B', 2)"});
+    t.exec(QStringList{"insert into T values ('B', 2)"});
+    for (bool immediate : {false, true}) {
+        Comparison c(m, t);
+        TIBSQLExec exec;
+        c.cmp.setSQLExec(&exec);
+        c.cmp.setUpdateImmediately(immediate);
+        EXPECT_EQ(c.cmp.CompareData(), !immediate);
+        ASSERT_EQ(c.errors.size(), 1);
+        EXPECT_TRUE(c.errors[0].contains("do not come in the order of their key fields"))
+            << c.errors[0].toStdString();
+        EXPECT_EQ(exec.StatementsCount(), 0);
+        EXPECT_TRUE(c.scriptText().isEmpty());
+        EXPECT_EQ(values(t, "select K from T"), QStringList{QStringLiteral("B")})
+            << "the target is unchanged";
+    }
+}
+
+TEST(TTableDataComparer, KeysOfDifferentNumberTypesPairTheSameRows) {
+    TestDatabase m, t;
+    m.exec(QStringLiteral("create table T (ID integer not null primary key, V numeric(9,2))"));
+    t.exec(QStringLiteral("create table T (ID numeric(18,0) not null primary key, V double precision)"));
+    m.exec(QStringList{"insert into T values (1, 1.25)", "insert into T values (2, 2.5)"});
+    t.exec(QStringList{"insert into T values (1, 1.25)", "insert into T values (2, 7)"});
+    Comparison c(m, t);
+    EXPECT_TRUE(c.cmp.CompareData());
+    EXPECT_EQ(c.dml(), QStringList{"UPDATE T SET \r\nV=2.50\r\nWHERE ID = 2"});
+    EXPECT_EQ(c.cmp.RecEqual(), 1);
+}
+
+TEST(TTableDataComparer, ImmediateFailureRollsBackEverythingAndReportsFailure) {
+    TestDatabase m, t;
+    m.exec(kSimpleTable);
+    t.exec(QStringLiteral(
+        "create table T (ID integer not null primary key, NAME varchar(20) check (NAME <> 'bad'))"));
+    m.exec(QStringList{"insert into T values (1, 'good')", "insert into T values (2, 'bad')",
+                       "insert into T values (3, 'fine')"});
+    t.exec(QStringList{"insert into T values (5, 'old')"});
+    Comparison c(m, t);
+    c.cmp.setUpdateImmediately(true);
+    EXPECT_FALSE(c.cmp.CompareData());
+    EXPECT_EQ(c.errors.size(), 1) << c.errors.join("\n").toStdString();
+    EXPECT_TRUE(c.log.contains(QStringLiteral("Rolled back: the target table was not changed.")));
+    EXPECT_TRUE(c.countsLine().isEmpty());
+    EXPECT_EQ(values(t, "select ID from T"), QStringList{QStringLiteral("5")});
+}
+
+TEST(TTableDataComparer, ScriptHeaderWritesABomAndMasksThePasswordOnlyInTheFile) {
+    TestDatabase m, t;
+    m.exec(kSimpleTable);
+    t.exec(kSimpleTable);
+    m.exec(QStringLiteral("insert into T values (1, 'a')"));
+    Comparison c(m, t);
+    TIBSQLExec exec;
+    c.cmp.setSQLExec(&exec);
+    c.cmp.ScriptOptions().Connect = true;
+    c.cmp.Encode = encUTF8;
+    EXPECT_TRUE(c.cmp.CompareData());
+    QFile f(c.cmp.ScriptFileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.contains("PASSWORD '*****'")) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("masterkey"));
+    ASSERT_GE(exec.StatementsCount(), 2);
+    bool realPassword = false;
+    for (int i = 0; i < exec.StatementsCount(); ++i)
+        realPassword = realPassword || exec.GetStatement(i)->Text.join("").contains("masterkey");
+    EXPECT_TRUE(realPassword) << "the executor keeps the password it needs to connect";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Round trips over every column type
+
+namespace {
+
+const QString kAllTypes = QStringLiteral(
+    "create table T (ID integer not null primary key, S smallint, I integer, BI numeric(18,0), "
+    "N92 numeric(9,2), N184 numeric(18,4), F float, D double precision, C char(6), V varchar(40), "
+    "DT date, BL blob sub_type 0, TX blob sub_type 1, BO boolean)");
+
+void fillAllTypes(TestDatabase& m, TestDatabase& t) {
+    m.exec(kAllTypes);
+    t.exec(kAllTypes);
+    m.exec(QStringList{
+        "insert into T values (1, -32768, 2147483647, 999999999999999999, -1234567.89, 12345678901234.5678, "
+        "0.1, 0.30000000000000004, 'ab''c', 'semi;colon '' quote :colon \"dq\"', '31.12.2024 23:59:58.123', "
+        "'raw', 'text ''blob''', true)",
+        "insert into T values (2, null, null, null, null, null, null, null, null, null, null, null, null, "
+        "null)",
+        "insert into T values (3, 1, -1, -999999999999999999, 0.01, -0.0001, -2.5e-10, "
+        "1.7976931348623157e308, "
+        "'', '', '01.01.1900 00:00:00', '', '', false)",
+        "insert into T values (5, 5, 5, 5, 5, 5, 5, 123456789012345678, 'x', 'line1' || ascii_char(13) || "
+        "ascii_char(10) || 'line2' || ascii_char(10) || 'lf', '29.02.2024 12:00:00', 'b', 'Gr' || "
+        "ascii_char(252) || 'n "
+        "' || ascii_char(128), true)"});
+    // Row 3 differs in every column, row 4 exists on the target only, row 5 differs in some.
+    t.exec(
+        QStringList{"insert into T values (2, 1, 1, 1, 1, 1, 1, 1, 'a', 'a', '01.01.2000', 'a', 'a', true)",
+                    "insert into T values (3, 2, 2, 2, 2, 2, 2, 2, 'b', 'b', '02.01.2000', 'b', 'b', true)",
+                    "insert into T values (4, 4, 4, 4, 4, 4, 4, 4, 'd', 'd', '04.01.2000', 'd', 'd', true)",
+                    "insert into T values (5, 5, 5, 5, 5.01, 5, 5, 123456789012345679, 'x', 'line1', "
+                    "'29.02.2024 12:00:00.001', "
+                    "'c', 'Grn', true)"});
+    // A blob larger than a segment.
+    m.exec(QStringLiteral("update T set BL = lpad('', 32000, 'xy') || lpad('', 32000, 'z') where ID = 5"));
+}
+
+const QString kAllRows = QStringLiteral("select * from T order by ID");
+
+} // namespace
+
+TEST(TTableDataComparer, ScriptRoundTripMakesTheTargetBitIdentical) {
+    TestDatabase m, t;
+    fillAllTypes(m, t);
+    {
+        Comparison c(m, t);
+        c.cmp.ScriptOptions().Connect = false;
+        EXPECT_TRUE(c.cmp.CompareData());
+        EXPECT_TRUE(c.errors.isEmpty()) << c.errors.join("\n").toStdString();
+        EXPECT_EQ(c.countsLine(), QStringLiteral("Equal: 0, Inserted: 1, Updated: 3, Deleted: 1, All: 5."));
+        QStringList errors;
+        runScriptFile(t, c.cmp.ScriptFileName(), errors);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString() << "\n"
+                                      << c.scriptText().toStdString();
+        EXPECT_EQ(rows(t, kAllRows), rows(m, kAllRows)) << c.scriptText().toStdString();
+    }
+    Comparison again(m, t);
+    EXPECT_TRUE(again.cmp.CompareData());
+    EXPECT_TRUE(again.dml().isEmpty()) << again.dml().join("\n").toStdString();
+    EXPECT_EQ(again.countsLine(), QStringLiteral("Equal: 4, Inserted: 0, Updated: 0, Deleted: 0, All: 4."));
+}
+
+TEST(TTableDataComparer, ImmediateRoundTripMakesTheTargetBitIdentical) {
+    TestDatabase m, t;
+    fillAllTypes(m, t);
+    {
+        Comparison c(m, t);
+        TIBSQLExec exec;
+        c.cmp.setSQLExec(&exec);
+        c.cmp.setUpdateImmediately(true);
+        EXPECT_TRUE(c.cmp.CompareData());
+        EXPECT_TRUE(c.errors.isEmpty()) << c.errors.join("\n").toStdString();
+        EXPECT_EQ(c.countsLine(), QStringLiteral("Equal: 0, Inserted: 1, Updated: 3, Deleted: 1, All: 5."));
+        EXPECT_EQ(exec.StatementsCount(), 0) << "nothing reaches the executor";
+    }
+    EXPECT_EQ(rows(t, kAllRows), rows(m, kAllRows));
+    Comparison again(m, t);
+    EXPECT_TRUE(again.cmp.CompareData());
+    EXPECT_TRUE(again.dml().isEmpty()) << again.dml().join("\n").toStdString();
+}
