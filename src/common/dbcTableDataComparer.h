@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/field.h"
+#include "src/common/dbcClasses.h"
 #include "src/common/dbcDBEngine.h"
 #include "src/common/dbcDBOptions.h"
 #include "src/common/dbcMsgMngr.h"
@@ -23,7 +24,6 @@ class Transaction;
 
 namespace dravik {
 
-class TCustomSQLExec;
 class TTableDataComparer;
 
 /// The class library's field types the comparer tells apart; a column of the database layer maps
