@@ -63,6 +63,9 @@ public:
             v *= 10.0;
         return std::llround(v);
     }
+    /// The tenths of a millisecond of a time or time stamp (0 to 9), which the engine keeps and a
+    /// QDateTime cannot; sources that do not keep them give 0.
+    virtual int fieldTimeTenthMs(int /*index*/) const { return 0; }
     /// Writes a value (datasets in edit or insert state only); a null QVariant writes NULL.
     virtual void setFieldValue(int index, const QVariant& value) = 0;
 
@@ -107,6 +110,9 @@ public:
     double asFloat() const { return mSource->fieldDouble(mIndex); }
     QString asString() const { return mSource->fieldString(mIndex); }
     QDateTime asDateTime() const { return mSource->fieldDateTime(mIndex); }
+    /// The tenths of a millisecond (0 to 9) that asDateTime() leaves out of a TIME or TIMESTAMP
+    /// value: the engine stores times to 1/10000 s. 0 for NULL and for other kinds.
+    int asTimeTenthMs() const { return mSource->fieldTimeTenthMs(mIndex); }
     /// Raw bytes of a blob or text column (texts in the connection charset).
     QByteArray asBytes() const { return mSource->fieldBytes(mIndex); }
     /// The value in its own kind (int, qlonglong, double, QString, QDateTime, QByteArray, bool);

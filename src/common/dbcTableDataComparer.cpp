@@ -158,14 +158,16 @@ QString BlobRefText(qint64 aStart, qint64 aLength) {
 
 namespace {
 
-// "hh:mm:ss" with the milliseconds when there are any: the server reads the text back to the
-// same time.
-QString timeText(const QTime& t) {
+// "hh:mm:ss" with the fraction of the second when there is one, to the 1/10000 s the server
+// keeps: it reads the text back to the same time.
+QString timeText(const QTime& t, int aTenthMs) {
     QString s = QStringLiteral("%1:%2:%3")
                     .arg(t.hour(), 2, 10, QLatin1Char('0'))
                     .arg(t.minute(), 2, 10, QLatin1Char('0'))
                     .arg(t.second(), 2, 10, QLatin1Char('0'));
-    if (t.msec() != 0)
+    if (aTenthMs != 0)
+        s += QStringLiteral(".%1").arg(t.msec() * 10 + aTenthMs, 4, 10, QLatin1Char('0'));
+    else if (t.msec() != 0)
         s += QStringLiteral(".%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
     return s;
 }
@@ -518,13 +520,16 @@ QString TCmpTableOptions::FieldValueText(const Field& aField) {
                u'\'';
     } else if (type == ftTime) {
         const QDateTime t = aField.asDateTime();
-        text = u'\'' + (so.TimeFormat.isEmpty() ? timeText(t.time()) : pictureText(so.TimeFormat, t)) + u'\'';
+        text = u'\'' +
+               (so.TimeFormat.isEmpty() ? timeText(t.time(), aField.asTimeTenthMs())
+                                        : pictureText(so.TimeFormat, t)) +
+               u'\'';
     } else if (type == ftDateTime || type == ftTimeStamp) {
         const QDateTime t = aField.asDateTime();
         text = u'\'' +
-               (so.DateTimeFormat.isEmpty()
-                    ? dateText(t.date(), usesIsoDates(dbType)) + u' ' + timeText(t.time())
-                    : pictureText(so.DateTimeFormat, t)) +
+               (so.DateTimeFormat.isEmpty() ? dateText(t.date(), usesIsoDates(dbType)) + u' ' +
+                                                  timeText(t.time(), aField.asTimeTenthMs())
+                                            : pictureText(so.DateTimeFormat, t)) +
                u'\'';
     }
     if (this == &fOwner->TableOptionsMaster() && fOwner->OnGetDataValue)
@@ -551,7 +556,7 @@ struct TTableDataComparer::CellValue {
     __int128 exact = 0; // the value times 10^-scale
     int scale = 0;
     double number = 0;
-    qint64 ticks = 0; // milliseconds (date-times from a fixed day, times from midnight)
+    qint64 ticks = 0; // 1/10000 s (date-times from a fixed day, times from midnight)
     bool boolean = false;
     QString text;
     QByteArray bytes;
@@ -1080,11 +1085,12 @@ TTableDataComparer::CellValue TTableDataComparer::readCell(const Field& f, bool 
         c.text = s;
     } else if (type == ftTime) {
         c.kind = K::Time;
-        c.ticks = f.asDateTime().time().msecsSinceStartOfDay();
+        c.ticks = qint64(f.asDateTime().time().msecsSinceStartOfDay()) * 10 + f.asTimeTenthMs();
     } else if (IsDateTimeFieldType(type)) {
         c.kind = K::DateTime;
         const QDateTime dt = f.asDateTime();
-        c.ticks = dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
+        c.ticks = (dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay()) * 10 +
+                  f.asTimeTenthMs();
     } else if (type == ftBoolean) {
         c.kind = K::Boolean;
         c.boolean = f.asBoolean();
@@ -1347,6 +1353,10 @@ void AssignParamFromField(TParam* p, const Field& f) {
         p->setAsBlob(f.asBytes());
     else if (type == ftBCD)
         p->setAsString(ScaledIntText(f.asScaledInt64(), f.info().scale));
+    else if ((type == ftDateTime || type == ftTime) && f.asTimeTenthMs() != 0)
+        // A QDateTime holds milliseconds only; the text keeps the tenth the server stores.
+        p->setAsString((type == ftTime ? QString() : dateText(f.asDateTime().date(), true) + u' ') +
+                       timeText(f.asDateTime().time(), f.asTimeTenthMs()));
     else
         p->Value = f.value();
 }

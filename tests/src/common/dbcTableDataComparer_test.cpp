@@ -25,9 +25,10 @@ struct Side {
     plat::db::Database database;
     TDBCConnectionIBX conn;
 
-    explicit Side(const TestDatabase& db) : database(db.path(), TestDatabase::params()) {
+    Side(const QString& path, const QStringList& params) : database(path, params) {
         conn.setDatabase(&database);
     }
+    explicit Side(const TestDatabase& db) : Side(db.path(), TestDatabase::params()) {}
     ~Side() {
         if (conn.Connected())
             conn.setConnected(false);
@@ -51,7 +52,9 @@ struct Comparison {
     std::vector<AddedStatement> added;
 
     Comparison(const TestDatabase& m, const TestDatabase& t, const QString& table = QStringLiteral("T"))
-        : master(m), target(t) {
+        : Comparison(m.path(), t.path(), TestDatabase::params(), table) {}
+    Comparison(const QString& m, const QString& t, const QStringList& params, const QString& table)
+        : master(m, params), target(t, params) {
         cmp.setDBCConnectionMaster(&master.conn);
         cmp.setDBCConnectionTarget(&target.conn);
         cmp.setTableNameMaster(table);
@@ -85,8 +88,8 @@ struct Comparison {
 // Every row of a select as one text per row, each value written so that two values give the same
 // text only when they are bit-identical (doubles by their bits, exact numbers by their stored
 // integer, texts and blobs by their bytes, time stamps to the millisecond).
-QStringList rows(TestDatabase& db, const QString& select) {
-    plat::db::Transaction t(&db.database());
+QStringList rows(plat::db::Database& db, const QString& select) {
+    plat::db::Transaction t(&db);
     plat::db::Statement st(&t, select);
     QStringList out;
     for (st.open(); !st.eof(); st.next()) {
@@ -112,7 +115,8 @@ QStringList rows(TestDatabase& db, const QString& select) {
             case plat::db::FieldType::Timestamp:
             case plat::db::FieldType::Date:
             case plat::db::FieldType::Time:
-                cells << f.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+                cells << f.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+                             QString::number(f.asTimeTenthMs());
                 break;
             default:
                 cells << QString::fromLatin1(f.asBytes().toHex());
@@ -139,8 +143,13 @@ QStringList values(TestDatabase& db, const QString& select) {
     return out;
 }
 
-void runScriptFile(const TestDatabase& db, const QString& scriptFile, QStringList& errors) {
-    plat::db::Database database(db.path(), TestDatabase::params());
+QStringList rows(TestDatabase& db, const QString& select) {
+    return rows(db.database(), select);
+}
+
+void runScriptFile(const QString& path, const QStringList& params, const QString& scriptFile,
+                   QStringList& errors) {
+    plat::db::Database database(path, params);
     TDBCConnectionIBX conn;
     conn.setDatabase(&database);
     TIBSQLExec exec;
@@ -437,7 +446,7 @@ void fillAllTypes(TestDatabase& m, TestDatabase& t) {
     t.exec(kAllTypes);
     m.exec(QStringList{
         "insert into T values (1, -32768, 2147483647, 999999999999999999, -1234567.89, 12345678901234.5678, "
-        "0.1, 0.30000000000000004, 'ab''c', 'semi;colon '' quote :colon \"dq\"', '31.12.2024 23:59:58.123', "
+        "0.1, 0.30000000000000004, 'ab''c', 'semi;colon '' quote :colon \"dq\"', '31.12.2024 23:59:58.1237', "
         "'raw', 'text ''blob''', true)",
         "insert into T values (2, null, null, null, null, null, null, null, null, null, null, null, null, "
         "null)",
@@ -474,7 +483,7 @@ TEST(TTableDataComparer, ScriptRoundTripMakesTheTargetBitIdentical) {
         EXPECT_TRUE(c.errors.isEmpty()) << c.errors.join("\n").toStdString();
         EXPECT_EQ(c.countsLine(), QStringLiteral("Equal: 0, Inserted: 1, Updated: 3, Deleted: 1, All: 5."));
         QStringList errors;
-        runScriptFile(t, c.cmp.ScriptFileName(), errors);
+        runScriptFile(t.path(), TestDatabase::params(), c.cmp.ScriptFileName(), errors);
         EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString() << "\n"
                                       << c.scriptText().toStdString();
         EXPECT_EQ(rows(t, kAllRows), rows(m, kAllRows)) << c.scriptText().toStdString();
@@ -502,4 +511,78 @@ TEST(TTableDataComparer, ImmediateRoundTripMakesTheTargetBitIdentical) {
     Comparison again(m, t);
     EXPECT_TRUE(again.cmp.CompareData());
     EXPECT_TRUE(again.dml().isEmpty()) << again.dml().join("\n").toStdString();
+}
+
+namespace {
+
+// A dialect-3 database: exact 64-bit numerics, BIGINT, TIME and quoted names.
+struct Dialect3Database {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("d3.fdb"));
+    QStringList params = [] {
+        QStringList p = TestDatabase::params();
+        p.replaceInStrings(QStringLiteral("sql_dialect=1"), QStringLiteral("sql_dialect=3"));
+        return p;
+    }();
+    std::unique_ptr<plat::db::Database> db;
+
+    Dialect3Database() {
+        plat::db::CreateOptions options;
+        options.dialect = 3;
+        plat::db::Database::createDatabase(path, params, options);
+        db = std::make_unique<plat::db::Database>(path, params);
+        db->connect();
+    }
+    void exec(const QStringList& statements) {
+        for (const QString& sql : statements) {
+            plat::db::Transaction t(db.get());
+            t.executeImmediate(sql);
+            t.commit();
+        }
+    }
+};
+
+} // namespace
+
+TEST(TTableDataComparer, Dialect3RoundTripsKeepExactNumericsTimesAndQuotedNames) {
+    Dialect3Database m;
+    const QString table = QStringLiteral(
+        "create table \"Mixed\" (ID bigint not null primary key, N184 numeric(18,4), N92 numeric(9,2), "
+        "TS timestamp, TM time, DA date, \"lower\" varchar(10), D double precision)");
+    m.exec(
+        {table,
+         "insert into \"Mixed\" values (9223372036854775807, 12345678901234.5677, -0.01, "
+         "'31.12.2024 23:59:58.1237', '10:20:30.4567', '29.02.2024', 'it''s', 0.1)",
+         "insert into \"Mixed\" values (-9223372036854775808, -99999999999999.9999, null, null, null, null, "
+         "null, null)",
+         "insert into \"Mixed\" values (3, 1, 1, '01.01.2000 00:00:00', '00:00:00', '01.01.2000', 'x', 1)"});
+    for (bool immediate : {false, true}) {
+        // Each mode starts from the same target rows; they differ from the master only in the last
+        // digit a double could not hold, and in the tenth of a millisecond.
+        Dialect3Database target;
+        target.exec({table,
+                     "insert into \"Mixed\" values (9223372036854775807, 12345678901234.5678, -0.01, "
+                     "'31.12.2024 23:59:58.1236', '10:20:30.4566', '28.02.2024', 'its', 0.1)",
+                     "insert into \"Mixed\" values (4, 4, 4, null, null, null, null, null)"});
+        {
+            Comparison c(m.path, target.path, m.params, QStringLiteral("Mixed"));
+            c.cmp.setUpdateImmediately(immediate);
+            EXPECT_TRUE(c.cmp.CompareData()) << c.errors.join("\n").toStdString();
+            EXPECT_TRUE(c.errors.isEmpty()) << c.errors.join("\n").toStdString();
+            EXPECT_EQ(c.countsLine(),
+                      QStringLiteral("Equal: 0, Inserted: 2, Updated: 1, Deleted: 1, All: 4."));
+            if (!immediate) {
+                EXPECT_TRUE(c.scriptText().contains(QStringLiteral("N184=12345678901234.5677")))
+                    << c.scriptText().toStdString();
+                EXPECT_TRUE(c.scriptText().contains(QStringLiteral("TS='31.12.2024 23:59:58.1237'")));
+                EXPECT_TRUE(c.scriptText().contains(QStringLiteral("UPDATE \"Mixed\" SET")));
+                QStringList errors;
+                runScriptFile(target.path, target.params, c.cmp.ScriptFileName(), errors);
+                EXPECT_TRUE(errors.isEmpty())
+                    << errors.join("\n").toStdString() << c.scriptText().toStdString();
+            }
+        }
+        const QString all = QStringLiteral("select * from \"Mixed\" order by ID");
+        EXPECT_EQ(rows(*target.db, all), rows(*m.db, all)) << (immediate ? "immediate" : "script");
+    }
 }

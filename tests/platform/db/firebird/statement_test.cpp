@@ -253,6 +253,22 @@ TEST_F(StatementTest, TextBeyondTheMessageLimitIsRefusedWithAMessage) {
     EXPECT_EQ(ins.rowsAffected(), 1);
 }
 
+TEST(StatementTimes, TenthsOfAMillisecondAreReadBesideTheDateTime) {
+    kelb::test::TestDatabase db;
+    Transaction& t = db.transaction();
+    Statement s(&t, QStringLiteral("select cast('31.12.2024 23:59:58.1237' as timestamp), "
+                                   "cast('31.12.2024 10:00:00.5' as timestamp), cast(null as timestamp), 7 "
+                                   "from rdb$database"));
+    s.open();
+    ASSERT_FALSE(s.eof());
+    EXPECT_EQ(s.field(0).asDateTime().time().msec(), 123);
+    EXPECT_EQ(s.field(0).asTimeTenthMs(), 7);
+    EXPECT_EQ(s.field(1).asTimeTenthMs(), 0);
+    EXPECT_EQ(s.field(2).asTimeTenthMs(), 0);
+    EXPECT_EQ(s.field(3).asTimeTenthMs(), 0);
+    t.commit();
+}
+
 TEST(StatementScaledNumerics, StoredIntegerIsExactWhereADoubleIsNot) {
     // Dialect 3 keeps NUMERIC(18,4) as a 64-bit integer: digits beyond a double's 15 to 17 must
     // survive, and so must the small scaled types and negative values.
