@@ -114,7 +114,8 @@ public:
     explicit TCmpTableOptions(TTableDataComparer* aOwner);
 
     TTableDataComparer* Owner() const { return fOwner; }
-    TDBCCustomConnection* Connection() const { return fConnection; }
+    /// The side's connection; not owned, forgotten when it is destroyed.
+    TDBCCustomConnection* Connection() const { return fConnection.data(); }
     void setConnection(TDBCCustomConnection* Value) { fConnection = Value; }
 
     QString TableName;
@@ -172,7 +173,7 @@ private:
     bool checkNames(const QStringList& aList, const QString& aKind);
 
     TTableDataComparer* fOwner;
-    TDBCCustomConnection* fConnection = nullptr;
+    QPointer<TDBCCustomConnection> fConnection;
     QStringList fKeyFlds;
     QStringList fDataFlds;
     QStringList fExclFlds;

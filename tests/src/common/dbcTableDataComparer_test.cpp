@@ -275,6 +275,40 @@ TEST(TTableDataComparer, AMissingTableOrAFieldNameNotOfTheTableStopsBeforeTheMer
     }
 }
 
+TEST(TTableDataComparer, AConnectionThatDoesNotOpenEndsTheRunWithoutReadingAnything) {
+    TestDatabase t;
+    QTemporaryDir dir;
+    Comparison c(dir.filePath(QStringLiteral("missing.fdb")), t.path(), TestDatabase::params(),
+                 QStringLiteral("T"));
+    c.master.conn.OnErrorMessage = [&c](QObject*, const QString& s) { c.errors << s; };
+    EXPECT_FALSE(c.cmp.CompareData());
+    EXPECT_EQ(c.log.filter(QStringLiteral("Connecting to master-database...: ")).size(), 1);
+    EXPECT_EQ(c.log.filter(QStringLiteral("Connecting: Successfull...")).size(), 1) << "the target's only";
+    EXPECT_FALSE(c.errors.isEmpty());
+}
+
+TEST(TTableDataComparer, CatalogListsLeaveOutExcludedNamesAndProgressCountsTheRows) {
+    TestDatabase m, t;
+    const QString table = QStringLiteral("create table T (A integer, B integer, C varchar(3))");
+    m.exec(table);
+    t.exec(table);
+    m.exec(QStringList{"insert into T values (1, 1, 'x')", "insert into T values (2, 2, 'y')"});
+    t.exec(QStringList{"insert into T values (1, 9, 'x')"});
+    Comparison c(m, t);
+    c.cmp.ExcludeDataFields = QStringList{"b"};
+    std::vector<std::pair<int, int>> progress;
+    c.cmp.OnProgressUpdateMaster = [&progress](QObject*, int v, int max) { progress.emplace_back(v, max); };
+    EXPECT_TRUE(c.cmp.CompareData());
+    EXPECT_TRUE(
+        c.log.contains(QStringLiteral("Select-SQL for master table:\r\nselect A, C\r\nfrom T\r\n Order by A, "
+                                      "C\r\n")))
+        << c.log.join("\n").toStdString();
+    EXPECT_EQ(c.dml(), QStringList{"INSERT INTO T (A, C)\r\nVALUES(2, 'y')"}) << "B differs but is excluded";
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), std::make_pair(0, 1));
+    EXPECT_EQ(progress.back().second, 2) << "the count query gives the maximum";
+}
+
 // ---------------------------------------------------------------------------------------------
 // The merge
 
