@@ -766,6 +766,7 @@ bool TTableDataComparer::CompareData() {
             DoErrMsg(e.message());
         }
     };
+    fImmediateQueries.clear();
     fQT.reset();
     fQM.reset();
     fQU.reset();
@@ -1373,10 +1374,9 @@ void TTableDataComparer::DoAddResultSQL(const QString& aSQL, TStatType aStatType
     const bool dml = aStatType == stInsert || aStatType == stUpdate || aStatType == stDelete;
     if (fUpdateImmediately && dml && fQU) {
         // The first failure ends the run: everything it wrote is rolled back (RunComparison).
+        TDBCQuery* q = immediateQuery(aSQL);
         try {
-            fQU->setParamCheck(true);
-            fQU->setSQLText(aSQL);
-            TParams* params = fQU->Params();
+            TParams* params = q->Params();
             if (params && params->Count() > 0) {
                 const TCmpTableOptions& m = *fTableOptionsMaster;
                 const TCmpTableOptions& t = *fTableOptionsTarget;
@@ -1388,13 +1388,11 @@ void TTableDataComparer::DoAddResultSQL(const QString& aSQL, TStatType aStatType
                         AssignParamFromField(p, fQM->FieldByName(m.dFlds.at(n)));
             }
             if (BeforeOpen)
-                BeforeOpen(fQU.get());
-            fQU->ExecSQL();
-            fQU->Close();
-            fQU->clearSQL();
+                BeforeOpen(q);
+            q->ExecSQL();
+            q->Close();
         } catch (const plat::Error&) {
-            fQU->Close();
-            fQU->clearSQL();
+            q->Close();
             fImmediateFailed = true;
             throw;
         }
@@ -1404,6 +1402,24 @@ void TTableDataComparer::DoAddResultSQL(const QString& aSQL, TStatType aStatType
             fSQLExec->Add(aSQL, aStatType, aObjName, aObjType, aOperation, QString(), QString());
         writeScript(aSQL, aStatType);
     }
+}
+
+TDBCQuery* TTableDataComparer::immediateQuery(const QString& aSQL) {
+    // Statements with parameters repeat their text from row to row: each text is prepared once.
+    auto it = fImmediateQueries.find(aSQL);
+    if (it != fImmediateQueries.end())
+        return it->second.get();
+    constexpr size_t kMaxPrepared = 64;
+    if (fImmediateQueries.size() >= kMaxPrepared)
+        fImmediateQueries.clear();
+    std::unique_ptr<TDBCQuery> q = fConnectionTarget->CreateQuery();
+    if (!q)
+        throw plat::Error(fConnectionTarget->ClassName() + QStringLiteral(" cannot run statements."));
+    q->setParamCheck(true);
+    q->setSQLText(aSQL);
+    TDBCQuery* raw = q.get();
+    fImmediateQueries.emplace(aSQL, std::move(q));
+    return raw;
 }
 
 void TTableDataComparer::writeScript(const QString& aText, TStatType aStatType) {

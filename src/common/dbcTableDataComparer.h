@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -339,6 +340,8 @@ private:
     /// Raises when the current row of a side sorts before the previous row of that side.
     void checkOrder(bool aMaster);
     void endReadTransactions();
+    /// The target query that runs one statement text of the immediate mode, prepared once per run.
+    TDBCQuery* immediateQuery(const QString& aSQL);
     /// Creates the blob file once per run; false (reported) when it cannot be created.
     bool openBlobFile();
 
@@ -364,6 +367,7 @@ private:
     int fErrors = 0;
     /// A statement of the immediate mode failed: the run's writes are rolled back.
     bool fImmediateFailed = false;
+    std::map<QString, std::unique_ptr<TDBCQuery>> fImmediateQueries;
     std::unique_ptr<plat::db::Transaction> fReadTransactionMaster;
     std::unique_ptr<plat::db::Transaction> fReadTransactionTarget;
     /// The compared values of the previous row of each side, for the order check.

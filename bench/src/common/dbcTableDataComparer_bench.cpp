@@ -1,6 +1,6 @@
 // The table data comparison of two tables of 100,000 and 1,000,000 rows with 1 % differences
-// (a third each updated, missing and extra), in script mode, on embedded Firebird databases:
-// wall time, rows per second, the ratio of the two sizes, and the peak memory of the process.
+// (a third each updated, missing and extra), in script mode and in the immediate mode, on embedded
+// Firebird databases: wall time, rows per second, the ratio of the two sizes, and the peak memory.
 #include "src/common/dbcTableDataComparer.h"
 
 #include <QFile>
@@ -79,7 +79,7 @@ struct Result {
     int statements;
 };
 
-Result compare(const QString& aMaster, const QString& aTarget, const QString& aDir) {
+Result compare(const QString& aMaster, const QString& aTarget, const QString& aDir, bool aImmediate) {
     plat::db::Database m(aMaster, kParams), t(aTarget, kParams);
     TDBCConnectionIBX cm, ct;
     cm.setDatabase(&m);
@@ -90,6 +90,7 @@ Result compare(const QString& aMaster, const QString& aTarget, const QString& aD
     cmp.setTableNameMaster(QStringLiteral("T"));
     cmp.setTableNameTarget(QStringLiteral("T"));
     cmp.setScriptFileName(aDir + QStringLiteral("/Result.SQL"));
+    cmp.setUpdateImmediately(aImmediate);
     int statements = 0;
     cmp.OnAddResultSQL = [&statements](QObject*, bool&, const QString&, TStatType typ, const QString&,
                                        TDbObject, TDbOperation) {
@@ -114,12 +115,19 @@ int main() {
         const QString t = dir.filePath(QStringLiteral("t%1.fdb").arg(k));
         build(m, t, sizes[k]);
         resetPeak();
-        results[k] = compare(m, t, dir.path());
+        results[k] = compare(m, t, dir.path(), false);
         peaks[k] = peakKilobytes();
+        std::printf("script mode:    ");
         std::printf("%8d rows, %6d statements: %.2f s, %.0f master rows/s, peak memory %ld MB during the "
                     "comparison\n",
                     sizes[k], results[k].statements, results[k].seconds, sizes[k] / results[k].seconds,
                     peaks[k] / 1024);
+        // The immediate mode writes the differences into the target, in one transaction.
+        resetPeak();
+        const Result immediate = compare(m, t, dir.path(), true);
+        std::printf(
+            "immediate mode: %8d rows, %6d statements: %.2f s, peak memory %ld MB during the comparison\n",
+            sizes[k], immediate.statements, immediate.seconds, peakKilobytes() / 1024);
         QFile::remove(m);
         QFile::remove(t);
     }
