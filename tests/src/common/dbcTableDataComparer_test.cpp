@@ -508,24 +508,39 @@ const QString kAllRows = QStringLiteral("select * from T order by ID");
 } // namespace
 
 TEST(TTableDataComparer, ScriptRoundTripMakesTheTargetBitIdentical) {
-    TestDatabase m, t;
-    fillAllTypes(m, t);
-    {
-        Comparison c(m, t);
-        c.cmp.ScriptOptions().Connect = false;
-        EXPECT_TRUE(c.cmp.CompareData());
-        EXPECT_TRUE(c.errors.isEmpty()) << c.errors.join("\n").toStdString();
-        EXPECT_EQ(c.countsLine(), QStringLiteral("Equal: 0, Inserted: 1, Updated: 3, Deleted: 1, All: 5."));
-        QStringList errors;
-        runScriptFile(t.path(), TestDatabase::params(), c.cmp.ScriptFileName(), errors);
-        EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString() << "\n"
-                                      << c.scriptText().toStdString();
-        EXPECT_EQ(rows(t, kAllRows), rows(m, kAllRows)) << c.scriptText().toStdString();
+    // The script runs as a file read back by the executor, and as the statements the comparer
+    // gave the executor.
+    for (bool fromFile : {true, false}) {
+        TestDatabase m, t;
+        fillAllTypes(m, t);
+        {
+            Comparison c(m, t);
+            TIBSQLExec exec;
+            c.cmp.setSQLExec(&exec);
+            EXPECT_TRUE(c.cmp.CompareData());
+            EXPECT_TRUE(c.errors.isEmpty()) << c.errors.join("\n").toStdString();
+            EXPECT_EQ(c.countsLine(),
+                      QStringLiteral("Equal: 0, Inserted: 1, Updated: 3, Deleted: 1, All: 5."));
+            QStringList errors;
+            if (fromFile) {
+                runScriptFile(t.path(), TestDatabase::params(), c.cmp.ScriptFileName(), errors);
+            } else {
+                exec.setDBCConnection(&c.target.conn);
+                exec.OnErrorMessage = [&errors](QObject*, const QString& s) { errors << s; };
+                EXPECT_TRUE(exec.ExecuteScript());
+                if (c.target.conn.Connected())
+                    c.target.conn.setConnected(false);
+            }
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString() << "\n"
+                                          << c.scriptText().toStdString();
+            EXPECT_EQ(rows(t, kAllRows), rows(m, kAllRows)) << c.scriptText().toStdString();
+        }
+        Comparison again(m, t);
+        EXPECT_TRUE(again.cmp.CompareData());
+        EXPECT_TRUE(again.dml().isEmpty()) << again.dml().join("\n").toStdString();
+        EXPECT_EQ(again.countsLine(),
+                  QStringLiteral("Equal: 4, Inserted: 0, Updated: 0, Deleted: 0, All: 4."));
     }
-    Comparison again(m, t);
-    EXPECT_TRUE(again.cmp.CompareData());
-    EXPECT_TRUE(again.dml().isEmpty()) << again.dml().join("\n").toStdString();
-    EXPECT_EQ(again.countsLine(), QStringLiteral("Equal: 4, Inserted: 0, Updated: 0, Deleted: 0, All: 4."));
 }
 
 TEST(TTableDataComparer, ImmediateRoundTripMakesTheTargetBitIdentical) {
