@@ -292,11 +292,16 @@ bool TCmpTableOptions::checkNames(const QStringList& aList, const QString& aKind
     QStringList unknown;
     for (const QString& name : aList) {
         bool found = false;
-        if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) {
+        if (name.startsWith(u'"')) {
+            // A quoted name is an identifier only in dialect 3; in dialect 1 it would be a text.
+            const bool dialect3 = fConnection && fConnection->IBServerOptions().SQLDialect >= 3;
             const QString inner = name.mid(1, name.size() - 2);
-            found = !inner.contains(u'"') && fFlds.contains(inner);
+            found = dialect3 && name.size() >= 2 && name.endsWith(u'"') && !inner.contains(u'"') &&
+                    (fFlds.contains(inner) || fBlobColumns.contains(inner));
         } else {
-            found = fFlds.contains(name) || fFlds.contains(name.toUpper());
+            // Blob columns count also when IncludeBlobs took them out of the catalog list.
+            found = fFlds.contains(name) || fFlds.contains(name.toUpper()) || fBlobColumns.contains(name) ||
+                    fBlobColumns.contains(name.toUpper());
         }
         if (!found)
             unknown << name;

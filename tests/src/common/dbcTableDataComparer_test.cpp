@@ -255,13 +255,15 @@ TEST(TTableDataComparer, AMissingTableOrAFieldNameNotOfTheTableStopsBeforeTheMer
         EXPECT_TRUE(c.dml().isEmpty());
         EXPECT_TRUE(c.log.contains(QStringLiteral("Errors: 1")));
     }
-    {
-        // A typed list cannot smuggle SQL into the select or the statements.
+    // A typed list cannot smuggle SQL into the select or the statements; in dialect 1 a quoted
+    // name would be a text, not a column.
+    for (const char* key : {"ID from RDB$DATABASE; --", "\"ID\"", "\"ID\", 1"}) {
         Comparison c(m, t);
-        c.cmp.CustomKeyFields = QStringList{"ID from RDB$DATABASE; --"};
+        c.cmp.CustomKeyFields = QStringList{QString::fromUtf8(key)};
         EXPECT_TRUE(c.cmp.CompareData());
-        ASSERT_EQ(c.errors.size(), 1);
-        EXPECT_TRUE(c.errors[0].contains("Key fields not found in table T: ID from RDB$DATABASE; --"))
+        ASSERT_EQ(c.errors.size(), 1) << key;
+        EXPECT_TRUE(c.errors[0].contains(QStringLiteral("Key fields not found in table T: ") +
+                                         QString::fromUtf8(key)))
             << c.errors[0].toStdString();
         EXPECT_TRUE(c.dml().isEmpty());
     }
