@@ -414,6 +414,22 @@ TEST(TTableDataComparer, RowsOutOfTheMergeOrderStopTheRunAndDiscardItsStatements
     }
 }
 
+TEST(TTableDataComparer, TextKeysCompareAsTheServerSortsThemWithoutTrailingBlanks) {
+    TestDatabase m, t;
+    // CHAR pads with blanks; the primary key's index leaves trailing blanks out, so 'a' comes
+    // before 'a' and a tab, although the tab is below the blank.
+    m.exec(QStringLiteral("create table T (K char(3) not null primary key, V integer)"));
+    t.exec(QStringLiteral("create table T (K char(3) not null primary key, V integer)"));
+    m.exec(QStringList{"insert into T values ('a', 1)", "insert into T values ('a' || ascii_char(9), 2)",
+                       "insert into T values ('b', 3)"});
+    t.exec(QStringList{"insert into T values ('a', 1)", "insert into T values ('a' || ascii_char(9), 5)",
+                       "insert into T values ('b', 3)"});
+    Comparison c(m, t);
+    EXPECT_TRUE(c.cmp.CompareData());
+    EXPECT_TRUE(c.errors.isEmpty()) << c.errors.join("\n").toStdString();
+    EXPECT_EQ(c.countsLine(), QStringLiteral("Equal: 2, Inserted: 0, Updated: 1, Deleted: 0, All: 3."));
+}
+
 TEST(TTableDataComparer, KeysOfDifferentNumberTypesPairTheSameRows) {
     TestDatabase m, t;
     m.exec(QStringLiteral("create table T (ID integer not null primary key, V numeric(9,2))"));
