@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <cmath>
 
 namespace plat::db {
 
@@ -51,6 +52,20 @@ public:
     virtual QDateTime fieldDateTime(int index) const = 0;
     virtual QByteArray fieldBytes(int index) const = 0;
     virtual const FieldInfo& fieldInfo(int index) const = 0;
+    /// The value times 10^-scale as a whole number; sources that keep the stored integer of a
+    /// scaled NUMERIC give it exactly, this default rounds the double they hold.
+    virtual qint64 fieldScaledInt64(int index) const {
+        const int scale = fieldInfo(index).scale;
+        if (scale >= 0)
+            return fieldInt64(index);
+        double v = fieldDouble(index);
+        for (int s = scale; s < 0; ++s)
+            v *= 10.0;
+        return std::llround(v);
+    }
+    /// The tenths of a millisecond of a time or time stamp (0 to 9), which the engine keeps and a
+    /// QDateTime cannot; sources that do not keep them give 0.
+    virtual int fieldTimeTenthMs(int /*index*/) const { return 0; }
     /// Writes a value (datasets in edit or insert state only); a null QVariant writes NULL.
     virtual void setFieldValue(int index, const QVariant& value) = 0;
 
@@ -87,10 +102,17 @@ public:
     qint32 asInteger() const { return static_cast<qint32>(mSource->fieldInt64(mIndex)); }
     qint64 asInt64() const { return mSource->fieldInt64(mIndex); }
     double asDouble() const { return mSource->fieldDouble(mIndex); }
+    /// The stored integer of a scaled NUMERIC or DECIMAL (the value is asScaledInt64() times
+    /// 10^scale of info()), exact even where a double cannot hold the value; 0 for NULL. For
+    /// columns without a scale, the same as asInt64().
+    qint64 asScaledInt64() const { return mSource->fieldScaledInt64(mIndex); }
     /// Same as asDouble() (IBX's AsFloat).
     double asFloat() const { return mSource->fieldDouble(mIndex); }
     QString asString() const { return mSource->fieldString(mIndex); }
     QDateTime asDateTime() const { return mSource->fieldDateTime(mIndex); }
+    /// The tenths of a millisecond (0 to 9) that asDateTime() leaves out of a TIME or TIMESTAMP
+    /// value: the engine stores times to 1/10000 s. 0 for NULL and for other kinds.
+    int asTimeTenthMs() const { return mSource->fieldTimeTenthMs(mIndex); }
     /// Raw bytes of a blob or text column (texts in the connection charset).
     QByteArray asBytes() const { return mSource->fieldBytes(mIndex); }
     /// The value in its own kind (int, qlonglong, double, QString, QDateTime, QByteArray, bool);

@@ -115,6 +115,8 @@ private:
     QString fieldString(int index) const override;
     QDateTime fieldDateTime(int index) const override;
     QByteArray fieldBytes(int index) const override;
+    qint64 fieldScaledInt64(int index) const override;
+    int fieldTimeTenthMs(int index) const override;
     void setFieldValue(int index, const QVariant& value) override;
     void setParamValue(int index, const QVariant& value) override;
     void setParamInt64(int index, qint64 value) override;

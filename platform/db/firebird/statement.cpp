@@ -916,6 +916,38 @@ QByteArray Statement::fieldBytes(int index) const {
     return encodeText(fieldString(index), mImpl->charset);
 }
 
+int Statement::fieldTimeTenthMs(int index) const {
+    if (mImpl->isNull(index))
+        return 0;
+    const MessageSlot& s = mImpl->out[size_t(index)];
+    const unsigned char* data = mImpl->outBuffer.data() + s.offset;
+    switch (s.type) {
+    case SQL_TIMESTAMP:
+        return int(reinterpret_cast<const ISC_TIMESTAMP*>(data)->timestamp_time % 10);
+    case SQL_TYPE_TIME:
+        return int(*reinterpret_cast<const ISC_TIME*>(data) % 10);
+    default:
+        return 0;
+    }
+}
+
+qint64 Statement::fieldScaledInt64(int index) const {
+    if (mImpl->isNull(index))
+        return 0;
+    const MessageSlot& s = mImpl->out[size_t(index)];
+    const unsigned char* data = mImpl->outBuffer.data() + s.offset;
+    switch (s.type) {
+    case SQL_SHORT:
+        return *reinterpret_cast<const short*>(data);
+    case SQL_LONG:
+        return *reinterpret_cast<const ISC_LONG*>(data);
+    case SQL_INT64:
+        return *reinterpret_cast<const ISC_INT64*>(data);
+    default:
+        return fieldInt64(index);
+    }
+}
+
 QVariant Statement::fieldValue(int index) const {
     if (mImpl->isNull(index))
         return QVariant();

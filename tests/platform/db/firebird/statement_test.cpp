@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "tests/support/test_database.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace plat::db;
@@ -250,4 +251,49 @@ TEST_F(StatementTest, TextBeyondTheMessageLimitIsRefusedWithAMessage) {
     ins.param(QStringLiteral("S")).setString(QStringLiteral("fits"));
     ins.execute();
     EXPECT_EQ(ins.rowsAffected(), 1);
+}
+
+TEST(StatementTimes, TenthsOfAMillisecondAreReadBesideTheDateTime) {
+    kelb::test::TestDatabase db;
+    Transaction& t = db.transaction();
+    Statement s(&t, QStringLiteral("select cast('31.12.2024 23:59:58.1237' as timestamp), "
+                                   "cast('31.12.2024 10:00:00.5' as timestamp), cast(null as timestamp), 7 "
+                                   "from rdb$database"));
+    s.open();
+    ASSERT_FALSE(s.eof());
+    EXPECT_EQ(s.field(0).asDateTime().time().msec(), 123);
+    EXPECT_EQ(s.field(0).asTimeTenthMs(), 7);
+    EXPECT_EQ(s.field(1).asTimeTenthMs(), 0);
+    EXPECT_EQ(s.field(2).asTimeTenthMs(), 0);
+    EXPECT_EQ(s.field(3).asTimeTenthMs(), 0);
+    t.commit();
+}
+
+TEST(StatementScaledNumerics, StoredIntegerIsExactWhereADoubleIsNot) {
+    // Dialect 3 keeps NUMERIC(18,4) as a 64-bit integer: digits beyond a double's 15 to 17 must
+    // survive, and so must the small scaled types and negative values.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("d3.fdb"));
+    QStringList params = kelb::test::TestDatabase::params();
+    params.replaceInStrings(QStringLiteral("sql_dialect=1"), QStringLiteral("sql_dialect=3"));
+    CreateOptions options;
+    options.dialect = 3;
+    Database::createDatabase(file, params, options);
+    Database db(file, params);
+    db.connect();
+    Transaction t(&db);
+    t.executeImmediate(
+        QStringLiteral("create table N (A numeric(18,4), B numeric(4,1), C numeric(9,3), I integer)"));
+    t.commit();
+    t.executeImmediate(QStringLiteral("insert into N values (12345678901234.5677, -123.4, -0.001, 7)"));
+    Statement s(&t, QStringLiteral("select A, B, C, I from N"));
+    s.open();
+    ASSERT_FALSE(s.eof());
+    EXPECT_EQ(s.field(0).asScaledInt64(), 123456789012345677LL);
+    EXPECT_EQ(s.fieldInfo(0).scale, -4);
+    EXPECT_EQ(s.field(1).asScaledInt64(), -1234);
+    EXPECT_EQ(s.field(2).asScaledInt64(), -1);
+    EXPECT_EQ(s.field(3).asScaledInt64(), 7) << "a column without a scale gives its value";
+    t.commit();
+    db.disconnect();
 }
