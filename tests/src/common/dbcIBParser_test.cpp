@@ -4,6 +4,7 @@
 // read, and the project's own schema scripts against the master database built from them.
 #include "src/common/dbcIBParser.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -14,6 +15,7 @@
 #include "src/common/dbcDBStructure.h"
 #include "src/common/sql_text.h"
 #include "tests/support/qt_printers.h"
+#include "platform/db/statement.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
 
@@ -983,4 +985,276 @@ TEST(TIbParser, HostileScriptsEndWithAnErrorAndInLinearTime) {
     for (int i = 0; i < 100000; ++i)
         nestedTypes += QStringLiteral("TYPE OF ");
     expectQuick(nestedTypes + QLatin1Char(';'), 5000, "100000 TYPE OF");
+}
+
+// =============================================================================================
+// The project's schema scripts against the master database built from them
+
+namespace {
+
+QString normalisedText(const QString& aText) {
+    QString r = aText;
+    r.remove(QLatin1Char('\r'));
+    return r.trimmed();
+}
+
+QString nullText(const TFldData* aFld) {
+    return aFld->Nullable ? QString() : QStringLiteral(" NOT NULL");
+}
+
+QString defaultText(const QString& aDefault) {
+    return aDefault.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + aDefault;
+}
+
+// The parts of a schema the comparison looks at, one line each and sorted: tables with their
+// columns (the data type as a dialect-1 script writes it), primary keys, indices, generators,
+// exceptions, triggers and procedures with their parameters and sources. Any reader of a schema
+// (the script parser here, the database extraction as well) gives the same lines for the same
+// schema.
+QStringList schemaListing(const TObjs& aObjs) {
+    QStringList out;
+    for (const TTblData* t : aObjs.Tbl) {
+        out << QStringLiteral("TABLE ") + t->ObjName();
+        for (const TFldData* f : t->Flds)
+            out << QStringLiteral("COLUMN %1.%2 %3 ").arg(t->ObjName(), f->ObjName()).arg(f->Position) +
+                       f->FieldTypeDef() + nullText(f) + defaultText(f->DefValue());
+    }
+    for (const TCtrData* c : aObjs.Ctr)
+        if (c->ctType() == ctPKey)
+            out << QStringLiteral("PRIMARY KEY %1 ON %2(%3)").arg(c->ObjName(), c->TblName(), c->FieldsSeq());
+    for (const TIdxData* i : aObjs.Idx)
+        out << QStringLiteral("INDEX %1 ON %2(%3)%4%5")
+                   .arg(i->ObjName(), i->TblName, i->FieldsSeq(),
+                        i->Unique ? QStringLiteral(" UNIQUE") : QString(),
+                        i->Desc ? QStringLiteral(" DESC") : QString());
+    for (const TGnrData* g : aObjs.Gnr)
+        out << QStringLiteral("GENERATOR ") + g->ObjName();
+    for (const TExcData* e : aObjs.Exc)
+        out << QStringLiteral("EXCEPTION %1 %2").arg(e->ObjName(), e->Msg);
+    for (const TTrgData* t : aObjs.Trg) {
+        out << QStringLiteral("TRIGGER %1 %2 %3 %4 %5")
+                   .arg(t->ObjName(), t->OwnName(),
+                        t->Active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"))
+                   .arg(t->Typ)
+                   .arg(t->Position);
+        out << QStringLiteral("SOURCE %1 ").arg(t->ObjName()) + normalisedText(t->Body());
+    }
+    for (const TPrcData* p : aObjs.Prc) {
+        out << QStringLiteral("PROCEDURE ") + p->ObjName();
+        for (const auto& [list, direction] : {std::pair{&p->Params, "IN"}, std::pair{&p->Returns, "OUT"}})
+            for (const TFldData* f : *list)
+                out << QStringLiteral("PARAMETER %1 %2 %3 %4 ")
+                               .arg(p->ObjName(), QLatin1String(direction))
+                               .arg(f->Position)
+                               .arg(f->ObjName()) +
+                           f->FieldTypeDef();
+        out << QStringLiteral("SOURCE %1 ").arg(p->ObjName()) + normalisedText(p->Body());
+    }
+    out.sort();
+    return out;
+}
+
+// The data type of a column or parameter from the system tables, as schemaListing writes it.
+QString systemTableType(qint64 type, qint64 subType, qint64 scale, qint64 precision, qint64 charLength,
+                        qint64 segmentLength) {
+    if ((type == 7 || type == 8 || type == 16) && scale < 0)
+        return QStringLiteral("%1(%2,%3)")
+            .arg(subType == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC"))
+            .arg(precision)
+            .arg(-scale);
+    switch (type) {
+    case 7:
+        return QStringLiteral("SMALLINT");
+    case 8:
+        return QStringLiteral("INTEGER");
+    case 16:
+        return QStringLiteral("BIGINT");
+    case 10:
+        return QStringLiteral("FLOAT");
+    case 27:
+        return QStringLiteral("DOUBLE PRECISION");
+    case 35: // a date with a time of day in dialect 1
+        return QStringLiteral("DATE");
+    case 14:
+        return charLength > 1 ? QStringLiteral("CHAR(%1)").arg(charLength) : QStringLiteral("CHAR");
+    case 37:
+        return QStringLiteral("VARCHAR(%1)").arg(charLength);
+    case 23:
+        return QStringLiteral("BOOLEAN");
+    case 261: {
+        QString r = QStringLiteral("BLOB");
+        if (subType != 0)
+            r += QStringLiteral(" SUB_TYPE %1").arg(subType);
+        if (segmentLength != 0 && segmentLength != 80)
+            r += QStringLiteral(" SEGMENT SIZE %1").arg(segmentLength);
+        return r;
+    }
+    default:
+        return QStringLiteral("type %1").arg(type);
+    }
+}
+
+QString withoutDefaultWord(const QString& aSource) {
+    const QString s = aSource.trimmed();
+    return s.startsWith(QLatin1String("DEFAULT"), Qt::CaseInsensitive) ? s.mid(7).trimmed() : s;
+}
+
+// The same lines read from the system tables of a database with plain SQL.
+QStringList systemTableListing(plat::db::Database& aDatabase) {
+    plat::db::Transaction tr(&aDatabase);
+    auto rows = [&tr](const QString& sql, const std::function<QString(const plat::db::Statement&)>& line) {
+        QStringList out;
+        plat::db::Statement st(&tr, sql);
+        for (st.open(); !st.eof(); st.next())
+            out << line(st);
+        return out;
+    };
+    auto text = [](const plat::db::Statement& st, int i) {
+        return st.isNull(i) ? QString() : st.asString(i).trimmed();
+    };
+    auto number = [](const plat::db::Statement& st, int i) {
+        return st.isNull(i) ? qint64(0) : st.asInt64(i);
+    };
+    QStringList out;
+    out << rows(
+        QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                       "AND RDB$VIEW_BLR IS NULL"),
+        [&](const plat::db::Statement& st) { return QStringLiteral("TABLE ") + text(st, 0); });
+    out << rows(
+        QStringLiteral(
+            "SELECT RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, RF.RDB$FIELD_POSITION, F.RDB$FIELD_TYPE, "
+            "F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_SCALE, F.RDB$FIELD_PRECISION, F.RDB$CHARACTER_LENGTH, "
+            "F.RDB$SEGMENT_LENGTH, COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
+            "COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) "
+            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+            "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+            "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL"),
+        [&](const plat::db::Statement& st) {
+            return QStringLiteral("COLUMN %1.%2 %3 ").arg(text(st, 0), text(st, 1)).arg(number(st, 2)) +
+                   systemTableType(number(st, 3), number(st, 4), number(st, 5), number(st, 6), number(st, 7),
+                                   number(st, 8)) +
+                   (number(st, 9) ? QStringLiteral(" NOT NULL") : QString()) +
+                   defaultText(withoutDefaultWord(text(st, 10)));
+        });
+    // The fields of an index in their order.
+    auto segments = [&](const QString& index) {
+        QStringList fields;
+        plat::db::Statement st(&tr, QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE "
+                                                   "RDB$INDEX_NAME = '") +
+                                        index + QStringLiteral("' ORDER BY RDB$FIELD_POSITION"));
+        for (st.open(); !st.eof(); st.next())
+            fields << st.asString(0).trimmed();
+        return fields.join(QStringLiteral(", "));
+    };
+    out << rows(QStringLiteral("SELECT RDB$CONSTRAINT_NAME, RDB$RELATION_NAME, RDB$INDEX_NAME FROM "
+                               "RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+                [&](const plat::db::Statement& st) {
+                    return QStringLiteral("PRIMARY KEY %1 ON %2(%3)")
+                        .arg(text(st, 0), text(st, 1), segments(text(st, 2)));
+                });
+    out << rows(QStringLiteral(
+                    "SELECT I.RDB$INDEX_NAME, I.RDB$RELATION_NAME, I.RDB$UNIQUE_FLAG, I.RDB$INDEX_TYPE "
+                    "FROM RDB$INDICES I WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS "
+                    "(SELECT 1 FROM RDB$RELATION_CONSTRAINTS C WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"),
+                [&](const plat::db::Statement& st) {
+                    return QStringLiteral("INDEX %1 ON %2(%3)%4%5")
+                        .arg(text(st, 0), text(st, 1), segments(text(st, 0)),
+                             number(st, 2) ? QStringLiteral(" UNIQUE") : QString(),
+                             number(st, 3) ? QStringLiteral(" DESC") : QString());
+                });
+    out << rows(QStringLiteral(
+                    "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+                [&](const plat::db::Statement& st) { return QStringLiteral("GENERATOR ") + text(st, 0); });
+    out << rows(QStringLiteral("SELECT RDB$EXCEPTION_NAME, RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE "
+                               "COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+                [&](const plat::db::Statement& st) {
+                    return QStringLiteral("EXCEPTION %1 %2").arg(text(st, 0), text(st, 1));
+                });
+    const QString triggers = QStringLiteral("FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    out << rows(
+        QStringLiteral("SELECT RDB$TRIGGER_NAME, RDB$RELATION_NAME, RDB$TRIGGER_INACTIVE, RDB$TRIGGER_TYPE, "
+                       "RDB$TRIGGER_SEQUENCE ") +
+            triggers,
+        [&](const plat::db::Statement& st) {
+            return QStringLiteral("TRIGGER %1 %2 %3 %4 %5")
+                .arg(text(st, 0), text(st, 1).isEmpty() ? QStringLiteral("DATABASE") : text(st, 1),
+                     number(st, 2) ? QStringLiteral("INACTIVE") : QStringLiteral("ACTIVE"))
+                .arg(number(st, 3))
+                .arg(number(st, 4));
+        });
+    out << rows(QStringLiteral("SELECT RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE ") + triggers,
+                [&](const plat::db::Statement& st) {
+                    return QStringLiteral("SOURCE %1 ").arg(text(st, 0)) + normalisedText(text(st, 1));
+                });
+    const QString procedures = QStringLiteral("FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    out << rows(QStringLiteral("SELECT RDB$PROCEDURE_NAME ") + procedures,
+                [&](const plat::db::Statement& st) { return QStringLiteral("PROCEDURE ") + text(st, 0); });
+    out << rows(QStringLiteral("SELECT RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE ") + procedures,
+                [&](const plat::db::Statement& st) {
+                    return QStringLiteral("SOURCE %1 ").arg(text(st, 0)) + normalisedText(text(st, 1));
+                });
+    out << rows(
+        QStringLiteral("SELECT P.RDB$PROCEDURE_NAME, P.RDB$PARAMETER_TYPE, P.RDB$PARAMETER_NUMBER, "
+                       "P.RDB$PARAMETER_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_SCALE, "
+                       "F.RDB$FIELD_PRECISION, F.RDB$CHARACTER_LENGTH, F.RDB$SEGMENT_LENGTH "
+                       "FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
+                       "P.RDB$FIELD_SOURCE WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0"),
+        [&](const plat::db::Statement& st) {
+            return QStringLiteral("PARAMETER %1 %2 %3 %4 ")
+                       .arg(text(st, 0), number(st, 1) ? QStringLiteral("OUT") : QStringLiteral("IN"))
+                       .arg(number(st, 2))
+                       .arg(text(st, 3)) +
+                   systemTableType(number(st, 4), number(st, 5), number(st, 6), number(st, 7), number(st, 8),
+                                   number(st, 9));
+        });
+    tr.commit();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST(TIbParser, SchemaScriptsReadAsTheMasterDatabaseHoldsThem) {
+    // The master is built from these scripts in the order of their names, in SQL dialect 1 with
+    // the character set WIN1252.
+    TObjs objs;
+    objs.setDatabaseType(dbInterBase);
+    objs.IBServerOptions().SQLServerVersion = st_Firebird_30;
+    objs.IBServerOptions().SQLDialect = 1;
+    objs.IBServerOptions().setDBCharSet(QStringLiteral("WIN1252"));
+    TIbParser parser;
+    QStringList shown;
+    parser.OnErrorMessage = [&](QObject*, const QString& text) { shown << text; };
+    const QDir schema(QStringLiteral(KELB_SOURCE_DIR "/schema"));
+    const QStringList scripts = schema.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    ASSERT_GE(scripts.size(), 3);
+    for (const QString& script : scripts) {
+        parser.setScriptFileName(schema.filePath(script));
+        parser.ParseFile(schema.filePath(script), &objs);
+    }
+    parser.Link_Depend();
+    ASSERT_FALSE(parser.MsgManager().IsErr()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(objs.Tbl.count(), 27);
+
+    kelb::test::TestDatabase master(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"));
+    const QStringList parsed = schemaListing(objs);
+    const QStringList stored = systemTableListing(master.database());
+    EXPECT_EQ(parsed.size(), stored.size());
+    // The differences, one line each side, so a failure says what differs.
+    QStringList onlyParsed;
+    QStringList onlyStored;
+    for (const QString& line : parsed)
+        if (!stored.contains(line))
+            onlyParsed << line;
+    for (const QString& line : stored)
+        if (!parsed.contains(line))
+            onlyStored << line;
+    EXPECT_EQ(onlyParsed, QStringList());
+    EXPECT_EQ(onlyStored, QStringList());
+
+    // The generators the triggers and procedures use are among their dependencies once the body
+    // parser reads them; the triggers are linked to their tables already.
+    const TTrgData* trigger = objs.GetTrigger(QStringLiteral("PROJECTS_BI"));
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(usesOf(trigger).contains(QStringLiteral("PROJECTS")));
 }
