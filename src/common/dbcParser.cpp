@@ -803,24 +803,25 @@ void TCustomParser::ParseFile(const QString& aFileName, TObjs* aObjs) {
         ErrMsg(QStringLiteral("File not found: ") + aFileName);
         return;
     }
-    const QByteArray bytes = file.readAll();
+    const QString text = DecodeScript(file.readAll());
     file.close();
-    QString text;
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder decoder(QStringConverter::Utf16LE);
-        text = decoder(QByteArrayView(bytes).sliced(2));
-    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        // Editors on this system write UTF-8, many of them with this mark.
-        text = QString::fromUtf8(QByteArrayView(bytes).sliced(3));
-    } else {
-        text = plat::db::fromWin1252(bytes);
-    }
     SetText(text);
     fLinesCount = int(text.count(QLatin1Char('\n')));
     DoProgressUpdate();
     DoLogNextLine(QStringLiteral("Parse file: ") + aFileName);
     ParseText();
     fStringBuffer.clear();
+}
+
+QString TCustomParser::DecodeScript(const QByteArray& aBytes) {
+    if (aBytes.startsWith("\xFF\xFE")) {
+        QStringDecoder decoder(QStringConverter::Utf16LE);
+        return decoder(QByteArrayView(aBytes).sliced(2));
+    }
+    // Editors on this system write UTF-8, many of them with this mark.
+    if (aBytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(QByteArrayView(aBytes).sliced(3));
+    return plat::db::fromWin1252(aBytes);
 }
 
 void TCustomParser::ParseText() {

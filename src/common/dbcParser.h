@@ -328,8 +328,8 @@ public:
     virtual void MustBeIdent(const QString& aWord);
     /// Parses the lines (line breaks made CR LF) into aObjs.
     virtual void ParseScript(const QStringList& aScript, TObjs* aObjs);
-    /// Parses a whole file into aObjs. A file starting with FF FE is UTF-16, one starting with
-    /// EF BB BF UTF-8, any other Windows-1252. ScriptFileName is not changed.
+    /// Parses a whole file into aObjs, its bytes read as DecodeScript reads them. ScriptFileName
+    /// is not changed.
     virtual void ParseFile(const QString& aFileName, TObjs* aObjs);
     /// The statement loop; the base reads symbols to the end.
     virtual void ParseText();
@@ -357,6 +357,10 @@ public:
     /// Makes aText the text, resets the position and reads the first character.
     void SetText(const QString& aText);
     void SetTermStr(const QString& aTerm);
+    /// The text of a script file's bytes: UTF-16 after FF FE, UTF-8 after EF BB BF, otherwise
+    /// Windows-1252 (the ANSI code page of the suite's scripts).
+    /// \note thread safe
+    static QString DecodeScript(const QByteArray& aBytes);
     /// While the text is at least 4 characters long, begins with "((" and ends with "))", and the
     /// outer pair belongs together, removes that pair.
     static QString ExprRemoveParents(const QString& aText);
