@@ -1095,9 +1095,10 @@ void TCustomSQLParser::Link_Depend() {
         if (fk->ctType() != ctFKey)
             continue;
         const QList<TCtrData*> keys = keysByTable.values(fk->RefTblName());
-        // values() lists the last inserted first.
+        // values() lists the last inserted first. A foreign key that names no columns references
+        // the primary key, which cannot be dropped before it.
         for (auto it = keys.crbegin(); it != keys.crend(); ++it)
-            if (sameFields((*it)->Flds, fk->RefFlds))
+            if (sameFields((*it)->Flds, fk->RefFlds) || (fk->RefFlds.isEmpty() && (*it)->ctType() == ctPKey))
                 LinkDependObj(fk, *it, QString());
     }
 
@@ -1148,6 +1149,10 @@ void TCustomSQLParser::Link_Depend() {
         }
         LinkDependObj(gnt, grantee, QString());
     }
+    // A user depends on its login.
+    for (TRolData* user : Objs->Rol)
+        if (user->UserType == usrUsr)
+            LinkDependObj(user, Objs->GetLogin(user->LoginName), QString());
 }
 
 } // namespace dravik

@@ -577,6 +577,30 @@ TEST(TIbParser, ConstraintsAndADuplicatePrimaryKey) {
     EXPECT_EQ(keys, 2);
 }
 
+TEST(TIbParser, KeysAForeignKeyCannotOutlive) {
+    // A foreign key that names no columns references the primary key, so a drop of that key must
+    // drop the foreign key first.
+    const Parsed p(QStringLiteral("CREATE TABLE P (ID INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID));\n"
+                                  "CREATE TABLE C (P_ID INTEGER CONSTRAINT FK_C REFERENCES P);"));
+    ASSERT_EQ(p.errors(), QStringList());
+    const TCtrData* fk = p.objs.GetConstraint(QStringLiteral("FK_C"));
+    ASSERT_NE(fk, nullptr);
+    EXPECT_EQ(usesOf(fk), (QStringList{"C", "C.P_ID", "P", "PK_P"}));
+    // A user depends on its login.
+    TObjs& objs = const_cast<TObjs&>(p.objs);
+    auto login = std::make_unique<TRolData>(&objs);
+    login->setObjName(QStringLiteral("JOE"));
+    login->UserType = usrLgn;
+    auto user = std::make_unique<TRolData>(&objs);
+    user->setObjName(QStringLiteral("JOE_USER"));
+    user->UserType = usrUsr;
+    user->LoginName = QStringLiteral("JOE");
+    objs.AddObj(std::move(login));
+    TRolData* u = objs.AddObj(std::move(user));
+    const_cast<TIbParser&>(p.parser).Link_Depend();
+    EXPECT_EQ(usesOf(u), QStringList{"JOE"});
+}
+
 TEST(TIbParser, IndicesAndTheirState) {
     const Parsed p(QStringLiteral("CREATE TABLE T (A INTEGER, B VARCHAR(5));\n"
                                   "CREATE UNIQUE DESC INDEX IX_AB ON T (A, B);\n"
