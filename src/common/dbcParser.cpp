@@ -950,14 +950,8 @@ void TCustomParser::LinkDepend(TDbObj* aObj, const QString& aName, TDbObjectSet 
 void TCustomParser::LinkDependObj(TDbObj* aObj, TDbObj* aUsed, const QString& aField) {
     if (!aObj || !aUsed || !Objs)
         return;
-    bool known = false;
-    for (const TDependObj* e : aObj->UseOf())
-        if (e->Obj == aUsed && e->ObjField == aField) {
-            known = true;
-            break;
-        }
-    if (!known)
-        Objs->LinkDepend(aObj, aUsed, aField, PosX(), PosY());
+    // The container makes no link twice.
+    Objs->LinkDepend(aObj, aUsed, aField, PosX(), PosY());
     if (dynamic_cast<TViwData*>(aObj) && !aField.isEmpty())
         if (auto* table = dynamic_cast<TTblData*>(aUsed))
             for (const TFldData* column : table->Flds)

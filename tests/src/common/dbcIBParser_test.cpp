@@ -265,6 +265,7 @@ TEST(TIbParser, OneRecordPerStatementWithItsWholeText) {
         "COMMENT ON TABLE T IS 'Rows';\n"
         "EXECUTE PROCEDURE P 1;\n"
         "DROP INDEX IX_B;\n"
+        "DROP DOMAIN D_X;\n"
         "RECONNECT;\n"
         "SET GENERATOR G TO 5;\n"
         "SELECT * FROM T"));
@@ -286,9 +287,10 @@ TEST(TIbParser, OneRecordPerStatementWithItsWholeText) {
         {stStatement, "T", dboTable, odbDescription, "", "COMMENT ON TABLE T IS 'Rows'", 15},
         {stStatement, "P", dboProcedure, odbUnknown, "", "EXECUTE PROCEDURE P 1", 16},
         {stStatement, "IX_B", dboIndex, odbDrop, "", "DROP INDEX IX_B", 17},
-        {stReconnect, "", dboUnknown, odbUnknown, "", "RECONNECT", 18},
-        {stStatement, "G", dboGenerator, odbAlter, "", "SET GENERATOR G TO 5", 19},
-        {stSelect, "", dboUnknown, odbUnknown, "", "SELECT * FROM T", 20},
+        {stStatement, "D_X", dboDomain, odbDrop, "", "DROP DOMAIN D_X", 18},
+        {stReconnect, "", dboUnknown, odbUnknown, "", "RECONNECT", 19},
+        {stStatement, "G", dboGenerator, odbAlter, "", "SET GENERATOR G TO 5", 20},
+        {stSelect, "", dboUnknown, odbUnknown, "", "SELECT * FROM T", 21},
     };
     ASSERT_EQ(p.records.size(), expected.size()) << p.texts().join(QStringLiteral("\n|")).toStdString();
     for (size_t i = 0; i < expected.size(); ++i) {
