@@ -1076,7 +1076,7 @@ void TIbParser::ParseDataType(TFldData* aFld, TDmnData* aDomain) {
         if (Sy == ibKeywordCode("BY"))
             NextSy();
         if (Sy == kLParenSymbol)
-            ReadObjBody(aFld, SyBegPos);
+            ReadBody(aFld, SyBegPos);
         else
             CheckSy(kLParenSymbol);
     }
@@ -1357,7 +1357,7 @@ void TIbParser::ParseConstraint(std::unique_ptr<TCtrData> aCtr, const QString& a
     if (Sy == ibKeywordCode("CHECK")) {
         ctr->setctType(ctCheck);
         kind = dboCheck;
-        ReadObjBody(ctr, -1);
+        ReadBody(ctr, -1);
         DoLogNextLine(QStringLiteral("Check: ") + ctr->Def());
     } else if (Sy == ibKeywordCode("FOREIGN") || (aColumn && Sy == ibKeywordCode("REFERENCES"))) {
         ctr->setctType(ctFKey);
@@ -1654,7 +1654,7 @@ void TIbParser::ParseCreateView(bool aReplace) {
         const QString column = columns.key(0);
         viw->Flds.add(column, columns.take(0));
     }
-    ReadObjBody(viw, -1);
+    ReadBody(viw, -1);
     AddStatement(stStatement, name, dboView, known ? odbAlter : odbCreate, QString(), fStatement);
     CheckSyNext(kTermSymbol);
     if (owned) {
@@ -1746,7 +1746,7 @@ TPrcData* TIbParser::ParseProcedure(bool aFunc, TPkgData* aPackage, bool aLocal)
     const bool header = aPackage && !aPackage->ParseBody;
     if (!(Sy == kSemicolonSymbol || Sy == kTermSymbol || header)) {
         if (Sy == ibKeywordCode("AS"))
-            ReadObjBody(prc, -1);
+            ReadBody(prc, -1);
         else
             CheckSy(ibKeywordCode("AS"));
     }
@@ -1789,7 +1789,7 @@ void TIbParser::ParsePackage() {
         CheckSy(ibKeywordCode("AS"));
         return;
     }
-    ReadObjBody(pkg, -1);
+    ReadBody(pkg, -1);
     AddStatement(stStatement, name, dboPackage, operation, QString(), fStatement);
     if (owned) {
         std::unique_ptr<TDbObj> obj(std::move(owned));
@@ -1806,7 +1806,7 @@ void TIbParser::ParseExecuteBlock() {
     auto block = std::make_unique<TPrcData>(Objs);
     ParseParams(block.get());
     if (Sy == ibKeywordCode("AS"))
-        ReadObjBody(block.get(), -1);
+        ReadBody(block.get(), -1);
     else
         CheckSy(ibKeywordCode("AS"));
     AddStatement(stExecuteBlock, QString(), dboUnknown, odbUnknown, QString(), fStatement);
@@ -1949,7 +1949,7 @@ void TIbParser::ParseTrigger(bool aAlter) {
     }
     DoLogNextLine(QStringLiteral("Trigger: ") + name);
     if (Sy == ibKeywordCode("AS"))
-        ReadObjBody(trg, SyBegPos);
+        ReadBody(trg, SyBegPos);
     AddStatement(stStatement, name, dboTrigger, operation, QString(), fStatement);
     if (owned) {
         std::unique_ptr<TDbObj> obj(std::move(owned));
@@ -2743,9 +2743,7 @@ void TIbParser::ReadObjBody(TDbObj* aObj, int aPos) {
     const bool switched = term == QLatin1String(";");
     if (switched)
         SetTermStr(QStringLiteral("^"));
-    ++mBodyDepth;
     SkipBody(aObj);
-    --mBodyDepth;
     if (switched) {
         SetTermStr(term);
         if (Sy == kSemicolonSymbol) {
@@ -2758,6 +2756,12 @@ void TIbParser::ReadObjBody(TDbObj* aObj, int aPos) {
         pkg->HeaderBody = adjustLineBreaks(text);
     else
         aObj->setBody(text);
+}
+
+void TIbParser::ReadBody(TDbObj* aObj, int aPos) {
+    ++mBodyDepth;
+    ReadObjBody(aObj, aPos);
+    --mBodyDepth;
 }
 
 void TIbParser::SkipBody(TDbObj* aObj) {

@@ -490,6 +490,9 @@ private:
     void ParseBlobClauses(TFldData* aFld);
     void ParseArrayBounds(TFldData* aFld);
     int ParseLength();
+    /// ReadObjBody, with every statement record made meanwhile left out: nothing inside a body is
+    /// a statement of the script.
+    void ReadBody(TDbObj* aObj, int aPos);
     /// The base reading of a body: declarations and block, a block, a parenthesised expression or
     /// a view's query, found by their structure.
     void SkipBody(TDbObj* aObj);

@@ -340,6 +340,27 @@ TEST(TIbParser, BodiesWithoutSetTermEndAtTheirBlock) {
     EXPECT_NE(p.table("U"), nullptr);
 }
 
+TEST(TIbParser, WhatABodyReaderRecordsIsNoStatementOfTheScript) {
+    // A body reader that meets an EXECUTE BLOCK or a package member inside a body reports it;
+    // the script's statement is the one around it.
+    struct BodyReader : TIbParser {
+        void ReadObjBody(TDbObj* aObj, int aPos) override {
+            TStatement* st = nullptr;
+            AddStatement(stExecuteBlock, QStringLiteral("INNER"), dboUnknown, odbUnknown, QString(), st);
+            TIbParser::ReadObjBody(aObj, aPos);
+        }
+    };
+    TObjs objs;
+    BodyReader p;
+    QStringList names;
+    p.OnAddStatement = [&](QObject*, const QString&, TStatType, const QString& name, TDbObject, TDbOperation,
+                           const QString&, TStatement*&) { names << name; };
+    p.ParseScript({QStringLiteral("CREATE PROCEDURE P AS BEGIN END;"),
+                   QStringLiteral("CREATE VIEW V AS SELECT 1 FROM T;")},
+                  &objs);
+    EXPECT_EQ(names, (QStringList{"P", "V"}));
+}
+
 TEST(TIbParser, SetTermSwitchesTheTerminatorAndBack) {
     const Parsed p(QStringLiteral("SET TERM ^ ;\n"
                                   "CREATE EXCEPTION E 'a;b'^\n"
