@@ -223,6 +223,13 @@ bool TIbParser::IsWord(IBWord aWord) const {
                          Qt::CaseInsensitive) == 0;
 }
 
+void TIbParser::CheckSy(int aSymbol) {
+    // The end of the text ends the last statement as its terminator would.
+    if (aSymbol == kTermSymbol && Sy == kEofSymbol)
+        return;
+    TCustomSQLParser::CheckSy(aSymbol);
+}
+
 bool TIbParser::NeedWord(IBWord aWord) {
     if (IsWord(aWord)) {
         NextSy();
@@ -2917,6 +2924,120 @@ void TIbParser::Link_Depend() {
     RemoveConstraintIndices();
     TCustomSQLParser::Link_Depend();
     LinkDomainUsers();
+}
+
+// --- Splitting scripts for the executor
+
+namespace {
+
+// The type the executor renders and runs a record with: routines, triggers, packages and EXECUTE
+// BLOCK are blocks a script writes between SET TERM lines.
+TStatType executorType(TStatType aTyp, TDbObject aKind, TDbOperation aOperation) {
+    if (aTyp == stExecuteBlock)
+        return stProcedure;
+    if (aTyp != stStatement || (aOperation != odbCreate && aOperation != odbAlter))
+        return aTyp;
+    switch (aKind) {
+    case dboProcedure:
+        return stProcedure;
+    case dboTrigger:
+        return stTrigger;
+    case dboPackage:
+        return stPackage;
+    default:
+        return aTyp;
+    }
+}
+
+// The comments in a stretch of text between statements, with their start positions.
+void commentsBetween(QStringView aText, qsizetype aFrom, qsizetype aTo,
+                     std::vector<std::pair<qsizetype, qsizetype>>& aComments) {
+    qsizetype i = aFrom;
+    while (i < aTo) {
+        const QChar c = aText[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = aText.indexOf(c, i + 1);
+            i = end < 0 || end >= aTo ? aTo : end + 1;
+        } else if (c == QLatin1Char('/') && i + 1 < aTo && aText[i + 1] == QLatin1Char('*')) {
+            qsizetype end = aText.indexOf(QLatin1String("*/"), i + 2);
+            end = end < 0 || end + 2 > aTo ? aTo : end + 2;
+            aComments.emplace_back(i, end);
+            i = end;
+        } else if (c == QLatin1Char('-') && i + 1 < aTo && aText[i + 1] == QLatin1Char('-')) {
+            qsizetype end = aText.indexOf(QLatin1Char('\n'), i + 2);
+            end = end < 0 || end > aTo ? aTo : end;
+            aComments.emplace_back(i, end);
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<SplitStatement> IBScriptStatements(const QStringList& aScript, TIBSQLServerVersionType aVersion,
+                                               TMsgManager* aMessages) {
+    TObjs objs;
+    objs.setDatabaseType(dbInterBase);
+    objs.IBServerOptions().SQLServerVersion = aVersion;
+    TIbParser parser;
+    parser.setUpdateProgress(false);
+    parser.OnErrorMessage = [](QObject*, const QString&) {};
+    struct Found {
+        qsizetype start;
+        qsizetype end;
+        SplitStatement statement;
+    };
+    std::vector<Found> found;
+    parser.OnAddStatement = [&](QObject*, const QString& text, TStatType typ, const QString& name,
+                                TDbObject kind, TDbOperation operation, const QString&,
+                                TStatement*& statement) {
+        statement = nullptr;
+        SplitStatement s;
+        s.Text = text;
+        s.Typ = executorType(typ, kind, operation);
+        s.ObjType = kind;
+        s.ObjName = name;
+        // The record's text is the source from the statement's first symbol on.
+        const qsizetype start = qsizetype(parser.StBegPos) - 1;
+        found.push_back({start, start + text.size(), std::move(s)});
+    };
+    parser.ParseScript(aScript, &objs);
+    if (aMessages)
+        aMessages->CopyFrom(&parser.MsgManager());
+
+    // The comments between statements, and every statement's line.
+    const QString& text = parser.Text();
+    std::vector<SplitStatement> out;
+    qsizetype position = 0;
+    int line = 0;
+    auto lineAt = [&](qsizetype aPos) {
+        for (; position < aPos && position < text.size(); ++position)
+            if (text.at(position) == QLatin1Char('\n'))
+                ++line;
+        return line;
+    };
+    qsizetype previousEnd = 0;
+    auto addComments = [&](qsizetype aTo) {
+        std::vector<std::pair<qsizetype, qsizetype>> comments;
+        commentsBetween(text, previousEnd, aTo, comments);
+        for (const auto& [from, to] : comments) {
+            SplitStatement c;
+            c.Text = trimText(text.mid(from, to - from));
+            c.Typ = stComment;
+            c.Line = lineAt(from);
+            out.push_back(std::move(c));
+        }
+    };
+    for (Found& f : found) {
+        addComments(f.start);
+        f.statement.Line = lineAt(f.start);
+        out.push_back(std::move(f.statement));
+        previousEnd = std::max(previousEnd, f.end);
+    }
+    addComments(text.size());
+    return out;
 }
 
 } // namespace dravik

@@ -14,6 +14,7 @@
 #include "src/common/dbcDBOptions.h"
 #include "src/common/dbcParser.h"
 #include "src/common/object_lists.h"
+#include "src/common/script_splitter.h"
 
 namespace dravik {
 
@@ -336,17 +337,7 @@ class TTblData;
 /// kept as their text; the base reader finds their end by their block structure, the body parser
 /// derived from this class also reads their dependencies.
 ///
-/// Splitting a script for the executor:
-/// \code
-///   TObjs schema;                       // a scratch schema
-///   schema.IBServerOptions().SQLServerVersion = version;
-///   TIbParser parser;
-///   parser.OnAddStatement = [&](QObject*, const QString& text, TStatType typ, const QString& name,
-///                               TDbObject kind, TDbOperation op, const QString& owner, TStatement*& st) {
-///       st = exec.Add(text, typ, name, kind, op, owner);   // parser.StBegLine: its first line
-///   };
-///   parser.ParseScript(lines, &schema);   // errors: parser.MsgManager()
-/// \endcode
+/// The executor splits scripts with it through IBScriptStatements.
 class TIbParser : public TCustomSQLParser {
 public:
     /// A parser with an extractor also reads the files INPUT statements name.
@@ -398,6 +389,8 @@ public:
     int FindResWord() override;
     /// In dialect 3, the name in double quotes when the server version needs them.
     QString QuoteIdent(const QString& aName) const override;
+    /// The end of the text stands for the terminator of the last statement.
+    void CheckSy(int aSymbol) override;
     /// Grant kinds, the indices that only enforce a constraint removed, the links of every SQL
     /// parse, and the users of each domain.
     void Link_Depend() override;
@@ -527,5 +520,14 @@ private:
     QHash<QString, TCtrData*> mPrimaryKeys;
     bool mPrimaryKeysKnown = false;
 };
+
+/// Splits a script into the statements an update-script executor runs, through the script parser
+/// of the server version: each statement with its whole text (without terminator) and the line
+/// it starts on (from 0), a comment between statements as a statement of its own (stComment).
+/// Routines, triggers and EXECUTE BLOCK are block statements (stProcedure, stTrigger; packages
+/// stPackage), which a script writes between SET TERM lines; SET TERM itself is none. Statements
+/// the parser cannot read are reported to aMessages (when given) with their line.
+std::vector<SplitStatement> IBScriptStatements(const QStringList& aScript, TIBSQLServerVersionType aVersion,
+                                               TMsgManager* aMessages = nullptr);
 
 } // namespace dravik

@@ -489,6 +489,7 @@ void TCustomParser::ReadString() {
     const QChar quote = ch;
     NextCh();
     QString value;
+    bool closed = false;
     while (!AtEnd()) {
         if (ch == quote) {
             if (PeekCh() == quote) {
@@ -498,6 +499,7 @@ void TCustomParser::ReadString() {
                 continue;
             }
             NextCh();
+            closed = true;
             break;
         }
         if (fDatabaseType == dbMySQL && ch == QLatin1Char('\\') && ix <= TextLength()) {
@@ -532,6 +534,9 @@ void TCustomParser::ReadString() {
         NextCh();
     }
     StrVal = value;
+    // The rest of the script would be read as the string's text.
+    if (!closed)
+        ErrMsg(QStringLiteral("Missing: closing quote (") + quote + QLatin1Char(')'));
 }
 
 void TCustomParser::NextSy() {
@@ -981,6 +986,8 @@ void TCustomSQLParser::ReadComment() {
     NextCh();
     NextCh();
     if (block) {
+        const int line = Line;
+        const int column = ChPos - 3;
         // No nesting; an unclosed comment runs to the end of the text.
         while (!AtEnd() && !(ch == QLatin1Char('*') && PeekCh() == QLatin1Char('/')))
             NextCh();
@@ -988,6 +995,11 @@ void TCustomSQLParser::ReadComment() {
         if (!AtEnd()) {
             NextCh();
             NextCh();
+        } else {
+            // The rest of the script would be read as the comment: reported where it begins.
+            SyBegLine = line;
+            SyBegCol = column;
+            ErrMsg(QStringLiteral("Missing: end of comment (*/)"));
         }
         return;
     }

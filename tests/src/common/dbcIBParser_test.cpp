@@ -311,6 +311,93 @@ TEST(TIbParser, OneRecordPerStatementWithItsWholeText) {
     EXPECT_TRUE(p.log.contains(QStringLiteral("Database connect: db.fdb")));
 }
 
+TEST(IBScriptStatements, SplitsAnUpdateScriptForTheExecutor) {
+    const QStringList script = {
+        "/* Server version: LI-V3.0.11 */",                       // 0
+        "SET NAMES win1252;",                                     // 1
+        "SET SQL DIALECT 3;",                                     // 2
+        "CONNECT '/data/a.fdb' USER 'SYSDBA' PASSWORD 'p;w';",    // 3
+        "SET AUTODDL ON;",                                        // 4
+        "",                                                       // 5
+        "CREATE TABLE T (S VARCHAR(10) DEFAULT ';', -- a ; here", // 6
+        "  N INTEGER /* ; */);",                                  // 7
+        "SET TERM ^ ;",                                           // 8
+        "CREATE PROCEDURE P1 RETURNS (X INTEGER) AS",             // 9
+        "BEGIN X = 1; SUSPEND; END",                              // 10
+        "^",                                                      // 11
+        "/* between ^ the two */",                                // 12
+        "CREATE OR ALTER TRIGGER TR FOR T BEFORE INSERT AS",      // 13
+        "BEGIN NEW.S = 'a^b'; END^",                              // 14
+        "EXECUTE BLOCK AS BEGIN END^",                            // 15
+        "SET TERM ; ^",                                           // 16
+        "CREATE VIEW V (N) AS",                                   // 17
+        "SELECT N FROM T;",                                       // 18
+        "COMMENT ON TABLE T IS 'it''s; ok';",                     // 19
+        "COMMIT WORK;",                                           // 20
+        "RECONNECT;",                                             // 21
+        "SET BLOBFILE 'blobs.lob';",                              // 22
+        "INSERT INTO T (N) VALUES (:H0000000A_00000000);",        // 23
+        "UPDATE T SET N = 2; DELETE FROM T;",                     // 24
+        "select 1 from rdb$database;",                            // 25
+        "-- the end",                                             // 26
+        "DROP TABLE T",                                           // 27
+    };
+    struct Expected {
+        TStatType typ;
+        const char* text;
+        int line;
+        const char* name;
+        TDbObject kind;
+    };
+    const Expected expected[] = {
+        {stComment, "/* Server version: LI-V3.0.11 */", 0, "", dboUnknown},
+        {stSetNames, "SET NAMES win1252", 1, "WIN1252", dboUnknown},
+        {stSqlDialect, "SET SQL DIALECT 3", 2, "3", dboUnknown},
+        {stConnect, "CONNECT '/data/a.fdb' USER 'SYSDBA' PASSWORD 'p;w'", 3, "/data/a.fdb", dboUnknown},
+        {stSet, "SET AUTODDL ON", 4, "", dboUnknown},
+        {stStatement, "CREATE TABLE T (S VARCHAR(10) DEFAULT ';', -- a ; here\r\n  N INTEGER /* ; */)", 6,
+         "T", dboTable},
+        {stProcedure, "CREATE PROCEDURE P1 RETURNS (X INTEGER) AS\r\nBEGIN X = 1; SUSPEND; END", 9, "P1",
+         dboProcedure},
+        {stComment, "/* between ^ the two */", 12, "", dboUnknown},
+        {stTrigger, "CREATE OR ALTER TRIGGER TR FOR T BEFORE INSERT AS\r\nBEGIN NEW.S = 'a^b'; END", 13, "TR",
+         dboTrigger},
+        {stProcedure, "EXECUTE BLOCK AS BEGIN END", 15, "", dboUnknown},
+        {stStatement, "CREATE VIEW V (N) AS\r\nSELECT N FROM T", 17, "V", dboView},
+        {stStatement, "COMMENT ON TABLE T IS 'it''s; ok'", 19, "T", dboTable},
+        {st_Commit, "COMMIT WORK", 20, "COMMIT WORK", dboUnknown},
+        {stReconnect, "RECONNECT", 21, "", dboUnknown},
+        {stSetBlobFile, "SET BLOBFILE 'blobs.lob'", 22, "blobs.lob", dboUnknown},
+        {stInsert, "INSERT INTO T (N) VALUES (:H0000000A_00000000)", 23, "T", dboTable},
+        {stUpdate, "UPDATE T SET N = 2", 24, "T", dboTable},
+        {stDelete, "DELETE FROM T", 24, "T", dboTable},
+        {stSelect, "select 1 from rdb$database", 25, "", dboUnknown},
+        {stComment, "-- the end", 26, "", dboUnknown},
+        {stStatement, "DROP TABLE T", 27, "T", dboTable},
+    };
+    TMsgManager messages;
+    const std::vector<SplitStatement> got = IBScriptStatements(script, st_Firebird_30, &messages);
+    EXPECT_FALSE(messages.IsErr()) << messages.ErrSummary().toStdString();
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].Text, QString::fromUtf8(expected[i].text));
+        EXPECT_EQ(got[i].Typ, expected[i].typ) << got[i].Text.toStdString();
+        EXPECT_EQ(got[i].Line, expected[i].line) << got[i].Text.toStdString();
+        EXPECT_EQ(got[i].ObjName.toUpper(), QString::fromUtf8(expected[i].name).toUpper())
+            << got[i].Text.toStdString();
+        EXPECT_EQ(got[i].ObjType, expected[i].kind) << got[i].Text.toStdString();
+    }
+    // What cannot be read is reported with its line; the statements around it stay.
+    TMsgManager bad;
+    const std::vector<SplitStatement> rest =
+        IBScriptStatements({"CREATE TABLE A (X INTEGER);", "FROB;", "DROP TABLE A;"}, st_Firebird_30, &bad);
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_EQ(rest[1].Text, "DROP TABLE A");
+    ASSERT_EQ(bad.ErrCount(), 1);
+    EXPECT_EQ(bad.Messages().front()->PosY, 2);
+}
+
 TEST(TIbParser, BodiesWithoutSetTermEndAtTheirBlock) {
     const Parsed p(QStringLiteral(
         "CREATE PROCEDURE P AS BEGIN X = 1; END;\n"
@@ -1023,7 +1110,7 @@ TEST(TIbParser, HostileScriptsEndWithAnErrorAndInLinearTime) {
     expectQuick(QStringLiteral("CREATE EXCEPTION E '") + QString(3000000, QLatin1Char('x')), 5000,
                 "an unclosed string of 3 megabytes", 1);
     expectQuick(QStringLiteral("CREATE TABLE T (A INTEGER); /*") + QString(3000000, QLatin1Char('x')), 5000,
-                "an unclosed comment of 3 megabytes", 0);
+                "an unclosed comment of 3 megabytes", 1);
     QString manyErrors;
     for (int i = 0; i < 200000; ++i)
         manyErrors += QStringLiteral("x;\n");

@@ -130,6 +130,35 @@ TEST(dbcParser, InvalidCharacterIsReportedWithItsLineAndColumn) {
     EXPECT_EQ(p.shown.front(), "Invalid char in source text: \"#\".\r\nScript: a.sql Line:2 Pos:4\r\n");
 }
 
+TEST(dbcParser, UnclosedStringsAndCommentsAreReportedWhereTheyBegin) {
+    struct Case {
+        const char* text;
+        const char* error;
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        {"A\n  'open string\n; B", "Missing: closing quote (')", 2, 3},
+        {"A\n \"open", "Missing: closing quote (\")", 2, 2},
+        {"A;\nB /* open comment\n; C", "Missing: end of comment (*/)", 2, 3},
+        // A line comment may end with the text; a closed string or comment is no error.
+        {"A -- to the end", nullptr, 0, 0},
+        {"'it''s' /* x */", nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        QuietParser p;
+        p.SetText(QString::fromLatin1(c.text));
+        p.ParseText();
+        if (!c.error) {
+            EXPECT_EQ(errors(p), QStringList()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(errors(p), QStringList{QString::fromLatin1(c.error)}) << c.text;
+        EXPECT_EQ(p.MsgManager().Messages().front()->PosY, c.line) << c.text;
+        EXPECT_EQ(p.MsgManager().Messages().front()->PosX, c.column) << c.text;
+    }
+}
+
 TEST(dbcParser, CheckSyTakesASignIntoANumberAndNamesWhatItFound) {
     QuietParser p;
     p.SetText(QStringLiteral("- 7 + 2.5 - x abc"));
