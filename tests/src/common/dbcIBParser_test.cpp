@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "src/common/dbcCompObj.h"
+#include "src/common/dbcConnection_IBX.h"
 #include "src/common/dbcDBStructure.h"
+#include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/sql_text.h"
 #include "tests/support/qt_printers.h"
 #include "platform/db/statement.h"
@@ -1175,13 +1177,14 @@ QStringList schemaListing(const TObjs& aObjs) {
     }
     for (const TPrcData* p : aObjs.Prc) {
         out << QStringLiteral("PROCEDURE ") + p->ObjName();
+        // Parameters by their place in the list.
         for (const auto& [list, direction] : {std::pair{&p->Params, "IN"}, std::pair{&p->Returns, "OUT"}})
-            for (const TFldData* f : *list)
+            for (int i = 0; i < list->count(); ++i)
                 out << QStringLiteral("PARAMETER %1 %2 %3 %4 ")
                                .arg(p->ObjName(), QLatin1String(direction))
-                               .arg(f->Position)
-                               .arg(f->ObjName()) +
-                           f->FieldTypeDef();
+                               .arg(i)
+                               .arg((*list)[i]->ObjName()) +
+                           (*list)[i]->FieldTypeDef();
         out << QStringLiteral("SOURCE %1 ").arg(p->ObjName()) + normalisedText(p->Body());
     }
     out.sort();
@@ -1348,47 +1351,102 @@ QStringList systemTableListing(plat::db::Database& aDatabase) {
 
 } // namespace
 
-TEST(TIbParser, SchemaScriptsReadAsTheMasterDatabaseHoldsThem) {
-    // The master is built from these scripts in the order of their names, in SQL dialect 1 with
-    // the character set WIN1252.
-    TObjs objs;
-    objs.setDatabaseType(dbInterBase);
-    objs.IBServerOptions().SQLServerVersion = st_Firebird_30;
-    objs.IBServerOptions().SQLDialect = 1;
-    objs.IBServerOptions().setDBCharSet(QStringLiteral("WIN1252"));
-    TIbParser parser;
-    QStringList shown;
-    parser.OnErrorMessage = [&](QObject*, const QString& text) { shown << text; };
+namespace {
+
+// The project's schema scripts read into a schema as the master is built from them: in the order
+// of their names, in SQL dialect 1 with the character set WIN1252.
+void parseSchemaScripts(TObjs& aObjs, TIbParser& aParser) {
+    aObjs.setDatabaseType(dbInterBase);
+    aObjs.IBServerOptions().SQLServerVersion = st_Firebird_30;
+    aObjs.IBServerOptions().SQLDialect = 1;
+    aObjs.IBServerOptions().setDBCharSet(QStringLiteral("WIN1252"));
     const QDir schema(QStringLiteral(KELB_SOURCE_DIR "/schema"));
     const QStringList scripts = schema.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     ASSERT_GE(scripts.size(), 3);
     for (const QString& script : scripts) {
-        parser.setScriptFileName(schema.filePath(script));
-        parser.ParseFile(schema.filePath(script), &objs);
+        aParser.setScriptFileName(schema.filePath(script));
+        aParser.ParseFile(schema.filePath(script), &aObjs);
     }
-    parser.Link_Depend();
+    aParser.Link_Depend();
+}
+
+// Fails the test with the lines only one side has.
+void expectSameListing(const QStringList& aParsed, const QStringList& aOther) {
+    QStringList onlyParsed;
+    QStringList onlyOther;
+    for (const QString& line : aParsed)
+        if (!aOther.contains(line))
+            onlyParsed << line;
+    for (const QString& line : aOther)
+        if (!aParsed.contains(line))
+            onlyOther << line;
+    EXPECT_EQ(onlyParsed, QStringList());
+    EXPECT_EQ(onlyOther, QStringList());
+    EXPECT_EQ(aParsed.size(), aOther.size());
+}
+
+} // namespace
+
+TEST(TIbParser, SchemaScriptsReadAsTheMasterDatabaseHoldsThem) {
+    TObjs objs;
+    TIbParser parser;
+    QStringList shown;
+    parser.OnErrorMessage = [&](QObject*, const QString& text) { shown << text; };
+    parseSchemaScripts(objs, parser);
     ASSERT_FALSE(parser.MsgManager().IsErr()) << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(objs.Tbl.count(), 27);
 
     kelb::test::TestDatabase master(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"));
-    const QStringList parsed = schemaListing(objs);
-    const QStringList stored = systemTableListing(master.database());
-    EXPECT_EQ(parsed.size(), stored.size());
-    // The differences, one line each side, so a failure says what differs.
-    QStringList onlyParsed;
-    QStringList onlyStored;
-    for (const QString& line : parsed)
-        if (!stored.contains(line))
-            onlyParsed << line;
-    for (const QString& line : stored)
-        if (!parsed.contains(line))
-            onlyStored << line;
-    EXPECT_EQ(onlyParsed, QStringList());
-    EXPECT_EQ(onlyStored, QStringList());
+    expectSameListing(schemaListing(objs), systemTableListing(master.database()));
 
     // The generators the triggers and procedures use are among their dependencies once the body
     // parser reads them; the triggers are linked to their tables already.
     const TTrgData* trigger = objs.GetTrigger(QStringLiteral("PROJECTS_BI"));
     ASSERT_NE(trigger, nullptr);
     EXPECT_TRUE(usesOf(trigger).contains(QStringLiteral("PROJECTS")));
+}
+
+TEST(TIbParser, SchemaScriptsReadAsTheDatabaseExtractionReadsTheMaster) {
+    TObjs parsed;
+    TIbParser parser;
+    parser.OnErrorMessage = [](QObject*, const QString&) {};
+    parseSchemaScripts(parsed, parser);
+    ASSERT_FALSE(parser.MsgManager().IsErr()) << parser.MsgManager().ErrSummary().toStdString();
+
+    kelb::test::TestDatabase master(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"));
+    master.disconnect();
+    plat::db::Database database(master.path(), kelb::test::TestDatabase::params());
+    TDBCConnectionIBX connection;
+    connection.setDatabase(&database);
+    TDBStructure structure;
+    structure.setDatabaseType(dbInterBase);
+    structure.IBServerOptions()->SQLServerVersion = st_Firebird_30;
+    TIBDBExtract extractor;
+    QStringList errors;
+    extractor.setOnErrorMessage([&](QObject*, const QString& text) { errors << text; });
+    extractor.setDBCConnection(&connection);
+    extractor.setDBStructure(&structure);
+    ASSERT_TRUE(extractor.ExtractDatabase()) << errors.join(QLatin1Char('\n')).toStdString();
+    connection.setDatabase(nullptr);
+    const TObjs& extracted = *structure.Metadata();
+    expectSameListing(schemaListing(parsed), schemaListing(extracted));
+    // What the comparison compares: each object's definition, so a comparison of the master with
+    // its own scripts finds nothing to change.
+    auto definitions = [](const TObjs& aObjs) {
+        QStringList out;
+        auto add = [&out](const auto& aList) {
+            for (const TDbObj* o : aList)
+                out << o->ObjKeyDef() + QStringLiteral(": ") + o->CompareDef();
+        };
+        add(aObjs.Tbl);
+        add(aObjs.Idx);
+        add(aObjs.Ctr);
+        add(aObjs.Gnr);
+        add(aObjs.Exc);
+        add(aObjs.Prc);
+        add(aObjs.Trg);
+        out.sort();
+        return out;
+    };
+    expectSameListing(definitions(parsed), definitions(extracted));
 }
