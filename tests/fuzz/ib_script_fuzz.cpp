@@ -1,10 +1,11 @@
-// Fuzz target: a script file from outside, read by the InterBase/Firebird script parser as the
-// comparer's script extraction and the executor read one, must end without a crash, a hang or a
-// leak; every statement record must be the statement's own text, in script order; and the
+// Fuzz target: a script file from outside, read by the InterBase/Firebird script parser with its
+// body reader as the comparer's script extraction reads one, must end without a crash, a hang or
+// a leak; every statement record must be the statement's own text, in script order; the bodies
+// the parse stored must read again as the database extraction reads stored texts; and the
 // objects the parse made must write their DDL. A first byte below 14 chooses the server version
 // (Firebird 3.0 otherwise).
 #include "src/common/dbcCompObj.h"
-#include "src/common/dbcIBParser.h"
+#include "src/common/dbcIBExParser.h"
 #include "src/common/sql_text.h"
 
 #include <QByteArray>
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TObjs objs;
     objs.setDatabaseType(dbInterBase);
     objs.IBServerOptions().SQLServerVersion = version;
-    TIbParser parser;
+    TIbExParser parser;
     parser.OnErrorMessage = [](QObject*, const QString&) {};
     int lastStart = 0;
     parser.OnAddStatement = [&](QObject*, const QString& text, TStatType, const QString&, TDbObject,
@@ -47,6 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     parser.ParseScript(splitTextLines(TCustomParser::DecodeScript(bytes)), &objs);
     parser.Link_Depend();
+    // The stored texts, as the database extraction hands them over.
+    TIbExParser bodies;
+    bodies.Objs = &objs;
+    bodies.OnErrorMessage = [](QObject*, const QString&) {};
+    for (auto* o : objs.Dmn)
+        bodies.ParseObjBody(o);
+    for (auto* o : objs.Prc)
+        bodies.ParseObjBody(o);
+    for (auto* o : objs.Trg)
+        bodies.ParseObjBody(o);
+    for (auto* o : objs.Viw)
+        bodies.ParseObjBody(o);
+    for (auto* o : objs.Ctr)
+        if (o->ctType() == ctCheck)
+            bodies.ParseObjBody(o);
     writeAll(objs.Tbl);
     writeAll(objs.Dmn);
     writeAll(objs.Idx);

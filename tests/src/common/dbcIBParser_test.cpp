@@ -16,12 +16,14 @@
 #include "src/common/dbcDBStructure.h"
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/sql_text.h"
+#include "tests/src/common/schema_scripts.h"
 #include "tests/support/qt_printers.h"
 #include "platform/db/statement.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
 
 using namespace dravik;
+using dravik::test::parseSchemaScripts;
 
 namespace {
 
@@ -1352,23 +1354,6 @@ QStringList systemTableListing(plat::db::Database& aDatabase) {
 } // namespace
 
 namespace {
-
-// The project's schema scripts read into a schema as the master is built from them: in the order
-// of their names, in SQL dialect 1 with the character set WIN1252.
-void parseSchemaScripts(TObjs& aObjs, TIbParser& aParser) {
-    aObjs.setDatabaseType(dbInterBase);
-    aObjs.IBServerOptions().SQLServerVersion = st_Firebird_30;
-    aObjs.IBServerOptions().SQLDialect = 1;
-    aObjs.IBServerOptions().setDBCharSet(QStringLiteral("WIN1252"));
-    const QDir schema(QStringLiteral(KELB_SOURCE_DIR "/schema"));
-    const QStringList scripts = schema.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    ASSERT_GE(scripts.size(), 3);
-    for (const QString& script : scripts) {
-        aParser.setScriptFileName(schema.filePath(script));
-        aParser.ParseFile(schema.filePath(script), &aObjs);
-    }
-    aParser.Link_Depend();
-}
 
 // Fails the test with the lines only one side has.
 void expectSameListing(const QStringList& aParsed, const QStringList& aOther) {
