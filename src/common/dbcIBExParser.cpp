@@ -356,34 +356,48 @@ void TIbExParser::ReadObjBody(TDbObj* aObj, int aPos) {
         table = fld->OwnName;
     else if (auto* ctr = dynamic_cast<TCtrData*>(aObj))
         table = ctr->TblName();
-    if (Objs && !table.isEmpty() && !Objs->GetTable(table)) {
-        mDeferred.push_back({aObj, table, text, line, column});
+    if (Objs && !table.isEmpty() && table == TableName && !Objs->GetTable(table)) {
+        mDeferred.push_back({aObj, table, text, line, column, StBegPos});
         return;
     }
     ParseNested(aObj, text, line, column);
 }
 
 TDbObj* TIbExParser::AddParsedObj(std::unique_ptr<TDbObj>& aObj, bool FreeNotAdded) {
+    // What is known of the object before filing it, which may release it.
     TDbObj* const given = aObj.get();
+    const bool table = dynamic_cast<TTblData*>(given) != nullptr;
+    const QString name = given ? given->ObjName() : QString();
     TDbObj* const filed = TIbParser::AddParsedObj(aObj, FreeNotAdded);
     if (mDeferred.empty() || !given)
         return filed;
-    auto* tbl = dynamic_cast<TTblData*>(filed);
     std::vector<DeferredBody> ready;
     for (auto it = mDeferred.begin(); it != mDeferred.end();) {
-        // An object that was not filed may be gone, and so are the columns of a table not filed.
-        const bool gone =
-            !filed && (it->Obj == given || (dynamic_cast<TTblData*>(given) && it->Table == given->ObjName()));
-        const bool due = tbl && it->Table == tbl->ObjName();
-        if (due)
+        // Entries of an earlier statement belong to objects that may be gone; so does an object
+        // that was not filed, and the columns of a table that was not.
+        const bool stale = it->Statement != StBegPos;
+        const bool gone = !filed && (it->Obj == given || (table && it->Table == name));
+        const bool due = filed && table && it->Table == name;
+        if (due && !stale)
             ready.push_back(*it);
-        if (gone || due)
+        if (stale || gone || due)
             it = mDeferred.erase(it);
         else
             ++it;
     }
+    // Only what the schema holds now is read: a duplicate column or check was released.
+    auto held = [this, filed](const TDbObj* aObj) {
+        for (const TFldData* f : static_cast<TTblData*>(filed)->Flds)
+            if (f == aObj)
+                return true;
+        for (const TCtrData* c : Objs->Ctr)
+            if (c == aObj)
+                return true;
+        return false;
+    };
     for (const DeferredBody& b : ready)
-        ParseNested(b.Obj, b.Text, b.Line, b.Column);
+        if (Objs && held(b.Obj))
+            ParseNested(b.Obj, b.Text, b.Line, b.Column);
     return filed;
 }
 

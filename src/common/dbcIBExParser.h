@@ -138,6 +138,8 @@ private:
         QString Text;
         int Line;
         int Column;
+        /// Where the CREATE TABLE statement begins: entries of another statement are stale.
+        int Statement;
     };
     std::vector<DeferredBody> mDeferred;
     /// Errors of the text being read; its selects get their second pass while there are none.
