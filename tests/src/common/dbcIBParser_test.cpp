@@ -3,9 +3,9 @@
 // the objects each definition statement makes, the links after a parse, scripts that cannot be
 // read, and the project's own schema scripts against the master database built from them.
 #include "src/common/dbcIBParser.h"
+#include "src/common/dbcIBExParser.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -1048,16 +1048,15 @@ TEST(TIbParser, ObjectsOfAnExtractorPassItsMasks) {
 
 namespace {
 
-// Parses a script and fails the test when it takes longer than a linear reader could need.
-void expectQuick(const QString& aScript, qint64 aMilliseconds, const char* aWhat, int aErrors = -1) {
-    QElapsedTimer timer;
-    timer.start();
+// Parses a script with the body parser the comparer's flows use; the time it takes is measured by
+// the parser benchmark, an endless loop ends the test by its time limit.
+void expectEnds(const QString& aScript, const char* aWhat, int aErrors = -1) {
     TObjs objs;
-    TIbParser p;
+    TIbExParser p;
     p.OnErrorMessage = [](QObject*, const QString&) {};
+    p.OnLogNextLine = [](QObject*, const QString&) {};
     p.ParseScript(splitTextLines(aScript), &objs);
     p.Link_Depend();
-    EXPECT_LT(timer.elapsed(), aMilliseconds) << aWhat;
     if (aErrors >= 0) {
         EXPECT_EQ(p.MsgManager().ErrCount(), aErrors)
             << aWhat << ": " << p.MsgManager().ErrSummary().left(300).toStdString();
@@ -1066,7 +1065,7 @@ void expectQuick(const QString& aScript, qint64 aMilliseconds, const char* aWhat
 
 } // namespace
 
-TEST(TIbParser, HostileScriptsEndWithAnErrorAndInLinearTime) {
+TEST(TIbParser, HostileScriptsEndWithAnError) {
     // Binary bytes: one error naming the line, then the parse ends.
     {
         QByteArray bytes(1 << 20, Qt::Uninitialized);
@@ -1074,55 +1073,52 @@ TEST(TIbParser, HostileScriptsEndWithAnErrorAndInLinearTime) {
         for (char& b : bytes)
             b = char(rng.bounded(256));
         const QString text = QString::fromLatin1(bytes);
-        QElapsedTimer timer;
-        timer.start();
         TObjs objs;
-        TIbParser p;
+        TIbExParser p;
         p.OnErrorMessage = [](QObject*, const QString&) {};
         p.ParseScript(splitTextLines(text), &objs);
-        EXPECT_LT(timer.elapsed(), 5000);
         EXPECT_TRUE(p.MsgManager().IsErr());
     }
     // Statements of megabytes.
     QString columns;
     for (int i = 0; i < 40000; ++i)
         columns += QStringLiteral("  COLUMN_%1 VARCHAR(20) DEFAULT 'x',\n").arg(i);
-    expectQuick(QStringLiteral("CREATE TABLE BIG (\n") + columns + QStringLiteral("  LAST INTEGER);"), 5000,
-                "a table of 40000 columns", 0);
+    expectEnds(QStringLiteral("CREATE TABLE BIG (\n") + columns + QStringLiteral("  LAST INTEGER);"),
+               "a table of 40000 columns", 0);
     QString values;
     for (int i = 0; i < 100000; ++i)
         values += QStringLiteral("(%1, 'value %1'), ").arg(i);
-    expectQuick(QStringLiteral("INSERT INTO T VALUES ") + values + QStringLiteral("(0, '');"), 5000,
-                "an insert of 3 megabytes", 0);
+    expectEnds(QStringLiteral("INSERT INTO T VALUES ") + values + QStringLiteral("(0, '');"),
+               "an insert of 3 megabytes", 0);
     QString body;
     for (int i = 0; i < 50000; ++i)
         body +=
             QStringLiteral("  IF (X = %1) THEN BEGIN Y = CASE WHEN X > 0 THEN 1 ELSE 2 END; END\n").arg(i);
-    expectQuick(QStringLiteral("CREATE PROCEDURE P (X INTEGER) RETURNS (Y INTEGER) AS BEGIN\n") + body +
-                    QStringLiteral("END;"),
-                5000, "a procedure of 3 megabytes", 0);
+    expectEnds(QStringLiteral("CREATE PROCEDURE P (X INTEGER) RETURNS (Y INTEGER) AS BEGIN\n") + body +
+                   QStringLiteral("END;"),
+               "a procedure of 3 megabytes", 0);
     // Unbalanced and deeply nested parentheses, unclosed blocks, strings and comments.
-    expectQuick(QStringLiteral("CREATE TABLE T (A INTEGER CHECK ") + QString(200000, QLatin1Char('(')) +
-                    QStringLiteral(");\nCREATE TABLE U (A INTEGER);"),
-                5000, "200000 open parentheses", 1);
-    expectQuick(QStringLiteral("CREATE TABLE T (A INTEGER") + QString(200000, QLatin1Char(')')) +
-                    QStringLiteral(";"),
-                5000, "200000 closing parentheses", 1);
-    expectQuick(QStringLiteral("SET TERM ^ ;\nCREATE PROCEDURE P AS ") +
-                    QString(200000, QLatin1Char(' ')).replace(QLatin1String(" "), QLatin1String("BEGIN ")),
-                5000, "200000 unclosed blocks", 1);
-    expectQuick(QStringLiteral("CREATE EXCEPTION E '") + QString(3000000, QLatin1Char('x')), 5000,
-                "an unclosed string of 3 megabytes", 1);
-    expectQuick(QStringLiteral("CREATE TABLE T (A INTEGER); /*") + QString(3000000, QLatin1Char('x')), 5000,
-                "an unclosed comment of 3 megabytes", 1);
+    expectEnds(QStringLiteral("CREATE TABLE T (A INTEGER CHECK ") + QString(200000, QLatin1Char('(')) +
+                   QStringLiteral(");\nCREATE TABLE U (A INTEGER);"),
+               "200000 open parentheses", 1);
+    expectEnds(QStringLiteral("CREATE TABLE T (A INTEGER") + QString(200000, QLatin1Char(')')) +
+                   QStringLiteral(";"),
+               "200000 closing parentheses", 1);
+    expectEnds(QStringLiteral("SET TERM ^ ;\nCREATE PROCEDURE P AS ") +
+                   QString(200000, QLatin1Char(' ')).replace(QLatin1String(" "), QLatin1String("BEGIN ")),
+               "200000 unclosed blocks", 1);
+    expectEnds(QStringLiteral("CREATE EXCEPTION E '") + QString(3000000, QLatin1Char('x')),
+               "an unclosed string of 3 megabytes", 1);
+    expectEnds(QStringLiteral("CREATE TABLE T (A INTEGER); /*") + QString(3000000, QLatin1Char('x')),
+               "an unclosed comment of 3 megabytes", 1);
     QString manyErrors;
     for (int i = 0; i < 200000; ++i)
         manyErrors += QStringLiteral("x;\n");
-    expectQuick(manyErrors, 5000, "200000 bad statements", 200000);
+    expectEnds(manyErrors, "200000 bad statements", 200000);
     QString nestedTypes = QStringLiteral("CREATE DOMAIN D AS ");
     for (int i = 0; i < 100000; ++i)
         nestedTypes += QStringLiteral("TYPE OF ");
-    expectQuick(nestedTypes + QLatin1Char(';'), 5000, "100000 TYPE OF");
+    expectEnds(nestedTypes + QLatin1Char(';'), "100000 TYPE OF");
 }
 
 // =============================================================================================
