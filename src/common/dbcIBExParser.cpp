@@ -46,6 +46,7 @@ struct TIbExParser::SavedReader {
         p.LocalVariables.clear();
         p.ParseCtx.clear();
         p.ParseCtxSize = 0;
+        p.mBodyErrors = 0;
         ++p.mNesting;
     }
     ~SavedReader() {

@@ -13,6 +13,7 @@
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/dbcIBExParser.h"
 #include "src/common/dbcIBScriptExtract.h"
+#include "tests/src/common/compared_schemas.h"
 #include "tests/src/common/schema_scripts.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_database.h"
@@ -259,4 +260,84 @@ TEST(TIBScriptExtract, TheMasterFromItsScriptsIsTheMasterFromItsDatabase) {
             onlyDatabase << line;
     EXPECT_EQ(onlyScripts, QStringList());
     EXPECT_EQ(onlyDatabase, QStringList());
+}
+
+namespace {
+
+// The master read from the database file or from the schema scripts into a structure.
+void readMaster(TDBStructure& aStructure, const QString& aDatabase, bool aFromScripts) {
+    if (aFromScripts) {
+        TIBScriptExtract x;
+        QStringList shown;
+        x.setOnErrorMessage([&](QObject*, const QString& text) { shown << text; });
+        x.setOnLogNextLine([](QObject*, const QString&) {});
+        x.setDBStructure(&aStructure);
+        x.setScriptFileNames(dravik::test::schemaScriptPaths());
+        ASSERT_TRUE(x.ExtractDatabase()) << shown.join(u'\n').toStdString();
+        return;
+    }
+    plat::db::Database database(aDatabase, kelb::test::TestDatabase::params());
+    TDBCConnectionIBX connection;
+    connection.setDatabase(&database);
+    TIBDBExtract x;
+    QStringList shown;
+    x.setOnErrorMessage([&](QObject*, const QString& text) { shown << text; });
+    x.setOnLogNextLine([](QObject*, const QString&) {});
+    x.setDBCConnection(&connection);
+    x.setDBStructure(&aStructure);
+    TIBDBExtract::setBodyParserFactory(IBExBodyParserFactory());
+    const bool ok = x.ExtractDatabase();
+    TIBDBExtract::setBodyParserFactory({});
+    connection.setDatabase(nullptr);
+    ASSERT_TRUE(ok) << shown.join(u'\n').toStdString();
+}
+
+} // namespace
+
+TEST(TIBScriptExtract, AMasterFromItsScriptsWritesTheUpdateOfTheMasterDatabase) {
+    kelb::test::TestDatabase master(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"));
+    master.disconnect();
+    // A project database that lags behind the master in routines, triggers, exceptions and indices.
+    kelb::test::TestDatabase target(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"));
+    target.exec(QStringList{QStringLiteral("DROP TRIGGER PROJECTS_BI"),
+                            QStringLiteral("ALTER PROCEDURE RUN_AUTO_EXEC AS BEGIN END"),
+                            QStringLiteral("ALTER EXCEPTION KELB_NOT_FOUND 'Not there.'"),
+                            QStringLiteral("CREATE EXCEPTION TARGET_ONLY 'Only here.'"),
+                            QStringLiteral("CREATE DESCENDING INDEX TARGET_ONLY_IX ON PROJECTS (PR_ID)")});
+    target.disconnect();
+
+    auto updateScript = [&](bool aFromScripts) {
+        dravik::test::ComparedSchemas s;
+        readMaster(s.masterStructure, master.path(), aFromScripts);
+        readMaster(s.targetStructure, target.path(), false);
+        for (TObjs* objs : {&s.master, &s.target}) {
+            objs->IBServerOptions().SQLServerVersion = st_Firebird_30;
+            objs->IBServerOptions().SQLDialect = 1;
+            objs->IBServerOptions().setDBCharSet(QStringLiteral("WIN1252"));
+            objs->setSQLExec(&s.exec);
+        }
+        s.pair();
+        const TCmpObjSetType co = s.master.CompareObjects();
+        EmptyProcedureBodies(s.comparer);
+        DropTriggers(&s.master, &s.target, &s.exec, co);
+        DropIndices(s.comparer);
+        DropExceptions(&s.master, &s.target, &s.exec, co);
+        CreateExceptions(&s.master, &s.target, &s.exec, co);
+        AlterExceptions(&s.master, &s.target, &s.exec, co);
+        CreateIndices(s.comparer);
+        AlterIndices(s.comparer);
+        CreateProcedures(s.comparer);
+        AlterProcedures(s.comparer);
+        CreateTriggers(&s.master, &s.target, &s.exec, co);
+        AlterTriggers(s.comparer);
+        return s.texts();
+    };
+    const QStringList fromDatabase = updateScript(false);
+    const QStringList fromScripts = updateScript(true);
+    const QString text = fromDatabase.join(u'\n');
+    EXPECT_TRUE(text.contains(QLatin1String("CREATE TRIGGER PROJECTS_BI"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("TARGET_ONLY_IX"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("TARGET_ONLY"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("RUN_AUTO_EXEC"))) << text.toStdString();
+    EXPECT_EQ(fromScripts, fromDatabase);
 }
