@@ -729,7 +729,7 @@ void TIbExParser::ParsePrimary(TDbObj* aObj, bool aVariable) {
         return;
     case KW("POSITION"):
         NextSy();
-        ParseArguments(aObj, {"IN"});
+        ParseArguments(aObj, {"IN"}, true);
         return;
     case kPlusSymbol:
     case kMinusSymbol:
@@ -916,7 +916,7 @@ void TIbExParser::ParseIdentFactor(TDbObj* aObj, bool aVariable) {
     ParseSubscripts(aObj);
 }
 
-void TIbExParser::ParseArguments(TDbObj* aObj, std::initializer_list<const char*> aWords) {
+void TIbExParser::ParseArguments(TDbObj* aObj, std::initializer_list<const char*> aWords, bool aSimple) {
     // "(" arguments ")", the arguments separated by "," or by the words of the function's form.
     CheckSyNext(kLParenSymbol);
     auto isFormWord = [this, &aWords] {
@@ -932,6 +932,8 @@ void TIbExParser::ParseArguments(TDbObj* aObj, std::initializer_list<const char*
         const int at = SyBegPos;
         if (Sy == kCommaSymbol || isFormWord())
             NextSy();
+        else if (aSimple)
+            ParseSimpleExpression(aObj);
         else
             ParseExpression(aObj);
         if (SyBegPos == at)
@@ -1006,7 +1008,7 @@ void TIbExParser::ParseFunction(TDbObj* aObj, const QString& aName) {
         return;
     }
     if (aName == QLatin1String("SUBSTRING")) {
-        ParseArguments(aObj, {"FROM", "FOR", "SIMILAR", "ESCAPE"});
+        ParseArguments(aObj, {"FROM", "FOR", "SIMILAR", "ESCAPE"}, true);
         return;
     }
     if (fb40 && (aName == QLatin1String("FIRST_DAY") || aName == QLatin1String("LAST_DAY"))) {
@@ -1056,11 +1058,11 @@ void TIbExParser::ParseFunction(TDbObj* aObj, const QString& aName) {
         return;
     }
     if (yaffilOrFb20to40 && aName == QLatin1String("TRIM")) {
-        ParseArguments(aObj, {"LEADING", "TRAILING", "BOTH", "FROM"});
+        ParseArguments(aObj, {"LEADING", "TRAILING", "BOTH", "FROM"}, true);
         return;
     }
     if (yaffilOrFb20to40 && aName == QLatin1String("OVERLAY")) {
-        ParseArguments(aObj, {"PLACING", "FROM", "FOR"});
+        ParseArguments(aObj, {"PLACING", "FROM", "FOR"}, true);
         return;
     }
     static const QStringList kDateUnits = {QStringLiteral("MILLISECOND"), QStringLiteral("SECOND"),
@@ -1123,7 +1125,7 @@ void TIbExParser::ParseFunction(TDbObj* aObj, const QString& aName) {
         return;
     }
     if (Version() == st_Yaffil_1x && aName == QLatin1String("PAD")) {
-        ParseArguments(aObj, {"LEADING", "TRAILING", "BOTH", "FROM", "FOR"});
+        ParseArguments(aObj, {"LEADING", "TRAILING", "BOTH", "FROM", "FOR"}, true);
         return;
     }
     if (aName == QLatin1String("CURRENT_TIME") || aName == QLatin1String("CURRENT_TIMESTAMP")) {

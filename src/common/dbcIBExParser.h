@@ -89,7 +89,9 @@ private:
     void ParsePrimary(TDbObj* aObj, bool aVariable);
     void ParseIdentFactor(TDbObj* aObj, bool aVariable);
     void ParseFunction(TDbObj* aObj, const QString& aName);
-    void ParseArguments(TDbObj* aObj, std::initializer_list<const char*> aWords);
+    /// "(" arguments ")", separated by "," or the words of the function's form; aSimple: simple
+    /// expressions, where a predicate word (IN) is a word of the form.
+    void ParseArguments(TDbObj* aObj, std::initializer_list<const char*> aWords, bool aSimple = false);
     void ParseSubscripts(TDbObj* aObj);
     void ParseWindow(TDbObj* aObj);
     void ParseCase(TDbObj* aObj);
