@@ -9,11 +9,12 @@
 
 #include "src/common/dbcCompObj.h"
 #include "src/common/dbcConnection_IBX.h"
+#include "src/common/dbcDBComparer.h"
 #include "src/common/dbcDBStructure.h"
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/dbcIBExParser.h"
+#include "src/common/dbcIBSQLExec.h"
 #include "src/common/dbcIBScriptExtract.h"
-#include "tests/src/common/compared_schemas.h"
 #include "tests/src/common/schema_scripts.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_database.h"
@@ -262,42 +263,11 @@ TEST(TIBScriptExtract, TheMasterFromItsScriptsIsTheMasterFromItsDatabase) {
     EXPECT_EQ(onlyDatabase, QStringList());
 }
 
-namespace {
-
-// The master read from the database file or from the schema scripts into a structure.
-void readMaster(TDBStructure& aStructure, const QString& aDatabase, bool aFromScripts) {
-    if (aFromScripts) {
-        TIBScriptExtract x;
-        QStringList shown;
-        x.setOnErrorMessage([&](QObject*, const QString& text) { shown << text; });
-        x.setOnLogNextLine([](QObject*, const QString&) {});
-        x.setDBStructure(&aStructure);
-        x.setScriptFileNames(dravik::test::schemaScriptPaths());
-        ASSERT_TRUE(x.ExtractDatabase()) << shown.join(u'\n').toStdString();
-        return;
-    }
-    plat::db::Database database(aDatabase, kelb::test::TestDatabase::params());
-    TDBCConnectionIBX connection;
-    connection.setDatabase(&database);
-    TIBDBExtract x;
-    QStringList shown;
-    x.setOnErrorMessage([&](QObject*, const QString& text) { shown << text; });
-    x.setOnLogNextLine([](QObject*, const QString&) {});
-    x.setDBCConnection(&connection);
-    x.setDBStructure(&aStructure);
-    TIBDBExtract::setBodyParserFactory(IBExBodyParserFactory());
-    const bool ok = x.ExtractDatabase();
-    TIBDBExtract::setBodyParserFactory({});
-    connection.setDatabase(nullptr);
-    ASSERT_TRUE(ok) << shown.join(u'\n').toStdString();
-}
-
-} // namespace
-
-TEST(TIBScriptExtract, AMasterFromItsScriptsWritesTheUpdateOfTheMasterDatabase) {
+TEST(TIBScriptExtract, AMasterFromItsScriptsUpdatesAProjectDatabaseAsTheMasterDatabaseDoes) {
     kelb::test::TestDatabase master(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"));
     master.disconnect();
-    // A project database that lags behind the master in routines, triggers, exceptions and indices.
+    // A project database that lags behind the master in routines, triggers, exceptions, indices
+    // and columns.
     kelb::test::TestDatabase target(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"));
     target.exec(QStringList{QStringLiteral("DROP TRIGGER PROJECTS_BI"),
                             QStringLiteral("ALTER PROCEDURE RUN_AUTO_EXEC AS BEGIN END"),
@@ -306,38 +276,75 @@ TEST(TIBScriptExtract, AMasterFromItsScriptsWritesTheUpdateOfTheMasterDatabase) 
                             QStringLiteral("CREATE DESCENDING INDEX TARGET_ONLY_IX ON PROJECTS (PR_ID)")});
     target.disconnect();
 
-    auto updateScript = [&](bool aFromScripts) {
-        dravik::test::ComparedSchemas s;
-        readMaster(s.masterStructure, master.path(), aFromScripts);
-        readMaster(s.targetStructure, target.path(), false);
-        for (TObjs* objs : {&s.master, &s.target}) {
-            objs->IBServerOptions().SQLServerVersion = st_Firebird_30;
-            objs->IBServerOptions().SQLDialect = 1;
-            objs->IBServerOptions().setDBCharSet(QStringLiteral("WIN1252"));
-            objs->setSQLExec(&s.exec);
+    // The update script of the target against the master read one way or the other; with
+    // aExecute it is then run on the target.
+    auto update = [&](bool aFromScripts, bool aExecute) {
+        plat::db::Database targetDatabase(target.path(), kelb::test::TestDatabase::params());
+        TDBCConnectionIBX targetConnection;
+        targetConnection.setDatabase(&targetDatabase);
+        plat::db::Database masterDatabase(master.path(), kelb::test::TestDatabase::params());
+        TDBCConnectionIBX masterConnection;
+        masterConnection.setDatabase(&masterDatabase);
+        QStringList errors;
+        auto collect = [&errors](QObject*, const QString& text) { errors << text; };
+        TDBStructure targetStructure;
+        TDBStructure masterStructure;
+        for (TDBStructure* s : {&targetStructure, &masterStructure})
+            s->setDatabaseType(dbInterBase);
+        masterStructure.IBServerOptions()->SQLServerVersion = st_Firebird_30;
+        masterStructure.IBServerOptions()->SQLDialect = 1;
+        masterStructure.IBServerOptions()->setDBCharSet(QStringLiteral("WIN1252"));
+        TIBDBExtract targetExtractor;
+        targetExtractor.setDBCConnection(&targetConnection);
+        targetExtractor.setDBStructure(&targetStructure);
+        TIBDBExtract databaseExtractor;
+        TIBScriptExtract scriptExtractor;
+        TCustomExtract* masterExtractor = &databaseExtractor;
+        if (aFromScripts) {
+            scriptExtractor.setDBStructure(&masterStructure);
+            scriptExtractor.setScriptFileNames(dravik::test::schemaScriptPaths());
+            masterExtractor = &scriptExtractor;
+        } else {
+            databaseExtractor.setDBCConnection(&masterConnection);
+            databaseExtractor.setDBStructure(&masterStructure);
         }
-        s.pair();
-        const TCmpObjSetType co = s.master.CompareObjects();
-        EmptyProcedureBodies(s.comparer);
-        DropTriggers(&s.master, &s.target, &s.exec, co);
-        DropIndices(s.comparer);
-        DropExceptions(&s.master, &s.target, &s.exec, co);
-        CreateExceptions(&s.master, &s.target, &s.exec, co);
-        AlterExceptions(&s.master, &s.target, &s.exec, co);
-        CreateIndices(s.comparer);
-        AlterIndices(s.comparer);
-        CreateProcedures(s.comparer);
-        AlterProcedures(s.comparer);
-        CreateTriggers(&s.master, &s.target, &s.exec, co);
-        AlterTriggers(s.comparer);
-        return s.texts();
+        for (TCustomExtract* x : {static_cast<TCustomExtract*>(&targetExtractor), masterExtractor}) {
+            x->setOnErrorMessage(collect);
+            x->setOnLogNextLine([](QObject*, const QString&) {});
+        }
+        TIBSQLExec exec;
+        exec.setDBCConnection(&targetConnection);
+        exec.OnErrorMessage = collect;
+        exec.OnLogNextLine = [](QObject*, const QString&) {};
+        TDBComparer comparer;
+        comparer.OnErrorMessage = collect;
+        comparer.setDBStructureMaster(&masterStructure);
+        comparer.setDBStructureTarget(&targetStructure);
+        comparer.setSQLExec(&exec);
+        TSchemaUpdateRun run(comparer, targetExtractor, *masterExtractor);
+        TIBDBExtract::setBodyParserFactory(IBExBodyParserFactory());
+        const bool compared = run.ExtractTarget() && run.ExtractMaster() && run.Compare();
+        TIBDBExtract::setBodyParserFactory({});
+        EXPECT_TRUE(compared) << run.ErrorText().toStdString() << "\n" << errors.join(u'\n').toStdString();
+        QStringList script;
+        exec.GetScript(script, false);
+        if (aExecute && compared)
+            EXPECT_TRUE(run.Execute()) << errors.join(u'\n').toStdString() << "\n"
+                                       << script.join(u'\n').toStdString();
+        const bool needed = compared && run.NeedsUpdate();
+        targetConnection.setDatabase(nullptr);
+        masterConnection.setDatabase(nullptr);
+        return std::pair{script, needed};
     };
-    const QStringList fromDatabase = updateScript(false);
-    const QStringList fromScripts = updateScript(true);
+    const auto [fromDatabase, databaseNeeds] = update(false, false);
     const QString text = fromDatabase.join(u'\n');
-    EXPECT_TRUE(text.contains(QLatin1String("CREATE TRIGGER PROJECTS_BI"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QLatin1String("TARGET_ONLY_IX"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QLatin1String("TARGET_ONLY"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QLatin1String("RUN_AUTO_EXEC"))) << text.toStdString();
+    EXPECT_TRUE(databaseNeeds);
+    for (const char* change : {"CREATE TRIGGER PROJECTS_BI", "TARGET_ONLY_IX", "TARGET_ONLY", "RUN_AUTO_EXEC",
+                               "The record does not exist."})
+        EXPECT_TRUE(text.contains(QLatin1String(change))) << change << "\nin:\n" << text.toStdString();
+    const auto [fromScripts, scriptsNeed] = update(true, true);
     EXPECT_EQ(fromScripts, fromDatabase);
+    // Run on the target, the script leaves nothing to do against either master.
+    EXPECT_FALSE(update(true, false).second);
+    EXPECT_FALSE(update(false, false).second);
 }
