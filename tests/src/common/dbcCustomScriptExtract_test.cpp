@@ -328,9 +328,10 @@ TEST(TIBScriptExtract, AMasterFromItsScriptsUpdatesAProjectDatabaseAsTheMasterDa
         EXPECT_TRUE(compared) << run.ErrorText().toStdString() << "\n" << errors.join(u'\n').toStdString();
         QStringList script;
         exec.GetScript(script, false);
-        if (aExecute && compared)
+        if (aExecute && compared) {
             EXPECT_TRUE(run.Execute()) << errors.join(u'\n').toStdString() << "\n"
                                        << script.join(u'\n').toStdString();
+        }
         const bool needed = compared && run.NeedsUpdate();
         targetConnection.setDatabase(nullptr);
         masterConnection.setDatabase(nullptr);
