@@ -1789,7 +1789,7 @@ void TIbExParser::ParseStatement(TDbObj* aObj) {
             ErrMsg(QStringLiteral("AUTONOMOUS expected, but ") +
                    (Sy == kIdentSymbol ? Ident : QString()).toUpper() + QStringLiteral(" found."));
         }
-    } else if (IsIdent(QStringLiteral("RETURN")) && !ParenFollows()) {
+    } else if (IsIdent(QStringLiteral("RETURN"))) {
         NextSy();
         ParseExpression(aObj);
     } else if (Sy == KW("OPEN") || Sy == KW("CLOSE") || IsIdent(QStringLiteral("OPEN")) ||

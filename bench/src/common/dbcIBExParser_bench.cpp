@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     };
     std::printf("%-34s %14s %14s %8s\n", "shape", "s/MB small", "s/MB 4x", "ratio");
     // The size of the small scripts, in units (a column, a row, a statement ...).
-    const int units = argc > 1 ? std::max(100, std::atoi(argv[1])) : 25000;
+    const int units = argc > 1 ? std::max(100, std::atoi(argv[1])) : 5000;
     for (const Shape& shape : shapes) {
         const QString small = shape.script(units);
         const QString large = shape.script(units * 4);
