@@ -1,13 +1,20 @@
-// The InterBase/Firebird keyword table: which words are keywords for each server version, and
-// which names must be written in double quotes in SQL made for a server version.
+// The InterBase/Firebird script parser: the keyword table by server version, the quoting test,
+// and the reader that splits a script into its statements and fills a schema with the objects
+// its definition statements describe.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 #include "src/common/dbcDBOptions.h"
+#include "src/common/dbcParser.h"
+#include "src/common/object_lists.h"
+#include "src/common/script_splitter.h"
 
 namespace dravik {
 
@@ -19,8 +26,6 @@ struct IBKeywordEntry {
     std::uint16_t Versions;
 };
 
-/// Symbol code of an identifier that is no keyword.
-constexpr int kIdentSymbol = 1;
 /// The codes of the keyword range used without a word: the DECFLOAT type and the assignment
 /// symbol ":=".
 constexpr int kDecFloatSymbol = 73;
@@ -300,5 +305,229 @@ int IBResWordForVersion(const QString& aWord, TIBSQLServerVersionType aVersion);
 /// The empty name needs none.
 /// \note thread safe
 bool IBIdentNeedsQuotes(const QString& aName, TIBSQLServerVersionType aVersion);
+
+/// A word of a statement form: its keyword code (0 when the table has none) and its spelling.
+struct IBWord {
+    int Code;
+    std::string_view Text;
+};
+/// The word as the parser matches it: `IsWord(ibWord("TABLE"))`.
+consteval IBWord ibWord(std::string_view aWord) {
+    return {ibKeywordCode(aWord), aWord};
+}
+
+class TCtrData;
+class TDmnData;
+class TPkgData;
+class TPrcData;
+class TTblData;
+
+// =============================================================================================
+/// Reads InterBase/Firebird SQL scripts statement by statement. Each definition statement becomes
+/// a schema object filed into Objs (through the extractor's acceptance rules when the parser
+/// belongs to one); every statement of the script can be handed to OnAddStatement as one record
+/// whose text runs from the statement's first symbol to its terminator (without it), which is how
+/// the script executor splits a script. Link_Depend, called once after the last script, builds the
+/// remaining dependency links.
+///
+/// Keywords follow the schema's server version, and the script starts in SQL dialect 1 (double
+/// quotes are strings) until SET SQL DIALECT says otherwise. A statement the parser cannot read
+/// is reported with its line through the message manager and skipped up to its terminator; the
+/// parse goes on with the next statement. Bodies of routines, triggers, packages and views are
+/// kept as their text; the base reader finds their end by their block structure, the body parser
+/// derived from this class also reads their dependencies.
+///
+/// The executor splits scripts with it through IBScriptStatements.
+class TIbParser : public TCustomSQLParser {
+public:
+    /// A parser with an extractor also reads the files INPUT statements name.
+    explicit TIbParser(TCustomExtract* aExtractor = nullptr);
+    ~TIbParser() override;
+    QString ClassName() const override;
+
+    /// The server options of Objs (null without a schema): version and dialect of the parse.
+    TIBServerOptions* IBServerOptions() const;
+
+    // --- Fields
+    /// The parser that reads INPUT files (owned), made on first use; only a parser created with an
+    /// extractor has one.
+    std::unique_ptr<TIbParser> fCldParser;
+    /// In a child parser, the parser that owns it.
+    TIbParser* fOwnParser = nullptr;
+    /// The table and column CREATE TABLE is reading, for error positions.
+    QString TableName;
+    QString FieldName;
+    /// As SET AUTODDL left it; on at the start of ParseScript.
+    bool AutoDDL = true;
+    /// The parts of the last qualified name read (package and object).
+    QString fPkgIdent;
+    QString fObjIdent;
+    QString fFldIdent;
+    /// The statement the handler of OnAddStatement returned for the last record.
+    TStatement* fStatement = nullptr;
+
+    // --- Virtual operations added by this class
+    /// Reads the body of an object from the current symbol and stores its text: the caller stands
+    /// on the word before the body (AS, CHECK) or, for a computed column, on its "(". aPos is where
+    /// the stored text starts (-1: at the current character). While a body is read the terminator
+    /// ";" is "^", so the semicolons inside are symbols of their own.
+    virtual void ReadObjBody(TDbObj* aObj, int aPos = -1);
+    /// The default value at the current symbol, as written; a parenthesised default with its
+    /// parentheses.
+    virtual void ParseDefault(TDbObj* aObj, QString& aText);
+
+    // --- Overridden operations
+    void InitResWords() override;
+    void ReadSy() override;
+    /// Dialect 1 and AUTODDL on, then the script.
+    void ParseScript(const QStringList& aScript, TObjs* aObjs) override;
+    /// The statement loop.
+    void ParseText() override;
+    /// Also names the table and column CREATE TABLE is reading.
+    QString GetScriptInfo() const override;
+    /// The keyword code of Ident for the schema's server version.
+    int FindResWord() override;
+    /// In dialect 3, the name in double quotes when the server version needs them.
+    QString QuoteIdent(const QString& aName) const override;
+    /// The end of the text stands for the terminator of the last statement.
+    void CheckSy(int aSymbol) override;
+    /// Grant kinds, the indices that only enforce a constraint removed, the links of every SQL
+    /// parse, and the users of each domain.
+    void Link_Depend() override;
+    /// Records the first record of the statement being read; it reaches OnAddStatement when the
+    /// statement ends. Nothing read inside a body is a statement of the script.
+    void AddStatement(TStatType aTyp, const QString& aObjName, TDbObject aObjType, TDbOperation aOperation,
+                      const QString& aOwnName, TStatement*& aStatement) override;
+
+    // --- The readers of definitions, shared with the body parser
+    /// A data type with its clauses into aFld; aDomain when a domain is being defined.
+    void ParseDataType(TFldData* aFld, TDmnData* aDomain = nullptr);
+    /// True when the current symbol starts a data type.
+    bool IsDataTypeSy() const;
+    /// A column, parameter or result: its name, then its type. Null when no name stands there.
+    std::unique_ptr<TFldData> ParseColumn(TDbObject aKind, TDbObj* aOwner, const QString& aOwnName);
+    /// Identity, default, NOT NULL, COLLATE, BY VALUE / DESCRIPTOR, a domain's check or a column's
+    /// constraints.
+    void ParseColumnOptions(TFldData* aFld, TDmnData* aDomain);
+    /// A constraint of the table aTable (of the column aColumn when given). Files it unless it
+    /// belongs to an ignored IBE$ object; aRecord makes its statement record.
+    void ParseConstraint(std::unique_ptr<TCtrData> aCtr, const QString& aTable, TFldData* aColumn,
+                         bool aRecord);
+    /// A procedure or function (also a package member or a local sub-routine) from its name on.
+    /// Returns the routine read when it stays alive (filed or reused), else null.
+    TPrcData* ParseProcedure(bool aFunc, TPkgData* aPackage = nullptr, bool aLocal = false);
+    /// EXECUTE BLOCK from the word BLOCK on.
+    void ParseExecuteBlock();
+    /// "(" parameters ")" and RETURNS of a routine.
+    void ParseParams(TPrcData* aPrc);
+    /// An identifier optionally qualified by a package name: the last part (fPkgIdent and
+    /// fObjIdent hold the parts).
+    QString ReadQualifiedName();
+
+protected:
+    /// The parser that reads INPUT files; the body parser gives its own kind.
+    virtual std::unique_ptr<TIbParser> newChildParser();
+
+    TIBSQLServerVersionType Version() const;
+    int Dialect() const;
+    /// Sy is the word: its keyword (when it is one for the version) or an identifier so spelled.
+    bool IsWord(IBWord aWord) const;
+    /// Passes over the word when it stands there; otherwise reports it as missing and stays.
+    bool NeedWord(IBWord aWord);
+    /// The name at the current symbol, moving past it; empty (reported) when none stands there.
+    QString ReadName();
+    /// The symbol ends a statement (terminator or end of text).
+    bool AtStatementEnd() const { return Sy == kTermSymbol || Sy == kEofSymbol; }
+    /// Gives the record of the statement being read a description (DESCRIBE).
+    void setRecordDescription(const QString& aText);
+
+private:
+    void ParseStatement();
+    /// CREATE (or RECREATE, aRecreate) from the word after it.
+    void ParseCreate(bool aRecreate);
+    void ParseAlter();
+    void ParseCreateTable(bool aGlobalTemporary);
+    void ParseAlterTable();
+    void ParseCreateIndex();
+    void ParseAlterIndex();
+    /// aReplace: a view of the name read earlier takes this definition (RECREATE, CREATE OR ALTER).
+    void ParseCreateView(bool aReplace);
+    void ParsePackage();
+    void ParseTrigger(bool aAlter);
+    void ParseCreateGenerator();
+    void ParseException(bool aAlter);
+    void ParseCreateDomain();
+    void ParseDeclareFunction();
+    void ParseCreateCollation();
+    void ParseCreateRole();
+    void ParseGrant();
+    void ParseDescribe();
+    void ParseComment();
+    void ParseSet();
+    void ParseSetTerm();
+    void ParseDatabaseClause(bool aCreate);
+    void ParseInput();
+    void ParseDrop();
+    /// Skips a data statement to its terminator and records it.
+    void SkipStatement(TStatType aTyp, const QString& aObjName, TDbObject aObjType, TDbOperation aOperation);
+    void ParseForeignKey(TCtrData* aCtr, bool aColumnForm);
+    void ParseUsingIndex(TCtrData* aCtr);
+    void ParseFieldList(NamedList<TFldData>& aList);
+    /// The data-type symbol of the current symbol: identifiers the version reads as type words
+    /// give that word's code.
+    int TypeSy() const;
+    /// True when "(" follows the current symbol directly (blanks aside).
+    bool PeekParen() const;
+    /// The primary key filed for a table, or null.
+    TCtrData* primaryKeyOf(const QString& aTable);
+    void ParseBlobClauses(TFldData* aFld);
+    void ParseArrayBounds(TFldData* aFld);
+    int ParseLength();
+    /// ReadObjBody, with every statement record made meanwhile left out: nothing inside a body is
+    /// a statement of the script.
+    void ReadBody(TDbObj* aObj, int aPos);
+    /// The base reading of a body: declarations and block, a block, a parenthesised expression or
+    /// a view's query, found by their structure.
+    void SkipBody(TDbObj* aObj);
+    void SkipRoutineBody();
+    void SkipBlock();
+    /// Passes a parenthesised group; returns the index after its ")" (the current position when
+    /// it is not closed).
+    int SkipParenthesised();
+    void SetGrantKinds();
+    void RemoveConstraintIndices();
+    void LinkDomainUsers();
+    /// The statement's record, with its text up to aEnd.
+    void EmitRecord(int aEnd);
+
+    struct PendingRecord {
+        bool Set = false;
+        TStatType Typ = stStatement;
+        QString ObjName;
+        TDbObject ObjType = dboUnknown;
+        TDbOperation Operation = odbUnknown;
+        QString OwnName;
+        bool HasDescription = false;
+        QString Description;
+    };
+    PendingRecord mPending;
+    bool mInStatementLoop = false;
+    /// A handler ended its statement although no terminator was passed (SET TERM).
+    bool mStatementEnded = false;
+    int mBodyDepth = 0;
+    bool mHasChildParser = false;
+    /// The primary keys filed in this parse, by table, for the duplicate test.
+    QHash<QString, TCtrData*> mPrimaryKeys;
+    bool mPrimaryKeysKnown = false;
+};
+
+/// Splits a script into the statements an update-script executor runs, through the script parser
+/// of the server version: each statement with its whole text (without terminator) and the line
+/// it starts on (from 0), a comment between statements as a statement of its own (stComment).
+/// Routines, triggers and EXECUTE BLOCK are block statements (stProcedure, stTrigger; packages
+/// stPackage), which a script writes between SET TERM lines; SET TERM itself is none. Statements
+/// the parser cannot read are reported to aMessages (when given) with their line.
+std::vector<SplitStatement> IBScriptStatements(const QStringList& aScript, TIBSQLServerVersionType aVersion,
+                                               TMsgManager* aMessages = nullptr);
 
 } // namespace dravik

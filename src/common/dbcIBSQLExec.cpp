@@ -2,6 +2,7 @@
 #include "src/common/dbcIBSQLExec.h"
 
 #include "platform/error.h"
+#include "src/common/dbcIBParser.h"
 #include "src/common/sql_text.h"
 
 namespace dravik {
@@ -60,8 +61,13 @@ struct DescriptionTarget {
 
 } // namespace
 
-TIBSQLExec::TIBSQLExec(QObject* aOwner) : TSQLExec(aOwner), ScriptSplitter(SplitUpdateScript) {
+TIBSQLExec::TIBSQLExec(QObject* aOwner) : TSQLExec(aOwner) {
     fDatabaseType = dbInterBase;
+    // The script parser of the executor's server version; what it cannot read goes to the
+    // executor's messages.
+    ScriptSplitter = [this](const QStringList& aScript) {
+        return IBScriptStatements(aScript, fIBServerOptions.SQLServerVersion, &fMsgMngr);
+    };
 }
 
 void TIBSQLExec::ConnectToDatabase() {

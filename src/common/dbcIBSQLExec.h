@@ -16,7 +16,8 @@ public:
     explicit TIBSQLExec(QObject* aOwner = nullptr);
     QString ClassName() const override { return QStringLiteral("TIBSQLExec"); }
 
-    /// Turns a loaded script into statements: SplitUpdateScript unless another splitter is set.
+    /// Turns a loaded script into statements: the script parser of the executor's server version
+    /// (IBScriptStatements, its errors in MsgManager) unless another splitter is set.
     TScriptSplitter ScriptSplitter;
 
     /// Copies the connection options and the IB server options into the connection and

@@ -2,15 +2,20 @@
 #include "src/common/dbcMsgMngr.h"
 
 #include <QStringList>
-#include <algorithm>
 
 namespace dravik {
+
+void TMsgManager::count(TMsgType type) {
+    if (type >= 0 && type < int(fCounts.size()))
+        ++fCounts[size_t(type)];
+}
 
 TMsgData& TMsgManager::append(const QString& msg, TMsgType type) {
     auto data = std::make_unique<TMsgData>();
     data->Msg = msg;
     data->MsgType = type;
     fMessages.push_back(std::move(data));
+    count(type);
     return *fMessages.back();
 }
 
@@ -40,6 +45,7 @@ void TMsgManager::CopyFrom(const TMsgManager* aMsgMngr) {
     for (const auto& m : aMsgMngr->fMessages) {
         auto copy = std::make_unique<TMsgData>();
         copy->Assign(*m);
+        count(copy->MsgType);
         fMessages.push_back(std::move(copy));
     }
 }
@@ -50,11 +56,6 @@ QString TMsgManager::ErrSummary() const {
         if (m->MsgType == mt_Err)
             lines << m->Msg;
     return lines.join(QStringLiteral("\r\n"));
-}
-
-int TMsgManager::count(TMsgType type) const {
-    return int(std::count_if(fMessages.begin(), fMessages.end(),
-                             [type](const std::unique_ptr<TMsgData>& m) { return m->MsgType == type; }));
 }
 
 } // namespace dravik

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -26,7 +27,9 @@ public:
     void Assign(const TMsgData& Source) { *this = Source; }
 };
 
-/// Messages in the order added. Used on one thread.
+/// Messages in the order added, with running counts per type: a parse of a hostile script can
+/// record hundreds of thousands of errors and asks for the error state after each one. Used on one
+/// thread.
 class TMsgManager {
 public:
     TMsgManager() = default;
@@ -36,7 +39,10 @@ public:
     const std::vector<std::unique_ptr<TMsgData>>& Messages() const { return fMessages; }
 
     /// Removes and releases all messages.
-    void Clear() { fMessages.clear(); }
+    void Clear() {
+        fMessages.clear();
+        fCounts = {};
+    }
     void AddMsg(const QString& aMsg, TMsgType aMsgType, const TDbObj* aObj = nullptr);
     void AddScriptMsg(const QString& aMsg, const QString& aFileName, int aPosX, int aPosY, TMsgType aMsgType);
     void AddObjMsg(const QString& aMsg, const TDbObj* aObj, int aPosX, int aPosY, TMsgType aMsgType);
@@ -49,17 +55,18 @@ public:
     bool IsWrn() const { return WrnCount() > 0; }
     bool IsInf() const { return InfCount() > 0; }
     bool IsMsg() const { return MsgCount() > 0; }
-    int ErrCount() const { return count(mt_Err); }
-    int WrnCount() const { return count(mt_Wrn); }
-    int InfCount() const { return count(mt_Inf); }
+    int ErrCount() const { return fCounts[size_t(mt_Err)]; }
+    int WrnCount() const { return fCounts[size_t(mt_Wrn)]; }
+    int InfCount() const { return fCounts[size_t(mt_Inf)]; }
     /// Messages of the three types together.
     int MsgCount() const { return ErrCount() + WrnCount() + InfCount(); }
 
 private:
-    int count(TMsgType type) const;
+    void count(TMsgType type);
     TMsgData& append(const QString& msg, TMsgType type);
 
     std::vector<std::unique_ptr<TMsgData>> fMessages;
+    std::array<int, 3> fCounts = {};
 };
 
 } // namespace dravik

@@ -111,6 +111,27 @@ bool TTrgData::IsDDLTrigger() const {
     return (Typ & kTriggerClassMask) == kDDLTriggerClass;
 }
 
+bool TTrgData::DDLTriggerTyp(bool aAfter, const QStringList& aEvents, qint64& aTyp) {
+    qint64 typ = kDDLTriggerClass;
+    for (const QString& event : aEvents) {
+        if (event == QLatin1String("ANY DDL STATEMENT")) {
+            typ |= kAnyDDLEvents;
+            continue;
+        }
+        int bit = 1;
+        while (bit < int(std::size(kDDLEventNames)) &&
+               !(kDDLEventNames[bit] && event == QLatin1String(kDDLEventNames[bit])))
+            ++bit;
+        if (bit == int(std::size(kDDLEventNames)))
+            return false;
+        typ |= qint64(1) << bit;
+    }
+    if (aEvents.isEmpty())
+        return false;
+    aTyp = typ | (aAfter ? 1 : 0);
+    return true;
+}
+
 QString TTrgData::ddlEvents() const {
     if ((Typ & ~qint64(1)) == kAnyDDLEvents)
         return QStringLiteral("ANY DDL STATEMENT");

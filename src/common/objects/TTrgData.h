@@ -73,6 +73,10 @@ public:
 
     /// True for a DDL trigger (Firebird 3.0 and later), which fires on metadata statements.
     bool IsDDLTrigger() const;
+    /// The type code of a DDL trigger that fires before (or, with aAfter, after) the given events,
+    /// each written as the header writes it ("CREATE TABLE", "ANY DDL STATEMENT"). Answers false
+    /// (and leaves aTyp) when an event names no DDL event.
+    static bool DDLTriggerTyp(bool aAfter, const QStringList& aEvents, qint64& aTyp);
     /// " AS Declare variable I integer;" CR LF "BEGIN I = 0; END".
     QString EmptyBody() const;
     /// True when Body equals EmptyBody without its surrounding blanks.

@@ -55,6 +55,32 @@ TEST(TTrgData, HeadersByTypeCode) {
     }
 }
 
+TEST(TTrgData, DDLTypeCodesFromTheirEvents) {
+    struct Case {
+        bool after;
+        QStringList events;
+        qint64 typ;
+    };
+    const Case cases[] = {
+        {false, {QStringLiteral("CREATE TABLE")}, 16386},
+        {true, {QStringLiteral("ANY DDL STATEMENT")}, Q_INT64_C(9223372036854767615)},
+        {false,
+         {QStringLiteral("CREATE TABLE"), QStringLiteral("DROP TABLE"), QStringLiteral("CREATE EXCEPTION"),
+          QStringLiteral("ALTER PACKAGE")},
+         Q_INT64_C(2199023337482)},
+        {false, {QStringLiteral("DROP SEQUENCE")}, Q_INT64_C(8589950976)},
+    };
+    for (const Case& c : cases) {
+        qint64 typ = 0;
+        ASSERT_TRUE(TTrgData::DDLTriggerTyp(c.after, c.events, typ)) << c.typ;
+        EXPECT_EQ(typ, c.typ);
+    }
+    qint64 typ = 7;
+    EXPECT_FALSE(TTrgData::DDLTriggerTyp(false, {QStringLiteral("CREATE TABLESPACE")}, typ));
+    EXPECT_FALSE(TTrgData::DDLTriggerTyp(false, {}, typ));
+    EXPECT_EQ(typ, 7);
+}
+
 TEST(TTrgData, BodyTexts) {
     LinkedSchemas s(st_Firebird_30, 3);
     TTrgData* t = addTrigger(s.master, "Tr", "ORDER", 1, 0, QStringLiteral("AS BEGIN NEW.A = 1; END"));

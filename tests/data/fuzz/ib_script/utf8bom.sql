@@ -1,0 +1,1 @@
+﻿CREATE EXCEPTION E 'Størrelse';
