@@ -181,6 +181,26 @@ GridElevationRun calcGridElevations(plat::db::Database& db, const RecordRef& sce
         });
 }
 
+std::optional<QString> nodesRefusal(qint64 nodes, const QVariant& columns, const QVariant& rows) {
+    if (nodes == 0)
+        return s("Grid not initialized. Assign average elevation to grid points to proceed");
+    if (nodes != qint64(number(columns)) * qint64(number(rows)))
+        return s(
+            "Grid points do not match grid definition. Assign average elevation to grid points to proceed");
+    return std::nullopt;
+}
+
+qint64 storedNodeCount(plat::db::Database& db, int gridId) {
+    plat::db::ReadSnapshot read(db);
+    plat::db::Statement q(&read.transaction(), s("select count(*) from grid_point_details \n"
+                                                 "where gpd_gp_id = :GP_ID"));
+    q.param(s("GP_ID")).setInteger(gridId);
+    q.open();
+    const qint64 count = q.eof() ? 0 : q.asInt64(0);
+    q.close();
+    return count;
+}
+
 std::optional<QString> missingNodesMessage(const GridElevationRun& run, const QString& gridCode) {
     if (run.missing <= 0)
         return std::nullopt;

@@ -88,6 +88,15 @@ struct GridElevationRun {
 GridElevationRun calcGridElevations(plat::db::Database& db, const RecordRef& scenario, const RecordRef& grid,
                                     plat::Feedback* feedback = nullptr);
 
+/// The launcher's check that the grid's nodes exist: "Grid not initialized. Assign average
+/// elevation to grid points to proceed" without nodes, "Grid points do not match grid definition.
+/// Assign average elevation to grid points to proceed" when their number is not columns x rows
+/// (NULLs as 0); nothing when they match.
+std::optional<QString> nodesRefusal(qint64 nodes, const QVariant& columns, const QVariant& rows);
+/// The number of stored nodes of grid \p gridId ("select count(*) from grid_point_details where
+/// gpd_gp_id = " the grid's key, bound). \throws plat::DbError.
+qint64 storedNodeCount(plat::db::Database& db, int gridId);
+
 /// The message of positions without a node, or nothing when every position had one.
 std::optional<QString> missingNodesMessage(const GridElevationRun& run, const QString& gridCode);
 

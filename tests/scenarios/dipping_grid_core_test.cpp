@@ -67,8 +67,9 @@ TEST(DippingGrid, DipDirectionChoicesAndLimits) {
          {std::pair{80.0, false}, {-80.0, false}, {80.01, true}, {-85.0, true}}) {
         r.dip = dip;
         EXPECT_EQ(dg::planeRefusal(r).has_value(), refused) << dip;
-        if (refused)
+        if (refused) {
             EXPECT_EQ(*dg::planeRefusal(r), dg::kMsgDipTooSteep);
+        }
     }
     r.dip = 10.0;
     r.Z0 = QVariant();
