@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +110,7 @@ void TfrmAngleOfDraw::createControls() {
                          tf::column("SP_X", "X Coord"), tf::column("SP_Y", "Y Coord"),
                          tf::column("SP_Z", "Elevation"), tf::column("SP_Z_COAL", "Seam Elevation"),
                          tf::column("SP_SU_MEASURED", "Measured SU", K::Number, 3)});
+    cxGrid1->view()->horizontalHeader()->setDefaultSectionSize(76);
     cxGrid1->setGridMode(false);
     cxGrid1->setRunner(runner);
     cxGrid1->setColourRule(tf::listColours(cxGrid1, true, nullptr));
@@ -175,6 +177,7 @@ void TfrmAngleOfDraw::createControls() {
     (new QVBoxLayout(tsCalculations))->addWidget(Memo2);
     PageControl1->addTab(tsCalculations, s("Calculations"));
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({520, 580});
 
     connect(QPP, &plat::db::Query::reset, this,
             [this] { DBEdit9->setText(tf::currentValue(QPP, "PP_CODE").toString().trimmed()); });
@@ -276,6 +279,9 @@ void TfrmAngleOfDraw::btnCalcAngleClick() {
         }
         const ad::AngleOfDrawResult result = ad::CalcAngleOfDrawForPoint(
             point, EdgeA, EdgeB, mLengthSuffix, tf::currentValue(QPP, "PP_EXTR_THICKNESS").toDouble());
+        // One block per calculation, a blank line between them.
+        if (!Memo2->toPlainText().isEmpty())
+            Memo2->appendPlainText(QString());
         for (const QString& line : result.lines)
             Memo2->appendPlainText(line);
         {

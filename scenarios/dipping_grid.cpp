@@ -300,6 +300,7 @@ void TfrmDippingGrid::createControls() {
     PageControl1->addTab(tsProgress, s("Progress Log"));
     rightLayout->addWidget(PageControl1, 2);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({360, 740});
 }
 
 void TfrmDippingGrid::guarded(const std::function<void()>& body) {

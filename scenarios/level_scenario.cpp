@@ -164,6 +164,7 @@ void TfrmLevelScenario::createControls() {
     (new QVBoxLayout(tsProgress))->addWidget(Memo1);
     PageControl1->addTab(tsProgress, s("Progress Log"));
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({420, 580});
 
     connect(QPP, &plat::db::Query::currentChanged, this,
             [this] { DBEdit9->setText(tf::currentValue(QPP, "PP_CODE").toString().trimmed()); });

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QToolButton>
@@ -88,6 +89,8 @@ DataSetList* createVertexList(plat::db::Query* QPPD, const QString& viewName, QW
     list->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->view()->setSelectionMode(QAbstractItemView::SingleSelection);
     list->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Narrow enough that the five columns fit beside the buttons.
+    list->view()->horizontalHeader()->setDefaultSectionSize(76);
     list->setGridMode(false);
     list->setColourRule(listColours(list, paintSelection, "PPP_ACTIVE_OPT"));
     return list;

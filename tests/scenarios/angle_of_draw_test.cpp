@@ -15,9 +15,19 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 namespace {
 
 using kelb::test::ImportTest;
+
+// The form as the user sees it after the test's work, for a reviewer to look at.
+void savePicture(QWidget& form, const QString& name) {
+    const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/scenarios");
+    QDir().mkpath(folder);
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(folder + "/" + name + ".png"));
+}
 
 QString msg(int code, const QString& subject = {}) {
     return kelb::StandardMessageText(code, subject).value();
@@ -79,6 +89,7 @@ TEST_F(AngleOfDrawFormTest, FilterSelectAndCalculate) {
         form.cxGrid7->chooseRow(4);
         form.btnCalcAngle->click();
         EXPECT_NEAR(form.LastResult.W, std::hypot(50.0, 100.0), 1e-9);
+        savePicture(form, "angle_of_draw");
     }));
     const auto stored =
         rows("select SP_DIST_TO_RIB, SP_ANGLE_OF_DRAW from SCAT_POINTS where SP_CODE = 'FAR'");

@@ -14,12 +14,22 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <cmath>
 #include <numbers>
 
 namespace {
 
 using kelb::test::ImportTest;
+
+// The form as the user sees it after the test's work, for a reviewer to look at.
+void savePicture(QWidget& form, const QString& name) {
+    const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/scenarios");
+    QDir().mkpath(folder);
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(folder + "/" + name + ".png"));
+}
 
 QString msg(int code, const QString& subject = {}) {
     return kelb::StandardMessageText(code, subject).value();
@@ -79,6 +89,7 @@ TEST_F(DippingGridFormTest, TypeThePlanePostItAndCalculate) {
         EXPECT_EQ(takeShown(), QStringList{});
         EXPECT_TRUE(form.lblStatus->text().contains("6 points")) << form.lblStatus->text().toStdString();
         EXPECT_TRUE(form.btnCalcElevations->isEnabled());
+        savePicture(form, "dipping_grid");
     }));
     // Committed when the command completed: a node at X0 + 10 lies 10 lower.
     const auto nodes =

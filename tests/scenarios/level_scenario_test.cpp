@@ -12,9 +12,19 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 namespace {
 
 using kelb::test::ImportTest;
+
+// The form as the user sees it after the test's work, for a reviewer to look at.
+void savePicture(QWidget& form, const QString& name) {
+    const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/scenarios");
+    QDir().mkpath(folder);
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(folder + "/" + name + ".png"));
+}
 
 class LevelScenarioFormTest : public ImportTest {
 protected:
@@ -74,6 +84,7 @@ TEST_F(LevelScenarioFormTest, LevelAnOpenParcelAndSaveTheNewScenario) {
         dialogs.queueYes();
         form.btnSaveNewScenario->click();
         EXPECT_EQ(takeShown().last(), "Scenario: Scenario01 created");
+        savePicture(form, "level_scenario");
     }));
     const auto created = rows("select SC_ID, SC_DESCR from SCENARIOS where SC_CODE = 'Scenario01'");
     ASSERT_EQ(created.size(), 1u);
