@@ -324,6 +324,7 @@ void correctGridNodes(plat::db::RunTransaction& command, const RecordRef& scenar
     struct Row {
         int id;
         double x, y, z;
+        bool placed;
     };
     std::vector<Row> rows;
     qint64 total = 0;
@@ -334,24 +335,35 @@ void correctGridNodes(plat::db::RunTransaction& command, const RecordRef& scenar
     q.param(s("SC_ID")).setInteger(scenario.id);
     for (q.open(); !q.eof(); q.next()) {
         ++total;
-        // A node without elevation stays without one; a node without position cannot be placed.
-        if (q.isNull(1) || q.isNull(2) || q.isNull(3))
+        // A node without elevation stays without one (the save copies it without one).
+        if (q.isNull(3))
             continue;
-        rows.push_back({int(q.asInt64(0)), q.asDouble(1), q.asDouble(2), q.asDouble(3)});
+        const bool placed = !q.isNull(1) && !q.isNull(2);
+        rows.push_back({int(q.asInt64(0)), placed ? q.asDouble(1) : 0.0, placed ? q.asDouble(2) : 0.0,
+                        q.asDouble(3), placed});
     }
     q.close();
     plat::db::BulkWriter store(
-        t, s("update GRID_POINT_DETAILS set GPD_CORR_FLG = 1, GPD_Z_CORR = :Z where GPD_ID = :ID"));
+        t, s("update GRID_POINT_DETAILS set GPD_CORR_FLG = :F, GPD_Z_CORR = :Z where GPD_ID = :ID"));
     store.setRequireHits(true);
     qint64 done = 0;
     for (const Row& r : rows) {
-        const double seam = g.seamElevation(r.x, r.y);
-        const double corrected = g.correctedElevation(r.x, r.y, r.z);
-        line(feedback, pointLine(r.x, r.y, seam, corrected));
-        store.setDouble(0, fmt::roundToDecimals(corrected, 4));
-        store.setInt64(1, r.id);
+        if (r.placed) {
+            const double seam = g.seamElevation(r.x, r.y);
+            const double corrected = g.correctedElevation(r.x, r.y, r.z);
+            line(feedback, pointLine(r.x, r.y, seam, corrected));
+            store.setInt64(0, 1);
+            store.setDouble(1, fmt::roundToDecimals(corrected, 4));
+            ++result.corrected;
+        } else {
+            // No position, no depth of cover: no correction, and none of an earlier levelling.
+            line(feedback, s(kMsgNoElevation));
+            store.setInt64(0, 0);
+            store.setNull(1);
+            ++result.withoutElevation;
+        }
+        store.setInt64(2, r.id);
         store.addRow();
-        ++result.corrected;
         if (++done % 100 == 0)
             progress(feedback, done, total);
     }
@@ -424,6 +436,9 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
             const int predPoints = src.isNull(2) ? 0 : int(src.asInt64(2));
             src.close();
 
+            if (predPoints != 0 && predPoints != 1)
+                throw plat::Error(
+                    s("This process is only valid for either gridded or scattered prediction points"));
             // Refused before anything is written: a code that does not fit behind the prefix.
             if (predPoints == 1) {
                 plat::db::Statement codes(&t,

@@ -132,7 +132,8 @@ struct LevelResult {
     bool closingAdded = false;
     /// Points or nodes that got a corrected elevation.
     int corrected = 0;
-    /// Scattered points without X, Y or elevation: no correction (their earlier one is cleared).
+    /// Scattered points without X, Y or elevation, and grid nodes with an elevation but without X or
+    /// Y: no correction (their earlier one is cleared, so none is copied).
     int withoutElevation = 0;
 };
 
@@ -140,8 +141,8 @@ struct LevelResult {
 /// (and refuses an open one otherwise), computes the geometry, and stores every scattered point's
 /// (SP_CORR_FLG = 1, SP_Z_CORR) or every grid node's (GPD_CORR_FLG = 1, GPD_Z_CORR) corrected
 /// elevation, written as "%.4f" gives it, in the source scenario; nodes without elevation are left
-/// alone. The lines (centroid, plane, triangles, one per point) and progress go to \p feedback.
-/// A refusal throws plat::Error with its message and stores nothing.
+/// alone, and points or nodes without a position get none. The lines (centroid, plane, triangles, one per
+/// point) and progress go to \p feedback. A refusal throws plat::Error with its message and stores nothing.
 /// \throws plat::Error, plat::DbError, plat::db::ConcurrentChangeError.
 LevelResult levelScenario(plat::db::Database& db, const LevelInput& input,
                           plat::Feedback* feedback = nullptr);

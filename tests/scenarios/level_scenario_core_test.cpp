@@ -208,8 +208,13 @@ TEST_F(LevelScenarioDbTest, GridNodesWithoutElevationStayWithoutOne) {
     exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_Z = null where GPD_GP_ID = %1 and GPD_COL = 2 and "
                         "GPD_ROW = 1")
              .arg(gp));
+    // A node without position, with the correction of an earlier levelling: it gets none now.
+    exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_X = null, GPD_CORR_FLG = 1, GPD_Z_CORR = 7 where "
+                        "GPD_GP_ID = %1 and GPD_COL = 3 and GPD_ROW = 2")
+             .arg(gp));
     const lv::LevelResult r = lv::levelScenario(database(), {{sc, "G1"}, {pp, "P1"}, 0, true, false});
-    EXPECT_EQ(r.corrected, 5);
+    EXPECT_EQ(r.corrected, 4);
+    EXPECT_EQ(r.withoutElevation, 1);
     const lv::SaveResult saved = lv::saveLevelScenario(database(), {{sc, "G1"}, projectId, 210.0, {}});
     EXPECT_EQ(saved.grids, 1);
     EXPECT_EQ(saved.nodes, 6);
@@ -228,7 +233,7 @@ TEST_F(LevelScenarioDbTest, GridNodesWithoutElevationStayWithoutOne) {
     ASSERT_EQ(nodes.size(), 6u);
     for (const auto& n : nodes) {
         const double x = (n[0].toInt() - 1) * 50.0;
-        if (n[0].toInt() == 2 && n[1].toInt() == 1)
+        if ((n[0].toInt() == 2 && n[1].toInt() == 1) || (n[0].toInt() == 3 && n[1].toInt() == 2))
             EXPECT_TRUE(n[2].isNull());
         else
             EXPECT_NEAR(n[2].toDouble(), 400.0 - (200.0 + 0.2 * x) + 210.0, 1e-9);
