@@ -268,7 +268,9 @@ void TfrmLevelScenario::btnFlattenClick() {
         {
             plat::ui::WaitCursor wait;
             plat::ui::BusyGuard busy(this);
-            plat::ui::GuiFeedback feedback(Memo1, cxProgressBar1);
+            // The log holds a line per point; it is only shown (and so only filled) with the debug
+            // setting, which keeps a levelling of many thousand points quick.
+            plat::ui::GuiFeedback feedback(mContext.globals.CfgDebug ? Memo1 : nullptr, cxProgressBar1);
             cxProgressBar1->setValue(0);
             try {
                 result = lv::levelScenario(
@@ -317,7 +319,7 @@ void TfrmLevelScenario::btnSaveNewScenarioClick() {
         {
             plat::ui::WaitCursor wait;
             plat::ui::BusyGuard busy(this);
-            plat::ui::GuiFeedback feedback(Memo1, cxProgressBar1);
+            plat::ui::GuiFeedback feedback(mContext.globals.CfgDebug ? Memo1 : nullptr, cxProgressBar1);
             lv::SaveInput input{mScenario, mContext.globals.CurrentProjectID, Geometry.Centroid.Z_vert, {}};
             if (mContext.globals.CfgDebug)
                 input.debugLog = [this](const QString& line) { mContext.log.WriteDebugLog(line); };

@@ -7,6 +7,7 @@
 #include "tests/scenarios/import_fixture.h"
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -41,6 +42,7 @@ TEST_F(LevelScenarioFormTest, LevelAnOpenParcelAndSaveTheNewScenario) {
     const int sc = addScenario("S1", 1, 1);
     const int pp = addDippingParcel(sc, false);
     addPoint(sc, "A", 50, 50, 500.0, 1);
+    g().CfgDebug = true; // the progress log is shown and filled
     auto editor = openEditor();
     dialogs.queueYes(); // the launcher's question
     ASSERT_TRUE(drive<TfrmLevelScenario>(*editor, editor->btnAdjustDipping, [&](TfrmLevelScenario& form) {
@@ -84,6 +86,12 @@ TEST_F(LevelScenarioFormTest, LevelAnOpenParcelAndSaveTheNewScenario) {
         dialogs.queueYes();
         form.btnSaveNewScenario->click();
         EXPECT_EQ(takeShown().last(), "Scenario: Scenario01 created");
+        const QString log = form.Memo1->toPlainText();
+        for (const char* line :
+             {"Centroid (x,y)=50.0000,50.0000", "Centroid Elevation = 210.0000",
+              "X = 50.00,Y = 50.00,SeamElev = 210.00,SurfElev = 500.00", "Saving Scattered Points...",
+              "Added Panel: 1 with 5 vertices", "Scenario: Scenario01 created"})
+            EXPECT_TRUE(log.contains(line)) << line;
         savePicture(form, "level_scenario");
     }));
     const auto created = rows("select SC_ID, SC_DESCR from SCENARIOS where SC_CODE = 'Scenario01'");
