@@ -13,6 +13,9 @@
 #include "platform/format/delphi_format.h"
 #include "platform/ui/busy_guard.h"
 #include "platform/ui/wait_cursor.h"
+#include "platform/ui/cad_view.h"
+#include "scenarios/tool_drawings.h"
+#include "scenarios/tool_drawings_core.h"
 #include "scenarios/tool_form_parts.h"
 
 #include <QAbstractItemView>
@@ -58,6 +61,12 @@ TfrmAngleOfDraw::TfrmAngleOfDraw(kelb::AppContext& context, QWidget* parent)
     createControls();
     connect(btnFilterZeroS, &QPushButton::clicked, this, [this] { btnFilterZeroSClick(); });
     connect(btnCalcAngle, &QPushButton::clicked, this, [this] { btnCalcAngleClick(); });
+    connect(btnPlotScenario, &QPushButton::clicked, this, [this] { btnPlotScenarioClick(); });
+    // A press in the vertex grid or the point grid shows the edge from the selected vertex.
+    cxGrid7->setMoved([this] { ShowCurrentEdge(); });
+    cxGrid1->setMoved([this] { ShowCurrentEdge(); });
+    for (QTableView* grid : {cxGrid7_QPLP, cxGrid1_QSP})
+        connect(grid, &QTableView::pressed, this, [this] { guarded([&] { ShowCurrentEdge(); }); });
 }
 
 TfrmAngleOfDraw::~TfrmAngleOfDraw() = default;
@@ -146,7 +155,6 @@ void TfrmAngleOfDraw::createControls() {
     leftLayout->addLayout(options);
     btnPlotScenario = new QPushButton(s("Plot Scenario"), left);
     btnPlotScenario->setObjectName(s("btnPlotScenario"));
-    kelb::markNotAvailable(btnPlotScenario);
     btnCalcAngle = new QPushButton(s("Calculate Angle of Draw"), left);
     btnCalcAngle->setObjectName(s("btnCalcAngle"));
     leftLayout->addWidget(btnPlotScenario);
@@ -156,11 +164,26 @@ void TfrmAngleOfDraw::createControls() {
     PageControl1->setObjectName(s("PageControl1"));
     tsScenario = new QWidget(PageControl1);
     tsScenario->setObjectName(s("tsScenario"));
-    tf::createDrawingPlaceholder(tsScenario);
+    const auto host = [&](QWidget* page, const char* name) {
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* box = new QWidget(page);
+        box->setObjectName(s(name));
+        (new QVBoxLayout(box))->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(box);
+        return box;
+    };
+    ScrollBox1 = host(tsScenario, "ScrollBox1");
+    mMap = new kelb::ToolDrawingView(ScrollBox1, s("DNDBMap"), s("StatusBar1"));
+    DNDBMap = mMap->view();
+    StatusBar1 = mMap->statusBar();
     PageControl1->addTab(tsScenario, s("Scenario"));
     tsCrossSection = new QWidget(PageControl1);
     tsCrossSection->setObjectName(s("tsCrossSection"));
-    tf::createDrawingPlaceholder(tsCrossSection);
+    ScrollBox2 = host(tsCrossSection, "ScrollBox2");
+    mCross = new kelb::ToolDrawingView(ScrollBox2, s("DNDBMap2"), s("StatusBar2"));
+    DNDBMap2 = mCross->view();
+    StatusBar2 = mCross->statusBar();
     PageControl1->addTab(tsCrossSection, s("Cross Section"));
     tsProgress = new QWidget(PageControl1);
     tsProgress->setObjectName(s("tsProgress"));
@@ -231,6 +254,63 @@ void TfrmAngleOfDraw::FormShow() {
     Memo2->clear();
 }
 
+bool TfrmAngleOfDraw::currentEdge(kelb::TPoint2D& A, kelb::TPoint2D& B) {
+    if (!QPPD->active())
+        return false;
+    QPPD->fetchAll();
+    const int count = QPPD->recordCount();
+    if (count < 2)
+        return false;
+    const int a = std::max(0, QPPD->recNo());
+    const int b = int(ad::nextVertex(std::size_t(a), std::size_t(count)));
+    A = {valueAt(QPPD, a, "PPP_X").toDouble(), valueAt(QPPD, a, "PPP_Y").toDouble()};
+    B = {valueAt(QPPD, b, "PPP_X").toDouble(), valueAt(QPPD, b, "PPP_Y").toDouble()};
+    return true;
+}
+
+void TfrmAngleOfDraw::ShowCurrentEdge() {
+    if (!mMap->drawing())
+        return;
+    kelb::TPoint2D A, B;
+    if (!currentEdge(A, B))
+        return;
+    Memo1->clear();
+    ad::ShowCurrentEdge(*mMap->drawing(), A, B, cxSpinEdit1->value());
+    mMap->refresh();
+}
+
+void TfrmAngleOfDraw::btnPlotScenarioClick() {
+    guarded([&] {
+        if (!QSC->active() || QSC->isEmpty()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 4, s("Scenario"));
+            return;
+        }
+        plat::ui::WaitCursor wait;
+        namespace td = kelb::tool_drawings;
+        const td::ToolInput input = td::readToolInput(mContext.DMMain->RIDEVI, mScenario.id);
+        // The points the form lists (after a filter, the filtered ones).
+        std::vector<td::ToolPoint> points;
+        QSP->fetchAll();
+        for (int row = 0; row < QSP->recordCount(); ++row) {
+            td::ToolPoint p;
+            p.id = valueAt(QSP, row, "SP_ID").toInt();
+            p.code = valueAt(QSP, row, "SP_CODE").toString().trimmed();
+            p.active = 1;
+            p.x = valueAt(QSP, row, "SP_X").toDouble();
+            p.y = valueAt(QSP, row, "SP_Y").toDouble();
+            p.z = valueAt(QSP, row, "SP_Z").toDouble();
+            p.suMeasured = valueAt(QSP, row, "SP_SU_MEASURED").toDouble();
+            points.push_back(p);
+        }
+        auto* options = static_cast<kelb::RadioGroup*>(RGPlotOptions);
+        const td::ToolPlot plot = td::plotAngleOfDrawScenario(
+            input, points, kelb::scenario_plot::PlotWhat(std::clamp(options->itemIndex(), 0, 2)),
+            cxSpinEdit1->value());
+        mMap->show(plot.drawing);
+        PageControl1->setCurrentWidget(tsScenario);
+    });
+}
+
 void TfrmAngleOfDraw::btnFilterZeroSClick() {
     guarded([&] {
         const QString text = edtZeroS->text().trimmed();
@@ -261,10 +341,7 @@ void TfrmAngleOfDraw::btnCalcAngleClick() {
             return;
         }
         // A is the vertex selected in the vertex list, B the next one (the first after the last).
-        const int a = std::max(0, QPPD->recNo());
-        const int b = int(ad::nextVertex(std::size_t(a), std::size_t(vertices)));
-        EdgeA = {valueAt(QPPD, a, "PPP_X").toDouble(), valueAt(QPPD, a, "PPP_Y").toDouble()};
-        EdgeB = {valueAt(QPPD, b, "PPP_X").toDouble(), valueAt(QPPD, b, "PPP_Y").toDouble()};
+        currentEdge(EdgeA, EdgeB);
         const auto v = [&](const char* field) { return tf::currentValue(QSP, field); };
         const ad::DrawPoint point{QSP->field(s("SP_ID")).asInteger(),
                                   v("SP_CODE").toString(),
@@ -290,7 +367,8 @@ void TfrmAngleOfDraw::btnCalcAngleClick() {
                                  result);
         }
         LastResult = result;
-        PageControl1->setCurrentWidget(tsCalculations);
+        mCross->show(ad::crossSectionDrawing(result, cxSpinEdit1->value()));
+        PageControl1->setCurrentWidget(tsCrossSection);
     });
 }
 

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QStatusBar;
 class QTabWidget;
 class QTableView;
 
@@ -20,8 +21,13 @@ namespace plat::db {
 class Query;
 }
 
+namespace plat::ui {
+class CadView;
+}
+
 namespace kelb {
 struct AppContext;
+class ToolDrawingView;
 class DataSetList;
 } // namespace kelb
 
@@ -29,8 +35,7 @@ class DataSetList;
 /// scattered points designated as a profile). The user selects a parcel with the navigator and in
 /// its vertex list the vertex at which the edge starts (the edge runs to the next vertex, from the
 /// last back to the first), optionally filters the points by the zero-subsidence threshold, selects
-/// a point and calculates: the result is stored on the point at once. The drawings of the scenario
-/// and of the cross-section are not part of this version; their pages say so.
+/// a point and calculates: the result is stored on the point at once and drawn as a cross-section.
 class TfrmAngleOfDraw : public QDialog {
 public:
     explicit TfrmAngleOfDraw(kelb::AppContext& context, QWidget* parent = nullptr);
@@ -59,6 +64,12 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QWidget* tsScenario = nullptr;
     QWidget* tsCrossSection = nullptr;
+    QWidget* ScrollBox1 = nullptr;
+    QWidget* ScrollBox2 = nullptr;
+    plat::ui::CadView* DNDBMap = nullptr;  ///< the scenario
+    plat::ui::CadView* DNDBMap2 = nullptr; ///< the cross-section
+    QStatusBar* StatusBar1 = nullptr;
+    QStatusBar* StatusBar2 = nullptr;
     QWidget* tsProgress = nullptr;
     QWidget* tsCalculations = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
@@ -71,6 +82,9 @@ public:
     kelb::angle_of_draw::AngleOfDrawResult LastResult;
 
     void FormShow();
+    void btnPlotScenarioClick();
+    /// Marks the edge from the selected vertex on the plot (when there is one).
+    void ShowCurrentEdge();
     void btnFilterZeroSClick();
     void btnCalcAngleClick();
 
@@ -86,7 +100,12 @@ private:
     /// Reads the points, with the zero-subsidence threshold when \p threshold is given.
     void openPoints(const QVariant& threshold);
 
+    /// The selected vertex A and the next one B; false without a vertex list of 2 rows or more.
+    bool currentEdge(kelb::TPoint2D& A, kelb::TPoint2D& B);
+
     kelb::AppContext& mContext;
+    kelb::ToolDrawingView* mMap = nullptr;
+    kelb::ToolDrawingView* mCross = nullptr;
     kelb::angle_of_draw::RecordRef mScenario;
     QString mLengthSuffix;
     QVariant mThreshold;

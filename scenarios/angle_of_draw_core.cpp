@@ -7,6 +7,7 @@
 #include "platform/db/transaction.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
+#include "scenarios/tool_drawings_core.h"
 
 #include <cmath>
 #include <numbers>
@@ -67,6 +68,7 @@ AngleOfDrawResult CalcAngleOfDrawForPoint(const DrawPoint& p, const TPoint2D& A,
     r.W = DistanceToSegment({p.x.toDouble(), p.y.toDouble()}, A, B);
     r.angle = AngleOfDraw(r.W, r.H);
     const double su = p.su.isNull() ? 0.0 : p.su.toDouble();
+    r.su = su;
     r.lines << s("Point: ") + p.code.trimmed() << s("Surface Elevation") + u + s(": ") + f2(z)
             << s("Seam Elevation") + u + s(": ") + f2(zCoal) << s("Overburden") + u + s(": ") + f2(r.H)
             << s("Distance to Rib") + u + s(": ") + f2(r.W) << s("Subsidence") + u + s(": ") + f2(su)
@@ -76,6 +78,39 @@ AngleOfDrawResult CalcAngleOfDrawForPoint(const DrawPoint& p, const TPoint2D& A,
     r.section.surface = {{-r.W, r.H}, {2 * r.W, r.H}};
     r.section.point = {r.W, r.H};
     return r;
+}
+
+void ShowCurrentEdge(plat::cad::Drawing& drawing, const TPoint2D& A, const TPoint2D& B, double S) {
+    namespace td = kelb::tool_drawings;
+    const QString layer = s(td::kLayerCurrEdge);
+    td::DeleteAllEntities(drawing, layer);
+    for (double radius : {S, 2 * S}) {
+        td::addCircle(drawing, layer, A.X, A.Y, radius, scenario_drawing::red());
+        td::addCircle(drawing, layer, B.X, B.Y, radius, scenario_drawing::black());
+    }
+    td::addOutline(drawing, layer, {{A.X, A.Y, 0.0}, {B.X, B.Y, 0.0}}, false, scenario_drawing::black());
+}
+
+std::shared_ptr<plat::cad::Drawing> crossSectionDrawing(const AngleOfDrawResult& r, double S) {
+    namespace td = kelb::tool_drawings;
+    auto drawing = std::make_shared<plat::cad::Drawing>();
+    plat::cad::Drawing& d = *drawing;
+    const QString layer = s(td::kLayerCrossSect);
+    const auto outline = [&](const std::vector<TPoint2D>& points, bool closed) {
+        std::vector<plat::cad::Point3> v;
+        for (const TPoint2D& p : points)
+            v.push_back({p.X, p.Y, 0.0});
+        td::addOutline(d, layer, v, closed, scenario_drawing::black());
+    };
+    outline(r.section.seam, true);
+    outline(r.section.drawLine, false);
+    outline(r.section.surface, false);
+    td::addCircle(d, layer, r.W, r.H, S, scenario_drawing::black());
+    td::addLabel(d, layer, r.W, r.H, s("SU=") + f2(r.su), 2 * S, 45.0);
+    td::addLabel(d, layer, r.W / 4, r.H / 4, s("Angle=") + f2(r.angle), 2 * S, 90.0 - r.angle);
+    td::addLabel(d, layer, -2.5 * S, r.H / 3, s("H=") + f2(r.H), 2 * S, 90.0);
+    td::addLabel(d, layer, r.W / 3, r.H + 2.5 * S, s("r=") + f2(r.W), 2 * S, 0.0);
+    return drawing;
 }
 
 std::size_t nextVertex(std::size_t index, std::size_t count) {

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "app/kelb_types.h"
+#include "platform/cad/drawing.h"
 #include "scenarios/scenarios_core.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -66,6 +68,7 @@ struct AngleOfDrawResult {
     double H = 0.0; ///< SP_Z - SP_Z_COAL
     double W = 0.0; ///< DistanceToSegment of (SP_X, SP_Y) to the edge
     double angle = 0.0;
+    double su = 0.0; ///< SP_SU_MEASURED (NULL as 0)
     /// The lines of the "Calculations" page.
     QStringList lines;
     CrossSection section;
@@ -80,6 +83,16 @@ std::optional<QString> pointRefusal(const DrawPoint& point);
 /// \throws plat::Error with pointRefusal's message for a point it refuses.
 AngleOfDrawResult CalcAngleOfDrawForPoint(const DrawPoint& point, const TPoint2D& A, const TPoint2D& B,
                                           const QString& lengthSuffix, double thickness);
+
+/// The edge on the scenario's plot: the layer "_KELB_Curr_Edge" cleared, red circles of radius S
+/// and 2 S around A, black ones around B, and the open outline from A to B.
+void ShowCurrentEdge(plat::cad::Drawing& drawing, const TPoint2D& A, const TPoint2D& B, double S);
+
+/// The cross-section drawing of \p result, every entity on "_KELB_Cross_Sect" in black: the seam,
+/// the draw line, the surface, a circle of radius S around the point and the labels "SU=" (at the
+/// point, turned 45 degrees), "Angle=" (at a quarter of the draw line, turned 90 minus the angle),
+/// "H=" (left of the rib, turned 90) and "r=" (above the surface), each 2 S high.
+std::shared_ptr<plat::cad::Drawing> crossSectionDrawing(const AngleOfDrawResult& result, double S);
 
 /// The vertex after the one at \p index of a vertex list, the first after the last.
 std::size_t nextVertex(std::size_t index, std::size_t count);

@@ -18,7 +18,10 @@
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/scenarios_datasets.h"
+#include "scenarios/tool_drawings.h"
+#include "scenarios/tool_drawings_core.h"
 #include "scenarios/tool_form_parts.h"
+#include "platform/ui/cad_view.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -84,6 +87,7 @@ TfrmDippingGrid::TfrmDippingGrid(kelb::AppContext& context, QWidget* parent)
     createDatasets();
     createControls();
     connect(btnCalcElevations, &QPushButton::clicked, this, [this] { btnCalcElevationsClick(); });
+    connect(btnPlotMPandGrid, &QPushButton::clicked, this, [this] { btnPlotMPandGridClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     connect(DBEdit2, &QLineEdit::textEdited, this, [this] { guarded([&] { DBEdit2Change(); }); });
     connect(cxDBComboBox1, &QComboBox::editTextChanged, this, [this](const QString& text) {
@@ -227,7 +231,6 @@ void TfrmDippingGrid::createControls() {
     auto* currentLayout = new QVBoxLayout(current);
     btnPlotMPandGrid = new QPushButton(s("Plot Mine Plan and Grid"), current);
     btnPlotMPandGrid->setObjectName(s("btnPlotMPandGrid"));
-    kelb::markNotAvailable(btnPlotMPandGrid);
     currentLayout->addWidget(btnPlotMPandGrid);
     auto* plotOptions = new QGroupBox(s("Plot Options"), current);
     plotOptions->setObjectName(s("grpPlotOptions"));
@@ -278,7 +281,15 @@ void TfrmDippingGrid::createControls() {
     PageControl1->setObjectName(s("PageControl1"));
     tsDrawing = new QWidget(PageControl1);
     tsDrawing->setObjectName(s("tsDrawing"));
-    tf::createDrawingPlaceholder(tsDrawing);
+    auto* drawingLayout = new QVBoxLayout(tsDrawing);
+    drawingLayout->setContentsMargins(0, 0, 0, 0);
+    ScrollBox1 = new QWidget(tsDrawing);
+    ScrollBox1->setObjectName(s("ScrollBox1"));
+    (new QVBoxLayout(ScrollBox1))->setContentsMargins(0, 0, 0, 0);
+    drawingLayout->addWidget(ScrollBox1);
+    mMap = new kelb::ToolDrawingView(ScrollBox1, s("DNDBMap"), s("StatusBar1"));
+    DNDBMap = mMap->view();
+    StatusBar1 = mMap->statusBar();
     PageControl1->addTab(tsDrawing, s("Drawing"));
     tsGridInfo = new QWidget(PageControl1);
     tsGridInfo->setObjectName(s("tsGridInfo"));
@@ -412,8 +423,35 @@ void TfrmDippingGrid::QGPAfterPost() {
     openDatasets(gridId);
 }
 
+bool TfrmDippingGrid::plotScenario() {
+    if (!QGP_Grid->active() || QGP_Grid->isEmpty()) {
+        kelb::ShowStandardMessage(mContext.dialogs, 4, s("Grid Points"));
+        return false;
+    }
+    if (editing()) {
+        kelb::ShowStandardMessage(mContext.dialogs, 3);
+        return false;
+    }
+    PageControl1->setCurrentWidget(tsDrawing);
+    plat::ui::WaitCursor wait;
+    const kelb::tool_drawings::ToolInput input =
+        kelb::tool_drawings::readToolInput(mContext.DMMain->RIDEVI, mScenario.id);
+    const kelb::tool_drawings::ToolPlot plot = kelb::tool_drawings::plotDippingGridScenario(
+        input, cxSpinEdit1->value(), tf::currentValue(QGP_Grid, "GP_GRID_COLUMNS").toInt(),
+        [this](const QString& line) { memPlotProgress->appendPlainText(line); });
+    mMap->show(plot.drawing);
+    return true;
+}
+
+void TfrmDippingGrid::btnPlotMPandGridClick() {
+    guarded([&] { plotScenario(); });
+}
+
 void TfrmDippingGrid::btnCalcElevationsClick() {
     guarded([&] {
+        // The elevations are labelled on the plot: without one the scenario is plotted first.
+        if (!mMap->drawing() && QGP_Grid->active() && !QGP_Grid->isEmpty() && !editing() && !plotScenario())
+            return;
         if (!QGP_Grid->active() || QGP_Grid->isEmpty()) {
             kelb::ShowStandardMessage(mContext.dialogs, 4, s("Grid Points"));
             return;
@@ -442,6 +480,11 @@ void TfrmDippingGrid::btnCalcElevationsClick() {
         }
         Plane = run.plane;
         Strike = dg::strikeLine(record);
+        if (mMap->drawing()) {
+            dg::drawGridElevations(*mMap->drawing(), record, Plane, cxSpinEdit1->value(),
+                                   chkPlotElevations->isChecked(), cxSpinEdit2->value());
+            mMap->refresh();
+        }
         if (const auto missing = dg::missingNodesMessage(run, grid.code)) {
             lblStatus->setText(*missing);
             mContext.log.LogAndShowMessage(*missing);

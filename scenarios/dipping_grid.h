@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QStatusBar;
 class QTabWidget;
 class QTableView;
 class THookHelpSystem;
@@ -24,8 +25,13 @@ class Query;
 class UpdateSql;
 } // namespace plat::db
 
+namespace plat::ui {
+class CadView;
+}
+
 namespace kelb {
 struct AppContext;
+class ToolDrawingView;
 class DataSetList;
 class DataSetNavigator;
 class FieldBindings;
@@ -34,8 +40,7 @@ class FieldBindings;
 /// Opened modally by the scenario editor for the scenario CurrentScenarioID once the selected
 /// grid's nodes exist. The plane is edited in the record of the grid selected in the form's own
 /// grid list and stored when posted; "Calculate Elevations" writes every node's elevation in one
-/// transaction, committed when it completes. The drawing of the grid and plane is not part of this
-/// version; its page says so.
+/// transaction, committed when it completes, and labels the nodes of the drawing with them.
 class TfrmDippingGrid : public QDialog {
 public:
     explicit TfrmDippingGrid(kelb::AppContext& context, QWidget* parent = nullptr);
@@ -81,6 +86,9 @@ public:
     kelb::DataSetList* cxGrid2 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* tsDrawing = nullptr;
+    QWidget* ScrollBox1 = nullptr;
+    plat::ui::CadView* DNDBMap = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
     QWidget* tsGridInfo = nullptr;
     QWidget* tsProgress = nullptr;
     QPlainTextEdit* memPlotProgress = nullptr;
@@ -97,6 +105,7 @@ public:
     void QGPAfterOpen();
     void DBEdit2Change();
     void QGPAfterPost();
+    void btnPlotMPandGridClick();
     void btnCalcElevationsClick();
     void btnCloseClick();
 
@@ -117,7 +126,11 @@ private:
 
     kelb::AppContext& mContext;
     THookHelpSystem* mHelpHook = nullptr;
+    /// Plots the scenario into the drawing view; false when refused (the message shown).
+    bool plotScenario();
+
     kelb::FieldBindings* mBindings = nullptr;
+    kelb::ToolDrawingView* mMap = nullptr;
     kelb::dipping_grid::RecordRef mScenario;
     bool mShowingDirection = false;
 };

@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
+#include "scenarios/tool_drawings_core.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +180,32 @@ GridElevationRun calcGridElevations(plat::db::Database& db, const RecordRef& sce
             }
             return run;
         });
+}
+
+void drawGridElevations(plat::cad::Drawing& drawing, const GridPlaneRecord& record, const DipPlane& plane,
+                        double S, bool labels, double angle) {
+    namespace td = kelb::tool_drawings;
+    const QString elevations = s(td::kLayerPointElevations), planeLayer = s(td::kLayerGridPlane);
+    td::DeleteAllEntities(drawing, elevations);
+    td::DeleteAllEntities(drawing, planeLayer);
+    td::addCircle(drawing, planeLayer, plane.X0, plane.Y0, 2 * S, scenario_drawing::blue());
+    const StrikeLine line = strikeLine(record);
+    td::addOutline(drawing, planeLayer,
+                   {{line.from.X_vert, line.from.Y_vert, line.from.Z_vert},
+                    {line.to.X_vert, line.to.Y_vert, line.to.Z_vert}},
+                   false, scenario_drawing::blue());
+    if (record.active != 1 || !labels)
+        return;
+    const int cols = int(number(record.columns)), rows = int(number(record.rows));
+    for (int j = 1; j <= cols; ++j) {
+        const double x = number(record.xmin) + (j - 1) * number(record.xstep);
+        for (int k = 1; k <= rows; ++k) {
+            const double y = number(record.ymin) + (k - 1) * number(record.ystep);
+            td::addLabel(drawing, elevations, x, y,
+                         plat::format::formatFloat(u"0", PlaneElevation(plane, x, y)), 2 * S, angle,
+                         scenario_drawing::red());
+        }
+    }
 }
 
 std::optional<QString> nodesRefusal(qint64 nodes, const QVariant& columns, const QVariant& rows) {

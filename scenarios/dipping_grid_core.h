@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/kelb_types.h"
+#include "platform/cad/drawing.h"
 #include "scenarios/scenarios_core.h"
 
 #include <QString>
@@ -87,6 +88,13 @@ struct GridElevationRun {
 /// \throws plat::Error, plat::DbError, plat::db::ConcurrentChangeError.
 GridElevationRun calcGridElevations(plat::db::Database& db, const RecordRef& scenario, const RecordRef& grid,
                                     plat::Feedback* feedback = nullptr);
+
+/// What "Calculate Elevations" adds to the plot: the layers "_KELB_Point_Elevations" and
+/// "_KELB_Grid_Plane" cleared, a blue circle of radius 2 S around the reference point and the blue
+/// strike line on "_KELB_Grid_Plane", and for an active grid with \p labels a red label at every
+/// node with its elevation as a whole number, 2 S high, turned by \p angle degrees.
+void drawGridElevations(plat::cad::Drawing& drawing, const GridPlaneRecord& record, const DipPlane& plane,
+                        double S, bool labels, double angle);
 
 /// The launcher's check that the grid's nodes exist: "Grid not initialized. Assign average
 /// elevation to grid points to proceed" without nodes, "Grid points do not match grid definition.

@@ -16,6 +16,8 @@
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/parcel_check_core.h"
+#include "platform/ui/cad_view.h"
+#include "scenarios/tool_drawings.h"
 #include "scenarios/tool_form_parts.h"
 
 #include <QCheckBox>
@@ -60,6 +62,8 @@ TfrmLevelScenario::TfrmLevelScenario(kelb::AppContext& context, QWidget* parent)
     createControls();
     connect(btnFlatten, &QPushButton::clicked, this, [this] { btnFlattenClick(); });
     connect(btnSaveNewScenario, &QPushButton::clicked, this, [this] { btnSaveNewScenarioClick(); });
+    connect(btnPlotScenario, &QPushButton::clicked, this, [this] { btnPlotScenarioClick(); });
+    connect(btnPlotUpdatedScenario, &QPushButton::clicked, this, [this] { btnPlotUpdatedScenarioClick(); });
     FormCreate();
 }
 
@@ -132,9 +136,6 @@ void TfrmLevelScenario::createControls() {
     leftLayout->addWidget(chkUseCentroid);
     leftLayout->addWidget(btnPlotUpdatedScenario);
     leftLayout->addWidget(btnSaveNewScenario);
-    // The drawings of the scenario come with the tool drawings; until then they say so.
-    kelb::markNotAvailable(btnPlotScenario);
-    kelb::markNotAvailable(btnPlotUpdatedScenario);
     cxProgressBar1 = new QProgressBar(left);
     cxProgressBar1->setObjectName(s("cxProgressBar1"));
     cxProgressBar1->setRange(0, 100);
@@ -150,11 +151,26 @@ void TfrmLevelScenario::createControls() {
     PageControl1->setObjectName(s("PageControl1"));
     tsOriginal = new QWidget(PageControl1);
     tsOriginal->setObjectName(s("tsOriginal"));
-    tf::createDrawingPlaceholder(tsOriginal);
+    const auto host = [&](QWidget* page, const char* name) {
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* box = new QWidget(page);
+        box->setObjectName(s(name));
+        (new QVBoxLayout(box))->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(box);
+        return box;
+    };
+    ScrollBox1 = host(tsOriginal, "ScrollBox1");
+    mMap = new kelb::ToolDrawingView(ScrollBox1, s("DNDBMap"), s("StatusBar1"));
+    DNDBMap = mMap->view();
+    StatusBar1 = mMap->statusBar();
     PageControl1->addTab(tsOriginal, s("Original Scenario"));
     tsUpdated = new QWidget(PageControl1);
     tsUpdated->setObjectName(s("tsUpdated"));
-    tf::createDrawingPlaceholder(tsUpdated);
+    ScrollBox2 = host(tsUpdated, "ScrollBox2");
+    mMap2 = new kelb::ToolDrawingView(ScrollBox2, s("DNDBMap2"), s("StatusBar2"));
+    DNDBMap2 = mMap2->view();
+    StatusBar2 = mMap2->statusBar();
     PageControl1->addTab(tsUpdated, s("Updated Scenario"));
     tsProgress = new QWidget(PageControl1);
     tsProgress->setObjectName(s("tsProgress"));
@@ -235,6 +251,54 @@ void TfrmLevelScenario::reject() {
         QDialog::reject();
 }
 
+int TfrmLevelScenario::plotOption() const {
+    return std::clamp(static_cast<kelb::RadioGroup*>(RGPlotOptions)->itemIndex(), 0, 2);
+}
+
+void TfrmLevelScenario::btnPlotScenarioClick() {
+    guarded([&] {
+        if (!QPP->active() || QPP->isEmpty()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 4, s("Polygonal Plan"));
+            return;
+        }
+        plat::ui::WaitCursor wait;
+        mMap->clear();
+        mMap2->clear();
+        LevelParcelId = QPP->field(s("PP_ID")).asInteger();
+        namespace td = kelb::tool_drawings;
+        const td::ToolInput input = td::readToolInput(mContext.DMMain->RIDEVI, mScenario.id);
+        const td::ToolPlot plot =
+            td::plotLevelScenario(input, kelb::scenario_plot::PlotWhat(plotOption()), cxSpinEdit1->value());
+        mMap->show(plot.drawing);
+        PageControl1->setCurrentWidget(tsOriginal);
+    });
+}
+
+void TfrmLevelScenario::PlotUpdatedScenario(bool ShowTriangles, bool ShowPoints) {
+    if (!QPP->active() || QPP->isEmpty()) {
+        kelb::ShowStandardMessage(mContext.dialogs, 4, s("Polygonal Plan"));
+        return;
+    }
+    plat::ui::WaitCursor wait;
+    namespace td = kelb::tool_drawings;
+    const td::ToolInput input = td::readToolInput(mContext.DMMain->RIDEVI, mScenario.id);
+    std::vector<lv::CorrectedPosition> points;
+    if (ShowPoints)
+        points = lv::readCorrectedPositions(mContext.DMMain->RIDEVI, mScenario.id, mPredPointsOpt);
+    mMap2->show(lv::PlotUpdatedScenario(input, Geometry, LevelParcelId,
+                                        kelb::scenario_plot::PlotWhat(plotOption()), cxSpinEdit1->value(),
+                                        ShowTriangles, ShowPoints ? &points : nullptr));
+}
+
+void TfrmLevelScenario::btnPlotUpdatedScenarioClick() {
+    guarded([&] {
+        if (Leveled) {
+            PlotUpdatedScenario(true, true);
+            PageControl1->setCurrentWidget(tsUpdated);
+        }
+    });
+}
+
 void TfrmLevelScenario::btnFlattenClick() {
     guarded([&] {
         Leveled = false;
@@ -288,7 +352,9 @@ void TfrmLevelScenario::btnFlattenClick() {
             }
         }
         Geometry = result.geometry;
+        LevelParcelId = parcel.id;
         PageControl1->setCurrentWidget(tsUpdated);
+        PlotUpdatedScenario(true, true);
         // A closing vertex may have been added: the list shows the parcel as it is now.
         openDatasets(parcel.id);
         QString status =

@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QStatusBar;
 class QTabWidget;
 class QTableView;
 class QToolButton;
@@ -25,16 +26,21 @@ namespace plat::db {
 class Query;
 }
 
+namespace plat::ui {
+class CadView;
+}
+
 namespace kelb {
 struct AppContext;
+class ToolDrawingView;
 class DataSetList;
 } // namespace kelb
 
 /// Opened modally by the scenario editor for the scenario CurrentScenarioID (polygonal parcels,
 /// scattered points or grids). The user selects the parcel with the navigator, levels it ("Level
 /// Extraction in Scenario": the corrections are stored in the source scenario's points or nodes, in
-/// one transaction) and saves the new scenario ("Save as NEW Scenario", one transaction). The
-/// drawings of the original and updated scenario are not part of this version; their pages say so.
+/// one transaction) and saves the new scenario ("Save as NEW Scenario", one transaction). The two
+/// drawings show the scenario as stored and as levelled.
 class TfrmLevelScenario : public QDialog {
 public:
     explicit TfrmLevelScenario(kelb::AppContext& context, QWidget* parent = nullptr);
@@ -63,6 +69,12 @@ public:
     QWidget* tsOriginal = nullptr; ///< "Original Scenario"
     QWidget* tsUpdated = nullptr;  ///< "Updated Scenario"
     QWidget* tsProgress = nullptr; ///< "Progress Log"
+    QWidget* ScrollBox1 = nullptr;
+    QWidget* ScrollBox2 = nullptr;
+    plat::ui::CadView* DNDBMap = nullptr;  ///< the scenario as stored
+    plat::ui::CadView* DNDBMap2 = nullptr; ///< the levelled scenario
+    QStatusBar* StatusBar1 = nullptr;
+    QStatusBar* StatusBar2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
     // --- state of the form (kept while it is open)
@@ -76,7 +88,12 @@ public:
     void FormCreate();
     void FormShow();
     void FormDestroy();
+    void btnPlotScenarioClick();
     void btnFlattenClick();
+    void btnPlotUpdatedScenarioClick();
+    /// The levelled scenario in the second view, with the seam triangles and, with \p ShowPoints,
+    /// the points at their corrected elevations.
+    void PlotUpdatedScenario(bool ShowTriangles, bool ShowPoints);
     void btnSaveNewScenarioClick();
 
 protected:
@@ -92,7 +109,11 @@ private:
     /// Opens the datasets for CurrentScenarioID and stands on parcel \p parcelId when it is listed.
     void openDatasets(int parcelId = -1);
 
+    int plotOption() const;
+
     kelb::AppContext& mContext;
+    kelb::ToolDrawingView* mMap = nullptr;
+    kelb::ToolDrawingView* mMap2 = nullptr;
     THookHelpSystem* mHelpHook = nullptr;
     kelb::level_scenario::RecordRef mScenario;
     int mPredPointsOpt = 1;

@@ -412,6 +412,78 @@ LevelResult levelScenario(plat::db::Database& db, const LevelInput& input, plat:
         });
 }
 
+std::vector<CorrectedPosition> readCorrectedPositions(plat::db::Database& db, int scenarioId,
+                                                      int predPointsOpt) {
+    plat::db::ReadSnapshot read(db);
+    plat::db::Statement q(
+        &read.transaction(),
+        predPointsOpt == 1
+            ? s("select SP_X, SP_Y, SP_Z_CORR from SCAT_POINTS where SP_SC_ID = :SC_ID and SP_ACTIVE_OPT = 1 "
+                "and "
+                "SP_CORR_FLG = 1 order by SP_ID")
+            : s("select d.GPD_X, d.GPD_Y, d.GPD_Z_CORR from GRID_POINTS g join GRID_POINT_DETAILS d on "
+                "d.GPD_GP_ID = g.GP_ID where g.GP_SC_ID = :SC_ID and d.GPD_Z is not null and d.GPD_CORR_FLG "
+                "= 1 "
+                "order by g.GP_CODE, g.GP_ID, d.GPD_ROW, d.GPD_COL"));
+    q.param(s("SC_ID")).setInteger(scenarioId);
+    std::vector<CorrectedPosition> out;
+    for (q.open(); !q.eof(); q.next())
+        if (!q.isNull(0) && !q.isNull(1) && !q.isNull(2))
+            out.push_back({q.asDouble(0), q.asDouble(1), q.asDouble(2)});
+    q.close();
+    return out;
+}
+
+std::shared_ptr<plat::cad::Drawing> PlotUpdatedScenario(const tool_drawings::ToolInput& input,
+                                                        const LevelGeometry& g, int levelParcelId,
+                                                        scenario_plot::PlotWhat what, double S,
+                                                        bool showTriangles,
+                                                        const std::vector<CorrectedPosition>* points) {
+    namespace td = kelb::tool_drawings;
+    namespace sd = kelb::scenario_drawing;
+    auto drawing = std::make_shared<plat::cad::Drawing>();
+    plat::cad::Drawing& d = *drawing;
+    const double Cx = g.Centroid.X_vert, Cy = g.Centroid.Y_vert, Cz = g.Centroid.Z_vert;
+    const QString zText = s("Z=") + f(u"%.2f", Cz);
+    td::addCircle(d, s(td::kLayerNewPanelCentroid), Cx, Cy, S, sd::black());
+    td::addLabel(d, s(td::kLayerNewText), Cx, Cy, zText, 2 * S);
+    const bool plan = what != scenario_plot::PlotWhat::PredictionPoints;
+    const bool showPoints = what != scenario_plot::PlotWhat::MinePlan;
+    if (plan && input.minePlanOpt == 1)
+        for (const td::ToolParcel& p : input.parcels) {
+            if (p.active != 1 || p.parcelOpt != 0 || p.vertices.empty())
+                continue;
+            std::vector<plat::cad::Point3> outline;
+            for (const td::ToolVertex& v : p.vertices) {
+                outline.push_back({v.x, v.y, Cz});
+                td::addCircle(d, s(td::kLayerNewPointCircles), v.x, v.y, S, sd::black());
+                td::addLabel(d, s(td::kLayerNewText), v.x, v.y, zText, 2 * S);
+            }
+            td::addOutline(d, s(td::kLayerNewPanels), outline, true,
+                           p.id == levelParcelId ? sd::green() : sd::black());
+            if (p.edgeEffectOpt == 1) {
+                std::vector<plat::cad::Point3> edge;
+                for (const td::ToolVertex& v : p.vertices)
+                    edge.push_back({v.xEdge, v.yEdge, Cz});
+                td::addOutline(d, s(td::kLayerNewPanelEdgeEff), edge, true, sd::red());
+            }
+            if (showTriangles && p.id == levelParcelId)
+                for (const TrianglePoints& t : g.SeamTrianglePts)
+                    td::addOutline(d, s(td::kLayerNewPanelTriangles),
+                                   {{t.P1.X_vert, t.P1.Y_vert, t.P1.Z_vert},
+                                    {t.P2.X_vert, t.P2.Y_vert, t.P2.Z_vert},
+                                    {t.P3.X_vert, t.P3.Y_vert, t.P3.Z_vert}},
+                                   true, td::turquoise());
+        }
+    if (points && showPoints)
+        for (const CorrectedPosition& p : *points) {
+            td::addPoint(d, s(td::kLayerNewPoints), p.x, p.y, p.z);
+            td::addCircle(d, s(td::kLayerNewPointCircles), p.x, p.y, S, sd::black());
+            td::addLabel(d, s(td::kLayerNewText), p.x, p.y, s("Z=") + f(u"%.2f", p.z), 2 * S);
+        }
+    return drawing;
+}
+
 QString createdMessage(const QString& code) {
     return s("Scenario: ") + code + s(" created");
 }

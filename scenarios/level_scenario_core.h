@@ -5,12 +5,16 @@
 #pragma once
 
 #include "app/kelb_types.h"
+#include "platform/cad/drawing.h"
+#include "scenarios/scenario_plot_core.h"
 #include "scenarios/scenarios_core.h"
+#include "scenarios/tool_drawings_core.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -176,6 +180,32 @@ struct SaveResult {
 /// \throws plat::Error (a refusal), plat::DbError, plat::db::ConcurrentChangeError.
 SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input,
                              plat::Feedback* feedback = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// The drawing of the levelled scenario
+
+/// A prediction point or grid node at its corrected elevation.
+struct CorrectedPosition {
+    double x = 0, y = 0, z = 0;
+};
+/// The positions the updated plot shows: the active scattered points (SP_X, SP_Y, SP_Z_CORR) for
+/// \p predPointsOpt 1, else the nodes with an elevation of every grid (GPD_X, GPD_Y, GPD_Z_CORR);
+/// those without a correction are left out. \throws plat::DbError.
+std::vector<CorrectedPosition> readCorrectedPositions(plat::db::Database& db, int scenarioId,
+                                                      int predPointsOpt);
+
+/// The "Updated Scenario" drawing: the centroid (a black circle of radius S on
+/// "_KELB_New_Panel_Centroid", "Z=" Cz on "_KELB_New_text"); for the plan, every active extracted
+/// parcel at Cz on "_KELB_New_Panels" (green for \p levelParcelId, black otherwise) with black
+/// circles and "Z=" labels at its vertices and, with edge-effect option 1, its red edge-effect
+/// outline at Cz, and with \p showTriangles the seam triangles in turquoise on
+/// "_KELB_New_Panel_Triangles"; with \p points, each at its corrected elevation (point entity, black
+/// circle, "Z=" label).
+std::shared_ptr<plat::cad::Drawing> PlotUpdatedScenario(const tool_drawings::ToolInput& input,
+                                                        const LevelGeometry& geometry, int levelParcelId,
+                                                        scenario_plot::PlotWhat what, double S,
+                                                        bool showTriangles,
+                                                        const std::vector<CorrectedPosition>* points);
 
 /// "Scenario: " + code + " created".
 QString createdMessage(const QString& code);

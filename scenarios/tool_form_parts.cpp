@@ -6,10 +6,8 @@
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace kelb::tool_forms {
 
@@ -94,17 +92,6 @@ DataSetList* createVertexList(plat::db::Query* QPPD, const QString& viewName, QW
     list->setGridMode(false);
     list->setColourRule(listColours(list, paintSelection, "PPP_ACTIVE_OPT"));
     return list;
-}
-
-QLabel* createDrawingPlaceholder(QWidget* page) {
-    auto* label = new QLabel(s("The drawing of the scenario is not available in this version."), page);
-    label->setObjectName(page->objectName() + s("Note"));
-    label->setAlignment(Qt::AlignCenter);
-    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
-    if (!layout)
-        layout = new QVBoxLayout(page);
-    layout->addWidget(label);
-    return label;
 }
 
 QString scenarioSql() {

@@ -1,13 +1,12 @@
 // The widgets the scenario tool forms (level, dipping grid, angle of draw) repeat: the record
-// navigator over a list, the vertex list of the selected parcel with its colours, the page that
-// stands in for a drawing view, and the datasets' SQL.
+// navigator over a list, the vertex list of the selected parcel with its colours, and the datasets'
+// SQL.
 #pragma once
 
 #include "app/dataset_list.h"
 
 #include <QString>
 
-class QLabel;
 class QLineEdit;
 class QToolButton;
 class QWidget;
@@ -46,9 +45,6 @@ DataSetList* createVertexList(plat::db::Query* QPPD, const QString& viewName, QW
 /// The colour rule of a tool list: selected rows in kSelectedRow (when \p paintSelection), the
 /// column of \p activeField (may be null) green for 1 and red otherwise.
 CellColourDelegate::Rule listColours(DataSetList* list, bool paintSelection, const char* activeField);
-
-/// What a drawing page shows until the tool drawings are available here.
-QLabel* createDrawingPlaceholder(QWidget* page);
 
 /// The SQL of the tools' datasets: the scenario (:SC_ID), its parcels in code order (:SC_ID), the
 /// active vertices of a parcel in PPP_ORDER (:PP_ID, from the parcel list as master), its grids in

@@ -15,6 +15,9 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include "platform/cad/drawing.h"
+#include "platform/ui/cad_view.h"
+
 #include <QDir>
 
 namespace {
@@ -27,6 +30,14 @@ void savePicture(QWidget& form, const QString& name) {
     QDir().mkpath(folder);
     QApplication::processEvents();
     EXPECT_TRUE(form.grab().save(folder + "/" + name + ".png"));
+}
+
+// Entities on `layer` of the drawing `view` shows (0 without a drawing or such a layer).
+int onLayer(plat::ui::CadView* view, const char* layer) {
+    if (!view->drawing())
+        return 0;
+    const int l = view->drawing()->findLayer(layer);
+    return l < 0 ? 0 : int(view->drawing()->entitiesOnLayer(l).size());
 }
 
 QString msg(int code, const QString& subject = {}) {
@@ -73,9 +84,15 @@ TEST_F(AngleOfDrawFormTest, FilterSelectAndCalculate) {
         form.btnCalcAngle->click();
         EXPECT_EQ(takeShown(), QStringList{msg(4, "Scattered Prediction Points")});
 
+        form.btnPlotScenario->click();
+        EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Panels"), 1);
+        EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Point_Circles"), 1);
         form.cxGrid1->chooseRow(0);
         form.cxGrid1_QSP->selectRow(0);
+        form.cxGrid7->chooseRow(1);
+        EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Curr_Edge"), 5);
         form.cxGrid7->chooseRow(0);
+        EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Curr_Edge"), 5);
         form.btnCalcAngle->click();
         EXPECT_EQ(takeShown(), QStringList{});
         EXPECT_NEAR(form.LastResult.W, 100.0, 1e-12);
@@ -90,6 +107,8 @@ TEST_F(AngleOfDrawFormTest, FilterSelectAndCalculate) {
         form.btnCalcAngle->click();
         EXPECT_NEAR(form.LastResult.W, std::hypot(50.0, 100.0), 1e-9);
         savePicture(form, "angle_of_draw");
+        EXPECT_EQ(onLayer(form.DNDBMap2, "_KELB_Cross_Sect"), 8);
+        savePicture(*form.ScrollBox2, "angle_of_draw_cross_section");
     }));
     const auto stored =
         rows("select SP_DIST_TO_RIB, SP_ANGLE_OF_DRAW from SCAT_POINTS where SP_CODE = 'FAR'");

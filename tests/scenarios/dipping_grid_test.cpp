@@ -14,6 +14,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "platform/cad/drawing.h"
+#include "platform/ui/cad_view.h"
+
 #include <QDir>
 
 #include <cmath>
@@ -29,6 +32,14 @@ void savePicture(QWidget& form, const QString& name) {
     QDir().mkpath(folder);
     QApplication::processEvents();
     EXPECT_TRUE(form.grab().save(folder + "/" + name + ".png"));
+}
+
+// Entities on `layer` of the drawing `view` shows (0 without a drawing or such a layer).
+int onLayer(plat::ui::CadView* view, const char* layer) {
+    if (!view->drawing())
+        return 0;
+    const int l = view->drawing()->findLayer(layer);
+    return l < 0 ? 0 : int(view->drawing()->entitiesOnLayer(l).size());
 }
 
 QString msg(int code, const QString& subject = {}) {
@@ -89,6 +100,11 @@ TEST_F(DippingGridFormTest, TypeThePlanePostItAndCalculate) {
         EXPECT_EQ(takeShown(), QStringList{});
         EXPECT_TRUE(form.lblStatus->text().contains("6 points")) << form.lblStatus->text().toStdString();
         EXPECT_TRUE(form.btnCalcElevations->isEnabled());
+        // Plotted first, then labelled: a label per node, the reference circle and the strike line.
+        EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Point_Circles"), 6);
+        EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Point_Elevations"), 6);
+        EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Grid_Plane"), 2);
+        savePicture(*form.ScrollBox1, "dipping_grid_drawing");
         savePicture(form, "dipping_grid");
     }));
     // Committed when the command completed: a node at X0 + 10 lies 10 lower.

@@ -13,6 +13,9 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include "platform/cad/drawing.h"
+#include "platform/ui/cad_view.h"
+
 #include <QDir>
 
 namespace {
@@ -25,6 +28,14 @@ void savePicture(QWidget& form, const QString& name) {
     QDir().mkpath(folder);
     QApplication::processEvents();
     EXPECT_TRUE(form.grab().save(folder + "/" + name + ".png"));
+}
+
+// Entities on `layer` of the drawing `view` shows (0 without a drawing or such a layer).
+int onLayer(plat::ui::CadView* view, const char* layer) {
+    if (!view->drawing())
+        return 0;
+    const int l = view->drawing()->findLayer(layer);
+    return l < 0 ? 0 : int(view->drawing()->entitiesOnLayer(l).size());
 }
 
 class LevelScenarioFormTest : public ImportTest {
@@ -49,7 +60,11 @@ TEST_F(LevelScenarioFormTest, LevelAnOpenParcelAndSaveTheNewScenario) {
         takeShown(); // the launcher's question
         EXPECT_EQ(form.windowTitle(), "Level Dipping Mine Plan in Scenario-Scenario: S1");
         EXPECT_EQ(form.DBEdit9->text(), "P1");
-        EXPECT_FALSE(form.btnPlotUpdatedScenario->isEnabled());
+        EXPECT_TRUE(form.btnPlotUpdatedScenario->isEnabled());
+        form.btnPlotScenario->click();
+        EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Panels"), 1);
+        EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Panel_Points"), 4);
+        EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Points"), 1);
         // Saving before levelling is refused.
         form.btnSaveNewScenario->click();
         EXPECT_EQ(takeShown(), QStringList{"You need to perform the panel transformation first"});
@@ -76,6 +91,12 @@ TEST_F(LevelScenarioFormTest, LevelAnOpenParcelAndSaveTheNewScenario) {
         EXPECT_NEAR(form.Geometry.Centroid.Z_vert, 210.0, 1e-9);
         EXPECT_EQ(form.Geometry.SeamTriangles.size(), 4u);
         EXPECT_EQ(form.PageControl1->currentWidget(), form.tsUpdated);
+        // The levelled scenario: the parcel at Cz, its seam triangles, the point at its new elevation.
+        EXPECT_EQ(onLayer(form.DNDBMap2, "_KELB_New_Panels"), 1);
+        EXPECT_EQ(onLayer(form.DNDBMap2, "_KELB_New_Panel_Triangles"), 4);
+        EXPECT_EQ(onLayer(form.DNDBMap2, "_KELB_New_Panel_Centroid"), 1);
+        EXPECT_EQ(onLayer(form.DNDBMap2, "_KELB_New_Points"), 1);
+        savePicture(*form.ScrollBox2, "level_scenario_updated");
         EXPECT_TRUE(form.lblStatus->text().contains("levelled to 210.00"))
             << form.lblStatus->text().toStdString();
         // The closing vertex is now in the list.
