@@ -6,7 +6,7 @@
 #include "app/dataset_list.h"
 #include "app/kelb_utils.h"
 #include "platform/db/query.h"
-#include "tests/scenarios/import_fixture.h"
+#include "tests/scenarios/tool_form_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,36 +15,15 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
-#include "platform/cad/drawing.h"
-#include "platform/ui/cad_view.h"
-
-#include <QDir>
-
 namespace {
 
-using kelb::test::ImportTest;
-
-// The form as the user sees it after the test's work, for a reviewer to look at.
-void savePicture(QWidget& form, const QString& name) {
-    const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/scenarios");
-    QDir().mkpath(folder);
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(folder + "/" + name + ".png"));
-}
-
-// Entities on `layer` of the drawing `view` shows (0 without a drawing or such a layer).
-int onLayer(plat::ui::CadView* view, const char* layer) {
-    if (!view->drawing())
-        return 0;
-    const int l = view->drawing()->findLayer(layer);
-    return l < 0 ? 0 : int(view->drawing()->entitiesOnLayer(l).size());
-}
+using kelb::test::ToolFormTest;
 
 QString msg(int code, const QString& subject = {}) {
     return kelb::StandardMessageText(code, subject).value();
 }
 
-class AngleOfDrawFormTest : public ImportTest {
+class AngleOfDrawFormTest : public ToolFormTest {
 protected:
     int profileScenario(const QString& code) {
         const int sc = addScenario(code, 1, 1);

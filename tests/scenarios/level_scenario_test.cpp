@@ -4,7 +4,7 @@
 
 #include "app/kelb_utils.h"
 #include "scenarios/scenarios.h"
-#include "tests/scenarios/import_fixture.h"
+#include "tests/scenarios/tool_form_fixture.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -13,32 +13,11 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
-#include "platform/cad/drawing.h"
-#include "platform/ui/cad_view.h"
-
-#include <QDir>
-
 namespace {
 
-using kelb::test::ImportTest;
+using kelb::test::ToolFormTest;
 
-// The form as the user sees it after the test's work, for a reviewer to look at.
-void savePicture(QWidget& form, const QString& name) {
-    const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/scenarios");
-    QDir().mkpath(folder);
-    QApplication::processEvents();
-    EXPECT_TRUE(form.grab().save(folder + "/" + name + ".png"));
-}
-
-// Entities on `layer` of the drawing `view` shows (0 without a drawing or such a layer).
-int onLayer(plat::ui::CadView* view, const char* layer) {
-    if (!view->drawing())
-        return 0;
-    const int l = view->drawing()->findLayer(layer);
-    return l < 0 ? 0 : int(view->drawing()->entitiesOnLayer(l).size());
-}
-
-class LevelScenarioFormTest : public ImportTest {
+class LevelScenarioFormTest : public ToolFormTest {
 protected:
     // A dipping square parcel: z = 200 + 0.2 x, Cz = 210; open (the closing vertex missing) or closed.
     int addDippingParcel(int sc, bool closed) {
