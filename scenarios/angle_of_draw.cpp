@@ -275,7 +275,8 @@ void TfrmAngleOfDraw::ShowCurrentEdge() {
     if (!currentEdge(A, B))
         return;
     Memo1->clear();
-    ad::ShowCurrentEdge(*mMap->drawing(), A, B, cxSpinEdit1->value());
+    ad::ShowCurrentEdge(*mMap->drawing(), A, B, cxSpinEdit1->value(),
+                        [this](const QString& line) { Memo1->appendPlainText(line); });
     mMap->refresh();
 }
 

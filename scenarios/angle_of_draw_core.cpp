@@ -80,10 +80,11 @@ AngleOfDrawResult CalcAngleOfDrawForPoint(const DrawPoint& p, const TPoint2D& A,
     return r;
 }
 
-void ShowCurrentEdge(plat::cad::Drawing& drawing, const TPoint2D& A, const TPoint2D& B, double S) {
+void ShowCurrentEdge(plat::cad::Drawing& drawing, const TPoint2D& A, const TPoint2D& B, double S,
+                     const std::function<void(const QString&)>& trace) {
     namespace td = kelb::tool_drawings;
     const QString layer = s(td::kLayerCurrEdge);
-    td::DeleteAllEntities(drawing, layer);
+    td::DeleteAllEntities(drawing, layer, trace);
     for (double radius : {S, 2 * S}) {
         td::addCircle(drawing, layer, A.X, A.Y, radius, scenario_drawing::red());
         td::addCircle(drawing, layer, B.X, B.Y, radius, scenario_drawing::black());

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,7 +87,9 @@ AngleOfDrawResult CalcAngleOfDrawForPoint(const DrawPoint& point, const TPoint2D
 
 /// The edge on the scenario's plot: the layer "_KELB_Curr_Edge" cleared, red circles of radius S
 /// and 2 S around A, black ones around B, and the open outline from A to B.
-void ShowCurrentEdge(plat::cad::Drawing& drawing, const TPoint2D& A, const TPoint2D& B, double S);
+/// The clearing writes its lines to \p trace (may be empty).
+void ShowCurrentEdge(plat::cad::Drawing& drawing, const TPoint2D& A, const TPoint2D& B, double S,
+                     const std::function<void(const QString&)>& trace = {});
 
 /// The cross-section drawing of \p result, every entity on "_KELB_Cross_Sect" in black: the seam,
 /// the draw line, the surface, a circle of radius S around the point and the labels "SU=" (at the

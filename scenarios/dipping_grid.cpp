@@ -482,7 +482,8 @@ void TfrmDippingGrid::btnCalcElevationsClick() {
         Strike = dg::strikeLine(record);
         if (mMap->drawing()) {
             dg::drawGridElevations(*mMap->drawing(), record, Plane, cxSpinEdit1->value(),
-                                   chkPlotElevations->isChecked(), cxSpinEdit2->value());
+                                   chkPlotElevations->isChecked(), cxSpinEdit2->value(),
+                                   [this](const QString& line) { memPlotProgress->appendPlainText(line); });
             mMap->refresh();
         }
         if (const auto missing = dg::missingNodesMessage(run, grid.code)) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace plat {
@@ -93,8 +94,10 @@ GridElevationRun calcGridElevations(plat::db::Database& db, const RecordRef& sce
 /// "_KELB_Grid_Plane" cleared, a blue circle of radius 2 S around the reference point and the blue
 /// strike line on "_KELB_Grid_Plane", and for an active grid with \p labels a red label at every
 /// node with its elevation as a whole number, 2 S high, turned by \p angle degrees.
+/// The clearing of the two layers writes its lines to \p trace (may be empty).
 void drawGridElevations(plat::cad::Drawing& drawing, const GridPlaneRecord& record, const DipPlane& plane,
-                        double S, bool labels, double angle);
+                        double S, bool labels, double angle,
+                        const std::function<void(const QString&)>& trace = {});
 
 /// The launcher's check that the grid's nodes exist: "Grid not initialized. Assign average
 /// elevation to grid points to proceed" without nodes, "Grid points do not match grid definition.

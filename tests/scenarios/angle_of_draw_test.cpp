@@ -72,6 +72,7 @@ TEST_F(AngleOfDrawFormTest, FilterSelectAndCalculate) {
         EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Curr_Edge"), 5);
         form.cxGrid7->chooseRow(0);
         EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Curr_Edge"), 5);
+        EXPECT_TRUE(form.Memo1->toPlainText().contains("Deleted:"));
         form.btnCalcAngle->click();
         EXPECT_EQ(takeShown(), QStringList{});
         EXPECT_NEAR(form.LastResult.W, 100.0, 1e-12);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -83,6 +84,11 @@ TEST_F(DippingGridFormTest, TypeThePlanePostItAndCalculate) {
         EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Point_Circles"), 6);
         EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Point_Elevations"), 6);
         EXPECT_EQ(onLayer(form.DNDBMap, "_KELB_Grid_Plane"), 2);
+        // The trace: the plot's and the calculation's node counts, and the clearing of both layers.
+        const QString trace = form.memPlotProgress->toPlainText();
+        EXPECT_EQ(trace.count("Processed 6 points"),
+                  4); // every ProgressStep(3) = 2 nodes and at the end, twice
+        EXPECT_EQ(trace.count("Total entities:"), 2);
         savePicture(*form.ScrollBox1, "dipping_grid_drawing");
         savePicture(form, "dipping_grid");
     }));
