@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 
 namespace kelb {
 
@@ -568,7 +569,29 @@ std::vector<TTriangle> Triangulate(std::span<const TPoint2D> points) {
     return builder.run();
 }
 
-bool FitPlane(std::span<const TPoint3D> points, double& A, double& B, double& C) {
+namespace {
+
+// The coordinates of the single- and double-precision point records alike.
+double pointX(const TPoint3D& p) {
+    return p.X;
+}
+double pointY(const TPoint3D& p) {
+    return p.Y;
+}
+double pointZ(const TPoint3D& p) {
+    return p.Z;
+}
+double pointX(const TPoint& p) {
+    return p.X_vert;
+}
+double pointY(const TPoint& p) {
+    return p.Y_vert;
+}
+double pointZ(const TPoint& p) {
+    return p.Z_vert;
+}
+
+template <class Point> bool fitPlaneOf(std::span<const Point> points, double& A, double& B, double& C) {
     if (points.size() < 4)
         return false;
     const std::size_t used = points.size() - 1;
@@ -576,9 +599,9 @@ bool FitPlane(std::span<const TPoint3D> points, double& A, double& B, double& C)
     double meanY = 0.0;
     double meanZ = 0.0;
     for (std::size_t i = 0; i < used; ++i) {
-        meanX += points[i].X;
-        meanY += points[i].Y;
-        meanZ += points[i].Z;
+        meanX += pointX(points[i]);
+        meanY += pointY(points[i]);
+        meanZ += pointZ(points[i]);
     }
     const double count = static_cast<double>(used);
     meanX /= count;
@@ -592,9 +615,9 @@ bool FitPlane(std::span<const TPoint3D> points, double& A, double& B, double& C)
     double sxz = 0.0;
     double syz = 0.0;
     for (std::size_t i = 0; i < used; ++i) {
-        const double x = points[i].X - meanX;
-        const double y = points[i].Y - meanY;
-        const double z = points[i].Z - meanZ;
+        const double x = pointX(points[i]) - meanX;
+        const double y = pointY(points[i]) - meanY;
+        const double z = pointZ(points[i]) - meanZ;
         sxx += x * x;
         syy += y * y;
         sxy += x * y;
@@ -614,15 +637,17 @@ bool FitPlane(std::span<const TPoint3D> points, double& A, double& B, double& C)
     return true;
 }
 
-bool InterpolateOnTriangles(std::span<const TTrianglePts> triangles, double x, double y, double& z) {
+template <class Triangle>
+bool interpolateOn(std::span<const Triangle> triangles, double x, double y, double& z) {
     if (triangles.empty())
         return false;
     double best = std::numeric_limits<double>::infinity();
     std::size_t bestIndex = 0;
     bool bestDegenerate = false;
     for (std::size_t i = 0; i < triangles.size(); ++i) {
-        const TTrianglePts& t = triangles[i];
-        const double ax = t.P1.X, ay = t.P1.Y, bx = t.P2.X, by = t.P2.Y, cx = t.P3.X, cy = t.P3.Y;
+        const Triangle& t = triangles[i];
+        const double ax = pointX(t.P1), ay = pointY(t.P1), bx = pointX(t.P2), by = pointY(t.P2),
+                     cx = pointX(t.P3), cy = pointY(t.P3);
         const double h = (by - cy) * (ax - cx) + (ay - cy) * (cx - bx);
         const bool degenerate = h == 0.0;
         if (!degenerate) {
@@ -649,26 +674,45 @@ bool InterpolateOnTriangles(std::span<const TTrianglePts> triangles, double x, d
             bestDegenerate = degenerate;
         }
     }
-    const TTrianglePts& t = triangles[bestIndex];
+    const Triangle& t = triangles[bestIndex];
     if (bestDegenerate) {
         // A triangle without area has no plane: take its nearest corner's elevation.
-        const TPoint3D* corners[3] = {&t.P1, &t.P2, &t.P3};
+        const std::array<const std::remove_cvref_t<decltype(t.P1)>*, 3> corners{&t.P1, &t.P2, &t.P3};
         double nearest = std::numeric_limits<double>::infinity();
-        for (const TPoint3D* c : corners) {
-            const double d = (c->X - x) * (c->X - x) + (c->Y - y) * (c->Y - y);
+        for (const auto* c : corners) {
+            const double d = (pointX(*c) - x) * (pointX(*c) - x) + (pointY(*c) - y) * (pointY(*c) - y);
             if (d < nearest) {
                 nearest = d;
-                z = c->Z;
+                z = pointZ(*c);
             }
         }
         return true;
     }
-    const double ax = t.P1.X, ay = t.P1.Y, bx = t.P2.X, by = t.P2.Y, cx = t.P3.X, cy = t.P3.Y;
+    const double ax = pointX(t.P1), ay = pointY(t.P1), bx = pointX(t.P2), by = pointY(t.P2),
+                 cx = pointX(t.P3), cy = pointY(t.P3);
     const double h = (by - cy) * (ax - cx) + (ay - cy) * (cx - bx);
     const double wA = ((by - cy) * (x - cx) + (cx - bx) * (y - cy)) / h;
     const double wB = ((cy - ay) * (x - cx) + (ax - cx) * (y - cy)) / h;
-    z = wA * t.P1.Z + wB * t.P2.Z + (1.0 - wA - wB) * t.P3.Z;
+    z = wA * pointZ(t.P1) + wB * pointZ(t.P2) + (1.0 - wA - wB) * pointZ(t.P3);
     return true;
+}
+
+} // namespace
+
+bool FitPlane(std::span<const TPoint3D> points, double& A, double& B, double& C) {
+    return fitPlaneOf(points, A, B, C);
+}
+
+bool FitPlane(std::span<const TPoint> points, double& A, double& B, double& C) {
+    return fitPlaneOf(points, A, B, C);
+}
+
+bool InterpolateOnTriangles(std::span<const TTrianglePts> triangles, double x, double y, double& z) {
+    return interpolateOn(triangles, x, y, z);
+}
+
+bool InterpolateOnTriangles(std::span<const TrianglePoints> triangles, double x, double y, double& z) {
+    return interpolateOn(triangles, x, y, z);
 }
 
 double DistanceToSegment(const TPoint2D& P, const TPoint2D& A, const TPoint2D& B) {

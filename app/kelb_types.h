@@ -47,6 +47,13 @@ struct TTrianglePts {
     TPoint3D P3;
 };
 
+/// A triangle given by its corners with elevations, in double precision.
+struct TrianglePoints {
+    TPoint P1;
+    TPoint P2;
+    TPoint P3;
+};
+
 /// A single-precision vector with a fourth (homogeneous) component.
 struct TVector3D {
     float X = 0.0f;
@@ -89,12 +96,17 @@ std::vector<TTriangle> Triangulate(std::span<const TPoint2D> points);
 /// A, B, C unchanged, when fewer than three entries are used or the points do not span a plane
 /// (all on one line). Computed in double precision about the points' mean. Thread safe.
 bool FitPlane(std::span<const TPoint3D> points, double& A, double& B, double& C);
+/// The same in double precision throughout (X_vert, Y_vert, Z_vert), for callers whose inputs do
+/// not fit single precision (elevations and coordinates to a tenth of a millimetre).
+bool FitPlane(std::span<const TPoint> points, double& A, double& B, double& C);
 
 /// The elevation at (x, y) on the first triangle that contains the point (edges count as inside);
 /// when none does, the nearest triangle's plane extended to (x, y). Triangles of zero area are
 /// used only through their nearest corner. Returns false only when `triangles` is empty.
 /// Computed in double precision. Thread safe.
 bool InterpolateOnTriangles(std::span<const TTrianglePts> triangles, double x, double y, double& z);
+/// The same for triangles whose corners are held in double precision.
+bool InterpolateOnTriangles(std::span<const TrianglePoints> triangles, double x, double y, double& z);
 
 /// Distance from P to the nearest point of the segment from A to B (to A when A equals B).
 double DistanceToSegment(const TPoint2D& P, const TPoint2D& A, const TPoint2D& B);

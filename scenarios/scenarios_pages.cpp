@@ -12,6 +12,7 @@
 #include "scenarios/rotate_launcher.h"
 #include "scenarios/scenario_plot.h"
 #include "scenarios/scenarios.h"
+#include "scenarios/tool_launchers.h"
 
 void kelb::installEditorPages(TfrmScenarios& form) {
     new kelb::EditorExports(form);
@@ -24,4 +25,5 @@ void kelb::installEditorPages(TfrmScenarios& form) {
     new kelb::CadLayerTools(form);
     new kelb::ScenarioPlotPage(form);
     new kelb::RotateLauncher(form);
+    new kelb::ToolLaunchers(form);
 }

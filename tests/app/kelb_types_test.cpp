@@ -304,6 +304,33 @@ TEST(InterpolateOnTriangles, ReproducesAPlaneInsideAndOutside) {
     EXPECT_FALSE(InterpolateOnTriangles(std::vector<TTrianglePts>{}, 0, 0, z));
 }
 
+TEST(FitPlane, DoublePrecisionPointsKeepUtmDecimals) {
+    // Single precision holds about 0.5 at 5,000,000: only the double records keep millimetres.
+    const auto plane = [](double x, double y) {
+        return 0.01 * (x - 500000.0) - 0.02 * (y - 5000000.0) + 312.3456;
+    };
+    std::vector<TPoint> points;
+    for (const auto& [x, y] : {std::pair{500000.123, 5000000.456},
+                               {500250.789, 5000010.111},
+                               {500240.5, 5000300.25},
+                               {500005.75, 5000290.125},
+                               {500000.123, 5000000.456}})
+        points.push_back({x, y, plane(x, y)});
+    double A = 0, B = 0, C = 0;
+    ASSERT_TRUE(FitPlane(points, A, B, C));
+    EXPECT_NEAR(A, 0.01, 1e-10);
+    EXPECT_NEAR(B, -0.02, 1e-10);
+    EXPECT_NEAR(A * 500123.0 + B * 5000123.0 + C, plane(500123.0, 5000123.0), 1e-6);
+
+    std::vector<TrianglePoints> triangles{{points[0], points[1], points[2]},
+                                          {points[0], points[2], points[3]}};
+    for (const auto& [x, y] : {std::pair{500100.0001, 5000100.0002}, {499000.5, 5001000.5}}) {
+        double z = 0;
+        ASSERT_TRUE(InterpolateOnTriangles(triangles, x, y, z));
+        EXPECT_NEAR(z, plane(x, y), 1e-6) << x << "," << y;
+    }
+}
+
 TEST(InterpolateOnTriangles, DegenerateTriangleGivesNoNaN) {
     const std::vector<TTrianglePts> flat{{{0, 0, 1}, {1, 1, 2}, {2, 2, 3}}};
     double z = 0;

@@ -805,10 +805,9 @@ TEST_F(ScenarioEditorFormTest, TheMenuOpensTheEditorAndItsImportFormsFindTheCurr
 TEST_F(ScenarioEditorFormTest, CommandsOfLaterPiecesSayTheyAreNotAvailable) {
     addScenario("S1", 1, 1);
     auto form = openEditor();
-    for (QPushButton* b : {form->btnCalcAngleofDraw, form->btnCreateDipSurface, form->btnAdjustDipping}) {
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-        EXPECT_EQ(b->toolTip(), kelb::notAvailableText());
-    }
+    // Every command of the editor has its piece now: none is left marked as not available.
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+        EXPECT_NE(b->toolTip(), kelb::notAvailableText()) << b->objectName().toStdString();
     // A layout rule does not enable a command that is not there ("Reverse Order" taken back for it).
     QObject::disconnect(form->btnReverseOrder, &QAbstractButton::clicked, nullptr, nullptr);
     kelb::markNotAvailable(form->btnReverseOrder);

@@ -1,0 +1,409 @@
+// "Level Dipping Mine Plan in Scenario".
+#include "scenarios/level_scenario.h"
+
+#include "app/ErrorH.h"
+#include "app/SPHTMLHelp.h"
+#include "app/datamod.h"
+#include "app/dataset_list.h"
+#include "app/kelb_context.h"
+#include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
+#include "app/radio_group.h"
+#include "platform/db/query.h"
+#include "platform/error.h"
+#include "platform/format/delphi_format.h"
+#include "platform/ui/busy_guard.h"
+#include "platform/ui/gui_feedback.h"
+#include "platform/ui/wait_cursor.h"
+#include "scenarios/parcel_check_core.h"
+#include "platform/ui/cad_view.h"
+#include "scenarios/tool_drawings.h"
+#include "scenarios/tool_form_parts.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace lv = kelb::level_scenario;
+namespace tf = kelb::tool_forms;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(s(caption), parent);
+    b->setObjectName(s(name));
+    return b;
+}
+
+} // namespace
+
+TfrmLevelScenario::TfrmLevelScenario(kelb::AppContext& context, QWidget* parent)
+    : QDialog(parent), mContext(context) {
+    setObjectName(s("frmLevelScenario"));
+    setWindowTitle(s(lv::kCaption));
+    kelb::setHelpContext(this, 1211);
+    createDatasets();
+    createControls();
+    connect(btnFlatten, &QPushButton::clicked, this, [this] { btnFlattenClick(); });
+    connect(btnSaveNewScenario, &QPushButton::clicked, this, [this] { btnSaveNewScenarioClick(); });
+    connect(btnPlotScenario, &QPushButton::clicked, this, [this] { btnPlotScenarioClick(); });
+    connect(btnPlotUpdatedScenario, &QPushButton::clicked, this, [this] { btnPlotUpdatedScenarioClick(); });
+    FormCreate();
+}
+
+TfrmLevelScenario::~TfrmLevelScenario() {
+    FormDestroy();
+}
+
+void TfrmLevelScenario::createDatasets() {
+    plat::db::Transaction* browse = &mContext.DMMain->IBTransAC1;
+    const auto make = [&](const char* name, const QString& sql) {
+        auto* q = new plat::db::Query(browse, this);
+        q->setObjectName(s(name));
+        q->setSql(sql);
+        connect(q, &plat::db::Query::error, this,
+                [this](const QString& message) { guarded([&] { throw plat::Error(message); }); });
+        return q;
+    };
+    QSC = make("QSC", tf::scenarioSql());
+    QPP = make("QPP", tf::parcelsSql());
+    QPPD = make("QPPD", tf::vertexListSql());
+    QPPD->setMasterSource(QPP);
+}
+
+void TfrmLevelScenario::createControls() {
+    resize(1000, 680);
+    setMinimumSize(800, 560);
+    const kelb::HandlerRunner runner = [this](const std::function<void()>& body) { guarded(body); };
+    auto* top = new QHBoxLayout(this);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    top->addWidget(splitter);
+
+    auto* left = new QWidget(splitter);
+    auto* leftLayout = new QVBoxLayout(left);
+    auto* panel = new QHBoxLayout;
+    panel->addWidget(new QLabel(s("Panel"), left));
+    DBEdit9 = new QLineEdit(left);
+    DBEdit9->setObjectName(s("DBEdit9"));
+    DBEdit9->setReadOnly(true);
+    panel->addWidget(DBEdit9);
+    const tf::RecordNavigator nav = tf::createRecordNavigator(QPP, s("DBNavigator1"), left, runner);
+    DBNavigator1 = nav.widget;
+    panel->addWidget(DBNavigator1);
+    leftLayout->addLayout(panel);
+    cxGrid7 = tf::createVertexList(QPPD, s("cxGrid7_QPLP"), left, false);
+    cxGrid7->setObjectName(s("cxGrid7"));
+    cxGrid7->setRunner(runner);
+    cxGrid7_QPLP = cxGrid7->view();
+    leftLayout->addWidget(cxGrid7, 1);
+
+    auto* options = new QFormLayout;
+    cxSpinEdit1 = new QSpinBox(left);
+    cxSpinEdit1->setObjectName(s("cxSpinEdit1"));
+    cxSpinEdit1->setRange(1, 100000);
+    cxSpinEdit1->setValue(10);
+    options->addRow(s("Point Size"), cxSpinEdit1);
+    leftLayout->addLayout(options);
+    auto* plotOptions = new kelb::RadioGroup(s("RGPlotOptions"), s("Plot Options"),
+                                             {s("Mine Plan"), s("Prediction Points"), s("Both")}, left);
+    plotOptions->setItemIndex(2);
+    RGPlotOptions = plotOptions;
+    leftLayout->addWidget(RGPlotOptions);
+    btnPlotScenario = button(left, "btnPlotScenario", "Plot Original Scenario");
+    btnFlatten = button(left, "btnFlatten", "Level Extraction in Scenario");
+    chkUseCentroid = new QCheckBox(s("Use Centroid as Additional Point"), left);
+    chkUseCentroid->setObjectName(s("chkUseCentroid"));
+    btnPlotUpdatedScenario = button(left, "btnPlotUpdatedScenario", "Plot Updated Scenario");
+    btnSaveNewScenario = button(left, "btnSaveNewScenario", "Save as NEW Scenario");
+    leftLayout->addWidget(btnPlotScenario);
+    leftLayout->addWidget(btnFlatten);
+    leftLayout->addWidget(chkUseCentroid);
+    leftLayout->addWidget(btnPlotUpdatedScenario);
+    leftLayout->addWidget(btnSaveNewScenario);
+    cxProgressBar1 = new QProgressBar(left);
+    cxProgressBar1->setObjectName(s("cxProgressBar1"));
+    cxProgressBar1->setRange(0, 100);
+    cxProgressBar1->setValue(0);
+    leftLayout->addWidget(cxProgressBar1);
+    lblStatus = new QLabel(left);
+    lblStatus->setObjectName(s("lblStatus"));
+    lblStatus->setWordWrap(true);
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    leftLayout->addWidget(lblStatus);
+
+    PageControl1 = new QTabWidget(splitter);
+    PageControl1->setObjectName(s("PageControl1"));
+    tsOriginal = new QWidget(PageControl1);
+    tsOriginal->setObjectName(s("tsOriginal"));
+    const auto host = [&](QWidget* page, const char* name) {
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* box = new QWidget(page);
+        box->setObjectName(s(name));
+        (new QVBoxLayout(box))->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(box);
+        return box;
+    };
+    ScrollBox1 = host(tsOriginal, "ScrollBox1");
+    mMap = new kelb::ToolDrawingView(ScrollBox1, s("DNDBMap"), s("StatusBar1"));
+    DNDBMap = mMap->view();
+    StatusBar1 = mMap->statusBar();
+    PageControl1->addTab(tsOriginal, s("Original Scenario"));
+    tsUpdated = new QWidget(PageControl1);
+    tsUpdated->setObjectName(s("tsUpdated"));
+    ScrollBox2 = host(tsUpdated, "ScrollBox2");
+    mMap2 = new kelb::ToolDrawingView(ScrollBox2, s("DNDBMap2"), s("StatusBar2"));
+    DNDBMap2 = mMap2->view();
+    StatusBar2 = mMap2->statusBar();
+    PageControl1->addTab(tsUpdated, s("Updated Scenario"));
+    tsProgress = new QWidget(PageControl1);
+    tsProgress->setObjectName(s("tsProgress"));
+    Memo1 = new QPlainTextEdit(tsProgress);
+    Memo1->setObjectName(s("Memo1"));
+    Memo1->setReadOnly(true);
+    (new QVBoxLayout(tsProgress))->addWidget(Memo1);
+    PageControl1->addTab(tsProgress, s("Progress Log"));
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({420, 580});
+
+    connect(QPP, &plat::db::Query::currentChanged, this,
+            [this] { DBEdit9->setText(tf::currentValue(QPP, "PP_CODE").toString().trimmed()); });
+    connect(QPP, &plat::db::Query::reset, this,
+            [this] { DBEdit9->setText(tf::currentValue(QPP, "PP_CODE").toString().trimmed()); });
+}
+
+void TfrmLevelScenario::guarded(const std::function<void()>& body) {
+    kelb::MakeHandlerBoundary(mContext).run(body);
+}
+
+void TfrmLevelScenario::memo(const QString& line) {
+    Memo1->appendPlainText(line);
+}
+
+void TfrmLevelScenario::FormCreate() {
+    mHelpHook = new THookHelpSystem(this);
+}
+
+void TfrmLevelScenario::FormDestroy() {
+    mHelpHook = nullptr;
+}
+
+void TfrmLevelScenario::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([&] { FormShow(); });
+}
+
+void TfrmLevelScenario::openDatasets(int parcelId) {
+    for (plat::db::Query* q : {QPPD, QPP, QSC})
+        q->close();
+    QSC->param(s("SC_ID")).setInteger(mContext.globals.CurrentScenarioID);
+    QSC->open();
+    QPP->param(s("SC_ID")).setInteger(mContext.globals.CurrentScenarioID);
+    QPP->open();
+    if (parcelId > 0 && !QPP->locate(s("PP_ID"), parcelId))
+        QPP->first();
+    QPPD->open();
+    mScenario = {mContext.globals.CurrentScenarioID, tf::currentValue(QSC, "SC_CODE").toString().trimmed()};
+    mPredPointsOpt = tf::currentValue(QSC, "SC_PRED_POINTS_OPT").toInt();
+    DBEdit9->setText(tf::currentValue(QPP, "PP_CODE").toString().trimmed());
+}
+
+void TfrmLevelScenario::FormShow() {
+    LevelParcelId = -1;
+    Leveled = false;
+    Geometry = {};
+    openDatasets();
+    setWindowTitle(s(lv::kCaption) + s("-Scenario: ") + mScenario.code);
+    PageControl1->setCurrentIndex(0);
+    PageControl1->setTabVisible(PageControl1->indexOf(tsProgress), mContext.globals.CfgDebug);
+    Memo1->clear();
+    lblStatus->clear();
+    cxProgressBar1->setValue(0);
+}
+
+void TfrmLevelScenario::closeEvent(QCloseEvent* event) {
+    if (plat::ui::BusyGuard::busy(this)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmLevelScenario::reject() {
+    if (!plat::ui::BusyGuard::busy(this))
+        QDialog::reject();
+}
+
+int TfrmLevelScenario::plotOption() const {
+    return std::clamp(static_cast<kelb::RadioGroup*>(RGPlotOptions)->itemIndex(), 0, 2);
+}
+
+void TfrmLevelScenario::btnPlotScenarioClick() {
+    guarded([&] {
+        if (!QPP->active() || QPP->isEmpty()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 4, s("Polygonal Plan"));
+            return;
+        }
+        plat::ui::WaitCursor wait;
+        mMap->clear();
+        mMap2->clear();
+        LevelParcelId = QPP->field(s("PP_ID")).asInteger();
+        namespace td = kelb::tool_drawings;
+        const td::ToolInput input = td::readToolInput(mContext.DMMain->RIDEVI, mScenario.id);
+        const td::ToolPlot plot =
+            td::plotLevelScenario(input, kelb::scenario_plot::PlotWhat(plotOption()), cxSpinEdit1->value());
+        mMap->show(plot.drawing);
+        PageControl1->setCurrentWidget(tsOriginal);
+    });
+}
+
+void TfrmLevelScenario::PlotUpdatedScenario(bool ShowTriangles, bool ShowPoints) {
+    if (!QPP->active() || QPP->isEmpty()) {
+        kelb::ShowStandardMessage(mContext.dialogs, 4, s("Polygonal Plan"));
+        return;
+    }
+    plat::ui::WaitCursor wait;
+    namespace td = kelb::tool_drawings;
+    const td::ToolInput input = td::readToolInput(mContext.DMMain->RIDEVI, mScenario.id);
+    std::vector<lv::CorrectedPosition> points;
+    if (ShowPoints)
+        points = lv::readCorrectedPositions(mContext.DMMain->RIDEVI, mScenario.id, mPredPointsOpt);
+    mMap2->show(lv::PlotUpdatedScenario(input, Geometry, LevelParcelId,
+                                        kelb::scenario_plot::PlotWhat(plotOption()), cxSpinEdit1->value(),
+                                        ShowTriangles, ShowPoints ? &points : nullptr));
+}
+
+void TfrmLevelScenario::btnPlotUpdatedScenarioClick() {
+    guarded([&] {
+        if (Leveled) {
+            PlotUpdatedScenario(true, true);
+            PageControl1->setCurrentWidget(tsUpdated);
+        }
+    });
+}
+
+void TfrmLevelScenario::btnFlattenClick() {
+    guarded([&] {
+        Leveled = false;
+        if (!QSC->active() || QSC->isEmpty()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 4, s("Scenario"));
+            return;
+        }
+        if (!QPP->active() || QPP->isEmpty()) {
+            kelb::ShowStandardMessage(mContext.dialogs, 4, s("Polygonal Plan"));
+            return;
+        }
+        const lv::RecordRef parcel{QPP->field(s("PP_ID")).asInteger(),
+                                   tf::currentValue(QPP, "PP_CODE").toString().trimmed()};
+        const std::vector<lv::SeamVertex> vertices = lv::readVertexList(mContext.DMMain->RIDEVI, parcel.id);
+        if (const auto refusal = lv::levelRefusal(vertices, parcel.code)) {
+            mContext.log.LogAndShowMessage(*refusal);
+            LevelParcelId = -1;
+            return;
+        }
+        LevelParcelId = parcel.id;
+        bool close = false;
+        if (!lv::outlineClosed(vertices)) {
+            if (!kelb::AskYesNo(mContext.dialogs, s(kelb::parcel_check::kMsgCloseQuestion))) {
+                mContext.log.LogAndShowMessage(lv::openOutlineRefusal(parcel.code));
+                LevelParcelId = -1;
+                return;
+            }
+            close = true;
+        }
+        lv::LevelResult result;
+        {
+            plat::ui::WaitCursor wait;
+            plat::ui::BusyGuard busy(this);
+            // The log holds a line per point; it is only shown (and so only filled) with the debug
+            // setting, which keeps a levelling of many thousand points quick.
+            plat::ui::GuiFeedback feedback(mContext.globals.CfgDebug ? Memo1 : nullptr, cxProgressBar1);
+            cxProgressBar1->setValue(0);
+            try {
+                result = lv::levelScenario(
+                    mContext.DMMain->RIDEVI,
+                    {mScenario, parcel, mPredPointsOpt, chkUseCentroid->isChecked(), close}, &feedback);
+            } catch (const plat::DbError&) {
+                throw;
+            } catch (const plat::Abort&) {
+                throw;
+            } catch (const plat::Error& e) {
+                // A refusal found inside the command (the parcel changed meanwhile): nothing stored.
+                LevelParcelId = -1;
+                mContext.log.LogAndShowMessage(e.message());
+                return;
+            }
+        }
+        Geometry = result.geometry;
+        LevelParcelId = parcel.id;
+        PageControl1->setCurrentWidget(tsUpdated);
+        PlotUpdatedScenario(true, true);
+        // A closing vertex may have been added: the list shows the parcel as it is now.
+        openDatasets(parcel.id);
+        QString status =
+            QStringLiteral("Parcel %1 levelled to %2 at its centroid (%3, %4); %5 elevations corrected.")
+                .arg(parcel.code, plat::format::format(u"%.2f", {Geometry.Centroid.Z_vert}),
+                     plat::format::format(u"%.2f", {Geometry.Centroid.X_vert}),
+                     plat::format::format(u"%.2f", {Geometry.Centroid.Y_vert}))
+                .arg(result.corrected);
+        if (result.withoutElevation > 0)
+            status +=
+                QStringLiteral(" %1 points without position or elevation were not corrected and will not "
+                               "be copied.")
+                    .arg(result.withoutElevation);
+        lblStatus->setText(status);
+        Leveled = true;
+    });
+}
+
+void TfrmLevelScenario::btnSaveNewScenarioClick() {
+    guarded([&] {
+        if (!Leveled) {
+            mContext.log.LogAndShowMessage(s(lv::kMsgNotLeveled));
+            return;
+        }
+        if (!kelb::AskYesNo(mContext.dialogs, s(lv::kMsgSaveQuestion)))
+            return;
+        lv::SaveResult saved;
+        {
+            plat::ui::WaitCursor wait;
+            plat::ui::BusyGuard busy(this);
+            plat::ui::GuiFeedback feedback(mContext.globals.CfgDebug ? Memo1 : nullptr, cxProgressBar1);
+            lv::SaveInput input{mScenario, mContext.globals.CurrentProjectID, Geometry.Centroid.Z_vert, {}};
+            if (mContext.globals.CfgDebug)
+                input.debugLog = [this](const QString& line) { mContext.log.WriteDebugLog(line); };
+            try {
+                saved = lv::saveLevelScenario(mContext.DMMain->RIDEVI, input, &feedback);
+            } catch (const plat::DbError&) {
+                throw;
+            } catch (const plat::Abort&) {
+                throw;
+            } catch (const plat::Error& e) {
+                mContext.log.LogAndShowMessage(e.message());
+                return;
+            }
+        }
+        openDatasets(LevelParcelId);
+        const QString done = lv::createdMessage(saved.newScenario.code);
+        memo(done);
+        lblStatus->setText(done);
+        mContext.log.LogAndShowMessage(done);
+    });
+}

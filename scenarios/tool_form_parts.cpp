@@ -1,0 +1,125 @@
+// The widgets the scenario tool forms repeat.
+#include "scenarios/tool_form_parts.h"
+
+#include "platform/db/query.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableView>
+#include <QToolButton>
+
+namespace kelb::tool_forms {
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+
+} // namespace
+
+ListColumn column(const char* field, const char* caption, ListColumn::Kind kind, int decimals) {
+    ListColumn c;
+    c.field = s(field);
+    c.caption = s(caption);
+    c.kind = kind;
+    c.decimals = decimals;
+    return c;
+}
+
+RecordNavigator createRecordNavigator(plat::db::Query* dataset, const QString& prefix, QWidget* parent,
+                                      const HandlerRunner& runner) {
+    RecordNavigator nav;
+    nav.widget = new QWidget(parent);
+    nav.widget->setObjectName(prefix);
+    auto* row = new QHBoxLayout(nav.widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    const auto make = [&](const char* name, const char* text, void (plat::db::Query::*move)()) {
+        auto* b = new QToolButton(nav.widget);
+        b->setObjectName(prefix + s(name));
+        b->setText(s(text));
+        b->setToolTip(s(name));
+        row->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, nav.widget, [dataset, runner, move] {
+            runner([&] {
+                if (dataset->active() && !dataset->isEmpty())
+                    (dataset->*move)();
+            });
+        });
+        return b;
+    };
+    nav.first = make("First", "|<", &plat::db::Query::first);
+    nav.prior = make("Prior", "<", &plat::db::Query::prior);
+    nav.next = make("Next", ">", &plat::db::Query::next);
+    nav.last = make("Last", ">|", &plat::db::Query::last);
+    row->addStretch();
+    return nav;
+}
+
+CellColourDelegate::Rule listColours(DataSetList* list, bool paintSelection, const char* activeField) {
+    return [list, paintSelection, activeField](const QModelIndex& index, bool selected) {
+        CellColours c;
+        plat::db::Query* q = list->dataset();
+        if (!q)
+            return c;
+        if (selected && paintSelection)
+            c.background = kSelectedRow;
+        if (activeField && index.column() == list->columnOf(s(activeField))) {
+            const int i = q->fieldIndex(s(activeField));
+            const QVariant v = i < 0 ? QVariant() : q->valueAt(index.row(), i);
+            c.background = !v.isNull() && v.toInt() == 1 ? kGreen : kRed;
+        }
+        return c;
+    };
+}
+
+DataSetList* createVertexList(plat::db::Query* QPPD, const QString& viewName, QWidget* parent,
+                              bool paintSelection) {
+    auto* list = new DataSetList(QPPD, viewName, parent);
+    using K = ListColumn::Kind;
+    list->setColumns({column("PPP_ORDER", "Order", K::Text), column("PPP_X", "X Coord"),
+                      column("PPP_Y", "Y Coord"), column("PPP_Z", "Z Coord"),
+                      column("PPP_ACTIVE_OPT", "Active", K::Text)});
+    list->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Narrow enough that the five columns fit beside the buttons.
+    list->view()->horizontalHeader()->setDefaultSectionSize(76);
+    list->setGridMode(false);
+    list->setColourRule(listColours(list, paintSelection, "PPP_ACTIVE_OPT"));
+    return list;
+}
+
+QString scenarioSql() {
+    return s("select * from SCENARIOS where SC_ID = :SC_ID");
+}
+
+QString parcelsSql() {
+    return s("select * from POLY_PANELS where PP_SC_ID = :SC_ID order by PP_CODE, PP_ID");
+}
+
+QString vertexListSql() {
+    return s("select * from POLY_PANEL_POINTS where PPP_PP_ID = :PP_ID and PPP_ACTIVE_OPT = 1 "
+             "order by PPP_ORDER, PPP_ID");
+}
+
+QString gridsSql() {
+    return s("select * from GRID_POINTS where GP_SC_ID = :SC_ID order by GP_CODE, GP_ID");
+}
+
+QString gridSql() {
+    return s("select * from GRID_POINTS where GP_ID = :GP_ID");
+}
+
+QVariant currentValue(plat::db::Query* dataset, const char* field) {
+    if (!dataset || !dataset->active() || dataset->isEmpty())
+        return {};
+    const plat::db::Field f = dataset->field(s(field));
+    return f.isNull() ? QVariant() : f.value();
+}
+
+} // namespace kelb::tool_forms

@@ -1,0 +1,62 @@
+// The widgets the scenario tool forms (level, dipping grid, angle of draw) repeat: the record
+// navigator over a list, the vertex list of the selected parcel with its colours, and the datasets'
+// SQL.
+#pragma once
+
+#include "app/dataset_list.h"
+
+#include <QString>
+
+class QLineEdit;
+class QToolButton;
+class QWidget;
+
+namespace plat::db {
+class Query;
+}
+
+namespace kelb::tool_forms {
+
+/// The brush of a selected row in the tools' grids (RGB 216, 216, 191).
+inline const QColor kSelectedRow{216, 216, 191};
+
+/// A column of a tool form's list.
+ListColumn column(const char* field, const char* caption, ListColumn::Kind kind = ListColumn::Kind::Number,
+                  int decimals = 2);
+
+/// The buttons First, Prior, Next and Last over \p dataset (named prefix + "First" and so on), in
+/// a row widget; \p runner runs their moves inside the form's handler boundary.
+struct RecordNavigator {
+    QWidget* widget = nullptr;
+    QToolButton* first = nullptr;
+    QToolButton* prior = nullptr;
+    QToolButton* next = nullptr;
+    QToolButton* last = nullptr;
+};
+RecordNavigator createRecordNavigator(plat::db::Query* dataset, const QString& prefix, QWidget* parent,
+                                      const HandlerRunner& runner);
+
+/// The read-only vertex list ("Order", "X Coord", "Y Coord", "Z Coord", "Active") of \p QPPD,
+/// whole rows selected; the column "Active" green for 1 and red otherwise, and with
+/// \p paintSelection the selected row in kSelectedRow.
+DataSetList* createVertexList(plat::db::Query* QPPD, const QString& viewName, QWidget* parent,
+                              bool paintSelection);
+
+/// The colour rule of a tool list: selected rows in kSelectedRow (when \p paintSelection), the
+/// column of \p activeField (may be null) green for 1 and red otherwise.
+CellColourDelegate::Rule listColours(DataSetList* list, bool paintSelection, const char* activeField);
+
+/// The SQL of the tools' datasets: the scenario (:SC_ID), its parcels in code order (:SC_ID), the
+/// active vertices of a parcel in PPP_ORDER (:PP_ID, from the parcel list as master), its grids in
+/// code order (:SC_ID) and one grid's row (:GP_ID).
+QString scenarioSql();
+QString parcelsSql();
+QString vertexListSql();
+QString gridsSql();
+QString gridSql();
+
+/// The value of \p field in the current record of \p dataset, or a null QVariant when it is closed
+/// or empty.
+QVariant currentValue(plat::db::Query* dataset, const char* field);
+
+} // namespace kelb::tool_forms
