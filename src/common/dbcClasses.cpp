@@ -136,18 +136,23 @@ TDbObj::~TDbObj() {
 }
 
 void TDbObj::detachLinks() {
+    detachLinksExcept({});
+}
+
+void TDbObj::detachLinksExcept(const QSet<const TDbObj*>& leaving) {
     // Links are symmetric: the object at the other end holds an entry about this one in its
-    // opposite list. Removing those keeps no entry pointing at a destroyed object.
+    // opposite list. Removing those keeps no entry pointing at a destroyed object; an object that
+    // is destroyed together with this one drops its entries itself.
     auto removeEntriesTo = [this](TDependList& list) {
         for (int i = list.count() - 1; i >= 0; --i)
             if (list.object(i)->Obj == this)
                 list.take(i);
     };
     for (int i = 0; i < fUseOf.count(); ++i)
-        if (TDbObj* other = fUseOf.object(i)->Obj; other && other != this)
+        if (TDbObj* other = fUseOf.object(i)->Obj; other && other != this && !leaving.contains(other))
             removeEntriesTo(other->fUseIn);
     for (int i = 0; i < fUseIn.count(); ++i)
-        if (TDbObj* other = fUseIn.object(i)->Obj; other && other != this)
+        if (TDbObj* other = fUseIn.object(i)->Obj; other && other != this && !leaving.contains(other))
             removeEntriesTo(other->fUseOf);
     fUseOf.clear();
     fUseIn.clear();
@@ -1096,9 +1101,20 @@ int TCustomObjs::ODSMajorVersionOfTarget() const {
 }
 
 void TCustomObjs::Clear() {
-    for (KindListBase* list : std::initializer_list<KindListBase*>{
-             &Sch, &Dmn, &Udf, &Trg, &Prc, &Tbl, &Exc, &Gnr, &Idx, &Viw, &Rol, &Gnt, &Ctr, &Prk,
-             &Frk, &Unq, &Chk, &Ref, &Cdf, &Rul, &Def, &Pkg, &Pbl, &Opr, &Opc, &Cnv, &Evt, &Clt})
+    const std::initializer_list<KindListBase*> lists{
+        &Sch, &Dmn, &Udf, &Trg, &Prc, &Tbl, &Exc, &Gnr, &Idx, &Viw, &Rol, &Gnt, &Ctr, &Prk,
+        &Frk, &Unq, &Chk, &Ref, &Cdf, &Rul, &Def, &Pkg, &Pbl, &Opr, &Opc, &Cnv, &Evt, &Clt};
+    // Links between objects that all go now need no taking off one by one at their other end,
+    // which costs the square of the links when many objects use one table. Only the ends held by
+    // objects that stay (children and objects of other containers) are taken off.
+    QSet<const TDbObj*> leaving;
+    for (KindListBase* list : lists)
+        for (int i = 0; i < list->count(); ++i)
+            leaving.insert(list->objectAt(i));
+    for (KindListBase* list : lists)
+        for (int i = 0; i < list->count(); ++i)
+            list->objectAt(i)->detachLinksExcept(leaving);
+    for (KindListBase* list : lists)
         list->clear();
     MetaData.clear();
     fIBServerOptions.IBDatabaseOptions.Clear();

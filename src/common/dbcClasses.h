@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -246,6 +247,9 @@ private:
     friend class TCustomObjs;
     /// Removes every entry of both lists and the entries the other ends hold about this object.
     void detachLinks();
+    /// detachLinks() for an object destroyed together with those in `leaving`: their ends of its
+    /// links are not looked for, as they go too.
+    void detachLinksExcept(const QSet<const TDbObj*>& leaving);
 
     TDbObj* fRefObj = nullptr;
     std::vector<std::unique_ptr<TDbObj>> fCompRules;

@@ -570,6 +570,30 @@ TEST(dbcClasses, DestroyedObjectsLeaveNoLinksBehind) {
     c.table->setObjCreated(true);
 }
 
+TEST(dbcClasses, ClearingAContainerTakesItsLinksOffTheObjectsThatStay) {
+    LinkedSchemas s;
+    Chain c(s.target);
+    // An object of the other schema linked to the chain, and many users of one table, as a
+    // schema of thousands of procedures on one table has.
+    TPrcData* outside = addObject<TPrcData>(s.master, QStringLiteral("P_OUTSIDE"));
+    s.target.LinkDepend(outside, c.table);
+    s.target.LinkDepend(c.view, outside);
+    for (int i = 0; i < 200; ++i)
+        s.target.LinkDepend(addObject<TPrcData>(s.target, QStringLiteral("P_%1").arg(i)), c.table);
+    ASSERT_EQ(outside->UseOf().count(), 1);
+    ASSERT_EQ(outside->UseIn().count(), 1);
+    s.target.Clear();
+    EXPECT_TRUE(outside->UseOf().isEmpty());
+    EXPECT_TRUE(outside->UseIn().isEmpty());
+    EXPECT_EQ(s.target.Prc.count(), 0);
+    // The survivor can still be linked and destroyed without touching what went.
+    TTblData* again = addObject<TTblData>(s.target, QStringLiteral("T_ORDERS"));
+    s.target.LinkDepend(outside, again);
+    EXPECT_EQ(outside->UseOf().count(), 1);
+    s.master.Clear();
+    EXPECT_TRUE(again->UseIn().isEmpty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Dependency entries and the extractor base
 
