@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShowEvent>
@@ -244,12 +245,19 @@ bool TfrmBackup::runTool(kelb::GbakMode mode, const kelb::GbakPlan& plan, QPlain
     }
     const QString ended = QStringLiteral("Time Ended: ") +
                           plat::format::formatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), clock());
+    // The memo follows gbak's lines only while its view is exactly at the end, which thousands of
+    // lines arriving in bursts do not keep; the outcome below must be in view.
+    const auto showEnd = [memo] {
+        memo->moveCursor(QTextCursor::End);
+        memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+    };
     if (!outcome.started) {
         const QString line = backup ? QStringLiteral("Error while starting the backup process!")
                                     : QStringLiteral("Error while starting the Restore process!");
         memo->appendPlainText(line);
         memo->appendPlainText(outcome.failure);
         memo->appendPlainText(QString());
+        showEnd();
         mContext.log.WriteDebugLog(logPrefix + line + QLatin1Char(' ') + outcome.failure);
         return false;
     }
@@ -263,6 +271,7 @@ bool TfrmBackup::runTool(kelb::GbakMode mode, const kelb::GbakPlan& plan, QPlain
         }
         memo->appendPlainText(ended);
         memo->appendPlainText(QString());
+        showEnd();
         return true;
     }
     const QString failed =
@@ -271,6 +280,7 @@ bool TfrmBackup::runTool(kelb::GbakMode mode, const kelb::GbakPlan& plan, QPlain
     memo->appendPlainText(failed);
     memo->appendPlainText(ended);
     memo->appendPlainText(QString());
+    showEnd();
     mContext.log.WriteDebugLog(logPrefix + failed);
     for (const QString& line : outcome.errorLines)
         mContext.log.WriteDebugLog(logPrefix + QStringLiteral("gbak: ") + line);

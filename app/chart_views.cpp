@@ -41,6 +41,14 @@ void rangeOf(const ChartContent& c, bool xAxis, double& lo, double& hi) {
         lo -= pad;
         hi += pad;
     }
+    // The charts draw no axis labels for a span of 1e-12 or less (the values of a point far from
+    // any extraction); a nanometre is far below anything measured, so the range is widened to it.
+    constexpr double kMinimumSpan = 1e-9;
+    if (hi - lo < kMinimumSpan) {
+        const double middle = (lo + hi) / 2.0;
+        lo = middle - kMinimumSpan / 2.0;
+        hi = middle + kMinimumSpan / 2.0;
+    }
 }
 
 QColor colour(const plat::contour::PaletteColour& c) {
@@ -131,6 +139,11 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
     left->setRange(lo, hi);
     bottom->applyNiceNumbers();
     left->applyNiceNumbers();
+    // Fixed-point labels of a span far below a millimetre grow so long that the chart leaves
+    // them out; a few significant digits keep them short.
+    for (QValueAxis* axis : {bottom, left})
+        if (const double span = axis->max() - axis->min(); span > 0 && span < 1e-3)
+            axis->setLabelFormat(s("%.3g"));
     chart->addAxis(bottom, Qt::AlignBottom);
     chart->addAxis(left, Qt::AlignLeft);
     for (const ChartSeries& data : content.series) {

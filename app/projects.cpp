@@ -734,10 +734,13 @@ void TfrmProjects::loadControls() {
     for (const Binding& b : mBindings) {
         QVariant value = empty ? QVariant() : field(b.field).value();
         switch (b.kind) {
-        case Binding::Kind::Text:
-            static_cast<QLineEdit*>(b.widget)->setText(value.isNull() ? QString()
-                                                                      : value.toString().trimmed());
+        case Binding::Kind::Text: {
+            auto* edit = static_cast<QLineEdit*>(b.widget);
+            edit->setText(value.isNull() ? QString() : value.toString().trimmed());
+            // A text longer than the edit shows its beginning, not its end.
+            edit->setCursorPosition(0);
             break;
+        }
         case Binding::Kind::Number:
             static_cast<QLineEdit*>(b.widget)->setText(
                 value.isNull() ? QString() : QString::number(value.toDouble(), 'f', b.decimals));

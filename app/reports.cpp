@@ -602,10 +602,13 @@ void TfrmReports::loadControls() {
     for (const Binding& b : mBindings) {
         const QVariant value = empty ? QVariant() : QRE->field(b.field).value();
         switch (b.kind) {
-        case Binding::Kind::Text:
-            static_cast<QLineEdit*>(b.widget)->setText(value.isNull() ? QString()
-                                                                      : value.toString().trimmed());
+        case Binding::Kind::Text: {
+            auto* edit = static_cast<QLineEdit*>(b.widget);
+            edit->setText(value.isNull() ? QString() : value.toString().trimmed());
+            // A text longer than the edit shows its beginning, not its end.
+            edit->setCursorPosition(0);
             break;
+        }
         case Binding::Kind::Check:
             static_cast<QCheckBox*>(b.widget)->setChecked(!value.isNull() && value.toInt() == 1);
             break;

@@ -91,6 +91,9 @@ void setupTable(QTableView* view, plat::db::DataSetModel* model, std::initialize
     view->verticalHeader()->setDefaultSectionSize(20);
 }
 
+/// The width of the dynamic page's grid and node lists.
+constexpr int kNodeListWidth = 260;
+
 QTableView* newTable(const QString& name, QWidget* parent) {
     auto* view = new QTableView(parent);
     view->setObjectName(name);
@@ -531,12 +534,14 @@ void TfrmCalculate::createControls() {
         auto* l = new QHBoxLayout(tsDynGridded);
         auto* lists = new QVBoxLayout;
         cxGrid6_GP_Grid = newTable(QStringLiteral("cxGrid6_GP_Grid"), tsDynGridded);
-        cxGrid6_GP_Grid->setMaximumWidth(220);
+        // Wide enough for the node list's five columns beside it.
+        cxGrid6_GP_Grid->setMaximumWidth(kNodeListWidth);
         lists->addWidget(cxGrid6_GP_Grid, 1);
         lblCountGP2 = newLabel(QStringLiteral("lblCountGP2"), QString(), tsDynGridded);
         lists->addWidget(lblCountGP2);
         cxGrid7_QGPD = newTable(QStringLiteral("cxGrid7_QGPD"), tsDynGridded);
-        cxGrid7_QGPD->setMaximumWidth(220);
+        cxGrid7_QGPD->setMaximumWidth(kNodeListWidth);
+        cxGrid7_QGPD->setMinimumWidth(kNodeListWidth);
         lists->addWidget(cxGrid7_QGPD, 2);
         l->addLayout(lists);
         PageControl7 = new QTabWidget(tsDynGridded);
@@ -661,6 +666,8 @@ void TfrmCalculate::createControls() {
                 {"Y", GPD::GPD_Y, -1},
                 {"Z", GPD::GPD_Z, -1}},
                this);
+    // A node is picked by its row, column and position: all five columns show whole.
+    cxGrid7_QGPD->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     mDynScatModel = new plat::db::DataSetModel(QSPDR, this);
     setupTable(cxGrid3_QSPDR, mDynScatModel,
                {{"Dist To Face", SPDR::SPDR_DIST_TO_FACE, 2},

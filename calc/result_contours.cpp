@@ -321,8 +321,11 @@ void ResultContours::plot(ContourPageControls& page, bool gridPage) {
     ay->setGridLineVisible(false);
     chart->addAxis(ax, Qt::AlignBottom);
     chart->addAxis(ay, Qt::AlignLeft);
-    if (points.z.empty())
+    // An empty map would look like a drawing of undisturbed ground.
+    if (const auto refusal = ContourMeshRefusal(points)) {
+        mForm.context().log.LogAndShowMessage(*refusal);
         return;
+    }
 
     LevelBox box{page.chkAuto->isChecked(), page.edtZmin->text(), page.edtZmax->text(), page.edtZInt->text()};
     const LevelChoice levels = ChooseLevels(box, points.minimum, points.maximum);

@@ -210,6 +210,16 @@ ContourPoints LoadGridColumnPoints(plat::db::Transaction& transaction, int gridI
     return p;
 }
 
+std::optional<QString> ContourMeshRefusal(const ContourPoints& points) {
+    if (points.z.empty())
+        return s("There are no calculated values of this quantity to contour.");
+    if (points.z.size() < 3)
+        return s("More points needed for contouring");
+    if (points.mesh.triangles.empty())
+        return s("The points lie on one line and cannot be contoured.");
+    return std::nullopt;
+}
+
 plat::contour::TriangleMesh TriangulatedMesh(const std::vector<double>& x, const std::vector<double>& y,
                                              const std::vector<double>& z) {
     plat::contour::TriangleMesh mesh;

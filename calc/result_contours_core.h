@@ -69,6 +69,9 @@ ContourPoints LoadScatContourPoints(plat::db::Transaction& transaction, int scen
 ContourPoints LoadScatColumnPoints(plat::db::Transaction& transaction, int scenarioId, const QString& column,
                                    bool activeOnly, const QString& order, plat::Feedback* feedback = nullptr,
                                    const QString& loadedText = QStringLiteral("Loaded: "));
+/// Why loaded points would give an empty map, if they would: no point has a value of the
+/// quantity, fewer than three have, or they all lie on one line (no triangle joins them).
+std::optional<QString> ContourMeshRefusal(const ContourPoints& points);
 /// The Delaunay mesh of the points (duplicates left out).
 plat::contour::TriangleMesh TriangulatedMesh(const std::vector<double>& x, const std::vector<double>& y,
                                              const std::vector<double>& z);

@@ -1,8 +1,11 @@
 // The dialog service on Qt's message boxes, input dialog and file dialogs.
 #include "platform/ui/qt_dialog_service.h"
+#include "platform/paths/user_folders.h"
 #include "platform/ui/termination_signals.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -133,7 +136,7 @@ QString QtDialogService::selectFolder(const QString& title, const QString& confi
     if (terminationRequested())
         return {};
     // The non-native dialog is the one whose confirm button can be relabelled.
-    QFileDialog dialog(parentWidget(), title, startFolder);
+    QFileDialog dialog(parentWidget(), title, startAt(startFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
@@ -141,6 +144,7 @@ QString QtDialogService::selectFolder(const QString& title, const QString& confi
         dialog.setLabelText(QFileDialog::Accept, confirmLabel);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    remember(dialog.selectedFiles().constFirst(), true);
     return dialog.selectedFiles().constFirst();
 }
 
@@ -148,21 +152,44 @@ QString QtDialogService::openFileName(const QString& title, const QString& start
                                       const QString& filter) {
     if (terminationRequested())
         return {};
-    return QFileDialog::getOpenFileName(parentWidget(), title, startFolder, filter);
+    const QString chosen = QFileDialog::getOpenFileName(parentWidget(), title, startAt(startFolder), filter);
+    remember(chosen);
+    return chosen;
 }
 
 QString QtDialogService::saveFileName(const QString& title, const QString& startFolder,
                                       const QString& filter) {
     if (terminationRequested())
         return {};
-    return QFileDialog::getSaveFileName(parentWidget(), title, startFolder, filter);
+    const QString chosen = QFileDialog::getSaveFileName(parentWidget(), title, startAt(startFolder), filter);
+    remember(chosen);
+    return chosen;
 }
 
 QStringList QtDialogService::openFileNames(const QString& title, const QString& startFolder,
                                            const QString& filter) {
     if (terminationRequested())
         return {};
-    return QFileDialog::getOpenFileNames(parentWidget(), title, startFolder, filter);
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(parentWidget(), title, startAt(startFolder), filter);
+    if (!chosen.isEmpty())
+        remember(chosen.front());
+    return chosen;
+}
+
+QString QtDialogService::startAt(const QString& requested) const {
+    const QString base = mLastFolder.isEmpty() ? plat::paths::documentsFolder() : mLastFolder;
+    if (requested.isEmpty())
+        return base;
+    if (QDir::isRelativePath(requested))
+        return QDir(base).filePath(requested);
+    return requested;
+}
+
+void QtDialogService::remember(const QString& chosen, bool isFolder) {
+    if (chosen.isEmpty())
+        return;
+    mLastFolder = isFolder ? QFileInfo(chosen).absoluteFilePath() : QFileInfo(chosen).absolutePath();
 }
 
 } // namespace plat::ui

@@ -7,7 +7,10 @@ class QWidget;
 
 namespace plat::ui {
 
-/// Shows real, modal Qt dialogs over `parent` (may be null; the active window is used then).
+/// Shows real, modal Qt dialogs over `parent` (may be null; the active window is used then). A
+/// file or folder dialog asked to start nowhere in particular (an empty folder, or a bare file
+/// name) starts where the user last chose a file or folder, at first in the documents folder, as
+/// the desktop's own programs do; never in the folder the program happened to be started from.
 class QtDialogService : public DialogService {
 public:
     explicit QtDialogService(QWidget* parent = nullptr) : mParent(parent) {}
@@ -28,7 +31,12 @@ public:
 
 private:
     QWidget* parentWidget() const;
+    /// Where a dialog asked to start at \p requested opens.
+    QString startAt(const QString& requested) const;
+    /// Keeps the folder of \p chosen (a file, or a folder when \p isFolder) for the next dialog.
+    void remember(const QString& chosen, bool isFolder = false);
     QWidget* mParent;
+    QString mLastFolder;
 };
 
 } // namespace plat::ui

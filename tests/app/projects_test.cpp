@@ -556,6 +556,21 @@ TEST_F(ProjectsFormTest, TextEditsTakeNoMoreThanTheirColumnHolds) {
     EXPECT_EQ(text("select PR_CODE from PROJECTS where PR_ID = " + QString::number(id)), QString(30, 'C'));
 }
 
+TEST_F(ProjectsFormTest, ATextLongerThanItsEditShowsItsBeginning) {
+    const QString alpha = "Sample project: a longwall panel and two parcels under one prediction grid";
+    const QString beta = "Second district with a description longer than the edit is wide";
+    addProject("Alpha");
+    addProject("Beta");
+    exec(QStringLiteral("update PROJECTS set PR_DESCR = '%1' where PR_CODE = 'Alpha'").arg(alpha));
+    exec(QStringLiteral("update PROJECTS set PR_DESCR = '%1' where PR_CODE = 'Beta'").arg(beta));
+    auto form = open();
+    for (const auto& [code, description] : {std::pair{"Alpha", alpha}, std::pair{"Beta", beta}}) {
+        select(*form, code);
+        ASSERT_EQ(form->dbDescr->text(), description);
+        EXPECT_EQ(form->dbDescr->cursorPosition(), 0) << code;
+    }
+}
+
 } // namespace
 
 TEST_F(ProjectsFormTest, ProjectExportAndImportThroughTheButtons) {

@@ -402,4 +402,18 @@ TEST_F(ReportsFormTest, NewTemplatesSearchAndEditsArePostedAndCommitted) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from REPORTS where RE_PR_ID = %1").arg(other)), 1);
 }
 
+TEST_F(ReportsFormTest, ATextLongerThanItsEditShowsItsBeginning) {
+    const QString description = "Yearly report of the longwall district for the planning office of the mine";
+    const QString comment = "Made for the subsidence review board with the final and dynamic results";
+    exec(QStringLiteral("insert into REPORTS (RE_CODE, RE_PR_ID, RE_DESCR, RE_COMMENT) values ('Report01', "
+                        "%1, '%2', '%3')")
+             .arg(projectId)
+             .arg(description, comment));
+    auto form = open();
+    ASSERT_EQ(form->dbRE_DESCR->text(), description);
+    EXPECT_EQ(form->dbRE_DESCR->cursorPosition(), 0);
+    ASSERT_EQ(form->dbRE_COMMENT->text(), comment);
+    EXPECT_EQ(form->dbRE_COMMENT->cursorPosition(), 0);
+}
+
 } // namespace

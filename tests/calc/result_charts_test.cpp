@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QChart>
+#include <QHeaderView>
+#include <QTableView>
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
@@ -205,6 +207,28 @@ TEST_F(ResultChartsTest, DynamicChartOfAGridNode) {
     EXPECT_EQ(line(form->Chart3, 0)->count(), 11);
     EXPECT_EQ(axisTitle(form->Chart3, Qt::Vertical), "Slope (%)");
     save(form->Chart3, "dynamic_node_slope");
+}
+
+TEST_F(ResultChartsTest, TheNodeListShowsEveryColumnWhole) {
+    addGridResults();
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    form->PageControl1->setCurrentWidget(form->tsDynamicResults);
+    form->PageControl5->setCurrentWidget(form->tsDynGridded);
+    QApplication::processEvents();
+    QTableView* nodes = form->cxGrid7_QGPD;
+    ASSERT_EQ(nodes->model()->columnCount(), 5);
+    QHeaderView* header = nodes->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    for (int column = 0; column < 5; ++column) {
+        const QString caption = nodes->model()->headerData(column, Qt::Horizontal).toString();
+        SCOPED_TRACE(caption.toStdString());
+        EXPECT_GE(header->sectionSize(column), metrics.horizontalAdvance(caption));
+        EXPECT_GE(header->sectionSize(column),
+                  metrics.horizontalAdvance(nodes->model()->index(0, column).data().toString()));
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+                  nodes->viewport()->width());
+    }
 }
 
 TEST_F(ResultChartsTest, NoScenarioSelectedIsReported) {

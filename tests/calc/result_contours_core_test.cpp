@@ -53,6 +53,35 @@ TEST(ContourRefusals, SizeLimits) {
     EXPECT_TRUE(ScatContourRefusal(64001).value_or("").contains("too large"));
 }
 
+TEST(ContourRefusals, PointsThatSpanNoArea) {
+    struct Case {
+        const char* what;
+        std::vector<double> x, y;
+        const char* refusal; // empty: a map is drawn
+    };
+    const std::vector<Case> cases = {
+        {"no value", {}, {}, "There are no calculated values of this quantity to contour."},
+        {"two values", {0, 1}, {0, 1}, "More points needed for contouring"},
+        {"a profile",
+         {0, 40, 80, 120},
+         {0, 30, 60, 90},
+         "The points lie on one line and cannot be contoured."},
+        {"a row of nodes",
+         {0, 10, 20, 30},
+         {5, 5, 5, 5},
+         "The points lie on one line and cannot be contoured."},
+        {"a triangle", {0, 10, 0}, {0, 0, 10}, ""},
+    };
+    for (const Case& c : cases) {
+        ContourPoints p;
+        p.x = c.x;
+        p.y = c.y;
+        p.z.assign(c.x.size(), -1.0);
+        p.mesh = TriangulatedMesh(p.x, p.y, p.z);
+        EXPECT_EQ(ContourMeshRefusal(p).value_or(QString()), QString(c.refusal)) << c.what;
+    }
+}
+
 TEST(ContourTitles, QuantitiesOfBothPages) {
     EXPECT_EQ(GridContourItems().size(), 9);
     EXPECT_EQ(ScatContourItems().size(), 12);

@@ -137,6 +137,38 @@ TEST_F(ResultContoursTest, ScatteredMapAndItsPointCountChecks) {
     EXPECT_FALSE(c->scat.map);
 }
 
+TEST_F(ResultContoursTest, APlotThatWouldDrawNoMapSaysWhy) {
+    addScatteredResults(); // a profile: every point on one line
+    addGridResults();
+    auto form = openForm();
+    selectScenario(*form, "SCAT");
+    form->PageControl1->setCurrentWidget(form->tsFinalResults);
+    form->PageControl3->setCurrentWidget(form->tsScatContours);
+    settle();
+    ResultContours* c = contours(*form);
+    c->btnPlotContoursScat->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"The points lie on one line and cannot be contoured."});
+    EXPECT_FALSE(c->scat.map);
+
+    // A quantity the run left without values.
+    dialogs.clearShown();
+    exec(QString("update SCAT_POINTS set SP_Y = mod(SP_ORDER, 5) * 150.0, SP_EY = null where SP_SC_ID = %1")
+             .arg(scatScenario));
+    c->RGIScatContours->setItemIndex(11);
+    c->btnPlotContoursScat->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"There are no calculated values of this quantity to contour."});
+    EXPECT_FALSE(c->scat.map);
+
+    // A grid of one row of nodes.
+    dialogs.clearShown();
+    exec(QString("delete from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_ROW > 1").arg(gridId));
+    selectScenario(*form, "GRID");
+    form->PageControl4->setCurrentWidget(form->tsGridContours);
+    c->btnPlotContoursGrid->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"The points lie on one line and cannot be contoured."});
+    EXPECT_FALSE(c->grid.map);
+}
+
 TEST_F(ResultContoursTest, TooLargeGridIsRefused) {
     addGridResults();
     exec(QString("update GRID_POINTS set GP_GPD_NO_POINTS = 64001 where GP_ID = %1").arg(gridId));

@@ -1,9 +1,14 @@
-// Tests of the Qt dialog service: captions go to buttons in their fixed order.
+// Tests of the Qt dialog service: captions go to buttons in their fixed order; file dialogs start
+// in a folder of the user's, not wherever the program was started from.
 #include "platform/ui/qt_dialog_service.h"
+#include "platform/paths/user_folders.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -48,4 +53,53 @@ TEST(QtDialogService, AskYesNoAnswersNo) {
         box->button(QMessageBox::No)->click();
     });
     EXPECT_FALSE(dialogs.askYesNo("Location of Database not found. Creating an empty Database"));
+}
+
+namespace {
+
+/// The folder the file dialog shows once it is up; the dialog is then cancelled, or answered with
+/// \p answer (a file name in the shown folder) when given.
+void readFolderWhenShown(QString* folder, const QString& answer = {}) {
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        *folder = dialog->directory().absolutePath();
+        if (answer.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(dialog->directory().filePath(answer));
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+}
+
+} // namespace
+
+TEST(QtDialogService, AFileDialogWithoutAFolderStartsInTheDocumentsThenWhereTheUserWentLast) {
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath("Documents"));
+    ASSERT_TRUE(QDir(home.path()).mkpath("exports"));
+    plat::paths::setDocumentsFolderOverride(home.filePath("Documents"));
+    // Not the documents: where the program happened to be started from.
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(home.filePath("exports"));
+    plat::ui::QtDialogService dialogs;
+    QString shown;
+    readFolderWhenShown(&shown);
+    EXPECT_TRUE(dialogs.saveFileName("Export to CSV", "", "CSV files (*.csv)").isEmpty());
+    EXPECT_EQ(shown, home.filePath("Documents"));
+
+    // A file chosen in another folder makes that folder the next start.
+    QDir::setCurrent(started);
+    const QString other = home.filePath("exports");
+    readFolderWhenShown(&shown, "grid.csv");
+    EXPECT_EQ(dialogs.saveFileName("Export to CSV", other, "CSV files (*.csv)"), other + "/grid.csv");
+    readFolderWhenShown(&shown);
+    dialogs.openFileName("Import", "", "CSV files (*.csv)");
+    EXPECT_EQ(shown, other);
+    // A proposed name without a folder is proposed in that start folder.
+    readFolderWhenShown(&shown);
+    dialogs.saveFileName("Export", "Alpha.kelb", "Krel files (*.kelb)");
+    EXPECT_EQ(shown, other);
+    plat::paths::clearDocumentsFolderOverride();
 }
