@@ -360,6 +360,8 @@ struct OldSchemaCase {
     QStringList inScript;
     /// Tables of the old database that the update drops.
     QStringList dropped = {};
+    /// Differences the update cannot make: texts of what the run reports as not updated.
+    QStringList notUpdated = {};
 };
 
 void PrintTo(const OldSchemaCase& c, std::ostream* os) {
@@ -394,6 +396,11 @@ TEST_P(OldSchemaUpdate, ReachesTheMasterAndKeepsEveryValue) {
         EXPECT_TRUE(script.contains(s)) << s.toStdString() << "\nin:\n" << script.toStdString();
     const bool updated = u.run->NeedsUpdate();
     EXPECT_EQ(updated, !c.inScript.isEmpty()) << u.updates().toStdString();
+    // What the script only comments on is reported as not updated, and nothing else is.
+    const QString notUpdated = u.run->NotUpdated().join(u'\n');
+    EXPECT_EQ(notUpdated.isEmpty(), c.notUpdated.isEmpty()) << notUpdated.toStdString();
+    for (const QString& s : c.notUpdated)
+        EXPECT_TRUE(notUpdated.contains(s)) << s.toStdString() << "\nin:\n" << notUpdated.toStdString();
 
     expectSameRows(before, dumpDatabase(u.target.path()), c.dropped);
 
@@ -434,7 +441,10 @@ INSTANTIATE_TEST_SUITE_P(
              "12345678901.2345)",
              "INSERT INTO DRILLHOLE_DATA (DD_ID, DD_DIP, DD_AZIMUTH) VALUES (3, -21474836.48, -0.0001)",
              "INSERT INTO DRILLHOLE_DATA (DD_ID, DD_DIP, DD_AZIMUTH) VALUES (4, 0.01, NULL)"},
-            {"DD_DIP"}},
+            {"DD_AZIMUTH"},
+            {},
+            {"Cannot perform safe conversion of DRILLHOLE_DATA.DD_DIP datatype from NUMERIC(9,2) to DOUBLE "
+             "PRECISION"}},
         OldSchemaCase{"ColumnsAndTablesMissing",
                       {},
                       {"ALTER TABLE CHART_OPTS DROP CT_F20", "ALTER TABLE REGIONS DROP RG_ORDER",
@@ -481,7 +491,28 @@ INSTANTIATE_TEST_SUITE_P(
                       {"CREATE TABLE USER_NOTES (UN_ID INTEGER NOT NULL PRIMARY KEY, UN_TEXT VARCHAR(200))",
                        "INSERT INTO USER_NOTES VALUES (1, 'my own notes')"},
                       {"DROP TABLE USER_NOTES"},
-                      {"USER_NOTES"}}),
+                      {"USER_NOTES"}},
+        OldSchemaCase{
+            "DoubleValuesTooLargeForTheMastersNumeric",
+            {"ALTER TABLE DRILLHOLE_DATA ADD DD_DIP NUMERIC(9,2)"},
+            {"ALTER TABLE DRILLHOLE_DATA ADD DD_DIP DOUBLE PRECISION",
+             "INSERT INTO DRILLHOLE_DATA (DD_ID, DD_DIP) VALUES (2, 12345678901.5)"},
+            {},
+            {},
+            {"Cannot perform safe conversion of DRILLHOLE_DATA.DD_DIP datatype from DOUBLE PRECISION to "
+             "NUMERIC(9,2)"}},
+        OldSchemaCase{
+            "TextAndIntegerWiderThanTheMasters",
+            {},
+            {"ALTER TABLE PROJECTS ALTER PR_CODE TYPE VARCHAR(60)",
+             "ALTER TABLE PROJECTS ALTER PR_UNITS TYPE INTEGER",
+             "INSERT INTO PROJECTS (PR_ID, PR_CODE, PR_UNITS) VALUES (5, 'Abbaufeld Nord-Ost ÄÖÜ Flöz 7 "
+             "Sohle 3 Revier 12 Streb € – en', 100000)"},
+            {},
+            {},
+            {"String-length truncation not supported: ALTER TABLE PROJECTS ALTER COLUMN PR_CODE TYPE "
+             "VARCHAR(30)",
+             "Cannot perform safe conversion of PROJECTS.PR_UNITS datatype from INTEGER to SMALLINT"}}),
     [](const ::testing::TestParamInfo<OldSchemaCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
