@@ -243,6 +243,36 @@ TEST_F(DravikWindowTest, AnUpToDateDatabaseNeedsNoUpdateAndGetsNoBackup) {
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(DravikWindowTest, DifferencesTheServerCannotMakeAreReportedAndNeverCalledUpToDate) {
+    // The project database took longer codes than the master allows, and lacks a column.
+    exec("ALTER TABLE PROJECTS ALTER PR_CODE TYPE VARCHAR(60)");
+    exec("INSERT INTO PROJECTS (PR_ID, PR_CODE) VALUES (901, 'A code far longer than the thirty characters "
+         "of the master')");
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    const QString shortened =
+        "String-length truncation not supported: ALTER TABLE PROJECTS ALTER COLUMN PR_CODE TYPE VARCHAR(30)";
+    const QStringList arguments = handOver(dbPath);
+    {
+        auto window = runDravik(arguments);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith("The program database update was completed. "))
+            << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(shortened)) << boxes[0].toStdString();
+        EXPECT_EQ(backups().size(), 1);
+    }
+    // Nothing is left that the update can do: still the difference is told, not "no updates needed".
+    boxes.clear();
+    auto window = runDravik(arguments);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("The program database was not changed, but ")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(shortened)) << boxes[0].toStdString();
+    EXPECT_EQ(backups().size(), 1);
+    const QString log = QString::fromUtf8(readFile(dayLog()));
+    EXPECT_TRUE(log.contains(shortened)) << log.toStdString();
+    EXPECT_EQ(rowsOf(dbPath, "SELECT PR_CODE FROM PROJECTS WHERE PR_ID = 901"),
+              QStringList{"A code far longer than the thirty characters of the master"});
+}
+
 TEST_F(DravikWindowTest, AFailingScriptIsReportedAsAFailureWithWhereTheBackupIs) {
     // The old database lost its primary key and took a duplicate meanwhile: the key cannot come back.
     exec("ALTER TABLE CHART_OPTS DROP CONSTRAINT PK_CHART_OPTS");
