@@ -99,7 +99,14 @@ DatabaseDump dumpDatabase(const QString& path) {
                    "AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
         for (const QString& table : tables) {
             TableDump& td = dump.tables[table];
-            plat::db::Statement st(&t, QStringLiteral("SELECT * FROM ") + table);
+            // A computed column holds no values: its definition may change them all.
+            const QStringList stored = firstColumn(
+                t, QStringLiteral("SELECT R.RDB$FIELD_NAME FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON "
+                                  "F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = '") +
+                       table +
+                       QStringLiteral("' AND F.RDB$COMPUTED_BLR IS NULL ORDER BY R.RDB$FIELD_POSITION"));
+            plat::db::Statement st(&t, QStringLiteral("SELECT ") + stored.join(QStringLiteral(", ")) +
+                                           QStringLiteral(" FROM ") + table);
             st.open();
             for (int i = 0; i < st.fieldCount(); ++i)
                 td.columns << st.fieldInfo(i).name;
@@ -157,7 +164,7 @@ void expectSameRows(const DatabaseDump& aBefore, const DatabaseDump& aAfter,
         const QStringList was = projected(*it, common);
         const QStringList is = projected(after, common);
         for (int i = 0; i < std::min(was.size(), is.size()); ++i)
-            EXPECT_EQ(is[i], was[i]) << it.key().toStdString();
+            EXPECT_EQ(is[i].toStdString(), was[i].toStdString()) << it.key().toStdString();
     }
     for (auto it = aBefore.generators.cbegin(); it != aBefore.generators.cend(); ++it) {
         if (aAfter.generators.contains(it.key())) {
@@ -492,6 +499,57 @@ INSTANTIATE_TEST_SUITE_P(
                        "INSERT INTO USER_NOTES VALUES (1, 'my own notes')"},
                       {"DROP TABLE USER_NOTES"},
                       {"USER_NOTES"}},
+        OldSchemaCase{"KeyAndIndexedColumnsWidened",
+                      {"CREATE TABLE LOOKUP (L_CODE VARCHAR(20) NOT NULL PRIMARY KEY, L_TEXT VARCHAR(50))",
+                       "CREATE TABLE LOOKUP_USE (LU_ID INTEGER NOT NULL PRIMARY KEY, LU_CODE VARCHAR(20) "
+                       "REFERENCES LOOKUP (L_CODE), LU_LEVEL INTEGER)",
+                       "CREATE INDEX IX_LU_LEVEL ON LOOKUP_USE (LU_LEVEL)"},
+                      {"CREATE TABLE LOOKUP (L_CODE VARCHAR(10) NOT NULL PRIMARY KEY, L_TEXT VARCHAR(50))",
+                       "CREATE TABLE LOOKUP_USE (LU_ID INTEGER NOT NULL PRIMARY KEY, LU_CODE VARCHAR(10) "
+                       "REFERENCES LOOKUP (L_CODE), LU_LEVEL SMALLINT)",
+                       "CREATE INDEX IX_LU_LEVEL ON LOOKUP_USE (LU_LEVEL)",
+                       "INSERT INTO LOOKUP VALUES ('ÄÖÜ-12345', '€')",
+                       "INSERT INTO LOOKUP VALUES ('A', NULL)",
+                       "INSERT INTO LOOKUP_USE VALUES (1, 'ÄÖÜ-12345', -32768)",
+                       "INSERT INTO LOOKUP_USE VALUES (2, NULL, 32767)"},
+                      {"TYPE VARCHAR(20)", "TYPE INTEGER"}},
+        OldSchemaCase{"WidenedColumnsUnderAViewAndAProcedure",
+                      {"ALTER TABLE REGIONS ALTER RG_REGION TYPE VARCHAR(50)",
+                       "CREATE VIEW V_REGIONS (RG_ID, RG_REGION) AS SELECT RG_ID, RG_REGION FROM REGIONS",
+                       "CREATE PROCEDURE P_REGION (ID INTEGER) RETURNS (R VARCHAR(50)) AS BEGIN SELECT "
+                       "RG_REGION FROM V_REGIONS WHERE RG_ID = :ID INTO :R; SUSPEND; END"},
+                      {"CREATE VIEW V_REGIONS (RG_ID, RG_REGION) AS SELECT RG_ID, RG_REGION FROM REGIONS",
+                       "CREATE PROCEDURE P_REGION (ID INTEGER) RETURNS (R VARCHAR(20)) AS BEGIN SELECT "
+                       "RG_REGION FROM V_REGIONS WHERE RG_ID = :ID INTO :R; SUSPEND; END"},
+                      {"TYPE VARCHAR(50)"}},
+        OldSchemaCase{"ColumnsAddedNotNullToFilledTables",
+                      {"ALTER TABLE REGIONS ADD RG_LEVEL INTEGER DEFAULT 5 NOT NULL",
+                       "ALTER TABLE REGIONS ADD RG_NAME_LONG VARCHAR(80) DEFAULT 'unbenannt' NOT NULL"},
+                      {},
+                      {"RG_LEVEL", "RG_NAME_LONG"}},
+        OldSchemaCase{"ColumnOrderChanged",
+                      {"ALTER TABLE DRILLHOLE_DATA ALTER DD_DESCRIPTION POSITION 2",
+                       "ALTER TABLE REGIONS ALTER RG_REGION POSITION 1"},
+                      {},
+                      {"POSITION"}},
+        OldSchemaCase{
+            "RoutineSignaturesAndATriggerStateChanged",
+            {"CREATE PROCEDURE P_SCENARIO_COUNT (PR INTEGER) RETURNS (N INTEGER) AS BEGIN SELECT "
+             "COUNT(*) FROM SCENARIOS WHERE SC_PR_ID = :PR INTO :N; SUSPEND; END",
+             "CREATE PROCEDURE P_USE (PR INTEGER) RETURNS (N INTEGER) AS BEGIN SELECT N FROM "
+             "P_SCENARIO_COUNT(:PR) INTO :N; SUSPEND; END",
+             "CREATE TRIGGER REGIONS_AU FOR REGIONS ACTIVE AFTER UPDATE POSITION 5 AS BEGIN END"},
+            {"CREATE PROCEDURE P_SCENARIO_COUNT (PR SMALLINT, X INTEGER) RETURNS (N SMALLINT) AS BEGIN "
+             "N = 0; SUSPEND; END",
+             "CREATE PROCEDURE P_USE (PR INTEGER) RETURNS (N INTEGER) AS BEGIN SELECT N FROM "
+             "P_SCENARIO_COUNT(:PR, 1) INTO :N; SUSPEND; END",
+             "CREATE TRIGGER REGIONS_AU FOR REGIONS INACTIVE AFTER UPDATE POSITION 1 AS BEGIN END"},
+            {"P_SCENARIO_COUNT", "REGIONS_AU"}},
+        OldSchemaCase{
+            "ComputedColumnChanged",
+            {"ALTER TABLE DRILLHOLE_DATA ADD DD_END_DEPTH COMPUTED BY (DD_START_DEPTH + DD_THICKNESS)"},
+            {"ALTER TABLE DRILLHOLE_DATA ADD DD_END_DEPTH COMPUTED BY (DD_START_DEPTH)"},
+            {"DD_END_DEPTH"}},
         OldSchemaCase{
             "DoubleValuesTooLargeForTheMastersNumeric",
             {"ALTER TABLE DRILLHOLE_DATA ADD DD_DIP NUMERIC(9,2)"},
@@ -569,6 +627,10 @@ INSTANTIATE_TEST_SUITE_P(
              "(PR_ID)"},
             {"INSERT INTO SCENARIOS (SC_ID, SC_PR_ID) VALUES (3, 99)"},
             {"FK_SC_PR"}},
+        OldSchemaCase{"NotNullColumnWithoutDefaultAddedToAFilledTable",
+                      {"ALTER TABLE REGIONS ADD RG_KIND INTEGER NOT NULL"},
+                      {},
+                      {"RG_KIND"}},
         OldSchemaCase{"UniqueOverDuplicates",
                       {"ALTER TABLE PROJECTS ADD CONSTRAINT UQ_PR_CODE UNIQUE (PR_CODE)"},
                       {"INSERT INTO PROJECTS (PR_ID, PR_CODE) VALUES (3, 'x')",
