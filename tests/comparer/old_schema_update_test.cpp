@@ -6,14 +6,17 @@
 // back, and what could not be done is reported as a failure, with a backup that restores the
 // database as it was.
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/settings_core.h"
 #include "comparer/uMain5_core.h"
 #include "platform/db/database.h"
 #include "platform/db/engine.h"
@@ -26,6 +29,7 @@
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/dbcIBSQLExec.h"
 #include "tests/support/test_database.h"
+#include "tests/support/test_files.h"
 
 using namespace dravik;
 
@@ -184,6 +188,9 @@ struct Side {
     TIBDBExtract extractor;
     QStringList errors;
 
+    /// The file at aPath as it is.
+    explicit Side(const QString& aPath) { attach(aPath); }
+    /// A copy of the shipped master with the statements run on it.
     explicit Side(const QStringList& aStatements) {
         file = std::make_unique<kelb::test::TestDatabase>(shippedMaster());
         for (const QString& s : aStatements) {
@@ -195,7 +202,11 @@ struct Side {
             }
         }
         file->disconnect();
-        database = std::make_unique<plat::db::Database>(file->path(), kelb::test::TestDatabase::params());
+        attach(file->path());
+    }
+    void attach(const QString& aPath) {
+        mPath = aPath;
+        database = std::make_unique<plat::db::Database>(aPath, kelb::test::TestDatabase::params());
         connection.setDatabase(database.get());
         connection.OnErrorMessage = [this](QObject*, const QString& t) { errors << t; };
         structure.setDatabaseType(dbInterBase);
@@ -205,14 +216,17 @@ struct Side {
     }
     ~Side() {
         try {
-            if (database->connected())
+            if (database && database->connected())
                 database->disconnect();
         } catch (const plat::Error&) {
             // Dropped all the same.
         }
         connection.setDatabase(nullptr);
     }
-    QString path() const { return file->path(); }
+    QString path() const { return mPath; }
+
+private:
+    QString mPath;
 };
 
 struct FieldUpdate {
@@ -223,7 +237,8 @@ struct FieldUpdate {
     QStringList errors;
     std::unique_ptr<TSchemaUpdateRun> run;
 
-    FieldUpdate(const QStringList& aMaster, const QStringList& aTarget) : master(aMaster), target(aTarget) {
+    template <class M, class T>
+    FieldUpdate(const M& aMaster, const T& aTarget) : master(aMaster), target(aTarget) {
         exec.setDBCConnection(&target.connection);
         exec.OnErrorMessage = [this](QObject*, const QString& t) { errors << t; };
         comparer.OnErrorMessage = [this](QObject*, const QString& t) { errors << t; };
@@ -637,5 +652,79 @@ INSTANTIATE_TEST_SUITE_P(
                        "INSERT INTO PROJECTS (PR_ID, PR_CODE) VALUES (4, 'x')"},
                       {"UQ_PR_CODE"}}),
     [](const ::testing::TestParamInfo<OldSchemaCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The program as built, as kelb7 starts it: its INI file names a master that gained a view, a
+// key, a check and descriptions, and a filled old project database.
+
+TEST(OldSchemaProgram, TheDravikProgramUpdatesAFilledOldDatabaseAndKeepsEveryValue) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = home.path() + "/Documents/MyKELB7";
+    QDir().mkpath(folder);
+    const QString masterFile = folder + "/KELB7_MASTER5.FDB";
+    const QString targetFile = folder + "/KELB7.FDB";
+    {
+        Side master(QStringList{
+            "ALTER TABLE PROJECTS ALTER PR_CODE TYPE VARCHAR(60)",
+            "CREATE VIEW V_PROJECT_SCENARIOS (PR_CODE, SC_CODE) AS SELECT P.PR_CODE, S.SC_CODE FROM PROJECTS "
+            "P "
+            "JOIN SCENARIOS S ON S.SC_PR_ID = P.PR_ID",
+            "ALTER TABLE SCENARIOS ADD CONSTRAINT FK_SC_PR FOREIGN KEY (SC_PR_ID) REFERENCES PROJECTS "
+            "(PR_ID)",
+            "ALTER TABLE REGIONS ADD CONSTRAINT CK_RG_ORDER CHECK (RG_ORDER IS NULL OR RG_ORDER >= 0)",
+            "COMMENT ON TABLE PROJECTS IS 'Projekte \u2013 Gruben\u00fcbersicht'"});
+        QStringList old = filledRows();
+        old += QStringList{"ALTER TABLE CHART_OPTS DROP CT_F20",
+                           "ALTER TABLE REGIONS DROP RG_ORDER",
+                           "ALTER PROCEDURE RUN_AUTO_EXEC AS BEGIN EXIT; END",
+                           "DROP TRIGGER STATE_PARAMS_BI",
+                           "DROP TABLE STATE_PARAMS",
+                           "CREATE INDEX IX_USER_PR_CODE ON PROJECTS (PR_CODE)"};
+        Side target(old);
+        addBlobs(target.path());
+        target.database.reset();
+        master.database.reset();
+        ASSERT_TRUE(QFile::copy(master.path(), masterFile));
+        ASSERT_TRUE(QFile::copy(target.path(), targetFile));
+    }
+    const DatabaseDump before = dumpDatabase(targetFile);
+    const QString ini = folder + "/temp/KELB7Comp.Ini";
+    kelb::WriteComparerIni(ini, masterFile, targetFile);
+
+    QProcessEnvironment env = plat::db::childProcessEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+    env.remove("XDG_DOCUMENTS_DIR");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess dravik;
+    dravik.setProcessEnvironment(env);
+    dravik.start(QStringLiteral(KELB_BIN_DIR "/dravik"), kelb::ComparerArguments(ini));
+    ASSERT_TRUE(dravik.waitForStarted());
+    const QString dayFile = folder + "/logs/KELB7_Log" + QDate::currentDate().toString("yy_MM_dd") + ".txt";
+    QByteArray text;
+    for (int i = 0; i < 1200 && !text.contains("; MsgComp: The program database "); ++i) {
+        ASSERT_EQ(dravik.state(), QProcess::Running) << dravik.readAllStandardError().constData();
+        QThread::msleep(100);
+        text = kelb::test::readFileOrMissing(dayFile);
+    }
+    dravik.terminate();
+    EXPECT_TRUE(dravik.waitForFinished(10000));
+    EXPECT_TRUE(text.contains("; MsgComp: The program database update was completed.\r\n"))
+        << text.constData();
+
+    expectSameRows(before, dumpDatabase(targetFile), {"STATE_PARAMS"});
+    FieldUpdate again(masterFile, targetFile);
+    ASSERT_TRUE(again.compareAgain()) << again.run->ErrorText().toStdString();
+    EXPECT_FALSE(again.exec.IsUpdateScript()) << "left to do:\n" << again.updates().toStdString();
+    EXPECT_TRUE(again.run->NotUpdated().isEmpty());
+
+    const QStringList backups = QDir(folder + "/backup").entryList({"*.gbak"}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    QString output;
+    const QString restored = home.path() + "/restored.fdb";
+    ASSERT_TRUE(restoreBackup(folder + "/backup/" + backups[0], restored, output)) << output.toStdString();
+    expectSameRows(before, dumpDatabase(restored));
+}
 
 } // namespace
