@@ -8,7 +8,9 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -28,6 +30,7 @@
 #include "src/common/dbcDBStructure.h"
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/dbcIBSQLExec.h"
+#include "tests/src/common/fb_test_server.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
 
@@ -91,9 +94,10 @@ QStringList firstColumn(plat::db::Transaction& t, const QString& sql) {
     return r;
 }
 
-DatabaseDump dumpDatabase(const QString& path) {
+DatabaseDump dumpDatabase(const QString& path,
+                          const QStringList& params = kelb::test::TestDatabase::params()) {
     DatabaseDump dump;
-    plat::db::Database db(path, kelb::test::TestDatabase::params());
+    plat::db::Database db(path, params);
     db.connect();
     {
         plat::db::Transaction t(&db);
@@ -189,7 +193,9 @@ struct Side {
     QStringList errors;
 
     /// The file at aPath as it is.
-    explicit Side(const QString& aPath) { attach(aPath); }
+    explicit Side(const QString& aPath, const QStringList& aParams = kelb::test::TestDatabase::params()) {
+        attach(aPath, aParams);
+    }
     /// A copy of the shipped master with the statements run on it.
     explicit Side(const QStringList& aStatements) {
         file = std::make_unique<kelb::test::TestDatabase>(shippedMaster());
@@ -204,9 +210,9 @@ struct Side {
         file->disconnect();
         attach(file->path());
     }
-    void attach(const QString& aPath) {
+    void attach(const QString& aPath, const QStringList& aParams = kelb::test::TestDatabase::params()) {
         mPath = aPath;
-        database = std::make_unique<plat::db::Database>(aPath, kelb::test::TestDatabase::params());
+        database = std::make_unique<plat::db::Database>(aPath, aParams);
         connection.setDatabase(database.get());
         connection.OnErrorMessage = [this](QObject*, const QString& t) { errors << t; };
         structure.setDatabaseType(dbInterBase);
@@ -239,6 +245,13 @@ struct FieldUpdate {
 
     template <class M, class T>
     FieldUpdate(const M& aMaster, const T& aTarget) : master(aMaster), target(aTarget) {
+        wire();
+    }
+    FieldUpdate(const QString& aMaster, const QString& aTarget, const QStringList& aParams)
+        : master(aMaster, aParams), target(aTarget, aParams) {
+        wire();
+    }
+    void wire() {
         exec.setDBCConnection(&target.connection);
         exec.OnErrorMessage = [this](QObject*, const QString& t) { errors << t; };
         comparer.OnErrorMessage = [this](QObject*, const QString& t) { errors << t; };
@@ -725,6 +738,65 @@ TEST(OldSchemaProgram, TheDravikProgramUpdatesAFilledOldDatabaseAndKeepsEveryVal
     const QString restored = home.path() + "/restored.fdb";
     ASSERT_TRUE(restoreBackup(folder + "/backup/" + backups[0], restored, output)) << output.toStdString();
     expectSameRows(before, dumpDatabase(restored));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The same road through a Firebird server on 127.0.0.1: extraction, script and gbak's backup all
+// reach the database by the server's name and its SYSDBA password.
+
+TEST(OldSchemaServer, AFilledOldDatabaseOnAServerIsBackedUpAndUpdatedWithEveryValue) {
+    REQUIRE_TEST_SERVER(server);
+    const QString tag = QString::number(QCoreApplication::applicationPid());
+    const QString masterLocal = server.dataDir + "/dravik_old_master_" + tag + ".fdb";
+    const QString targetLocal = server.dataDir + "/dravik_old_target_" + tag + ".fdb";
+    {
+        Side master(QStringList{"ALTER TABLE PROJECTS ALTER PR_CODE TYPE VARCHAR(60)",
+                                "ALTER TABLE SCENARIOS ALTER SC_MAP_FILE_STATUS TYPE INTEGER",
+                                "COMMENT ON COLUMN PROJECTS.PR_CODE IS 'Kurzname \u00bbCode\u00ab'"});
+        QStringList old = filledRows();
+        old += QStringList{"ALTER TABLE REGIONS DROP RG_ORDER",
+                           "CREATE INDEX IX_USER_PR_CODE ON PROJECTS (PR_CODE)",
+                           "ALTER PROCEDURE DELETE_PROF_PANEL (PF_ID INTEGER) AS BEGIN EXIT; END"};
+        Side target(old);
+        addBlobs(target.path());
+        target.database.reset();
+        master.database.reset();
+        QFile::remove(masterLocal);
+        QFile::remove(targetLocal);
+        ASSERT_TRUE(QFile::copy(master.path(), masterLocal));
+        ASSERT_TRUE(QFile::copy(target.path(), targetLocal));
+    }
+    const QStringList params = server.params() + QStringList{"sql_dialect=1", "lc_ctype=WIN1252"};
+    const QString targetName = server.databaseName(QFileInfo(targetLocal).fileName());
+    const DatabaseDump before = dumpDatabase(targetName, params);
+    {
+        FieldUpdate u(server.databaseName(QFileInfo(masterLocal).fileName()), targetName, params);
+        QTemporaryDir backups;
+        TargetBackup backup;
+        const bool ran = u.run->Run([&] {
+            backup =
+                BackupTargetDatabase(QStringLiteral("gbak"), targetName, backups.path(),
+                                     QDateTime::currentDateTime(), QStringLiteral("SYSDBA"), server.password);
+            return backup.succeeded;
+        });
+        ASSERT_TRUE(ran) << u.run->ErrorText().toStdString() << "\n"
+                         << u.allErrors() << "\n"
+                         << backup.failure.toStdString() << "\n"
+                         << u.script().toStdString();
+        // The script shows the password nowhere.
+        EXPECT_FALSE(u.script().contains(server.password));
+        expectSameRows(before, dumpDatabase(targetName, params));
+        ASSERT_TRUE(u.compareAgain()) << u.run->ErrorText().toStdString();
+        EXPECT_FALSE(u.exec.IsUpdateScript()) << "left to do:\n" << u.updates().toStdString();
+
+        ASSERT_TRUE(backup.succeeded) << backup.failure.toStdString();
+        QString output;
+        const QString restored = backups.filePath(QStringLiteral("restored.fdb"));
+        ASSERT_TRUE(restoreBackup(backup.file, restored, output)) << output.toStdString();
+        expectSameRows(before, dumpDatabase(restored));
+    }
+    QFile::remove(masterLocal);
+    QFile::remove(targetLocal);
 }
 
 } // namespace
