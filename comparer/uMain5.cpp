@@ -116,7 +116,8 @@ TfrmMain::TfrmMain(TDataMod5& dataMod, const QStringList& arguments, const QStri
 }
 
 TfrmMain::~TfrmMain() {
-    DebugTraceProc = nullptr;
+    // The engine calls its trace hook unconditionally: it gets its do-nothing default back.
+    DebugTraceProc = NoDebugTrace;
     setProcessDbcMessagesHandler({});
     setShowDbcMessageHandler({});
     mUpdateRun.reset();
@@ -630,8 +631,10 @@ QString TfrmMain::finalMessage() const {
                          remaining;
     return QStringLiteral(
                "The program database update failed: %1 of its statements failed and the statements "
-               "after the first failure were not run. The database as it was before the update is "
-               "saved in %2. The log file %3 holds the details.")
+               "after the first failure were not run, so the database is left partly updated (routine "
+               "bodies, keys or indices the script removes before it changes a table may be missing) and "
+               "should not be used as it is. The database as it was before the update is saved in %2: "
+               "restore it from there. The log file %3 holds the details.")
         .arg(IBSQLExec->Errors())
         .arg(mBackupFile, mLog.fileName());
 }

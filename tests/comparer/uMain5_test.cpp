@@ -25,10 +25,12 @@
 #include "platform/db/statement.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/user_folders.h"
+#include "src/common/dbcCompObj.h"
 #include "src/common/dbcDBComparer.h"
 #include "src/common/dbcDBStructure.h"
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/dbcIBSQLExec.h"
+#include "src/common/dbcMsg.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/test_files.h"
 
@@ -281,6 +283,9 @@ TEST_F(DravikWindowTest, AFailingScriptIsReportedAsAFailureWithWhereTheBackupIs)
     auto window = runDravik(handOver(dbPath));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("The program database update failed: ")) << boxes[0].toStdString();
+    // What ran before the failure stays: the user is told not to go on with the database as it is.
+    EXPECT_TRUE(boxes[0].contains("the database is left partly updated")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("restore it from there")) << boxes[0].toStdString();
     ASSERT_EQ(backups().size(), 1);
     EXPECT_TRUE(boxes[0].contains(window->lastBackupFile())) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains(window->log().fileName()));
@@ -352,6 +357,17 @@ TEST_F(DravikWindowTest, AMasterThatCannotBeReadStopsBeforeAnythingRuns) {
 
 // ---------------------------------------------------------------------------------------------
 // The window's command line and settings
+
+TEST_F(DravikWindowTest, AClosedWindowLeavesTheEnginesHooksCallable) {
+    {
+        QTemporaryDir program;
+        auto window = std::make_unique<dravik::TfrmMain>(dataModule, QStringList{}, program.path());
+    }
+    // A comparison after the window is gone (the engine traces each routine body it empties)
+    // must not fail on a hook the window took with it.
+    EXPECT_NO_THROW(dravik::DebugTraceProc(QStringLiteral("Clear: P for: T")));
+    EXPECT_NO_THROW(dravik::ProcessDbcMessages());
+}
 
 TEST_F(DravikWindowTest, WithoutParametersOrIniFileEveryKeyTakesItsDefault) {
     QTemporaryDir program;
