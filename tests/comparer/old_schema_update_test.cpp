@@ -629,7 +629,8 @@ TEST_P(RefusedUpdate, FailsTruthfullyAndTheBackupRestoresTheOldDatabase) {
     EXPECT_FALSE(ran) << script.toStdString();
     EXPECT_TRUE(u.run->ErrorText().startsWith(QStringLiteral("The update script failed")))
         << u.run->ErrorText().toStdString();
-    EXPECT_GE(u.exec.Errors(), 1);
+    // The run stopped at its first failure.
+    EXPECT_EQ(u.exec.Errors(), 1);
     for (const QString& s : c.inScript)
         EXPECT_TRUE(script.contains(s)) << s.toStdString() << "\nin:\n" << script.toStdString();
     // What ran before the failure lost nothing either.
@@ -659,6 +660,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {"ALTER TABLE REGIONS ADD RG_KIND INTEGER NOT NULL"},
                       {},
                       {"RG_KIND"}},
+        OldSchemaCase{
+            "ForeignKeyOverOrphansWhileARoutineColumnWidens",
+            {"ALTER TABLE PROJECTS ALTER PR_CODE TYPE VARCHAR(60)",
+             "ALTER TABLE SCENARIOS ADD CONSTRAINT FK_SC_PR FOREIGN KEY (SC_PR_ID) REFERENCES PROJECTS "
+             "(PR_ID)"},
+            {"INSERT INTO SCENARIOS (SC_ID, SC_PR_ID) VALUES (3, 99)"},
+            {"FK_SC_PR"}},
         OldSchemaCase{"UniqueOverDuplicates",
                       {"ALTER TABLE PROJECTS ADD CONSTRAINT UQ_PR_CODE UNIQUE (PR_CODE)"},
                       {"INSERT INTO PROJECTS (PR_ID, PR_CODE) VALUES (3, 'x')",
