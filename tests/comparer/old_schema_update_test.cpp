@@ -550,6 +550,28 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE PROCEDURE P_REGION (ID INTEGER) RETURNS (R VARCHAR(20)) AS BEGIN SELECT "
                        "RG_REGION FROM V_REGIONS WHERE RG_ID = :ID INTO :R; SUSPEND; END"},
                       {"TYPE VARCHAR(50)"}},
+        OldSchemaCase{
+            "DescriptionsExceptionsAndChecksWithQuotesAndWin1252",
+            {"COMMENT ON PROCEDURE DELETE_PROJECT IS 'L\u00f6scht ein Projekt \u2013 ''alles'' darunter'",
+             "COMMENT ON PARAMETER DELETE_PROJECT.PR_ID IS 'Schl\u00fcssel \u00bbPR_ID\u00ab'",
+             "COMMENT ON TRIGGER PROJECTS_BI IS 'Vergibt den Schl\u00fcssel'",
+             "COMMENT ON INDEX IX_PR_RG_ID IS 'Region'",
+             "COMMENT ON SEQUENCE GEN_projects_ID IS 'Z\u00e4hler'",
+             "CREATE EXCEPTION E_NO_PROJECT 'Projekt ''%s'' fehlt \u2013 \u00e4ndern?'",
+             "ALTER TABLE REGIONS ADD CONSTRAINT CK_RG_REGION CHECK (RG_REGION IS NULL OR RG_REGION <> "
+             "'\u00e4''')"},
+            {"COMMENT ON TABLE REGIONS IS 'eine alte Beschreibung'",
+             "CREATE EXCEPTION E_NO_PROJECT 'old text'",
+             "ALTER TABLE REGIONS ADD CONSTRAINT CK_RG_REGION CHECK (RG_REGION <> 'x')"},
+            {"COMMENT ON", "E_NO_PROJECT", "CK_RG_REGION"}},
+        OldSchemaCase{"TextInABlobWhereTheMasterHasAVarchar",
+                      {"ALTER TABLE DRILLHOLE_DATA ADD DD_NOTE VARCHAR(2000)"},
+                      {"ALTER TABLE DRILLHOLE_DATA ADD DD_NOTE BLOB SUB_TYPE 1",
+                       "UPDATE DRILLHOLE_DATA SET DD_NOTE = 'Notiz \u00fcber den Abbau' WHERE DD_ID = 1"},
+                      {},
+                      {},
+                      {"Cannot perform safe conversion of DRILLHOLE_DATA.DD_NOTE datatype from BLOB SUB_TYPE "
+                       "1 to VARCHAR(2000)"}},
         OldSchemaCase{"ColumnsAddedNotNullToFilledTables",
                       {"ALTER TABLE REGIONS ADD RG_LEVEL INTEGER DEFAULT 5 NOT NULL",
                        "ALTER TABLE REGIONS ADD RG_NAME_LONG VARCHAR(80) DEFAULT 'unbenannt' NOT NULL"},
