@@ -585,6 +585,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE DOMAIN D_ORDER AS INTEGER", "ALTER TABLE REGIONS ALTER RG_ORDER TYPE D_ORDER"},
                       {},
                       {"D_REGION"}},
+        OldSchemaCase{
+            "ATableTheMasterNoLongerHasWithRoutinesAndATriggerOnIt",
+            {},
+            {"CREATE TABLE OLD_AUDIT (OA_ID INTEGER NOT NULL PRIMARY KEY, OA_PR_ID INTEGER, OA_TEXT "
+             "VARCHAR(100))",
+             "INSERT INTO OLD_AUDIT VALUES (1, 1, 'alt')", "CREATE GENERATOR GEN_OLD_AUDIT_ID",
+             "CREATE PROCEDURE P_OLD_AUDIT (PR INTEGER) AS BEGIN INSERT INTO OLD_AUDIT VALUES "
+             "(GEN_ID(GEN_OLD_AUDIT_ID, 1), :PR, 'x'); END",
+             "CREATE TRIGGER PROJECTS_AUDIT FOR PROJECTS AFTER UPDATE AS BEGIN EXECUTE PROCEDURE "
+             "P_OLD_AUDIT(NEW.PR_ID); END",
+             "ALTER PROCEDURE DELETE_PROF_PANEL (PF_ID INTEGER) AS BEGIN DELETE FROM OLD_AUDIT WHERE "
+             "OA_PR_ID = :PF_ID; END"},
+            {"DROP TABLE OLD_AUDIT", "DROP PROCEDURE P_OLD_AUDIT", "DROP TRIGGER PROJECTS_AUDIT"},
+            {"OLD_AUDIT"}},
         OldSchemaCase{"ColumnsAddedNotNullToFilledTables",
                       {"ALTER TABLE REGIONS ADD RG_LEVEL INTEGER DEFAULT 5 NOT NULL",
                        "ALTER TABLE REGIONS ADD RG_NAME_LONG VARCHAR(80) DEFAULT 'unbenannt' NOT NULL"},
