@@ -856,4 +856,40 @@ TEST(OldSchemaServer, AFilledOldDatabaseOnAServerIsBackedUpAndUpdatedWithEveryVa
     QFile::remove(targetLocal);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Another program still works in the old database while it is updated: whatever the server
+// refuses is a failure, and what is reported as done is done.
+
+TEST(OldSchemaInUse, AnUpdateWhileAnotherAttachmentReadsTheTablesIsDoneOrFailsTruthfully) {
+    FieldUpdate u(QStringList{"ALTER TABLE PROJECTS ALTER PR_CODE TYPE VARCHAR(60)",
+                              "ALTER TABLE REGIONS ADD RG_LEVEL INTEGER DEFAULT 5 NOT NULL"},
+                  filledRows());
+    const DatabaseDump before = dumpDatabase(u.target.path());
+    plat::db::Database other(u.target.path(), kelb::test::TestDatabase::params());
+    other.connect();
+    bool ran = false;
+    {
+        plat::db::Transaction t(&other);
+        plat::db::Statement reading(&t, QStringLiteral("SELECT PR_CODE FROM PROJECTS"));
+        reading.open();
+        plat::db::Statement calling(&t, QStringLiteral("EXECUTE PROCEDURE DELETE_PROF_PANEL 0"));
+        calling.execute();
+        ran = u.run->Run();
+        t.commit();
+    }
+    other.disconnect();
+    const QString script = u.script();
+    if (!ran) {
+        EXPECT_TRUE(u.run->ErrorText().startsWith(QStringLiteral("The update script failed")))
+            << u.run->ErrorText().toStdString();
+    }
+    expectSameRows(before, dumpDatabase(u.target.path()));
+    ASSERT_TRUE(u.compareAgain()) << u.run->ErrorText().toStdString();
+    // Reported as done, nothing is left to do.
+    if (ran)
+        EXPECT_FALSE(u.exec.IsUpdateScript()) << "left to do:\n"
+                                              << u.updates().toStdString() << "\nafter:\n"
+                                              << script.toStdString();
+}
+
 } // namespace
