@@ -886,10 +886,11 @@ TEST(OldSchemaInUse, AnUpdateWhileAnotherAttachmentReadsTheTablesIsDoneOrFailsTr
     expectSameRows(before, dumpDatabase(u.target.path()));
     ASSERT_TRUE(u.compareAgain()) << u.run->ErrorText().toStdString();
     // Reported as done, nothing is left to do.
-    if (ran)
+    if (ran) {
         EXPECT_FALSE(u.exec.IsUpdateScript()) << "left to do:\n"
                                               << u.updates().toStdString() << "\nafter:\n"
                                               << script.toStdString();
+    }
 }
 
 } // namespace
