@@ -116,7 +116,8 @@ TfrmMain::TfrmMain(TDataMod5& dataMod, const QStringList& arguments, const QStri
 }
 
 TfrmMain::~TfrmMain() {
-    DebugTraceProc = nullptr;
+    // The engine calls its trace hook unconditionally: it gets its do-nothing default back.
+    DebugTraceProc = NoDebugTrace;
     setProcessDbcMessagesHandler({});
     setShowDbcMessageHandler({});
     mUpdateRun.reset();
@@ -612,14 +613,28 @@ QString TfrmMain::finalMessage() const {
     if (!mStopReason.isEmpty())
         return QStringLiteral("The program database was not updated: ") + mStopReason +
                QStringLiteral(" Nothing was changed in the database.");
+    // Differences the script could only comment on remain after any successful run; saying the
+    // database is up to date would hide them.
+    const QStringList notUpdated = mUpdateRun->NotUpdated();
+    const QString remaining = notUpdated.join(QStringLiteral("; ")) + QStringLiteral(".");
     if (!mUpdateAttempted)
-        return QStringLiteral("The program database did not need any updates.");
+        return notUpdated.isEmpty()
+                   ? QStringLiteral("The program database did not need any updates.")
+                   : QStringLiteral("The program database was not changed, but its schema still differs from "
+                                    "the master where the server cannot make the change safely: ") +
+                         remaining;
     if (mExecuted)
-        return QStringLiteral("The program database update was completed.");
+        return notUpdated.isEmpty()
+                   ? QStringLiteral("The program database update was completed.")
+                   : QStringLiteral("The program database update was completed. Its schema still differs "
+                                    "from the master where the server cannot make the change safely: ") +
+                         remaining;
     return QStringLiteral(
                "The program database update failed: %1 of its statements failed and the statements "
-               "after the first failure were not run. The database as it was before the update is "
-               "saved in %2. The log file %3 holds the details.")
+               "after the first failure were not run, so the database is left partly updated (routine "
+               "bodies, keys or indices the script removes before it changes a table may be missing) and "
+               "should not be used as it is. The database as it was before the update is saved in %2: "
+               "restore it from there. The log file %3 holds the details.")
         .arg(IBSQLExec->Errors())
         .arg(mBackupFile, mLog.fileName());
 }

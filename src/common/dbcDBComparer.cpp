@@ -590,6 +590,23 @@ bool TSchemaUpdateRun::NeedsUpdate() const {
     return fCompared && fComparer.SQLExec() && fComparer.SQLExec()->IsUpdateScript();
 }
 
+QStringList TSchemaUpdateRun::NotUpdated() const {
+    QStringList texts;
+    if (!fCompared)
+        return texts;
+    for (const TWarningLine& w : fComparer.WrnScript()) {
+        // A warning on a statement that runs is about a change that is made.
+        if (!w.Statement || w.Statement->Typ != stComment)
+            continue;
+        QString text = w.Statement->Text.join(u' ').simplified();
+        if (text.startsWith(QLatin1String("/*")) && text.endsWith(QLatin1String("*/")))
+            text = text.mid(2, text.size() - 4).trimmed();
+        if (!texts.contains(text))
+            texts << text;
+    }
+    return texts;
+}
+
 bool TSchemaUpdateRun::Execute() {
     TCustomSQLExec* exec = fComparer.SQLExec();
     if (!fCompared || !exec)

@@ -102,6 +102,11 @@ public:
     bool Compare();
     /// True after a successful Compare when the script holds statements that change the target.
     bool NeedsUpdate() const;
+    /// After a successful Compare: the differences from the master that the script only comments
+    /// on because the server cannot make them safely (a shorter text, a narrower number, a write
+    /// to its system tables), one text each as the script says it. The target keeps differing
+    /// from the master there, also after a successful Execute.
+    QStringList NotUpdated() const;
     /// Runs the script on the target, stopping at the first failing statement; true when every
     /// statement ran (also when there was none).
     bool Execute();

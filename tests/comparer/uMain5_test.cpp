@@ -25,10 +25,12 @@
 #include "platform/db/statement.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/user_folders.h"
+#include "src/common/dbcCompObj.h"
 #include "src/common/dbcDBComparer.h"
 #include "src/common/dbcDBStructure.h"
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/dbcIBSQLExec.h"
+#include "src/common/dbcMsg.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/test_files.h"
 
@@ -243,6 +245,36 @@ TEST_F(DravikWindowTest, AnUpToDateDatabaseNeedsNoUpdateAndGetsNoBackup) {
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(DravikWindowTest, DifferencesTheServerCannotMakeAreReportedAndNeverCalledUpToDate) {
+    // The project database took longer codes than the master allows, and lacks a column.
+    exec("ALTER TABLE PROJECTS ALTER PR_CODE TYPE VARCHAR(60)");
+    exec("INSERT INTO PROJECTS (PR_ID, PR_CODE) VALUES (901, 'A code far longer than the thirty characters "
+         "of the master')");
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    const QString shortened =
+        "String-length truncation not supported: ALTER TABLE PROJECTS ALTER COLUMN PR_CODE TYPE VARCHAR(30)";
+    const QStringList arguments = handOver(dbPath);
+    {
+        auto window = runDravik(arguments);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith("The program database update was completed. "))
+            << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(shortened)) << boxes[0].toStdString();
+        EXPECT_EQ(backups().size(), 1);
+    }
+    // Nothing is left that the update can do: still the difference is told, not "no updates needed".
+    boxes.clear();
+    auto window = runDravik(arguments);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("The program database was not changed, but ")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(shortened)) << boxes[0].toStdString();
+    EXPECT_EQ(backups().size(), 1);
+    const QString log = QString::fromUtf8(readFile(dayLog()));
+    EXPECT_TRUE(log.contains(shortened)) << log.toStdString();
+    EXPECT_EQ(rowsOf(dbPath, "SELECT PR_CODE FROM PROJECTS WHERE PR_ID = 901"),
+              QStringList{"A code far longer than the thirty characters of the master"});
+}
+
 TEST_F(DravikWindowTest, AFailingScriptIsReportedAsAFailureWithWhereTheBackupIs) {
     // The old database lost its primary key and took a duplicate meanwhile: the key cannot come back.
     exec("ALTER TABLE CHART_OPTS DROP CONSTRAINT PK_CHART_OPTS");
@@ -251,6 +283,9 @@ TEST_F(DravikWindowTest, AFailingScriptIsReportedAsAFailureWithWhereTheBackupIs)
     auto window = runDravik(handOver(dbPath));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("The program database update failed: ")) << boxes[0].toStdString();
+    // What ran before the failure stays: the user is told not to go on with the database as it is.
+    EXPECT_TRUE(boxes[0].contains("the database is left partly updated")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("restore it from there")) << boxes[0].toStdString();
     ASSERT_EQ(backups().size(), 1);
     EXPECT_TRUE(boxes[0].contains(window->lastBackupFile())) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains(window->log().fileName()));
@@ -322,6 +357,17 @@ TEST_F(DravikWindowTest, AMasterThatCannotBeReadStopsBeforeAnythingRuns) {
 
 // ---------------------------------------------------------------------------------------------
 // The window's command line and settings
+
+TEST_F(DravikWindowTest, AClosedWindowLeavesTheEnginesHooksCallable) {
+    {
+        QTemporaryDir program;
+        auto window = std::make_unique<dravik::TfrmMain>(dataModule, QStringList{}, program.path());
+    }
+    // A comparison after the window is gone (the engine traces each routine body it empties)
+    // must not fail on a hook the window took with it.
+    EXPECT_NO_THROW(dravik::DebugTraceProc(QStringLiteral("Clear: P for: T")));
+    EXPECT_NO_THROW(dravik::ProcessDbcMessages());
+}
 
 TEST_F(DravikWindowTest, WithoutParametersOrIniFileEveryKeyTakesItsDefault) {
     QTemporaryDir program;

@@ -720,11 +720,18 @@ struct ColumnChange {
         return false;
     }
     void flagViews() const { table->SetViewsReCreateFlag(); }
+    // The script only says what it cannot do; the warning lets the run report the column as not
+    // updated instead of up to date.
+    TStatement* notSupportedComment(const QString& aText) const {
+        TStatement* st = comment(G, aText);
+        C.addWarning(aText, st);
+        return st;
+    }
     TStatement* unsafeConversionComment() const {
-        return comment(G, QStringLiteral("WARNING:") + kCRLF +
-                              QStringLiteral("Cannot perform safe conversion of ") + cT() + QLatin1Char('.') +
-                              cF() + QStringLiteral(" datatype from ") + G->FieldTypeDef() +
-                              QStringLiteral(" to ") + M->FieldTypeDef());
+        return notSupportedComment(QStringLiteral("WARNING:") + kCRLF +
+                                   QStringLiteral("Cannot perform safe conversion of ") + cT() +
+                                   QLatin1Char('.') + cF() + QStringLiteral(" datatype from ") +
+                                   G->FieldTypeDef() + QStringLiteral(" to ") + M->FieldTypeDef());
     }
 };
 
@@ -916,8 +923,8 @@ void AlterFieldSysTables(TCustomDBComparer& aComparer, TTblData* aTable, TFldDat
                         QStringLiteral(" and rdb$field_name = ") + literal(x.F) + QLatin1Char(')') + kCRLF +
                         QStringLiteral("and rdb$dimension = ") + QString::number(i));
         } else {
-            x.comment(G, QStringLiteral("Array conversion - not supported: ") + x.cT() + QLatin1Char('(') +
-                             x.cF() + QLatin1Char(')'));
+            x.notSupportedComment(QStringLiteral("Array conversion - not supported: ") + x.cT() +
+                                  QLatin1Char('(') + x.cF() + QLatin1Char(')'));
         }
     }
     if (last) {
@@ -1150,8 +1157,8 @@ void AlterFieldIB(TCustomDBComparer& aComparer, TTblData* aTable, TFldData* M, T
             if (unsafe && allow)
                 AlterFieldSysTables(aComparer, aTable, M, G);
             else if (unsafe)
-                x.comment(G,
-                          QStringLiteral("DataType conversion not supported: ") + kCRLF + x.alterTypeText());
+                x.notSupportedComment(QStringLiteral("DataType conversion not supported: ") + kCRLF +
+                                      x.alterTypeText());
             else if (old)
                 AlterFieldSysTables(aComparer, aTable, M, G);
             else
