@@ -394,3 +394,90 @@ TEST_F(EngineerWalkTest, AParcelTypedClockwiseSubsidesAsTheSameRectangle) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EngineerWalkTest, ElevationsAndDynamicMeasurementsTypedIn) {
+    auto form = openEditor();
+    form->btnNew->click();
+    const int sc = form->currentRecords().SC_ID;
+    form->bgPredPoints->button(2)->click();
+    form->btnNavPost->click();
+    // An extent that is no whole number of steps: the nodes stop at the last whole step.
+    form->btnAddGridPoints->click();
+    typeAll({{form->dbGP_XMIN, "0"},
+             {form->dbGP_XMAX, "1050"},
+             {form->dbGP_XSTEP, "100"},
+             {form->dbGP_YMIN, "0"},
+             {form->dbGP_YMAX, "333"},
+             {form->dbGP_YSTEP, "100"},
+             {form->dbGP_ELEVATION_AVG, "400"}});
+    form->navQGP->button(kelb::DataSetNavigator::Post)->click();
+    EXPECT_TRUE(takeShown().isEmpty());
+    dialogs.queueYes();
+    form->btnAssignAvgElevGrid->click();
+    EXPECT_EQ(takeShown().size(), 1);
+    EXPECT_EQ(form->dbGP_GRID_COLUMNS->text(), "11");
+    EXPECT_EQ(form->dbGP_GRID_ROWS->text(), "4");
+    EXPECT_EQ(form->dbGP_GPD_NO_POINTS->text(), "44");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_SC_ID = %1").arg(sc)),
+              44);
+
+    // Two points without elevations, then one elevation for both from the summary page.
+    form->PageControl1->setCurrentWidget(form->tsPredPoints);
+    form->PageControl4->setCurrentWidget(form->tabScat);
+    for (int i = 0; i < 2; ++i) {
+        form->btnAddScatPoint->click();
+        type(form->dbSP_X, "10");
+        type(form->dbSP_Y, "10");
+        form->navQSP->button(kelb::DataSetNavigator::Post)->click();
+    }
+    form->btnCalcAvgElevation->click();
+    EXPECT_EQ(takeShown(), QStringList{"Average Point Elevation calculated"});
+    EXPECT_EQ(form->dbSC_SP_ELEVATION_AVG->text(), "");
+    form->PageControl9->setCurrentWidget(form->tsScatSummary);
+    QApplication::processEvents();
+    form->cxGrid5QSP_Grid->selectAll();
+    dialogs.queueInput(QStringLiteral("-12.5"));
+    dialogs.queueYes();
+    form->btnAssignElevScat->click();
+    EXPECT_EQ(takeShown().size(), 2); // the input box and the confirmation
+    EXPECT_EQ(
+        scalar(
+            QStringLiteral("select count(*) from SCAT_POINTS where SP_SC_ID = %1 and SP_Z = -12.5").arg(sc)),
+        2);
+    EXPECT_EQ(form->dbSC_SP_ELEVATION_AVG->text(), "-12.50");
+
+    // Measurements typed into their grid, shown and stored as typed, and charted.
+    form->PageControl9->setCurrentWidget(form->tsScatDefinition);
+    form->PageControl10->setCurrentWidget(form->tsManageDynamic);
+    for (int i = 0; i < 3; ++i)
+        form->btnAddDynamic->click();
+    EXPECT_TRUE(takeShown().isEmpty());
+    auto* m = form->cxGrid6_QSPD_Grid->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    const int date = form->cxGrid6->columnOf("SPD_DATE"), dist = form->cxGrid6->columnOf("SPD_DIST_TO_FACE"),
+              su = form->cxGrid6->columnOf("SPD_SU");
+    const char* dates[] = {"2024-03-01", "2024-02-01", "2024-01-01"};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_TRUE(m->setData(m->index(row, date), QString::fromLatin1(dates[row]), Qt::EditRole));
+        EXPECT_TRUE(m->setData(m->index(row, dist), -50.0 + 100 * row, Qt::EditRole));
+        EXPECT_TRUE(m->setData(m->index(row, su), -0.1 * row, Qt::EditRole));
+    }
+    EXPECT_TRUE(takeShown().isEmpty());
+    EXPECT_EQ(column(form->cxGrid6_QSPD_Grid, date), (QStringList{"2024-03-01", "2024-02-01", "2024-01-01"}));
+    EXPECT_EQ(column(form->cxGrid6_QSPD_Grid, dist), (QStringList{"-50.00", "50.00", "150.00"}));
+    EXPECT_EQ(column(form->cxGrid6_QSPD_Grid, su), (QStringList{"0.000", "-0.100", "-0.200"}));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYNAMIC where SPD_SC_ID = %1 and "
+                                    "SPD_ACTIVE_OPT = 1 and SPD_SP_ID = %2")
+                         .arg(sc)
+                         .arg(form->currentRecords().SP_ID)),
+              3);
+    picture(form.get(), "30-dynamic");
+    form->PageControl10->setCurrentWidget(form->tsChartDynamic);
+    form->btnChartDynamicMeas->click();
+    EXPECT_TRUE(takeShown().isEmpty());
+    picture(form.get(), "31-dynamic-chart");
+}
+
+} // namespace
