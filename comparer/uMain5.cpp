@@ -41,6 +41,7 @@
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/dbcIBSQLExec.h"
 #include "src/common/dbcMsg.h"
+#include "src/common/dbcTableDataComparer.h"
 
 namespace dravik {
 
@@ -52,8 +53,6 @@ const QString kScriptFilter =
     QStringLiteral("SQL Script (*.SQL *.sql);;SQL Script (*.DDL *.ddl);;All Files (*)");
 const QString kNoScriptExtraction =
     QStringLiteral("Reading a schema from a script file is not available in this version.");
-const QString kNoTableDataComparer =
-    QStringLiteral("The table data comparer is not available in this version.");
 
 /// Shows '#' for each character of a password edit.
 class HashPasswordStyle : public QProxyStyle {
@@ -365,6 +364,8 @@ void TfrmMain::wireComponents() {
     IBSQLExec->setObjectName(QStringLiteral("IBSQLExec"));
     DBComparer1 = std::make_unique<TDBComparer>();
     DBComparer1->setObjectName(QStringLiteral("DBComparer1"));
+    TableDataComparer = std::make_unique<TTableDataComparer>();
+    TableDataComparer->setObjectName(QStringLiteral("TableDataComparer"));
 
     const auto logLine = [this](QObject*, const QString& line) { LogNextLine(line); };
     // Errors reach the day log too: without the debug page they would be seen nowhere.
@@ -396,6 +397,20 @@ void TfrmMain::wireComponents() {
         c->OnLogNextLine = logLine;
         c->OnErrorMessage = errorLine;
     }
+    TableDataComparer->setDBCConnectionMaster(&mDataMod.DBCConnection1);
+    TableDataComparer->setDBCConnectionTarget(&mDataMod.DBCConnection2);
+    TableDataComparer->setSQLExec(IBSQLExec.get());
+    TableDataComparer->OnLogNextLine = logLine;
+    TableDataComparer->OnErrorMessage = [this, errorLine](QObject* sender, const QString& line) {
+        mDataCompareErrors << line;
+        errorLine(sender, line);
+    };
+    TableDataComparer->OnProgressUpdateMaster = [this](QObject*, int value, int maximum) {
+        TableDataComparerProgressUpdateMaster(value, maximum);
+    };
+    TableDataComparer->OnProgressUpdateTarget = [this](QObject*, int value, int maximum) {
+        TableDataComparerProgressUpdateTarget(value, maximum);
+    };
     mUpdateRun = std::make_unique<TSchemaUpdateRun>(*DBComparer1, *IBDBExtract2, *IBDBExtract1);
 
     mDataMod.masterLogin = [this] {
@@ -451,6 +466,8 @@ void TfrmMain::FormShow() {
 void TfrmMain::LoadFormSettings() {
     CreateWorkFolders(globals, globals.ExeDir);
     mLog.setFolder(globals.LogsDir);
+    // The program folder of an installed program is not writable; the user's temp folder is.
+    TableDataComparer->setScriptFileName(globals.TempDir + QStringLiteral("Result.SQL"));
     for (QLineEdit* edit : {fnDatabaseMaster, fnScriptMaster, fnDatabaseTarget, fnScriptTarget})
         edit->clear();
     MemoExtract->clear();
@@ -716,6 +733,7 @@ void TfrmMain::BtnCompareClick() {
     MemoResult->clear();
     BtnCompare->setEnabled(false);
     mCompared = mExtracted && mUpdateRun->Compare();
+    mExecutorScript = mCompared ? ExecutorScript::Schema : ExecutorScript::None;
     if (mCompared) {
         QStringList lines;
         IBSQLExec->GetScript(lines, true);
@@ -740,6 +758,10 @@ void TfrmMain::BtnCompareClick() {
 }
 
 void TfrmMain::BtnUpdateClick() {
+    if (mExecutorScript == ExecutorScript::TableData) {
+        updateTableData();
+        return;
+    }
     if (!mCompared) {
         box(QStringLiteral("Error: there is no comparison to update from; compare the databases first."));
         return;
@@ -751,7 +773,8 @@ void TfrmMain::BtnUpdateClick() {
 }
 
 bool TfrmMain::backupAndExecute() {
-    if (!mUpdateRun->NeedsUpdate()) {
+    const bool tableData = mExecutorScript == ExecutorScript::TableData;
+    if (tableData ? !IBSQLExec->IsUpdateScript() : !mUpdateRun->NeedsUpdate()) {
         WriteDebugLog(QStringLiteral("The update script changes nothing; it is not run."));
         return true;
     }
@@ -776,9 +799,13 @@ bool TfrmMain::backupAndExecute() {
     const QString saved = QStringLiteral("Target database backed up to ") + backup.file;
     memo(saved);
     WriteDebugLog(saved);
-    const bool ok = mUpdateRun->Execute();
+    const bool ok = tableData ? ExecuteTableDataScript(*IBSQLExec) : mUpdateRun->Execute();
+    const QString failure =
+        tableData ? QString::number(IBSQLExec->Errors()) +
+                        QStringLiteral(" statement(s) failed; every row the script wrote was rolled back.")
+                  : mUpdateRun->ErrorText();
     const QString result = ok ? QStringLiteral("Update script executed: every statement ran.")
-                              : QStringLiteral("Update script failed: ") + mUpdateRun->ErrorText();
+                              : QStringLiteral("Update script failed: ") + failure;
     memo(mask(result));
     WriteDebugLog(result);
     return ok;
@@ -792,11 +819,77 @@ void TfrmMain::BtnDataCompareClick() {
         rbFromClick();
         return;
     }
-    QStringList customKeys, excluded;
-    DecodeFields(EditCustomFlds->text(), customKeys);
-    DecodeFields(EditExclFlds->text(), excluded);
-    LogNextLine(kNoTableDataComparer);
-    box(kNoTableDataComparer);
+    TTableDataComparer& comparer = *TableDataComparer;
+    comparer.setTableNameMaster(EditTableM->text());
+    comparer.setTableNameTarget(EditTableT->text());
+    DecodeFields(EditCustomFlds->text(), comparer.CustomKeyFields);
+    DecodeFields(EditExclFlds->text(), comparer.ExcludeDataFields);
+    IBSQLExec->Clear();
+    MemoResult->clear();
+    // Whatever the executor held is gone: an Update now runs nothing until this comparison is done.
+    mExecutorScript = ExecutorScript::None;
+    mCompared = false;
+    mDataCompareErrors.clear();
+    Gauge1->setValue(0);
+    Gauge2->setValue(0);
+    memo(QStringLiteral("Comparing table data: ") + EditTableM->text() + QStringLiteral(" -> ") +
+         EditTableT->text());
+    plat::ui::keepAlive();
+    const bool ok = comparer.CompareData();
+    if (ok && comparer.Errors() == 0) {
+        QStringList lines;
+        IBSQLExec->GetScript(lines, true);
+        MemoResult->setPlainText(mask(lines.join(QLatin1Char('\n'))));
+        mExecutorScript = ExecutorScript::TableData;
+        const int all =
+            comparer.RecEqual() + comparer.RecInserted() + comparer.RecUpdated() + comparer.RecDeleted();
+        memo(QStringLiteral("Equal: %1, Inserted: %2, Updated: %3, Deleted: %4, All: %5.")
+                 .arg(comparer.RecEqual())
+                 .arg(comparer.RecInserted())
+                 .arg(comparer.RecUpdated())
+                 .arg(comparer.RecDeleted())
+                 .arg(all));
+        WriteDebugLog(QStringLiteral("Table data compared: ") + comparer.TableNameMaster() +
+                      QStringLiteral(" -> ") + comparer.TableNameTarget());
+        return;
+    }
+    // Statements made before an error describe only part of the table: they must not be run.
+    IBSQLExec->Clear();
+    const QString text = QStringLiteral("The table data comparison failed: ") +
+                         (mDataCompareErrors.isEmpty() ? QStringLiteral("it could not start.")
+                                                       : mDataCompareErrors.join(QLatin1Char('\n')));
+    memo(mask(text));
+    WriteDebugLog(text);
+    box(text);
+}
+
+void TfrmMain::updateTableData() {
+    memo(QStringLiteral("Updating target table ") + TableDataComparer->TableNameTarget() +
+         QStringLiteral("..."));
+    plat::ui::keepAlive();
+    mStopReason.clear();
+    mBackupFile.clear();
+    const bool changes = IBSQLExec->IsUpdateScript();
+    const bool ok = backupAndExecute();
+    // A script runs once: its rows are the target's now, or it failed and wants a new comparison.
+    mExecutorScript = ExecutorScript::None;
+    IBSQLExec->Clear();
+    QString text;
+    if (!changes)
+        text = QStringLiteral("The target table did not need any updates.");
+    else if (ok)
+        text = QStringLiteral("The table data update was completed. The database as it was before the "
+                              "update is saved in %1.")
+                   .arg(mBackupFile);
+    else if (!mStopReason.isEmpty())
+        text = QStringLiteral("The table data was not updated: ") + mStopReason +
+               QStringLiteral(" Nothing was changed in the database.");
+    else
+        text = QStringLiteral("The table data update failed and was rolled back: no row of the target "
+                              "was changed. The log file %1 holds the details.")
+                   .arg(mLog.fileName());
+    WriteDebugLog(text);
+    box(text);
 }
 
 void TfrmMain::rbFromClick() {
@@ -852,6 +945,16 @@ void TfrmMain::LogNextLine(const QString& line) {
 void TfrmMain::ProgressUpdate(int value, int maximum) {
     Gauge1->setMaximum(std::max(0, maximum));
     Gauge1->setValue(std::clamp(value, 0, std::max(0, maximum)));
+}
+
+void TfrmMain::TableDataComparerProgressUpdateMaster(int value, int maximum) {
+    Gauge1->setMaximum(std::max(0, maximum));
+    Gauge1->setValue(std::clamp(value, 0, std::max(0, maximum)));
+}
+
+void TfrmMain::TableDataComparerProgressUpdateTarget(int value, int maximum) {
+    Gauge2->setMaximum(std::max(0, maximum));
+    Gauge2->setValue(std::clamp(value, 0, std::max(0, maximum)));
 }
 
 void TfrmMain::TraceToDebugLog(const QString& line) {
