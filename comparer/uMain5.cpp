@@ -39,6 +39,7 @@
 #include "src/common/dbcDBComparer.h"
 #include "src/common/dbcDBStructure.h"
 #include "src/common/dbcIBDatabaseExtract.h"
+#include "src/common/dbcIBScriptExtract.h"
 #include "src/common/dbcIBSQLExec.h"
 #include "src/common/dbcMsg.h"
 #include "src/common/dbcTableDataComparer.h"
@@ -51,8 +52,6 @@ const QString kDatabaseFilter =
     QStringLiteral("InterBase Databases (*.GDB *.gdb);;Firebird Databases (*.FDB *.fdb);;All Files (*)");
 const QString kScriptFilter =
     QStringLiteral("SQL Script (*.SQL *.sql);;SQL Script (*.DDL *.ddl);;All Files (*)");
-const QString kNoScriptExtraction =
-    QStringLiteral("Reading a schema from a script file is not available in this version.");
 
 /// Shows '#' for each character of a password edit.
 class HashPasswordStyle : public QProxyStyle {
@@ -360,6 +359,10 @@ void TfrmMain::wireComponents() {
     IBDBExtract1->setObjectName(QStringLiteral("IBDBExtract1"));
     IBDBExtract2 = std::make_unique<TIBDBExtract>();
     IBDBExtract2->setObjectName(QStringLiteral("IBDBExtract2"));
+    IBScriptExtract1 = std::make_unique<TIBScriptExtract>();
+    IBScriptExtract1->setObjectName(QStringLiteral("IBScriptExtract1"));
+    IBScriptExtract2 = std::make_unique<TIBScriptExtract>();
+    IBScriptExtract2->setObjectName(QStringLiteral("IBScriptExtract2"));
     IBSQLExec = std::make_unique<TIBSQLExec>();
     IBSQLExec->setObjectName(QStringLiteral("IBSQLExec"));
     DBComparer1 = std::make_unique<TDBComparer>();
@@ -378,7 +381,10 @@ void TfrmMain::wireComponents() {
     IBDBExtract1->setDBStructure(DBStructure1.get());
     IBDBExtract2->setDBCConnection(&mDataMod.DBCConnection2);
     IBDBExtract2->setDBStructure(DBStructure2.get());
-    for (TIBDBExtract* e : {IBDBExtract1.get(), IBDBExtract2.get()}) {
+    IBScriptExtract1->setDBStructure(DBStructure1.get());
+    IBScriptExtract2->setDBStructure(DBStructure2.get());
+    for (TCustomExtract* e : std::initializer_list<TCustomExtract*>{
+             IBDBExtract1.get(), IBDBExtract2.get(), IBScriptExtract1.get(), IBScriptExtract2.get()}) {
         e->setOnLogNextLine(logLine);
         e->setOnErrorMessage(errorLine);
         e->setOnProgressUpdate(progress);
@@ -658,6 +664,14 @@ QString TfrmMain::finalMessage() const {
 
 void TfrmMain::BtnExtractClick() {
     BtnExtract->setEnabled(false);
+    // Each side is read by the extractor its radio button chooses; the run keeps them until the
+    // next extraction, and its first failure with them.
+    mTargetFromScript = !rbTargetFromDatabase->isChecked();
+    TCustomExtract& targetExtractor =
+        mTargetFromScript ? static_cast<TCustomExtract&>(*IBScriptExtract2) : *IBDBExtract2;
+    TCustomExtract& masterExtractor =
+        rbMasterFromDatabase->isChecked() ? static_cast<TCustomExtract&>(*IBDBExtract1) : *IBScriptExtract1;
+    mUpdateRun = std::make_unique<TSchemaUpdateRun>(*DBComparer1, targetExtractor, masterExtractor);
     const bool target = rbTargetFromDatabase->isChecked() ? ExtractTargetDatabase() : ExtractTargetScript();
     // The master is read also after a failed target, as the window always did; the run stops anyway.
     const bool master = rbMasterFromDatabase->isChecked() ? ExtractMasterDatabase() : ExtractMasterScript();
@@ -716,17 +730,39 @@ bool TfrmMain::ExtractMasterDatabase() {
 }
 
 bool TfrmMain::ExtractTargetScript() {
-    const QString text = QStringLiteral("Error: ") + kNoScriptExtraction;
+    return extractScript(false);
+}
+
+bool TfrmMain::ExtractMasterScript() {
+    return extractScript(true);
+}
+
+bool TfrmMain::extractScript(bool master) {
+    TIBScriptExtract& extractor = master ? *IBScriptExtract1 : *IBScriptExtract2;
+    const QString files = (master ? fnScriptMaster : fnScriptTarget)->text();
+    extractor.setScriptFileName(files);
+    QString failure;
+    if (extractor.ScriptFileNames().isEmpty())
+        failure = QStringLiteral("no script file ") + files + QStringLiteral(" was found.");
+    else if (!(master ? mUpdateRun->ExtractMaster() : mUpdateRun->ExtractTarget()))
+        failure = mUpdateRun->ErrorText();
+    if (failure.isEmpty()) {
+        const QString line = QStringLiteral("Script: ") +
+                             extractor.ScriptFileNames().join(QStringLiteral(", ")) +
+                             QStringLiteral(" read.");
+        LogNextLine(line);
+        WriteDebugLog(line);
+        return true;
+    }
+    const QString text = QStringLiteral("Error: ") + failure;
     if (mStopReason.isEmpty())
-        mStopReason = kNoScriptExtraction;
+        mStopReason = (master ? QStringLiteral("the master script could not be read (")
+                              : QStringLiteral("the target script could not be read (")) +
+                      mask(failure) + QStringLiteral(").");
     LogNextLine(text);
     WriteDebugLog(text);
     box(text);
     return false;
-}
-
-bool TfrmMain::ExtractMasterScript() {
-    return ExtractTargetScript();
 }
 
 void TfrmMain::BtnCompareClick() {
@@ -777,6 +813,17 @@ bool TfrmMain::backupAndExecute() {
     if (tableData ? !IBSQLExec->IsUpdateScript() : !mUpdateRun->NeedsUpdate()) {
         WriteDebugLog(QStringLiteral("The update script changes nothing; it is not run."));
         return true;
+    }
+    if (!tableData && mTargetFromScript) {
+        // The script was made against the schema of a script file; run on the database it would
+        // change objects whose state it never saw.
+        mStopReason = QStringLiteral("the target schema was read from a script file, so its update "
+                                     "script does not describe the target database.");
+        const QString text = QStringLiteral("Error: ") + mStopReason;
+        LogNextLine(text);
+        WriteDebugLog(text);
+        box(text);
+        return false;
     }
     mUpdateAttempted = true;
     const QString target = fnDatabaseTarget->text();

@@ -30,6 +30,7 @@ namespace dravik {
 class TDataMod5;
 class TDBStructure;
 class TIBDBExtract;
+class TIBScriptExtract;
 class TIBSQLExec;
 class TDBComparer;
 class TSchemaUpdateRun;
@@ -54,7 +55,9 @@ private:
 /// failing statement), tells in one box whether the database needed updates, whether the update
 /// succeeded and where the backup is, and closes, writing its settings back to the INI file (with
 /// `debug` it stays open). A run stops before anything is executed when a connection, an
-/// extraction, the comparison or the backup fails. On the "Input" page the table data comparer
+/// extraction, the comparison or the backup fails. On the "Input" page either side's schema can be
+/// read from script files instead; an update script runs only on a target read from its database.
+/// There too the table data comparer
 /// compares the rows of a master and a target table into a script shown on the "Debug Log" page;
 /// "Update" backs the target up and runs that script on it as one transaction, so that the table
 /// is either updated entirely or left as it was. While a run works, the window's buttons are
@@ -71,6 +74,8 @@ public:
     std::unique_ptr<TDBStructure> DBStructure2; ///< target
     std::unique_ptr<TIBDBExtract> IBDBExtract1;
     std::unique_ptr<TIBDBExtract> IBDBExtract2;
+    std::unique_ptr<TIBScriptExtract> IBScriptExtract1; ///< master from script files
+    std::unique_ptr<TIBScriptExtract> IBScriptExtract2; ///< target from script files
     std::unique_ptr<TIBSQLExec> IBSQLExec;
     std::unique_ptr<TDBComparer> DBComparer1;
     /// Master table on DBCConnection1, target table on DBCConnection2, statements into IBSQLExec;
@@ -178,6 +183,9 @@ protected:
 
 private:
     void createControls();
+    /// Reads one side from the script files its edit names; false (reported) when none is there
+    /// or the parse failed.
+    bool extractScript(bool master);
     void wireComponents();
     void memo(const QString& line);
     void box(const QString& text);
@@ -200,6 +208,9 @@ private:
     bool mShown = false;
     bool mRunning = false;
     bool mExtracted = false;
+    /// The target's schema of the last extraction was read from script files, not from the
+    /// database an update would change.
+    bool mTargetFromScript = false;
     bool mCompared = false;
     bool mExecuted = false;
     bool mUpdateAttempted = false;

@@ -364,6 +364,97 @@ TEST_F(DravikWindowTest, AMasterThatCannotBeReadStopsBeforeAnythingRuns) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Schemas read from script files on the "Input" page.
+
+// The project's schema scripts, in the order the master database is built from them, as the
+// script edit takes several files: each name in double quotes, separated by blanks.
+QString schemaScripts() {
+    const QDir schema(QStringLiteral(KELB_SOURCE_DIR "/schema"));
+    QStringList names;
+    for (const QString& script : schema.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        names << '"' + schema.filePath(script) + '"';
+    return names.join(' ');
+}
+
+TEST_F(DravikWindowTest, AMasterReadFromTheSchemaScriptsUpdatesAnOldDatabaseUntilNothingIsLeft) {
+    exec("INSERT INTO REGIONS (RG_ID, RG_ORDER, RG_REGION) VALUES (901, 4, 'North')");
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    exec("DROP TABLE VERSION_DB");
+    db().disconnect();
+    auto window =
+        std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-showinput", "-debug"}, g().ExeDir);
+    window->show();
+    QCoreApplication::processEvents();
+    window->Timer1->stop();
+    window->rbMasterFromScript->setChecked(true);
+    EXPECT_TRUE(window->fnScriptMaster->isEnabled());
+    window->fnScriptMaster->setText(schemaScripts());
+    window->fnDatabaseTarget->setText(dbPath);
+    window->BtnExtract->click();
+    window->BtnCompare->click();
+    EXPECT_TRUE(window->IBSQLExec->IsUpdateScript());
+    window->BtnUpdate->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString() << "\n"
+                                 << window->MemoExtract->toPlainText().toStdString();
+    EXPECT_TRUE(window->MemoLog->toPlainText().contains("Update script executed: every statement ran."))
+        << window->MemoLog->toPlainText().toStdString();
+    EXPECT_EQ(backups().size(), 1);
+    EXPECT_EQ(rowsOf(dbPath, "SELECT RG_ID, RG_REGION, RG_ORDER FROM REGIONS WHERE RG_ID = 901"),
+              QStringList{"901|North|<null>"});
+    EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM VERSION_DB"), QStringList{"0"});
+
+    // Read again, the database matches the scripts.
+    window->BtnExtract->click();
+    window->BtnCompare->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_FALSE(window->IBSQLExec->IsUpdateScript()) << window->MemoResult->toPlainText().toStdString();
+    window->close();
+}
+
+TEST_F(DravikWindowTest, AScriptThatCannotBeReadOrATargetReadFromAScriptIsNeverRunOnTheDatabase) {
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    db().disconnect();
+    const QString schema = "SELECT RDB$RELATION_NAME, RDB$FIELD_NAME FROM RDB$RELATION_FIELDS ORDER BY 1, 2";
+    const QStringList before = rowsOf(dbPath, schema);
+    struct Case {
+        const char* what;
+        bool masterFromScript;
+        QString scripts;
+        QString box;
+    };
+    const Case cases[] = {
+        {"a master script that is not there", true, home.filePath("none.sql"), "Error: no script file "},
+        {"the target read from a script", false, home.filePath("old.sql"),
+         "Error: the target schema was read from a script file"},
+    };
+    // A schema the master's differs from in nearly everything.
+    writeFile(home.filePath("old.sql"), "CREATE TABLE OLD_ONLY (ID INTEGER NOT NULL);\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        auto window =
+            std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-showinput", "-debug"}, g().ExeDir);
+        window->show();
+        QCoreApplication::processEvents();
+        window->Timer1->stop();
+        window->fnDatabaseMaster->setText(master);
+        window->fnDatabaseTarget->setText(dbPath);
+        // The previous case's window wrote its choices back to the INI file this one read.
+        (c.masterFromScript ? window->rbMasterFromScript : window->rbMasterFromDatabase)->setChecked(true);
+        (c.masterFromScript ? window->rbTargetFromDatabase : window->rbTargetFromScript)->setChecked(true);
+        (c.masterFromScript ? window->fnScriptMaster : window->fnScriptTarget)->setText(c.scripts);
+        window->BtnExtract->click();
+        window->BtnCompare->click();
+        window->BtnUpdate->click();
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes[0].startsWith(c.box)) << boxes.join("\n").toStdString();
+        EXPECT_EQ(rowsOf(dbPath, schema), before);
+        EXPECT_TRUE(backups().isEmpty());
+        window->close();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The table data comparer of the "Input" page, on two real databases.
 
 const QString kDataTable =
