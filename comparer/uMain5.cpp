@@ -39,8 +39,10 @@
 #include "src/common/dbcDBComparer.h"
 #include "src/common/dbcDBStructure.h"
 #include "src/common/dbcIBDatabaseExtract.h"
+#include "src/common/dbcIBScriptExtract.h"
 #include "src/common/dbcIBSQLExec.h"
 #include "src/common/dbcMsg.h"
+#include "src/common/dbcTableDataComparer.h"
 
 namespace dravik {
 
@@ -50,10 +52,6 @@ const QString kDatabaseFilter =
     QStringLiteral("InterBase Databases (*.GDB *.gdb);;Firebird Databases (*.FDB *.fdb);;All Files (*)");
 const QString kScriptFilter =
     QStringLiteral("SQL Script (*.SQL *.sql);;SQL Script (*.DDL *.ddl);;All Files (*)");
-const QString kNoScriptExtraction =
-    QStringLiteral("Reading a schema from a script file is not available in this version.");
-const QString kNoTableDataComparer =
-    QStringLiteral("The table data comparer is not available in this version.");
 
 /// Shows '#' for each character of a password edit.
 class HashPasswordStyle : public QProxyStyle {
@@ -361,10 +359,16 @@ void TfrmMain::wireComponents() {
     IBDBExtract1->setObjectName(QStringLiteral("IBDBExtract1"));
     IBDBExtract2 = std::make_unique<TIBDBExtract>();
     IBDBExtract2->setObjectName(QStringLiteral("IBDBExtract2"));
+    IBScriptExtract1 = std::make_unique<TIBScriptExtract>();
+    IBScriptExtract1->setObjectName(QStringLiteral("IBScriptExtract1"));
+    IBScriptExtract2 = std::make_unique<TIBScriptExtract>();
+    IBScriptExtract2->setObjectName(QStringLiteral("IBScriptExtract2"));
     IBSQLExec = std::make_unique<TIBSQLExec>();
     IBSQLExec->setObjectName(QStringLiteral("IBSQLExec"));
     DBComparer1 = std::make_unique<TDBComparer>();
     DBComparer1->setObjectName(QStringLiteral("DBComparer1"));
+    TableDataComparer = std::make_unique<TTableDataComparer>();
+    TableDataComparer->setObjectName(QStringLiteral("TableDataComparer"));
 
     const auto logLine = [this](QObject*, const QString& line) { LogNextLine(line); };
     // Errors reach the day log too: without the debug page they would be seen nowhere.
@@ -377,7 +381,10 @@ void TfrmMain::wireComponents() {
     IBDBExtract1->setDBStructure(DBStructure1.get());
     IBDBExtract2->setDBCConnection(&mDataMod.DBCConnection2);
     IBDBExtract2->setDBStructure(DBStructure2.get());
-    for (TIBDBExtract* e : {IBDBExtract1.get(), IBDBExtract2.get()}) {
+    IBScriptExtract1->setDBStructure(DBStructure1.get());
+    IBScriptExtract2->setDBStructure(DBStructure2.get());
+    for (TCustomExtract* e : std::initializer_list<TCustomExtract*>{
+             IBDBExtract1.get(), IBDBExtract2.get(), IBScriptExtract1.get(), IBScriptExtract2.get()}) {
         e->setOnLogNextLine(logLine);
         e->setOnErrorMessage(errorLine);
         e->setOnProgressUpdate(progress);
@@ -396,6 +403,20 @@ void TfrmMain::wireComponents() {
         c->OnLogNextLine = logLine;
         c->OnErrorMessage = errorLine;
     }
+    TableDataComparer->setDBCConnectionMaster(&mDataMod.DBCConnection1);
+    TableDataComparer->setDBCConnectionTarget(&mDataMod.DBCConnection2);
+    TableDataComparer->setSQLExec(IBSQLExec.get());
+    TableDataComparer->OnLogNextLine = logLine;
+    TableDataComparer->OnErrorMessage = [this, errorLine](QObject* sender, const QString& line) {
+        mDataCompareErrors << line;
+        errorLine(sender, line);
+    };
+    TableDataComparer->OnProgressUpdateMaster = [this](QObject*, int value, int maximum) {
+        TableDataComparerProgressUpdateMaster(value, maximum);
+    };
+    TableDataComparer->OnProgressUpdateTarget = [this](QObject*, int value, int maximum) {
+        TableDataComparerProgressUpdateTarget(value, maximum);
+    };
     mUpdateRun = std::make_unique<TSchemaUpdateRun>(*DBComparer1, *IBDBExtract2, *IBDBExtract1);
 
     mDataMod.masterLogin = [this] {
@@ -451,6 +472,8 @@ void TfrmMain::FormShow() {
 void TfrmMain::LoadFormSettings() {
     CreateWorkFolders(globals, globals.ExeDir);
     mLog.setFolder(globals.LogsDir);
+    // The program folder of an installed program is not writable; the user's temp folder is.
+    TableDataComparer->setScriptFileName(globals.TempDir + QStringLiteral("Result.SQL"));
     for (QLineEdit* edit : {fnDatabaseMaster, fnScriptMaster, fnDatabaseTarget, fnScriptTarget})
         edit->clear();
     MemoExtract->clear();
@@ -641,6 +664,14 @@ QString TfrmMain::finalMessage() const {
 
 void TfrmMain::BtnExtractClick() {
     BtnExtract->setEnabled(false);
+    // Each side is read by the extractor its radio button chooses; the run keeps them until the
+    // next extraction, and its first failure with them.
+    mTargetFromScript = !rbTargetFromDatabase->isChecked();
+    TCustomExtract& targetExtractor =
+        mTargetFromScript ? static_cast<TCustomExtract&>(*IBScriptExtract2) : *IBDBExtract2;
+    TCustomExtract& masterExtractor =
+        rbMasterFromDatabase->isChecked() ? static_cast<TCustomExtract&>(*IBDBExtract1) : *IBScriptExtract1;
+    mUpdateRun = std::make_unique<TSchemaUpdateRun>(*DBComparer1, targetExtractor, masterExtractor);
     const bool target = rbTargetFromDatabase->isChecked() ? ExtractTargetDatabase() : ExtractTargetScript();
     // The master is read also after a failed target, as the window always did; the run stops anyway.
     const bool master = rbMasterFromDatabase->isChecked() ? ExtractMasterDatabase() : ExtractMasterScript();
@@ -699,23 +730,46 @@ bool TfrmMain::ExtractMasterDatabase() {
 }
 
 bool TfrmMain::ExtractTargetScript() {
-    const QString text = QStringLiteral("Error: ") + kNoScriptExtraction;
+    return extractScript(false);
+}
+
+bool TfrmMain::ExtractMasterScript() {
+    return extractScript(true);
+}
+
+bool TfrmMain::extractScript(bool master) {
+    TIBScriptExtract& extractor = master ? *IBScriptExtract1 : *IBScriptExtract2;
+    const QString files = (master ? fnScriptMaster : fnScriptTarget)->text();
+    extractor.setScriptFileName(files);
+    QString failure;
+    if (extractor.ScriptFileNames().isEmpty())
+        failure = QStringLiteral("no script file ") + files + QStringLiteral(" was found.");
+    else if (!(master ? mUpdateRun->ExtractMaster() : mUpdateRun->ExtractTarget()))
+        failure = mUpdateRun->ErrorText();
+    if (failure.isEmpty()) {
+        const QString line = QStringLiteral("Script: ") +
+                             extractor.ScriptFileNames().join(QStringLiteral(", ")) +
+                             QStringLiteral(" read.");
+        LogNextLine(line);
+        WriteDebugLog(line);
+        return true;
+    }
+    const QString text = QStringLiteral("Error: ") + failure;
     if (mStopReason.isEmpty())
-        mStopReason = kNoScriptExtraction;
+        mStopReason = (master ? QStringLiteral("the master script could not be read (")
+                              : QStringLiteral("the target script could not be read (")) +
+                      mask(failure) + QStringLiteral(").");
     LogNextLine(text);
     WriteDebugLog(text);
     box(text);
     return false;
 }
 
-bool TfrmMain::ExtractMasterScript() {
-    return ExtractTargetScript();
-}
-
 void TfrmMain::BtnCompareClick() {
     MemoResult->clear();
     BtnCompare->setEnabled(false);
     mCompared = mExtracted && mUpdateRun->Compare();
+    mExecutorScript = mCompared ? ExecutorScript::Schema : ExecutorScript::None;
     if (mCompared) {
         QStringList lines;
         IBSQLExec->GetScript(lines, true);
@@ -740,6 +794,10 @@ void TfrmMain::BtnCompareClick() {
 }
 
 void TfrmMain::BtnUpdateClick() {
+    if (mExecutorScript == ExecutorScript::TableData) {
+        updateTableData();
+        return;
+    }
     if (!mCompared) {
         box(QStringLiteral("Error: there is no comparison to update from; compare the databases first."));
         return;
@@ -751,9 +809,21 @@ void TfrmMain::BtnUpdateClick() {
 }
 
 bool TfrmMain::backupAndExecute() {
-    if (!mUpdateRun->NeedsUpdate()) {
+    const bool tableData = mExecutorScript == ExecutorScript::TableData;
+    if (tableData ? !IBSQLExec->IsUpdateScript() : !mUpdateRun->NeedsUpdate()) {
         WriteDebugLog(QStringLiteral("The update script changes nothing; it is not run."));
         return true;
+    }
+    if (!tableData && mTargetFromScript) {
+        // The script was made against the schema of a script file; run on the database it would
+        // change objects whose state it never saw.
+        mStopReason = QStringLiteral("the target schema was read from a script file, so its update "
+                                     "script does not describe the target database.");
+        const QString text = QStringLiteral("Error: ") + mStopReason;
+        LogNextLine(text);
+        WriteDebugLog(text);
+        box(text);
+        return false;
     }
     mUpdateAttempted = true;
     const QString target = fnDatabaseTarget->text();
@@ -776,9 +846,13 @@ bool TfrmMain::backupAndExecute() {
     const QString saved = QStringLiteral("Target database backed up to ") + backup.file;
     memo(saved);
     WriteDebugLog(saved);
-    const bool ok = mUpdateRun->Execute();
+    const bool ok = tableData ? ExecuteTableDataScript(*IBSQLExec) : mUpdateRun->Execute();
+    const QString failure =
+        tableData ? QString::number(IBSQLExec->Errors()) +
+                        QStringLiteral(" statement(s) failed; every row the script wrote was rolled back.")
+                  : mUpdateRun->ErrorText();
     const QString result = ok ? QStringLiteral("Update script executed: every statement ran.")
-                              : QStringLiteral("Update script failed: ") + mUpdateRun->ErrorText();
+                              : QStringLiteral("Update script failed: ") + failure;
     memo(mask(result));
     WriteDebugLog(result);
     return ok;
@@ -792,11 +866,77 @@ void TfrmMain::BtnDataCompareClick() {
         rbFromClick();
         return;
     }
-    QStringList customKeys, excluded;
-    DecodeFields(EditCustomFlds->text(), customKeys);
-    DecodeFields(EditExclFlds->text(), excluded);
-    LogNextLine(kNoTableDataComparer);
-    box(kNoTableDataComparer);
+    TTableDataComparer& comparer = *TableDataComparer;
+    comparer.setTableNameMaster(EditTableM->text());
+    comparer.setTableNameTarget(EditTableT->text());
+    DecodeFields(EditCustomFlds->text(), comparer.CustomKeyFields);
+    DecodeFields(EditExclFlds->text(), comparer.ExcludeDataFields);
+    IBSQLExec->Clear();
+    MemoResult->clear();
+    // Whatever the executor held is gone: an Update now runs nothing until this comparison is done.
+    mExecutorScript = ExecutorScript::None;
+    mCompared = false;
+    mDataCompareErrors.clear();
+    Gauge1->setValue(0);
+    Gauge2->setValue(0);
+    memo(QStringLiteral("Comparing table data: ") + EditTableM->text() + QStringLiteral(" -> ") +
+         EditTableT->text());
+    plat::ui::keepAlive();
+    const bool ok = comparer.CompareData();
+    if (ok && comparer.Errors() == 0) {
+        QStringList lines;
+        IBSQLExec->GetScript(lines, true);
+        MemoResult->setPlainText(mask(lines.join(QLatin1Char('\n'))));
+        mExecutorScript = ExecutorScript::TableData;
+        const int all =
+            comparer.RecEqual() + comparer.RecInserted() + comparer.RecUpdated() + comparer.RecDeleted();
+        memo(QStringLiteral("Equal: %1, Inserted: %2, Updated: %3, Deleted: %4, All: %5.")
+                 .arg(comparer.RecEqual())
+                 .arg(comparer.RecInserted())
+                 .arg(comparer.RecUpdated())
+                 .arg(comparer.RecDeleted())
+                 .arg(all));
+        WriteDebugLog(QStringLiteral("Table data compared: ") + comparer.TableNameMaster() +
+                      QStringLiteral(" -> ") + comparer.TableNameTarget());
+        return;
+    }
+    // Statements made before an error describe only part of the table: they must not be run.
+    IBSQLExec->Clear();
+    const QString text = QStringLiteral("The table data comparison failed: ") +
+                         (mDataCompareErrors.isEmpty() ? QStringLiteral("it could not start.")
+                                                       : mDataCompareErrors.join(QLatin1Char('\n')));
+    memo(mask(text));
+    WriteDebugLog(text);
+    box(text);
+}
+
+void TfrmMain::updateTableData() {
+    memo(QStringLiteral("Updating target table ") + TableDataComparer->TableNameTarget() +
+         QStringLiteral("..."));
+    plat::ui::keepAlive();
+    mStopReason.clear();
+    mBackupFile.clear();
+    const bool changes = IBSQLExec->IsUpdateScript();
+    const bool ok = backupAndExecute();
+    // A script runs once: its rows are the target's now, or it failed and wants a new comparison.
+    mExecutorScript = ExecutorScript::None;
+    IBSQLExec->Clear();
+    QString text;
+    if (!changes)
+        text = QStringLiteral("The target table did not need any updates.");
+    else if (ok)
+        text = QStringLiteral("The table data update was completed. The database as it was before the "
+                              "update is saved in %1.")
+                   .arg(mBackupFile);
+    else if (!mStopReason.isEmpty())
+        text = QStringLiteral("The table data was not updated: ") + mStopReason +
+               QStringLiteral(" Nothing was changed in the database.");
+    else
+        text = QStringLiteral("The table data update failed and was rolled back: no row of the target "
+                              "was changed. The log file %1 holds the details.")
+                   .arg(mLog.fileName());
+    WriteDebugLog(text);
+    box(text);
 }
 
 void TfrmMain::rbFromClick() {
@@ -852,6 +992,16 @@ void TfrmMain::LogNextLine(const QString& line) {
 void TfrmMain::ProgressUpdate(int value, int maximum) {
     Gauge1->setMaximum(std::max(0, maximum));
     Gauge1->setValue(std::clamp(value, 0, std::max(0, maximum)));
+}
+
+void TfrmMain::TableDataComparerProgressUpdateMaster(int value, int maximum) {
+    Gauge1->setMaximum(std::max(0, maximum));
+    Gauge1->setValue(std::clamp(value, 0, std::max(0, maximum)));
+}
+
+void TfrmMain::TableDataComparerProgressUpdateTarget(int value, int maximum) {
+    Gauge2->setMaximum(std::max(0, maximum));
+    Gauge2->setValue(std::clamp(value, 0, std::max(0, maximum)));
 }
 
 void TfrmMain::TraceToDebugLog(const QString& line) {

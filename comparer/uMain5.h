@@ -30,9 +30,11 @@ namespace dravik {
 class TDataMod5;
 class TDBStructure;
 class TIBDBExtract;
+class TIBScriptExtract;
 class TIBSQLExec;
 class TDBComparer;
 class TSchemaUpdateRun;
+class TTableDataComparer;
 
 /// A status bar of fixed-width text panels.
 class TPanelBar : public QStatusBar {
@@ -53,8 +55,13 @@ private:
 /// failing statement), tells in one box whether the database needed updates, whether the update
 /// succeeded and where the backup is, and closes, writing its settings back to the INI file (with
 /// `debug` it stays open). A run stops before anything is executed when a connection, an
-/// extraction, the comparison or the backup fails. While a run works, the window's buttons are
-/// disabled and it refuses to close. GUI thread only.
+/// extraction, the comparison or the backup fails. On the "Input" page either side's schema can be
+/// read from script files instead; an update script runs only on a target read from its database.
+/// There too the table data comparer
+/// compares the rows of a master and a target table into a script shown on the "Debug Log" page;
+/// "Update" backs the target up and runs that script on it as one transaction, so that the table
+/// is either updated entirely or left as it was. While a run works, the window's buttons are
+/// disabled, it keeps painting, and it refuses to close. GUI thread only.
 class TfrmMain : public QMainWindow {
 public:
     /// \p arguments: the command line without the program's name. \p exeDir: the program folder.
@@ -67,8 +74,13 @@ public:
     std::unique_ptr<TDBStructure> DBStructure2; ///< target
     std::unique_ptr<TIBDBExtract> IBDBExtract1;
     std::unique_ptr<TIBDBExtract> IBDBExtract2;
+    std::unique_ptr<TIBScriptExtract> IBScriptExtract1; ///< master from script files
+    std::unique_ptr<TIBScriptExtract> IBScriptExtract2; ///< target from script files
     std::unique_ptr<TIBSQLExec> IBSQLExec;
     std::unique_ptr<TDBComparer> DBComparer1;
+    /// Master table on DBCConnection1, target table on DBCConnection2, statements into IBSQLExec;
+    /// its script and blob files go to the user's temp folder ("Result.SQL", "Result.LOB").
+    std::unique_ptr<TTableDataComparer> TableDataComparer;
     QTimer* Timer1 = nullptr;
 
     // --- "Compare Log"
@@ -159,6 +171,8 @@ public:
     void BtnSelFileClick(QToolButton* button);
     void LogNextLine(const QString& line);
     void ProgressUpdate(int value, int maximum);
+    void TableDataComparerProgressUpdateMaster(int value, int maximum);
+    void TableDataComparerProgressUpdateTarget(int value, int maximum);
     void TraceToDebugLog(const QString& line);
     /// Writes a line to the day log (passwords masked).
     void WriteDebugLog(const QString& text);
@@ -169,14 +183,21 @@ protected:
 
 private:
     void createControls();
+    /// Reads one side from the script files its edit names; false (reported) when none is there
+    /// or the parse failed.
+    bool extractScript(bool master);
     void wireComponents();
     void memo(const QString& line);
     void box(const QString& text);
     /// Runs a button's work with the window's controls disabled; no exception escapes.
     void runBusy(const std::function<void()>& body);
-    /// Backs the target up when the script changes it, then runs the script; true when every
-    /// statement ran.
+    /// What the executor holds: the script of the last comparison of either kind.
+    enum class ExecutorScript { None, Schema, TableData };
+    /// Backs the target up when the script the executor holds changes it, then runs the script;
+    /// true when every statement ran.
     bool backupAndExecute();
+    /// The Update of a table data script: the outcome in the memo, the log and a box.
+    void updateTableData();
     QString mask(QString text) const;
     QString finalMessage() const;
 
@@ -187,9 +208,15 @@ private:
     bool mShown = false;
     bool mRunning = false;
     bool mExtracted = false;
+    /// The target's schema of the last extraction was read from script files, not from the
+    /// database an update would change.
+    bool mTargetFromScript = false;
     bool mCompared = false;
     bool mExecuted = false;
     bool mUpdateAttempted = false;
+    ExecutorScript mExecutorScript = ExecutorScript::None;
+    /// The errors the table data comparer reported during its last run.
+    QStringList mDataCompareErrors;
     QString mStopReason;
     QString mBackupFile;
     QString mOutcome;

@@ -15,6 +15,7 @@
 #include "platform/ini/ini_file.h"
 #include "platform/paths/user_folders.h"
 #include "platform/process/process_runner.h"
+#include "src/common/dbcSQL_Exec.h"
 
 namespace dravik {
 
@@ -220,6 +221,45 @@ TargetBackup BackupTargetDatabase(const QString& gbak, const QString& database, 
     backup.succeeded = true;
     backup.file = target;
     return backup;
+}
+
+bool ExecuteTableDataScript(TSQLExec& exec) {
+    const bool breakOnError = exec.BreakOnError();
+    const TStatementExecuteEvent after = exec.OnAfterStatementExecute;
+    struct Restore {
+        TSQLExec& exec;
+        bool breakOnError;
+        TStatementExecuteEvent after;
+        ~Restore() {
+            exec.setBreakOnError(breakOnError);
+            exec.OnAfterStatementExecute = after;
+        }
+    } restore{exec, breakOnError, after};
+    bool rolledBack = false;
+    bool rollbackFailed = false;
+    exec.setBreakOnError(true);
+    // A failing row statement undoes only itself and the executor would commit the rows before
+    // it at the end of the run: a table half brought to the master's rows is worse than one left
+    // as it was, so the rows written so far go back with the first failure.
+    exec.OnAfterStatementExecute = [&](QObject* sender, int index) {
+        if (after)
+            after(sender, index);
+        TDBCCustomConnection* connection = exec.DBCConnection();
+        if (rolledBack || rollbackFailed || exec.Errors() == 0 || !connection || !connection->Connected() ||
+            !connection->InTransaction())
+            return;
+        try {
+            connection->Rollback();
+            rolledBack = true;
+            exec.DoLogNextLine(QStringLiteral("< Every row the script wrote was rolled back. >"));
+        } catch (const plat::Error& e) {
+            rollbackFailed = true;
+            exec.DoErrorMessage(QStringLiteral("The rows the script wrote could not be rolled back: ") +
+                                e.message());
+        }
+    };
+    const bool ok = exec.ExecuteScript();
+    return ok && !rolledBack && !rollbackFailed;
 }
 
 } // namespace dravik

@@ -9,6 +9,8 @@
 
 namespace dravik {
 
+class TSQLExec;
+
 /// The program's caption, and the caption of its one input box.
 inline constexpr char kDravikCaption[] = "Dravik - FB v5.0";
 inline constexpr char kDravikInputCaption[] = "Dravik";
@@ -98,5 +100,11 @@ TargetBackup BackupTargetDatabase(const QString& gbak, const QString& database, 
                                   const QDateTime& now, const QString& user, const QString& password,
                                   const std::function<void(const QString&)>& onLine = {},
                                   const std::function<void()>& whileWaiting = {});
+
+/// Runs the table data script that \p exec holds on its connection as one unit: the run stops at
+/// the first statement that fails and then rolls back every row it wrote, so the target table is
+/// either updated entirely or left as it was. True when every statement ran and was committed.
+/// The executor's BreakOnError and OnAfterStatementExecute are restored afterwards.
+bool ExecuteTableDataScript(TSQLExec& exec);
 
 } // namespace dravik

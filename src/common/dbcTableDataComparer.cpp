@@ -138,6 +138,22 @@ QString FloatText(double x, const QString& aFloatFormat, bool aLocalSQL) {
         negative = true;
         mantissa.erase(0, 1);
     }
+    // The server reads a literal digit by digit into a double, which is exact only while the
+    // digits stay below 2^53: a value that needs 16 or 17 of them (300/7) would come back a unit
+    // in the last place off. Such a value is written as its binary mantissa times a power of two,
+    // two exact numbers whose product is exactly x.
+    if (mantissa.size() - (mantissa.find('.') == std::string::npos ? 0 : 1) > 15) {
+        int binaryExponent = 0;
+        const double fraction = std::frexp(std::fabs(x), &binaryExponent);
+        qint64 integer = qint64(std::ldexp(fraction, 53));
+        binaryExponent -= 53;
+        while (integer != 0 && integer % 2 == 0) {
+            integer /= 2;
+            ++binaryExponent;
+        }
+        return (negative ? QStringLiteral("-(") : QStringLiteral(" (")) + QString::number(integer) +
+               QStringLiteral(" * power(2, ") + QString::number(binaryExponent) + QStringLiteral("))");
+    }
     if (mantissa.find('.') == std::string::npos)
         mantissa += '.';
     QString out = negative ? QStringLiteral("-") : QStringLiteral(" ");

@@ -1,7 +1,8 @@
 // Tests of the comparer's window in this process: its command line and INI file, and its automatic update
 // run started from kelb7's settings form, end to end on real databases: an old project database brought
 // to the master's schema with its rows and a backup of its old state, an up-to-date one left alone, missing
-// files that stop the run and change nothing.
+// files that stop the run and change nothing; and the table data comparison of its "Input" page on two real
+// databases, its script run on the target as one transaction.
 #include "comparer/uMain5.h"
 
 #include <QComboBox>
@@ -9,20 +10,25 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "app/infl_main.h"
 #include "app/settings.h"
 #include "comparer/DataModCompare5.h"
 #include "comparer/mb.h"
+#include "platform/db/field.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/user_folders.h"
 #include "src/common/dbcCompObj.h"
@@ -31,7 +37,9 @@
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/dbcIBSQLExec.h"
 #include "src/common/dbcMsg.h"
+#include "src/common/dbcTableDataComparer.h"
 #include "tests/app/app_form_fixture.h"
+#include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -353,6 +361,313 @@ TEST_F(DravikWindowTest, AMasterThatCannotBeReadStopsBeforeAnythingRuns) {
     EXPECT_EQ(rowsOf(dbPath, schema), fieldsBefore);
     EXPECT_EQ(rowsOf(dbPath, indices), indicesBefore);
     EXPECT_TRUE(backups().isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Schemas read from script files on the "Input" page.
+
+// The project's schema scripts, in the order the master database is built from them, as the
+// script edit takes several files: each name in double quotes, separated by blanks.
+QString schemaScripts() {
+    const QDir schema(QStringLiteral(KELB_SOURCE_DIR "/schema"));
+    QStringList names;
+    for (const QString& script : schema.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        names << '"' + schema.filePath(script) + '"';
+    return names.join(' ');
+}
+
+TEST_F(DravikWindowTest, AMasterReadFromTheSchemaScriptsUpdatesAnOldDatabaseUntilNothingIsLeft) {
+    exec("INSERT INTO REGIONS (RG_ID, RG_ORDER, RG_REGION) VALUES (901, 4, 'North')");
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    exec("DROP TABLE VERSION_DB");
+    db().disconnect();
+    auto window =
+        std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-showinput", "-debug"}, g().ExeDir);
+    window->show();
+    QCoreApplication::processEvents();
+    window->Timer1->stop();
+    window->rbMasterFromScript->setChecked(true);
+    EXPECT_TRUE(window->fnScriptMaster->isEnabled());
+    window->fnScriptMaster->setText(schemaScripts());
+    window->fnDatabaseTarget->setText(dbPath);
+    window->BtnExtract->click();
+    window->BtnCompare->click();
+    EXPECT_TRUE(window->IBSQLExec->IsUpdateScript());
+    window->BtnUpdate->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString() << "\n"
+                                 << window->MemoExtract->toPlainText().toStdString();
+    EXPECT_TRUE(window->MemoLog->toPlainText().contains("Update script executed: every statement ran."))
+        << window->MemoLog->toPlainText().toStdString();
+    EXPECT_EQ(backups().size(), 1);
+    EXPECT_EQ(rowsOf(dbPath, "SELECT RG_ID, RG_REGION, RG_ORDER FROM REGIONS WHERE RG_ID = 901"),
+              QStringList{"901|North|<null>"});
+    EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM VERSION_DB"), QStringList{"0"});
+
+    // Read again, the database matches the scripts.
+    window->BtnExtract->click();
+    window->BtnCompare->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_FALSE(window->IBSQLExec->IsUpdateScript()) << window->MemoResult->toPlainText().toStdString();
+    window->close();
+}
+
+TEST_F(DravikWindowTest, AScriptThatCannotBeReadOrATargetReadFromAScriptIsNeverRunOnTheDatabase) {
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    db().disconnect();
+    const QString schema = "SELECT RDB$RELATION_NAME, RDB$FIELD_NAME FROM RDB$RELATION_FIELDS ORDER BY 1, 2";
+    const QStringList before = rowsOf(dbPath, schema);
+    struct Case {
+        const char* what;
+        bool masterFromScript;
+        QString scripts;
+        QString box;
+    };
+    const Case cases[] = {
+        {"a master script that is not there", true, home.filePath("none.sql"), "Error: no script file "},
+        {"the target read from a script", false, home.filePath("old.sql"),
+         "Error: the target schema was read from a script file"},
+    };
+    // A schema the master's differs from in nearly everything.
+    writeFile(home.filePath("old.sql"), "CREATE TABLE OLD_ONLY (ID INTEGER NOT NULL);\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        auto window =
+            std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-showinput", "-debug"}, g().ExeDir);
+        window->show();
+        QCoreApplication::processEvents();
+        window->Timer1->stop();
+        window->fnDatabaseMaster->setText(master);
+        window->fnDatabaseTarget->setText(dbPath);
+        // The previous case's window wrote its choices back to the INI file this one read.
+        (c.masterFromScript ? window->rbMasterFromScript : window->rbMasterFromDatabase)->setChecked(true);
+        (c.masterFromScript ? window->rbTargetFromDatabase : window->rbTargetFromScript)->setChecked(true);
+        (c.masterFromScript ? window->fnScriptMaster : window->fnScriptTarget)->setText(c.scripts);
+        window->BtnExtract->click();
+        window->BtnCompare->click();
+        window->BtnUpdate->click();
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes[0].startsWith(c.box)) << boxes.join("\n").toStdString();
+        EXPECT_EQ(rowsOf(dbPath, schema), before);
+        EXPECT_TRUE(backups().isEmpty());
+        window->close();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table data comparer of the "Input" page, on two real databases.
+
+const QString kDataTable =
+    "create table T (ID integer not null primary key, NAME varchar(30), D double precision, "
+    "N numeric(18,4), DT date, BL blob sub_type 0, TX blob sub_type 1)";
+const QString kDataRows = "select ID, NAME, D, N, DT, BL, TX from T order by ID";
+
+// The rows of table T through an attachment of its own, doubles by their bits, blobs by their bytes.
+QStringList dataRowsOf(const QString& path) {
+    plat::db::Database db(path, kelb::test::TestDatabase::params());
+    db.connect();
+    QStringList result;
+    {
+        plat::db::Transaction t(&db);
+        plat::db::Statement st(&t, kDataRows);
+        for (st.open(); !st.eof(); st.next()) {
+            QStringList row;
+            for (int i = 0; i < st.fieldCount(); ++i) {
+                plat::db::Field f = st.field(i);
+                if (f.isNull()) {
+                    row << QStringLiteral("<null>");
+                } else if (f.info().type == plat::db::FieldType::Double) {
+                    const double d = f.asDouble();
+                    quint64 bits = 0;
+                    std::memcpy(&bits, &d, sizeof bits);
+                    row << QString::number(bits, 16);
+                } else if (f.info().type == plat::db::FieldType::Numeric) {
+                    row << QString::number(f.asScaledInt64());
+                } else if (f.info().type == plat::db::FieldType::Timestamp) {
+                    row << f.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+                               QString::number(f.asTimeTenthMs());
+                } else {
+                    row << QString::fromLatin1(f.asBytes().toHex());
+                }
+            }
+            result << row.join(u'|');
+        }
+        st.close();
+        t.commit();
+    }
+    db.disconnect();
+    return result;
+}
+
+// A master table of 600 rows and a target table that lacks some, holds others the master lacks and
+// differs in some values of others; \p refusal: the target refuses one of the master's names.
+void fillDataTables(kelb::test::TestDatabase& m, kelb::test::TestDatabase& t, bool refusal) {
+    const QString fill =
+        "execute block as declare i integer = 1; begin while (i <= 600) do begin "
+        "insert into T values (:i, 'row ' || :i, :i / 7.0, :i * 1000.0001, '01.01.2020 10:00:00', "
+        "'bytes ' || :i, 'text ' || :i); i = i + 1; end end";
+    m.exec(kDataTable);
+    t.exec(kDataTable);
+    if (refusal)
+        t.exec("alter table T add constraint CK_T_NAME check (NAME <> 'refused')");
+    m.exec(fill);
+    t.exec(fill);
+    m.exec(QStringList{"update T set D = 0.1 + 0.2, BL = lpad('', 40000, 'xy') where ID = 7",
+                       "update T set NAME = null, TX = null where ID = 8"});
+    if (refusal)
+        m.exec("update T set NAME = 'refused' where ID = 450");
+    t.exec(QStringList{"delete from T where mod(ID, 50) = 0",
+                       "update T set NAME = 'old' where mod(ID, 37) = 0",
+                       "update T set N = 1.5, DT = '02.01.2020' where ID = 9",
+                       "insert into T (ID, NAME) values (1000, 'target only')",
+                       "insert into T (ID, NAME) values (1001, 'target only')"});
+}
+
+// The window with its "Input" page, set to compare table T of \p m with that of \p t.
+std::unique_ptr<dravik::TfrmMain> dataWindow(dravik::TDataMod5& dataModule, const QString& exeDir,
+                                             const QString& m, const QString& t) {
+    auto window = std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-showinput", "-debug"}, exeDir);
+    window->show();
+    QCoreApplication::processEvents();
+    window->Timer1->stop();
+    window->fnDatabaseMaster->setText(m);
+    window->fnDatabaseTarget->setText(t);
+    window->EditTableM->setText("t"); // the target's name follows
+    return window;
+}
+
+TEST_F(DravikWindowTest, TheTableDataComparisonBringsTheTargetTableToTheMastersRowsBitForBit) {
+    kelb::test::TestDatabase m, t;
+    fillDataTables(m, t, false);
+    m.disconnect();
+    t.disconnect();
+    const QStringList masterRows = dataRowsOf(m.path());
+    ASSERT_EQ(masterRows.size(), 600);
+    ASSERT_NE(dataRowsOf(t.path()), masterRows);
+
+    auto window = dataWindow(dataModule, g().ExeDir, m.path(), t.path());
+    EXPECT_EQ(window->EditTableT->text(), "t");
+    // The window keeps working its events through the merge, with its buttons locked.
+    int pumped = 0;
+    bool locked = true;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (window->Gauge1->value() > 0 && window->Gauge1->value() < window->Gauge1->maximum()) {
+            ++pumped;
+            locked = locked && !window->BtnDataCompare->isEnabled() && !window->BitBtn2->isEnabled();
+        }
+    });
+    ticker.start();
+    window->BtnDataCompare->click();
+    ticker.stop();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_GT(pumped, 0);
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(window->BtnDataCompare->isEnabled());
+    // Both sides' progress ran to their row counts: 600 master rows, 590 target rows.
+    EXPECT_EQ(window->Gauge1->maximum(), 600);
+    EXPECT_EQ(window->Gauge1->value(), 600);
+    EXPECT_EQ(window->Gauge2->maximum(), 590);
+    EXPECT_EQ(window->Gauge2->value(), 590);
+    // 12 rows missing from the target, 2 only there, 16 renamed and 3 with other changes: the
+    // script on the debug page holds exactly those statements.
+    const QString script = window->MemoResult->toPlainText();
+    EXPECT_EQ(script.count("INSERT INTO T ", Qt::CaseInsensitive), 12) << script.toStdString();
+    EXPECT_EQ(script.count("DELETE FROM T ", Qt::CaseInsensitive), 2) << script.toStdString();
+    EXPECT_EQ(script.count("UPDATE T SET", Qt::CaseInsensitive), 19) << script.toStdString();
+    EXPECT_TRUE(window->MemoLog->toPlainText().contains(
+        "Equal: 569, Inserted: 12, Updated: 19, Deleted: 2, All: 602."))
+        << window->MemoLog->toPlainText().toStdString();
+    EXPECT_EQ(QFileInfo(window->TableDataComparer->ScriptFileName()).absolutePath() + "/",
+              window->globals.TempDir);
+    // Nothing is written before Update.
+    EXPECT_NE(dataRowsOf(t.path()), masterRows);
+
+    window->BitBtn2->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("The table data update was completed.")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(window->lastBackupFile()));
+    EXPECT_EQ(backups().size(), 1);
+    EXPECT_EQ(dataRowsOf(t.path()), masterRows);
+
+    // A second comparison finds nothing to do, and its Update changes nothing.
+    boxes.clear();
+    window->BtnDataCompare->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    const QString again = window->MemoResult->toPlainText();
+    for (const char* statement : {"INSERT INTO", "UPDATE T", "DELETE FROM"})
+        EXPECT_FALSE(again.contains(statement, Qt::CaseInsensitive)) << again.toStdString();
+    EXPECT_TRUE(
+        window->MemoLog->toPlainText().contains("Equal: 600, Inserted: 0, Updated: 0, Deleted: 0, All: 600."))
+        << window->MemoLog->toPlainText().toStdString();
+    window->BitBtn2->click();
+    EXPECT_EQ(boxes, QStringList{"The target table did not need any updates."});
+    EXPECT_EQ(backups().size(), 1);
+    // An Update without a new comparison has nothing to run.
+    boxes.clear();
+    window->BitBtn2->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Error: ")) << boxes[0].toStdString();
+    window->close();
+}
+
+TEST_F(DravikWindowTest, ATableDataScriptTheTargetRefusesChangesNoRowAndSaysSo) {
+    kelb::test::TestDatabase m, t;
+    fillDataTables(m, t, true);
+    m.disconnect();
+    t.disconnect();
+    const QStringList targetRows = dataRowsOf(t.path());
+    auto window = dataWindow(dataModule, g().ExeDir, m.path(), t.path());
+    window->BtnDataCompare->click();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(window->MemoResult->toPlainText().contains("refused"));
+    window->BitBtn2->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("The table data update failed and was rolled back"))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(window->log().fileName()));
+    // The statements before the refused row ran, and went back with it.
+    EXPECT_EQ(dataRowsOf(t.path()), targetRows);
+    EXPECT_TRUE(window->MemoExtract->toPlainText().contains("CK_T_NAME"))
+        << window->MemoExtract->toPlainText().toStdString();
+    window->close();
+}
+
+TEST_F(DravikWindowTest, ATableDataComparisonThatCannotRunShowsWhyAndLeavesNothingToUpdate) {
+    kelb::test::TestDatabase m, t;
+    m.exec(kDataTable);
+    t.exec(kDataTable);
+    m.disconnect();
+    t.disconnect();
+    struct Case {
+        const char* what;
+        QString table;
+        QString keys;
+        QString why;
+    };
+    const Case cases[] = {
+        {"a table the databases lack", "T; delete from T", "", "Table: T; DELETE FROM T not exists."},
+        {"a key field the table lacks", "T", "ID, nope; delete from T", "NOPE; DELETE FROM T"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        auto window = dataWindow(dataModule, g().ExeDir, m.path(), t.path());
+        window->EditTableM->setText(c.table);
+        window->cbCompareMode->setCurrentIndex(3);
+        window->EditCustomFlds->setText(c.keys);
+        window->BtnDataCompare->click();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith("The table data comparison failed: ")) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(c.why)) << boxes[0].toStdString();
+        EXPECT_EQ(window->IBSQLExec->StatementsCount(), 0);
+        boxes.clear();
+        window->BitBtn2->click();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith("Error: ")) << boxes[0].toStdString();
+        window->close();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -186,8 +186,11 @@ TEST(FloatText, WritesTextsTheServerReadsBackAsTheSameDouble) {
         {1000.5, " 1.0005E3"},
         {0.1, " 1.E-1"},
         {1.5, " 1.5"},
-        {0.1 + 0.2, " 3.0000000000000004E-1"},
-        {1.2345678901234567, " 1.2345678901234567E0"},
+        // More than 15 digits: the server would read the digits inexactly.
+        {0.1 + 0.2, " (1351079888211149 * power(2, -52))"},
+        {1.2345678901234567, " (5559999489923579 * power(2, -52))"},
+        {-300.0 / 7.0, "-(6031606643799771 * power(2, -47))"},
+        {123456789012345.0, " 1.23456789012345E14"},
         {-1e20, "-1.E20"},
         {-0.0, "-0.E0"},
         {5e-324, " 5.E-324"},
@@ -559,6 +562,38 @@ TEST(TTableDataComparer, ScriptRoundTripMakesTheTargetBitIdentical) {
         EXPECT_EQ(again.countsLine(),
                   QStringLiteral("Equal: 4, Inserted: 0, Updated: 0, Deleted: 0, All: 4."));
     }
+}
+
+TEST(TTableDataComparer, DoublesWhoseShortestTextTheServerReadsWronglyStillRoundTripBitForBit) {
+    // The server reads a literal of 16 or 17 significant digits through a double that rounds on
+    // the way (300/7 comes back one unit in the last place off): such values must still arrive
+    // as the very bits the master holds.
+    TestDatabase m, t;
+    const QString table =
+        QStringLiteral("create table T (ID integer not null primary key, D double precision)");
+    m.exec(table);
+    t.exec(table);
+    m.exec(QStringLiteral(
+        "execute block as declare i integer = 1; begin while (i <= 600) do begin "
+        "insert into T values (:i, :i / 7.0); i = i + 1; end "
+        "insert into T values (601, 1.0 / 3.0); insert into T values (602, -2.0 / 3.0 / 7.0e200); "
+        "insert into T values (603, 1.7976931348623157e308); end"));
+    {
+        Comparison c(m, t);
+        TIBSQLExec exec;
+        c.cmp.setSQLExec(&exec);
+        EXPECT_TRUE(c.cmp.CompareData());
+        EXPECT_TRUE(c.errors.isEmpty()) << c.errors.join("\n").toStdString();
+        exec.setDBCConnection(&c.target.conn);
+        EXPECT_TRUE(exec.ExecuteScript());
+        if (c.target.conn.Connected())
+            c.target.conn.setConnected(false);
+    }
+    const QString all = QStringLiteral("select ID, D from T order by ID");
+    EXPECT_EQ(rows(t, all), rows(m, all));
+    Comparison again(m, t);
+    EXPECT_TRUE(again.cmp.CompareData());
+    EXPECT_TRUE(again.dml().isEmpty()) << again.dml().join("\n").toStdString();
 }
 
 TEST(TTableDataComparer, ImmediateRoundTripMakesTheTargetBitIdentical) {
