@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -31,6 +32,15 @@
 namespace sc = kelb::schema;
 
 namespace {
+
+// A parcel list beside a wide definition page is otherwise squeezed until its description
+// column is a letter wide; it keeps room for its columns as they are first laid out.
+void keepColumnsWhole(kelb::DataSetList* list) {
+    QTableView* view = list->view();
+    const int vertical = view->verticalHeader()->isVisible() ? view->verticalHeader()->sizeHint().width() : 0;
+    list->setMinimumWidth(view->horizontalHeader()->length() + vertical + 2 * view->frameWidth() +
+                          view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+}
 
 QString n(const char* name) {
     return QString::fromLatin1(name);
@@ -389,6 +399,7 @@ void TfrmScenarios::createRectPage() {
     cxGrid2_QRP_Grid = cxGrid2->view();
     cxGrid2->setColumns({text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description")});
     cxGrid2->setGridMode(false);
+    keepColumnsWhole(cxGrid2);
     cxGrid2->setColourRule(listRule(cxGrid2, R::RP_ACTIVE_OPT));
     lblCountRP = cxGrid2->addCountLabel(QStringLiteral("lblCountRP"));
     ll->addWidget(cxGrid2, 1);
@@ -674,6 +685,7 @@ void TfrmScenarios::createPolyPage() {
     cxGrid8_QPP_Grid = cxGrid8->view();
     cxGrid8->setColumns({text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description")});
     cxGrid8->setGridMode(false);
+    keepColumnsWhole(cxGrid8);
     cxGrid8->setColourRule(listRule(cxGrid8, P::PP_ACTIVE_OPT));
     lblCountPP = cxGrid8->addCountLabel(QStringLiteral("lblCountPP"));
     ll->addWidget(cxGrid8, 1);

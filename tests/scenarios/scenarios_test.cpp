@@ -14,8 +14,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -599,6 +602,41 @@ TEST_F(ScenarioEditorFormTest, ScenarioCommandsKeepTheListWhereTheySay) {
     EXPECT_EQ(takeShown().last(), "Scenario deleted");
     EXPECT_EQ(column(form->cxGridTV1), (QStringList{"A1", "B1", "Scenario01"}));
     EXPECT_EQ(field(form->QSC, "SC_CODE"), "A1");
+}
+
+TEST_F(ScenarioEditorFormTest, MinePlanListsShowTheirColumnsWhole) {
+    const int rect = addScenario("R1", 0, 1);
+    addRect(rect, "RECT-PANEL-01", 0, 100, 0, 100);
+    const int poly = addScenario("P1", 1, 1);
+    addParcel(poly, "PARCEL-01", {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}}, {{"PP_DESCR", "North parcel"}});
+    auto form = openEditor();
+    struct Case {
+        const char* scenario;
+        QWidget* page;
+        QTableView* list;
+    } cases[] = {{"R1", form->tabRect, form->cxGrid2_QRP_Grid},
+                 {"P1", form->tabPoly, form->cxGrid8_QPP_Grid}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        choose(form->cxGrid1, c.scenario);
+        for (QWidget* w = c.list; w; w = w->parentWidget())
+            if (auto* tabs = w->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget())
+                                               : nullptr;
+                tabs && tabs->indexOf(w) >= 0)
+                tabs->setCurrentWidget(w);
+        QApplication::processEvents();
+        ASSERT_TRUE(c.page->isVisible());
+        ASSERT_GE(c.list->model()->rowCount(), 1);
+        QHeaderView* header = c.list->horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        for (int column = 0; column < c.list->model()->columnCount(); ++column) {
+            const QString caption = c.list->model()->headerData(column, Qt::Horizontal).toString();
+            SCOPED_TRACE(caption.toStdString());
+            EXPECT_GE(header->sectionSize(column), metrics.horizontalAdvance(caption));
+            EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+                      c.list->viewport()->width());
+        }
+    }
 }
 
 TEST_F(ScenarioEditorFormTest, MinePlanCommandsFromTheirButtons) {
