@@ -879,16 +879,12 @@ void FinalRun::write() {
     const QStringList columns = isGrid ? gridResultColumns() : scatteredResultColumns();
     const QString table = n(isGrid ? sc::GRID_POINT_DETAILS::kTable : sc::SCAT_POINTS::kTable);
     const QString key = n(isGrid ? sc::GRID_POINT_DETAILS::GPD_ID : sc::SCAT_POINTS::SP_ID);
-    QStringList sets;
-    for (const QString& c : columns)
-        sets << c + QStringLiteral(" = :") + c;
     // Every result lands on its point: a point another user deleted meanwhile fails the run
     // instead of being counted as stored.
-    plat::db::BulkWriter update(
-        mTx,
-        QStringLiteral("update %1 set %2 where %3 = :%3").arg(table, sets.join(QStringLiteral(", ")), key));
+    plat::db::BulkWriter update(mTx, plat::db::KeyedUpdate{table, columns, key});
     update.setRequireHits(true);
     const int values = int(columns.size());
+    const std::uint32_t allValues = (1u << values) - 1;
     const std::size_t count = mIn.points.size();
     std::array<double, kScatteredResultCount> row{};
     for (std::size_t i = 0; i < count; ++i) {
@@ -932,7 +928,12 @@ void FinalRun::write() {
                     update.setDouble(v, row[std::size_t(v)]);
             }
             update.setInt64(values, p.id);
-            update.addRow();
+            // Results where the point holds none (its first run) grow its record: stored anew,
+            // whole, so that every re-run rewrites it in place as cheaply as the first run.
+            if (p.storedNull & ~nulls & allValues)
+                update.addGrownRow();
+            else
+                update.addRow();
             ++mResult.rowsWritten;
         }
         if (mFeedback && (i & 255) == 255)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
@@ -9,6 +10,15 @@
 namespace plat::db {
 
 class Transaction;
+
+/// An update of some columns of the rows of one table, each row found by its key:
+///     update <table> set <column> = :<column>, ... where <key> = :<key>
+/// Its parameters are the columns in order, then the key. Names are unquoted identifiers.
+struct KeyedUpdate {
+    QString table;
+    QStringList columns;
+    QString key;
+};
 
 /// Writes many rows of one DML statement with positional or named parameters (e.g.
 /// "UPDATE T SET V = :V WHERE ID = :ID") the fastest sound way measured for the suite's result
@@ -27,6 +37,14 @@ class Transaction;
 /// whose statements hit fewer rows than it carries throws ConcurrentChangeError ("<n> of <m> rows
 /// of <table> found"): another user deleted them, and the caller's RunTransaction turns that into
 /// its lost-race message with nothing stored. rowsHit() tells the total either way.
+/// Grown rows: results written for the first time onto rows imported without them fill columns
+/// that held NULL, so each record grows. The engine keeps an updated record where it was and
+/// splits one that no longer fits its page over two pages, and every later rewrite of a split
+/// record costs it several synchronous page writes (a re-run then writes ~20 times slower than
+/// the first run). A keyed update writer therefore stores a row given by addGrownRow() anew,
+/// whole: it deletes the row and inserts it again with the same key, its other columns as they
+/// were and the new values, in the same transaction, so every reader sees the same row with the
+/// new values and a concurrent change or deletion is met exactly as an update meets it.
 /// Not thread safe.
 class BulkWriter {
 public:
@@ -34,6 +52,8 @@ public:
     /// 1 executes the statement itself per row; any value is capped so a block stays below the
     /// engine's limits (255 table contexts, 64 KiB of input message).
     BulkWriter(Transaction& transaction, const QString& sql, int rowsPerBlock = 0);
+    /// The writer of \p update (see KeyedUpdate), which also takes grown rows (addGrownRow()).
+    BulkWriter(Transaction& transaction, const KeyedUpdate& update, int rowsPerBlock = 0);
     ~BulkWriter();
     BulkWriter(const BulkWriter&) = delete;
     BulkWriter& operator=(const BulkWriter&) = delete;
@@ -55,6 +75,13 @@ public:
     /// Ends the row being built; sends a full block. \throws plat::DbError,
     /// ConcurrentChangeError.
     void addRow();
+    /// Ends the row being built, a row whose new values fill columns that hold NULL (see the class
+    /// comment): it is stored anew at once, whole, one statement per row (a row grows once).
+    /// Only rows the table's triggers leave alone when they are deleted and inserted again are
+    /// stored anew: with a foreign key that references the table, or a trigger other than one
+    /// before insert (the suite's fill a missing key only), the row is updated in place as by
+    /// addRow(). Only for a writer of a KeyedUpdate (plat::Error otherwise). \throws as addRow().
+    void addGrownRow();
     /// Adds one row of values (one per distinct parameter). \throws as addRow().
     void addRow(const QVariantList& values);
     /// Sends the pending rows. \throws as addRow().
@@ -64,6 +91,8 @@ public:
     /// hits are required: counting a single row costs the engine one more call).
     qint64 rowsSent() const;
     qint64 rowsHit() const;
+    /// Grown rows stored anew (see addGrownRow()).
+    qint64 rowsStoredAnew() const;
 
 private:
     struct Impl;

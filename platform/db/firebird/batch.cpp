@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <map>
+#include <optional>
 
 namespace plat::db {
 
@@ -92,6 +93,17 @@ QString tableOf(const QString& sql) {
     return m.hasMatch() ? m.captured(1).toUpper() : QStringLiteral("the table");
 }
 
+QString keyedUpdateSql(const KeyedUpdate& u) {
+    QStringList sets;
+    for (const QString& c : u.columns)
+        sets << c + QStringLiteral(" = :") + c;
+    return QStringLiteral("update %1 set %2 where %3 = :%3")
+        .arg(u.table, sets.join(QStringLiteral(", ")), u.key);
+}
+
+// Whether grown rows of the writer's table may be stored anew, and how.
+enum class GrownRows { Unknown, StoredAnew, UpdatedInPlace };
+
 } // namespace
 
 struct BulkWriter::Impl {
@@ -112,6 +124,10 @@ struct BulkWriter::Impl {
     int pendingRows = 0;
     qint64 sent = 0;
     qint64 hit = 0;
+    std::optional<KeyedUpdate> keyed;     // the update, when the writer was made from one
+    GrownRows grown = GrownRows::Unknown; // decided when the first grown row comes
+    std::unique_ptr<Statement> storeAnew; // deletes a row and inserts it again, whole
+    qint64 storedAnew = 0;
 
     // Measured by bench/platform/db/firebird/batch_bench.cpp on the result tables. The embedded
     // engine has no round trip to save: a block only adds the work of its variables, so one
@@ -215,6 +231,8 @@ struct BulkWriter::Impl {
             if (!set[size_t(p)])
                 single.setNull(p);
             set[size_t(p)] = 0;
+            if (keyed)
+                row[size_t(p)] = PendingValue{};
         }
         single.execute();
         ++sent;
@@ -224,6 +242,118 @@ struct BulkWriter::Impl {
         const qint64 changed = single.rowsAffected();
         hit += changed;
         if (changed < 1) {
+            const QString detail = QStringLiteral("0 of 1 rows of %1 found").arg(table);
+            throw ConcurrentChangeError(detail, detail);
+        }
+    }
+
+    // Decides, from the table's definition, whether a grown row may be deleted and inserted again
+    // unnoticed, and prepares the statement that does it for one row:
+    //     EXECUTE BLOCK (P0 TYPE OF COLUMN T.C0 = ?, ..., PK TYPE OF COLUMN T.K = ?) AS
+    //     DECLARE VARIABLE V0 TYPE OF COLUMN T.O0; ...
+    //     BEGIN
+    //       DELETE FROM T WHERE K = :PK RETURNING O0, ... INTO :V0, ...;
+    //       IF (ROW_COUNT > 0) THEN INSERT INTO T (K, O0, ..., C0, ...) VALUES (:PK, :V0, ..., :P0, ...);
+    //     END
+    // Every other column is carried over in a variable of its own column's type, so it is stored
+    // back exactly as it was; a row another user deleted is not found and not inserted.
+    void prepareGrown() {
+        if (grown != GrownRows::Unknown)
+            return;
+        grown = GrownRows::UpdatedInPlace;
+        const QString table = keyed->table.trimmed().toUpper();
+        // A cascade from a referencing key, or a trigger on delete, on update or after insert,
+        // would act on a row that is only being stored again. A check constraint's triggers only
+        // check; before insert the suite's triggers fill a missing key.
+        Statement rules(
+            &transaction,
+            QStringLiteral("select (select count(*) from RDB$RELATION_CONSTRAINTS c "
+                           "join RDB$REF_CONSTRAINTS r on r.RDB$CONST_NAME_UQ = c.RDB$CONSTRAINT_NAME "
+                           "where c.RDB$RELATION_NAME = :T1), "
+                           "(select count(*) from RDB$TRIGGERS g where g.RDB$RELATION_NAME = :T2 "
+                           "and coalesce(g.RDB$TRIGGER_INACTIVE, 0) = 0 and g.RDB$TRIGGER_TYPE <> 1 "
+                           "and not exists (select 1 from RDB$CHECK_CONSTRAINTS k "
+                           "where k.RDB$TRIGGER_NAME = g.RDB$TRIGGER_NAME)) from RDB$DATABASE"));
+        rules.param(QStringLiteral("T1")).setString(table);
+        rules.param(QStringLiteral("T2")).setString(table);
+        rules.open();
+        const bool referenced = rules.asInt64(0) > 0, triggered = rules.asInt64(1) > 0;
+        rules.close();
+        if (referenced || triggered)
+            return;
+        // The stored columns (computed ones are derived and cannot be inserted), in table order.
+        Statement fields(&transaction,
+                         QStringLiteral("select trim(rf.RDB$FIELD_NAME) from RDB$RELATION_FIELDS rf "
+                                        "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                                        "where rf.RDB$RELATION_NAME = :T and f.RDB$COMPUTED_BLR is null "
+                                        "order by rf.RDB$FIELD_POSITION"));
+        fields.param(QStringLiteral("T")).setString(table);
+        QStringList all;
+        for (fields.open(); !fields.eof(); fields.next())
+            all << fields.asString(0);
+        fields.close();
+        const auto present = [&](const QString& name) {
+            return all.contains(name.trimmed(), Qt::CaseInsensitive);
+        };
+        if (!present(keyed->key))
+            return;
+        for (const QString& c : keyed->columns)
+            if (!present(c))
+                return;
+        QStringList others;
+        for (const QString& c : all)
+            if (c.compare(keyed->key.trimmed(), Qt::CaseInsensitive) != 0 &&
+                !keyed->columns.contains(c, Qt::CaseInsensitive))
+                others << c;
+
+        const auto typeOf = [&](const QString& column) {
+            return QStringLiteral(" TYPE OF COLUMN ") + table + u'.' + column;
+        };
+        const QString keyParam = QStringLiteral("PK");
+        QStringList inputs, declarations, variables, insertColumns{keyed->key}, insertValues{u':' + keyParam};
+        for (int c = 0; c < keyed->columns.size(); ++c)
+            inputs << QStringLiteral("P%1").arg(c) + typeOf(keyed->columns[c]) + QStringLiteral(" = ?");
+        inputs << keyParam + typeOf(keyed->key) + QStringLiteral(" = ?");
+        for (int o = 0; o < others.size(); ++o) {
+            declarations << QStringLiteral("DECLARE VARIABLE V%1").arg(o) + typeOf(others[o]) + u';';
+            variables << QStringLiteral(":V%1").arg(o);
+            insertColumns << others[o];
+            insertValues << variables.back();
+        }
+        for (int c = 0; c < keyed->columns.size(); ++c) {
+            insertColumns << keyed->columns[c];
+            insertValues << QStringLiteral(":P%1").arg(c);
+        }
+        const QString sql =
+            QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) + QStringLiteral(") AS\n") +
+            declarations.join(u'\n') + QStringLiteral("\nBEGIN\n  DELETE FROM ") + table +
+            QStringLiteral(" WHERE ") + keyed->key + QStringLiteral(" = :") + keyParam +
+            (others.isEmpty() ? QString()
+                              : QStringLiteral(" RETURNING ") + others.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" INTO ") + variables.join(QStringLiteral(", "))) +
+            QStringLiteral(";\n  IF (ROW_COUNT > 0) THEN\n    INSERT INTO ") + table + QStringLiteral(" (") +
+            insertColumns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+            insertValues.join(QStringLiteral(", ")) + QStringLiteral(");\nEND");
+        storeAnew = std::make_unique<Statement>(&transaction, sql);
+        storeAnew->prepare();
+        grown = GrownRows::StoredAnew;
+    }
+
+    // Stores the row being built anew (see prepareGrown()); its values are in `row`.
+    void sendGrown() {
+        for (int p = 0; p < params; ++p) {
+            bind(*storeAnew, p, row[size_t(p)]);
+            row[size_t(p)] = PendingValue{};
+            if (direct)
+                set[size_t(p)] = 0;
+        }
+        storeAnew->execute();
+        ++sent;
+        // The delete and the insert of a row found count as two.
+        const qint64 changed = storeAnew->rowsAffected() > 0 ? 1 : 0;
+        hit += changed;
+        storedAnew += changed;
+        if (requireHits && changed < 1) {
             const QString detail = QStringLiteral("0 of 1 rows of %1 found").arg(table);
             throw ConcurrentChangeError(detail, detail);
         }
@@ -270,6 +400,11 @@ BulkWriter::BulkWriter(Transaction& transaction, const QString& sql, int rowsPer
     mImpl->set.assign(size_t(mImpl->params), 0);
 }
 
+BulkWriter::BulkWriter(Transaction& transaction, const KeyedUpdate& update, int rowsPerBlock)
+    : BulkWriter(transaction, keyedUpdateSql(update), rowsPerBlock) {
+    mImpl->keyed = update;
+}
+
 BulkWriter::~BulkWriter() = default;
 
 int BulkWriter::paramCount() {
@@ -293,7 +428,9 @@ void BulkWriter::setNull(int index) {
         mImpl->check(index);
         mImpl->single.setNull(index);
         mImpl->set[size_t(index)] = 1;
-        return;
+        // A keyed writer keeps the row's values too, in case it is stored anew.
+        if (!mImpl->keyed)
+            return;
     }
     mImpl->slot(index) = PendingValue{};
 }
@@ -303,7 +440,9 @@ void BulkWriter::setInt64(int index, qint64 value) {
         mImpl->check(index);
         mImpl->single.setInt64(index, value);
         mImpl->set[size_t(index)] = 1;
-        return;
+        // A keyed writer keeps the row's values too, in case it is stored anew.
+        if (!mImpl->keyed)
+            return;
     }
     PendingValue& v = mImpl->slot(index);
     v.kind = PendingValue::Kind::Int;
@@ -315,7 +454,9 @@ void BulkWriter::setDouble(int index, double value) {
         mImpl->check(index);
         mImpl->single.setDouble(index, value);
         mImpl->set[size_t(index)] = 1;
-        return;
+        // A keyed writer keeps the row's values too, in case it is stored anew.
+        if (!mImpl->keyed)
+            return;
     }
     PendingValue& v = mImpl->slot(index);
     v.kind = PendingValue::Kind::Double;
@@ -327,7 +468,9 @@ void BulkWriter::setValue(int index, const QVariant& value) {
         mImpl->check(index);
         mImpl->single.setValue(index, value);
         mImpl->set[size_t(index)] = 1;
-        return;
+        // A keyed writer keeps the row's values too, in case it is stored anew.
+        if (!mImpl->keyed)
+            return;
     }
     PendingValue& v = mImpl->slot(index);
     if (!value.isValid() || value.isNull()) {
@@ -356,6 +499,17 @@ void BulkWriter::addRow() {
     mImpl->push();
 }
 
+void BulkWriter::addGrownRow() {
+    if (!mImpl->keyed)
+        throw Error(QStringLiteral("Only a writer of a keyed update stores rows anew"));
+    mImpl->describe();
+    mImpl->prepareGrown();
+    if (mImpl->grown == GrownRows::StoredAnew)
+        mImpl->sendGrown();
+    else
+        mImpl->push();
+}
+
 void BulkWriter::addRow(const QVariantList& values) {
     if (values.size() != mImpl->params)
         throw Error(QStringLiteral("A batch row needs %1 values").arg(mImpl->params));
@@ -375,6 +529,10 @@ qint64 BulkWriter::rowsSent() const {
 
 qint64 BulkWriter::rowsHit() const {
     return mImpl->hit;
+}
+
+qint64 BulkWriter::rowsStoredAnew() const {
+    return mImpl->storedAnew;
 }
 
 } // namespace plat::db

@@ -1,6 +1,8 @@
 // The engine's ceiling for writing our result tables, each way of writing side by side: prepared
 // row by row, EXECUTE BLOCK at several sizes, INSERT/MERGE from an external table, several
-// attachments in parallel, and the bulk writer every run uses.
+// attachments in parallel, and the bulk writer every run uses, also updating every row in place
+// (with and without the transaction's undo log, with the old versions collected after each
+// write) against storing the rows its first write grows anew.
 #include "platform/db/batch.h"
 #include "platform/db/database.h"
 #include "platform/db/engine.h"
@@ -118,6 +120,28 @@ void updateRange(Transaction& t, int rowsPerBlock, int from, int to, int pass, b
     w.flush();
 }
 
+// The results as a keyed update; the first write, which fills the NULL results, stores each row
+// anew (as the final run does).
+void updateKeyed(Transaction& t, int pass) {
+    QStringList columns;
+    for (const char* c : kResultColumns)
+        columns << QLatin1String(c);
+    BulkWriter w(t, KeyedUpdate{QStringLiteral("GRID_POINT_DETAILS"), columns, QStringLiteral("GPD_ID")});
+    w.setRequireHits(true);
+    for (int i = 1; i <= kNodes; ++i) {
+        for (int c = 0; c < kResults; ++c)
+            w.setDouble(c, value(i, c, pass));
+        w.setInt64(kResults, i);
+        if (pass == 0)
+            w.addGrownRow();
+        else
+            w.addRow();
+    }
+    w.flush();
+    if (w.rowsStoredAnew() != (pass == 0 ? kNodes : 0))
+        throw plat::Error(QStringLiteral("%1 rows stored anew").arg(w.rowsStoredAnew()));
+}
+
 void insertRange(Transaction& t, int rowsPerBlock, int from, int to) {
     BulkWriter w(t, insertSql(), rowsPerBlock);
     for (int i = from; i <= to; ++i) {
@@ -168,6 +192,43 @@ Writer writerUpdate(int rowsPerBlock, bool requireHits = true) {
     return [rowsPerBlock, requireHits](Database& db, int pass) {
         Transaction t(&db, snapshotParams());
         updateRange(t, rowsPerBlock, 1, kNodes, pass, requireHits);
+        t.commit();
+    };
+}
+
+// The run's writer in a transaction without the automatic undo log: a failed run is rolled back
+// whole, so it needs no undo of its own statements beyond each statement's.
+Writer writerUpdateNoUndo() {
+    return [](Database& db, int pass) {
+        Transaction t(&db, snapshotParams() << QStringLiteral("no_auto_undo"));
+        updateRange(t, 0, 1, kNodes, pass);
+        t.commit();
+    };
+}
+
+// The run's writer, and after each commit a read of every row on an attachment of its own, so
+// the previous versions are collected before the next write comes (timed with the write).
+Writer writerUpdateCollected() {
+    return [](Database& db, int pass) {
+        {
+            Transaction t(&db, snapshotParams());
+            updateRange(t, 0, 1, kNodes, pass);
+            t.commit();
+        }
+        Database own(db.databaseName(), db.params());
+        own.connect();
+        Transaction r(&own, readSnapshotParams());
+        Statement s(&r, QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_SU is not null"));
+        s.open();
+        s.close();
+        r.commit();
+    };
+}
+
+Writer writerUpdateKeyed() {
+    return [](Database& db, int pass) {
+        Transaction t(&db, snapshotParams());
+        updateKeyed(t, pass);
         t.commit();
     };
 }
@@ -348,9 +409,16 @@ void measure(const Target& target, const QString& base) {
         ways.push_back({QStringLiteral("%1 attachments in parallel (no single commit)").arg(n),
                         parallel(n, true), parallel(n, false)});
     ways.push_back({QStringLiteral("BulkWriter, no hit check"), writerUpdate(0, false), writerInsert(0)});
-    ways.push_back({QStringLiteral("BulkWriter as the runs use it (%1)")
+    // The rewrite of rows whose first write grew them in place, and what might help it.
+    ways.push_back(
+        {QStringLiteral("BulkWriter, every row updated in place"), writerUpdate(0), writerInsert(0)});
+    ways.push_back(
+        {QStringLiteral("  the same, no automatic undo log"), writerUpdateNoUndo(), writerInsert(0)});
+    ways.push_back({QStringLiteral("  the same, old versions collected after"), writerUpdateCollected(),
+                    writerInsert(0)});
+    ways.push_back({QStringLiteral("BulkWriter as the runs use it (%1, grown anew)")
                         .arg(target.prefix.isEmpty() ? QStringLiteral("per row") : QStringLiteral("blocks")),
-                    writerUpdate(0), writerInsert(0)});
+                    writerUpdateKeyed(), writerInsert(0)});
 
     double reference[2] = {0, 0};
     double best[3] = {0, 0, 0};

@@ -123,3 +123,210 @@ TEST(BulkWriter, ValuesBoundByIndexArriveBitForBit) {
     }
     EXPECT_EQ(i, 4);
 }
+
+namespace {
+
+// A table whose rows are imported without results, then get them: every kind of column the
+// suite stores, a computed one, and a trigger that fills a missing key.
+void makeResultTable(kelb::test::TestDatabase& db) {
+    db.exec({QStringLiteral("create table R (ID integer not null primary key, X double precision, "
+                            "N integer, S varchar(20) character set WIN1252, M numeric(15,2), D date, "
+                            "B blob sub_type text, R1 double precision, R2 double precision, "
+                            "T computed by (X * 2))"),
+             QStringLiteral("create generator GEN_R"),
+             QStringLiteral("create trigger R_BI for R active before insert position 0 as begin "
+                            "if (new.ID is null) then new.ID = gen_id(GEN_R, 1); end")});
+    for (int i = 1; i <= 6; ++i)
+        db.exec(QStringLiteral("insert into R (ID, X, N, S, M, D, B) values (%1, %1 / 3.0, %1, 'æøå %1', "
+                               "%1.25, '2021-03-04 05:06:07', 'text of %1')")
+                    .arg(i));
+}
+
+// Where the row's record is stored (its 8 bytes, as numbers): it changes only when the row is
+// stored anew.
+QString dbKey(Transaction& t, int id) {
+    QStringList bytes;
+    for (int b = 1; b <= 8; ++b)
+        bytes << QStringLiteral("ascii_val(substring(RDB$DB_KEY from %1 for 1))").arg(b);
+    Statement s(&t, QStringLiteral("select %1 from R where ID = :ID").arg(bytes.join(QStringLiteral(", "))));
+    s.param(QStringLiteral("ID")).setInteger(id);
+    s.open();
+    QStringList out;
+    for (int b = 0; !s.eof() && b < 8; ++b)
+        out << QString::number(s.asInt64(b));
+    return out.join(u'.');
+}
+
+// The run reads its inputs: its snapshot is taken from here on.
+void beginSnapshot(Transaction& t) {
+    Statement s(&t, QStringLiteral("select count(*) from R"));
+    s.open();
+    s.close();
+}
+
+} // namespace
+
+TEST(BulkWriter, GrownRowsAreStoredAnewWholeWithTheirOtherColumnsAsTheyWere) {
+    for (const int rowsPerBlock : {1, 4}) {
+        kelb::test::TestDatabase db;
+        makeResultTable(db);
+        Transaction& t = db.transaction();
+        t.start();
+        QStringList before, keys;
+        {
+            Statement s(&t, QStringLiteral("select ID, X, N, S, M, D, B, T from R order by ID"));
+            for (s.open(); !s.eof(); s.next()) {
+                QStringList row;
+                for (int c = 0; c < s.fieldCount(); ++c)
+                    row << s.field(c).asString();
+                before << row.join(u'|');
+            }
+        }
+        for (int i = 1; i <= 6; ++i)
+            keys << dbKey(t, i);
+        t.commit();
+
+        RunTransaction run(db.database(), QStringLiteral("Scenario S could not be calculated"));
+        BulkWriter writer(run.transaction(),
+                          KeyedUpdate{QStringLiteral("R"), {"R1", "R2"}, QStringLiteral("ID")}, rowsPerBlock);
+        writer.setRequireHits(true);
+        for (int i = 1; i <= 6; ++i) {
+            writer.setDouble(0, 1.0 / (3.0 * i));
+            if (i == 2)
+                writer.setNull(1);
+            else
+                writer.setDouble(1, -6.02214076e23 / i);
+            writer.setInt64(2, i);
+            if (i == 5)
+                writer.addRow(); // a row that does not grow is updated in place
+            else
+                writer.addGrownRow();
+        }
+        writer.flush();
+        EXPECT_EQ(writer.rowsSent(), 6);
+        EXPECT_EQ(writer.rowsHit(), 6);
+        EXPECT_EQ(writer.rowsStoredAnew(), 5);
+        run.commit();
+
+        t.start();
+        Statement s(&t, QStringLiteral("select ID, X, N, S, M, D, B, T, R1, R2 from R order by ID"));
+        int i = 0;
+        for (s.open(); !s.eof(); s.next()) {
+            ++i;
+            QStringList row;
+            for (int c = 0; c < 8; ++c)
+                row << s.field(c).asString();
+            EXPECT_EQ(row.join(u'|'), before[i - 1]) << "row " << i;
+            EXPECT_EQ(s.asDouble(8), 1.0 / (3.0 * i));
+            if (i == 2)
+                EXPECT_TRUE(s.isNull(9));
+            else
+                EXPECT_EQ(s.asDouble(9), -6.02214076e23 / i);
+        }
+        s.close();
+        EXPECT_EQ(i, 6);
+        for (int k = 1; k <= 6; ++k) {
+            if (k == 5)
+                EXPECT_EQ(dbKey(t, k), keys[k - 1]) << "updated in place";
+            else
+                EXPECT_NE(dbKey(t, k), keys[k - 1]) << "stored anew";
+        }
+        t.commit();
+    }
+}
+
+TEST(BulkWriter, AGrownRowAnotherUserDeletedIsAConcurrentChangeAndNotStoredAgain) {
+    kelb::test::TestDatabase db;
+    makeResultTable(db);
+    RunTransaction run(db.database(), QStringLiteral("Scenario S could not be calculated"));
+    beginSnapshot(run.transaction());
+    db.exec(QStringLiteral("delete from R where ID = 3"));
+    BulkWriter writer(run.transaction(), KeyedUpdate{QStringLiteral("R"), {"R1"}, QStringLiteral("ID")});
+    writer.setRequireHits(true);
+    try {
+        run.guard([&] {
+            for (int i = 1; i <= 6; ++i) {
+                writer.setDouble(0, i);
+                writer.setInt64(1, i);
+                writer.addGrownRow();
+            }
+            writer.flush();
+            run.commit();
+        });
+        ADD_FAILURE() << "a deleted row went unnoticed";
+    } catch (const ConcurrentChangeError& e) {
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("Scenario S could not be calculated because another user "
+                                                  "changed it at the same time. Nothing was "
+                                                  "stored.")))
+            << e.message().toStdString();
+    }
+    Transaction& t = db.transaction();
+    Statement s(&t, QStringLiteral("select count(*), count(R1) from R"));
+    s.open();
+    EXPECT_EQ(s.asInt64(0), 5) << "the deleted row stays deleted";
+    EXPECT_EQ(s.asInt64(1), 0) << "nothing stored";
+}
+
+TEST(BulkWriter, AGrownRowAnotherUserChangedSinceTheSnapshotIsAConcurrentChange) {
+    kelb::test::TestDatabase db;
+    makeResultTable(db);
+    RunTransaction run(db.database(), QStringLiteral("Scenario S could not be calculated"));
+    beginSnapshot(run.transaction());
+    db.exec(QStringLiteral("update R set X = 99 where ID = 4")); // an elevation edited meanwhile
+    BulkWriter writer(run.transaction(), KeyedUpdate{QStringLiteral("R"), {"R1"}, QStringLiteral("ID")});
+    bool lost = false;
+    try {
+        for (int i = 1; i <= 6; ++i) {
+            writer.setDouble(0, i);
+            writer.setInt64(1, i);
+            writer.addGrownRow();
+        }
+    } catch (const plat::DbError& e) {
+        lost = isConcurrentChange(e);
+    }
+    EXPECT_TRUE(lost) << "the row stored anew would have kept the old value of X";
+    run.rollback();
+    Statement s(&db.transaction(), QStringLiteral("select X from R where ID = 4"));
+    s.open();
+    EXPECT_EQ(s.asDouble(0), 99.0);
+}
+
+TEST(BulkWriter, RowsOfATableOthersReferenceOrWhoseTriggersActAreUpdatedInPlace) {
+    for (const QString& rule :
+         {QStringLiteral("create table C (ID integer not null primary key, R_ID integer references R (ID) "
+                         "on delete cascade)"),
+          QStringLiteral("create trigger R_AD for R active after delete as begin end")}) {
+        kelb::test::TestDatabase db;
+        makeResultTable(db);
+        db.exec(rule);
+        Transaction& t = db.transaction();
+        const QString key = dbKey(t, 2);
+        t.commit();
+        RunTransaction run(db.database(), QStringLiteral("S"));
+        BulkWriter writer(run.transaction(), KeyedUpdate{QStringLiteral("R"), {"R1"}, QStringLiteral("ID")});
+        writer.setRequireHits(true);
+        writer.setDouble(0, 0.5);
+        writer.setInt64(1, 2);
+        writer.addGrownRow();
+        writer.flush();
+        EXPECT_EQ(writer.rowsHit(), 1);
+        EXPECT_EQ(writer.rowsStoredAnew(), 0) << rule.toStdString();
+        run.commit();
+        EXPECT_EQ(dbKey(t, 2), key);
+        Statement s(&t, QStringLiteral("select R1 from R where ID = 2"));
+        s.open();
+        EXPECT_EQ(s.asDouble(0), 0.5);
+        s.close();
+        t.commit();
+    }
+}
+
+TEST(BulkWriter, OnlyAWriterOfAKeyedUpdateStoresRowsAnew) {
+    kelb::test::TestDatabase db;
+    makeResultTable(db);
+    BulkWriter writer(db.transaction(), QStringLiteral("update R set R1 = :R1 where ID = :ID"));
+    writer.setDouble(0, 1);
+    writer.setInt64(1, 1);
+    EXPECT_THROW(writer.addGrownRow(), plat::Error);
+}
