@@ -74,12 +74,9 @@ TfrmAngleOfDraw::~TfrmAngleOfDraw() = default;
 void TfrmAngleOfDraw::createDatasets() {
     plat::db::Transaction* browse = &mContext.DMMain->IBTransAC1;
     const auto make = [&](const char* name, const QString& sql) {
-        auto* q = new plat::db::Query(browse, this);
-        q->setObjectName(s(name));
-        q->setSql(sql);
-        connect(q, &plat::db::Query::error, this,
-                [this](const QString& message) { guarded([&] { throw plat::Error(message); }); });
-        return q;
+        return tf::browseQuery(this, browse, s(name), sql, [this](const QString& message) {
+            guarded([&] { throw plat::Error(message); });
+        });
     };
     QSC = make("QSC", tf::scenarioSql());
     QSP = make("QSP", ad::pointListSql(false));
@@ -164,15 +161,7 @@ void TfrmAngleOfDraw::createControls() {
     PageControl1->setObjectName(s("PageControl1"));
     tsScenario = new QWidget(PageControl1);
     tsScenario->setObjectName(s("tsScenario"));
-    const auto host = [&](QWidget* page, const char* name) {
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* box = new QWidget(page);
-        box->setObjectName(s(name));
-        (new QVBoxLayout(box))->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(box);
-        return box;
-    };
+    const auto host = [](QWidget* page, const char* name) { return tf::drawingHost(page, s(name)); };
     ScrollBox1 = host(tsScenario, "ScrollBox1");
     mMap = new kelb::ToolDrawingView(ScrollBox1, s("DNDBMap"), s("StatusBar1"));
     DNDBMap = mMap->view();

@@ -104,12 +104,9 @@ TfrmDippingGrid::~TfrmDippingGrid() {
 void TfrmDippingGrid::createDatasets() {
     plat::db::Transaction* browse = &mContext.DMMain->IBTransAC1;
     const auto make = [&](const char* name, const QString& sql) {
-        auto* q = new plat::db::Query(browse, this);
-        q->setObjectName(s(name));
-        q->setSql(sql);
-        connect(q, &plat::db::Query::error, this,
-                [this](const QString& message) { guarded([&] { throw plat::Error(message); }); });
-        return q;
+        return tf::browseQuery(this, browse, s(name), sql, [this](const QString& message) {
+            guarded([&] { throw plat::Error(message); });
+        });
     };
     QSC = make("QSC", tf::scenarioSql());
     QGP_Grid = make("QGP_Grid", tf::gridsSql());

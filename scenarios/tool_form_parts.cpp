@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kelb::tool_forms {
 
@@ -21,6 +22,25 @@ const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 
 } // namespace
+
+plat::db::Query* browseQuery(QObject* owner, plat::db::Transaction* browse, const QString& name,
+                             const QString& sql, std::function<void(const QString&)> report) {
+    auto* q = new plat::db::Query(browse, owner);
+    q->setObjectName(name);
+    q->setSql(sql);
+    QObject::connect(q, &plat::db::Query::error, owner, std::move(report));
+    return q;
+}
+
+QWidget* drawingHost(QWidget* page, const QString& name) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QWidget(page);
+    box->setObjectName(name);
+    (new QVBoxLayout(box))->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box);
+    return box;
+}
 
 ListColumn column(const char* field, const char* caption, ListColumn::Kind kind, int decimals) {
     ListColumn c;

@@ -6,6 +6,7 @@
 #include "app/dataset_list.h"
 
 #include <QString>
+#include <functional>
 
 class QLineEdit;
 class QToolButton;
@@ -13,7 +14,8 @@ class QWidget;
 
 namespace plat::db {
 class Query;
-}
+class Transaction;
+} // namespace plat::db
 
 namespace kelb::tool_forms {
 
@@ -54,6 +56,14 @@ QString parcelsSql();
 QString vertexListSql();
 QString gridsSql();
 QString gridSql();
+
+/// A dataset of a tool form named \p name, reading \p sql through \p browse and owned by \p owner;
+/// its errors go to \p report (the form's handler boundary), as none may leave a signal.
+plat::db::Query* browseQuery(QObject* owner, plat::db::Transaction* browse, const QString& name,
+                             const QString& sql, std::function<void(const QString&)> report);
+
+/// An empty box named \p name filling \p page without margins: the host of a drawing view.
+QWidget* drawingHost(QWidget* page, const QString& name);
 
 /// The value of \p field in the current record of \p dataset, or a null QVariant when it is closed
 /// or empty.
