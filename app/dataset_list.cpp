@@ -19,6 +19,15 @@
 
 namespace kelb {
 
+ListColumn listColumn(const char* field, const char* caption, ListColumn::Kind kind, int decimals) {
+    ListColumn c;
+    c.field = QString::fromLatin1(field);
+    c.caption = QString::fromLatin1(caption);
+    c.kind = kind;
+    c.decimals = decimals;
+    return c;
+}
+
 namespace {
 
 // A number as typed: sign, digits with one "." and an optional exponent (partial input allowed).

@@ -40,6 +40,10 @@ struct ListColumn {
     bool editable = false;
 };
 
+/// A column of a list from the names the schema headers spell as C strings.
+ListColumn listColumn(const char* field, const char* caption,
+                      ListColumn::Kind kind = ListColumn::Kind::Number, int decimals = 2);
+
 /// Paints the cells of a DataSetList (colour rule) and edits its number columns with an editor
 /// that accepts numbers only ("." as decimal point, an optional exponent), so text that is no
 /// number never reaches the dataset; an emptied number cell writes NULL.

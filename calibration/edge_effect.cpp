@@ -23,16 +23,6 @@ QString n(const char* name) {
     return QString::fromLatin1(name);
 }
 
-kelb::ListColumn column(const char* field, const char* caption, kelb::ListColumn::Kind kind,
-                        int decimals = 2) {
-    kelb::ListColumn c;
-    c.field = n(field);
-    c.caption = n(caption);
-    c.kind = kind;
-    c.decimals = decimals;
-    return c;
-}
-
 QLabel* newLabel(const char* name, const char* caption, QWidget* parent) {
     auto* l = new QLabel(n(caption), parent);
     l->setObjectName(n(name));
@@ -90,14 +80,15 @@ TfrmEdgeEffect::TfrmEdgeEffect(kelb::AppContext& context, QWidget* parent)
     b->addDisplay(DBEdit3, n(EF::EF_EDGE_EFFECT), 2);
 
     using K = kelb::ListColumn::Kind;
-    setSummaryColumns({column(EF::EF_CODE, "Code", K::Text), column(EF::EF_DESCR, "Description", K::Text),
-                       column(EF::EF_DATE_CREATED, "Date Created", K::Date),
-                       column(EF::EF_DATE_MODIFIED_LAST, "Date Last Modified", K::Date),
-                       column(EF::EF_ACTIVE_OPT, "Active", K::Check),
-                       column(EF::EF_PANEL_WIDTH, "Panel Width", K::Number),
-                       column(EF::EF_PANEL_DEPTH, "Panel Depth", K::Number),
-                       column(EF::EF_CALC_MODE_OPT, "Calc Mode (0=Avg,1=Con)", K::Text),
-                       column(EF::EF_EDGE_EFFECT, "Edge  Effect Offset", K::Number)});
+    setSummaryColumns({kelb::listColumn(EF::EF_CODE, "Code", K::Text),
+                       kelb::listColumn(EF::EF_DESCR, "Description", K::Text),
+                       kelb::listColumn(EF::EF_DATE_CREATED, "Date Created", K::Date),
+                       kelb::listColumn(EF::EF_DATE_MODIFIED_LAST, "Date Last Modified", K::Date),
+                       kelb::listColumn(EF::EF_ACTIVE_OPT, "Active", K::Check),
+                       kelb::listColumn(EF::EF_PANEL_WIDTH, "Panel Width", K::Number),
+                       kelb::listColumn(EF::EF_PANEL_DEPTH, "Panel Depth", K::Number),
+                       kelb::listColumn(EF::EF_CALC_MODE_OPT, "Calc Mode (0=Avg,1=Con)", K::Text),
+                       kelb::listColumn(EF::EF_EDGE_EFFECT, "Edge  Effect Offset", K::Number)});
     for (QLabel* label : {lblPanelWidth, lblPanelDepth, lblEdgeEffectOffset})
         addLengthLabel(label);
     completeForm();

@@ -51,16 +51,6 @@ QLabel* newLabel(const char* name, const char* caption, QWidget* parent) {
     return l;
 }
 
-kelb::ListColumn column(const char* field, const char* caption, kelb::ListColumn::Kind kind,
-                        int decimals = 2) {
-    kelb::ListColumn c;
-    c.field = n(field);
-    c.caption = n(caption);
-    c.kind = kind;
-    c.decimals = decimals;
-    return c;
-}
-
 // The brown of the gob line (5470348, $53788C in BGR order).
 const QColor kGobColour{140, 120, 83};
 
@@ -85,20 +75,23 @@ TfrmProfileFunc::TfrmProfileFunc(kelb::AppContext& context, QWidget* parent)
 
     using K = kelb::ListColumn::Kind;
     setSummaryColumns(
-        {column(PF::PF_CODE, "Code", K::Text), column(PF::PF_DESCR, "Description", K::Text),
-         column(PF::PF_DATE_CREATED, "Date Created", K::Date),
-         column(PF::PF_DATE_MODIFIED_LAST, "Date Last Modified", K::Date),
-         column(PF::PF_ACTIVE_OPT, "Active", K::Check), column(PF::PF_PANEL_WIDTH, "Panel Width", K::Number),
-         column(PF::PF_PANEL_DEPTH, "Panel Depth", K::Number),
-         column(PF::PF_PANEL_THICKNESS, "Extr. Thickness", K::Number),
-         column(PF::PF_PERCENT_HR, "% HR", K::Number, 1), column(PF::PF_PANEL_TYPE_OPT, "Type", K::Text),
-         column(PF::PF_PREDICTION_MODE_OPT, "Prediction Mode", K::Text),
-         column(PF::PF_ZERO_SUBS_OPT, "Zero Subs Option", K::Check),
-         column(PF::PF_ZERO_SUBS_VALUE, "Zero Value", K::Number),
-         column(PF::PF_ZERO_SUBS_PERCENT, "Percent for Zero Subsidence", K::Number, 1),
-         column(PF::PF_POINT_SPACING_OPT, "Point Spacing Option", K::Text),
-         column(PF::PF_POINT_SPACING, "Point Spacing", K::Number),
-         column(PF::PF_PLOT_DRAW_ANGLE_OPT, "Plot Draw Angle", K::Check)});
+        {kelb::listColumn(PF::PF_CODE, "Code", K::Text),
+         kelb::listColumn(PF::PF_DESCR, "Description", K::Text),
+         kelb::listColumn(PF::PF_DATE_CREATED, "Date Created", K::Date),
+         kelb::listColumn(PF::PF_DATE_MODIFIED_LAST, "Date Last Modified", K::Date),
+         kelb::listColumn(PF::PF_ACTIVE_OPT, "Active", K::Check),
+         kelb::listColumn(PF::PF_PANEL_WIDTH, "Panel Width", K::Number),
+         kelb::listColumn(PF::PF_PANEL_DEPTH, "Panel Depth", K::Number),
+         kelb::listColumn(PF::PF_PANEL_THICKNESS, "Extr. Thickness", K::Number),
+         kelb::listColumn(PF::PF_PERCENT_HR, "% HR", K::Number, 1),
+         kelb::listColumn(PF::PF_PANEL_TYPE_OPT, "Type", K::Text),
+         kelb::listColumn(PF::PF_PREDICTION_MODE_OPT, "Prediction Mode", K::Text),
+         kelb::listColumn(PF::PF_ZERO_SUBS_OPT, "Zero Subs Option", K::Check),
+         kelb::listColumn(PF::PF_ZERO_SUBS_VALUE, "Zero Value", K::Number),
+         kelb::listColumn(PF::PF_ZERO_SUBS_PERCENT, "Percent for Zero Subsidence", K::Number, 1),
+         kelb::listColumn(PF::PF_POINT_SPACING_OPT, "Point Spacing Option", K::Text),
+         kelb::listColumn(PF::PF_POINT_SPACING, "Point Spacing", K::Number),
+         kelb::listColumn(PF::PF_PLOT_DRAW_ANGLE_OPT, "Plot Draw Angle", K::Check)});
     for (QLabel* label : {lblPanelWidth, lblPanelDEpth, lblExtractThick, lblPointSpacing})
         addLengthLabel(label);
     completeForm();
@@ -194,8 +187,8 @@ void TfrmProfileFunc::createToolControls() {
     cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
     cxGrid3_QPFR = cxGrid3->view();
     using K = kelb::ListColumn::Kind;
-    mResultColumns = {column(PFR::PFR_DISTANCE, "Distance from Center Line", K::Number),
-                      column(PFR::PFR_SUBSIDENCE, "Subsidence", K::Number)};
+    mResultColumns = {kelb::listColumn(PFR::PFR_DISTANCE, "Distance from Center Line", K::Number),
+                      kelb::listColumn(PFR::PFR_SUBSIDENCE, "Subsidence", K::Number)};
     cxGrid3->setColumns(mResultColumns);
     cxGrid3->setGridMode(false);
     lblCountPFR = cxGrid3->addCountLabel(QStringLiteral("lblCountPFR"));

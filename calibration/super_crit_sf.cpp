@@ -23,16 +23,6 @@ QString n(const char* name) {
     return QString::fromLatin1(name);
 }
 
-kelb::ListColumn column(const char* field, const char* caption, kelb::ListColumn::Kind kind,
-                        int decimals = 2) {
-    kelb::ListColumn c;
-    c.field = n(field);
-    c.caption = n(caption);
-    c.kind = kind;
-    c.decimals = decimals;
-    return c;
-}
-
 } // namespace
 
 TfrmSSF::TfrmSSF(kelb::AppContext& context, QWidget* parent)
@@ -88,14 +78,16 @@ TfrmSSF::TfrmSSF(kelb::AppContext& context, QWidget* parent)
     b->addDisplay(DBEdit3, n(SF::SF_SSF), 2);
 
     using K = kelb::ListColumn::Kind;
-    setSummaryColumns(
-        {column(SF::SF_CODE, "Code", K::Text), column(SF::SF_DESCR, "Description", K::Text),
-         column(SF::SF_DATE_CREATED, "Date Created", K::Date),
-         column(SF::SF_DATE_MODIFIED_LAST, "Date Last Modified", K::Date),
-         column(SF::SF_ACTIVE_OPT, "Active", K::Check), column(SF::SF_PANEL_WIDTH, "Panel Width", K::Number),
-         column(SF::SF_PANEL_DEPTH, "Panel Depth", K::Number),
-         column(SF::SF_PANEL_TYPE_OPT, "Panel Type (0-LW,1=RP)", K::Text),
-         column(SF::SF_PERCENT_HR, "% HR", K::Number, 1), column(SF::SF_SSF, "Supercritical SF", K::Number)});
+    setSummaryColumns({kelb::listColumn(SF::SF_CODE, "Code", K::Text),
+                       kelb::listColumn(SF::SF_DESCR, "Description", K::Text),
+                       kelb::listColumn(SF::SF_DATE_CREATED, "Date Created", K::Date),
+                       kelb::listColumn(SF::SF_DATE_MODIFIED_LAST, "Date Last Modified", K::Date),
+                       kelb::listColumn(SF::SF_ACTIVE_OPT, "Active", K::Check),
+                       kelb::listColumn(SF::SF_PANEL_WIDTH, "Panel Width", K::Number),
+                       kelb::listColumn(SF::SF_PANEL_DEPTH, "Panel Depth", K::Number),
+                       kelb::listColumn(SF::SF_PANEL_TYPE_OPT, "Panel Type (0-LW,1=RP)", K::Text),
+                       kelb::listColumn(SF::SF_PERCENT_HR, "% HR", K::Number, 1),
+                       kelb::listColumn(SF::SF_SSF, "Supercritical SF", K::Number)});
     addLengthLabel(lblPanelWidth);
     addLengthLabel(lblPanelDepth);
     completeForm();

@@ -112,10 +112,11 @@ void TfrmAngleOfDraw::createControls() {
     cxGrid1 = new kelb::DataSetList(QSP, s("cxGrid1_QSP"), left);
     cxGrid1->setObjectName(s("cxGrid1"));
     using K = kelb::ListColumn::Kind;
-    cxGrid1->setColumns({tf::column("SP_CODE", "Code", K::Text), tf::column("SP_ORDER", "Order", K::Text),
-                         tf::column("SP_X", "X Coord"), tf::column("SP_Y", "Y Coord"),
-                         tf::column("SP_Z", "Elevation"), tf::column("SP_Z_COAL", "Seam Elevation"),
-                         tf::column("SP_SU_MEASURED", "Measured SU", K::Number, 3)});
+    cxGrid1->setColumns({tf::listColumn("SP_CODE", "Code", K::Text),
+                         tf::listColumn("SP_ORDER", "Order", K::Text), tf::listColumn("SP_X", "X Coord"),
+                         tf::listColumn("SP_Y", "Y Coord"), tf::listColumn("SP_Z", "Elevation"),
+                         tf::listColumn("SP_Z_COAL", "Seam Elevation"),
+                         tf::listColumn("SP_SU_MEASURED", "Measured SU", K::Number, 3)});
     cxGrid1->view()->horizontalHeader()->setDefaultSectionSize(76);
     cxGrid1->setGridMode(false);
     cxGrid1->setRunner(runner);

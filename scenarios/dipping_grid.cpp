@@ -59,22 +59,22 @@ QLineEdit* edit(QWidget* parent, const char* name) {
 
 std::vector<kelb::ListColumn> gridColumns() {
     using K = kelb::ListColumn::Kind;
-    return {tf::column("GP_CODE", "Grid Code", K::Text),
-            tf::column("GP_ACTIVE_OPT", "Active", K::Text),
-            tf::column("GP_XMIN", "Xmin"),
-            tf::column("GP_XMAX", "Xmax"),
-            tf::column("GP_XSTEP", "Xstep"),
-            tf::column("GP_YMIN", "Ymin"),
-            tf::column("GP_YMAX", "Ymax"),
-            tf::column("GP_YSTEP", "YStep"),
-            tf::column("GP_GRID_COLUMNS", "Columns", K::Text),
-            tf::column("GP_GRID_ROWS", "Rows", K::Text),
-            tf::column("GP_ELEVATION_AVG", "Average Elev"),
-            tf::column("GP_X0", "X0 Ref"),
-            tf::column("GP_Y0", "Y0 Ref"),
-            tf::column("GP_STRIKE", "Strike Azimuth"),
-            tf::column("GP_DIP", "Dip Angle"),
-            tf::column("GP_DIP_DIRECTION", "Dip Direction")};
+    return {tf::listColumn("GP_CODE", "Grid Code", K::Text),
+            tf::listColumn("GP_ACTIVE_OPT", "Active", K::Text),
+            tf::listColumn("GP_XMIN", "Xmin"),
+            tf::listColumn("GP_XMAX", "Xmax"),
+            tf::listColumn("GP_XSTEP", "Xstep"),
+            tf::listColumn("GP_YMIN", "Ymin"),
+            tf::listColumn("GP_YMAX", "Ymax"),
+            tf::listColumn("GP_YSTEP", "YStep"),
+            tf::listColumn("GP_GRID_COLUMNS", "Columns", K::Text),
+            tf::listColumn("GP_GRID_ROWS", "Rows", K::Text),
+            tf::listColumn("GP_ELEVATION_AVG", "Average Elev"),
+            tf::listColumn("GP_X0", "X0 Ref"),
+            tf::listColumn("GP_Y0", "Y0 Ref"),
+            tf::listColumn("GP_STRIKE", "Strike Azimuth"),
+            tf::listColumn("GP_DIP", "Dip Angle"),
+            tf::listColumn("GP_DIP_DIRECTION", "Dip Direction")};
 }
 
 } // namespace

@@ -42,15 +42,6 @@ QWidget* drawingHost(QWidget* page, const QString& name) {
     return box;
 }
 
-ListColumn column(const char* field, const char* caption, ListColumn::Kind kind, int decimals) {
-    ListColumn c;
-    c.field = s(field);
-    c.caption = s(caption);
-    c.kind = kind;
-    c.decimals = decimals;
-    return c;
-}
-
 RecordNavigator createRecordNavigator(plat::db::Query* dataset, const QString& prefix, QWidget* parent,
                                       const HandlerRunner& runner) {
     RecordNavigator nav;
@@ -101,9 +92,9 @@ DataSetList* createVertexList(plat::db::Query* QPPD, const QString& viewName, QW
                               bool paintSelection) {
     auto* list = new DataSetList(QPPD, viewName, parent);
     using K = ListColumn::Kind;
-    list->setColumns({column("PPP_ORDER", "Order", K::Text), column("PPP_X", "X Coord"),
-                      column("PPP_Y", "Y Coord"), column("PPP_Z", "Z Coord"),
-                      column("PPP_ACTIVE_OPT", "Active", K::Text)});
+    list->setColumns({listColumn("PPP_ORDER", "Order", K::Text), listColumn("PPP_X", "X Coord"),
+                      listColumn("PPP_Y", "Y Coord"), listColumn("PPP_Z", "Z Coord"),
+                      listColumn("PPP_ACTIVE_OPT", "Active", K::Text)});
     list->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->view()->setSelectionMode(QAbstractItemView::SingleSelection);
     list->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -23,8 +23,7 @@ namespace kelb::tool_forms {
 inline const QColor kSelectedRow{216, 216, 191};
 
 /// A column of a tool form's list.
-ListColumn column(const char* field, const char* caption, ListColumn::Kind kind = ListColumn::Kind::Number,
-                  int decimals = 2);
+using kelb::listColumn;
 
 /// The buttons First, Prior, Next and Last over \p dataset (named prefix + "First" and so on), in
 /// a row widget; \p runner runs their moves inside the form's handler boundary.
