@@ -19,12 +19,14 @@
 
 namespace kelb {
 
-ListColumn listColumn(const char* field, const char* caption, ListColumn::Kind kind, int decimals) {
+ListColumn listColumn(const char* field, const char* caption, ListColumn::Kind kind, int decimals,
+                      bool editable) {
     ListColumn c;
     c.field = QString::fromLatin1(field);
     c.caption = QString::fromLatin1(caption);
     c.kind = kind;
     c.decimals = decimals;
+    c.editable = editable;
     return c;
 }
 

@@ -42,7 +42,8 @@ struct ListColumn {
 
 /// A column of a list from the names the schema headers spell as C strings.
 ListColumn listColumn(const char* field, const char* caption,
-                      ListColumn::Kind kind = ListColumn::Kind::Number, int decimals = 2);
+                      ListColumn::Kind kind = ListColumn::Kind::Number, int decimals = 2,
+                      bool editable = false);
 
 /// Paints the cells of a DataSetList (colour rule) and edits its number columns with an editor
 /// that accepts numbers only ("." as decimal point, an optional exponent), so text that is no

@@ -359,12 +359,8 @@ void TfrmCalibrate::createControls() {
     cxGrid6_QSP = cxGrid6->view();
     {
         namespace SP = sc::SCAT_POINTS;
-        auto column = [](const char* field, const char* caption, kelb::ListColumn::Kind kind) {
-            kelb::ListColumn c;
-            c.field = n(field);
-            c.caption = QString::fromLatin1(caption);
-            c.kind = kind;
-            return c;
+        const auto column = [](const char* field, const char* caption, kelb::ListColumn::Kind kind) {
+            return kelb::listColumn(field, caption, kind);
         };
         using K = kelb::ListColumn::Kind;
         cxGrid6->setColumns({column(SP::SP_CODE, "Code", K::Text),

@@ -68,13 +68,9 @@ QWidget* newPage(const char* name, QWidget* parent) {
 
 using K = ListColumn::Kind;
 
+// The result grids show their values as the database gives them unless a column says otherwise.
 ListColumn column(const char* field, const char* caption, K kind = K::Text, int decimals = 2) {
-    ListColumn c;
-    c.field = n(field);
-    c.caption = n(caption);
-    c.kind = kind;
-    c.decimals = decimals;
-    return c;
+    return listColumn(field, caption, kind, decimals);
 }
 
 // A row of buttons (and a check box) above a grid or chart.

@@ -44,17 +44,6 @@ QPushButton* newButton(const char* name, const char* caption, QWidget* parent) {
     return b;
 }
 
-kelb::ListColumn column(const char* field, const char* caption, kelb::ListColumn::Kind kind,
-                        bool editable = false, int decimals = 2) {
-    kelb::ListColumn c;
-    c.field = n(field);
-    c.caption = n(caption);
-    c.kind = kind;
-    c.decimals = decimals;
-    c.editable = editable;
-    return c;
-}
-
 // The layer grid's description editor takes no more characters than the column holds, so a long
 // text is never refused only after it was typed.
 class LayerCellDelegate : public kelb::ListCellDelegate {
@@ -102,11 +91,12 @@ TfrmHardRock::TfrmHardRock(kelb::AppContext& context, QWidget* parent)
     createLayerPage();
 
     using K = kelb::ListColumn::Kind;
-    setSummaryColumns({column(DH::DH_CODE, "Code", K::Text), column(DH::DH_DESCR, "Description", K::Text),
-                       column(DH::DH_DATE_CREATED, "Date Created", K::Date),
-                       column(DH::DH_DATE_MODIFIED_LAST, "Date Last Modified", K::Date),
-                       column(DH::DH_ACTIVE_OPT, "Active", K::Check),
-                       column(DH::DH_HR, "Hardrock", K::Number)});
+    setSummaryColumns({kelb::listColumn(DH::DH_CODE, "Code", K::Text),
+                       kelb::listColumn(DH::DH_DESCR, "Description", K::Text),
+                       kelb::listColumn(DH::DH_DATE_CREATED, "Date Created", K::Date),
+                       kelb::listColumn(DH::DH_DATE_MODIFIED_LAST, "Date Last Modified", K::Date),
+                       kelb::listColumn(DH::DH_ACTIVE_OPT, "Active", K::Check),
+                       kelb::listColumn(DH::DH_HR, "Hardrock", K::Number)});
     completeForm();
     wireToolEvents();
     context.frmHardRock = this;
@@ -165,10 +155,10 @@ void TfrmHardRock::createLayerPage() {
     cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
     cxGrid3DrillHoleData = cxGrid3->view();
     using K = kelb::ListColumn::Kind;
-    mLayerColumns = {column(DD::DD_START_DEPTH, "Start Depth", K::Number),
-                     column(DD::DD_THICKNESS, "Thickness", K::Number),
-                     column(DD::DD_DESCRIPTION, "Description", K::Text, true),
-                     column(DD::DD_HR_OPT, "Sum as HR", K::Check, true)};
+    mLayerColumns = {kelb::listColumn(DD::DD_START_DEPTH, "Start Depth", K::Number),
+                     kelb::listColumn(DD::DD_THICKNESS, "Thickness", K::Number),
+                     kelb::listColumn(DD::DD_DESCRIPTION, "Description", K::Text, 2, true),
+                     kelb::listColumn(DD::DD_HR_OPT, "Sum as HR", K::Check, 2, true)};
     cxGrid3->setColumns(mLayerColumns);
     cxGrid3->setGridMode(false);
     auto* delegate = new LayerCellDelegate(2, cxGrid3);

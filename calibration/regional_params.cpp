@@ -35,17 +35,6 @@ QString n(const char* name) {
     return QString::fromLatin1(name);
 }
 
-kelb::ListColumn column(const char* field, const char* caption, kelb::ListColumn::Kind kind, bool editable,
-                        int decimals = 2) {
-    kelb::ListColumn c;
-    c.field = n(field);
-    c.caption = n(caption);
-    c.kind = kind;
-    c.decimals = decimals;
-    c.editable = editable;
-    return c;
-}
-
 // The preset grid's editors: none in a Pre-Loaded row, and the state's no longer than its column.
 // The order takes whole numbers only.
 class PresetCellDelegate : public kelb::ListCellDelegate {
@@ -148,14 +137,16 @@ void TfrmRegional::createControls() {
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1QST = cxGrid1->view();
     using K = kelb::ListColumn::Kind;
-    cxGrid1->setColumns(
-        {column(RG::RG_REGION, "Region", K::Text, false), column(ST::ST_STATE, "State", K::Text, true),
-         column(ST::ST_ORDER, "Order", K::Text, true), column(ST::ST_TANB, "Tanb", K::Number, true, 3),
-         column(ST::ST_ANGLE, "Angle", K::Number, false, 2),
-         column(ST::ST_HARDROCK, "Hardrock", K::Number, true, 1), column(ST::ST_BS, "Bs", K::Number, true, 3),
-         column(ST::ST_SLOPE_COEFF, "Slope Coeff", K::Number, true, 2),
-         column(ST::ST_TIME_FACTOR, "Time Factor", K::Number, true, 3),
-         column(ST::ST_PRELOADED_OPT, "Pre-Loaded", K::Check, false)});
+    cxGrid1->setColumns({kelb::listColumn(RG::RG_REGION, "Region", K::Text),
+                         kelb::listColumn(ST::ST_STATE, "State", K::Text, 2, true),
+                         kelb::listColumn(ST::ST_ORDER, "Order", K::Text, 2, true),
+                         kelb::listColumn(ST::ST_TANB, "Tanb", K::Number, 3, true),
+                         kelb::listColumn(ST::ST_ANGLE, "Angle", K::Number, 2),
+                         kelb::listColumn(ST::ST_HARDROCK, "Hardrock", K::Number, 1, true),
+                         kelb::listColumn(ST::ST_BS, "Bs", K::Number, 3, true),
+                         kelb::listColumn(ST::ST_SLOPE_COEFF, "Slope Coeff", K::Number, 2, true),
+                         kelb::listColumn(ST::ST_TIME_FACTOR, "Time Factor", K::Number, 3, true),
+                         kelb::listColumn(ST::ST_PRELOADED_OPT, "Pre-Loaded", K::Check)});
     cxGrid1->setGridMode(false);
     cxGrid1QST->setItemDelegate(new PresetCellDelegate(this, cxGrid1->columnOf(n(ST::ST_STATE)),
                                                        cxGrid1->columnOf(n(ST::ST_ORDER)), cxGrid1));
@@ -167,7 +158,7 @@ void TfrmRegional::createControls() {
     cxGrid2 = new kelb::DataSetList(QRG, QStringLiteral("cxGrid2QRG"), Panel1);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
     cxGrid2QRG = cxGrid2->view();
-    cxGrid2->setColumns({column(RG::RG_REGION, "Region", K::Text, false)});
+    cxGrid2->setColumns({kelb::listColumn(RG::RG_REGION, "Region", K::Text)});
     cxGrid2->setGridMode(false);
     cxGrid2->setMultiSelect(true);
     btnSelect = new QPushButton(QStringLiteral("Select Region and Add"), Panel1);
