@@ -239,8 +239,10 @@ struct Evaluation {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // "quick": 3 slope coefficients instead of 11, and our run only (for tuning).
+    // "quick": 3 slope coefficients instead of 11, and our run only; "evaluation": the evaluation
+    // alone (both for tuning).
     const bool quick = argc > 1 && QByteArray(argv[1]) == "quick";
+    const bool evaluationOnly = argc > 1 && QByteArray(argv[1]) == "evaluation";
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("base.fdb"));
     QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), base);
@@ -280,6 +282,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (evaluationOnly) {
+        std::printf("evaluation alone: 1 thread %.4f s, %u threads %.4f s: speed-up %.1f = %.2f x cores\n", one,
+                    cores, all, one / all, one / all / cores);
+        return 0;
+    }
     double ours = 0;
     qint64 sets = 0;
     {
