@@ -5,6 +5,7 @@
 #include "app/kelb_globals.h"
 #include "calc/dynamic_model.h"
 #include "bench/support/calculate_form_peer.h"
+#include "bench/support/engine_floor.h"
 #include "calc/dynamic_run.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
@@ -293,11 +294,38 @@ int main(int argc, char** argv) {
     const double text = seconds(start);
     const Check b = check(textDb);
 
+    // The same rows stored by a loop inside the engine: what no client can beat.
+    double loop = 0;
+    {
+        const QString loopPath = freshDatabase(dir, QStringLiteral("loop.fdb"));
+        plat::db::Database loopDb(loopPath, params);
+        loopDb.connect();
+        int loopScenario = 0, loopGrid = 0;
+        buildScenario(loopDb, loopScenario, loopGrid);
+        loop = kelb::bench::engineLoopSeconds(
+            loopDb,
+            {{QStringLiteral("insert into GRID_POINT_DYN_RESULTS (GPDR_GP_ID, GPDR_GPD_ID, GPDR_SC_ID, "
+                             "GPDR_DIST_TO_FACE, GPDR_EX, GPDR_EX_FINAL, GPDR_EY, GPDR_EY_FINAL, "
+                             "GPDR_GXY_FINAL, GPDR_SU, GPDR_SU_FINAL, GPDR_TX, GPDR_TX_FINAL, GPDR_TY, "
+                             "GPDR_TY_FINAL, GPDR_VX, GPDR_VX_FINAL, GPDR_VX_SLOPE, GPDR_VX_SLOPE_FINAL, "
+                             "GPDR_VY, GPDR_VY_FINAL, GPDR_VY_SLOPE, GPDR_VY_SLOPE_FINAL) values (%1, "
+                             "1 + :i / %3, %2, :d, :d + 1, :d + 2, :d + 3, :d + 4, :d + 5, :d + 6, "
+                             ":d + 7, :d + 8, :d + 9, :d + 10, :d + 11, :d + 12, :d + 13, :d + 14, "
+                             ":d + 15, :d + 16, :d + 17, :d + 18, :d + 19)")
+                  .arg(loopGrid)
+                  .arg(loopScenario)
+                  .arg(kSteps + 1),
+              a.rows}});
+    }
+
     std::printf("dynamic grid run, %d nodes x %d face positions = %lld rows (completed: %s)\n", kSide * kSide,
                 kSteps + 1, static_cast<long long>(a.rows), completed ? "yes" : "no");
     std::printf("  ours (all cores, the bulk writer):  %8.2f s  %9.0f rows/s\n", ours, a.rows / ours);
     std::printf("  one text INSERT per row, 1 thread:  %8.2f s  %9.0f rows/s\n", text, b.rows / text);
     std::printf("  ratio: %.1fx   (target >= 10)\n", text / ours);
+    std::printf(
+        "  the engine alone, the same rows by a loop inside it: %.2f s (the text way / this: %.1fx)\n", loop,
+        text / loop);
     const bool same = a.rows == b.rows && std::fabs(a.su - b.su) <= 1e-9 * std::fabs(a.su) &&
                       std::fabs(a.vx - b.vx) <= 1e-9 * std::fabs(a.vx) + 1e-12 &&
                       std::fabs(a.ey - b.ey) <= 1e-9 * std::fabs(a.ey) + 1e-12;

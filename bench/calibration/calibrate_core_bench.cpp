@@ -2,6 +2,7 @@
 // TANB, SMAX, edge offset and slope coefficient) over 50 points: our run (parallel evaluation,
 // prepared bulk writes, one transaction) against the same search done one SQL text statement per
 // row on one thread, with the stored rows compared; and the evaluation alone on 1 and all cores.
+#include "bench/calibration/stored_rows_loop.h"
 #include "calibration/calibrate_core.h"
 
 #include "app/kelb_utils.h"
@@ -238,8 +239,10 @@ struct Evaluation {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // "quick": 3 slope coefficients instead of 11, and our run only (for tuning).
+    // "quick": 3 slope coefficients instead of 11, and our run only; "evaluation": the evaluation
+    // alone (both for tuning).
     const bool quick = argc > 1 && QByteArray(argv[1]) == "quick";
+    const bool evaluationOnly = argc > 1 && QByteArray(argv[1]) == "evaluation";
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("base.fdb"));
     QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), base);
@@ -279,6 +282,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (evaluationOnly) {
+        std::printf("evaluation alone: 1 thread %.4f s, %u threads %.4f s: speed-up %.1f = %.2f x cores\n", one,
+                    cores, all, one / all, one / all / cores);
+        return 0;
+    }
     double ours = 0;
     qint64 sets = 0;
     {
@@ -300,10 +308,22 @@ int main(int argc, char** argv) {
         db.connect();
         floor = keyOnlyRows(db, sets * kPoints);
     }
+    double loop = 0;
+    {
+        const QString loopPath = dir.filePath(QStringLiteral("loop.fdb"));
+        QFile::copy(base, loopPath);
+        QFile::setPermissions(loopPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        plat::db::Database db(loopPath, kParams);
+        db.connect();
+        loop = kelb::bench::engineLoopSeconds(
+            db, {kelb::bench::staticHeaderLoop(sc, sets), kelb::bench::staticDetailLoop(sc, sets, kPoints)});
+    }
     if (quick) {
-        std::printf("ours: %lld sets, %.2f s, %.0f rows/s; key-only rows %.2f s; evaluation 1 thread %.3f s, "
+        std::printf("ours: %lld sets, %.2f s, %.0f rows/s; key-only rows %.2f s; engine loop %.2f s; "
+                    "evaluation 1 thread %.3f s, "
                     "%u threads %.3f s (%.2f x cores)\n",
-                    (long long)sets, ours, sets * kPoints / ours, floor, one, cores, all, one / all / cores);
+                    (long long)sets, ours, sets * kPoints / ours, floor, loop, one, cores, all,
+                    one / all / cores);
         return 0;
     }
     double text = 0;
@@ -335,6 +355,10 @@ int main(int argc, char** argv) {
     std::printf(
         "  the engine alone, rows of their key only:   %8.2f s  %9.0f rows/s (bounds the ratio at %.1fx)\n",
         floor, rows / floor, text / floor);
+    std::printf(
+        "  the engine alone, the same rows by a loop inside it: %5.2f s  %9.0f rows/s (the text way / "
+        "this: %.1fx)\n",
+        loop, rows / loop, text / loop);
     std::printf(
         "evaluation alone: 1 thread %.3f s, %u threads %.3f s: speed-up %.1f = %.2f x cores (target 0.7)\n",
         one, cores, all, one / all, one / all / cores);

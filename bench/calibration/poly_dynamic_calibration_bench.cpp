@@ -2,6 +2,7 @@
 // (the sweep shared by the sets of one TANB and offset, all cores, prepared bulk writes, one
 // transaction) against the same searches done one set at a time on one thread with one SQL text
 // statement per row, with the stored values compared.
+#include "bench/calibration/stored_rows_loop.h"
 #include "calibration/dynamic_calibration.h"
 #include "calibration/poly_calibration.h"
 
@@ -458,6 +459,21 @@ int main(int argc, char** argv) {
             keyOnlyRows(db, QStringLiteral("insert into DYNAM_CALIB_RESULTS_DET (DBRD_DBR_ID) values (:ID)"),
                         dynSets * kMeasurements, kMeasurements);
     }
+    // The same rows stored by a loop inside the engine: what no client can beat.
+    double polyLoop = 0, dynLoop = 0;
+    {
+        const QString loopPath = dir.filePath(QStringLiteral("loop.fdb"));
+        QFile::copy(base, loopPath);
+        QFile::setPermissions(loopPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        plat::db::Database db(loopPath, kParams);
+        db.connect();
+        polyLoop =
+            kelb::bench::engineLoopSeconds(db, {kelb::bench::staticHeaderLoop(poly, polySets),
+                                                kelb::bench::staticDetailLoop(poly, polySets, kPoints)});
+        dynLoop =
+            kelb::bench::engineLoopSeconds(db, {kelb::bench::dynamicHeaderLoop(dyn, dynSets),
+                                                kelb::bench::dynamicDetailLoop(dyn, dynSets, kMeasurements)});
+    }
     bool polySame = false, dynSame = false;
     {
         plat::db::Database a(oursPath, kParams), b(textPath, kParams);
@@ -483,6 +499,9 @@ int main(int argc, char** argv) {
                 polySame ? "yes" : "NO");
     std::printf("  the engine alone, detail rows of their key only: %5.2f s (bounds the ratio at %.1fx)\n",
                 polyFloor, polyText / polyFloor);
+    std::printf(
+        "  the engine alone, the same rows by a loop inside it: %5.2f s (the text way / this: %.1fx)\n",
+        polyLoop, polyText / polyLoop);
     std::printf("dynamic calibration, %lld parameter sets x %d measurements\n", (long long)dynSets,
                 kMeasurements);
     std::printf("  ours (all cores, bulk writes; best of 3):                %8.2f s\n", dynOurs);
@@ -491,5 +510,8 @@ int main(int argc, char** argv) {
                 dynSame ? "yes" : "NO");
     std::printf("  the engine alone, detail rows of their key only: %5.2f s (bounds the ratio at %.1fx)\n",
                 dynFloor, dynText / dynFloor);
+    std::printf(
+        "  the engine alone, the same rows by a loop inside it: %5.2f s (the text way / this: %.1fx)\n",
+        dynLoop, dynText / dynLoop);
     return polySame && dynSame ? 0 : 1;
 }
