@@ -608,14 +608,68 @@ std::vector<PointOutcome> computeChunk(const RunContext& rc, std::size_t begin, 
 // ---------------------------------------------------------------------------------------------
 // Storing, on the caller's thread.
 
+// The keys of the rows an earlier run left for a node or point, read in the run's snapshot just
+// before its new rows are written onto them: a re-run updates them instead of deleting them and
+// inserting new ones, so it leaves no deleted records and index entries behind for the next
+// reader to collect and adds no index entries of its own. Read point by point, so reading a
+// record (which also collects its outdated versions) and writing it find its page still in the
+// cache, and the page is written once instead of twice. A run on no earlier rows reads nothing.
+class PreviousRows {
+public:
+    PreviousRows(plat::db::Transaction& tr, const RunInput& in)
+        : mRows(&tr,
+                in.kind == RunKind::Grid
+                    ? QStringLiteral("SELECT GPDR_ID FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = :ID")
+                    : QStringLiteral("SELECT SPDR_ID FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = :ID")) {
+        if (in.points.empty())
+            return;
+        plat::db::Statement any(
+            &tr, in.kind == RunKind::Grid
+                     ? QStringLiteral("SELECT FIRST 1 R.GPDR_ID FROM GRID_POINT_DETAILS D "
+                                      "JOIN GRID_POINT_DYN_RESULTS R ON R.GPDR_GPD_ID = D.GPD_ID "
+                                      "WHERE D.GPD_GP_ID = :ID")
+                     : QStringLiteral("SELECT FIRST 1 R.SPDR_ID FROM SCAT_POINTS P "
+                                      "JOIN SCAT_POINTS_DYN_RESULTS R ON R.SPDR_SP_ID = P.SP_ID "
+                                      "WHERE P.SP_SC_ID = :ID AND P.SP_ACTIVE_OPT = 1"));
+        any.param(QStringLiteral("ID")).setInteger(in.kind == RunKind::Grid ? in.GP_ID : in.SC_ID);
+        any.open();
+        mAny = !any.eof();
+        any.close();
+    }
+
+    // The keys of the owner's rows in ascending order, as its face positions were inserted.
+    const std::vector<qint64>& of(qint64 owner) {
+        mKeys.clear();
+        if (!mAny)
+            return mKeys;
+        mRows.setInt64(0, owner);
+        for (mRows.open(); !mRows.eof(); mRows.next())
+            mKeys.push_back(mRows.asInt64(0));
+        mRows.close();
+        std::sort(mKeys.begin(), mKeys.end());
+        return mKeys;
+    }
+
+private:
+    plat::db::Statement mRows;
+    bool mAny = false;
+    std::vector<qint64> mKeys;
+};
+
+// Writes a point's rows onto its previous ones: the first face positions update the previous
+// rows in key order, further positions are inserted (their keys come after), previous rows
+// left over are deleted. Every row is stored with exactly the values an insert would give it.
+// A previous row another user deleted or changed meanwhile is the run's lost race.
 class RowWriter {
 public:
-    RowWriter(plat::db::Transaction& tr, RunKind kind)
-        : mKind(kind),
+    RowWriter(plat::db::Transaction& tr, RunKind kind, PreviousRows& previous)
+        : mKind(kind), mPrevious(previous), mInsert(tr, insertSql(kind)), mUpdate(tr, update(kind)),
           mDelete(tr, kind == RunKind::Grid
-                          ? QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = :ID")
-                          : QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = :ID")),
-          mInsert(tr, insertSql(kind)) {}
+                          ? QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS WHERE GPDR_ID = :ID")
+                          : QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_ID = :ID")) {
+        mUpdate.setRequireHits(true);
+        mDelete.setRequireHits(true);
+    }
 
     static QString insertSql(RunKind kind) {
         const QStringList columns =
@@ -623,48 +677,50 @@ public:
         QStringList params;
         for (const QString& c : columns)
             params << QLatin1Char(':') + c;
-        const QString table = kind == RunKind::Grid
-                                  ? QString::fromLatin1(sch::GRID_POINT_DYN_RESULTS::kTable)
-                                  : QString::fromLatin1(sch::SCAT_POINTS_DYN_RESULTS::kTable);
-        return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+        return QStringLiteral("INSERT INTO ") + table(kind) + QStringLiteral(" (") +
                columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                params.join(QStringLiteral(", ")) + QStringLiteral(")");
     }
 
-    void deleteRows(int id) {
-        mDelete.setInt64(0, id);
-        mDelete.addRow();
+    // The insert's columns but the owner, which the previous row already has; then the key.
+    static plat::db::KeyedUpdate update(RunKind kind) {
+        QStringList columns = kind == RunKind::Grid ? gridDynamicColumns() : scatteredDynamicColumns(true);
+        columns.removeAll(kind == RunKind::Grid ? QStringLiteral("GPDR_GPD_ID")
+                                                : QStringLiteral("SPDR_SP_ID"));
+        return {table(kind), columns,
+                kind == RunKind::Grid ? QStringLiteral("GPDR_ID") : QStringLiteral("SPDR_ID")};
     }
-    void flushDeletes() { mDelete.flush(); }
+
+    void beginPoint(int id) {
+        mKeys = &mPrevious.of(id);
+        mNext = 0;
+    }
 
     // One row: distance then values, as PointOutcome holds them (already rounded), bound value
     // by value so a row costs no allocation.
-    void insertRow(int SC_ID, int GP_ID, const PointInput& pt, const double* row) {
-        int p = 0;
-        if (mKind == RunKind::Grid) {
-            mInsert.setInt64(p++, GP_ID);
-            mInsert.setInt64(p++, pt.id);
-            mInsert.setInt64(p++, SC_ID);
-            for (int i = 0; i <= kGridDynamicValueCount; ++i)
-                mInsert.setDouble(p++, row[i]);
+    void writeRow(int SC_ID, int GP_ID, const PointInput& pt, const double* row) {
+        if (mNext < mKeys->size()) {
+            const int p = values(mUpdate, SC_ID, GP_ID, pt, row, false);
+            mUpdate.setInt64(p, (*mKeys)[mNext++]);
+            mUpdate.addRow();
         } else {
-            mInsert.setInt64(p++, pt.id);
-            mInsert.setInt64(p++, SC_ID);
-            mInsert.setDouble(p++, row[0]);
-            const bool rotated = pt.rotation != 0.0;
-            for (int i = 1; i <= kScatteredDynamicValueCount; ++i) {
-                if (i > 18 && i <= 34 && !rotated)
-                    mInsert.setNull(p++);
-                else
-                    mInsert.setDouble(p++, row[i]);
-            }
+            values(mInsert, SC_ID, GP_ID, pt, row, true);
+            mInsert.addRow();
         }
-        mInsert.addRow();
+    }
+
+    // Deletes the point's previous rows that no face position took.
+    void endPoint() {
+        for (; mNext < mKeys->size(); ++mNext) {
+            mDelete.setInt64(0, (*mKeys)[mNext]);
+            mDelete.addRow();
+        }
     }
 
     void flush() {
-        mDelete.flush();
+        mUpdate.flush();
         mInsert.flush();
+        mDelete.flush();
     }
 
     static std::size_t rowWidth(RunKind kind) {
@@ -672,9 +728,46 @@ public:
     }
 
 private:
+    static QString table(RunKind kind) {
+        return kind == RunKind::Grid ? QString::fromLatin1(sch::GRID_POINT_DYN_RESULTS::kTable)
+                                     : QString::fromLatin1(sch::SCAT_POINTS_DYN_RESULTS::kTable);
+    }
+
+    // Binds the row's columns in statement order (the owner only when \p owner); answers the
+    // index of the next parameter.
+    int values(plat::db::BulkWriter& w, int SC_ID, int GP_ID, const PointInput& pt, const double* row,
+               bool owner) const {
+        int p = 0;
+        if (mKind == RunKind::Grid) {
+            w.setInt64(p++, GP_ID);
+            if (owner)
+                w.setInt64(p++, pt.id);
+            w.setInt64(p++, SC_ID);
+            for (int i = 0; i <= kGridDynamicValueCount; ++i)
+                w.setDouble(p++, row[i]);
+        } else {
+            if (owner)
+                w.setInt64(p++, pt.id);
+            w.setInt64(p++, SC_ID);
+            w.setDouble(p++, row[0]);
+            const bool rotated = pt.rotation != 0.0;
+            for (int i = 1; i <= kScatteredDynamicValueCount; ++i) {
+                if (i > 18 && i <= 34 && !rotated)
+                    w.setNull(p++);
+                else
+                    w.setDouble(p++, row[i]);
+            }
+        }
+        return p;
+    }
+
     RunKind mKind;
-    plat::db::BulkWriter mDelete;
+    PreviousRows& mPrevious;
+    const std::vector<qint64>* mKeys = nullptr;
+    std::size_t mNext = 0;
     plat::db::BulkWriter mInsert;
+    plat::db::BulkWriter mUpdate;
+    plat::db::BulkWriter mDelete;
 };
 
 QString deleteText(RunKind kind, int id) {
@@ -827,7 +920,10 @@ private:
             return true;
         if (debugSql())
             mServices.log.WriteDebugLog(deleteText(mKind, pt.id));
+        // The point's earlier rows are replaced, by no rows when it gets none.
+        writer.beginPoint(pt.id);
         if (out.kind == PointOutcome::Kind::NoElevation) {
+            writer.endPoint();
             const QString line =
                 (mKind == RunKind::Grid ? QStringLiteral("Grid point ") + QString::number(pt.id)
                                         : QStringLiteral("Point ") + pt.code) +
@@ -850,6 +946,7 @@ private:
                                  QStringLiteral(" does not include any dynamic measurements and, ") +
                                  QStringLiteral("therefore, does not have any face locations.");
             info(fact);
+            writer.endPoint();
             // Asked once: after a Yes the further points without measurements are only listed.
             if (mContinueWithoutMeasurements)
                 return true;
@@ -870,8 +967,9 @@ private:
                 info(QStringLiteral("Point ID: ") + pt.code);
             if (debugSql())
                 mServices.log.WriteDebugLog(insertText(in, pt, row));
-            writer.insertRow(in.SC_ID, in.GP_ID, pt, row);
+            writer.writeRow(in.SC_ID, in.GP_ID, pt, row);
         }
+        writer.endPoint();
         return true;
     }
 
@@ -895,7 +993,6 @@ private:
 
     bool points(const RunInput& in, const RunTexts& texts) {
         const RunContext rc{in, texts, mRequest.options};
-        RowWriter writer(mTr, mKind);
         const std::size_t count = in.points.size();
         const std::size_t positions =
             mKind == RunKind::Measured ? 1 : static_cast<std::size_t>(std::max(in.panel.steps, 0)) + 1;
@@ -907,6 +1004,8 @@ private:
         std::future<std::vector<PointOutcome>> next;
         if (count > 0)
             next = launch(0);
+        PreviousRows previous(mTr, in);
+        RowWriter writer(mTr, mKind, previous);
         for (std::size_t begin = 0; begin < count; begin += chunk) {
             const double percent = 100.0 * static_cast<double>(begin) / static_cast<double>(count);
             while (next.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
@@ -915,11 +1014,6 @@ private:
             // The next chunk is computed while this one is stored.
             if (begin + chunk < count)
                 next = launch(begin + chunk);
-            // A point's earlier rows go before its new ones; a run that stops rolls both back.
-            for (std::size_t i = 0; i < outcomes.size(); ++i)
-                if (outcomes[i].kind != PointOutcome::Kind::NotDynamic)
-                    writer.deleteRows(in.points[begin + i].id);
-            writer.flushDeletes();
             for (std::size_t i = 0; i < outcomes.size(); ++i) {
                 if (!store(in, in.points[begin + i], outcomes[i], writer)) {
                     if (next.valid())

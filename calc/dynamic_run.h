@@ -76,14 +76,17 @@ struct DynamicRunChoice {
 DynamicRunChoice chooseDynamicRun(int mineplanOption, int predPointsOption, int calcOnMeasured);
 
 /// The dynamic calculation at the nodes of grid `GP_ID` of scenario `SC_ID`, the face at steps
-/// 0 .. n: deletes each node's earlier rows of GRID_POINT_DYN_RESULTS, writes one row per node
-/// and face position and stamps SC_DATE_CALC_DYN_LAST, all in one snapshot committed once; the
-/// grid's nodes and the scenario are required to be there still. Answers true when it completed
-/// (and committed), false when a check stopped it (its message shown and logged; nothing of the
-/// run kept). Progress lines go to `feedback` (may be null). Runs the computation on all cores;
-/// must be called on the thread that owns the database attachment.
+/// 0 .. n: replaces each node's earlier rows of GRID_POINT_DYN_RESULTS by one row per node and
+/// face position (written onto the earlier rows in key order, further ones inserted after them,
+/// rows left over deleted; the earlier rows, like the grid's nodes and the scenario, are
+/// required to be there still) and stamps SC_DATE_CALC_DYN_LAST, all in one snapshot committed
+/// once. Answers true when it completed (and committed), false when a check stopped it (its
+/// message shown and logged; nothing of the run kept). Progress lines go to `feedback` (may be
+/// null). Runs the computation on all cores; must be called on the thread that owns the
+/// database attachment.
 /// \throws plat::db::ConcurrentChangeError when another user changed or deleted the scenario,
-/// the grid or its nodes during the run (message names the scenario, nothing kept),
+/// the grid, its nodes or their earlier rows during the run (message names the scenario,
+/// nothing kept),
 /// plat::DbError from the database (nothing of the run kept).
 bool CalcDynamicGrid(const DynamicRunServices& services, const DynamicRunInput& input,
                      plat::Feedback* feedback = nullptr);

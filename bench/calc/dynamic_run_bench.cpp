@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -203,17 +204,35 @@ Check check(plat::db::Database& db) {
     return c;
 }
 
+// The write calls this process has made (the engine writes each page with one synchronous call on
+// a database with forced writes): a figure of a run that the machine's other work does not move.
+qint64 writeCalls() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
+
+// The write calls of each run, in order.
+std::vector<qint64> gRunWrites;
+
 // One run through the entry point the form's button calls; its wall time.
 double formRun(plat::db::Database& db, kelb::DebugLog& log, kelb::bench::SilentDialogs& dialogs, int scenario,
                int grid, bool* completed = nullptr) {
     kelb::DynamicRunInput input;
     input.SC_ID = scenario;
     input.GP_ID = grid;
+    const qint64 writes = writeCalls();
     const auto start = std::chrono::steady_clock::now();
     const bool done = kelb::runDynamicCalculation(kelb::DynamicRunServices{db, log, dialogs}, input, nullptr);
+    const double wall = seconds(start);
+    gRunWrites.push_back(writeCalls() - writes);
     if (completed)
         *completed = done;
-    return seconds(start);
+    return wall;
 }
 
 // The user changes the panel's advance rate before the next run: every row changes.
@@ -339,6 +358,7 @@ int main(int argc, char** argv) {
     seriesDb.connect();
     int seriesScenario = 0, seriesGrid = 0, seriesProject = 0;
     buildScenario(seriesDb, seriesScenario, seriesGrid, kSeriesSide, &seriesProject);
+    const std::size_t firstRun = gRunWrites.size();
     const double first = formRun(seriesDb, log, dialogs, seriesScenario, seriesGrid);
     changeRate(seriesDb, seriesScenario, 1);
     const double rerun = formRun(seriesDb, log, dialogs, seriesScenario, seriesGrid);
@@ -367,5 +387,11 @@ int main(int argc, char** argv) {
     else
         std::printf(
             "  8 more, form open elsewhere  NOT MEASURED: the second program did not show its form\n");
+    const qint64 firstWrites = gRunWrites[firstRun];
+    const qint64 mostWrites =
+        *std::max_element(gRunWrites.begin() + std::ptrdiff_t(firstRun) + 1, gRunWrites.end());
+    std::printf("  write calls a run            first %lld, re-runs at most %lld = %.2f x the first\n",
+                static_cast<long long>(firstWrites), static_cast<long long>(mostWrites),
+                double(mostWrites) / double(std::max<qint64>(firstWrites, 1)));
     return same && completed ? 0 : 2;
 }

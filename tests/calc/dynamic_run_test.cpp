@@ -198,6 +198,44 @@ protected:
         return v;
     }
 
+    // The result rows of scenario `sc` as a reader ordering by owner and key sees them: each
+    // row's key, then its other columns (numbers with every digit that tells doubles apart).
+    struct ResultRows {
+        std::vector<qint64> keys;
+        std::vector<QStringList> values;
+    };
+    ResultRows results(DynamicRunKind kind, int sc) {
+        const bool grid = kind == DynamicRunKind::Grid;
+        const QString key = grid ? QStringLiteral("GPDR_ID") : QStringLiteral("SPDR_ID");
+        plat::db::Transaction t(&db.database(),
+                                {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+        plat::db::Statement q(
+            &t, grid ? QStringLiteral("SELECT * FROM GRID_POINT_DYN_RESULTS WHERE GPDR_SC_ID = %1 "
+                                      "ORDER BY GPDR_GPD_ID, GPDR_ID")
+                           .arg(sc)
+                     : QStringLiteral("SELECT * FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SC_ID = %1 "
+                                      "ORDER BY SPDR_SP_ID, SPDR_ID")
+                           .arg(sc));
+        ResultRows r;
+        for (q.open(); !q.eof(); q.next()) {
+            const int k = q.fieldIndex(key);
+            r.keys.push_back(q.asInt64(k));
+            QStringList v;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                if (i != k)
+                    v << (q.isNull(i) ? QStringLiteral("NULL") : QString::number(q.asDouble(i), 'g', 17));
+            r.values.push_back(std::move(v));
+        }
+        t.commit();
+        return r;
+    }
+
+    void exec(const QString& sql) {
+        plat::db::Transaction t(&db.database());
+        t.executeImmediate(sql);
+        t.commit();
+    }
+
     bool run(DynamicRunKind kind, int sc, int gp = 0) {
         DynamicRunInput input;
         input.SC_ID = sc;
@@ -1117,29 +1155,36 @@ TEST_F(DynamicFormTest, AStampTheDatabaseRefusesKeepsTheEarlierRowsAndTheEarlier
 
 namespace {
 
-// Stands for another user: deletes a point, in another process, as the run starts its log.
-class DeleteOnFirstLine : public LineRecorder {
+// Stands for another user: runs an isql script (committing a change) in another process as the
+// run starts its log.
+class IsqlOnFirstLine : public LineRecorder {
 public:
-    DeleteOnFirstLine(QString database, int point) : mDatabase(std::move(database)), mPoint(point) {}
-    bool deleted = false;
+    IsqlOnFirstLine(QString database, QString script)
+        : mDatabase(std::move(database)), mScript(std::move(script)) {}
+    bool ran = false;
 
 protected:
     void onInfo(const QString& line) override {
         LineRecorder::onInfo(line);
-        if (deleted)
+        if (ran)
             return;
-        deleted = true;
+        ran = true;
         int code = 0;
-        const QString out = test::runIsql(
-            mDatabase,
-            QStringLiteral("execute procedure DELETE_SCAT_POINT %1, 0;\ncommit;\nquit;\n").arg(mPoint),
-            &code);
+        const QString out = test::runIsql(mDatabase, mScript + QStringLiteral("\ncommit;\nquit;\n"), &code);
         EXPECT_EQ(code, 0) << out.toStdString();
     }
 
 private:
     QString mDatabase;
-    int mPoint;
+    QString mScript;
+};
+
+// Deletes a point as another user does.
+class DeleteOnFirstLine : public IsqlOnFirstLine {
+public:
+    DeleteOnFirstLine(QString database, int point)
+        : IsqlOnFirstLine(std::move(database),
+                          QStringLiteral("execute procedure DELETE_SCAT_POINT %1, 0;").arg(point)) {}
 };
 
 TEST_F(DynamicRunTest, APointAnotherUserDeletesDuringTheRunEndsItWithNothingStored) {
@@ -1160,10 +1205,152 @@ TEST_F(DynamicRunTest, APointAnotherUserDeletesDuringTheRunEndsItWithNothingStor
             QStringLiteral("Scenario SC-DYN could not be calculated because another user changed it")))
             << e.message().toStdString();
     }
-    EXPECT_TRUE(other.deleted);
+    EXPECT_TRUE(other.ran);
     EXPECT_EQ(scatRows(), 0);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")), 0);
+}
+
+// A re-run after the panel changed: each point keeps its earlier keys for its first face
+// positions, in order, gets new (higher) keys for further ones and loses the ones left over, and
+// every stored value is what a run on no earlier rows stores.
+TEST_F(DynamicRunTest, AReRunWritesOntoTheEarlierRowsWhatAFreshRunStores) {
+    const struct {
+        const char* name;
+        DynamicRunKind kind;
+        int stepsBefore, stepsAfter;
+    } cases[] = {
+        {"grid, same steps", DynamicRunKind::Grid, 4, 4},
+        {"grid, more steps", DynamicRunKind::Grid, 2, 4},
+        {"grid, fewer steps", DynamicRunKind::Grid, 4, 1},
+        {"grid, to a single position", DynamicRunKind::Grid, 3, 0},
+        {"points, same steps", DynamicRunKind::Scattered, 4, 4},
+        {"points, more steps", DynamicRunKind::Scattered, 1, 4},
+        {"points, fewer steps", DynamicRunKind::Scattered, 4, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool onGrid = c.kind == DynamicRunKind::Grid;
+        PanelSetup setup;
+        setup.steps = c.stepsBefore;
+        const int sc = scenario(0, onGrid ? 0 : 1, 0);
+        panel(sc, setup);
+        int gp = 0;
+        std::vector<int> owners;
+        if (onGrid) {
+            gp = grid(sc, 1);
+            owners = {node(sc, gp, 300.0, 300.0, 0.0, 30.0, 5.0),
+                      node(sc, gp, 450.0, 200.0, 10.0, 120.0, 8.0), node(sc, gp, 800.0, 500.0, -20.0)};
+        } else {
+            // A rotated point loses its rotation and an unrotated one gets one: the rotated
+            // columns go from values to NULL and back.
+            owners = {point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0, 30.0, 1),
+                      point(sc, QStringLiteral("B"), 2, 450.0, 200.0, 10.0, 0.0, 1),
+                      point(sc, QStringLiteral("C"), 3, 800.0, 500.0, -20.0, 15.0)};
+        }
+        ASSERT_TRUE(run(c.kind, sc, gp));
+        const ResultRows before = results(c.kind, sc);
+        ASSERT_EQ(before.keys.size(), owners.size() * std::size_t(c.stepsBefore + 1));
+
+        exec(QStringLiteral("UPDATE RECT_PANELS SET RP_DYNAMIC_STEPS = %1, RP_DYNAMIC_RATE = 7.5 "
+                            "WHERE RP_SC_ID = %2")
+                 .arg(c.stepsAfter)
+                 .arg(sc));
+        if (!onGrid) {
+            exec(QStringLiteral("UPDATE SCAT_POINTS SET SP_ROT_ANGLE = 0 WHERE SP_ID = %1").arg(owners[0]));
+            exec(QStringLiteral("UPDATE SCAT_POINTS SET SP_ROT_ANGLE = 40 WHERE SP_ID = %1").arg(owners[1]));
+        }
+        ASSERT_TRUE(run(c.kind, sc, gp));
+        const ResultRows rerun = results(c.kind, sc);
+
+        // The keys: per point the earlier ones first, in order, then new ones above them all.
+        const std::size_t perBefore = std::size_t(c.stepsBefore + 1),
+                          perAfter = std::size_t(c.stepsAfter + 1);
+        ASSERT_EQ(rerun.keys.size(), owners.size() * perAfter);
+        const qint64 highest = *std::max_element(before.keys.begin(), before.keys.end());
+        for (std::size_t o = 0; o < owners.size(); ++o)
+            for (std::size_t r = 0; r < perAfter; ++r) {
+                const qint64 k = rerun.keys[o * perAfter + r];
+                if (r < perBefore)
+                    EXPECT_EQ(k, before.keys[o * perBefore + r]) << "point " << o << ", position " << r;
+                else
+                    EXPECT_GT(k, highest) << "point " << o << ", position " << r;
+            }
+
+        // The values: those of a run on no earlier rows, bit for bit.
+        exec(onGrid ? QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS WHERE GPDR_SC_ID = %1").arg(sc)
+                    : QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SC_ID = %1").arg(sc));
+        ASSERT_TRUE(run(c.kind, sc, gp));
+        const ResultRows fresh = results(c.kind, sc);
+        ASSERT_EQ(fresh.values.size(), rerun.values.size());
+        for (std::size_t i = 0; i < fresh.values.size(); ++i)
+            EXPECT_EQ(rerun.values[i].join(u' ').toStdString(), fresh.values[i].join(u' ').toStdString())
+                << "row " << i;
+        // Rotated columns only where the point is rotated now.
+        if (!onGrid) {
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = "
+                                            "%1 AND SPDR_TX_ROT IS NULL")
+                                 .arg(owners[0])),
+                      qint64(perAfter));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = "
+                                            "%1 AND SPDR_TX_ROT IS NOT NULL")
+                                 .arg(owners[1])),
+                      qint64(perAfter));
+        }
+        dialogs.clear();
+    }
+}
+
+// A re-run meets an earlier row another user deleted after the run began, on the row it would
+// write onto and on one it would delete: the run's lost race, nothing of it stored.
+TEST_F(DynamicRunTest, AnEarlierRowAnotherUserDeletesDuringAReRunEndsItWithNothingStored) {
+    const struct {
+        const char* name;
+        int stepsAfter;
+    } cases[] = {{"the row to write onto", 4}, {"a row left over", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int sc = scenario(0, 0, 0);
+        panel(sc, PanelSetup{});
+        const int gp = grid(sc);
+        node(sc, gp, 300.0, 300.0, 0.0);
+        node(sc, gp, 500.0, 300.0, 0.0);
+        ASSERT_TRUE(run(DynamicRunKind::Grid, sc, gp));
+        exec(QStringLiteral("UPDATE RECT_PANELS SET RP_DYNAMIC_STEPS = %1, RP_DYNAMIC_RATE = 7.5 WHERE "
+                            "RP_SC_ID = %2")
+                 .arg(c.stepsAfter)
+                 .arg(sc));
+        ResultRows before = results(DynamicRunKind::Grid, sc);
+        ASSERT_EQ(before.keys.size(), 10u);
+        // The second node's last row: written onto with the same steps, left over with fewer.
+        const qint64 gone = before.keys.back();
+        before.keys.pop_back();
+        before.values.pop_back();
+        const QString stampSql =
+            QStringLiteral("SELECT SC_DATE_CALC_DYN_LAST FROM SCENARIOS WHERE SC_ID = %1").arg(sc);
+        const std::vector<QVariant> stamp = row(stampSql, 1);
+        ASSERT_FALSE(stamp.empty());
+
+        IsqlOnFirstLine other(
+            db.path(), QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS WHERE GPDR_ID = %1;").arg(gone));
+        DynamicRunInput input;
+        input.SC_ID = sc;
+        input.GP_ID = gp;
+        input.options = options;
+        try {
+            CalcDynamicGrid(services, input, &other);
+            ADD_FAILURE() << "the run completed over a deleted row";
+        } catch (const plat::db::ConcurrentChangeError& e) {
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("Scenario SC-DYN could not be calculated because another user changed it")))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(other.ran);
+        const ResultRows after = results(DynamicRunKind::Grid, sc);
+        EXPECT_EQ(after.keys, before.keys);
+        EXPECT_EQ(after.values, before.values);
+        EXPECT_EQ(row(stampSql, 1), stamp);
+    }
 }
 
 } // namespace
