@@ -1,5 +1,6 @@
 // The list pieces the forms repeat: a dataset's rows in a grid that follows the dataset's current
-// record, with an optional search box, count label, First/Last buttons and a record navigator.
+// record, with an optional search box, count label, First/Last buttons and a record navigator;
+// and the list side of the forms that keep such widgets as fields of their own.
 #pragma once
 
 #include <QList>
