@@ -4,10 +4,12 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <cmath>
 
@@ -373,6 +375,37 @@ QWidget* FieldBindings::control(const QString& field) const {
         if (b.field.compare(field, Qt::CaseInsensitive) == 0 && b.control)
             return qobject_cast<QWidget*>(b.control.data());
     return nullptr;
+}
+
+void ConnectUserChange(QWidget* control, QObject* context, const UserChangeHooks& hooks,
+                       std::function<void()> write) {
+    const auto changed = [hooks, write = std::move(write)] {
+        if (hooks.loading())
+            return;
+        hooks.runner([&] {
+            if (hooks.beginEdit())
+                write();
+        });
+    };
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        QObject::connect(edit, &QLineEdit::textEdited, context, changed);
+    else if (auto* box = qobject_cast<QCheckBox*>(control))
+        QObject::connect(box, &QCheckBox::clicked, context, changed);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+        QObject::connect(memo, &QPlainTextEdit::textChanged, context, changed);
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), context, changed);
+}
+
+int TextColumnLength(std::span<const schema::Column> columns, const QString& field) {
+    for (const auto& column : columns) {
+        if (QLatin1String(column.name.data(), qsizetype(column.name.size())) != field)
+            continue;
+        const QString type = QString::fromLatin1(column.type.data(), qsizetype(column.type.size()));
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("CHAR\\((\\d+)\\)")).match(type);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    return 0;
 }
 
 } // namespace kelb

@@ -9,12 +9,15 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "app/dataset_list.h"
+#include "app/db_names.h"
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
@@ -110,5 +113,25 @@ private:
     bool mLoading = false;
     bool mWriting = false;
 };
+
+/// What a form that binds controls of its own is asked when the user changes one.
+struct UserChangeHooks {
+    /// True while the form fills the controls itself: a change is then not the user's.
+    std::function<bool()> loading;
+    /// The form's handler boundary.
+    HandlerRunner runner;
+    /// Puts the record into edit state; false drops the change.
+    std::function<bool()> beginEdit;
+};
+
+/// Writes the user's changes of \p control (a line edit's typing, a check box's click, a memo's
+/// text, a combo box's choice) through \p write, inside the form's boundary and once the record is
+/// being edited. Other controls are left unconnected.
+void ConnectUserChange(QWidget* control, QObject* context, const UserChangeHooks& hooks,
+                       std::function<void()> write);
+
+/// The number of characters the text column \p field of \p columns holds ("VARCHAR(30)" gives
+/// 30), 0 when it is no text column or not among them.
+int TextColumnLength(std::span<const schema::Column> columns, const QString& field);
 
 } // namespace kelb

@@ -20,8 +20,10 @@
 #include <cmath>
 #include <vector>
 
+#include "app/datamod.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
+#include "platform/db/query.h"
 #include "platform/ui/event_pump.h"
 #include "platform/ui/handler_boundary.h"
 
@@ -46,6 +48,14 @@ void PlainTextLogMemo::appendLine(const QString& line) {
 
 plat::ui::HandlerBoundary MakeHandlerBoundary(AppContext& context) {
     return plat::ui::HandlerBoundary(context.dialogs, context.log.logger());
+}
+
+void RunReshowingList(AppContext& context, const plat::db::Query& list, const std::function<void()>& body,
+                      const std::function<void()>& reshow) {
+    const plat::ui::HandlerBoundary boundary = MakeHandlerBoundary(context);
+    if (boundary.run(body) || list.active() || !context.DMMain->RIDEVI.connected())
+        return;
+    boundary.run(reshow);
 }
 
 bool PeekAppMessage() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "app/ErrorH.h"
 #include "app/kelb_utils.h"
@@ -15,6 +16,10 @@ class QChartView;
 class QLabel;
 class QTableView;
 class QWidget;
+
+namespace plat::db {
+class Query;
+} // namespace plat::db
 
 namespace kelb {
 
@@ -38,6 +43,12 @@ private:
 /// The handler boundary of a form: errors are logged to the context's log and shown through its
 /// dialog service as "Error: " + message.
 plat::ui::HandlerBoundary MakeHandlerBoundary(AppContext& context);
+
+/// Runs \p body inside the handler boundary of a form that lists \p list. A failed command has
+/// rolled its transaction back, which closed the list under the form: while the database is still
+/// connected, \p reshow (inside the boundary too) opens the list again and shows its record.
+void RunReshowingList(AppContext& context, const plat::db::Query& list, const std::function<void()>& body,
+                      const std::function<void()>& reshow);
 
 /// Lets the window system see the GUI thread alive in a long loop (no input is dispatched).
 /// Answers whether events were waiting.

@@ -28,6 +28,7 @@
 #include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
 #include "app/db_names.h"
+#include "app/field_bindings.h"
 #include "app/grid_models.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
@@ -62,34 +63,11 @@ const QColor kMetricColour{233, 194, 166};
 const QColor kGreen{0, 128, 0};
 const QColor kRed{255, 0, 0};
 
-QTableView* makeReadOnlyGrid(QWidget* parent, const QString& name) {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(name);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->setVisible(false);
-    return grid;
-}
-
 QLineEdit* makeEdit(QWidget* parent, const QString& name, bool readOnly = false) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setReadOnly(readOnly);
     return edit;
-}
-
-/// The number of characters the project column \p field holds ("VARCHAR(30)" gives 30), 0 when
-/// it is no text column.
-int textLength(const QString& field) {
-    for (const auto& column : PR::kColumns) {
-        if (QLatin1String(column.name.data(), qsizetype(column.name.size())) != field)
-            continue;
-        const QString type = QString::fromLatin1(column.type.data(), qsizetype(column.type.size()));
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("CHAR\\((\\d+)\\)")).match(type);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    }
-    return 0;
 }
 
 QVariant valueOf(plat::db::Query* query, int row, const char* field) {
@@ -124,11 +102,7 @@ TfrmProjects::~TfrmProjects() {
 }
 
 void TfrmProjects::guarded(const std::function<void()>& body) {
-    const plat::ui::HandlerBoundary boundary = kelb::MakeHandlerBoundary(mContext);
-    if (boundary.run(body) || QDD_Grid->active() || !mContext.DMMain->RIDEVI.connected())
-        return;
-    // A failed command rolled its transaction back, which closed the lists: show them again.
-    boundary.run([&] {
+    kelb::RunReshowingList(mContext, *QDD_Grid, body, [&] {
         ReopenProjectDatasets();
         locateProject(LastProjectID >= 0 ? LastProjectID : -2);
     });
@@ -156,24 +130,8 @@ void TfrmProjects::createDatasets() {
 
 void TfrmProjects::createControls() {
     // --- left: search, list, navigators, count
-    Edit1 = makeEdit(this, QStringLiteral("Edit1"));
-    Edit1->setPlaceholderText(QStringLiteral("Search"));
-    cxGridTV1 = makeReadOnlyGrid(this, QStringLiteral("cxGridTV1"));
-    mListModel = new plat::db::DataSetModel(QDD_Grid, this);
-    mListModel->setColumns({n(PR::PR_CODE)}, {QStringLiteral("Project Code")});
-    cxGridTV1->setModel(mListModel);
+    mListModel = createRecordList(this, QDD_Grid, n(PR::PR_CODE), QStringLiteral("Project Code"));
     cxGridTV1->horizontalHeader()->setStretchLastSection(true);
-    auto navButton = [this](const QString& name, const QString& text) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(text);
-        return b;
-    };
-    btnNavFirst = navButton(QStringLiteral("btnNavFirst"), QStringLiteral("First"));
-    btnNavLast = navButton(QStringLiteral("btnNavLast"), QStringLiteral("Last"));
-    btnNavEdit = navButton(QStringLiteral("btnNavEdit"), QStringLiteral("Edit"));
-    btnNavPost = navButton(QStringLiteral("btnNavPost"), QStringLiteral("Post"));
-    btnNavCancel = navButton(QStringLiteral("btnNavCancel"), QStringLiteral("Cancel"));
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
 
@@ -318,7 +276,7 @@ void TfrmProjects::createControls() {
     // --- Scenarios page
     tsScenarios = new QWidget(PageControl1);
     tsScenarios->setObjectName(QStringLiteral("tsScenarios"));
-    cxGridSC = makeReadOnlyGrid(tsScenarios, QStringLiteral("cxGridSC"));
+    cxGridSC = kelb::MakeReadOnlyGrid(tsScenarios, QStringLiteral("cxGridSC"));
     mScenarioModel = new plat::db::DataSetModel(QSC, this);
     mScenarioModel->setColumns(
         {n(SC::SC_CODE), n(SC::SC_DESCR), n(SC::SC_COMMENT), n(SC::SC_ACTIVE_OPT), n(SC::SC_MINE_PLAN_OPT),
@@ -349,7 +307,7 @@ void TfrmProjects::createControls() {
     // --- Summary page
     tsSummary = new QWidget(PageControl1);
     tsSummary->setObjectName(QStringLiteral("tsSummary"));
-    cxGridSummary = makeReadOnlyGrid(tsSummary, QStringLiteral("cxGridSummary"));
+    cxGridSummary = kelb::MakeReadOnlyGrid(tsSummary, QStringLiteral("cxGridSummary"));
     mSummaryModel = new plat::db::DataSetModel(QDD_Grid, this);
     mSummaryModel->setColumns(
         {n(PR::PR_CODE), n(PR::PR_DESCR), n(PR::PR_DATE), n(PR::PR_COMMENT), n(PR::PR_ACTIVE_OPT),
@@ -472,7 +430,7 @@ void TfrmProjects::createControls() {
     // Text longer than its column would only fail when posted.
     for (const Binding& b : mBindings) {
         if (auto* edit = qobject_cast<QLineEdit*>(b.widget); edit && b.kind == K::Text)
-            if (const int length = textLength(b.field); length > 0)
+            if (const int length = kelb::TextColumnLength(PR::kColumns, b.field); length > 0)
                 edit->setMaxLength(length);
     }
 }
@@ -491,57 +449,19 @@ void TfrmProjects::wireEvents() {
     connect(btnNavPost, &QToolButton::clicked, this, &TfrmProjects::btnNavPostClick);
     connect(btnNavCancel, &QToolButton::clicked, this, &TfrmProjects::btnNavCancelClick);
     connect(btnNavEdit, &QToolButton::clicked, this, &TfrmProjects::btnNavEditClick);
-    connect(btnNavFirst, &QToolButton::clicked, this, [this] {
-        if (QDD_Grid->active() && !QDD_Grid->isEmpty())
-            cxGridTV1->selectRow(0);
-    });
-    connect(btnNavLast, &QToolButton::clicked, this, [this] {
-        guarded([&] {
-            if (!QDD_Grid->active() || QDD_Grid->isEmpty())
-                return;
-            QDD_Grid->fetchAll();
-            cxGridTV1->selectRow(QDD_Grid->recordCount() - 1);
-        });
-    });
-
-    // The list's current row chooses the project; refused while the project is being edited.
-    connect(cxGridTV1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                if (mLoading || Refreshing || !current.isValid() || current.row() == QDD_Grid->recNo())
-                    return;
-                if (!notEditing()) {
-                    QSignalBlocker block(cxGridTV1->selectionModel());
-                    cxGridTV1->selectionModel()->setCurrentIndex(
-                        previous, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                    return;
-                }
-                guarded([&] {
-                    QDD_Grid->setRecNo(current.row());
-                    locateProject(-2);
-                });
-            });
+    // The list's current row chooses the project.
+    const kelb::HandlerRunner runner = [this](const std::function<void()>& body) { guarded(body); };
+    wireRecordList(this, {[this] { return mLoading || Refreshing; }, [this] { return notEditing(); }, runner,
+                          [this] { locateProject(-2); }});
     connect(cxGridSummary, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             cxGridTV1->selectRow(index.row());
     });
 
     // Data-aware edits: a user's change puts the project into edit state and writes its column.
-    for (const Binding& b : mBindings) {
-        auto write = [this, binding = b] {
-            if (mLoading)
-                return;
-            guarded([&] {
-                if (beginEdit())
-                    writeBinding(binding);
-            });
-        };
-        if (auto* edit = qobject_cast<QLineEdit*>(b.widget))
-            connect(edit, &QLineEdit::textEdited, this, write);
-        else if (auto* box = qobject_cast<QCheckBox*>(b.widget))
-            connect(box, &QCheckBox::clicked, this, write);
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(b.widget))
-            connect(memo, &QPlainTextEdit::textChanged, this, write);
-    }
+    const kelb::UserChangeHooks edits{[this] { return mLoading; }, runner, [this] { return beginEdit(); }};
+    for (const Binding& b : mBindings)
+        kelb::ConnectUserChange(b.widget, this, edits, [this, b] { writeBinding(b); });
     connect(dbTanb, &QLineEdit::textChanged, this, &TfrmProjects::dbTanbChange);
     connect(rbRegional, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
     connect(rbCustom, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
@@ -1124,12 +1044,8 @@ bool TfrmProjects::ReadProjectFile(const QString& FileName) {
 
 void TfrmProjects::Edit1Change() {
     // The list cannot move away from a project with unsaved changes.
-    if (!notEditing()) {
-        QSignalBlocker block(Edit1);
-        Edit1->setText(mSearchText);
+    if (!acceptSearchText(notEditing()))
         return;
-    }
-    mSearchText = Edit1->text();
     guarded([&] {
         btnNew->setEnabled(Edit1->text().isEmpty());
         ReopenProjectDatasets();

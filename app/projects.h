@@ -2,6 +2,7 @@
 // export.
 #pragma once
 
+#include "app/dataset_list.h"
 #include "app/placeholder_form.h"
 
 #include <QDialog>
@@ -41,7 +42,7 @@ class CellColourDelegate;
 /// list, opens the location map and makes a project the current one. All datasets run in
 /// IBTransAC1 (posts and commands commit in IBTransAC2). Editing a field of the shown project puts QPR into
 /// edit state; the navigator's post and cancel buttons end it.
-class TfrmProjects : public QDialog {
+class TfrmProjects : public QDialog, public kelb::RecordListControls {
 public:
     /// \p showProjectCode puts a code into the main form's current-project panel (may be empty).
     TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
@@ -57,14 +58,7 @@ public:
     plat::db::Query* QST2 = nullptr;
     plat::db::UpdateSql* IBUPR = nullptr;
 
-    // --- list, search, navigators, count
-    QTableView* cxGridTV1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QToolButton* btnNavFirst = nullptr;
-    QToolButton* btnNavLast = nullptr;
-    QToolButton* btnNavEdit = nullptr;
-    QToolButton* btnNavPost = nullptr;
-    QToolButton* btnNavCancel = nullptr;
+    // --- count below the list (search, list and navigators: RecordListControls)
     QLabel* lblCount = nullptr;
 
     // --- pages
@@ -204,5 +198,4 @@ private:
     bool mLoading = false;
     bool mWasEditing = false;
     bool mDestroying = false;
-    QString mSearchText;
 };

@@ -27,6 +27,7 @@
 #include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
 #include "app/db_names.h"
+#include "app/field_bindings.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
@@ -48,18 +49,6 @@ namespace PF = kelb::schema::PROF_FUNCTION;
 
 QString n(const char* name) {
     return QLatin1String(name);
-}
-
-/// The number of characters the template column \p field holds, 0 when it is no text column.
-int textLength(const QString& field) {
-    for (const auto& column : RE::kColumns) {
-        if (QLatin1String(column.name.data(), qsizetype(column.name.size())) != field)
-            continue;
-        const QString type = QString::fromLatin1(column.type.data(), qsizetype(column.type.size()));
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("CHAR\\((\\d+)\\)")).match(type);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    }
-    return 0;
 }
 
 /// Holds the "Generate Report" button down and disabled, with the hourglass cursor, and lets it go
@@ -107,11 +96,7 @@ TfrmReports::~TfrmReports() {
 }
 
 void TfrmReports::guarded(const std::function<void()>& body) {
-    const plat::ui::HandlerBoundary boundary = kelb::MakeHandlerBoundary(mContext);
-    if (boundary.run(body) || QDD_Grid->active() || !mContext.DMMain->RIDEVI.connected())
-        return;
-    // A failed command rolled its transaction back, which closed the lists: show them again.
-    boundary.run([&] {
+    kelb::RunReshowingList(mContext, *QDD_Grid, body, [&] {
         ReopenReportDatasets();
         locateTemplate(LastReportID);
     });
@@ -140,30 +125,10 @@ void TfrmReports::createDatasets() {
 
 void TfrmReports::createControls() {
     // --- list, search and navigator on the left
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setPlaceholderText(QStringLiteral("Search"));
-    cxGridTV1 = new QTableView(this);
-    cxGridTV1->setObjectName(QStringLiteral("cxGridTV1"));
-    cxGridTV1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGridTV1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGridTV1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGridTV1->verticalHeader()->setVisible(false);
-    mListModel = new plat::db::DataSetModel(QDD_Grid, this);
-    mListModel->setColumns({n(RE::RE_CODE)}, {QStringLiteral("Report Code")});
-    cxGridTV1->setModel(mListModel);
-    auto navButton = [&](const QString& name, const QString& text) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(text);
-        return b;
-    };
-    btnNavFirst = navButton(QStringLiteral("btnNavFirst"), QStringLiteral("First"));
-    btnNavLast = navButton(QStringLiteral("btnNavLast"), QStringLiteral("Last"));
-    btnNavEdit = navButton(QStringLiteral("btnNavEdit"), QStringLiteral("Edit"));
-    btnNavPost = navButton(QStringLiteral("btnNavPost"), QStringLiteral("Post"));
-    btnNavCancel = navButton(QStringLiteral("btnNavCancel"), QStringLiteral("Cancel"));
-    btnNavDelete = navButton(QStringLiteral("btnNavDelete"), QStringLiteral("Delete"));
+    mListModel = createRecordList(this, QDD_Grid, n(RE::RE_CODE), QStringLiteral("Report Code"));
+    btnNavDelete = new QToolButton(this);
+    btnNavDelete->setObjectName(QStringLiteral("btnNavDelete"));
+    btnNavDelete->setText(QStringLiteral("Delete"));
     auto* left = new QVBoxLayout;
     left->addWidget(Edit1);
     left->addWidget(cxGridTV1, 1);
@@ -371,7 +336,7 @@ void TfrmReports::createControls() {
     // Text longer than its column would only fail when posted.
     for (const Binding& b : mBindings)
         if (b.kind == K::Text)
-            if (const int length = textLength(b.field); length > 0)
+            if (const int length = kelb::TextColumnLength(RE::kColumns, b.field); length > 0)
                 static_cast<QLineEdit*>(b.widget)->setMaxLength(length);
 }
 
@@ -384,51 +349,14 @@ void TfrmReports::wireEvents() {
     connect(btnNavPost, &QToolButton::clicked, this, &TfrmReports::btnNavPostClick);
     connect(btnNavCancel, &QToolButton::clicked, this, &TfrmReports::btnNavCancelClick);
     connect(btnNavDelete, &QToolButton::clicked, this, &TfrmReports::btnNavDeleteClick);
-    connect(btnNavFirst, &QToolButton::clicked, this, [this] {
-        if (QDD_Grid->active() && !QDD_Grid->isEmpty())
-            cxGridTV1->selectRow(0);
-    });
-    connect(btnNavLast, &QToolButton::clicked, this, [this] {
-        guarded([&] {
-            if (!QDD_Grid->active() || QDD_Grid->isEmpty())
-                return;
-            QDD_Grid->fetchAll();
-            cxGridTV1->selectRow(QDD_Grid->recordCount() - 1);
-        });
-    });
-    // The list's current row chooses the template; refused while the template is being edited.
-    connect(cxGridTV1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                if (mLoading || mRefreshing || !current.isValid() || current.row() == QDD_Grid->recNo())
-                    return;
-                if (!notEditing()) {
-                    QSignalBlocker block(cxGridTV1->selectionModel());
-                    cxGridTV1->selectionModel()->setCurrentIndex(
-                        previous, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                    return;
-                }
-                guarded([&] {
-                    QDD_Grid->setRecNo(current.row());
-                    locateTemplate(-2);
-                });
-            });
+    // The list's current row chooses the template.
+    const kelb::HandlerRunner runner = [this](const std::function<void()>& body) { guarded(body); };
+    wireRecordList(this, {[this] { return mLoading || mRefreshing; }, [this] { return notEditing(); }, runner,
+                          [this] { locateTemplate(-2); }});
     // Data-aware controls: a user's change puts the template into edit state and writes its column.
-    for (const Binding& b : mBindings) {
-        auto write = [this, binding = b] {
-            if (mLoading)
-                return;
-            guarded([&] {
-                if (beginEdit())
-                    writeBinding(binding);
-            });
-        };
-        if (auto* e = qobject_cast<QLineEdit*>(b.widget))
-            connect(e, &QLineEdit::textEdited, this, write);
-        else if (auto* c = qobject_cast<QCheckBox*>(b.widget))
-            connect(c, &QCheckBox::clicked, this, write);
-        else if (auto* box = qobject_cast<QComboBox*>(b.widget))
-            connect(box, qOverload<int>(&QComboBox::activated), this, write);
-    }
+    const kelb::UserChangeHooks edits{[this] { return mLoading; }, runner, [this] { return beginEdit(); }};
+    for (const Binding& b : mBindings)
+        kelb::ConnectUserChange(b.widget, this, edits, [this, b] { writeBinding(b); });
     connect(mTypeGroup, &QButtonGroup::idClicked, this, [this](int id) {
         if (mLoading)
             return;
@@ -722,12 +650,8 @@ void TfrmReports::QREAfterDelete() {
 
 void TfrmReports::Edit1Change() {
     // The list cannot move away from a template with unsaved changes.
-    if (!notEditing()) {
-        QSignalBlocker block(Edit1);
-        Edit1->setText(mSearchText);
+    if (!acceptSearchText(notEditing()))
         return;
-    }
-    mSearchText = Edit1->text();
     guarded([&] {
         btnNewRecord->setEnabled(Edit1->text().isEmpty());
         ReopenReportDatasets();

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/dataset_list.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -37,7 +39,7 @@ struct AppContext;
 /// user's temp folder and opened with the desktop's default application. All datasets run in
 /// IBTransAC1; editing a field of the template puts QRE into edit state, the navigator's post and
 /// cancel buttons end it.
-class TfrmReports : public QDialog {
+class TfrmReports : public QDialog, public kelb::RecordListControls {
 public:
     explicit TfrmReports(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmReports() override;
@@ -52,14 +54,7 @@ public:
     plat::db::Query* QRP = nullptr;
     plat::db::UpdateSql* IBURE = nullptr;
 
-    // --- list, search, navigator
-    QTableView* cxGridTV1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QToolButton* btnNavFirst = nullptr;
-    QToolButton* btnNavLast = nullptr;
-    QToolButton* btnNavEdit = nullptr;
-    QToolButton* btnNavPost = nullptr;
-    QToolButton* btnNavCancel = nullptr;
+    // --- navigator (search, list and the other buttons: RecordListControls)
     QToolButton* btnNavDelete = nullptr;
 
     // --- pages
@@ -178,5 +173,4 @@ private:
     std::vector<Binding> mBindings;
     bool mLoading = false;
     bool mRefreshing = false;
-    QString mSearchText;
 };

@@ -1,5 +1,6 @@
 // The shared list pieces on a small table: the grid and the dataset follow each other, a move the
-// guard refuses goes back, First/Last, selections, grid mode, number cells and the navigator.
+// guard refuses goes back, First/Last, selections, grid mode, number cells, the navigator, and the
+// list side of a record form.
 #include "app/dataset_list.h"
 
 #include "app/grid_models.h"
@@ -166,6 +167,72 @@ TEST_F(DataSetListTest, TheNavigatorFollowsTheDatasetsStateAndLeavesTheWorkToIts
     kelb::markNotAvailable(&button);
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.toolTip(), kelb::notAvailableText());
+}
+
+/// A record form's list side on its own; the form's answers are plain flags.
+class RecordListForm : public QWidget, public kelb::RecordListControls {
+public:
+    explicit RecordListForm(plat::db::Query* list) {
+        createRecordList(this, list, QStringLiteral("CODE"), QStringLiteral("Code"));
+        wireRecordList(this, {[this] { return quiet; },
+                              [this] {
+                                  ++asked;
+                                  return mayLeave;
+                              },
+                              [this](const std::function<void()>& body) {
+                                  ++runs;
+                                  body();
+                              },
+                              [this] { ++moved; }});
+        connect(Edit1, &QLineEdit::textChanged, this, [this] {
+            if (acceptSearchText(mayLeave))
+                searches << Edit1->text();
+        });
+    }
+    bool quiet = false;
+    bool mayLeave = true;
+    int asked = 0;
+    int runs = 0;
+    int moved = 0;
+    QStringList searches;
+};
+
+TEST_F(DataSetListTest, ARecordListMovesOnlyForTheUserAndNeverAwayFromAnEdit) {
+    RecordListForm form(&query);
+    query.open();
+    form.show();
+    form.btnNavLast->click();
+    EXPECT_TRUE(query.fetchedAll());
+    EXPECT_EQ(query.recNo(), 599);
+    form.btnNavFirst->click();
+    EXPECT_EQ(query.recNo(), 0);
+    EXPECT_EQ(form.moved, 2);
+    EXPECT_EQ(form.runs, 3); // Last's fetch and both moves run inside the form's boundary
+
+    // While the record is edited the row goes back and the dataset stays.
+    form.mayLeave = false;
+    form.cxGridTV1->selectRow(3);
+    EXPECT_EQ(query.recNo(), 0);
+    EXPECT_EQ(form.cxGridTV1->currentIndex().row(), 0);
+    EXPECT_EQ(form.moved, 2);
+
+    // The search text is refused alike, and the text taken last comes back without a signal.
+    form.Edit1->setText(QStringLiteral("C1"));
+    EXPECT_EQ(form.Edit1->text(), "");
+    form.mayLeave = true;
+    form.Edit1->setText(QStringLiteral("C1"));
+    form.mayLeave = false;
+    form.Edit1->setText(QStringLiteral("C2"));
+    EXPECT_EQ(form.Edit1->text(), "C1");
+    EXPECT_EQ(form.searches, QStringList{"C1"});
+
+    // A row the form selects itself is none of the list's business.
+    form.mayLeave = true;
+    form.quiet = true;
+    const int asked = form.asked;
+    form.cxGridTV1->selectRow(5);
+    EXPECT_EQ(query.recNo(), 0);
+    EXPECT_EQ(form.asked, asked);
 }
 
 } // namespace
