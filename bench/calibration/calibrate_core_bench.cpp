@@ -283,8 +283,8 @@ int main(int argc, char** argv) {
     }
 
     if (evaluationOnly) {
-        std::printf("evaluation alone: 1 thread %.4f s, %u threads %.4f s: speed-up %.1f = %.2f x cores\n", one,
-                    cores, all, one / all, one / all / cores);
+        std::printf("evaluation alone: 1 thread %.4f s, %u threads %.4f s: speed-up %.1f = %.2f x cores\n",
+                    one, cores, all, one / all, one / all / cores);
         return 0;
     }
     double ours = 0;
