@@ -32,6 +32,18 @@ using namespace kelb;
 
 namespace {
 
+// Runs \p run, which must end as the fixture scenario's lost race over \p what.
+template <typename Run> void expectLostRace(Run run, const char* what) {
+    try {
+        run();
+        ADD_FAILURE() << "the run completed over " << what;
+    } catch (const plat::db::ConcurrentChangeError& e) {
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("Scenario SC-DYN could not be calculated because another user changed it")))
+            << e.message().toStdString();
+    }
+}
+
 // Collects the progress lines a run writes.
 class LineRecorder : public plat::Feedback {
 public:
@@ -1197,14 +1209,7 @@ TEST_F(DynamicRunTest, APointAnotherUserDeletesDuringTheRunEndsItWithNothingStor
     DynamicRunInput input;
     input.SC_ID = sc;
     input.options = options;
-    try {
-        runDynamicCalculation(services, input, &other);
-        ADD_FAILURE() << "the run completed over a deleted point";
-    } catch (const plat::db::ConcurrentChangeError& e) {
-        EXPECT_TRUE(e.message().startsWith(
-            QStringLiteral("Scenario SC-DYN could not be calculated because another user changed it")))
-            << e.message().toStdString();
-    }
+    expectLostRace([&] { runDynamicCalculation(services, input, &other); }, "a deleted point");
     EXPECT_TRUE(other.ran);
     EXPECT_EQ(scatRows(), 0);
     EXPECT_EQ(
@@ -1337,14 +1342,7 @@ TEST_F(DynamicRunTest, AnEarlierRowAnotherUserDeletesDuringAReRunEndsItWithNothi
         input.SC_ID = sc;
         input.GP_ID = gp;
         input.options = options;
-        try {
-            CalcDynamicGrid(services, input, &other);
-            ADD_FAILURE() << "the run completed over a deleted row";
-        } catch (const plat::db::ConcurrentChangeError& e) {
-            EXPECT_TRUE(e.message().startsWith(
-                QStringLiteral("Scenario SC-DYN could not be calculated because another user changed it")))
-                << e.message().toStdString();
-        }
+        expectLostRace([&] { CalcDynamicGrid(services, input, &other); }, "a deleted row");
         EXPECT_TRUE(other.ran);
         const ResultRows after = results(DynamicRunKind::Grid, sc);
         EXPECT_EQ(after.keys, before.keys);
