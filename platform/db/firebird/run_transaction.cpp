@@ -30,8 +30,15 @@ bool isConcurrentChange(const DbError& error) {
     }
 }
 
+// Without the transaction's own undo log: each statement still undoes itself when it fails, but
+// the engine no longer moves every row a statement wrote into a log kept for the whole run, which
+// cost a run storing hundreds of thousands of rows about a quarter of its inserts. A run that is
+// rolled back is then marked dead at once instead of being undone row by row; its rows stay
+// invisible to everyone and are collected later, so the earlier results stand as before.
 RunTransaction::RunTransaction(Database& database, const QString& subject)
-    : mTransaction(std::make_unique<Transaction>(&database, snapshotParams())), mSubject(subject) {
+    : mTransaction(
+          std::make_unique<Transaction>(&database, snapshotParams() << QStringLiteral("no_auto_undo"))),
+      mSubject(subject) {
     // A run that never commits must not leave its work to a disconnect's default commit.
     mTransaction->setDefaultAction(TransactionAction::Rollback);
     mTransaction->start();
