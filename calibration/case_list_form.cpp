@@ -21,8 +21,6 @@
 #include "platform/ui/handler_boundary.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,7 +29,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
@@ -71,7 +68,7 @@ struct FlagScope {
 } // namespace
 
 CaseListForm::CaseListForm(AppContext& context, const CaseListDefinition& definition, QWidget* parent)
-    : QDialog(parent), mContext(context), mDefinition(definition) {
+    : ToolDialog(context, parent), mDefinition(definition) {
     setWindowTitle(definition.caption);
     createDatasets();
     createControls();
@@ -79,10 +76,6 @@ CaseListForm::CaseListForm(AppContext& context, const CaseListDefinition& defini
 
 CaseListForm::~CaseListForm() {
     FormDestroy();
-}
-
-void CaseListForm::guarded(const std::function<void()>& body) {
-    MakeHandlerBoundary(mContext).run(body);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -103,27 +96,13 @@ void CaseListForm::createDatasets() {
     IBUDetail = new plat::db::UpdateSql;
     QDetail->setUpdateObject(IBUDetail);
     QDetail->setBeforePost([this](plat::db::Query&) { DetailBeforePost(); });
+    setEditedDataset(QDetail);
 }
 
 void CaseListForm::createControls() {
     const CaseListDefinition& d = mDefinition;
-    auto* top = new QVBoxLayout(this);
-
-    // --- toolbar
-    auto* bar = new QHBoxLayout;
-    btnNew = newButton(QStringLiteral("btnNew"), d.addCaption, this);
-    btnExport = newButton(QStringLiteral("btnExport"), QStringLiteral("Export"), this);
-    DBNavigator2 = new DataSetNavigator(
-        QDetail, DataSetNavigator::Edit | DataSetNavigator::Post | DataSetNavigator::Cancel,
-        QStringLiteral("DBNavigator2"), this);
-    DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
-    btnClose = newButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
-    bar->addWidget(btnNew);
-    bar->addWidget(btnExport);
-    bar->addWidget(DBNavigator2);
-    bar->addStretch();
-    bar->addWidget(btnClose);
-    top->addLayout(bar);
+    QVBoxLayout* top = createToolbar(d.addCaption, DataSetNavigator::Edit | DataSetNavigator::Post |
+                                                       DataSetNavigator::Cancel);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     top->addWidget(splitter, 1);
@@ -272,9 +251,6 @@ void CaseListForm::completeForm() {
 }
 
 void CaseListForm::wireEvents() {
-    connect(btnNew, &QPushButton::clicked, this, [this] { btnNewClick(); });
-    connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     connect(btnCopy, &QPushButton::clicked, this, [this] { CloneCurrentCase(); });
     connect(btnDelete, &QPushButton::clicked, this, [this] { DeleteCurrentCase(); });
     connect(cxGrid1, &DataSetList::searchChanged, this, [this] { Edit1Change(); });
@@ -310,20 +286,13 @@ void CaseListForm::wireEvents() {
         });
     });
     DBNavigator2->setHandler(DataSetNavigator::Post, [this] { guarded([&] { postPendingEdit(); }); });
-    DBNavigator2->setHandler(DataSetNavigator::Cancel, [this] {
-        guarded([&] {
-            if (editing())
-                QDetail->cancel();
-        });
-    });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Showing, reloading, closing
 
 void CaseListForm::FormCreate() {
-    setHelpContext(this, mDefinition.helpContext);
-    mHelpHook = new THookHelpSystem(this);
+    installHelp(mDefinition.helpContext);
     resize(1200, 760);
 }
 
@@ -342,14 +311,6 @@ void CaseListForm::FormDestroy() {
     }
     delete IBUDetail;
     IBUDetail = nullptr;
-}
-
-void CaseListForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!mShown) {
-        mShown = true;
-        guarded([&] { FormShow(); });
-    }
 }
 
 void CaseListForm::FormShow() {
@@ -399,42 +360,8 @@ void CaseListForm::QDD_GridAfterOpen() {
     lblCount->setText(QString::number(QDD_Grid->recordCount()));
 }
 
-bool CaseListForm::FormClose() {
-    return notEditing();
-}
-
-void CaseListForm::closeEvent(QCloseEvent* event) {
-    if (!FormClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void CaseListForm::reject() {
-    // Escape and the window's close box end here too.
-    if (FormClose())
-        QDialog::reject();
-}
-
-void CaseListForm::btnCloseClick() {
-    close();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Guards and positions
-
-bool CaseListForm::editing() const {
-    const auto state = QDetail->state();
-    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
-}
-
-bool CaseListForm::notEditing() {
-    if (!editing())
-        return true;
-    ShowStandardMessage(mContext.dialogs, 3);
-    return false;
-}
 
 bool CaseListForm::casesListed() {
     if (QDD_Grid->active() && !QDD_Grid->isEmpty())
@@ -577,17 +504,94 @@ std::vector<ExportColumn> CaseListForm::exportColumns(const std::vector<ListColu
 }
 
 void CaseListForm::exportDataset(plat::db::Query& dataset, const std::vector<ExportColumn>& columns) {
-    const QString chosen = mContext.dialogs.saveFileName(
-        QLatin1String(kExportTitle), mContext.globals.DataDir, QLatin1String(kExportFilter));
-    if (chosen.isEmpty())
-        return;
-    const QString target = caseExportFileName(chosen);
-    // The save dialog asked about the name the user typed; a different final name is asked about here.
-    if (target != chosen && QFileInfo::exists(target) &&
-        !AskYesNo(mContext.dialogs, QStringLiteral("These files already exist and will be replaced:\r\n") +
-                                        target + QStringLiteral("\r\nContinue?")))
+    const QString target = chooseExportFile(caseExportFileName);
+    if (target.isEmpty())
         return;
     WriteExportTable(target, datasetTable(dataset, columns), false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single-panel calculations
+
+PanelCalculationForm::PanelCalculationForm(AppContext& context, const CaseListDefinition& definition,
+                                           QWidget* parent)
+    : CaseListForm(context, definition, parent) {
+    lblCountSF = lblCount;
+    btnCopyCase = btnCopy;
+    btnDelCase = btnDelete;
+    lblPanelWidth = newLabel("lblPanelWidth", "Panel Width");
+    lblPanelDepth = newLabel("lblPanelDepth", "Panel Depth");
+    addLengthLabel(lblPanelWidth);
+    addLengthLabel(lblPanelDepth);
+}
+
+QLabel* PanelCalculationForm::newLabel(const char* name, const char* caption) {
+    auto* l = new QLabel(QString::fromLatin1(caption), tsGeneral);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QLineEdit* PanelCalculationForm::newInput(const char* name) {
+    return newEdit(QString::fromLatin1(name), tsGeneral);
+}
+
+void PanelCalculationForm::createPanelInputs() {
+    DBEdit11 = newInput("DBEdit11");
+    DBEdit12 = newInput("DBEdit12");
+}
+
+void PanelCalculationForm::createCalculation(const QString& choiceCaption, const QStringList& choices) {
+    QWidget* p = tsGeneral;
+    DBEdit3 = newInput("DBEdit3");
+    DBRadioGroup5 = new RadioGroup(QStringLiteral("DBRadioGroup5"), choiceCaption, choices, p);
+    DBRadioGroup5->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    btnCalculate = newButton(QStringLiteral("btnCalculate"), QStringLiteral("Calculate"), p);
+    memProgress = new QPlainTextEdit(p);
+    memProgress->setObjectName(QStringLiteral("memProgress"));
+    memProgress->setReadOnly(true);
+    memProgress->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memProgress->setFont(QFont(QStringLiteral("Monospace")));
+    connect(btnCalculate, &QPushButton::clicked, this, [this] { btnCalculateClick(); });
+}
+
+QFormLayout* PanelCalculationForm::newPanelForm() {
+    auto* form = new QFormLayout;
+    form->addRow(lblPanelWidth, DBEdit11);
+    form->addRow(lblPanelDepth, DBEdit12);
+    return form;
+}
+
+void PanelCalculationForm::finishPanelForm(QFormLayout* form) {
+    form->addRow(btnCalculate);
+    generalToolLayout()->addLayout(form);
+    generalToolLayout()->addWidget(new QLabel(QStringLiteral("Progress Log"), tsGeneral));
+    generalToolLayout()->addWidget(memProgress, 1);
+}
+
+void PanelCalculationForm::bindPanel(const char* width, const char* depth) {
+    bindings()->addNumber(DBEdit11, QString::fromLatin1(width), 2);
+    bindings()->addNumber(DBEdit12, QString::fromLatin1(depth), 2);
+}
+
+void PanelCalculationForm::formShown() {
+    memProgress->clear();
+}
+
+void PanelCalculationForm::calculateCase(const std::function<std::optional<QStringList>(int key)>& run) {
+    guarded([&] {
+        if (!casesListed())
+            return;
+        postPendingEdit();
+        const int key = currentCaseKey();
+        const std::optional<QStringList> report = run(key);
+        if (!report)
+            return;
+        memProgress->clear();
+        for (const QString& line : *report)
+            memProgress->appendPlainText(line);
+        ReloadCaseDatasets();
+        locateCase(key);
+    });
 }
 
 } // namespace kelb

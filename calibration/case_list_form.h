@@ -2,18 +2,20 @@
 // search, add, clone, delete, the case's common fields, the summary grid and its export.
 #pragma once
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/dataset_list.h"
 #include "calibration/case_list_core.h"
+#include "calibration/tool_dialog.h"
 
 class QCheckBox;
+class QFormLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -23,7 +25,6 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 class QVBoxLayout;
-class THookHelpSystem;
 
 namespace plat::db {
 class Query;
@@ -33,7 +34,6 @@ class UpdateSql;
 namespace kelb {
 
 struct AppContext;
-class DataSetNavigator;
 class FieldBindings;
 class RadioGroup;
 
@@ -56,7 +56,7 @@ class RadioGroup;
 /// edited the list does not move, and Add, the search and closing the form are refused with standard
 /// message 3; Clone and the tools' calculations post the edit first. A post whose number edit holds
 /// text that is no number is refused with the text named, and the case stays in edit.
-class CaseListForm : public QDialog {
+class CaseListForm : public ToolDialog {
 public:
     ~CaseListForm() override;
 
@@ -66,13 +66,6 @@ public:
     /// The case (the tool's detail dataset, named by the definition).
     plat::db::Query* QDetail = nullptr;
     plat::db::UpdateSql* IBUDetail = nullptr;
-
-    // --- toolbar
-    QPushButton* btnNew = nullptr;
-    QPushButton* btnExport = nullptr;
-    QPushButton* btnClose = nullptr;
-    /// Edit, post and cancel of the case.
-    DataSetNavigator* DBNavigator2 = nullptr;
 
     // --- the case list
     DataSetList* cxGrid1 = nullptr;
@@ -113,18 +106,15 @@ public:
 
     // --- event handlers
     void FormCreate();
-    void FormShow();
-    /// Answers whether the form may close (refused while the case is edited).
-    bool FormClose();
+    void FormShow() override;
     void FormDestroy();
-    void btnNewClick();
+    void btnNewClick() override;
     /// Clone: the copy appears in the list, which stays on the case that was cloned.
     void CloneCurrentCase();
     /// Delete, after the question.
     void DeleteCurrentCase();
     void Edit1Change();
-    void btnExportClick();
-    void btnCloseClick();
+    void btnExportClick() override;
     /// The user's first change on an empty list: standard message 1; answers false.
     bool DetailBeforeInsert();
     void DetailBeforePost();
@@ -143,12 +133,8 @@ public:
     FieldBindings* bindings() const { return mBindings; }
     /// The key of the case shown, 0 when there is none.
     int currentCaseKey() const;
-    /// True while the case is in edit or insert state.
-    bool editing() const;
     /// Whether the list holds a case; otherwise standard message 4 with the subject word.
     bool casesListed();
-    /// Whether the case is not being edited; otherwise standard message 3.
-    bool notEditing();
     /// Posts a pending edit of the case as the navigator does (answers true when nothing is pending).
     /// A refused or failed post answers false or throws; the case stays in edit.
     bool postPendingEdit();
@@ -159,8 +145,6 @@ public:
     void exportDataset(plat::db::Query& dataset, const std::vector<ExportColumn>& columns);
     /// The columns of a grid as an export writes them (field and caption).
     static std::vector<ExportColumn> exportColumns(const std::vector<ListColumn>& columns);
-    /// Runs \p body inside the form's handler boundary.
-    void guarded(const std::function<void()>& body);
 
 protected:
     CaseListForm(AppContext& context, const CaseListDefinition& definition, QWidget* parent);
@@ -182,26 +166,73 @@ protected:
     /// Called at the end of FormShow.
     virtual void formShown() {}
 
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
 private:
     void createDatasets();
     void createControls();
     void wireEvents();
 
-    AppContext& mContext;
     CaseListDefinition mDefinition;
     FieldBindings* mBindings = nullptr;
     QVBoxLayout* mGeneralTool = nullptr;
-    THookHelpSystem* mHelpHook = nullptr;
     std::vector<plat::db::Query*> mDetails;
     std::vector<ListColumn> mSummaryColumns;
     QList<QLabel*> mLengthLabels;
     QString mSearchText;
-    bool mShown = false;
     bool mReloading = false;
+};
+
+/// A single-panel tool that calculates one value of its case from the panel's width (`DBEdit11`)
+/// and depth (`DBEdit12`), a choice (`DBRadioGroup5`) and inputs of its own, shows it read-only
+/// (`DBEdit3`) and writes the calculation's report to `memProgress` (cleared when the form shows).
+/// The tool builds its General page in steps, in this order: its own labels, createPanelInputs(),
+/// its own inputs, createCalculation(), then newPanelForm(), its own rows, finishPanelForm().
+class PanelCalculationForm : public CaseListForm {
+public:
+    // --- the tools' names for the shared components
+    QLabel* lblCountSF = nullptr;
+    QPushButton* btnCopyCase = nullptr;
+    QPushButton* btnDelCase = nullptr;
+
+    // --- inputs, result and report on the General page
+    QLabel* lblPanelWidth = nullptr;
+    QLabel* lblPanelDepth = nullptr;
+    QLineEdit* DBEdit11 = nullptr; ///< the panel width
+    QLineEdit* DBEdit12 = nullptr; ///< the panel depth
+    RadioGroup* DBRadioGroup5 = nullptr;
+    QLineEdit* DBEdit3 = nullptr; ///< the calculated value, read-only
+    QPlainTextEdit* memProgress = nullptr;
+    QPushButton* btnCalculate = nullptr;
+
+    // --- event handlers
+    void btnCopyCaseClick() { CloneCurrentCase(); }
+    void btnDelCaseClick() { DeleteCurrentCase(); }
+    virtual void btnCalculateClick() = 0;
+
+protected:
+    /// Creates the width and depth labels; both get the length unit.
+    PanelCalculationForm(AppContext& context, const CaseListDefinition& definition, QWidget* parent);
+
+    /// A label named \p name on the General page.
+    QLabel* newLabel(const char* name, const char* caption);
+    /// An edit named \p name on the General page.
+    QLineEdit* newInput(const char* name);
+    /// The width and depth edits.
+    void createPanelInputs();
+    /// The result edit, the choice captioned \p choiceCaption, the Calculate button and the report.
+    void createCalculation(const QString& choiceCaption, const QStringList& choices);
+    /// The input rows, starting with the width and depth.
+    QFormLayout* newPanelForm();
+    /// Ends \p form with the Calculate button and puts it, then the report, on the General page.
+    void finishPanelForm(QFormLayout* form);
+    /// Binds the width and depth edits to the fields \p width and \p depth.
+    void bindPanel(const char* width, const char* depth);
+    /// Calculates the listed case: a pending edit is posted first, so the value is calculated from,
+    /// and stored with, the inputs as the user left them. \p run calculates and stores the case \p key
+    /// and answers its report, or nothing when it refused (having said why); the report then
+    /// replaces memProgress and the list is read again, staying on the case.
+    void calculateCase(const std::function<std::optional<QStringList>(int key)>& run);
+
+    void formShown() override;
 };
 
 } // namespace kelb

@@ -15,14 +15,11 @@
 #include "platform/error.h"
 #include "platform/ui/dialog_service.h"
 
-#include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -73,7 +70,7 @@ private:
 
 } // namespace
 
-TfrmRegional::TfrmRegional(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context) {
+TfrmRegional::TfrmRegional(kelb::AppContext& context, QWidget* parent) : kelb::ToolDialog(context, parent) {
     setObjectName(QStringLiteral("frmRegional"));
     setWindowTitle(QStringLiteral("Regional Parameters"));
     createDatasets();
@@ -84,10 +81,6 @@ TfrmRegional::TfrmRegional(kelb::AppContext& context, QWidget* parent) : QDialog
 
 TfrmRegional::~TfrmRegional() {
     FormDestroy();
-}
-
-void TfrmRegional::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -103,6 +96,7 @@ void TfrmRegional::createDatasets() {
     QST->setUpdateObject(IBUST);
     QST->setBeforePost([this](plat::db::Query&) { QSTBeforePost(); });
     QST->setBeforeDelete([this](plat::db::Query&) { QSTBeforeDelete(); });
+    setEditedDataset(QST);
     QRG = new plat::db::Query(ac1, this);
     QRG->setObjectName(QStringLiteral("QRG"));
     QRG->setSql(kelb::RegionalParamsSql::QRG());
@@ -110,27 +104,9 @@ void TfrmRegional::createDatasets() {
 
 void TfrmRegional::createControls() {
     resize(1100, 600);
-    auto* top = new QVBoxLayout(this);
-
-    auto* bar = new QHBoxLayout;
-    btnNew = new QPushButton(QStringLiteral("Add Record"), this);
-    btnNew->setObjectName(QStringLiteral("btnNew"));
-    btnExport = new QPushButton(QStringLiteral("Export"), this);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
-    DBNavigator2 =
-        new kelb::DataSetNavigator(QST,
-                                   kelb::DataSetNavigator::Delete | kelb::DataSetNavigator::Edit |
-                                       kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-                                   QStringLiteral("DBNavigator2"), this);
-    DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    bar->addWidget(btnNew);
-    bar->addWidget(btnExport);
-    bar->addWidget(DBNavigator2);
-    bar->addStretch();
-    bar->addWidget(btnClose);
-    top->addLayout(bar);
+    QVBoxLayout* top = createToolbar(QStringLiteral("Add Record"),
+                                     kelb::DataSetNavigator::Delete | kelb::DataSetNavigator::Edit |
+                                         kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel);
 
     auto* body = new QHBoxLayout;
     cxGrid1 = new kelb::DataSetList(QST, QStringLiteral("cxGrid1QST"), this);
@@ -180,11 +156,8 @@ void TfrmRegional::createControls() {
 }
 
 void TfrmRegional::wireEvents() {
-    connect(btnNew, &QPushButton::clicked, this, [this] { btnNewClick(); });
     connect(btnClosePanel, &QPushButton::clicked, this, [this] { btnClosePanelClick(); });
     connect(btnSelect, &QPushButton::clicked, this, [this] { btnSelectClick(); });
-    connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
 
     const auto runner = [this](const std::function<void()>& body) { guarded(body); };
     cxGrid1->setRunner(runner);
@@ -207,20 +180,13 @@ void TfrmRegional::wireEvents() {
                 QST->post();
         });
     });
-    DBNavigator2->setHandler(kelb::DataSetNavigator::Cancel, [this] {
-        guarded([&] {
-            if (editing())
-                QST->cancel();
-        });
-    });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Showing and closing
 
 void TfrmRegional::FormCreate() {
-    kelb::setHelpContext(this, 4500);
-    mHelpHook = new THookHelpSystem(this);
+    installHelp(4500);
 }
 
 void TfrmRegional::FormDestroy() {
@@ -236,52 +202,11 @@ void TfrmRegional::FormDestroy() {
     IBUST = nullptr;
 }
 
-void TfrmRegional::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!mShown) {
-        mShown = true;
-        guarded([&] { FormShow(); });
-    }
-}
-
 void TfrmRegional::FormShow() {
     QST->open();
     QRG->open();
     SelectedRegionID = -1;
     Panel1->setVisible(false);
-}
-
-bool TfrmRegional::FormClose() {
-    return notEditing();
-}
-
-void TfrmRegional::closeEvent(QCloseEvent* event) {
-    if (!FormClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmRegional::reject() {
-    if (FormClose())
-        QDialog::reject();
-}
-
-void TfrmRegional::btnCloseClick() {
-    close();
-}
-
-bool TfrmRegional::editing() const {
-    const auto state = QST->state();
-    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
-}
-
-bool TfrmRegional::notEditing() {
-    if (!editing())
-        return true;
-    kelb::ShowStandardMessage(mContext.dialogs, 3);
-    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -392,16 +317,8 @@ void TfrmRegional::btnExportClick() {
         // Writing the rows moves through them, which would take a pending edit away.
         if (!notEditing())
             return;
-        const QString chosen = mContext.dialogs.saveFileName(
-            QLatin1String(kelb::kExportTitle), mContext.globals.DataDir, QLatin1String(kelb::kExportFilter));
-        if (chosen.isEmpty())
-            return;
-        const QString target = kelb::presetExportFileName(chosen);
-        // The save dialog asked about the name the user typed; a different final name is asked about here.
-        if (target != chosen && QFileInfo::exists(target) &&
-            !kelb::AskYesNo(mContext.dialogs,
-                            QStringLiteral("These files already exist and will be replaced:\r\n") + target +
-                                QStringLiteral("\r\nContinue?")))
+        const QString target = chooseExportFile(kelb::presetExportFileName);
+        if (target.isEmpty())
             return;
         const int key = QST->isEmpty() ? 0 : QST->field(n(ST::ST_ID)).asInteger();
         kelb::ExportQueryToExcel(*QST, target, mContext.dialogs);

@@ -2,16 +2,15 @@
 // form copies into a project.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <vector>
 
 #include "app/dataset_list.h"
+#include "calibration/tool_dialog.h"
 
 class QModelIndex;
 class QPushButton;
 class QTableView;
-class THookHelpSystem;
 
 namespace plat::db {
 class Query;
@@ -28,7 +27,7 @@ struct AppContext;
 /// can be neither edited nor deleted. "Add Record" shows the regions; "Select Region and Add" adds
 /// an empty preset under the chosen region (refused without one). Export writes the presets to a
 /// workbook or CSV file. Needs no current project. GUI thread only.
-class TfrmRegional : public QDialog {
+class TfrmRegional : public kelb::ToolDialog {
 public:
     explicit TfrmRegional(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmRegional() override;
@@ -38,14 +37,9 @@ public:
     plat::db::UpdateSql* IBUST = nullptr;
     plat::db::Query* QRG = nullptr;
 
-    // --- controls
+    // --- controls (the toolbar's navigator deletes, edits, posts and cancels the presets)
     kelb::DataSetList* cxGrid1 = nullptr;
     QTableView* cxGrid1QST = nullptr;
-    /// Delete, edit, post and cancel of the presets.
-    kelb::DataSetNavigator* DBNavigator2 = nullptr;
-    QPushButton* btnExport = nullptr;
-    QPushButton* btnClose = nullptr;
-    QPushButton* btnNew = nullptr;
     QWidget* Panel1 = nullptr;
     kelb::DataSetList* cxGrid2 = nullptr;
     QTableView* cxGrid2QRG = nullptr;
@@ -57,40 +51,25 @@ public:
 
     // --- event handlers
     void FormCreate();
-    void FormShow();
-    /// Answers whether the form may close (refused while a preset is being edited).
-    bool FormClose();
+    void FormShow() override;
     void FormDestroy();
-    void btnNewClick();
+    void btnNewClick() override;
     void btnClosePanelClick();
     void btnSelectClick();
     /// Whether the cell \p index of the preset grid may be edited: not in a Pre-Loaded row.
     bool cxGrid1QSTEditing(const QModelIndex& index) const;
     void QSTBeforePost();
     void QSTBeforeDelete();
-    void btnExportClick();
-    void btnCloseClick();
+    void btnExportClick() override;
 
     /// Whether row \p row of QST came with the database.
     bool preloaded(int row) const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void createDatasets();
     void createControls();
     void wireEvents();
-    void guarded(const std::function<void()>& body);
-    bool editing() const;
-    bool notEditing();
     void reopenPresets(int key);
     void deleteCurrentPreset();
     void editCurrentPreset();
-
-    kelb::AppContext& mContext;
-    THookHelpSystem* mHelpHook = nullptr;
-    bool mShown = false;
 };

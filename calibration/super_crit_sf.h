@@ -4,47 +4,24 @@
 
 #include "calibration/case_list_form.h"
 
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-
-namespace kelb {
-class RadioGroup;
-}
 
 /// "Supercritical Subsidence Factor Estimation" (captioned with the project's code once shown): a
 /// case-list form whose cases are rows of SUPER_CRIT_SF. Calculate stores a pending edit of the case
 /// first, then stores the case's factor (kelb::RunSuperCritSF) and writes its report to
 /// `memProgress`.
-class TfrmSSF : public kelb::CaseListForm {
+class TfrmSSF : public kelb::PanelCalculationForm {
 public:
     explicit TfrmSSF(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmSSF() override;
 
-    // --- the tool's names for the shared components
+    // --- the tool's names for the shared components (SF_PANEL_WIDTH in DBEdit11, SF_PANEL_DEPTH in
+    // DBEdit12, "Mining Method" in DBRadioGroup5, SF_SSF in DBEdit3)
     plat::db::Query* QSF = nullptr;
     plat::db::UpdateSql* IBUSF = nullptr;
-    QLabel* lblCountSF = nullptr;
-    QPushButton* btnCopyCase = nullptr;
-    QPushButton* btnDelCase = nullptr;
 
-    // --- inputs, result and report on the General page
-    QLabel* lblPanelWidth = nullptr;
-    QLabel* lblPanelDepth = nullptr;
-    QLineEdit* DBEdit11 = nullptr;             ///< SF_PANEL_WIDTH
-    QLineEdit* DBEdit12 = nullptr;             ///< SF_PANEL_DEPTH
-    QLineEdit* DBEdit13 = nullptr;             ///< SF_PERCENT_HR
-    kelb::RadioGroup* DBRadioGroup5 = nullptr; ///< "Mining Method"
-    QLineEdit* DBEdit3 = nullptr;              ///< SF_SSF, read-only
-    QPlainTextEdit* memProgress = nullptr;
-    QPushButton* btnCalculate = nullptr;
+    QLineEdit* DBEdit13 = nullptr; ///< SF_PERCENT_HR
 
     // --- event handlers
-    void btnCopyCaseClick() { CloneCurrentCase(); }
-    void btnDelCaseClick() { DeleteCurrentCase(); }
-    void btnCalculateClick();
-
-protected:
-    void formShown() override;
+    void btnCalculateClick() override;
 };
