@@ -7,11 +7,9 @@
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
-#include "app/radio_group.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/ui/cad_view.h"
 #include "scenarios/tool_drawings.h"
@@ -19,16 +17,14 @@
 #include "scenarios/tool_form_parts.h"
 
 #include <QAbstractItemView>
-#include <QCloseEvent>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -54,9 +50,7 @@ QVariant valueAt(plat::db::Query* q, int row, const char* field) {
 } // namespace
 
 TfrmAngleOfDraw::TfrmAngleOfDraw(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
-    setObjectName(s("frmAngleOfDraw"));
-    setWindowTitle(s(ad::kCaption));
+    : ToolForm(context, "frmAngleOfDraw", ad::kCaption, parent) {
     createDatasets();
     createControls();
     connect(btnFilterZeroS, &QPushButton::clicked, this, [this] { btnFilterZeroSClick(); });
@@ -72,42 +66,20 @@ TfrmAngleOfDraw::TfrmAngleOfDraw(kelb::AppContext& context, QWidget* parent)
 TfrmAngleOfDraw::~TfrmAngleOfDraw() = default;
 
 void TfrmAngleOfDraw::createDatasets() {
-    plat::db::Transaction* browse = &mContext.DMMain->IBTransAC1;
-    const auto make = [&](const char* name, const QString& sql) {
-        return tf::browseQuery(this, browse, s(name), sql, [this](const QString& message) {
-            guarded([&] { throw plat::Error(message); });
-        });
-    };
-    QSC = make("QSC", tf::scenarioSql());
-    QSP = make("QSP", ad::pointListSql(false));
-    QPP = make("QPP", tf::parcelsSql());
-    QPPD = make("QPPD", tf::vertexListSql());
+    QSC = browseQuery("QSC", tf::scenarioSql());
+    QSP = browseQuery("QSP", ad::pointListSql(false));
+    QPP = browseQuery("QPP", tf::parcelsSql());
+    QPPD = browseQuery("QPPD", tf::vertexListSql());
     QPPD->setMasterSource(QPP);
 }
 
 void TfrmAngleOfDraw::createControls() {
-    resize(1100, 720);
-    const kelb::HandlerRunner runner = [this](const std::function<void()>& body) { guarded(body); };
-    auto* top = new QHBoxLayout(this);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    top->addWidget(splitter);
-    auto* left = new QWidget(splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-
-    auto* panel = new QHBoxLayout;
-    panel->addWidget(new QLabel(s("Panel"), left));
-    DBEdit9 = new QLineEdit(left);
-    DBEdit9->setObjectName(s("DBEdit9"));
-    DBEdit9->setReadOnly(true);
-    panel->addWidget(DBEdit9);
-    DBNavigator1 = tf::createRecordNavigator(QPP, s("DBNavigator1"), left, runner).widget;
-    panel->addWidget(DBNavigator1);
-    leftLayout->addLayout(panel);
-    cxGrid7 = tf::createVertexList(QPPD, s("cxGrid7_QPLP"), left, true);
-    cxGrid7->setObjectName(s("cxGrid7"));
-    cxGrid7->setRunner(runner);
+    const Frame frame = createFrame(1100, 720);
+    QWidget* left = frame.left;
+    QVBoxLayout* leftLayout = frame.leftLayout;
+    addParcelRow(frame, QPP, DBEdit9, DBNavigator1);
+    cxGrid7 = addVertexList(frame, QPPD, true);
     cxGrid7_QPLP = cxGrid7->view();
-    leftLayout->addWidget(cxGrid7, 1);
 
     cxGrid1 = new kelb::DataSetList(QSP, s("cxGrid1_QSP"), left);
     cxGrid1->setObjectName(s("cxGrid1"));
@@ -119,7 +91,7 @@ void TfrmAngleOfDraw::createControls() {
                          tf::listColumn("SP_SU_MEASURED", "Measured SU", K::Number, 3)});
     cxGrid1->view()->horizontalHeader()->setDefaultSectionSize(76);
     cxGrid1->setGridMode(false);
-    cxGrid1->setRunner(runner);
+    cxGrid1->setRunner(runner());
     cxGrid1->setColourRule(tf::listColours(cxGrid1, true, nullptr));
     cxGrid1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->view()->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -140,15 +112,9 @@ void TfrmAngleOfDraw::createControls() {
     leftLayout->addLayout(zero);
     auto* options = new QHBoxLayout;
     options->addWidget(new QLabel(s("Point Size"), left));
-    cxSpinEdit1 = new QSpinBox(left);
-    cxSpinEdit1->setObjectName(s("cxSpinEdit1"));
-    cxSpinEdit1->setRange(1, 100000);
-    cxSpinEdit1->setValue(10);
+    cxSpinEdit1 = createPointSize(left);
     options->addWidget(cxSpinEdit1);
-    auto* plotOptions = new kelb::RadioGroup(s("RGPlotOptions"), s("Plot Options"),
-                                             {s("Mine Plan"), s("Prediction Points"), s("Both")}, left);
-    plotOptions->setItemIndex(2);
-    RGPlotOptions = plotOptions;
+    RGPlotOptions = createPlotOptions(left);
     options->addWidget(RGPlotOptions);
     leftLayout->addLayout(options);
     btnPlotScenario = new QPushButton(s("Plot Scenario"), left);
@@ -158,54 +124,16 @@ void TfrmAngleOfDraw::createControls() {
     leftLayout->addWidget(btnPlotScenario);
     leftLayout->addWidget(btnCalcAngle);
 
-    PageControl1 = new QTabWidget(splitter);
-    PageControl1->setObjectName(s("PageControl1"));
-    tsScenario = new QWidget(PageControl1);
-    tsScenario->setObjectName(s("tsScenario"));
-    const auto host = [](QWidget* page, const char* name) { return tf::drawingHost(page, s(name)); };
-    ScrollBox1 = host(tsScenario, "ScrollBox1");
-    mMap = new kelb::ToolDrawingView(ScrollBox1, s("DNDBMap"), s("StatusBar1"));
-    DNDBMap = mMap->view();
-    StatusBar1 = mMap->statusBar();
-    PageControl1->addTab(tsScenario, s("Scenario"));
-    tsCrossSection = new QWidget(PageControl1);
-    tsCrossSection->setObjectName(s("tsCrossSection"));
-    ScrollBox2 = host(tsCrossSection, "ScrollBox2");
-    mCross = new kelb::ToolDrawingView(ScrollBox2, s("DNDBMap2"), s("StatusBar2"));
-    DNDBMap2 = mCross->view();
-    StatusBar2 = mCross->statusBar();
-    PageControl1->addTab(tsCrossSection, s("Cross Section"));
-    tsProgress = new QWidget(PageControl1);
-    tsProgress->setObjectName(s("tsProgress"));
-    Memo1 = new QPlainTextEdit(tsProgress);
-    Memo1->setObjectName(s("Memo1"));
-    Memo1->setReadOnly(true);
-    (new QVBoxLayout(tsProgress))->addWidget(Memo1);
-    PageControl1->addTab(tsProgress, s("Progress Log"));
-    tsCalculations = new QWidget(PageControl1);
-    tsCalculations->setObjectName(s("tsCalculations"));
-    Memo2 = new QPlainTextEdit(tsCalculations);
-    Memo2->setObjectName(s("Memo2"));
-    Memo2->setReadOnly(true);
-    (new QVBoxLayout(tsCalculations))->addWidget(Memo2);
-    PageControl1->addTab(tsCalculations, s("Calculations"));
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({520, 580});
-
-    connect(QPP, &plat::db::Query::reset, this,
-            [this] { DBEdit9->setText(tf::currentValue(QPP, "PP_CODE").toString().trimmed()); });
-    connect(QPP, &plat::db::Query::currentChanged, this,
-            [this] { DBEdit9->setText(tf::currentValue(QPP, "PP_CODE").toString().trimmed()); });
-}
-
-void TfrmAngleOfDraw::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
-}
-
-void TfrmAngleOfDraw::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([&] { FormShow(); });
+    PageControl1 = createPages(frame.splitter);
+    mMap = addDrawingPage(PageControl1, "Scenario", {"tsScenario", "ScrollBox1", "DNDBMap", "StatusBar1"},
+                          tsScenario, ScrollBox1, DNDBMap, StatusBar1);
+    mCross = addDrawingPage(PageControl1, "Cross Section",
+                            {"tsCrossSection", "ScrollBox2", "DNDBMap2", "StatusBar2"}, tsCrossSection,
+                            ScrollBox2, DNDBMap2, StatusBar2);
+    addMemoPage(PageControl1, "tsProgress", "Progress Log", tsProgress, "Memo1", Memo1);
+    addMemoPage(PageControl1, "tsCalculations", "Calculations", tsCalculations, "Memo2", Memo2);
+    frame.splitter->setStretchFactor(1, 1);
+    frame.splitter->setSizes({520, 580});
 }
 
 void TfrmAngleOfDraw::openPoints(const QVariant& threshold) {
@@ -230,7 +158,7 @@ void TfrmAngleOfDraw::FormShow() {
     QPP->open();
     QPPD->open();
     DBEdit9->setText(tf::currentValue(QPP, "PP_CODE").toString().trimmed());
-    setWindowTitle(s(ad::kCaption) + s("-Scenario: ") + mScenario.code);
+    showScenarioCaption();
     Units = tf::currentValue(QSC, "SC_UNITS").toInt();
     mLengthSuffix =
         Units == 0 || Units == 1 ? mContext.globals.UnitCaptions[std::size_t(Units)][0] : QString();
@@ -238,8 +166,7 @@ void TfrmAngleOfDraw::FormShow() {
     edtZeroS->setText(ad::defaultZeroSubsidence(Units));
     if (!ad::anyDrawPoint(mContext.DMMain->RIDEVI, sc))
         mContext.log.LogAndShowMessage(s(ad::kMsgNoPoints));
-    PageControl1->setCurrentIndex(0);
-    PageControl1->setTabVisible(PageControl1->indexOf(tsProgress), mContext.globals.CfgDebug);
+    showFirstPage(PageControl1, tsProgress);
     Memo1->clear();
     Memo2->clear();
 }
@@ -272,10 +199,8 @@ void TfrmAngleOfDraw::ShowCurrentEdge() {
 
 void TfrmAngleOfDraw::btnPlotScenarioClick() {
     guarded([&] {
-        if (!QSC->active() || QSC->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, s("Scenario"));
+        if (!listed(QSC, "Scenario"))
             return;
-        }
         plat::ui::WaitCursor wait;
         namespace td = kelb::tool_drawings;
         const td::ToolInput input = td::readToolInput(mContext.DMMain->RIDEVI, mScenario.id);
@@ -293,10 +218,8 @@ void TfrmAngleOfDraw::btnPlotScenarioClick() {
             p.suMeasured = valueAt(QSP, row, "SP_SU_MEASURED").toDouble();
             points.push_back(p);
         }
-        auto* options = static_cast<kelb::RadioGroup*>(RGPlotOptions);
-        const td::ToolPlot plot = td::plotAngleOfDrawScenario(
-            input, points, kelb::scenario_plot::PlotWhat(std::clamp(options->itemIndex(), 0, 2)),
-            cxSpinEdit1->value());
+        const td::ToolPlot plot =
+            td::plotAngleOfDrawScenario(input, points, plotWhat(RGPlotOptions), cxSpinEdit1->value());
         mMap->show(plot.drawing);
         PageControl1->setCurrentWidget(tsScenario);
     });
@@ -317,10 +240,8 @@ void TfrmAngleOfDraw::btnFilterZeroSClick() {
 
 void TfrmAngleOfDraw::btnCalcAngleClick() {
     guarded([&] {
-        if (!QSC->active() || QSC->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, s("Scenario"));
+        if (!listed(QSC, "Scenario"))
             return;
-        }
         QPPD->fetchAll();
         const int vertices = QPPD->active() ? QPPD->recordCount() : 0;
         if (vertices <= 3) {
@@ -361,17 +282,4 @@ void TfrmAngleOfDraw::btnCalcAngleClick() {
         mCross->show(ad::crossSectionDrawing(result, cxSpinEdit1->value()));
         PageControl1->setCurrentWidget(tsCrossSection);
     });
-}
-
-void TfrmAngleOfDraw::closeEvent(QCloseEvent* event) {
-    if (plat::ui::BusyGuard::busy(this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmAngleOfDraw::reject() {
-    if (!plat::ui::BusyGuard::busy(this))
-        QDialog::reject();
 }

@@ -3,40 +3,18 @@
 #pragma once
 
 #include "scenarios/angle_of_draw_core.h"
+#include "scenarios/tool_form.h"
 
-#include <QDialog>
-#include <functional>
-
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
-class QStatusBar;
-class QTabWidget;
 class QTableView;
-
-namespace plat::db {
-class Query;
-}
-
-namespace plat::ui {
-class CadView;
-}
-
-namespace kelb {
-struct AppContext;
-class ToolDrawingView;
-class DataSetList;
-} // namespace kelb
 
 /// Opened modally by the scenario editor for the scenario CurrentScenarioID (polygonal parcels,
 /// scattered points designated as a profile). The user selects a parcel with the navigator and in
 /// its vertex list the vertex at which the edge starts (the edge runs to the next vertex, from the
 /// last back to the first), optionally filters the points by the zero-subsidence threshold, selects
 /// a point and calculates: the result is stored on the point at once and drawn as a cross-section.
-class TfrmAngleOfDraw : public QDialog {
+class TfrmAngleOfDraw : public kelb::ToolForm {
 public:
     explicit TfrmAngleOfDraw(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmAngleOfDraw() override;
@@ -81,32 +59,24 @@ public:
     kelb::TPoint2D EdgeA, EdgeB;
     kelb::angle_of_draw::AngleOfDrawResult LastResult;
 
-    void FormShow();
+    void FormShow() override;
     void btnPlotScenarioClick();
     /// Marks the edge from the selected vertex on the plot (when there is one).
     void ShowCurrentEdge();
     void btnFilterZeroSClick();
     void btnCalcAngleClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
 private:
     void createDatasets();
     void createControls();
-    void guarded(const std::function<void()>& body);
     /// Reads the points, with the zero-subsidence threshold when \p threshold is given.
     void openPoints(const QVariant& threshold);
 
     /// The selected vertex A and the next one B; false without a vertex list of 2 rows or more.
     bool currentEdge(kelb::TPoint2D& A, kelb::TPoint2D& B);
 
-    kelb::AppContext& mContext;
     kelb::ToolDrawingView* mMap = nullptr;
     kelb::ToolDrawingView* mCross = nullptr;
-    kelb::angle_of_draw::RecordRef mScenario;
     QString mLengthSuffix;
     QVariant mThreshold;
 };

@@ -24,7 +24,6 @@
 #include "platform/ui/cad_view.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -33,7 +32,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -80,9 +78,7 @@ std::vector<kelb::ListColumn> gridColumns() {
 } // namespace
 
 TfrmDippingGrid::TfrmDippingGrid(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
-    setObjectName(s("frmDippingGrid"));
-    setWindowTitle(s(dg::kCaption));
+    : ToolForm(context, "frmDippingGrid", dg::kCaption, parent) {
     kelb::setHelpContext(this, 1212);
     createDatasets();
     createControls();
@@ -102,15 +98,9 @@ TfrmDippingGrid::~TfrmDippingGrid() {
 }
 
 void TfrmDippingGrid::createDatasets() {
-    plat::db::Transaction* browse = &mContext.DMMain->IBTransAC1;
-    const auto make = [&](const char* name, const QString& sql) {
-        return tf::browseQuery(this, browse, s(name), sql, [this](const QString& message) {
-            guarded([&] { throw plat::Error(message); });
-        });
-    };
-    QSC = make("QSC", tf::scenarioSql());
-    QGP_Grid = make("QGP_Grid", tf::gridsSql());
-    QGP = make("QGP", tf::gridSql());
+    QSC = browseQuery("QSC", tf::scenarioSql());
+    QGP_Grid = browseQuery("QGP_Grid", tf::gridsSql());
+    QGP = browseQuery("QGP", tf::gridSql());
     QGP->setMasterSource(QGP_Grid);
     IBUGP = new plat::db::UpdateSql;
     IBUGP->setModifySql(kelb::scenarios_sql::modifyStatement(
@@ -142,14 +132,10 @@ void TfrmDippingGrid::createDatasets() {
 }
 
 void TfrmDippingGrid::createControls() {
-    resize(1100, 720);
+    const Frame frame = createFrame(1100, 720);
     setMinimumSize(900, 600);
-    const kelb::HandlerRunner runner = [this](const std::function<void()>& body) { guarded(body); };
-    auto* top = new QHBoxLayout(this);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    top->addWidget(splitter);
-    auto* left = new QWidget(splitter);
-    auto* leftLayout = new QVBoxLayout(left);
+    QWidget* left = frame.left;
+    QVBoxLayout* leftLayout = frame.leftLayout;
 
     grpPlane = new QGroupBox(s("Grid Plane Definition"), left);
     grpPlane->setObjectName(s("grpPlane"));
@@ -207,7 +193,7 @@ void TfrmDippingGrid::createControls() {
     leftLayout->addWidget(coords);
 
     mBindings = new kelb::FieldBindings(QGP, this);
-    mBindings->setRunner(runner);
+    mBindings->setRunner(runner());
     mBindings->addNumber(dbGP_X0, s("GP_X0"), 2);
     mBindings->addNumber(dbGP_Y0, s("GP_Y0"), 2);
     mBindings->addNumber(dbGP_Z0, s("GP_Z0"), 2);
@@ -232,10 +218,7 @@ void TfrmDippingGrid::createControls() {
     auto* plotOptions = new QGroupBox(s("Plot Options"), current);
     plotOptions->setObjectName(s("grpPlotOptions"));
     auto* plotLayout = new QFormLayout(plotOptions);
-    cxSpinEdit1 = new QSpinBox(plotOptions);
-    cxSpinEdit1->setObjectName(s("cxSpinEdit1"));
-    cxSpinEdit1->setRange(1, 100000);
-    cxSpinEdit1->setValue(10);
+    cxSpinEdit1 = createPointSize(plotOptions);
     chkPlotElevations = new QCheckBox(s("Plot Elevations"), plotOptions);
     chkPlotElevations->setObjectName(s("chkPlotElevations"));
     chkPlotElevations->setChecked(true);
@@ -260,59 +243,38 @@ void TfrmDippingGrid::createControls() {
     leftLayout->addWidget(lblStatus);
     leftLayout->addStretch();
 
-    auto* right = new QWidget(splitter);
+    auto* right = new QWidget(frame.splitter);
     auto* rightLayout = new QVBoxLayout(right);
     cxGrid1 = new kelb::DataSetList(QGP_Grid, s("cxGrid1_QGP_Grid"), right);
     cxGrid1->setObjectName(s("cxGrid1"));
     cxGrid1->setColumns(gridColumns());
     cxGrid1->setGridMode(false);
-    cxGrid1->setRunner(runner);
+    cxGrid1->setRunner(runner());
     cxGrid1->setColourRule(tf::listColours(cxGrid1, true, "GP_ACTIVE_OPT"));
     cxGrid1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1_QGP_Grid = cxGrid1->view();
     rightLayout->addWidget(cxGrid1, 1);
-    DBNavigator1 = tf::createRecordNavigator(QGP_Grid, s("DBNavigator1"), right, runner).widget;
+    DBNavigator1 = tf::createRecordNavigator(QGP_Grid, s("DBNavigator1"), right, runner()).widget;
     rightLayout->addWidget(DBNavigator1);
 
-    PageControl1 = new QTabWidget(right);
-    PageControl1->setObjectName(s("PageControl1"));
-    tsDrawing = new QWidget(PageControl1);
-    tsDrawing->setObjectName(s("tsDrawing"));
-    auto* drawingLayout = new QVBoxLayout(tsDrawing);
-    drawingLayout->setContentsMargins(0, 0, 0, 0);
-    ScrollBox1 = new QWidget(tsDrawing);
-    ScrollBox1->setObjectName(s("ScrollBox1"));
-    (new QVBoxLayout(ScrollBox1))->setContentsMargins(0, 0, 0, 0);
-    drawingLayout->addWidget(ScrollBox1);
-    mMap = new kelb::ToolDrawingView(ScrollBox1, s("DNDBMap"), s("StatusBar1"));
-    DNDBMap = mMap->view();
-    StatusBar1 = mMap->statusBar();
-    PageControl1->addTab(tsDrawing, s("Drawing"));
+    PageControl1 = createPages(right);
+    mMap = addDrawingPage(PageControl1, "Drawing", {"tsDrawing", "ScrollBox1", "DNDBMap", "StatusBar1"},
+                          tsDrawing, ScrollBox1, DNDBMap, StatusBar1);
     tsGridInfo = new QWidget(PageControl1);
     tsGridInfo->setObjectName(s("tsGridInfo"));
     cxGrid2 = new kelb::DataSetList(QGP_Grid, s("cxGrid2_QGP_Grid"), tsGridInfo);
     cxGrid2->setObjectName(s("cxGrid2"));
     cxGrid2->setColumns(gridColumns());
     cxGrid2->setGridMode(false);
-    cxGrid2->setRunner(runner);
+    cxGrid2->setRunner(runner());
     cxGrid2->setColourRule(tf::listColours(cxGrid2, true, nullptr));
     cxGrid2->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     (new QVBoxLayout(tsGridInfo))->addWidget(cxGrid2);
     PageControl1->addTab(tsGridInfo, s("Grid Info"));
-    tsProgress = new QWidget(PageControl1);
-    tsProgress->setObjectName(s("tsProgress"));
-    memPlotProgress = new QPlainTextEdit(tsProgress);
-    memPlotProgress->setObjectName(s("memPlotProgress"));
-    memPlotProgress->setReadOnly(true);
-    (new QVBoxLayout(tsProgress))->addWidget(memPlotProgress);
-    PageControl1->addTab(tsProgress, s("Progress Log"));
+    addMemoPage(PageControl1, "tsProgress", "Progress Log", tsProgress, "memPlotProgress", memPlotProgress);
     rightLayout->addWidget(PageControl1, 2);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({360, 740});
-}
-
-void TfrmDippingGrid::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
+    frame.splitter->setStretchFactor(1, 1);
+    frame.splitter->setSizes({360, 740});
 }
 
 void TfrmDippingGrid::FormCreate() {
@@ -323,12 +285,6 @@ void TfrmDippingGrid::FormDestroy() {
     mHelpHook = nullptr;
     delete IBUGP;
     IBUGP = nullptr;
-}
-
-void TfrmDippingGrid::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([&] { FormShow(); });
 }
 
 bool TfrmDippingGrid::editing() const {
@@ -342,24 +298,14 @@ void TfrmDippingGrid::openDatasets(int gridId) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{OpeningGrid};
-    for (plat::db::Query* q : {QGP, QGP_Grid, QSC})
-        q->close();
-    QSC->param(s("SC_ID")).setInteger(mContext.globals.CurrentScenarioID);
-    QSC->open();
-    QGP_Grid->param(s("SC_ID")).setInteger(mContext.globals.CurrentScenarioID);
-    QGP_Grid->open();
-    if (gridId > 0 && !QGP_Grid->locate(s("GP_ID"), gridId))
-        QGP_Grid->first();
-    QGP->open();
-    mScenario = {mContext.globals.CurrentScenarioID, tf::currentValue(QSC, "SC_CODE").toString().trimmed()};
+    reopenScenarioLists(QSC, QGP_Grid, "GP_ID", gridId, QGP);
     QGPAfterOpen();
 }
 
 void TfrmDippingGrid::FormShow() {
     openDatasets(mContext.globals.CurrentGridID);
-    setWindowTitle(s(dg::kCaption) + s("-Scenario: ") + mScenario.code);
-    PageControl1->setCurrentIndex(0);
-    PageControl1->setTabVisible(PageControl1->indexOf(tsProgress), mContext.globals.CfgDebug);
+    showScenarioCaption();
+    showFirstPage(PageControl1, tsProgress);
     memPlotProgress->clear();
     lblStatus->clear();
 }
@@ -420,15 +366,20 @@ void TfrmDippingGrid::QGPAfterPost() {
     openDatasets(gridId);
 }
 
-bool TfrmDippingGrid::plotScenario() {
-    if (!QGP_Grid->active() || QGP_Grid->isEmpty()) {
-        kelb::ShowStandardMessage(mContext.dialogs, 4, s("Grid Points"));
-        return false;
-    }
-    if (editing()) {
+bool TfrmDippingGrid::notEditing() {
+    const bool edited = editing();
+    if (edited)
         kelb::ShowStandardMessage(mContext.dialogs, 3);
+    return !edited;
+}
+
+bool TfrmDippingGrid::gridReady() {
+    return listed(QGP_Grid, "Grid Points") && notEditing();
+}
+
+bool TfrmDippingGrid::plotScenario() {
+    if (!gridReady())
         return false;
-    }
     PageControl1->setCurrentWidget(tsDrawing);
     plat::ui::WaitCursor wait;
     const kelb::tool_drawings::ToolInput input =
@@ -446,17 +397,11 @@ void TfrmDippingGrid::btnPlotMPandGridClick() {
 
 void TfrmDippingGrid::btnCalcElevationsClick() {
     guarded([&] {
+        if (!gridReady())
+            return;
         // The elevations are labelled on the plot: without one the scenario is plotted first.
-        if (!mMap->drawing() && QGP_Grid->active() && !QGP_Grid->isEmpty() && !editing() && !plotScenario())
+        if (!mMap->drawing() && !plotScenario())
             return;
-        if (!QGP_Grid->active() || QGP_Grid->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, s("Grid Points"));
-            return;
-        }
-        if (editing()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 3);
-            return;
-        }
         const dg::RecordRef grid{QGP_Grid->field(s("GP_ID")).asInteger(),
                                  tf::currentValue(QGP_Grid, "GP_CODE").toString().trimmed()};
         dg::GridPlaneRecord record;
@@ -501,26 +446,7 @@ void TfrmDippingGrid::btnCloseClick() {
     close();
 }
 
-void TfrmDippingGrid::closeEvent(QCloseEvent* event) {
-    if (plat::ui::BusyGuard::busy(this)) {
-        event->ignore();
-        return;
-    }
-    if (editing()) {
-        // Nothing typed is dropped by closing: the plane is posted or cancelled first.
-        kelb::ShowStandardMessage(mContext.dialogs, 3);
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmDippingGrid::reject() {
-    if (plat::ui::BusyGuard::busy(this))
-        return;
-    if (editing()) {
-        kelb::ShowStandardMessage(mContext.dialogs, 3);
-        return;
-    }
-    QDialog::reject();
+bool TfrmDippingGrid::closeAllowed() {
+    // Nothing typed is dropped by closing: the plane is posted or cancelled first.
+    return notEditing();
 }

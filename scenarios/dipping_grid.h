@@ -3,36 +3,20 @@
 #pragma once
 
 #include "scenarios/dipping_grid_core.h"
-
-#include <QDialog>
-#include <functional>
+#include "scenarios/tool_form.h"
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
-class QStatusBar;
-class QTabWidget;
 class QTableView;
 class THookHelpSystem;
 
 namespace plat::db {
-class Query;
 class UpdateSql;
 } // namespace plat::db
 
-namespace plat::ui {
-class CadView;
-}
-
 namespace kelb {
-struct AppContext;
-class ToolDrawingView;
-class DataSetList;
 class DataSetNavigator;
 class FieldBindings;
 } // namespace kelb
@@ -41,7 +25,7 @@ class FieldBindings;
 /// grid's nodes exist. The plane is edited in the record of the grid selected in the form's own
 /// grid list and stored when posted; "Calculate Elevations" writes every node's elevation in one
 /// transaction, committed when it completes, and labels the nodes of the drawing with them.
-class TfrmDippingGrid : public QDialog {
+class TfrmDippingGrid : public kelb::ToolForm {
 public:
     explicit TfrmDippingGrid(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmDippingGrid() override;
@@ -100,7 +84,7 @@ public:
     kelb::dipping_grid::StrikeLine Strike;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void FormDestroy();
     void QGPAfterOpen();
     void DBEdit2Change();
@@ -110,27 +94,27 @@ public:
     void btnCloseClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// Not while the plane is being edited (standard message 3): it is posted or cancelled first.
+    bool closeAllowed() override;
 
 private:
     void createDatasets();
     void createControls();
-    void guarded(const std::function<void()>& body);
     void openDatasets(int gridId = -1);
     bool editing() const;
+    /// False, after standard message 3, while the plane is being edited.
+    bool notEditing();
+    /// False, after the message, without a grid listed or while the plane is being edited.
+    bool gridReady();
     void showDipDirection();
     void fillDipDirections(double strike);
     void dipDirectionEdited(const QString& text);
 
-    kelb::AppContext& mContext;
     THookHelpSystem* mHelpHook = nullptr;
     /// Plots the scenario into the drawing view; false when refused (the message shown).
     bool plotScenario();
 
     kelb::FieldBindings* mBindings = nullptr;
     kelb::ToolDrawingView* mMap = nullptr;
-    kelb::dipping_grid::RecordRef mScenario;
     bool mShowingDirection = false;
 };

@@ -8,7 +8,6 @@
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
-#include "app/radio_group.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
@@ -21,15 +20,13 @@
 #include "scenarios/tool_form_parts.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFormLayout>
-#include <QHBoxLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -54,9 +51,7 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
 } // namespace
 
 TfrmLevelScenario::TfrmLevelScenario(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
-    setObjectName(s("frmLevelScenario"));
-    setWindowTitle(s(lv::kCaption));
+    : ToolForm(context, "frmLevelScenario", lv::kCaption, parent) {
     kelb::setHelpContext(this, 1211);
     createDatasets();
     createControls();
@@ -72,55 +67,26 @@ TfrmLevelScenario::~TfrmLevelScenario() {
 }
 
 void TfrmLevelScenario::createDatasets() {
-    plat::db::Transaction* browse = &mContext.DMMain->IBTransAC1;
-    const auto make = [&](const char* name, const QString& sql) {
-        return tf::browseQuery(this, browse, s(name), sql, [this](const QString& message) {
-            guarded([&] { throw plat::Error(message); });
-        });
-    };
-    QSC = make("QSC", tf::scenarioSql());
-    QPP = make("QPP", tf::parcelsSql());
-    QPPD = make("QPPD", tf::vertexListSql());
+    QSC = browseQuery("QSC", tf::scenarioSql());
+    QPP = browseQuery("QPP", tf::parcelsSql());
+    QPPD = browseQuery("QPPD", tf::vertexListSql());
     QPPD->setMasterSource(QPP);
 }
 
 void TfrmLevelScenario::createControls() {
-    resize(1000, 680);
+    const Frame frame = createFrame(1000, 680);
     setMinimumSize(800, 560);
-    const kelb::HandlerRunner runner = [this](const std::function<void()>& body) { guarded(body); };
-    auto* top = new QHBoxLayout(this);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    top->addWidget(splitter);
-
-    auto* left = new QWidget(splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-    auto* panel = new QHBoxLayout;
-    panel->addWidget(new QLabel(s("Panel"), left));
-    DBEdit9 = new QLineEdit(left);
-    DBEdit9->setObjectName(s("DBEdit9"));
-    DBEdit9->setReadOnly(true);
-    panel->addWidget(DBEdit9);
-    const tf::RecordNavigator nav = tf::createRecordNavigator(QPP, s("DBNavigator1"), left, runner);
-    DBNavigator1 = nav.widget;
-    panel->addWidget(DBNavigator1);
-    leftLayout->addLayout(panel);
-    cxGrid7 = tf::createVertexList(QPPD, s("cxGrid7_QPLP"), left, false);
-    cxGrid7->setObjectName(s("cxGrid7"));
-    cxGrid7->setRunner(runner);
+    QWidget* left = frame.left;
+    QVBoxLayout* leftLayout = frame.leftLayout;
+    addParcelRow(frame, QPP, DBEdit9, DBNavigator1);
+    cxGrid7 = addVertexList(frame, QPPD, false);
     cxGrid7_QPLP = cxGrid7->view();
-    leftLayout->addWidget(cxGrid7, 1);
 
     auto* options = new QFormLayout;
-    cxSpinEdit1 = new QSpinBox(left);
-    cxSpinEdit1->setObjectName(s("cxSpinEdit1"));
-    cxSpinEdit1->setRange(1, 100000);
-    cxSpinEdit1->setValue(10);
+    cxSpinEdit1 = createPointSize(left);
     options->addRow(s("Point Size"), cxSpinEdit1);
     leftLayout->addLayout(options);
-    auto* plotOptions = new kelb::RadioGroup(s("RGPlotOptions"), s("Plot Options"),
-                                             {s("Mine Plan"), s("Prediction Points"), s("Both")}, left);
-    plotOptions->setItemIndex(2);
-    RGPlotOptions = plotOptions;
+    RGPlotOptions = createPlotOptions(left);
     leftLayout->addWidget(RGPlotOptions);
     btnPlotScenario = button(left, "btnPlotScenario", "Plot Original Scenario");
     btnFlatten = button(left, "btnFlatten", "Level Extraction in Scenario");
@@ -144,41 +110,16 @@ void TfrmLevelScenario::createControls() {
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     leftLayout->addWidget(lblStatus);
 
-    PageControl1 = new QTabWidget(splitter);
-    PageControl1->setObjectName(s("PageControl1"));
-    tsOriginal = new QWidget(PageControl1);
-    tsOriginal->setObjectName(s("tsOriginal"));
-    const auto host = [](QWidget* page, const char* name) { return tf::drawingHost(page, s(name)); };
-    ScrollBox1 = host(tsOriginal, "ScrollBox1");
-    mMap = new kelb::ToolDrawingView(ScrollBox1, s("DNDBMap"), s("StatusBar1"));
-    DNDBMap = mMap->view();
-    StatusBar1 = mMap->statusBar();
-    PageControl1->addTab(tsOriginal, s("Original Scenario"));
-    tsUpdated = new QWidget(PageControl1);
-    tsUpdated->setObjectName(s("tsUpdated"));
-    ScrollBox2 = host(tsUpdated, "ScrollBox2");
-    mMap2 = new kelb::ToolDrawingView(ScrollBox2, s("DNDBMap2"), s("StatusBar2"));
-    DNDBMap2 = mMap2->view();
-    StatusBar2 = mMap2->statusBar();
-    PageControl1->addTab(tsUpdated, s("Updated Scenario"));
-    tsProgress = new QWidget(PageControl1);
-    tsProgress->setObjectName(s("tsProgress"));
-    Memo1 = new QPlainTextEdit(tsProgress);
-    Memo1->setObjectName(s("Memo1"));
-    Memo1->setReadOnly(true);
-    (new QVBoxLayout(tsProgress))->addWidget(Memo1);
-    PageControl1->addTab(tsProgress, s("Progress Log"));
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({420, 580});
-
-    connect(QPP, &plat::db::Query::currentChanged, this,
-            [this] { DBEdit9->setText(tf::currentValue(QPP, "PP_CODE").toString().trimmed()); });
-    connect(QPP, &plat::db::Query::reset, this,
-            [this] { DBEdit9->setText(tf::currentValue(QPP, "PP_CODE").toString().trimmed()); });
-}
-
-void TfrmLevelScenario::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
+    PageControl1 = createPages(frame.splitter);
+    mMap = addDrawingPage(PageControl1, "Original Scenario",
+                          {"tsOriginal", "ScrollBox1", "DNDBMap", "StatusBar1"}, tsOriginal, ScrollBox1,
+                          DNDBMap, StatusBar1);
+    mMap2 = addDrawingPage(PageControl1, "Updated Scenario",
+                           {"tsUpdated", "ScrollBox2", "DNDBMap2", "StatusBar2"}, tsUpdated, ScrollBox2,
+                           DNDBMap2, StatusBar2);
+    addMemoPage(PageControl1, "tsProgress", "Progress Log", tsProgress, "Memo1", Memo1);
+    frame.splitter->setStretchFactor(1, 1);
+    frame.splitter->setSizes({420, 580});
 }
 
 void TfrmLevelScenario::memo(const QString& line) {
@@ -193,23 +134,8 @@ void TfrmLevelScenario::FormDestroy() {
     mHelpHook = nullptr;
 }
 
-void TfrmLevelScenario::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([&] { FormShow(); });
-}
-
 void TfrmLevelScenario::openDatasets(int parcelId) {
-    for (plat::db::Query* q : {QPPD, QPP, QSC})
-        q->close();
-    QSC->param(s("SC_ID")).setInteger(mContext.globals.CurrentScenarioID);
-    QSC->open();
-    QPP->param(s("SC_ID")).setInteger(mContext.globals.CurrentScenarioID);
-    QPP->open();
-    if (parcelId > 0 && !QPP->locate(s("PP_ID"), parcelId))
-        QPP->first();
-    QPPD->open();
-    mScenario = {mContext.globals.CurrentScenarioID, tf::currentValue(QSC, "SC_CODE").toString().trimmed()};
+    reopenScenarioLists(QSC, QPP, "PP_ID", parcelId, QPPD);
     mPredPointsOpt = tf::currentValue(QSC, "SC_PRED_POINTS_OPT").toInt();
     DBEdit9->setText(tf::currentValue(QPP, "PP_CODE").toString().trimmed());
 }
@@ -219,64 +145,40 @@ void TfrmLevelScenario::FormShow() {
     Leveled = false;
     Geometry = {};
     openDatasets();
-    setWindowTitle(s(lv::kCaption) + s("-Scenario: ") + mScenario.code);
-    PageControl1->setCurrentIndex(0);
-    PageControl1->setTabVisible(PageControl1->indexOf(tsProgress), mContext.globals.CfgDebug);
+    showScenarioCaption();
+    showFirstPage(PageControl1, tsProgress);
     Memo1->clear();
     lblStatus->clear();
     cxProgressBar1->setValue(0);
 }
 
-void TfrmLevelScenario::closeEvent(QCloseEvent* event) {
-    if (plat::ui::BusyGuard::busy(this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmLevelScenario::reject() {
-    if (!plat::ui::BusyGuard::busy(this))
-        QDialog::reject();
-}
-
-int TfrmLevelScenario::plotOption() const {
-    return std::clamp(static_cast<kelb::RadioGroup*>(RGPlotOptions)->itemIndex(), 0, 2);
-}
-
 void TfrmLevelScenario::btnPlotScenarioClick() {
     guarded([&] {
-        if (!QPP->active() || QPP->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, s("Polygonal Plan"));
+        if (!listed(QPP, "Polygonal Plan"))
             return;
-        }
         plat::ui::WaitCursor wait;
         mMap->clear();
         mMap2->clear();
         LevelParcelId = QPP->field(s("PP_ID")).asInteger();
         namespace td = kelb::tool_drawings;
         const td::ToolInput input = td::readToolInput(mContext.DMMain->RIDEVI, mScenario.id);
-        const td::ToolPlot plot =
-            td::plotLevelScenario(input, kelb::scenario_plot::PlotWhat(plotOption()), cxSpinEdit1->value());
+        const td::ToolPlot plot = td::plotLevelScenario(input, plotWhat(RGPlotOptions), cxSpinEdit1->value());
         mMap->show(plot.drawing);
         PageControl1->setCurrentWidget(tsOriginal);
     });
 }
 
 void TfrmLevelScenario::PlotUpdatedScenario(bool ShowTriangles, bool ShowPoints) {
-    if (!QPP->active() || QPP->isEmpty()) {
-        kelb::ShowStandardMessage(mContext.dialogs, 4, s("Polygonal Plan"));
+    if (!listed(QPP, "Polygonal Plan"))
         return;
-    }
     plat::ui::WaitCursor wait;
     namespace td = kelb::tool_drawings;
     const td::ToolInput input = td::readToolInput(mContext.DMMain->RIDEVI, mScenario.id);
     std::vector<lv::CorrectedPosition> points;
     if (ShowPoints)
         points = lv::readCorrectedPositions(mContext.DMMain->RIDEVI, mScenario.id, mPredPointsOpt);
-    mMap2->show(lv::PlotUpdatedScenario(input, Geometry, LevelParcelId,
-                                        kelb::scenario_plot::PlotWhat(plotOption()), cxSpinEdit1->value(),
-                                        ShowTriangles, ShowPoints ? &points : nullptr));
+    mMap2->show(lv::PlotUpdatedScenario(input, Geometry, LevelParcelId, plotWhat(RGPlotOptions),
+                                        cxSpinEdit1->value(), ShowTriangles, ShowPoints ? &points : nullptr));
 }
 
 void TfrmLevelScenario::btnPlotUpdatedScenarioClick() {
@@ -291,14 +193,10 @@ void TfrmLevelScenario::btnPlotUpdatedScenarioClick() {
 void TfrmLevelScenario::btnFlattenClick() {
     guarded([&] {
         Leveled = false;
-        if (!QSC->active() || QSC->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, s("Scenario"));
+        if (!listed(QSC, "Scenario"))
             return;
-        }
-        if (!QPP->active() || QPP->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, s("Polygonal Plan"));
+        if (!listed(QPP, "Polygonal Plan"))
             return;
-        }
         const lv::RecordRef parcel{QPP->field(s("PP_ID")).asInteger(),
                                    tf::currentValue(QPP, "PP_CODE").toString().trimmed()};
         const std::vector<lv::SeamVertex> vertices = lv::readVertexList(mContext.DMMain->RIDEVI, parcel.id);

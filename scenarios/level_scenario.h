@@ -4,44 +4,21 @@
 #pragma once
 
 #include "scenarios/level_scenario_core.h"
-
-#include <QDialog>
-#include <functional>
+#include "scenarios/tool_form.h"
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
-class QStatusBar;
-class QTabWidget;
 class QTableView;
-class QToolButton;
 class THookHelpSystem;
-
-namespace plat::db {
-class Query;
-}
-
-namespace plat::ui {
-class CadView;
-}
-
-namespace kelb {
-struct AppContext;
-class ToolDrawingView;
-class DataSetList;
-} // namespace kelb
 
 /// Opened modally by the scenario editor for the scenario CurrentScenarioID (polygonal parcels,
 /// scattered points or grids). The user selects the parcel with the navigator, levels it ("Level
 /// Extraction in Scenario": the corrections are stored in the source scenario's points or nodes, in
 /// one transaction) and saves the new scenario ("Save as NEW Scenario", one transaction). The two
 /// drawings show the scenario as stored and as levelled.
-class TfrmLevelScenario : public QDialog {
+class TfrmLevelScenario : public kelb::ToolForm {
 public:
     explicit TfrmLevelScenario(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmLevelScenario() override;
@@ -86,7 +63,7 @@ public:
     kelb::level_scenario::LevelGeometry Geometry;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void FormDestroy();
     void btnPlotScenarioClick();
     void btnFlattenClick();
@@ -96,25 +73,15 @@ public:
     void PlotUpdatedScenario(bool ShowTriangles, bool ShowPoints);
     void btnSaveNewScenarioClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
 private:
     void createDatasets();
     void createControls();
-    void guarded(const std::function<void()>& body);
     void memo(const QString& line);
     /// Opens the datasets for CurrentScenarioID and stands on parcel \p parcelId when it is listed.
     void openDatasets(int parcelId = -1);
 
-    int plotOption() const;
-
-    kelb::AppContext& mContext;
     kelb::ToolDrawingView* mMap = nullptr;
     kelb::ToolDrawingView* mMap2 = nullptr;
     THookHelpSystem* mHelpHook = nullptr;
-    kelb::level_scenario::RecordRef mScenario;
     int mPredPointsOpt = 1;
 };
