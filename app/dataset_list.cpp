@@ -413,8 +413,7 @@ void DataSetNavigator::setHandler(Button which, std::function<void()> handler) {
 
 void DataSetNavigator::updateButtons() {
     const bool active = mDataset && mDataset->active();
-    const auto state = active ? mDataset->state() : plat::db::DataSetState::Inactive;
-    const bool editing = state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+    const bool editing = active && mDataset->editing();
     const bool browsing = active && !editing && !mDataset->isEmpty() && mDataset->recNo() >= 0;
     if (mButtons[0])
         mButtons[0]->setEnabled(browsing);

@@ -145,10 +145,7 @@ void FieldBindings::add(QObject* control, const QString& field, Kind kind, int d
 }
 
 bool FieldBindings::editing() const {
-    if (!mDataset)
-        return false;
-    const auto state = mDataset->state();
-    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+    return mDataset && mDataset->editing();
 }
 
 bool FieldBindings::beginEdit() {

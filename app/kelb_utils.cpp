@@ -290,6 +290,12 @@ void ShowStandardMessage(plat::ui::DialogService& dialogs, int code, const QStri
         dialogs.showMessage(*text);
 }
 
+bool NotEditing(plat::ui::DialogService& dialogs, bool editing) {
+    if (editing)
+        ShowStandardMessage(dialogs, 3);
+    return !editing;
+}
+
 plat::ui::DialogButton MessageDlgCustomButtons(plat::ui::DialogService& dialogs, const QString& message,
                                                plat::ui::MessageType type, plat::ui::DialogButtons buttons,
                                                const QStringList& captions, const QString& title,

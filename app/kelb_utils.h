@@ -105,6 +105,9 @@ bool AskYesNo(plat::ui::DialogService& dialogs, const QString& text);
 std::optional<QString> StandardMessageText(int code, const QString& subject = {});
 /// Shows standard message `code` in a plain message box; other codes show nothing.
 void ShowStandardMessage(plat::ui::DialogService& dialogs, int code, const QString& subject = {});
+/// Answers !editing; while a record is being edited, after standard message 3 (a form refuses to
+/// move, search or close away from unsaved changes).
+bool NotEditing(plat::ui::DialogService& dialogs, bool editing);
 /// A message dialog whose i-th button (in the fixed button order) is captioned captions[i].
 /// The auto-width layout is the dialog's own.
 plat::ui::DialogButton MessageDlgCustomButtons(plat::ui::DialogService& dialogs, const QString& message,

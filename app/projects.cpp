@@ -538,15 +538,11 @@ bool TfrmProjects::projectListed(const plat::db::Query& dataset) {
 }
 
 bool TfrmProjects::notEditing() {
-    if (!editing())
-        return true;
-    kelb::ShowStandardMessage(mContext.dialogs, 3);
-    return false;
+    return kelb::NotEditing(mContext.dialogs, editing());
 }
 
 bool TfrmProjects::editing() const {
-    const auto state = QPR->state();
-    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+    return QPR->editing();
 }
 
 bool TfrmProjects::FormClose() {

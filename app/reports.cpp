@@ -411,8 +411,7 @@ void TfrmReports::FormShow() {
 }
 
 bool TfrmReports::editing() const {
-    const auto state = QRE->state();
-    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+    return QRE->editing();
 }
 
 bool TfrmReports::templateListed() {
@@ -423,10 +422,7 @@ bool TfrmReports::templateListed() {
 }
 
 bool TfrmReports::notEditing() {
-    if (!editing())
-        return true;
-    kelb::ShowStandardMessage(mContext.dialogs, 3);
-    return false;
+    return kelb::NotEditing(mContext.dialogs, editing());
 }
 
 bool TfrmReports::FormClose() {

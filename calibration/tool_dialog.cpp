@@ -99,15 +99,11 @@ void ToolDialog::btnCloseClick() {
 }
 
 bool ToolDialog::editing() const {
-    const auto state = mEdited->state();
-    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+    return mEdited->editing();
 }
 
 bool ToolDialog::notEditing() {
-    if (!editing())
-        return true;
-    ShowStandardMessage(mContext.dialogs, 3);
-    return false;
+    return NotEditing(mContext.dialogs, editing());
 }
 
 QString ToolDialog::chooseExportFile(const std::function<QString(const QString&)>& finalName) {

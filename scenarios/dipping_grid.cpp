@@ -288,8 +288,7 @@ void TfrmDippingGrid::FormDestroy() {
 }
 
 bool TfrmDippingGrid::editing() const {
-    const plat::db::DataSetState state = QGP->state();
-    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+    return QGP->editing();
 }
 
 void TfrmDippingGrid::openDatasets(int gridId) {
@@ -367,10 +366,7 @@ void TfrmDippingGrid::QGPAfterPost() {
 }
 
 bool TfrmDippingGrid::notEditing() {
-    const bool edited = editing();
-    if (edited)
-        kelb::ShowStandardMessage(mContext.dialogs, 3);
-    return !edited;
+    return kelb::NotEditing(mContext.dialogs, editing());
 }
 
 bool TfrmDippingGrid::gridReady() {

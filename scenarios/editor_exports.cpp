@@ -36,8 +36,7 @@ const char kMsgExportMultiple[] =
 const char kMsgImportMultiple[] = "This procedure will import Multiple scenarios from ASCII files.";
 
 bool editing(const plat::db::Query* q) {
-    const auto state = q->state();
-    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+    return q->editing();
 }
 
 } // namespace

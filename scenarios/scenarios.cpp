@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/ErrorH.h"
 #include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
@@ -494,8 +496,7 @@ void TfrmScenarios::FormShow() {
 }
 
 bool TfrmScenarios::editing(const plat::db::Query* q) const {
-    const auto state = q->state();
-    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+    return q->editing();
 }
 
 bool TfrmScenarios::FormClose() {
@@ -545,13 +546,9 @@ bool TfrmScenarios::listed(plat::db::Query* list, const QString& subject) {
 }
 
 bool TfrmScenarios::notEditing(std::initializer_list<plat::db::Query*> datasets) {
-    for (plat::db::Query* q : datasets) {
-        if (editing(q)) {
-            kelb::ShowStandardMessage(mContext.dialogs, 3);
-            return false;
-        }
-    }
-    return true;
+    return kelb::NotEditing(mContext.dialogs,
+                            std::any_of(datasets.begin(), datasets.end(),
+                                        [this](const plat::db::Query* q) { return editing(q); }));
 }
 
 void TfrmScenarios::refuse(const QString& message) {

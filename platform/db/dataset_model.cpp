@@ -160,7 +160,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
         emit postFailed(e.message());
         return false;
     } catch (const Error& e) {
-        if (mQuery->state() == DataSetState::Edit || mQuery->state() == DataSetState::Insert)
+        if (mQuery->editing())
             mQuery->cancel();
         emit postFailed(e.message());
         return false;

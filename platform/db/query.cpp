@@ -140,6 +140,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
     bool eof = true;
     bool bof = true;
     DataSetState state = DataSetState::Inactive;
+    bool editing() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
     Record buffer;
     Record old;
     bool modified = false;
@@ -283,7 +284,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
     }
 
     const Record* currentRecord() const {
-        if (state == DataSetState::Edit || state == DataSetState::Insert)
+        if (editing())
             return &buffer;
         if (current >= 0 && current < int(rows.size()))
             return &rows[size_t(current)];
@@ -329,7 +330,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
         // What the user typed into the detail belongs to the master's old row: write it before
         // the detail follows (an unchanged edit is simply left). A refused post keeps the edit
         // and the detail where it is.
-        if (state == DataSetState::Edit || state == DataSetState::Insert) {
+        if (editing()) {
             if (modified)
                 q.post();
             else
@@ -468,7 +469,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
     }
 
     void checkBrowse() {
-        if (state == DataSetState::Edit || state == DataSetState::Insert)
+        if (editing())
             q.post();
     }
 
@@ -701,6 +702,10 @@ DataSetState Query::state() const {
     return mImpl->state;
 }
 
+bool Query::editing() const {
+    return mImpl->editing();
+}
+
 void Query::execSql() {
     Impl& d = *mImpl;
     d.select.setTransaction(&d.requireTransaction());
@@ -884,7 +889,7 @@ QVariant Query::valueAt(int row, int column) const {
     const Impl& d = *mImpl;
     if (row < 0 || row >= int(d.rows.size()) || column < 0 || column >= int(d.fields.size()))
         return QVariant();
-    if (row == d.current && (d.state == DataSetState::Edit || d.state == DataSetState::Insert))
+    if (row == d.current && d.editing())
         return d.buffer[column];
     return d.rows[size_t(row)][column];
 }
@@ -892,7 +897,7 @@ QVariant Query::valueAt(int row, int column) const {
 void Query::edit() {
     Impl& d = *mImpl;
     d.requireActive();
-    if (d.state == DataSetState::Edit || d.state == DataSetState::Insert)
+    if (d.editing())
         return;
     if (!d.update || d.update->modifySql().trimmed().isEmpty())
         throw Error(QStringLiteral("Cannot modify a read-only dataset"));

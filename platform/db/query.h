@@ -100,6 +100,8 @@ public:
     void refresh();
     bool active() const;
     DataSetState state() const;
+    /// Whether the current record is being edited or inserted (state Edit or Insert).
+    bool editing() const;
 
     /// Runs a statement without a result (IBX's ExecSQL on a query) with the current parameters.
     void execSql();
