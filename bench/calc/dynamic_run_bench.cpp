@@ -313,7 +313,7 @@ int main(int argc, char** argv) {
     const double text = seconds(start);
     const Check b = check(textDb);
 
-    // The same rows stored by a loop inside the engine: what no client can beat.
+    // The same rows stored by a loop inside the engine: the engine's own cost of them.
     double loop = 0;
     {
         const QString loopPath = freshDatabase(dir, QStringLiteral("loop.fdb"));

@@ -256,7 +256,8 @@ int main(int argc, char** argv) {
     const QString oursPath = dir.filePath(QStringLiteral("ours.fdb"));
     const QString textPath = dir.filePath(QStringLiteral("text.fdb"));
     const QString floorPath = dir.filePath(QStringLiteral("floor.fdb"));
-    for (const QString& p : {oursPath, textPath, floorPath}) {
+    const QString loopPath = dir.filePath(QStringLiteral("loop.fdb"));
+    for (const QString& p : {oursPath, textPath, floorPath, loopPath}) {
         QFile::copy(base, p);
         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -310,9 +311,6 @@ int main(int argc, char** argv) {
     }
     double loop = 0;
     {
-        const QString loopPath = dir.filePath(QStringLiteral("loop.fdb"));
-        QFile::copy(base, loopPath);
-        QFile::setPermissions(loopPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         plat::db::Database db(loopPath, kParams);
         db.connect();
         loop = kelb::bench::engineLoopSeconds(

@@ -377,7 +377,8 @@ int main(int argc, char** argv) {
     const QString oursPath = dir.filePath(QStringLiteral("ours.fdb"));
     const QString textPath = dir.filePath(QStringLiteral("text.fdb"));
     const QString floorPath = dir.filePath(QStringLiteral("floor.fdb"));
-    for (const QString& p : {oursPath, textPath, floorPath}) {
+    const QString loopPath = dir.filePath(QStringLiteral("loop.fdb"));
+    for (const QString& p : {oursPath, textPath, floorPath, loopPath}) {
         QFile::copy(base, p);
         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -459,12 +460,9 @@ int main(int argc, char** argv) {
             keyOnlyRows(db, QStringLiteral("insert into DYNAM_CALIB_RESULTS_DET (DBRD_DBR_ID) values (:ID)"),
                         dynSets * kMeasurements, kMeasurements);
     }
-    // The same rows stored by a loop inside the engine: what no client can beat.
+    // The same rows stored by a loop inside the engine: the engine's own cost of them.
     double polyLoop = 0, dynLoop = 0;
     {
-        const QString loopPath = dir.filePath(QStringLiteral("loop.fdb"));
-        QFile::copy(base, loopPath);
-        QFile::setPermissions(loopPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         plat::db::Database db(loopPath, kParams);
         db.connect();
         polyLoop =

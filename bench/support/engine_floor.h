@@ -1,6 +1,7 @@
 // The engine's own cost of storing rows: a loop inside the engine inserts them, so no statement is
-// parsed, no value crosses the client interface and nothing is computed outside. No program that
-// stores the same rows through the engine can be faster, so it bounds every ratio against it.
+// parsed, no value crosses the client interface and nothing is computed outside. The loop adds
+// only its own per-row work (its variables, the values' expressions), so a run that stores the
+// same rows about as fast is held back by the engine, not by the way it writes.
 #pragma once
 
 #include "platform/db/database.h"

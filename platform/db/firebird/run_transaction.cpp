@@ -32,7 +32,8 @@ bool isConcurrentChange(const DbError& error) {
 
 // Without the transaction's own undo log: each statement still undoes itself when it fails, but
 // the engine no longer moves every row a statement wrote into a log kept for the whole run, which
-// cost a run storing hundreds of thousands of rows about a quarter of its inserts. A run that is
+// cost runs of tens of thousands of rows (a calibration's) a good part of their inserts; past
+// some size the engine drops that log by itself anyway. A run that is
 // rolled back is then marked dead at once instead of being undone row by row; its rows stay
 // invisible to everyone and are collected later, so the earlier results stand as before.
 RunTransaction::RunTransaction(Database& database, const QString& subject)
