@@ -378,7 +378,8 @@ int main(int argc, char** argv) {
     const QString textPath = dir.filePath(QStringLiteral("text.fdb"));
     const QString floorPath = dir.filePath(QStringLiteral("floor.fdb"));
     const QString loopPath = dir.filePath(QStringLiteral("loop.fdb"));
-    for (const QString& p : {oursPath, textPath, floorPath, loopPath}) {
+    const QString bareLoopPath = dir.filePath(QStringLiteral("bare_loop.fdb"));
+    for (const QString& p : {oursPath, textPath, floorPath, loopPath, bareLoopPath}) {
         QFile::copy(base, p);
         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -472,6 +473,19 @@ int main(int argc, char** argv) {
             kelb::bench::engineLoopSeconds(db, {kelb::bench::dynamicHeaderLoop(dyn, dynSets),
                                                 kelb::bench::dynamicDetailLoop(dyn, dynSets, kMeasurements)});
     }
+    // The same loop with the detail table's secondary indexes switched off: their share of the
+    // engine's cost (they find a set's rows, and a scenario's or a point's for deletion).
+    double dynBareLoop = 0;
+    {
+        plat::db::Database db(bareLoopPath, kParams);
+        db.connect();
+        exec(db, QStringLiteral("alter index IX_DBRD_DBR_ID inactive"));
+        exec(db, QStringLiteral("alter index IX_DBRD_SC_ID inactive"));
+        exec(db, QStringLiteral("alter index IX_DBRD_SP_ID inactive"));
+        dynBareLoop =
+            kelb::bench::engineLoopSeconds(db, {kelb::bench::dynamicHeaderLoop(dyn, dynSets),
+                                                kelb::bench::dynamicDetailLoop(dyn, dynSets, kMeasurements)});
+    }
     bool polySame = false, dynSame = false;
     {
         plat::db::Database a(oursPath, kParams), b(textPath, kParams);
@@ -511,5 +525,8 @@ int main(int argc, char** argv) {
     std::printf(
         "  the engine alone, the same rows by a loop inside it: %5.2f s (the text way / this: %.1fx)\n",
         dynLoop, dynText / dynLoop);
+    std::printf(
+        "    of it the detail table's three secondary indexes: %5.2f s (the loop without them: %.2f s)\n",
+        std::max(0.0, dynLoop - dynBareLoop), dynBareLoop);
     return polySame && dynSame ? 0 : 1;
 }
