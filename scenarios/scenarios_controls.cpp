@@ -84,6 +84,24 @@ QTabWidget* addPageControl(QWidget* parent, const QString& name) {
     return pc;
 }
 
+// A page of a page control: where its pointer goes, its object name and its caption.
+struct PageSpec {
+    QWidget*& page;
+    const char* name;
+    const char* caption;
+};
+
+void addPages(QTabWidget* pc, std::initializer_list<PageSpec> pages) {
+    for (const PageSpec& p : pages)
+        p.page = addPage(pc, n(p.name), QString::fromLatin1(p.caption));
+}
+
+QTabWidget* addPageControl(QWidget* parent, const QString& name, std::initializer_list<PageSpec> pages) {
+    QTabWidget* pc = addPageControl(parent, name);
+    addPages(pc, pages);
+    return pc;
+}
+
 QLabel* label(QWidget* parent, const QString& name, const QString& caption) {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(name);
@@ -114,6 +132,36 @@ QPlainTextEdit* memo(QWidget* parent, const QString& name) {
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(name);
     return m;
+}
+
+// The navigator of a record edited in place: Edit, Post and Cancel.
+kelb::DataSetNavigator* editNavigator(plat::db::Query* dataset, const QString& name, QWidget* parent) {
+    return new kelb::DataSetNavigator(
+        dataset, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        name, parent);
+}
+
+// A command button: where its pointer goes, its object name and its caption.
+struct ButtonSpec {
+    QPushButton*& button;
+    const char* name;
+    const char* caption;
+};
+
+// The buttons, made in the order given (which is their tab order), one after another in layout.
+void addButtons(QWidget* parent, QBoxLayout* layout, std::initializer_list<ButtonSpec> buttons) {
+    for (const ButtonSpec& b : buttons) {
+        b.button = button(parent, n(b.name), QString::fromLatin1(b.caption));
+        layout->addWidget(b.button);
+    }
+}
+
+// A row of buttons kept to the left by a stretch.
+QHBoxLayout* buttonRow(QWidget* parent, std::initializer_list<ButtonSpec> buttons) {
+    auto* row = new QHBoxLayout;
+    addButtons(parent, row, buttons);
+    row->addStretch();
+    return row;
 }
 
 // A radio group: a titled box of radio buttons whose ids are the values they stand for.
@@ -213,9 +261,7 @@ void TfrmScenarios::createControls() {
     auto* row = new QHBoxLayout;
     btnNew = button(right, QStringLiteral("btnNew"), QStringLiteral("Add Scenario"));
     btnExport = button(right, QStringLiteral("btnExport"), QStringLiteral("Export"));
-    navQSC = new kelb::DataSetNavigator(
-        QSC, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-        QStringLiteral("btnNav"), right);
+    navQSC = editNavigator(QSC, QStringLiteral("btnNav"), right);
     btnNavEdit = navQSC->button(kelb::DataSetNavigator::Edit);
     btnNavPost = navQSC->button(kelb::DataSetNavigator::Post);
     btnNavCancel = navQSC->button(kelb::DataSetNavigator::Cancel);
@@ -233,13 +279,13 @@ void TfrmScenarios::createControls() {
     cxGrid1->setMinimumWidth(200);
     splitter->setSizes({220, 1180});
 
-    tsGeneral = addPage(PageControl1, QStringLiteral("tsGeneral"), QStringLiteral("General"));
-    tsMap = addPage(PageControl1, QStringLiteral("tsMap"), QStringLiteral("Map"));
-    tsMinePlan = addPage(PageControl1, QStringLiteral("tsMinePlan"), QStringLiteral("Mine Plan"));
-    tsPredPoints = addPage(PageControl1, QStringLiteral("tsPredPoints"), QStringLiteral("Prediction Points"));
-    tsSummary = addPage(PageControl1, QStringLiteral("tsSummary"), QStringLiteral("Summary"));
-    tsScenarioPlot = addPage(PageControl1, QStringLiteral("tsScenarioPlot"), QStringLiteral("Scenario Plot"));
-    tsTools = addPage(PageControl1, QStringLiteral("tsTools"), QStringLiteral("Tools"));
+    addPages(PageControl1, {{tsGeneral, "tsGeneral", "General"},
+                            {tsMap, "tsMap", "Map"},
+                            {tsMinePlan, "tsMinePlan", "Mine Plan"},
+                            {tsPredPoints, "tsPredPoints", "Prediction Points"},
+                            {tsSummary, "tsSummary", "Summary"},
+                            {tsScenarioPlot, "tsScenarioPlot", "Scenario Plot"},
+                            {tsTools, "tsTools", "Tools"}});
 
     createGeneralPage();
     createMinePlanPage();
@@ -329,34 +375,23 @@ void TfrmScenarios::createGeneralPage() {
                     {2, QStringLiteral("Scattered Prediction Points and Grid for Surface Effects")}});
     ol->addWidget(DBRadioGroup2);
     ol->addWidget(RGPredPoints);
-    btnRotateForDynamic = button(options, QStringLiteral("btnRotateForDynamic"),
-                                 QStringLiteral("Rotate Scenario for Dynamic Analysis"));
-    btnAdjustDipping = button(options, QStringLiteral("btnAdjustDipping"),
-                              QStringLiteral("Adjust Scenario for Dipping Seams"));
-    btnCalcAngleofDraw =
-        button(options, QStringLiteral("btnCalcAngleofDraw"), QStringLiteral("Calculate Angle of Draw"));
-    for (QPushButton* b : {btnRotateForDynamic, btnAdjustDipping, btnCalcAngleofDraw})
-        ol->addWidget(b);
+    addButtons(options, ol,
+               {{btnRotateForDynamic, "btnRotateForDynamic", "Rotate Scenario for Dynamic Analysis"},
+                {btnAdjustDipping, "btnAdjustDipping", "Adjust Scenario for Dipping Seams"},
+                {btnCalcAngleofDraw, "btnCalcAngleofDraw", "Calculate Angle of Draw"}});
     ol->addStretch();
     columns->addWidget(options, 2);
 
     auto* commands = new QGroupBox(body);
     commands->setObjectName(QStringLiteral("pnlScenarioCommands"));
     auto* cl = new QVBoxLayout(commands);
-    btnDelScenario = button(commands, QStringLiteral("btnDelScenario"), QStringLiteral("Delete Scenario"));
-    btnCopyScenario =
-        button(commands, QStringLiteral("btnCopyScenario"), QStringLiteral("Clone Current Scenario"));
-    btnExportScenario =
-        button(commands, QStringLiteral("btnExportScenario"), QStringLiteral("Export Scenario (ASCII)"));
-    btnImportScenario =
-        button(commands, QStringLiteral("btnImportScenario"), QStringLiteral("Import Scenario (ASCII)"));
-    btnExportALLScenarios = button(commands, QStringLiteral("btnExportALLScenarios"),
-                                   QStringLiteral("Export Multiple Scenarios (ASCII)"));
-    btnImportMULTScenarios = button(commands, QStringLiteral("btnImportMULTScenarios"),
-                                    QStringLiteral("Import Multiple Scenarios (ASCII)"));
-    for (QPushButton* b : {btnDelScenario, btnCopyScenario, btnExportScenario, btnImportScenario,
-                           btnExportALLScenarios, btnImportMULTScenarios})
-        cl->addWidget(b);
+    addButtons(commands, cl,
+               {{btnDelScenario, "btnDelScenario", "Delete Scenario"},
+                {btnCopyScenario, "btnCopyScenario", "Clone Current Scenario"},
+                {btnExportScenario, "btnExportScenario", "Export Scenario (ASCII)"},
+                {btnImportScenario, "btnImportScenario", "Import Scenario (ASCII)"},
+                {btnExportALLScenarios, "btnExportALLScenarios", "Export Multiple Scenarios (ASCII)"},
+                {btnImportMULTScenarios, "btnImportMULTScenarios", "Import Multiple Scenarios (ASCII)"}});
     cl->addStretch();
     columns->addWidget(commands, 1);
 
@@ -380,10 +415,9 @@ void TfrmScenarios::createGeneralPage() {
 }
 
 void TfrmScenarios::createMinePlanPage() {
-    PageControl2 = addPageControl(tsMinePlan, QStringLiteral("PageControl2"));
+    PageControl2 = addPageControl(tsMinePlan, QStringLiteral("PageControl2"),
+                                  {{tabRect, "tabRect", "Rectangular"}, {tabPoly, "tabPoly", "Polygonal"}});
     pageLayout(tsMinePlan)->addWidget(PageControl2);
-    tabRect = addPage(PageControl2, QStringLiteral("tabRect"), QStringLiteral("Rectangular"));
-    tabPoly = addPage(PageControl2, QStringLiteral("tabPoly"), QStringLiteral("Polygonal"));
     createRectPage();
     createPolyPage();
 }
@@ -403,21 +437,17 @@ void TfrmScenarios::createRectPage() {
     cxGrid2->setColourRule(listRule(cxGrid2, R::RP_ACTIVE_OPT));
     lblCountRP = cxGrid2->addCountLabel(QStringLiteral("lblCountRP"));
     ll->addWidget(cxGrid2, 1);
-    btnNewRectPanel = button(left, QStringLiteral("btnNewRectPanel"), QStringLiteral("Add Parcel"));
-    btnExportRectPanels =
-        button(left, QStringLiteral("btnExportRectPanels"), QStringLiteral("Export Rectangular"));
-    btnDelRectPanel = button(left, QStringLiteral("btnDelRectPanel"), QStringLiteral("Delete Parcel"));
-    btnDelAllRectPanels =
-        button(left, QStringLiteral("btnDelAllRectPanels"), QStringLiteral("Delete ALL Parcels"));
-    for (QPushButton* b : {btnNewRectPanel, btnExportRectPanels, btnDelRectPanel, btnDelAllRectPanels})
-        ll->addWidget(b);
+    addButtons(left, ll,
+               {{btnNewRectPanel, "btnNewRectPanel", "Add Parcel"},
+                {btnExportRectPanels, "btnExportRectPanels", "Export Rectangular"},
+                {btnDelRectPanel, "btnDelRectPanel", "Delete Parcel"},
+                {btnDelAllRectPanels, "btnDelAllRectPanels", "Delete ALL Parcels"}});
 
-    PageControl3 = addPageControl(split, QStringLiteral("PageControl3"));
+    PageControl3 = addPageControl(
+        split, QStringLiteral("PageControl3"),
+        {{tsRectDefinition, "tsRectDefinition", "Definition"}, {tsRectSummary, "tsRectSummary", "Summary"}});
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
-    tsRectDefinition =
-        addPage(PageControl3, QStringLiteral("tsRectDefinition"), QStringLiteral("Definition"));
-    tsRectSummary = addPage(PageControl3, QStringLiteral("tsRectSummary"), QStringLiteral("Summary"));
 
     // --- Definition
     auto* scroll = new QScrollArea(tsRectDefinition);
@@ -426,9 +456,7 @@ void TfrmScenarios::createRectPage() {
     auto* def = new QWidget(scroll);
     scroll->setWidget(def);
     auto* dl = new QGridLayout(def);
-    navQRP = new kelb::DataSetNavigator(
-        QRP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-        QStringLiteral("navQRP"), def);
+    navQRP = editNavigator(QRP, QStringLiteral("navQRP"), def);
     dl->addWidget(navQRP, 0, 0, 1, 3);
 
     auto* general = new QWidget(def);
@@ -689,32 +717,26 @@ void TfrmScenarios::createPolyPage() {
     cxGrid8->setColourRule(listRule(cxGrid8, P::PP_ACTIVE_OPT));
     lblCountPP = cxGrid8->addCountLabel(QStringLiteral("lblCountPP"));
     ll->addWidget(cxGrid8, 1);
-    btnNewPolyPanel = button(left, QStringLiteral("btnNewPolyPanel"), QStringLiteral("Add Parcel"));
-    btnExportPolyPanels =
-        button(left, QStringLiteral("btnExportPolyPanels"), QStringLiteral("Export Polygonal"));
-    btnDelPolyPanel = button(left, QStringLiteral("btnDelPolyPanel"), QStringLiteral("Delete Parcel"));
-    btnDelAllPolyPanels =
-        button(left, QStringLiteral("btnDelAllPolyPanels"), QStringLiteral("Delete ALL Parcels"));
-    for (QPushButton* b : {btnNewPolyPanel, btnExportPolyPanels, btnDelPolyPanel, btnDelAllPolyPanels})
-        ll->addWidget(b);
+    addButtons(left, ll,
+               {{btnNewPolyPanel, "btnNewPolyPanel", "Add Parcel"},
+                {btnExportPolyPanels, "btnExportPolyPanels", "Export Polygonal"},
+                {btnDelPolyPanel, "btnDelPolyPanel", "Delete Parcel"},
+                {btnDelAllPolyPanels, "btnDelAllPolyPanels", "Delete ALL Parcels"}});
 
-    PageControl5 = addPageControl(split, QStringLiteral("PageControl5"));
+    PageControl5 = addPageControl(split, QStringLiteral("PageControl5"),
+                                  {{tsPolyDefinition, "tsPolyDefinition", "Definition"},
+                                   {tsPolySummary, "tsPolySummary", "Summary"},
+                                   {tsPolyProgress, "tsPolyProgress", "Progress Log"}});
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
-    tsPolyDefinition =
-        addPage(PageControl5, QStringLiteral("tsPolyDefinition"), QStringLiteral("Definition"));
-    tsPolySummary = addPage(PageControl5, QStringLiteral("tsPolySummary"), QStringLiteral("Summary"));
-    tsPolyProgress = addPage(PageControl5, QStringLiteral("tsPolyProgress"), QStringLiteral("Progress Log"));
 
-    PageControl11 = addPageControl(tsPolyDefinition, QStringLiteral("PageControl11"));
+    PageControl11 = addPageControl(
+        tsPolyDefinition, QStringLiteral("PageControl11"),
+        {{tsPolyParcel, "tsPolyParcel", "Parcel"}, {tsPolyVertices, "tsPolyVertices", "Vertices"}});
     pageLayout(tsPolyDefinition)->addWidget(PageControl11);
-    tsPolyParcel = addPage(PageControl11, QStringLiteral("tsPolyParcel"), QStringLiteral("Parcel"));
-    tsPolyVertices = addPage(PageControl11, QStringLiteral("tsPolyVertices"), QStringLiteral("Vertices"));
 
     // --- Parcel
-    navQPP = new kelb::DataSetNavigator(
-        QPP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-        QStringLiteral("navQPP"), tsPolyParcel);
+    navQPP = editNavigator(QPP, QStringLiteral("navQPP"), tsPolyParcel);
     pageLayout(tsPolyParcel)->addWidget(navQPP);
     auto* data = new QWidget(tsPolyParcel);
     pageLayout(tsPolyParcel)->addWidget(data);
@@ -785,21 +807,16 @@ void TfrmScenarios::createPolyPage() {
     auto* checks = new QWidget(data);
     auto* chl = new QHBoxLayout(checks);
     chl->setContentsMargins(0, 0, 0, 0);
-    btnCheckParcel = button(checks, QStringLiteral("btnCheckParcel"), QStringLiteral("Check Parcel"));
-    btnCalculateEdgeEffect =
-        button(checks, QStringLiteral("btnCalculateEdgeEffect"), QStringLiteral("Calculate Edge Effect"));
-    btnRotateParcel =
-        button(checks, QStringLiteral("btnRotateParcel"), QStringLiteral("Rotate Parcel Points"));
+    addButtons(checks, chl,
+               {{btnCheckParcel, "btnCheckParcel", "Check Parcel"},
+                {btnCalculateEdgeEffect, "btnCalculateEdgeEffect", "Calculate Edge Effect"},
+                {btnRotateParcel, "btnRotateParcel", "Rotate Parcel Points"}});
     btnRotateParcel->setToolTip(QStringLiteral("This process will rotate points CCW"));
-    for (QPushButton* b : {btnCheckParcel, btnCalculateEdgeEffect, btnRotateParcel})
-        chl->addWidget(b);
     r.span(checks);
     r.grid->setRowStretch(r.row, 1);
 
     // --- Vertices
-    navQPPD = new kelb::DataSetNavigator(
-        QPPD, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-        QStringLiteral("navQPPD"), tsPolyVertices);
+    navQPPD = editNavigator(QPPD, QStringLiteral("navQPPD"), tsPolyVertices);
     pageLayout(tsPolyVertices)->addWidget(navQPPD);
     cxGrid9 = new kelb::DataSetList(QPPD, QStringLiteral("cxGrid9_QPPD"), tsPolyVertices);
     cxGrid9_QPPD = cxGrid9->view();
@@ -808,18 +825,12 @@ void TfrmScenarios::createPolyPage() {
                          number(V::PPP_X_EDGE, "X Edge", 2), number(V::PPP_Y_EDGE, "Y Edge", 2)});
     cxGrid9->setGridMode(false);
     pageLayout(tsPolyVertices)->addWidget(cxGrid9, 1);
-    auto* vb = new QHBoxLayout;
-    btnNewPolyPoint = button(tsPolyVertices, QStringLiteral("btnNewPolyPoint"), QStringLiteral("Add Vertex"));
-    btnDeleteAllPoints =
-        button(tsPolyVertices, QStringLiteral("btnDeleteAllPoints"), QStringLiteral("Delete All Vertices"));
-    btnImportPolyPoints =
-        button(tsPolyVertices, QStringLiteral("btnImportPolyPoints"), QStringLiteral("Import"));
-    btnExportPolyPoints =
-        button(tsPolyVertices, QStringLiteral("btnExportPolyPoints"), QStringLiteral("Export"));
-    for (QPushButton* b : {btnNewPolyPoint, btnDeleteAllPoints, btnImportPolyPoints, btnExportPolyPoints})
-        vb->addWidget(b);
-    vb->addStretch();
-    pageLayout(tsPolyVertices)->addLayout(vb);
+    QHBoxLayout* vertexCommands =
+        buttonRow(tsPolyVertices, {{btnNewPolyPoint, "btnNewPolyPoint", "Add Vertex"},
+                                   {btnDeleteAllPoints, "btnDeleteAllPoints", "Delete All Vertices"},
+                                   {btnImportPolyPoints, "btnImportPolyPoints", "Import"},
+                                   {btnExportPolyPoints, "btnExportPolyPoints", "Export"}});
+    pageLayout(tsPolyVertices)->addLayout(vertexCommands);
 
     // --- Summary
     cxGrid12 = new kelb::DataSetList(QPP_Grid, QStringLiteral("cxGrid12_QPP_Grid"), tsPolySummary);
@@ -836,17 +847,11 @@ void TfrmScenarios::createPolyPage() {
     cxGrid12->setColourRule(listRule(cxGrid12, P::PP_ACTIVE_OPT, {P::PP_ACTIVE_OPT}, P::PP_PARCEL_OPT));
     lblCountPP2 = cxGrid12->addCountLabel(QStringLiteral("lblCountPP2"));
     pageLayout(tsPolySummary)->addWidget(cxGrid12, 1);
-    auto* sb = new QHBoxLayout;
-    btnToggleActivePP =
-        button(tsPolySummary, QStringLiteral("btnToggleActivePP"), QStringLiteral("Toggle Active"));
-    btnCalcAvgElevAll = button(tsPolySummary, QStringLiteral("btnCalcAvgElevAll"),
-                               QStringLiteral("Calc Avg Elev All Parcels"));
-    btnCheckAllParcels =
-        button(tsPolySummary, QStringLiteral("btnCheckAllParcels"), QStringLiteral("Check All Parcels"));
-    for (QPushButton* b : {btnToggleActivePP, btnCalcAvgElevAll, btnCheckAllParcels})
-        sb->addWidget(b);
-    sb->addStretch();
-    pageLayout(tsPolySummary)->addLayout(sb);
+    QHBoxLayout* parcelCommands =
+        buttonRow(tsPolySummary, {{btnToggleActivePP, "btnToggleActivePP", "Toggle Active"},
+                                  {btnCalcAvgElevAll, "btnCalcAvgElevAll", "Calc Avg Elev All Parcels"},
+                                  {btnCheckAllParcels, "btnCheckAllParcels", "Check All Parcels"}});
+    pageLayout(tsPolySummary)->addLayout(parcelCommands);
 
     // --- Progress Log
     memProgressPoly = memo(tsPolyProgress, QStringLiteral("memProgressPoly"));
@@ -885,10 +890,10 @@ void TfrmScenarios::createPolyPage() {
 void TfrmScenarios::createGridPage() {
     namespace G = sc::GRID_POINTS;
     namespace D = sc::GRID_POINT_DETAILS;
-    PageControl4 = addPageControl(tsPredPoints, QStringLiteral("PageControl4"));
+    PageControl4 = addPageControl(tsPredPoints, QStringLiteral("PageControl4"),
+                                  {{tabGrid, "tabGrid", "Gridded Prediction Points"},
+                                   {tabScat, "tabScat", "Scattered Prediction Points"}});
     pageLayout(tsPredPoints)->addWidget(PageControl4);
-    tabGrid = addPage(PageControl4, QStringLiteral("tabGrid"), QStringLiteral("Gridded Prediction Points"));
-    tabScat = addPage(PageControl4, QStringLiteral("tabScat"), QStringLiteral("Scattered Prediction Points"));
 
     auto* split = new QSplitter(Qt::Horizontal, tabGrid);
     pageLayout(tabGrid)->addWidget(split);
@@ -902,30 +907,21 @@ void TfrmScenarios::createGridPage() {
     cxGrid13->setColourRule(listRule(cxGrid13, G::GP_ACTIVE_OPT));
     lblCountGP = cxGrid13->addCountLabel(QStringLiteral("lblCountGP"));
     ll->addWidget(cxGrid13, 1);
-    btnAddGridPoints = button(left, QStringLiteral("btnAddGridPoints"), QStringLiteral("Add Grid"));
-    btnDeleteGridPoints = button(left, QStringLiteral("btnDeleteGridPoints"),
-                                 QStringLiteral("Delete Grid and Related Information"));
-    btnExportGridDefs =
-        button(left, QStringLiteral("btnExportGridDefs"), QStringLiteral("Export Grid Definitions"));
-    btnImportTolvaneGrid =
-        button(left, QStringLiteral("btnImportTolvaneGrid"), QStringLiteral("Import Tolvane Grid"));
-    btnCreateDipSurface = button(left, QStringLiteral("btnCreateDipSurface"),
-                                 QStringLiteral("Define Grid Elevations by an Inclined Plane"));
-    for (QPushButton* b : {btnAddGridPoints, btnDeleteGridPoints, btnExportGridDefs, btnImportTolvaneGrid,
-                           btnCreateDipSurface})
-        ll->addWidget(b);
+    addButtons(left, ll,
+               {{btnAddGridPoints, "btnAddGridPoints", "Add Grid"},
+                {btnDeleteGridPoints, "btnDeleteGridPoints", "Delete Grid and Related Information"},
+                {btnExportGridDefs, "btnExportGridDefs", "Export Grid Definitions"},
+                {btnImportTolvaneGrid, "btnImportTolvaneGrid", "Import Tolvane Grid"},
+                {btnCreateDipSurface, "btnCreateDipSurface", "Define Grid Elevations by an Inclined Plane"}});
 
-    PageControl6 = addPageControl(split, QStringLiteral("PageControl6"));
+    PageControl6 = addPageControl(split, QStringLiteral("PageControl6"),
+                                  {{tsGridDefinition, "tsGridDefinition", "Definition"},
+                                   {tsGridSummary, "tsGridSummary", "Summary"},
+                                   {tsGridProgress, "tsGridProgress", "Progress Log"}});
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
-    tsGridDefinition =
-        addPage(PageControl6, QStringLiteral("tsGridDefinition"), QStringLiteral("Definition"));
-    tsGridSummary = addPage(PageControl6, QStringLiteral("tsGridSummary"), QStringLiteral("Summary"));
-    tsGridProgress = addPage(PageControl6, QStringLiteral("tsGridProgress"), QStringLiteral("Progress Log"));
 
-    navQGP = new kelb::DataSetNavigator(
-        QGP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-        QStringLiteral("navQGP"), tsGridDefinition);
+    navQGP = editNavigator(QGP, QStringLiteral("navQGP"), tsGridDefinition);
     pageLayout(tsGridDefinition)->addWidget(navQGP);
     auto* data = new QWidget(tsGridDefinition);
     pageLayout(tsGridDefinition)->addWidget(data);
@@ -974,24 +970,17 @@ void TfrmScenarios::createGridPage() {
     dl->addWidget(dbGP_GRID_ROWS, 6, 3);
     dl->addWidget(label(data, QStringLiteral("lblGridNodes"), QStringLiteral("Number of Grid Points")), 7, 0);
     dl->addWidget(dbGP_GPD_NO_POINTS, 7, 1);
-    auto* gb = new QHBoxLayout;
-    btnAssignAvgElevGrid =
-        button(data, QStringLiteral("btnAssignAvgElevGrid"), QStringLiteral("Assign Average Elevation"));
-    btnCalcSlopeGrid = button(data, QStringLiteral("btnCalcSlopeGrid"),
-                              QStringLiteral("Calculate Slope Parameters for All Grid Points"));
-    btnExportGrid = button(data, QStringLiteral("btnExportGrid"), QStringLiteral("Export Grid"));
-    for (QPushButton* b : {btnAssignAvgElevGrid, btnCalcSlopeGrid, btnExportGrid})
-        gb->addWidget(b);
-    gb->addStretch();
-    dl->addLayout(gb, 8, 0, 1, 4);
+    QHBoxLayout* gridCommands = buttonRow(
+        data, {{btnAssignAvgElevGrid, "btnAssignAvgElevGrid", "Assign Average Elevation"},
+               {btnCalcSlopeGrid, "btnCalcSlopeGrid", "Calculate Slope Parameters for All Grid Points"},
+               {btnExportGrid, "btnExportGrid", "Export Grid"}});
+    dl->addLayout(gridCommands, 8, 0, 1, 4);
 
-    PageControl8 = addPageControl(tsGridDefinition, QStringLiteral("PageControl8"));
+    PageControl8 = addPageControl(tsGridDefinition, QStringLiteral("PageControl8"),
+                                  {{tsGridXYZ, "tsGridXYZ", "X Y Z listing"},
+                                   {tsGridElevations, "tsGridElevations", "Elevation Grid"},
+                                   {tsGridContours, "tsGridContours", "Elevation Contours"}});
     pageLayout(tsGridDefinition)->addWidget(PageControl8, 1);
-    tsGridXYZ = addPage(PageControl8, QStringLiteral("tsGridXYZ"), QStringLiteral("X Y Z listing"));
-    tsGridElevations =
-        addPage(PageControl8, QStringLiteral("tsGridElevations"), QStringLiteral("Elevation Grid"));
-    tsGridContours =
-        addPage(PageControl8, QStringLiteral("tsGridContours"), QStringLiteral("Elevation Contours"));
     chkShowGridPoints = checkBox(tsGridXYZ, QStringLiteral("chkShowGridPoints"),
                                  QStringLiteral("Show Individual Grid Points"));
     pageLayout(tsGridXYZ)->addWidget(chkShowGridPoints);
@@ -1058,19 +1047,14 @@ void TfrmScenarios::createScatPage() {
     cxGrid4->setColourRule(listRule(cxGrid4, P::SP_ACTIVE_OPT));
     lblCountSP = cxGrid4->addCountLabel(QStringLiteral("lblCountSP"));
     ll->addWidget(cxGrid4, 1);
-    btnAddScatPoint = button(left, QStringLiteral("btnAddScatPoint"), QStringLiteral("Add Point"));
-    btnImportScatPoints = button(left, QStringLiteral("btnImportScatPoints"), QStringLiteral("Import"));
-    btnExportScatPoints = button(left, QStringLiteral("btnExportScatPoints"), QStringLiteral("Export"));
-    btnDelAllScatPoints =
-        button(left, QStringLiteral("btnDelAllScatPoints"), QStringLiteral("Delete ALL Points"));
-    btnCalcAvgElevation =
-        button(left, QStringLiteral("btnCalcAvgElevation"), QStringLiteral("Calc Avg Elevation"));
-    btnDelScatPoint = button(left, QStringLiteral("btnDelScatPoint"), QStringLiteral("Delete Point"));
-    btnCalcSlopeScat =
-        button(left, QStringLiteral("btnCalcSlopeScat"), QStringLiteral("Calculate Slope Parameters"));
-    for (QPushButton* b : {btnAddScatPoint, btnImportScatPoints, btnExportScatPoints, btnDelAllScatPoints,
-                           btnCalcAvgElevation, btnDelScatPoint, btnCalcSlopeScat})
-        ll->addWidget(b);
+    addButtons(left, ll,
+               {{btnAddScatPoint, "btnAddScatPoint", "Add Point"},
+                {btnImportScatPoints, "btnImportScatPoints", "Import"},
+                {btnExportScatPoints, "btnExportScatPoints", "Export"},
+                {btnDelAllScatPoints, "btnDelAllScatPoints", "Delete ALL Points"},
+                {btnCalcAvgElevation, "btnCalcAvgElevation", "Calc Avg Elevation"},
+                {btnDelScatPoint, "btnDelScatPoint", "Delete Point"},
+                {btnCalcSlopeScat, "btnCalcSlopeScat", "Calculate Slope Parameters"}});
     DBRGScatProfile = radioGroup(
         left, QStringLiteral("DBRGScatProfile"), QStringLiteral("Point Distribution"), bgScatProfile,
         {{0, QStringLiteral("Points Randomly Distributed")}, {1, QStringLiteral("Points on a Profile")}});
@@ -1080,21 +1064,17 @@ void TfrmScenarios::createScatPage() {
     // The distribution is the scenario's, shown beside its points.
     mScenarioBindings->addChoice(bgScatProfile, n(sc::SCENARIOS::SC_SP_SCAT_PROFILE_OPT));
 
-    PageControl9 = addPageControl(split, QStringLiteral("PageControl9"));
+    PageControl9 = addPageControl(split, QStringLiteral("PageControl9"),
+                                  {{tsScatDefinition, "tsScatDefinition", "Definition"},
+                                   {tsScatSummary, "tsScatSummary", "Summary"},
+                                   {tsScatChartProfile, "tsScatChartProfile", "Chart Profile"},
+                                   {tsScatContours, "tsScatContours", "Contours"},
+                                   {tsScatProgress, "tsScatProgress", "Progress Log"}});
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
-    tsScatDefinition =
-        addPage(PageControl9, QStringLiteral("tsScatDefinition"), QStringLiteral("Definition"));
-    tsScatSummary = addPage(PageControl9, QStringLiteral("tsScatSummary"), QStringLiteral("Summary"));
-    tsScatChartProfile =
-        addPage(PageControl9, QStringLiteral("tsScatChartProfile"), QStringLiteral("Chart Profile"));
-    tsScatContours = addPage(PageControl9, QStringLiteral("tsScatContours"), QStringLiteral("Contours"));
-    tsScatProgress = addPage(PageControl9, QStringLiteral("tsScatProgress"), QStringLiteral("Progress Log"));
 
     // --- Definition
-    navQSP = new kelb::DataSetNavigator(
-        QSP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-        QStringLiteral("navQSP"), tsScatDefinition);
+    navQSP = editNavigator(QSP, QStringLiteral("navQSP"), tsScatDefinition);
     pageLayout(tsScatDefinition)->addWidget(navQSP);
     auto* data = new QWidget(tsScatDefinition);
     pageLayout(tsScatDefinition)->addWidget(data);
@@ -1166,12 +1146,10 @@ void TfrmScenarios::createScatPage() {
     }
     dl->addWidget(measured, 5, 2, 4, 2);
 
-    PageControl10 = addPageControl(tsScatDefinition, QStringLiteral("PageControl10"));
+    PageControl10 = addPageControl(tsScatDefinition, QStringLiteral("PageControl10"),
+                                   {{tsManageDynamic, "tsManageDynamic", "Manage Dynamic Measurements"},
+                                    {tsChartDynamic, "tsChartDynamic", "Chart Dynamic Measurements"}});
     pageLayout(tsScatDefinition)->addWidget(PageControl10, 1);
-    tsManageDynamic = addPage(PageControl10, QStringLiteral("tsManageDynamic"),
-                              QStringLiteral("Manage Dynamic Measurements"));
-    tsChartDynamic = addPage(PageControl10, QStringLiteral("tsChartDynamic"),
-                             QStringLiteral("Chart Dynamic Measurements"));
     navQSPD_Grid =
         new kelb::DataSetNavigator(QSPD_Grid,
                                    kelb::DataSetNavigator::Delete | kelb::DataSetNavigator::Edit |
@@ -1191,17 +1169,12 @@ void TfrmScenarios::createScatPage() {
     cxGrid6->setGridMode(false);
     cxGrid6->setColourRule(listRule(cxGrid6, nullptr, {D::SPD_ACTIVE_OPT}));
     pageLayout(tsManageDynamic)->addWidget(cxGrid6, 1);
-    auto* mb = new QHBoxLayout;
-    btnAddDynamic =
-        button(tsManageDynamic, QStringLiteral("btnAddDynamic"), QStringLiteral("Add Dynamic Measurement"));
-    btnDeleteAllDynamic = button(tsManageDynamic, QStringLiteral("btnDeleteAllDynamic"),
-                                 QStringLiteral("Delete ALL Measurements"));
-    btnImportDynamic = button(tsManageDynamic, QStringLiteral("btnImportDynamic"), QStringLiteral("Import"));
-    btnExportDynamic = button(tsManageDynamic, QStringLiteral("btnExportDynamic"), QStringLiteral("Export"));
-    for (QPushButton* b : {btnAddDynamic, btnDeleteAllDynamic, btnImportDynamic, btnExportDynamic})
-        mb->addWidget(b);
-    mb->addStretch();
-    pageLayout(tsManageDynamic)->addLayout(mb);
+    QHBoxLayout* measurementCommands =
+        buttonRow(tsManageDynamic, {{btnAddDynamic, "btnAddDynamic", "Add Dynamic Measurement"},
+                                    {btnDeleteAllDynamic, "btnDeleteAllDynamic", "Delete ALL Measurements"},
+                                    {btnImportDynamic, "btnImportDynamic", "Import"},
+                                    {btnExportDynamic, "btnExportDynamic", "Export"}});
+    pageLayout(tsManageDynamic)->addLayout(measurementCommands);
     btnChartDynamicMeas = button(tsChartDynamic, QStringLiteral("btnChartDynamicMeas"),
                                  QStringLiteral("Chart Dynamic Measurements"));
     pageLayout(tsChartDynamic)->addWidget(btnChartDynamicMeas);
@@ -1223,19 +1196,12 @@ void TfrmScenarios::createScatPage() {
                  {P::SP_ACTIVE_OPT, P::SP_DYNAMIC_OPT, P::SP_SLOPE_CORR_OPT, P::SP_ANGLE_DRAW_OPT}));
     lblCountSPs = cxGrid5->addCountLabel(QStringLiteral("lblCountSPs"));
     pageLayout(tsScatSummary)->addWidget(cxGrid5, 1);
-    auto* sb = new QHBoxLayout;
-    btnDelSelectedPoints = button(tsScatSummary, QStringLiteral("btnDelSelectedPoints"),
-                                  QStringLiteral("Delete Selected Points"));
-    btnToggleActive =
-        button(tsScatSummary, QStringLiteral("btnToggleActive"), QStringLiteral("Toggle Active"));
-    btnAssignElevScat = button(tsScatSummary, QStringLiteral("btnAssignElevScat"),
-                               QStringLiteral("Assign Elevation to Selected Points"));
-    btnCalcSlopeAll = button(tsScatSummary, QStringLiteral("btnCalcSlopeAll"),
-                             QStringLiteral("Calc. All Slope Parameters"));
-    for (QPushButton* b : {btnDelSelectedPoints, btnToggleActive, btnAssignElevScat, btnCalcSlopeAll})
-        sb->addWidget(b);
-    sb->addStretch();
-    pageLayout(tsScatSummary)->addLayout(sb);
+    QHBoxLayout* pointCommands = buttonRow(
+        tsScatSummary, {{btnDelSelectedPoints, "btnDelSelectedPoints", "Delete Selected Points"},
+                        {btnToggleActive, "btnToggleActive", "Toggle Active"},
+                        {btnAssignElevScat, "btnAssignElevScat", "Assign Elevation to Selected Points"},
+                        {btnCalcSlopeAll, "btnCalcSlopeAll", "Calc. All Slope Parameters"}});
+    pageLayout(tsScatSummary)->addLayout(pointCommands);
 
     btnChartScatPoints = button(tsScatChartProfile, QStringLiteral("btnChartScatPoints"),
                                 QStringLiteral("Chart Subsidence Measurements on Profile"));
@@ -1271,18 +1237,13 @@ void TfrmScenarios::createScatPage() {
 
 void TfrmScenarios::createSummaryPage() {
     namespace S = sc::SCENARIOS;
-    PageControl7 = addPageControl(tsSummary, QStringLiteral("PageControl7"));
+    PageControl7 = addPageControl(tsSummary, QStringLiteral("PageControl7"),
+                                  {{tsSumScenarios, "tsSumScenarios", "Summary of All Scenarios"},
+                                   {tsSumRect, "tsSumRect", "Rectangular Mine Plan Summary"},
+                                   {tsSumPoly, "tsSumPoly", "Polygonal Mine Plan Summary"},
+                                   {tsSumScat, "tsSumScat", "Scattered Prediction Point Summary"},
+                                   {tsSumGrid, "tsSumGrid", "Gridded Prediction Point Summary"}});
     pageLayout(tsSummary)->addWidget(PageControl7);
-    tsSumScenarios =
-        addPage(PageControl7, QStringLiteral("tsSumScenarios"), QStringLiteral("Summary of All Scenarios"));
-    tsSumRect =
-        addPage(PageControl7, QStringLiteral("tsSumRect"), QStringLiteral("Rectangular Mine Plan Summary"));
-    tsSumPoly =
-        addPage(PageControl7, QStringLiteral("tsSumPoly"), QStringLiteral("Polygonal Mine Plan Summary"));
-    tsSumScat = addPage(PageControl7, QStringLiteral("tsSumScat"),
-                        QStringLiteral("Scattered Prediction Point Summary"));
-    tsSumGrid = addPage(PageControl7, QStringLiteral("tsSumGrid"),
-                        QStringLiteral("Gridded Prediction Point Summary"));
 
     cxGrid7 = new kelb::DataSetList(QDD_Grid, QStringLiteral("cxGrid7_QDD_Grid"), tsSumScenarios);
     cxGrid7_QDD_Grid = cxGrid7->view();
@@ -1426,11 +1387,10 @@ void TfrmScenarios::createOtherPages() {
 
     // --- Tools
     namespace S = sc::SCENARIOS;
-    PageControl12 = addPageControl(tsTools, QStringLiteral("PageControl12"));
+    PageControl12 = addPageControl(tsTools, QStringLiteral("PageControl12"),
+                                   {{tsToolsSSF, "tsToolsSSF", "Supercritical Subsidence Factor"},
+                                    {tsToolsEdge, "tsToolsEdge", "Edge Effect"}});
     pageLayout(tsTools)->addWidget(PageControl12);
-    tsToolsSSF = addPage(PageControl12, QStringLiteral("tsToolsSSF"),
-                         QStringLiteral("Supercritical Subsidence Factor"));
-    tsToolsEdge = addPage(PageControl12, QStringLiteral("tsToolsEdge"), QStringLiteral("Edge Effect"));
     {
         auto* w = new QWidget(tsToolsSSF);
         pageLayout(tsToolsSSF)->addWidget(w);
