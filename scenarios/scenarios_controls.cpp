@@ -234,6 +234,70 @@ kelb::CellColourDelegate::Rule listRule(kelb::DataSetList* list, const char* act
     };
 }
 
+// A list of records with its colours and its count below.
+struct ListSpec {
+    plat::db::Query* dataset;
+    const char* viewName;
+    std::vector<kelb::ListColumn> columns;
+    const char* countName;
+    const char* activeField = nullptr;
+    std::vector<const char*> flagColumns = {};
+    const char* pillarColumn = nullptr;
+    const char* searchName = nullptr;
+    /// Every record read when the list opens (no grid mode).
+    bool fetchAll = true;
+    bool keepColumnsWhole = false;
+    bool multiSelect = false;
+};
+
+kelb::DataSetList* countedList(QWidget* parent, const ListSpec& spec, QTableView*& view, QLabel*& count) {
+    auto* list = new kelb::DataSetList(spec.dataset, n(spec.viewName), parent);
+    view = list->view();
+    if (spec.searchName)
+        list->addSearch(n(spec.searchName));
+    list->setColumns(spec.columns);
+    if (spec.fetchAll)
+        list->setGridMode(false);
+    if (spec.keepColumnsWhole)
+        keepColumnsWhole(list);
+    if (spec.multiSelect)
+        list->setMultiSelect(true);
+    list->setColourRule(listRule(list, spec.activeField, spec.flagColumns, spec.pillarColumn));
+    count = list->addCountLabel(n(spec.countName));
+    return list;
+}
+
+// A page listing records beside the pages of the current one: a splitter filling the page, with
+// the list and its commands below it on the left, in a column without margins.
+struct ListSide {
+    QSplitter* split;
+    QWidget* left;
+    QVBoxLayout* layout;
+    kelb::DataSetList* list;
+};
+
+ListSide listSide(QWidget* page, QVBoxLayout* pageLayout, const ListSpec& spec, QTableView*& view,
+                  QLabel*& count, std::initializer_list<ButtonSpec> commands) {
+    ListSide side;
+    side.split = new QSplitter(Qt::Horizontal, page);
+    pageLayout->addWidget(side.split);
+    side.left = new QWidget(side.split);
+    side.layout = new QVBoxLayout(side.left);
+    side.layout->setContentsMargins(0, 0, 0, 0);
+    side.list = countedList(side.left, spec, view, count);
+    side.layout->addWidget(side.list, 1);
+    addButtons(side.left, side.layout, commands);
+    return side;
+}
+
+// The pages of the current record, right of the list and four times as wide.
+QTabWidget* recordPages(const ListSide& side, const QString& name, std::initializer_list<PageSpec> pages) {
+    QTabWidget* pc = addPageControl(side.split, name, pages);
+    side.split->setStretchFactor(0, 1);
+    side.split->setStretchFactor(1, 4);
+    return pc;
+}
+
 } // namespace
 
 void TfrmScenarios::createControls() {
@@ -424,30 +488,24 @@ void TfrmScenarios::createMinePlanPage() {
 
 void TfrmScenarios::createRectPage() {
     namespace R = sc::RECT_PANELS;
-    auto* split = new QSplitter(Qt::Horizontal, tabRect);
-    pageLayout(tabRect)->addWidget(split);
-    auto* left = new QWidget(split);
-    auto* ll = new QVBoxLayout(left);
-    ll->setContentsMargins(0, 0, 0, 0);
-    cxGrid2 = new kelb::DataSetList(QRP_Grid, QStringLiteral("cxGrid2_QRP_Grid"), left);
-    cxGrid2_QRP_Grid = cxGrid2->view();
-    cxGrid2->setColumns({text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description")});
-    cxGrid2->setGridMode(false);
-    keepColumnsWhole(cxGrid2);
-    cxGrid2->setColourRule(listRule(cxGrid2, R::RP_ACTIVE_OPT));
-    lblCountRP = cxGrid2->addCountLabel(QStringLiteral("lblCountRP"));
-    ll->addWidget(cxGrid2, 1);
-    addButtons(left, ll,
-               {{btnNewRectPanel, "btnNewRectPanel", "Add Parcel"},
-                {btnExportRectPanels, "btnExportRectPanels", "Export Rectangular"},
-                {btnDelRectPanel, "btnDelRectPanel", "Delete Parcel"},
-                {btnDelAllRectPanels, "btnDelAllRectPanels", "Delete ALL Parcels"}});
+    const ListSide side =
+        listSide(tabRect, pageLayout(tabRect),
+                 {.dataset = QRP_Grid,
+                  .viewName = "cxGrid2_QRP_Grid",
+                  .columns = {text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description")},
+                  .countName = "lblCountRP",
+                  .activeField = R::RP_ACTIVE_OPT,
+                  .keepColumnsWhole = true},
+                 cxGrid2_QRP_Grid, lblCountRP,
+                 {{btnNewRectPanel, "btnNewRectPanel", "Add Parcel"},
+                  {btnExportRectPanels, "btnExportRectPanels", "Export Rectangular"},
+                  {btnDelRectPanel, "btnDelRectPanel", "Delete Parcel"},
+                  {btnDelAllRectPanels, "btnDelAllRectPanels", "Delete ALL Parcels"}});
+    cxGrid2 = side.list;
 
-    PageControl3 = addPageControl(
-        split, QStringLiteral("PageControl3"),
+    PageControl3 = recordPages(
+        side, QStringLiteral("PageControl3"),
         {{tsRectDefinition, "tsRectDefinition", "Definition"}, {tsRectSummary, "tsRectSummary", "Summary"}});
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 4);
 
     // --- Definition
     auto* scroll = new QScrollArea(tsRectDefinition);
@@ -640,20 +698,25 @@ void TfrmScenarios::createRectPage() {
     dl->setRowStretch(5, 1);
 
     // --- Summary
-    cxGrid3 = new kelb::DataSetList(QRP_Grid, QStringLiteral("cxGrid3_QRP_grid"), tsRectSummary);
-    cxGrid3_QRP_grid = cxGrid3->view();
-    cxGrid3->setColumns(
-        {text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description"), check(R::RP_ACTIVE_OPT, "Active"),
-         check(R::RP_PARCEL_OPT, "Pillar"), number(R::RP_WEST_BOUNDARY, "West", 2),
-         number(R::RP_EAST_BOUNDARY, "East", 2), number(R::RP_SOUTH_BOUNDARY, "South", 2),
-         number(R::RP_NORTH_BOUNDARY, "North", 2), number(R::RP_ELEVATION, "Elevation", 2),
-         number(R::RP_EXTR_THICKNESS, "Thickness", 2), number(R::RP_SUBS_FACTOR, "Subs. Factor", 2),
-         number(R::RP_TANB, "Tan B", 3), number(R::RP_BS_STRAIN, "Strain Factor", 3),
-         number(R::RP_SLOPE_COEFF, "Slope Coeff.", 2), number(R::RP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
-         check(R::RP_DYNAMIC_OPT, "Dynamic")});
-    cxGrid3->setGridMode(false);
-    cxGrid3->setColourRule(listRule(cxGrid3, R::RP_ACTIVE_OPT, {R::RP_ACTIVE_OPT}, R::RP_PARCEL_OPT));
-    lblCountRP2 = cxGrid3->addCountLabel(QStringLiteral("lblCountRP2"));
+    cxGrid3 = countedList(
+        tsRectSummary,
+        {.dataset = QRP_Grid,
+         .viewName = "cxGrid3_QRP_grid",
+         .columns = {text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description"),
+                     check(R::RP_ACTIVE_OPT, "Active"), check(R::RP_PARCEL_OPT, "Pillar"),
+                     number(R::RP_WEST_BOUNDARY, "West", 2), number(R::RP_EAST_BOUNDARY, "East", 2),
+                     number(R::RP_SOUTH_BOUNDARY, "South", 2), number(R::RP_NORTH_BOUNDARY, "North", 2),
+                     number(R::RP_ELEVATION, "Elevation", 2), number(R::RP_EXTR_THICKNESS, "Thickness", 2),
+                     number(R::RP_SUBS_FACTOR, "Subs. Factor", 2), number(R::RP_TANB, "Tan B", 3),
+                     number(R::RP_BS_STRAIN, "Strain Factor", 3),
+                     number(R::RP_SLOPE_COEFF, "Slope Coeff.", 2),
+                     number(R::RP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
+                     check(R::RP_DYNAMIC_OPT, "Dynamic")},
+         .countName = "lblCountRP2",
+         .activeField = R::RP_ACTIVE_OPT,
+         .flagColumns = {R::RP_ACTIVE_OPT},
+         .pillarColumn = R::RP_PARCEL_OPT},
+        cxGrid3_QRP_grid, lblCountRP2);
     pageLayout(tsRectSummary)->addWidget(cxGrid3);
 
     mRectBindings = new kelb::FieldBindings(QRP, this);
@@ -704,31 +767,25 @@ void TfrmScenarios::createRectPage() {
 void TfrmScenarios::createPolyPage() {
     namespace P = sc::POLY_PANELS;
     namespace V = sc::POLY_PANEL_POINTS;
-    auto* split = new QSplitter(Qt::Horizontal, tabPoly);
-    pageLayout(tabPoly)->addWidget(split);
-    auto* left = new QWidget(split);
-    auto* ll = new QVBoxLayout(left);
-    ll->setContentsMargins(0, 0, 0, 0);
-    cxGrid8 = new kelb::DataSetList(QPP_Grid, QStringLiteral("cxGrid8_QPP_Grid"), left);
-    cxGrid8_QPP_Grid = cxGrid8->view();
-    cxGrid8->setColumns({text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description")});
-    cxGrid8->setGridMode(false);
-    keepColumnsWhole(cxGrid8);
-    cxGrid8->setColourRule(listRule(cxGrid8, P::PP_ACTIVE_OPT));
-    lblCountPP = cxGrid8->addCountLabel(QStringLiteral("lblCountPP"));
-    ll->addWidget(cxGrid8, 1);
-    addButtons(left, ll,
-               {{btnNewPolyPanel, "btnNewPolyPanel", "Add Parcel"},
-                {btnExportPolyPanels, "btnExportPolyPanels", "Export Polygonal"},
-                {btnDelPolyPanel, "btnDelPolyPanel", "Delete Parcel"},
-                {btnDelAllPolyPanels, "btnDelAllPolyPanels", "Delete ALL Parcels"}});
+    const ListSide side =
+        listSide(tabPoly, pageLayout(tabPoly),
+                 {.dataset = QPP_Grid,
+                  .viewName = "cxGrid8_QPP_Grid",
+                  .columns = {text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description")},
+                  .countName = "lblCountPP",
+                  .activeField = P::PP_ACTIVE_OPT,
+                  .keepColumnsWhole = true},
+                 cxGrid8_QPP_Grid, lblCountPP,
+                 {{btnNewPolyPanel, "btnNewPolyPanel", "Add Parcel"},
+                  {btnExportPolyPanels, "btnExportPolyPanels", "Export Polygonal"},
+                  {btnDelPolyPanel, "btnDelPolyPanel", "Delete Parcel"},
+                  {btnDelAllPolyPanels, "btnDelAllPolyPanels", "Delete ALL Parcels"}});
+    cxGrid8 = side.list;
 
-    PageControl5 = addPageControl(split, QStringLiteral("PageControl5"),
-                                  {{tsPolyDefinition, "tsPolyDefinition", "Definition"},
-                                   {tsPolySummary, "tsPolySummary", "Summary"},
-                                   {tsPolyProgress, "tsPolyProgress", "Progress Log"}});
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 4);
+    PageControl5 = recordPages(side, QStringLiteral("PageControl5"),
+                               {{tsPolyDefinition, "tsPolyDefinition", "Definition"},
+                                {tsPolySummary, "tsPolySummary", "Summary"},
+                                {tsPolyProgress, "tsPolyProgress", "Progress Log"}});
 
     PageControl11 = addPageControl(
         tsPolyDefinition, QStringLiteral("PageControl11"),
@@ -833,19 +890,24 @@ void TfrmScenarios::createPolyPage() {
     pageLayout(tsPolyVertices)->addLayout(vertexCommands);
 
     // --- Summary
-    cxGrid12 = new kelb::DataSetList(QPP_Grid, QStringLiteral("cxGrid12_QPP_Grid"), tsPolySummary);
-    cxGrid12_QPP_Grid = cxGrid12->view();
-    cxGrid12->setColumns(
-        {text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description"), check(P::PP_ACTIVE_OPT, "Active"),
-         check(P::PP_PARCEL_OPT, "Pillar"), number(P::PP_ELEVATION, "Elevation", 2),
-         number(P::PP_EXTR_THICKNESS, "Thickness", 2), number(P::PP_SUBS_FACTOR, "Subs. Factor", 2),
-         number(P::PP_TANB, "Tan B", 3), number(P::PP_BS_STRAIN, "Strain Factor", 3),
-         number(P::PP_SLOPE_COEFF, "Slope Coeff.", 2), number(P::PP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
-         number(P::PP_EDGE_EFFECT_AVERAGE, "Avg Edge Effect", 2)});
-    cxGrid12->setGridMode(false);
-    cxGrid12->setMultiSelect(true);
-    cxGrid12->setColourRule(listRule(cxGrid12, P::PP_ACTIVE_OPT, {P::PP_ACTIVE_OPT}, P::PP_PARCEL_OPT));
-    lblCountPP2 = cxGrid12->addCountLabel(QStringLiteral("lblCountPP2"));
+    cxGrid12 = countedList(
+        tsPolySummary,
+        {.dataset = QPP_Grid,
+         .viewName = "cxGrid12_QPP_Grid",
+         .columns = {text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description"),
+                     check(P::PP_ACTIVE_OPT, "Active"), check(P::PP_PARCEL_OPT, "Pillar"),
+                     number(P::PP_ELEVATION, "Elevation", 2), number(P::PP_EXTR_THICKNESS, "Thickness", 2),
+                     number(P::PP_SUBS_FACTOR, "Subs. Factor", 2), number(P::PP_TANB, "Tan B", 3),
+                     number(P::PP_BS_STRAIN, "Strain Factor", 3),
+                     number(P::PP_SLOPE_COEFF, "Slope Coeff.", 2),
+                     number(P::PP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
+                     number(P::PP_EDGE_EFFECT_AVERAGE, "Avg Edge Effect", 2)},
+         .countName = "lblCountPP2",
+         .activeField = P::PP_ACTIVE_OPT,
+         .flagColumns = {P::PP_ACTIVE_OPT},
+         .pillarColumn = P::PP_PARCEL_OPT,
+         .multiSelect = true},
+        cxGrid12_QPP_Grid, lblCountPP2);
     pageLayout(tsPolySummary)->addWidget(cxGrid12, 1);
     QHBoxLayout* parcelCommands =
         buttonRow(tsPolySummary, {{btnToggleActivePP, "btnToggleActivePP", "Toggle Active"},
@@ -895,31 +957,25 @@ void TfrmScenarios::createGridPage() {
                                    {tabScat, "tabScat", "Scattered Prediction Points"}});
     pageLayout(tsPredPoints)->addWidget(PageControl4);
 
-    auto* split = new QSplitter(Qt::Horizontal, tabGrid);
-    pageLayout(tabGrid)->addWidget(split);
-    auto* left = new QWidget(split);
-    auto* ll = new QVBoxLayout(left);
-    ll->setContentsMargins(0, 0, 0, 0);
-    cxGrid13 = new kelb::DataSetList(QGP_Grid, QStringLiteral("cxGrid13_QGP_Grid"), left);
-    cxGrid13_QGP_Grid = cxGrid13->view();
-    cxGrid13->setColumns({text(G::GP_CODE, "Grid Code"), text(G::GP_DESCR, "Description")});
-    cxGrid13->setGridMode(false);
-    cxGrid13->setColourRule(listRule(cxGrid13, G::GP_ACTIVE_OPT));
-    lblCountGP = cxGrid13->addCountLabel(QStringLiteral("lblCountGP"));
-    ll->addWidget(cxGrid13, 1);
-    addButtons(left, ll,
-               {{btnAddGridPoints, "btnAddGridPoints", "Add Grid"},
-                {btnDeleteGridPoints, "btnDeleteGridPoints", "Delete Grid and Related Information"},
-                {btnExportGridDefs, "btnExportGridDefs", "Export Grid Definitions"},
-                {btnImportTolvaneGrid, "btnImportTolvaneGrid", "Import Tolvane Grid"},
-                {btnCreateDipSurface, "btnCreateDipSurface", "Define Grid Elevations by an Inclined Plane"}});
+    const ListSide side = listSide(
+        tabGrid, pageLayout(tabGrid),
+        {.dataset = QGP_Grid,
+         .viewName = "cxGrid13_QGP_Grid",
+         .columns = {text(G::GP_CODE, "Grid Code"), text(G::GP_DESCR, "Description")},
+         .countName = "lblCountGP",
+         .activeField = G::GP_ACTIVE_OPT},
+        cxGrid13_QGP_Grid, lblCountGP,
+        {{btnAddGridPoints, "btnAddGridPoints", "Add Grid"},
+         {btnDeleteGridPoints, "btnDeleteGridPoints", "Delete Grid and Related Information"},
+         {btnExportGridDefs, "btnExportGridDefs", "Export Grid Definitions"},
+         {btnImportTolvaneGrid, "btnImportTolvaneGrid", "Import Tolvane Grid"},
+         {btnCreateDipSurface, "btnCreateDipSurface", "Define Grid Elevations by an Inclined Plane"}});
+    cxGrid13 = side.list;
 
-    PageControl6 = addPageControl(split, QStringLiteral("PageControl6"),
-                                  {{tsGridDefinition, "tsGridDefinition", "Definition"},
-                                   {tsGridSummary, "tsGridSummary", "Summary"},
-                                   {tsGridProgress, "tsGridProgress", "Progress Log"}});
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 4);
+    PageControl6 = recordPages(side, QStringLiteral("PageControl6"),
+                               {{tsGridDefinition, "tsGridDefinition", "Definition"},
+                                {tsGridSummary, "tsGridSummary", "Summary"},
+                                {tsGridProgress, "tsGridProgress", "Progress Log"}});
 
     navQGP = editNavigator(QGP, QStringLiteral("navQGP"), tsGridDefinition);
     pageLayout(tsGridDefinition)->addWidget(navQGP);
@@ -999,16 +1055,21 @@ void TfrmScenarios::createGridPage() {
     lblLoaded = label(tsGridContours, QStringLiteral("lblLoaded"), QString());
     pageLayout(tsGridContours)->addWidget(lblLoaded);
 
-    cxGrid15 = new kelb::DataSetList(QGP_Grid, QStringLiteral("cxGrid15_QGP_Grid"), tsGridSummary);
-    cxGrid15_QGP_Grid = cxGrid15->view();
-    cxGrid15->setColumns(
-        {text(G::GP_CODE, "Grid Code"), text(G::GP_DESCR, "Description"), check(G::GP_ACTIVE_OPT, "Active"),
-         number(G::GP_XMIN, "Xmin", 2), number(G::GP_XMAX, "Xmax", 2), number(G::GP_XSTEP, "X-Step", 2),
-         number(G::GP_YMIN, "Ymin", 2), number(G::GP_YMAX, "Ymax", 2), number(G::GP_YSTEP, "Y-Step", 2),
-         number(G::GP_ELEVATION_AVG, "Elevation", 2), number(G::GP_GRID_COLUMNS, "Columns", 0),
-         number(G::GP_GRID_ROWS, "Rows", 0), number(G::GP_GPD_NO_POINTS, "Grid Points", 0)});
-    cxGrid15->setColourRule(listRule(cxGrid15, G::GP_ACTIVE_OPT));
-    lblCountGPs = cxGrid15->addCountLabel(QStringLiteral("lblCountGPs"));
+    cxGrid15 = countedList(
+        tsGridSummary,
+        {.dataset = QGP_Grid,
+         .viewName = "cxGrid15_QGP_Grid",
+         .columns = {text(G::GP_CODE, "Grid Code"), text(G::GP_DESCR, "Description"),
+                     check(G::GP_ACTIVE_OPT, "Active"), number(G::GP_XMIN, "Xmin", 2),
+                     number(G::GP_XMAX, "Xmax", 2), number(G::GP_XSTEP, "X-Step", 2),
+                     number(G::GP_YMIN, "Ymin", 2), number(G::GP_YMAX, "Ymax", 2),
+                     number(G::GP_YSTEP, "Y-Step", 2), number(G::GP_ELEVATION_AVG, "Elevation", 2),
+                     number(G::GP_GRID_COLUMNS, "Columns", 0), number(G::GP_GRID_ROWS, "Rows", 0),
+                     number(G::GP_GPD_NO_POINTS, "Grid Points", 0)},
+         .countName = "lblCountGPs",
+         .activeField = G::GP_ACTIVE_OPT,
+         .fetchAll = false},
+        cxGrid15_QGP_Grid, lblCountGPs);
     pageLayout(tsGridSummary)->addWidget(cxGrid15, 1);
     memGridProgress = memo(tsGridProgress, QStringLiteral("memGridProgress"));
     memGridProgress->setReadOnly(true);
@@ -1036,42 +1097,38 @@ void TfrmScenarios::createGridPage() {
 void TfrmScenarios::createScatPage() {
     namespace P = sc::SCAT_POINTS;
     namespace D = sc::SCAT_POINTS_DYNAMIC;
-    auto* split = new QSplitter(Qt::Horizontal, tabScat);
-    pageLayout(tabScat)->addWidget(split);
-    auto* left = new QWidget(split);
-    auto* ll = new QVBoxLayout(left);
-    ll->setContentsMargins(0, 0, 0, 0);
-    cxGrid4 = new kelb::DataSetList(QSP_grid, QStringLiteral("cxGrid4QSP_Grid"), left);
-    cxGrid4QSP_Grid = cxGrid4->view();
-    cxGrid4->setColumns({text(P::SP_CODE, "Point Code"), text(P::SP_DESCR, "Description")});
-    cxGrid4->setColourRule(listRule(cxGrid4, P::SP_ACTIVE_OPT));
-    lblCountSP = cxGrid4->addCountLabel(QStringLiteral("lblCountSP"));
-    ll->addWidget(cxGrid4, 1);
-    addButtons(left, ll,
-               {{btnAddScatPoint, "btnAddScatPoint", "Add Point"},
-                {btnImportScatPoints, "btnImportScatPoints", "Import"},
-                {btnExportScatPoints, "btnExportScatPoints", "Export"},
-                {btnDelAllScatPoints, "btnDelAllScatPoints", "Delete ALL Points"},
-                {btnCalcAvgElevation, "btnCalcAvgElevation", "Calc Avg Elevation"},
-                {btnDelScatPoint, "btnDelScatPoint", "Delete Point"},
-                {btnCalcSlopeScat, "btnCalcSlopeScat", "Calculate Slope Parameters"}});
+    const ListSide side =
+        listSide(tabScat, pageLayout(tabScat),
+                 {.dataset = QSP_grid,
+                  .viewName = "cxGrid4QSP_Grid",
+                  .columns = {text(P::SP_CODE, "Point Code"), text(P::SP_DESCR, "Description")},
+                  .countName = "lblCountSP",
+                  .activeField = P::SP_ACTIVE_OPT,
+                  .fetchAll = false},
+                 cxGrid4QSP_Grid, lblCountSP,
+                 {{btnAddScatPoint, "btnAddScatPoint", "Add Point"},
+                  {btnImportScatPoints, "btnImportScatPoints", "Import"},
+                  {btnExportScatPoints, "btnExportScatPoints", "Export"},
+                  {btnDelAllScatPoints, "btnDelAllScatPoints", "Delete ALL Points"},
+                  {btnCalcAvgElevation, "btnCalcAvgElevation", "Calc Avg Elevation"},
+                  {btnDelScatPoint, "btnDelScatPoint", "Delete Point"},
+                  {btnCalcSlopeScat, "btnCalcSlopeScat", "Calculate Slope Parameters"}});
+    cxGrid4 = side.list;
     DBRGScatProfile = radioGroup(
-        left, QStringLiteral("DBRGScatProfile"), QStringLiteral("Point Distribution"), bgScatProfile,
+        side.left, QStringLiteral("DBRGScatProfile"), QStringLiteral("Point Distribution"), bgScatProfile,
         {{0, QStringLiteral("Points Randomly Distributed")}, {1, QStringLiteral("Points on a Profile")}});
-    ll->addWidget(DBRGScatProfile);
-    btnReverseOrder = button(left, QStringLiteral("btnReverseOrder"), QStringLiteral("Reverse Order"));
-    ll->addWidget(btnReverseOrder);
+    side.layout->addWidget(DBRGScatProfile);
+    btnReverseOrder = button(side.left, QStringLiteral("btnReverseOrder"), QStringLiteral("Reverse Order"));
+    side.layout->addWidget(btnReverseOrder);
     // The distribution is the scenario's, shown beside its points.
     mScenarioBindings->addChoice(bgScatProfile, n(sc::SCENARIOS::SC_SP_SCAT_PROFILE_OPT));
 
-    PageControl9 = addPageControl(split, QStringLiteral("PageControl9"),
-                                  {{tsScatDefinition, "tsScatDefinition", "Definition"},
-                                   {tsScatSummary, "tsScatSummary", "Summary"},
-                                   {tsScatChartProfile, "tsScatChartProfile", "Chart Profile"},
-                                   {tsScatContours, "tsScatContours", "Contours"},
-                                   {tsScatProgress, "tsScatProgress", "Progress Log"}});
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 4);
+    PageControl9 = recordPages(side, QStringLiteral("PageControl9"),
+                               {{tsScatDefinition, "tsScatDefinition", "Definition"},
+                                {tsScatSummary, "tsScatSummary", "Summary"},
+                                {tsScatChartProfile, "tsScatChartProfile", "Chart Profile"},
+                                {tsScatContours, "tsScatContours", "Contours"},
+                                {tsScatProgress, "tsScatProgress", "Progress Log"}});
 
     // --- Definition
     navQSP = editNavigator(QSP, QStringLiteral("navQSP"), tsScatDefinition);
@@ -1180,21 +1237,26 @@ void TfrmScenarios::createScatPage() {
     pageLayout(tsChartDynamic)->addWidget(btnChartDynamicMeas);
 
     // --- Summary
-    cxGrid5 = new kelb::DataSetList(QSP_grid, QStringLiteral("cxGrid5QSP_Grid"), tsScatSummary);
-    cxGrid5QSP_Grid = cxGrid5->view();
-    edtScat = cxGrid5->addSearch(QStringLiteral("edtScat"));
-    cxGrid5->setColumns(
-        {number(P::SP_ORDER, "Order", 0), text(P::SP_CODE, "Point Code"), text(P::SP_DESCR, "Description"),
-         check(P::SP_ACTIVE_OPT, "Active"), number(P::SP_X, "X", 2), number(P::SP_Y, "Y", 2),
-         number(P::SP_Z, "Z", 2), check(P::SP_DYNAMIC_OPT, "Dynamic"),
-         check(P::SP_SLOPE_CORR_OPT, "Slope Corr."), check(P::SP_ANGLE_DRAW_OPT, "Angle of Draw"),
-         number(P::SP_SLOPE_ASPECT_ANGLE, "Slope Aspect", 2), number(P::SP_SLOPE_ANGLE, "Slope", 2),
-         number(P::SP_SU_MEASURED, "Measured Subsidence", 3), number(P::SP_SU, "Subsidence", 3)});
-    cxGrid5->setMultiSelect(true);
-    cxGrid5->setColourRule(
-        listRule(cxGrid5, P::SP_ACTIVE_OPT,
-                 {P::SP_ACTIVE_OPT, P::SP_DYNAMIC_OPT, P::SP_SLOPE_CORR_OPT, P::SP_ANGLE_DRAW_OPT}));
-    lblCountSPs = cxGrid5->addCountLabel(QStringLiteral("lblCountSPs"));
+    cxGrid5 = countedList(
+        tsScatSummary,
+        {.dataset = QSP_grid,
+         .viewName = "cxGrid5QSP_Grid",
+         .columns = {number(P::SP_ORDER, "Order", 0), text(P::SP_CODE, "Point Code"),
+                     text(P::SP_DESCR, "Description"), check(P::SP_ACTIVE_OPT, "Active"),
+                     number(P::SP_X, "X", 2), number(P::SP_Y, "Y", 2), number(P::SP_Z, "Z", 2),
+                     check(P::SP_DYNAMIC_OPT, "Dynamic"), check(P::SP_SLOPE_CORR_OPT, "Slope Corr."),
+                     check(P::SP_ANGLE_DRAW_OPT, "Angle of Draw"),
+                     number(P::SP_SLOPE_ASPECT_ANGLE, "Slope Aspect", 2),
+                     number(P::SP_SLOPE_ANGLE, "Slope", 2),
+                     number(P::SP_SU_MEASURED, "Measured Subsidence", 3), number(P::SP_SU, "Subsidence", 3)},
+         .countName = "lblCountSPs",
+         .activeField = P::SP_ACTIVE_OPT,
+         .flagColumns = {P::SP_ACTIVE_OPT, P::SP_DYNAMIC_OPT, P::SP_SLOPE_CORR_OPT, P::SP_ANGLE_DRAW_OPT},
+         .searchName = "edtScat",
+         .fetchAll = false,
+         .multiSelect = true},
+        cxGrid5QSP_Grid, lblCountSPs);
+    edtScat = cxGrid5->searchEdit();
     pageLayout(tsScatSummary)->addWidget(cxGrid5, 1);
     QHBoxLayout* pointCommands = buttonRow(
         tsScatSummary, {{btnDelSelectedPoints, "btnDelSelectedPoints", "Delete Selected Points"},
@@ -1245,19 +1307,21 @@ void TfrmScenarios::createSummaryPage() {
                                    {tsSumGrid, "tsSumGrid", "Gridded Prediction Point Summary"}});
     pageLayout(tsSummary)->addWidget(PageControl7);
 
-    cxGrid7 = new kelb::DataSetList(QDD_Grid, QStringLiteral("cxGrid7_QDD_Grid"), tsSumScenarios);
-    cxGrid7_QDD_Grid = cxGrid7->view();
-    cxGrid7->setColumns(
-        {text(S::SC_CODE, "Scenario Code"), text(S::SC_DESCR, "Description"),
-         check(S::SC_ACTIVE_OPT, "Active"), number(S::SC_MINE_PLAN_OPT, "Mine Plan", 0),
-         number(S::SC_PRED_POINTS_OPT, "Prediction Points", 0), number(S::SC_RP_COUNT, "Rect. Parcels", 0),
-         number(S::SC_PP_COUNT, "Poly. Parcels", 0), number(S::SC_SP_COUNT, "Scattered Points", 0),
-         number(S::SC_GP_COUNT, "Grids", 0), date(S::SC_DATE_CREATED, "Date Created"),
-         date(S::SC_DATE_MODIFIED_LAST, "Date Last Modified"),
-         date(S::SC_DATE_CALC_FIN_LAST, "Date Last Calculated Final")});
-    cxGrid7->setGridMode(false);
-    cxGrid7->setColourRule(listRule(cxGrid7, nullptr, {S::SC_ACTIVE_OPT}));
-    lblCountSC2 = cxGrid7->addCountLabel(QStringLiteral("lblCountSC2"));
+    cxGrid7 = countedList(
+        tsSumScenarios,
+        {.dataset = QDD_Grid,
+         .viewName = "cxGrid7_QDD_Grid",
+         .columns = {text(S::SC_CODE, "Scenario Code"), text(S::SC_DESCR, "Description"),
+                     check(S::SC_ACTIVE_OPT, "Active"), number(S::SC_MINE_PLAN_OPT, "Mine Plan", 0),
+                     number(S::SC_PRED_POINTS_OPT, "Prediction Points", 0),
+                     number(S::SC_RP_COUNT, "Rect. Parcels", 0), number(S::SC_PP_COUNT, "Poly. Parcels", 0),
+                     number(S::SC_SP_COUNT, "Scattered Points", 0), number(S::SC_GP_COUNT, "Grids", 0),
+                     date(S::SC_DATE_CREATED, "Date Created"),
+                     date(S::SC_DATE_MODIFIED_LAST, "Date Last Modified"),
+                     date(S::SC_DATE_CALC_FIN_LAST, "Date Last Calculated Final")},
+         .countName = "lblCountSC2",
+         .flagColumns = {S::SC_ACTIVE_OPT}},
+        cxGrid7_QDD_Grid, lblCountSC2);
     pageLayout(tsSumScenarios)->addWidget(cxGrid7, 1);
 
     struct Summary {
@@ -1266,13 +1330,8 @@ void TfrmScenarios::createSummaryPage() {
         const char* boxName;
         kelb::DataSetList*& list;
         QTableView*& view;
-        const char* viewName;
-        plat::db::Query* dataset;
         QLabel*& count;
-        const char* countName;
-        std::vector<kelb::ListColumn> columns;
-        const char* active;
-        std::vector<const char*> flags;
+        ListSpec spec;
     };
     namespace R = sc::RECT_PANELS;
     namespace P = sc::POLY_PANELS;
@@ -1284,69 +1343,65 @@ void TfrmScenarios::createSummaryPage() {
          "chkShowRP",
          cxGrid10,
          cxGrid10_RP_Sum,
-         "cxGrid10_RP_Sum",
-         QRP_Sum,
          lblCountRPSum,
-         "lblCountRPSum",
-         {text(S::SC_CODE, "Scenario Code"), text(R::RP_CODE, "Parcel Code"),
-          check(R::RP_ACTIVE_OPT, "Active"), number(R::RP_WEST_BOUNDARY, "West", 2),
-          number(R::RP_EAST_BOUNDARY, "East", 2), number(R::RP_SOUTH_BOUNDARY, "South", 2),
-          number(R::RP_NORTH_BOUNDARY, "North", 2), number(R::RP_EXTR_THICKNESS, "Thickness", 2),
-          number(R::RP_SUBS_FACTOR, "Subs. Factor", 2)},
-         R::RP_ACTIVE_OPT,
-         {R::RP_ACTIVE_OPT}},
+         {.dataset = QRP_Sum,
+          .viewName = "cxGrid10_RP_Sum",
+          .columns = {text(S::SC_CODE, "Scenario Code"), text(R::RP_CODE, "Parcel Code"),
+                      check(R::RP_ACTIVE_OPT, "Active"), number(R::RP_WEST_BOUNDARY, "West", 2),
+                      number(R::RP_EAST_BOUNDARY, "East", 2), number(R::RP_SOUTH_BOUNDARY, "South", 2),
+                      number(R::RP_NORTH_BOUNDARY, "North", 2), number(R::RP_EXTR_THICKNESS, "Thickness", 2),
+                      number(R::RP_SUBS_FACTOR, "Subs. Factor", 2)},
+          .countName = "lblCountRPSum",
+          .activeField = R::RP_ACTIVE_OPT,
+          .flagColumns = {R::RP_ACTIVE_OPT}}},
         {tsSumPoly,
          chkShowPP,
          "chkShowPP",
          cxGrid16,
          cxGrid16_PP_Sum,
-         "cxGrid16_PP_Sum",
-         QPP_Sum,
          lblCountPPSum,
-         "lblCountPPSum",
-         {text(S::SC_CODE, "Scenario Code"), text(P::PP_CODE, "Parcel Code"),
-          check(P::PP_ACTIVE_OPT, "Active"), number(P::PP_ELEVATION, "Elevation", 2),
-          number(P::PP_EXTR_THICKNESS, "Thickness", 2), number(P::PP_SUBS_FACTOR, "Subs. Factor", 2)},
-         P::PP_ACTIVE_OPT,
-         {P::PP_ACTIVE_OPT}},
+         {.dataset = QPP_Sum,
+          .viewName = "cxGrid16_PP_Sum",
+          .columns = {text(S::SC_CODE, "Scenario Code"), text(P::PP_CODE, "Parcel Code"),
+                      check(P::PP_ACTIVE_OPT, "Active"), number(P::PP_ELEVATION, "Elevation", 2),
+                      number(P::PP_EXTR_THICKNESS, "Thickness", 2),
+                      number(P::PP_SUBS_FACTOR, "Subs. Factor", 2)},
+          .countName = "lblCountPPSum",
+          .activeField = P::PP_ACTIVE_OPT,
+          .flagColumns = {P::PP_ACTIVE_OPT}}},
         {tsSumScat,
          chkShowSP,
          "chkShowSP",
          cxGrid11,
          cxGrid11_QSP_sum,
-         "cxGrid11_QSP_sum",
-         QSP_Sum,
          lblCountSPSum,
-         "lblCountSPSum",
-         {text(S::SC_CODE, "Scenario Code"), text(SP::SP_CODE, "Point Code"),
-          check(SP::SP_ACTIVE_OPT, "Active"), check(SP::SP_DYNAMIC_OPT, "Dynamic"), number(SP::SP_X, "X", 2),
-          number(SP::SP_Y, "Y", 2), number(SP::SP_Z, "Z", 2)},
-         SP::SP_ACTIVE_OPT,
-         {SP::SP_ACTIVE_OPT, SP::SP_DYNAMIC_OPT}},
+         {.dataset = QSP_Sum,
+          .viewName = "cxGrid11_QSP_sum",
+          .columns = {text(S::SC_CODE, "Scenario Code"), text(SP::SP_CODE, "Point Code"),
+                      check(SP::SP_ACTIVE_OPT, "Active"), check(SP::SP_DYNAMIC_OPT, "Dynamic"),
+                      number(SP::SP_X, "X", 2), number(SP::SP_Y, "Y", 2), number(SP::SP_Z, "Z", 2)},
+          .countName = "lblCountSPSum",
+          .activeField = SP::SP_ACTIVE_OPT,
+          .flagColumns = {SP::SP_ACTIVE_OPT, SP::SP_DYNAMIC_OPT}}},
         {tsSumGrid,
          chkShowGP,
          "chkShowGP",
          cxGrid17,
          cxGrid17_GP_Sum,
-         "cxGrid17_GP_Sum",
-         QGP_Sum,
          lblCountGPSum,
-         "lblCountGPSum",
-         {text(S::SC_CODE, "Scenario Code"), text(G::GP_CODE, "Grid Code"), check(G::GP_ACTIVE_OPT, "Active"),
-          number(G::GP_XMIN, "Xmin", 2), number(G::GP_XMAX, "Xmax", 2), number(G::GP_YMIN, "Ymin", 2),
-          number(G::GP_YMAX, "Ymax", 2), number(G::GP_GPD_NO_POINTS, "Grid Points", 0)},
-         G::GP_ACTIVE_OPT,
-         {}},
+         {.dataset = QGP_Sum,
+          .viewName = "cxGrid17_GP_Sum",
+          .columns = {text(S::SC_CODE, "Scenario Code"), text(G::GP_CODE, "Grid Code"),
+                      check(G::GP_ACTIVE_OPT, "Active"), number(G::GP_XMIN, "Xmin", 2),
+                      number(G::GP_XMAX, "Xmax", 2), number(G::GP_YMIN, "Ymin", 2),
+                      number(G::GP_YMAX, "Ymax", 2), number(G::GP_GPD_NO_POINTS, "Grid Points", 0)},
+          .countName = "lblCountGPSum",
+          .activeField = G::GP_ACTIVE_OPT}},
     };
     for (Summary& s : summaries) {
         s.box = checkBox(s.page, n(s.boxName), QStringLiteral("Show Summary"));
         pageLayout(s.page)->addWidget(s.box);
-        s.list = new kelb::DataSetList(s.dataset, n(s.viewName), s.page);
-        s.view = s.list->view();
-        s.list->setColumns(s.columns);
-        s.list->setGridMode(false);
-        s.list->setColourRule(listRule(s.list, s.active, s.flags));
-        s.count = s.list->addCountLabel(n(s.countName));
+        s.list = countedList(s.page, s.spec, s.view, s.count);
         pageLayout(s.page)->addWidget(s.list, 1);
     }
 }
