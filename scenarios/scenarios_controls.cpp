@@ -203,6 +203,94 @@ Rows rowsIn(QWidget* parent) {
     return Rows{grid};
 }
 
+// The first rows of a parcel, rectangular or polygonal alike: code, description, active, pillar.
+// The controls are named "db" and their field, their labels after the parcel kind.
+struct ParcelHead {
+    QLineEdit*& code;
+    QLineEdit*& descr;
+    QCheckBox*& active;
+    QCheckBox*& pillar;
+};
+
+void addParcelHeadRows(Rows& r, QWidget* parent, const char* fieldPrefix, const char* labelPrefix,
+                       const ParcelHead& c) {
+    const QString db = QStringLiteral("db") + n(fieldPrefix);
+    const QString lbl = n(labelPrefix);
+    c.code = edit(parent, db + QStringLiteral("CODE"));
+    c.descr = edit(parent, db + QStringLiteral("DESCR"));
+    c.active = checkBox(parent, db + QStringLiteral("ACTIVE_OPT"), QStringLiteral("Active Parcel"));
+    c.pillar = checkBox(parent, db + QStringLiteral("PARCEL_OPT"), QStringLiteral("Parcel is a Pillar"));
+    r.add(label(parent, lbl + QStringLiteral("Code"), QStringLiteral("Parcel Code")), c.code);
+    r.add(label(parent, lbl + QStringLiteral("Descr"), QStringLiteral("Description")), c.descr);
+    r.span(c.active);
+    r.span(c.pillar);
+}
+
+// The subsidence factor and influence coefficients of a parcel, named as its head rows are.
+struct ParcelFactors {
+    QLineEdit*& subsFactor;
+    QLineEdit*& subsFactorAuto;
+    QCheckBox*& subsFactorOpt;
+    QLineEdit*& percentHardrock;
+    QCheckBox*& subsFactorPanelOpt;
+    QLineEdit*& tanb;
+    QLineEdit*& bsStrain;
+    QLineEdit*& slopeCoeff;
+};
+
+// A button "All" that gives every parcel of the scenario the value of its row.
+struct AllButton {
+    QPushButton*& button;
+    const char* name;
+};
+
+// Polygonal parcels have an "All" button beside the factor, the tangent and the strain factor.
+struct ParcelAllButtons {
+    AllButton subsFactor;
+    AllButton tanb;
+    AllButton bsStrain;
+};
+
+void addParcelFactorRows(Rows& r, QWidget* parent, const char* fieldPrefix, const char* labelPrefix,
+                         const ParcelFactors& c, const ParcelAllButtons* all = nullptr) {
+    const QString db = QStringLiteral("db") + n(fieldPrefix);
+    const QString lbl = n(labelPrefix);
+    const auto allButton = [&](const AllButton* b) -> QPushButton* {
+        return b ? (b->button = button(parent, n(b->name), QStringLiteral("All"))) : nullptr;
+    };
+    c.subsFactor = edit(parent, db + QStringLiteral("SUBS_FACTOR"));
+    c.subsFactorAuto = edit(parent, db + QStringLiteral("SUBS_FACTOR_AUTO_CALC"), true);
+    QPushButton* subsFactorAll = allButton(all ? &all->subsFactor : nullptr);
+    {
+        auto* factors = new QWidget(parent);
+        auto* fl = new QHBoxLayout(factors);
+        fl->setContentsMargins(0, 0, 0, 0);
+        fl->addWidget(c.subsFactor);
+        fl->addWidget(c.subsFactorAuto);
+        r.add(label(parent, lbl + QStringLiteral("SubsFactor"),
+                    QStringLiteral("Supercritical Subs. Factor (%)")),
+              factors, subsFactorAll);
+    }
+    c.subsFactorOpt = checkBox(parent, db + QStringLiteral("SUBS_FACTOR_OPT"),
+                               QStringLiteral("Calculate Subs. Factor based on % Hardrock "));
+    r.span(c.subsFactorOpt);
+    c.percentHardrock = edit(parent, db + QStringLiteral("PERCENT_HARDROCK"));
+    r.add(label(parent, lbl + QStringLiteral("Hardrock"), QStringLiteral("Percent Hardrock")),
+          c.percentHardrock);
+    c.subsFactorPanelOpt = checkBox(parent, db + QStringLiteral("SUBS_FACTOR_PANEL_OPT"),
+                                    QStringLiteral("Subs. Factor for Room and Pillar Panel"));
+    r.span(c.subsFactorPanelOpt);
+    c.tanb = edit(parent, db + QStringLiteral("TANB"));
+    QPushButton* tanbAll = allButton(all ? &all->tanb : nullptr);
+    r.add(label(parent, lbl + QStringLiteral("Tanb"), QStringLiteral("Tangent of Influence Angle")), c.tanb,
+          tanbAll);
+    c.bsStrain = edit(parent, db + QStringLiteral("BS_STRAIN"));
+    QPushButton* bsAll = allButton(all ? &all->bsStrain : nullptr);
+    r.add(label(parent, lbl + QStringLiteral("Bs"), QStringLiteral("Strain Factor")), c.bsStrain, bsAll);
+    c.slopeCoeff = edit(parent, db + QStringLiteral("SLOPE_COEFF"));
+    r.add(label(parent, lbl + QStringLiteral("Slope"), QStringLiteral("Slope Coefficient")), c.slopeCoeff);
+}
+
 QVariant valueAt(plat::db::Query* q, int row, const char* field) {
     const int i = q->fieldIndex(n(field));
     return i < 0 ? QVariant() : q->valueAt(row, i);
@@ -519,15 +607,8 @@ void TfrmScenarios::createRectPage() {
 
     auto* general = new QWidget(def);
     Rows g = rowsIn(general);
-    dbRP_CODE = edit(general, QStringLiteral("dbRP_CODE"));
-    dbRP_DESCR = edit(general, QStringLiteral("dbRP_DESCR"));
-    dbRP_ACTIVE_OPT = checkBox(general, QStringLiteral("dbRP_ACTIVE_OPT"), QStringLiteral("Active Parcel"));
-    dbRP_PARCEL_OPT =
-        checkBox(general, QStringLiteral("dbRP_PARCEL_OPT"), QStringLiteral("Parcel is a Pillar"));
-    g.add(label(general, QStringLiteral("lblRectCode"), QStringLiteral("Parcel Code")), dbRP_CODE);
-    g.add(label(general, QStringLiteral("lblRectDescr"), QStringLiteral("Description")), dbRP_DESCR);
-    g.span(dbRP_ACTIVE_OPT);
-    g.span(dbRP_PARCEL_OPT);
+    addParcelHeadRows(g, general, "RP_", "lblRect",
+                      {dbRP_CODE, dbRP_DESCR, dbRP_ACTIVE_OPT, dbRP_PARCEL_OPT});
     lblRectThickness =
         label(general, QStringLiteral("lblRectThickness"), QStringLiteral("Extraction Thickness"));
     dbRP_EXTR_THICKNESS = edit(general, QStringLiteral("dbRP_EXTR_THICKNESS"));
@@ -536,35 +617,10 @@ void TfrmScenarios::createRectPage() {
         label(general, QStringLiteral("lblRectElevation"), QStringLiteral("Average Parcel Elevation"));
     dbRP_ELEVATION = edit(general, QStringLiteral("dbRP_ELEVATION"));
     g.add(lblRectElevation, dbRP_ELEVATION);
-    dbRP_SUBS_FACTOR = edit(general, QStringLiteral("dbRP_SUBS_FACTOR"));
-    dbRP_SUBS_FACTOR_AUTO_CALC = edit(general, QStringLiteral("dbRP_SUBS_FACTOR_AUTO_CALC"), true);
-    {
-        auto* factors = new QWidget(general);
-        auto* fl = new QHBoxLayout(factors);
-        fl->setContentsMargins(0, 0, 0, 0);
-        fl->addWidget(dbRP_SUBS_FACTOR);
-        fl->addWidget(dbRP_SUBS_FACTOR_AUTO_CALC);
-        g.add(label(general, QStringLiteral("lblRectSubsFactor"),
-                    QStringLiteral("Supercritical Subs. Factor (%)")),
-              factors);
-    }
-    dbRP_SUBS_FACTOR_OPT = checkBox(general, QStringLiteral("dbRP_SUBS_FACTOR_OPT"),
-                                    QStringLiteral("Calculate Subs. Factor based on % Hardrock "));
-    g.span(dbRP_SUBS_FACTOR_OPT);
-    dbRP_PERCENT_HARDROCK = edit(general, QStringLiteral("dbRP_PERCENT_HARDROCK"));
-    g.add(label(general, QStringLiteral("lblRectHardrock"), QStringLiteral("Percent Hardrock")),
-          dbRP_PERCENT_HARDROCK);
-    dbRP_SUBS_FACTOR_PANEL_OPT = checkBox(general, QStringLiteral("dbRP_SUBS_FACTOR_PANEL_OPT"),
-                                          QStringLiteral("Subs. Factor for Room and Pillar Panel"));
-    g.span(dbRP_SUBS_FACTOR_PANEL_OPT);
-    dbRP_TANB = edit(general, QStringLiteral("dbRP_TANB"));
-    g.add(label(general, QStringLiteral("lblRectTanb"), QStringLiteral("Tangent of Influence Angle")),
-          dbRP_TANB);
-    dbRP_BS_STRAIN = edit(general, QStringLiteral("dbRP_BS_STRAIN"));
-    g.add(label(general, QStringLiteral("lblRectBs"), QStringLiteral("Strain Factor")), dbRP_BS_STRAIN);
-    dbRP_SLOPE_COEFF = edit(general, QStringLiteral("dbRP_SLOPE_COEFF"));
-    g.add(label(general, QStringLiteral("lblRectSlope"), QStringLiteral("Slope Coefficient")),
-          dbRP_SLOPE_COEFF);
+    addParcelFactorRows(g, general, "RP_", "lblRect",
+                        {dbRP_SUBS_FACTOR, dbRP_SUBS_FACTOR_AUTO_CALC, dbRP_SUBS_FACTOR_OPT,
+                         dbRP_PERCENT_HARDROCK, dbRP_SUBS_FACTOR_PANEL_OPT, dbRP_TANB, dbRP_BS_STRAIN,
+                         dbRP_SLOPE_COEFF});
     g.grid->setRowStretch(g.row, 1);
     dl->addWidget(general, 1, 0, 2, 1);
 
@@ -798,14 +854,7 @@ void TfrmScenarios::createPolyPage() {
     auto* data = new QWidget(tsPolyParcel);
     pageLayout(tsPolyParcel)->addWidget(data);
     Rows r = rowsIn(data);
-    dbPP_CODE = edit(data, QStringLiteral("dbPP_CODE"));
-    dbPP_DESCR = edit(data, QStringLiteral("dbPP_DESCR"));
-    dbPP_ACTIVE_OPT = checkBox(data, QStringLiteral("dbPP_ACTIVE_OPT"), QStringLiteral("Active Parcel"));
-    dbPP_PARCEL_OPT = checkBox(data, QStringLiteral("dbPP_PARCEL_OPT"), QStringLiteral("Parcel is a Pillar"));
-    r.add(label(data, QStringLiteral("lblPolyCode"), QStringLiteral("Parcel Code")), dbPP_CODE);
-    r.add(label(data, QStringLiteral("lblPolyDescr"), QStringLiteral("Description")), dbPP_DESCR);
-    r.span(dbPP_ACTIVE_OPT);
-    r.span(dbPP_PARCEL_OPT);
+    addParcelHeadRows(r, data, "PP_", "lblPoly", {dbPP_CODE, dbPP_DESCR, dbPP_ACTIVE_OPT, dbPP_PARCEL_OPT});
     lblPolyElevation =
         label(data, QStringLiteral("lblPolyElevation"), QStringLiteral("Average Parcel Elevation"));
     dbPP_ELEVATION = edit(data, QStringLiteral("dbPP_ELEVATION"));
@@ -819,38 +868,13 @@ void TfrmScenarios::createPolyPage() {
         label(data, QStringLiteral("lblPolyThickness"), QStringLiteral("Extraction Thickness"));
     dbPP_EXTR_THICKNESS = edit(data, QStringLiteral("dbPP_EXTR_THICKNESS"));
     r.add(lblPolyThickness, dbPP_EXTR_THICKNESS);
-    dbPP_SUBS_FACTOR = edit(data, QStringLiteral("dbPP_SUBS_FACTOR"));
-    dbPP_SUBS_FACTOR_AUTO_CALC = edit(data, QStringLiteral("dbPP_SUBS_FACTOR_AUTO_CALC"), true);
-    btnPPSFAll = button(data, QStringLiteral("btnPPSFAll"), QStringLiteral("All"));
-    {
-        auto* factors = new QWidget(data);
-        auto* fl = new QHBoxLayout(factors);
-        fl->setContentsMargins(0, 0, 0, 0);
-        fl->addWidget(dbPP_SUBS_FACTOR);
-        fl->addWidget(dbPP_SUBS_FACTOR_AUTO_CALC);
-        r.add(label(data, QStringLiteral("lblPolySubsFactor"),
-                    QStringLiteral("Supercritical Subs. Factor (%)")),
-              factors, btnPPSFAll);
-    }
-    dbPP_SUBS_FACTOR_OPT = checkBox(data, QStringLiteral("dbPP_SUBS_FACTOR_OPT"),
-                                    QStringLiteral("Calculate Subs. Factor based on % Hardrock "));
-    r.span(dbPP_SUBS_FACTOR_OPT);
-    dbPP_PERCENT_HARDROCK = edit(data, QStringLiteral("dbPP_PERCENT_HARDROCK"));
-    r.add(label(data, QStringLiteral("lblPolyHardrock"), QStringLiteral("Percent Hardrock")),
-          dbPP_PERCENT_HARDROCK);
-    dbPP_SUBS_FACTOR_PANEL_OPT = checkBox(data, QStringLiteral("dbPP_SUBS_FACTOR_PANEL_OPT"),
-                                          QStringLiteral("Subs. Factor for Room and Pillar Panel"));
-    r.span(dbPP_SUBS_FACTOR_PANEL_OPT);
-    dbPP_TANB = edit(data, QStringLiteral("dbPP_TANB"));
-    btnPPTanBAll = button(data, QStringLiteral("btnPPTanBAll"), QStringLiteral("All"));
-    r.add(label(data, QStringLiteral("lblPolyTanb"), QStringLiteral("Tangent of Influence Angle")), dbPP_TANB,
-          btnPPTanBAll);
-    dbPP_BS_STRAIN = edit(data, QStringLiteral("dbPP_BS_STRAIN"));
-    btnPPBsAll = button(data, QStringLiteral("btnPPBsAll"), QStringLiteral("All"));
-    r.add(label(data, QStringLiteral("lblPolyBs"), QStringLiteral("Strain Factor")), dbPP_BS_STRAIN,
-          btnPPBsAll);
-    dbPP_SLOPE_COEFF = edit(data, QStringLiteral("dbPP_SLOPE_COEFF"));
-    r.add(label(data, QStringLiteral("lblPolySlope"), QStringLiteral("Slope Coefficient")), dbPP_SLOPE_COEFF);
+    const ParcelAllButtons all{
+        {btnPPSFAll, "btnPPSFAll"}, {btnPPTanBAll, "btnPPTanBAll"}, {btnPPBsAll, "btnPPBsAll"}};
+    addParcelFactorRows(r, data, "PP_", "lblPoly",
+                        {dbPP_SUBS_FACTOR, dbPP_SUBS_FACTOR_AUTO_CALC, dbPP_SUBS_FACTOR_OPT,
+                         dbPP_PERCENT_HARDROCK, dbPP_SUBS_FACTOR_PANEL_OPT, dbPP_TANB, dbPP_BS_STRAIN,
+                         dbPP_SLOPE_COEFF},
+                        &all);
     DBRGPolyEdgeEffect = radioGroup(data, QStringLiteral("DBRGPolyEdgeEffect"),
                                     QStringLiteral("Edge Effect Mode"), bgPolyEdgeEffect,
                                     {{0, QStringLiteral("No Edge Effect")},
