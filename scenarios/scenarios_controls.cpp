@@ -84,6 +84,24 @@ QTabWidget* addPageControl(QWidget* parent, const QString& name) {
     return pc;
 }
 
+// A page of a page control: where its pointer goes, its object name and its caption.
+struct PageSpec {
+    QWidget*& page;
+    const char* name;
+    const char* caption;
+};
+
+void addPages(QTabWidget* pc, std::initializer_list<PageSpec> pages) {
+    for (const PageSpec& p : pages)
+        p.page = addPage(pc, n(p.name), QString::fromLatin1(p.caption));
+}
+
+QTabWidget* addPageControl(QWidget* parent, const QString& name, std::initializer_list<PageSpec> pages) {
+    QTabWidget* pc = addPageControl(parent, name);
+    addPages(pc, pages);
+    return pc;
+}
+
 QLabel* label(QWidget* parent, const QString& name, const QString& caption) {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(name);
@@ -114,6 +132,36 @@ QPlainTextEdit* memo(QWidget* parent, const QString& name) {
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(name);
     return m;
+}
+
+// The navigator of a record edited in place: Edit, Post and Cancel.
+kelb::DataSetNavigator* editNavigator(plat::db::Query* dataset, const QString& name, QWidget* parent) {
+    return new kelb::DataSetNavigator(
+        dataset, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
+        name, parent);
+}
+
+// A command button: where its pointer goes, its object name and its caption.
+struct ButtonSpec {
+    QPushButton*& button;
+    const char* name;
+    const char* caption;
+};
+
+// The buttons, made in the order given (which is their tab order), one after another in layout.
+void addButtons(QWidget* parent, QBoxLayout* layout, std::initializer_list<ButtonSpec> buttons) {
+    for (const ButtonSpec& b : buttons) {
+        b.button = button(parent, n(b.name), QString::fromLatin1(b.caption));
+        layout->addWidget(b.button);
+    }
+}
+
+// A row of buttons kept to the left by a stretch.
+QHBoxLayout* buttonRow(QWidget* parent, std::initializer_list<ButtonSpec> buttons) {
+    auto* row = new QHBoxLayout;
+    addButtons(parent, row, buttons);
+    row->addStretch();
+    return row;
 }
 
 // A radio group: a titled box of radio buttons whose ids are the values they stand for.
@@ -155,6 +203,94 @@ Rows rowsIn(QWidget* parent) {
     return Rows{grid};
 }
 
+// The first rows of a parcel, rectangular or polygonal alike: code, description, active, pillar.
+// The controls are named "db" and their field, their labels after the parcel kind.
+struct ParcelHead {
+    QLineEdit*& code;
+    QLineEdit*& descr;
+    QCheckBox*& active;
+    QCheckBox*& pillar;
+};
+
+void addParcelHeadRows(Rows& r, QWidget* parent, const char* fieldPrefix, const char* labelPrefix,
+                       const ParcelHead& c) {
+    const QString db = QStringLiteral("db") + n(fieldPrefix);
+    const QString lbl = n(labelPrefix);
+    c.code = edit(parent, db + QStringLiteral("CODE"));
+    c.descr = edit(parent, db + QStringLiteral("DESCR"));
+    c.active = checkBox(parent, db + QStringLiteral("ACTIVE_OPT"), QStringLiteral("Active Parcel"));
+    c.pillar = checkBox(parent, db + QStringLiteral("PARCEL_OPT"), QStringLiteral("Parcel is a Pillar"));
+    r.add(label(parent, lbl + QStringLiteral("Code"), QStringLiteral("Parcel Code")), c.code);
+    r.add(label(parent, lbl + QStringLiteral("Descr"), QStringLiteral("Description")), c.descr);
+    r.span(c.active);
+    r.span(c.pillar);
+}
+
+// The subsidence factor and influence coefficients of a parcel, named as its head rows are.
+struct ParcelFactors {
+    QLineEdit*& subsFactor;
+    QLineEdit*& subsFactorAuto;
+    QCheckBox*& subsFactorOpt;
+    QLineEdit*& percentHardrock;
+    QCheckBox*& subsFactorPanelOpt;
+    QLineEdit*& tanb;
+    QLineEdit*& bsStrain;
+    QLineEdit*& slopeCoeff;
+};
+
+// A button "All" that gives every parcel of the scenario the value of its row.
+struct AllButton {
+    QPushButton*& button;
+    const char* name;
+};
+
+// Polygonal parcels have an "All" button beside the factor, the tangent and the strain factor.
+struct ParcelAllButtons {
+    AllButton subsFactor;
+    AllButton tanb;
+    AllButton bsStrain;
+};
+
+void addParcelFactorRows(Rows& r, QWidget* parent, const char* fieldPrefix, const char* labelPrefix,
+                         const ParcelFactors& c, const ParcelAllButtons* all = nullptr) {
+    const QString db = QStringLiteral("db") + n(fieldPrefix);
+    const QString lbl = n(labelPrefix);
+    const auto allButton = [&](const AllButton* b) -> QPushButton* {
+        return b ? (b->button = button(parent, n(b->name), QStringLiteral("All"))) : nullptr;
+    };
+    c.subsFactor = edit(parent, db + QStringLiteral("SUBS_FACTOR"));
+    c.subsFactorAuto = edit(parent, db + QStringLiteral("SUBS_FACTOR_AUTO_CALC"), true);
+    QPushButton* subsFactorAll = allButton(all ? &all->subsFactor : nullptr);
+    {
+        auto* factors = new QWidget(parent);
+        auto* fl = new QHBoxLayout(factors);
+        fl->setContentsMargins(0, 0, 0, 0);
+        fl->addWidget(c.subsFactor);
+        fl->addWidget(c.subsFactorAuto);
+        r.add(label(parent, lbl + QStringLiteral("SubsFactor"),
+                    QStringLiteral("Supercritical Subs. Factor (%)")),
+              factors, subsFactorAll);
+    }
+    c.subsFactorOpt = checkBox(parent, db + QStringLiteral("SUBS_FACTOR_OPT"),
+                               QStringLiteral("Calculate Subs. Factor based on % Hardrock "));
+    r.span(c.subsFactorOpt);
+    c.percentHardrock = edit(parent, db + QStringLiteral("PERCENT_HARDROCK"));
+    r.add(label(parent, lbl + QStringLiteral("Hardrock"), QStringLiteral("Percent Hardrock")),
+          c.percentHardrock);
+    c.subsFactorPanelOpt = checkBox(parent, db + QStringLiteral("SUBS_FACTOR_PANEL_OPT"),
+                                    QStringLiteral("Subs. Factor for Room and Pillar Panel"));
+    r.span(c.subsFactorPanelOpt);
+    c.tanb = edit(parent, db + QStringLiteral("TANB"));
+    QPushButton* tanbAll = allButton(all ? &all->tanb : nullptr);
+    r.add(label(parent, lbl + QStringLiteral("Tanb"), QStringLiteral("Tangent of Influence Angle")), c.tanb,
+          tanbAll);
+    c.bsStrain = edit(parent, db + QStringLiteral("BS_STRAIN"));
+    QPushButton* bsAll = allButton(all ? &all->bsStrain : nullptr);
+    r.add(label(parent, lbl + QStringLiteral("Bs"), QStringLiteral("Strain Factor")), c.bsStrain, bsAll);
+    c.slopeCoeff = edit(parent, db + QStringLiteral("SLOPE_COEFF"));
+    r.add(label(parent, lbl + QStringLiteral("Slope"), QStringLiteral("Slope Coefficient")), c.slopeCoeff);
+}
+
 QVariant valueAt(plat::db::Query* q, int row, const char* field) {
     const int i = q->fieldIndex(n(field));
     return i < 0 ? QVariant() : q->valueAt(row, i);
@@ -186,6 +322,70 @@ kelb::CellColourDelegate::Rule listRule(kelb::DataSetList* list, const char* act
     };
 }
 
+// A list of records with its colours and its count below.
+struct ListSpec {
+    plat::db::Query* dataset;
+    const char* viewName;
+    std::vector<kelb::ListColumn> columns;
+    const char* countName;
+    const char* activeField = nullptr;
+    std::vector<const char*> flagColumns = {};
+    const char* pillarColumn = nullptr;
+    const char* searchName = nullptr;
+    /// Every record read when the list opens (no grid mode).
+    bool fetchAll = true;
+    bool keepColumnsWhole = false;
+    bool multiSelect = false;
+};
+
+kelb::DataSetList* countedList(QWidget* parent, const ListSpec& spec, QTableView*& view, QLabel*& count) {
+    auto* list = new kelb::DataSetList(spec.dataset, n(spec.viewName), parent);
+    view = list->view();
+    if (spec.searchName)
+        list->addSearch(n(spec.searchName));
+    list->setColumns(spec.columns);
+    if (spec.fetchAll)
+        list->setGridMode(false);
+    if (spec.keepColumnsWhole)
+        keepColumnsWhole(list);
+    if (spec.multiSelect)
+        list->setMultiSelect(true);
+    list->setColourRule(listRule(list, spec.activeField, spec.flagColumns, spec.pillarColumn));
+    count = list->addCountLabel(n(spec.countName));
+    return list;
+}
+
+// A page listing records beside the pages of the current one: a splitter filling the page, with
+// the list and its commands below it on the left, in a column without margins.
+struct ListSide {
+    QSplitter* split;
+    QWidget* left;
+    QVBoxLayout* layout;
+    kelb::DataSetList* list;
+};
+
+ListSide listSide(QWidget* page, QVBoxLayout* pageLayout, const ListSpec& spec, QTableView*& view,
+                  QLabel*& count, std::initializer_list<ButtonSpec> commands) {
+    ListSide side;
+    side.split = new QSplitter(Qt::Horizontal, page);
+    pageLayout->addWidget(side.split);
+    side.left = new QWidget(side.split);
+    side.layout = new QVBoxLayout(side.left);
+    side.layout->setContentsMargins(0, 0, 0, 0);
+    side.list = countedList(side.left, spec, view, count);
+    side.layout->addWidget(side.list, 1);
+    addButtons(side.left, side.layout, commands);
+    return side;
+}
+
+// The pages of the current record, right of the list and four times as wide.
+QTabWidget* recordPages(const ListSide& side, const QString& name, std::initializer_list<PageSpec> pages) {
+    QTabWidget* pc = addPageControl(side.split, name, pages);
+    side.split->setStretchFactor(0, 1);
+    side.split->setStretchFactor(1, 4);
+    return pc;
+}
+
 } // namespace
 
 void TfrmScenarios::createControls() {
@@ -213,9 +413,7 @@ void TfrmScenarios::createControls() {
     auto* row = new QHBoxLayout;
     btnNew = button(right, QStringLiteral("btnNew"), QStringLiteral("Add Scenario"));
     btnExport = button(right, QStringLiteral("btnExport"), QStringLiteral("Export"));
-    navQSC = new kelb::DataSetNavigator(
-        QSC, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-        QStringLiteral("btnNav"), right);
+    navQSC = editNavigator(QSC, QStringLiteral("btnNav"), right);
     btnNavEdit = navQSC->button(kelb::DataSetNavigator::Edit);
     btnNavPost = navQSC->button(kelb::DataSetNavigator::Post);
     btnNavCancel = navQSC->button(kelb::DataSetNavigator::Cancel);
@@ -233,13 +431,13 @@ void TfrmScenarios::createControls() {
     cxGrid1->setMinimumWidth(200);
     splitter->setSizes({220, 1180});
 
-    tsGeneral = addPage(PageControl1, QStringLiteral("tsGeneral"), QStringLiteral("General"));
-    tsMap = addPage(PageControl1, QStringLiteral("tsMap"), QStringLiteral("Map"));
-    tsMinePlan = addPage(PageControl1, QStringLiteral("tsMinePlan"), QStringLiteral("Mine Plan"));
-    tsPredPoints = addPage(PageControl1, QStringLiteral("tsPredPoints"), QStringLiteral("Prediction Points"));
-    tsSummary = addPage(PageControl1, QStringLiteral("tsSummary"), QStringLiteral("Summary"));
-    tsScenarioPlot = addPage(PageControl1, QStringLiteral("tsScenarioPlot"), QStringLiteral("Scenario Plot"));
-    tsTools = addPage(PageControl1, QStringLiteral("tsTools"), QStringLiteral("Tools"));
+    addPages(PageControl1, {{tsGeneral, "tsGeneral", "General"},
+                            {tsMap, "tsMap", "Map"},
+                            {tsMinePlan, "tsMinePlan", "Mine Plan"},
+                            {tsPredPoints, "tsPredPoints", "Prediction Points"},
+                            {tsSummary, "tsSummary", "Summary"},
+                            {tsScenarioPlot, "tsScenarioPlot", "Scenario Plot"},
+                            {tsTools, "tsTools", "Tools"}});
 
     createGeneralPage();
     createMinePlanPage();
@@ -329,34 +527,23 @@ void TfrmScenarios::createGeneralPage() {
                     {2, QStringLiteral("Scattered Prediction Points and Grid for Surface Effects")}});
     ol->addWidget(DBRadioGroup2);
     ol->addWidget(RGPredPoints);
-    btnRotateForDynamic = button(options, QStringLiteral("btnRotateForDynamic"),
-                                 QStringLiteral("Rotate Scenario for Dynamic Analysis"));
-    btnAdjustDipping = button(options, QStringLiteral("btnAdjustDipping"),
-                              QStringLiteral("Adjust Scenario for Dipping Seams"));
-    btnCalcAngleofDraw =
-        button(options, QStringLiteral("btnCalcAngleofDraw"), QStringLiteral("Calculate Angle of Draw"));
-    for (QPushButton* b : {btnRotateForDynamic, btnAdjustDipping, btnCalcAngleofDraw})
-        ol->addWidget(b);
+    addButtons(options, ol,
+               {{btnRotateForDynamic, "btnRotateForDynamic", "Rotate Scenario for Dynamic Analysis"},
+                {btnAdjustDipping, "btnAdjustDipping", "Adjust Scenario for Dipping Seams"},
+                {btnCalcAngleofDraw, "btnCalcAngleofDraw", "Calculate Angle of Draw"}});
     ol->addStretch();
     columns->addWidget(options, 2);
 
     auto* commands = new QGroupBox(body);
     commands->setObjectName(QStringLiteral("pnlScenarioCommands"));
     auto* cl = new QVBoxLayout(commands);
-    btnDelScenario = button(commands, QStringLiteral("btnDelScenario"), QStringLiteral("Delete Scenario"));
-    btnCopyScenario =
-        button(commands, QStringLiteral("btnCopyScenario"), QStringLiteral("Clone Current Scenario"));
-    btnExportScenario =
-        button(commands, QStringLiteral("btnExportScenario"), QStringLiteral("Export Scenario (ASCII)"));
-    btnImportScenario =
-        button(commands, QStringLiteral("btnImportScenario"), QStringLiteral("Import Scenario (ASCII)"));
-    btnExportALLScenarios = button(commands, QStringLiteral("btnExportALLScenarios"),
-                                   QStringLiteral("Export Multiple Scenarios (ASCII)"));
-    btnImportMULTScenarios = button(commands, QStringLiteral("btnImportMULTScenarios"),
-                                    QStringLiteral("Import Multiple Scenarios (ASCII)"));
-    for (QPushButton* b : {btnDelScenario, btnCopyScenario, btnExportScenario, btnImportScenario,
-                           btnExportALLScenarios, btnImportMULTScenarios})
-        cl->addWidget(b);
+    addButtons(commands, cl,
+               {{btnDelScenario, "btnDelScenario", "Delete Scenario"},
+                {btnCopyScenario, "btnCopyScenario", "Clone Current Scenario"},
+                {btnExportScenario, "btnExportScenario", "Export Scenario (ASCII)"},
+                {btnImportScenario, "btnImportScenario", "Import Scenario (ASCII)"},
+                {btnExportALLScenarios, "btnExportALLScenarios", "Export Multiple Scenarios (ASCII)"},
+                {btnImportMULTScenarios, "btnImportMULTScenarios", "Import Multiple Scenarios (ASCII)"}});
     cl->addStretch();
     columns->addWidget(commands, 1);
 
@@ -380,44 +567,33 @@ void TfrmScenarios::createGeneralPage() {
 }
 
 void TfrmScenarios::createMinePlanPage() {
-    PageControl2 = addPageControl(tsMinePlan, QStringLiteral("PageControl2"));
+    PageControl2 = addPageControl(tsMinePlan, QStringLiteral("PageControl2"),
+                                  {{tabRect, "tabRect", "Rectangular"}, {tabPoly, "tabPoly", "Polygonal"}});
     pageLayout(tsMinePlan)->addWidget(PageControl2);
-    tabRect = addPage(PageControl2, QStringLiteral("tabRect"), QStringLiteral("Rectangular"));
-    tabPoly = addPage(PageControl2, QStringLiteral("tabPoly"), QStringLiteral("Polygonal"));
     createRectPage();
     createPolyPage();
 }
 
 void TfrmScenarios::createRectPage() {
     namespace R = sc::RECT_PANELS;
-    auto* split = new QSplitter(Qt::Horizontal, tabRect);
-    pageLayout(tabRect)->addWidget(split);
-    auto* left = new QWidget(split);
-    auto* ll = new QVBoxLayout(left);
-    ll->setContentsMargins(0, 0, 0, 0);
-    cxGrid2 = new kelb::DataSetList(QRP_Grid, QStringLiteral("cxGrid2_QRP_Grid"), left);
-    cxGrid2_QRP_Grid = cxGrid2->view();
-    cxGrid2->setColumns({text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description")});
-    cxGrid2->setGridMode(false);
-    keepColumnsWhole(cxGrid2);
-    cxGrid2->setColourRule(listRule(cxGrid2, R::RP_ACTIVE_OPT));
-    lblCountRP = cxGrid2->addCountLabel(QStringLiteral("lblCountRP"));
-    ll->addWidget(cxGrid2, 1);
-    btnNewRectPanel = button(left, QStringLiteral("btnNewRectPanel"), QStringLiteral("Add Parcel"));
-    btnExportRectPanels =
-        button(left, QStringLiteral("btnExportRectPanels"), QStringLiteral("Export Rectangular"));
-    btnDelRectPanel = button(left, QStringLiteral("btnDelRectPanel"), QStringLiteral("Delete Parcel"));
-    btnDelAllRectPanels =
-        button(left, QStringLiteral("btnDelAllRectPanels"), QStringLiteral("Delete ALL Parcels"));
-    for (QPushButton* b : {btnNewRectPanel, btnExportRectPanels, btnDelRectPanel, btnDelAllRectPanels})
-        ll->addWidget(b);
+    const ListSide side =
+        listSide(tabRect, pageLayout(tabRect),
+                 {.dataset = QRP_Grid,
+                  .viewName = "cxGrid2_QRP_Grid",
+                  .columns = {text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description")},
+                  .countName = "lblCountRP",
+                  .activeField = R::RP_ACTIVE_OPT,
+                  .keepColumnsWhole = true},
+                 cxGrid2_QRP_Grid, lblCountRP,
+                 {{btnNewRectPanel, "btnNewRectPanel", "Add Parcel"},
+                  {btnExportRectPanels, "btnExportRectPanels", "Export Rectangular"},
+                  {btnDelRectPanel, "btnDelRectPanel", "Delete Parcel"},
+                  {btnDelAllRectPanels, "btnDelAllRectPanels", "Delete ALL Parcels"}});
+    cxGrid2 = side.list;
 
-    PageControl3 = addPageControl(split, QStringLiteral("PageControl3"));
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 4);
-    tsRectDefinition =
-        addPage(PageControl3, QStringLiteral("tsRectDefinition"), QStringLiteral("Definition"));
-    tsRectSummary = addPage(PageControl3, QStringLiteral("tsRectSummary"), QStringLiteral("Summary"));
+    PageControl3 = recordPages(
+        side, QStringLiteral("PageControl3"),
+        {{tsRectDefinition, "tsRectDefinition", "Definition"}, {tsRectSummary, "tsRectSummary", "Summary"}});
 
     // --- Definition
     auto* scroll = new QScrollArea(tsRectDefinition);
@@ -426,22 +602,13 @@ void TfrmScenarios::createRectPage() {
     auto* def = new QWidget(scroll);
     scroll->setWidget(def);
     auto* dl = new QGridLayout(def);
-    navQRP = new kelb::DataSetNavigator(
-        QRP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-        QStringLiteral("navQRP"), def);
+    navQRP = editNavigator(QRP, QStringLiteral("navQRP"), def);
     dl->addWidget(navQRP, 0, 0, 1, 3);
 
     auto* general = new QWidget(def);
     Rows g = rowsIn(general);
-    dbRP_CODE = edit(general, QStringLiteral("dbRP_CODE"));
-    dbRP_DESCR = edit(general, QStringLiteral("dbRP_DESCR"));
-    dbRP_ACTIVE_OPT = checkBox(general, QStringLiteral("dbRP_ACTIVE_OPT"), QStringLiteral("Active Parcel"));
-    dbRP_PARCEL_OPT =
-        checkBox(general, QStringLiteral("dbRP_PARCEL_OPT"), QStringLiteral("Parcel is a Pillar"));
-    g.add(label(general, QStringLiteral("lblRectCode"), QStringLiteral("Parcel Code")), dbRP_CODE);
-    g.add(label(general, QStringLiteral("lblRectDescr"), QStringLiteral("Description")), dbRP_DESCR);
-    g.span(dbRP_ACTIVE_OPT);
-    g.span(dbRP_PARCEL_OPT);
+    addParcelHeadRows(g, general, "RP_", "lblRect",
+                      {dbRP_CODE, dbRP_DESCR, dbRP_ACTIVE_OPT, dbRP_PARCEL_OPT});
     lblRectThickness =
         label(general, QStringLiteral("lblRectThickness"), QStringLiteral("Extraction Thickness"));
     dbRP_EXTR_THICKNESS = edit(general, QStringLiteral("dbRP_EXTR_THICKNESS"));
@@ -450,35 +617,10 @@ void TfrmScenarios::createRectPage() {
         label(general, QStringLiteral("lblRectElevation"), QStringLiteral("Average Parcel Elevation"));
     dbRP_ELEVATION = edit(general, QStringLiteral("dbRP_ELEVATION"));
     g.add(lblRectElevation, dbRP_ELEVATION);
-    dbRP_SUBS_FACTOR = edit(general, QStringLiteral("dbRP_SUBS_FACTOR"));
-    dbRP_SUBS_FACTOR_AUTO_CALC = edit(general, QStringLiteral("dbRP_SUBS_FACTOR_AUTO_CALC"), true);
-    {
-        auto* factors = new QWidget(general);
-        auto* fl = new QHBoxLayout(factors);
-        fl->setContentsMargins(0, 0, 0, 0);
-        fl->addWidget(dbRP_SUBS_FACTOR);
-        fl->addWidget(dbRP_SUBS_FACTOR_AUTO_CALC);
-        g.add(label(general, QStringLiteral("lblRectSubsFactor"),
-                    QStringLiteral("Supercritical Subs. Factor (%)")),
-              factors);
-    }
-    dbRP_SUBS_FACTOR_OPT = checkBox(general, QStringLiteral("dbRP_SUBS_FACTOR_OPT"),
-                                    QStringLiteral("Calculate Subs. Factor based on % Hardrock "));
-    g.span(dbRP_SUBS_FACTOR_OPT);
-    dbRP_PERCENT_HARDROCK = edit(general, QStringLiteral("dbRP_PERCENT_HARDROCK"));
-    g.add(label(general, QStringLiteral("lblRectHardrock"), QStringLiteral("Percent Hardrock")),
-          dbRP_PERCENT_HARDROCK);
-    dbRP_SUBS_FACTOR_PANEL_OPT = checkBox(general, QStringLiteral("dbRP_SUBS_FACTOR_PANEL_OPT"),
-                                          QStringLiteral("Subs. Factor for Room and Pillar Panel"));
-    g.span(dbRP_SUBS_FACTOR_PANEL_OPT);
-    dbRP_TANB = edit(general, QStringLiteral("dbRP_TANB"));
-    g.add(label(general, QStringLiteral("lblRectTanb"), QStringLiteral("Tangent of Influence Angle")),
-          dbRP_TANB);
-    dbRP_BS_STRAIN = edit(general, QStringLiteral("dbRP_BS_STRAIN"));
-    g.add(label(general, QStringLiteral("lblRectBs"), QStringLiteral("Strain Factor")), dbRP_BS_STRAIN);
-    dbRP_SLOPE_COEFF = edit(general, QStringLiteral("dbRP_SLOPE_COEFF"));
-    g.add(label(general, QStringLiteral("lblRectSlope"), QStringLiteral("Slope Coefficient")),
-          dbRP_SLOPE_COEFF);
+    addParcelFactorRows(g, general, "RP_", "lblRect",
+                        {dbRP_SUBS_FACTOR, dbRP_SUBS_FACTOR_AUTO_CALC, dbRP_SUBS_FACTOR_OPT,
+                         dbRP_PERCENT_HARDROCK, dbRP_SUBS_FACTOR_PANEL_OPT, dbRP_TANB, dbRP_BS_STRAIN,
+                         dbRP_SLOPE_COEFF});
     g.grid->setRowStretch(g.row, 1);
     dl->addWidget(general, 1, 0, 2, 1);
 
@@ -612,20 +754,25 @@ void TfrmScenarios::createRectPage() {
     dl->setRowStretch(5, 1);
 
     // --- Summary
-    cxGrid3 = new kelb::DataSetList(QRP_Grid, QStringLiteral("cxGrid3_QRP_grid"), tsRectSummary);
-    cxGrid3_QRP_grid = cxGrid3->view();
-    cxGrid3->setColumns(
-        {text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description"), check(R::RP_ACTIVE_OPT, "Active"),
-         check(R::RP_PARCEL_OPT, "Pillar"), number(R::RP_WEST_BOUNDARY, "West", 2),
-         number(R::RP_EAST_BOUNDARY, "East", 2), number(R::RP_SOUTH_BOUNDARY, "South", 2),
-         number(R::RP_NORTH_BOUNDARY, "North", 2), number(R::RP_ELEVATION, "Elevation", 2),
-         number(R::RP_EXTR_THICKNESS, "Thickness", 2), number(R::RP_SUBS_FACTOR, "Subs. Factor", 2),
-         number(R::RP_TANB, "Tan B", 3), number(R::RP_BS_STRAIN, "Strain Factor", 3),
-         number(R::RP_SLOPE_COEFF, "Slope Coeff.", 2), number(R::RP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
-         check(R::RP_DYNAMIC_OPT, "Dynamic")});
-    cxGrid3->setGridMode(false);
-    cxGrid3->setColourRule(listRule(cxGrid3, R::RP_ACTIVE_OPT, {R::RP_ACTIVE_OPT}, R::RP_PARCEL_OPT));
-    lblCountRP2 = cxGrid3->addCountLabel(QStringLiteral("lblCountRP2"));
+    cxGrid3 = countedList(
+        tsRectSummary,
+        {.dataset = QRP_Grid,
+         .viewName = "cxGrid3_QRP_grid",
+         .columns = {text(R::RP_CODE, "Parcel Code"), text(R::RP_DESCR, "Description"),
+                     check(R::RP_ACTIVE_OPT, "Active"), check(R::RP_PARCEL_OPT, "Pillar"),
+                     number(R::RP_WEST_BOUNDARY, "West", 2), number(R::RP_EAST_BOUNDARY, "East", 2),
+                     number(R::RP_SOUTH_BOUNDARY, "South", 2), number(R::RP_NORTH_BOUNDARY, "North", 2),
+                     number(R::RP_ELEVATION, "Elevation", 2), number(R::RP_EXTR_THICKNESS, "Thickness", 2),
+                     number(R::RP_SUBS_FACTOR, "Subs. Factor", 2), number(R::RP_TANB, "Tan B", 3),
+                     number(R::RP_BS_STRAIN, "Strain Factor", 3),
+                     number(R::RP_SLOPE_COEFF, "Slope Coeff.", 2),
+                     number(R::RP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
+                     check(R::RP_DYNAMIC_OPT, "Dynamic")},
+         .countName = "lblCountRP2",
+         .activeField = R::RP_ACTIVE_OPT,
+         .flagColumns = {R::RP_ACTIVE_OPT},
+         .pillarColumn = R::RP_PARCEL_OPT},
+        cxGrid3_QRP_grid, lblCountRP2);
     pageLayout(tsRectSummary)->addWidget(cxGrid3);
 
     mRectBindings = new kelb::FieldBindings(QRP, this);
@@ -676,57 +823,38 @@ void TfrmScenarios::createRectPage() {
 void TfrmScenarios::createPolyPage() {
     namespace P = sc::POLY_PANELS;
     namespace V = sc::POLY_PANEL_POINTS;
-    auto* split = new QSplitter(Qt::Horizontal, tabPoly);
-    pageLayout(tabPoly)->addWidget(split);
-    auto* left = new QWidget(split);
-    auto* ll = new QVBoxLayout(left);
-    ll->setContentsMargins(0, 0, 0, 0);
-    cxGrid8 = new kelb::DataSetList(QPP_Grid, QStringLiteral("cxGrid8_QPP_Grid"), left);
-    cxGrid8_QPP_Grid = cxGrid8->view();
-    cxGrid8->setColumns({text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description")});
-    cxGrid8->setGridMode(false);
-    keepColumnsWhole(cxGrid8);
-    cxGrid8->setColourRule(listRule(cxGrid8, P::PP_ACTIVE_OPT));
-    lblCountPP = cxGrid8->addCountLabel(QStringLiteral("lblCountPP"));
-    ll->addWidget(cxGrid8, 1);
-    btnNewPolyPanel = button(left, QStringLiteral("btnNewPolyPanel"), QStringLiteral("Add Parcel"));
-    btnExportPolyPanels =
-        button(left, QStringLiteral("btnExportPolyPanels"), QStringLiteral("Export Polygonal"));
-    btnDelPolyPanel = button(left, QStringLiteral("btnDelPolyPanel"), QStringLiteral("Delete Parcel"));
-    btnDelAllPolyPanels =
-        button(left, QStringLiteral("btnDelAllPolyPanels"), QStringLiteral("Delete ALL Parcels"));
-    for (QPushButton* b : {btnNewPolyPanel, btnExportPolyPanels, btnDelPolyPanel, btnDelAllPolyPanels})
-        ll->addWidget(b);
+    const ListSide side =
+        listSide(tabPoly, pageLayout(tabPoly),
+                 {.dataset = QPP_Grid,
+                  .viewName = "cxGrid8_QPP_Grid",
+                  .columns = {text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description")},
+                  .countName = "lblCountPP",
+                  .activeField = P::PP_ACTIVE_OPT,
+                  .keepColumnsWhole = true},
+                 cxGrid8_QPP_Grid, lblCountPP,
+                 {{btnNewPolyPanel, "btnNewPolyPanel", "Add Parcel"},
+                  {btnExportPolyPanels, "btnExportPolyPanels", "Export Polygonal"},
+                  {btnDelPolyPanel, "btnDelPolyPanel", "Delete Parcel"},
+                  {btnDelAllPolyPanels, "btnDelAllPolyPanels", "Delete ALL Parcels"}});
+    cxGrid8 = side.list;
 
-    PageControl5 = addPageControl(split, QStringLiteral("PageControl5"));
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 4);
-    tsPolyDefinition =
-        addPage(PageControl5, QStringLiteral("tsPolyDefinition"), QStringLiteral("Definition"));
-    tsPolySummary = addPage(PageControl5, QStringLiteral("tsPolySummary"), QStringLiteral("Summary"));
-    tsPolyProgress = addPage(PageControl5, QStringLiteral("tsPolyProgress"), QStringLiteral("Progress Log"));
+    PageControl5 = recordPages(side, QStringLiteral("PageControl5"),
+                               {{tsPolyDefinition, "tsPolyDefinition", "Definition"},
+                                {tsPolySummary, "tsPolySummary", "Summary"},
+                                {tsPolyProgress, "tsPolyProgress", "Progress Log"}});
 
-    PageControl11 = addPageControl(tsPolyDefinition, QStringLiteral("PageControl11"));
+    PageControl11 = addPageControl(
+        tsPolyDefinition, QStringLiteral("PageControl11"),
+        {{tsPolyParcel, "tsPolyParcel", "Parcel"}, {tsPolyVertices, "tsPolyVertices", "Vertices"}});
     pageLayout(tsPolyDefinition)->addWidget(PageControl11);
-    tsPolyParcel = addPage(PageControl11, QStringLiteral("tsPolyParcel"), QStringLiteral("Parcel"));
-    tsPolyVertices = addPage(PageControl11, QStringLiteral("tsPolyVertices"), QStringLiteral("Vertices"));
 
     // --- Parcel
-    navQPP = new kelb::DataSetNavigator(
-        QPP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-        QStringLiteral("navQPP"), tsPolyParcel);
+    navQPP = editNavigator(QPP, QStringLiteral("navQPP"), tsPolyParcel);
     pageLayout(tsPolyParcel)->addWidget(navQPP);
     auto* data = new QWidget(tsPolyParcel);
     pageLayout(tsPolyParcel)->addWidget(data);
     Rows r = rowsIn(data);
-    dbPP_CODE = edit(data, QStringLiteral("dbPP_CODE"));
-    dbPP_DESCR = edit(data, QStringLiteral("dbPP_DESCR"));
-    dbPP_ACTIVE_OPT = checkBox(data, QStringLiteral("dbPP_ACTIVE_OPT"), QStringLiteral("Active Parcel"));
-    dbPP_PARCEL_OPT = checkBox(data, QStringLiteral("dbPP_PARCEL_OPT"), QStringLiteral("Parcel is a Pillar"));
-    r.add(label(data, QStringLiteral("lblPolyCode"), QStringLiteral("Parcel Code")), dbPP_CODE);
-    r.add(label(data, QStringLiteral("lblPolyDescr"), QStringLiteral("Description")), dbPP_DESCR);
-    r.span(dbPP_ACTIVE_OPT);
-    r.span(dbPP_PARCEL_OPT);
+    addParcelHeadRows(r, data, "PP_", "lblPoly", {dbPP_CODE, dbPP_DESCR, dbPP_ACTIVE_OPT, dbPP_PARCEL_OPT});
     lblPolyElevation =
         label(data, QStringLiteral("lblPolyElevation"), QStringLiteral("Average Parcel Elevation"));
     dbPP_ELEVATION = edit(data, QStringLiteral("dbPP_ELEVATION"));
@@ -740,38 +868,13 @@ void TfrmScenarios::createPolyPage() {
         label(data, QStringLiteral("lblPolyThickness"), QStringLiteral("Extraction Thickness"));
     dbPP_EXTR_THICKNESS = edit(data, QStringLiteral("dbPP_EXTR_THICKNESS"));
     r.add(lblPolyThickness, dbPP_EXTR_THICKNESS);
-    dbPP_SUBS_FACTOR = edit(data, QStringLiteral("dbPP_SUBS_FACTOR"));
-    dbPP_SUBS_FACTOR_AUTO_CALC = edit(data, QStringLiteral("dbPP_SUBS_FACTOR_AUTO_CALC"), true);
-    btnPPSFAll = button(data, QStringLiteral("btnPPSFAll"), QStringLiteral("All"));
-    {
-        auto* factors = new QWidget(data);
-        auto* fl = new QHBoxLayout(factors);
-        fl->setContentsMargins(0, 0, 0, 0);
-        fl->addWidget(dbPP_SUBS_FACTOR);
-        fl->addWidget(dbPP_SUBS_FACTOR_AUTO_CALC);
-        r.add(label(data, QStringLiteral("lblPolySubsFactor"),
-                    QStringLiteral("Supercritical Subs. Factor (%)")),
-              factors, btnPPSFAll);
-    }
-    dbPP_SUBS_FACTOR_OPT = checkBox(data, QStringLiteral("dbPP_SUBS_FACTOR_OPT"),
-                                    QStringLiteral("Calculate Subs. Factor based on % Hardrock "));
-    r.span(dbPP_SUBS_FACTOR_OPT);
-    dbPP_PERCENT_HARDROCK = edit(data, QStringLiteral("dbPP_PERCENT_HARDROCK"));
-    r.add(label(data, QStringLiteral("lblPolyHardrock"), QStringLiteral("Percent Hardrock")),
-          dbPP_PERCENT_HARDROCK);
-    dbPP_SUBS_FACTOR_PANEL_OPT = checkBox(data, QStringLiteral("dbPP_SUBS_FACTOR_PANEL_OPT"),
-                                          QStringLiteral("Subs. Factor for Room and Pillar Panel"));
-    r.span(dbPP_SUBS_FACTOR_PANEL_OPT);
-    dbPP_TANB = edit(data, QStringLiteral("dbPP_TANB"));
-    btnPPTanBAll = button(data, QStringLiteral("btnPPTanBAll"), QStringLiteral("All"));
-    r.add(label(data, QStringLiteral("lblPolyTanb"), QStringLiteral("Tangent of Influence Angle")), dbPP_TANB,
-          btnPPTanBAll);
-    dbPP_BS_STRAIN = edit(data, QStringLiteral("dbPP_BS_STRAIN"));
-    btnPPBsAll = button(data, QStringLiteral("btnPPBsAll"), QStringLiteral("All"));
-    r.add(label(data, QStringLiteral("lblPolyBs"), QStringLiteral("Strain Factor")), dbPP_BS_STRAIN,
-          btnPPBsAll);
-    dbPP_SLOPE_COEFF = edit(data, QStringLiteral("dbPP_SLOPE_COEFF"));
-    r.add(label(data, QStringLiteral("lblPolySlope"), QStringLiteral("Slope Coefficient")), dbPP_SLOPE_COEFF);
+    const ParcelAllButtons all{
+        {btnPPSFAll, "btnPPSFAll"}, {btnPPTanBAll, "btnPPTanBAll"}, {btnPPBsAll, "btnPPBsAll"}};
+    addParcelFactorRows(r, data, "PP_", "lblPoly",
+                        {dbPP_SUBS_FACTOR, dbPP_SUBS_FACTOR_AUTO_CALC, dbPP_SUBS_FACTOR_OPT,
+                         dbPP_PERCENT_HARDROCK, dbPP_SUBS_FACTOR_PANEL_OPT, dbPP_TANB, dbPP_BS_STRAIN,
+                         dbPP_SLOPE_COEFF},
+                        &all);
     DBRGPolyEdgeEffect = radioGroup(data, QStringLiteral("DBRGPolyEdgeEffect"),
                                     QStringLiteral("Edge Effect Mode"), bgPolyEdgeEffect,
                                     {{0, QStringLiteral("No Edge Effect")},
@@ -785,21 +888,16 @@ void TfrmScenarios::createPolyPage() {
     auto* checks = new QWidget(data);
     auto* chl = new QHBoxLayout(checks);
     chl->setContentsMargins(0, 0, 0, 0);
-    btnCheckParcel = button(checks, QStringLiteral("btnCheckParcel"), QStringLiteral("Check Parcel"));
-    btnCalculateEdgeEffect =
-        button(checks, QStringLiteral("btnCalculateEdgeEffect"), QStringLiteral("Calculate Edge Effect"));
-    btnRotateParcel =
-        button(checks, QStringLiteral("btnRotateParcel"), QStringLiteral("Rotate Parcel Points"));
+    addButtons(checks, chl,
+               {{btnCheckParcel, "btnCheckParcel", "Check Parcel"},
+                {btnCalculateEdgeEffect, "btnCalculateEdgeEffect", "Calculate Edge Effect"},
+                {btnRotateParcel, "btnRotateParcel", "Rotate Parcel Points"}});
     btnRotateParcel->setToolTip(QStringLiteral("This process will rotate points CCW"));
-    for (QPushButton* b : {btnCheckParcel, btnCalculateEdgeEffect, btnRotateParcel})
-        chl->addWidget(b);
     r.span(checks);
     r.grid->setRowStretch(r.row, 1);
 
     // --- Vertices
-    navQPPD = new kelb::DataSetNavigator(
-        QPPD, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-        QStringLiteral("navQPPD"), tsPolyVertices);
+    navQPPD = editNavigator(QPPD, QStringLiteral("navQPPD"), tsPolyVertices);
     pageLayout(tsPolyVertices)->addWidget(navQPPD);
     cxGrid9 = new kelb::DataSetList(QPPD, QStringLiteral("cxGrid9_QPPD"), tsPolyVertices);
     cxGrid9_QPPD = cxGrid9->view();
@@ -808,45 +906,38 @@ void TfrmScenarios::createPolyPage() {
                          number(V::PPP_X_EDGE, "X Edge", 2), number(V::PPP_Y_EDGE, "Y Edge", 2)});
     cxGrid9->setGridMode(false);
     pageLayout(tsPolyVertices)->addWidget(cxGrid9, 1);
-    auto* vb = new QHBoxLayout;
-    btnNewPolyPoint = button(tsPolyVertices, QStringLiteral("btnNewPolyPoint"), QStringLiteral("Add Vertex"));
-    btnDeleteAllPoints =
-        button(tsPolyVertices, QStringLiteral("btnDeleteAllPoints"), QStringLiteral("Delete All Vertices"));
-    btnImportPolyPoints =
-        button(tsPolyVertices, QStringLiteral("btnImportPolyPoints"), QStringLiteral("Import"));
-    btnExportPolyPoints =
-        button(tsPolyVertices, QStringLiteral("btnExportPolyPoints"), QStringLiteral("Export"));
-    for (QPushButton* b : {btnNewPolyPoint, btnDeleteAllPoints, btnImportPolyPoints, btnExportPolyPoints})
-        vb->addWidget(b);
-    vb->addStretch();
-    pageLayout(tsPolyVertices)->addLayout(vb);
+    QHBoxLayout* vertexCommands =
+        buttonRow(tsPolyVertices, {{btnNewPolyPoint, "btnNewPolyPoint", "Add Vertex"},
+                                   {btnDeleteAllPoints, "btnDeleteAllPoints", "Delete All Vertices"},
+                                   {btnImportPolyPoints, "btnImportPolyPoints", "Import"},
+                                   {btnExportPolyPoints, "btnExportPolyPoints", "Export"}});
+    pageLayout(tsPolyVertices)->addLayout(vertexCommands);
 
     // --- Summary
-    cxGrid12 = new kelb::DataSetList(QPP_Grid, QStringLiteral("cxGrid12_QPP_Grid"), tsPolySummary);
-    cxGrid12_QPP_Grid = cxGrid12->view();
-    cxGrid12->setColumns(
-        {text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description"), check(P::PP_ACTIVE_OPT, "Active"),
-         check(P::PP_PARCEL_OPT, "Pillar"), number(P::PP_ELEVATION, "Elevation", 2),
-         number(P::PP_EXTR_THICKNESS, "Thickness", 2), number(P::PP_SUBS_FACTOR, "Subs. Factor", 2),
-         number(P::PP_TANB, "Tan B", 3), number(P::PP_BS_STRAIN, "Strain Factor", 3),
-         number(P::PP_SLOPE_COEFF, "Slope Coeff.", 2), number(P::PP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
-         number(P::PP_EDGE_EFFECT_AVERAGE, "Avg Edge Effect", 2)});
-    cxGrid12->setGridMode(false);
-    cxGrid12->setMultiSelect(true);
-    cxGrid12->setColourRule(listRule(cxGrid12, P::PP_ACTIVE_OPT, {P::PP_ACTIVE_OPT}, P::PP_PARCEL_OPT));
-    lblCountPP2 = cxGrid12->addCountLabel(QStringLiteral("lblCountPP2"));
+    cxGrid12 = countedList(
+        tsPolySummary,
+        {.dataset = QPP_Grid,
+         .viewName = "cxGrid12_QPP_Grid",
+         .columns = {text(P::PP_CODE, "Parcel Code"), text(P::PP_DESCR, "Description"),
+                     check(P::PP_ACTIVE_OPT, "Active"), check(P::PP_PARCEL_OPT, "Pillar"),
+                     number(P::PP_ELEVATION, "Elevation", 2), number(P::PP_EXTR_THICKNESS, "Thickness", 2),
+                     number(P::PP_SUBS_FACTOR, "Subs. Factor", 2), number(P::PP_TANB, "Tan B", 3),
+                     number(P::PP_BS_STRAIN, "Strain Factor", 3),
+                     number(P::PP_SLOPE_COEFF, "Slope Coeff.", 2),
+                     number(P::PP_EDGE_EFFECT_OPT, "Edge Effect Mode", 0),
+                     number(P::PP_EDGE_EFFECT_AVERAGE, "Avg Edge Effect", 2)},
+         .countName = "lblCountPP2",
+         .activeField = P::PP_ACTIVE_OPT,
+         .flagColumns = {P::PP_ACTIVE_OPT},
+         .pillarColumn = P::PP_PARCEL_OPT,
+         .multiSelect = true},
+        cxGrid12_QPP_Grid, lblCountPP2);
     pageLayout(tsPolySummary)->addWidget(cxGrid12, 1);
-    auto* sb = new QHBoxLayout;
-    btnToggleActivePP =
-        button(tsPolySummary, QStringLiteral("btnToggleActivePP"), QStringLiteral("Toggle Active"));
-    btnCalcAvgElevAll = button(tsPolySummary, QStringLiteral("btnCalcAvgElevAll"),
-                               QStringLiteral("Calc Avg Elev All Parcels"));
-    btnCheckAllParcels =
-        button(tsPolySummary, QStringLiteral("btnCheckAllParcels"), QStringLiteral("Check All Parcels"));
-    for (QPushButton* b : {btnToggleActivePP, btnCalcAvgElevAll, btnCheckAllParcels})
-        sb->addWidget(b);
-    sb->addStretch();
-    pageLayout(tsPolySummary)->addLayout(sb);
+    QHBoxLayout* parcelCommands =
+        buttonRow(tsPolySummary, {{btnToggleActivePP, "btnToggleActivePP", "Toggle Active"},
+                                  {btnCalcAvgElevAll, "btnCalcAvgElevAll", "Calc Avg Elev All Parcels"},
+                                  {btnCheckAllParcels, "btnCheckAllParcels", "Check All Parcels"}});
+    pageLayout(tsPolySummary)->addLayout(parcelCommands);
 
     // --- Progress Log
     memProgressPoly = memo(tsPolyProgress, QStringLiteral("memProgressPoly"));
@@ -885,47 +976,32 @@ void TfrmScenarios::createPolyPage() {
 void TfrmScenarios::createGridPage() {
     namespace G = sc::GRID_POINTS;
     namespace D = sc::GRID_POINT_DETAILS;
-    PageControl4 = addPageControl(tsPredPoints, QStringLiteral("PageControl4"));
+    PageControl4 = addPageControl(tsPredPoints, QStringLiteral("PageControl4"),
+                                  {{tabGrid, "tabGrid", "Gridded Prediction Points"},
+                                   {tabScat, "tabScat", "Scattered Prediction Points"}});
     pageLayout(tsPredPoints)->addWidget(PageControl4);
-    tabGrid = addPage(PageControl4, QStringLiteral("tabGrid"), QStringLiteral("Gridded Prediction Points"));
-    tabScat = addPage(PageControl4, QStringLiteral("tabScat"), QStringLiteral("Scattered Prediction Points"));
 
-    auto* split = new QSplitter(Qt::Horizontal, tabGrid);
-    pageLayout(tabGrid)->addWidget(split);
-    auto* left = new QWidget(split);
-    auto* ll = new QVBoxLayout(left);
-    ll->setContentsMargins(0, 0, 0, 0);
-    cxGrid13 = new kelb::DataSetList(QGP_Grid, QStringLiteral("cxGrid13_QGP_Grid"), left);
-    cxGrid13_QGP_Grid = cxGrid13->view();
-    cxGrid13->setColumns({text(G::GP_CODE, "Grid Code"), text(G::GP_DESCR, "Description")});
-    cxGrid13->setGridMode(false);
-    cxGrid13->setColourRule(listRule(cxGrid13, G::GP_ACTIVE_OPT));
-    lblCountGP = cxGrid13->addCountLabel(QStringLiteral("lblCountGP"));
-    ll->addWidget(cxGrid13, 1);
-    btnAddGridPoints = button(left, QStringLiteral("btnAddGridPoints"), QStringLiteral("Add Grid"));
-    btnDeleteGridPoints = button(left, QStringLiteral("btnDeleteGridPoints"),
-                                 QStringLiteral("Delete Grid and Related Information"));
-    btnExportGridDefs =
-        button(left, QStringLiteral("btnExportGridDefs"), QStringLiteral("Export Grid Definitions"));
-    btnImportTolvaneGrid =
-        button(left, QStringLiteral("btnImportTolvaneGrid"), QStringLiteral("Import Tolvane Grid"));
-    btnCreateDipSurface = button(left, QStringLiteral("btnCreateDipSurface"),
-                                 QStringLiteral("Define Grid Elevations by an Inclined Plane"));
-    for (QPushButton* b : {btnAddGridPoints, btnDeleteGridPoints, btnExportGridDefs, btnImportTolvaneGrid,
-                           btnCreateDipSurface})
-        ll->addWidget(b);
+    const ListSide side = listSide(
+        tabGrid, pageLayout(tabGrid),
+        {.dataset = QGP_Grid,
+         .viewName = "cxGrid13_QGP_Grid",
+         .columns = {text(G::GP_CODE, "Grid Code"), text(G::GP_DESCR, "Description")},
+         .countName = "lblCountGP",
+         .activeField = G::GP_ACTIVE_OPT},
+        cxGrid13_QGP_Grid, lblCountGP,
+        {{btnAddGridPoints, "btnAddGridPoints", "Add Grid"},
+         {btnDeleteGridPoints, "btnDeleteGridPoints", "Delete Grid and Related Information"},
+         {btnExportGridDefs, "btnExportGridDefs", "Export Grid Definitions"},
+         {btnImportTolvaneGrid, "btnImportTolvaneGrid", "Import Tolvane Grid"},
+         {btnCreateDipSurface, "btnCreateDipSurface", "Define Grid Elevations by an Inclined Plane"}});
+    cxGrid13 = side.list;
 
-    PageControl6 = addPageControl(split, QStringLiteral("PageControl6"));
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 4);
-    tsGridDefinition =
-        addPage(PageControl6, QStringLiteral("tsGridDefinition"), QStringLiteral("Definition"));
-    tsGridSummary = addPage(PageControl6, QStringLiteral("tsGridSummary"), QStringLiteral("Summary"));
-    tsGridProgress = addPage(PageControl6, QStringLiteral("tsGridProgress"), QStringLiteral("Progress Log"));
+    PageControl6 = recordPages(side, QStringLiteral("PageControl6"),
+                               {{tsGridDefinition, "tsGridDefinition", "Definition"},
+                                {tsGridSummary, "tsGridSummary", "Summary"},
+                                {tsGridProgress, "tsGridProgress", "Progress Log"}});
 
-    navQGP = new kelb::DataSetNavigator(
-        QGP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-        QStringLiteral("navQGP"), tsGridDefinition);
+    navQGP = editNavigator(QGP, QStringLiteral("navQGP"), tsGridDefinition);
     pageLayout(tsGridDefinition)->addWidget(navQGP);
     auto* data = new QWidget(tsGridDefinition);
     pageLayout(tsGridDefinition)->addWidget(data);
@@ -974,24 +1050,17 @@ void TfrmScenarios::createGridPage() {
     dl->addWidget(dbGP_GRID_ROWS, 6, 3);
     dl->addWidget(label(data, QStringLiteral("lblGridNodes"), QStringLiteral("Number of Grid Points")), 7, 0);
     dl->addWidget(dbGP_GPD_NO_POINTS, 7, 1);
-    auto* gb = new QHBoxLayout;
-    btnAssignAvgElevGrid =
-        button(data, QStringLiteral("btnAssignAvgElevGrid"), QStringLiteral("Assign Average Elevation"));
-    btnCalcSlopeGrid = button(data, QStringLiteral("btnCalcSlopeGrid"),
-                              QStringLiteral("Calculate Slope Parameters for All Grid Points"));
-    btnExportGrid = button(data, QStringLiteral("btnExportGrid"), QStringLiteral("Export Grid"));
-    for (QPushButton* b : {btnAssignAvgElevGrid, btnCalcSlopeGrid, btnExportGrid})
-        gb->addWidget(b);
-    gb->addStretch();
-    dl->addLayout(gb, 8, 0, 1, 4);
+    QHBoxLayout* gridCommands = buttonRow(
+        data, {{btnAssignAvgElevGrid, "btnAssignAvgElevGrid", "Assign Average Elevation"},
+               {btnCalcSlopeGrid, "btnCalcSlopeGrid", "Calculate Slope Parameters for All Grid Points"},
+               {btnExportGrid, "btnExportGrid", "Export Grid"}});
+    dl->addLayout(gridCommands, 8, 0, 1, 4);
 
-    PageControl8 = addPageControl(tsGridDefinition, QStringLiteral("PageControl8"));
+    PageControl8 = addPageControl(tsGridDefinition, QStringLiteral("PageControl8"),
+                                  {{tsGridXYZ, "tsGridXYZ", "X Y Z listing"},
+                                   {tsGridElevations, "tsGridElevations", "Elevation Grid"},
+                                   {tsGridContours, "tsGridContours", "Elevation Contours"}});
     pageLayout(tsGridDefinition)->addWidget(PageControl8, 1);
-    tsGridXYZ = addPage(PageControl8, QStringLiteral("tsGridXYZ"), QStringLiteral("X Y Z listing"));
-    tsGridElevations =
-        addPage(PageControl8, QStringLiteral("tsGridElevations"), QStringLiteral("Elevation Grid"));
-    tsGridContours =
-        addPage(PageControl8, QStringLiteral("tsGridContours"), QStringLiteral("Elevation Contours"));
     chkShowGridPoints = checkBox(tsGridXYZ, QStringLiteral("chkShowGridPoints"),
                                  QStringLiteral("Show Individual Grid Points"));
     pageLayout(tsGridXYZ)->addWidget(chkShowGridPoints);
@@ -1010,16 +1079,21 @@ void TfrmScenarios::createGridPage() {
     lblLoaded = label(tsGridContours, QStringLiteral("lblLoaded"), QString());
     pageLayout(tsGridContours)->addWidget(lblLoaded);
 
-    cxGrid15 = new kelb::DataSetList(QGP_Grid, QStringLiteral("cxGrid15_QGP_Grid"), tsGridSummary);
-    cxGrid15_QGP_Grid = cxGrid15->view();
-    cxGrid15->setColumns(
-        {text(G::GP_CODE, "Grid Code"), text(G::GP_DESCR, "Description"), check(G::GP_ACTIVE_OPT, "Active"),
-         number(G::GP_XMIN, "Xmin", 2), number(G::GP_XMAX, "Xmax", 2), number(G::GP_XSTEP, "X-Step", 2),
-         number(G::GP_YMIN, "Ymin", 2), number(G::GP_YMAX, "Ymax", 2), number(G::GP_YSTEP, "Y-Step", 2),
-         number(G::GP_ELEVATION_AVG, "Elevation", 2), number(G::GP_GRID_COLUMNS, "Columns", 0),
-         number(G::GP_GRID_ROWS, "Rows", 0), number(G::GP_GPD_NO_POINTS, "Grid Points", 0)});
-    cxGrid15->setColourRule(listRule(cxGrid15, G::GP_ACTIVE_OPT));
-    lblCountGPs = cxGrid15->addCountLabel(QStringLiteral("lblCountGPs"));
+    cxGrid15 = countedList(
+        tsGridSummary,
+        {.dataset = QGP_Grid,
+         .viewName = "cxGrid15_QGP_Grid",
+         .columns = {text(G::GP_CODE, "Grid Code"), text(G::GP_DESCR, "Description"),
+                     check(G::GP_ACTIVE_OPT, "Active"), number(G::GP_XMIN, "Xmin", 2),
+                     number(G::GP_XMAX, "Xmax", 2), number(G::GP_XSTEP, "X-Step", 2),
+                     number(G::GP_YMIN, "Ymin", 2), number(G::GP_YMAX, "Ymax", 2),
+                     number(G::GP_YSTEP, "Y-Step", 2), number(G::GP_ELEVATION_AVG, "Elevation", 2),
+                     number(G::GP_GRID_COLUMNS, "Columns", 0), number(G::GP_GRID_ROWS, "Rows", 0),
+                     number(G::GP_GPD_NO_POINTS, "Grid Points", 0)},
+         .countName = "lblCountGPs",
+         .activeField = G::GP_ACTIVE_OPT,
+         .fetchAll = false},
+        cxGrid15_QGP_Grid, lblCountGPs);
     pageLayout(tsGridSummary)->addWidget(cxGrid15, 1);
     memGridProgress = memo(tsGridProgress, QStringLiteral("memGridProgress"));
     memGridProgress->setReadOnly(true);
@@ -1047,54 +1121,41 @@ void TfrmScenarios::createGridPage() {
 void TfrmScenarios::createScatPage() {
     namespace P = sc::SCAT_POINTS;
     namespace D = sc::SCAT_POINTS_DYNAMIC;
-    auto* split = new QSplitter(Qt::Horizontal, tabScat);
-    pageLayout(tabScat)->addWidget(split);
-    auto* left = new QWidget(split);
-    auto* ll = new QVBoxLayout(left);
-    ll->setContentsMargins(0, 0, 0, 0);
-    cxGrid4 = new kelb::DataSetList(QSP_grid, QStringLiteral("cxGrid4QSP_Grid"), left);
-    cxGrid4QSP_Grid = cxGrid4->view();
-    cxGrid4->setColumns({text(P::SP_CODE, "Point Code"), text(P::SP_DESCR, "Description")});
-    cxGrid4->setColourRule(listRule(cxGrid4, P::SP_ACTIVE_OPT));
-    lblCountSP = cxGrid4->addCountLabel(QStringLiteral("lblCountSP"));
-    ll->addWidget(cxGrid4, 1);
-    btnAddScatPoint = button(left, QStringLiteral("btnAddScatPoint"), QStringLiteral("Add Point"));
-    btnImportScatPoints = button(left, QStringLiteral("btnImportScatPoints"), QStringLiteral("Import"));
-    btnExportScatPoints = button(left, QStringLiteral("btnExportScatPoints"), QStringLiteral("Export"));
-    btnDelAllScatPoints =
-        button(left, QStringLiteral("btnDelAllScatPoints"), QStringLiteral("Delete ALL Points"));
-    btnCalcAvgElevation =
-        button(left, QStringLiteral("btnCalcAvgElevation"), QStringLiteral("Calc Avg Elevation"));
-    btnDelScatPoint = button(left, QStringLiteral("btnDelScatPoint"), QStringLiteral("Delete Point"));
-    btnCalcSlopeScat =
-        button(left, QStringLiteral("btnCalcSlopeScat"), QStringLiteral("Calculate Slope Parameters"));
-    for (QPushButton* b : {btnAddScatPoint, btnImportScatPoints, btnExportScatPoints, btnDelAllScatPoints,
-                           btnCalcAvgElevation, btnDelScatPoint, btnCalcSlopeScat})
-        ll->addWidget(b);
+    const ListSide side =
+        listSide(tabScat, pageLayout(tabScat),
+                 {.dataset = QSP_grid,
+                  .viewName = "cxGrid4QSP_Grid",
+                  .columns = {text(P::SP_CODE, "Point Code"), text(P::SP_DESCR, "Description")},
+                  .countName = "lblCountSP",
+                  .activeField = P::SP_ACTIVE_OPT,
+                  .fetchAll = false},
+                 cxGrid4QSP_Grid, lblCountSP,
+                 {{btnAddScatPoint, "btnAddScatPoint", "Add Point"},
+                  {btnImportScatPoints, "btnImportScatPoints", "Import"},
+                  {btnExportScatPoints, "btnExportScatPoints", "Export"},
+                  {btnDelAllScatPoints, "btnDelAllScatPoints", "Delete ALL Points"},
+                  {btnCalcAvgElevation, "btnCalcAvgElevation", "Calc Avg Elevation"},
+                  {btnDelScatPoint, "btnDelScatPoint", "Delete Point"},
+                  {btnCalcSlopeScat, "btnCalcSlopeScat", "Calculate Slope Parameters"}});
+    cxGrid4 = side.list;
     DBRGScatProfile = radioGroup(
-        left, QStringLiteral("DBRGScatProfile"), QStringLiteral("Point Distribution"), bgScatProfile,
+        side.left, QStringLiteral("DBRGScatProfile"), QStringLiteral("Point Distribution"), bgScatProfile,
         {{0, QStringLiteral("Points Randomly Distributed")}, {1, QStringLiteral("Points on a Profile")}});
-    ll->addWidget(DBRGScatProfile);
-    btnReverseOrder = button(left, QStringLiteral("btnReverseOrder"), QStringLiteral("Reverse Order"));
-    ll->addWidget(btnReverseOrder);
+    side.layout->addWidget(DBRGScatProfile);
+    btnReverseOrder = button(side.left, QStringLiteral("btnReverseOrder"), QStringLiteral("Reverse Order"));
+    side.layout->addWidget(btnReverseOrder);
     // The distribution is the scenario's, shown beside its points.
     mScenarioBindings->addChoice(bgScatProfile, n(sc::SCENARIOS::SC_SP_SCAT_PROFILE_OPT));
 
-    PageControl9 = addPageControl(split, QStringLiteral("PageControl9"));
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 4);
-    tsScatDefinition =
-        addPage(PageControl9, QStringLiteral("tsScatDefinition"), QStringLiteral("Definition"));
-    tsScatSummary = addPage(PageControl9, QStringLiteral("tsScatSummary"), QStringLiteral("Summary"));
-    tsScatChartProfile =
-        addPage(PageControl9, QStringLiteral("tsScatChartProfile"), QStringLiteral("Chart Profile"));
-    tsScatContours = addPage(PageControl9, QStringLiteral("tsScatContours"), QStringLiteral("Contours"));
-    tsScatProgress = addPage(PageControl9, QStringLiteral("tsScatProgress"), QStringLiteral("Progress Log"));
+    PageControl9 = recordPages(side, QStringLiteral("PageControl9"),
+                               {{tsScatDefinition, "tsScatDefinition", "Definition"},
+                                {tsScatSummary, "tsScatSummary", "Summary"},
+                                {tsScatChartProfile, "tsScatChartProfile", "Chart Profile"},
+                                {tsScatContours, "tsScatContours", "Contours"},
+                                {tsScatProgress, "tsScatProgress", "Progress Log"}});
 
     // --- Definition
-    navQSP = new kelb::DataSetNavigator(
-        QSP, kelb::DataSetNavigator::Edit | kelb::DataSetNavigator::Post | kelb::DataSetNavigator::Cancel,
-        QStringLiteral("navQSP"), tsScatDefinition);
+    navQSP = editNavigator(QSP, QStringLiteral("navQSP"), tsScatDefinition);
     pageLayout(tsScatDefinition)->addWidget(navQSP);
     auto* data = new QWidget(tsScatDefinition);
     pageLayout(tsScatDefinition)->addWidget(data);
@@ -1166,12 +1227,10 @@ void TfrmScenarios::createScatPage() {
     }
     dl->addWidget(measured, 5, 2, 4, 2);
 
-    PageControl10 = addPageControl(tsScatDefinition, QStringLiteral("PageControl10"));
+    PageControl10 = addPageControl(tsScatDefinition, QStringLiteral("PageControl10"),
+                                   {{tsManageDynamic, "tsManageDynamic", "Manage Dynamic Measurements"},
+                                    {tsChartDynamic, "tsChartDynamic", "Chart Dynamic Measurements"}});
     pageLayout(tsScatDefinition)->addWidget(PageControl10, 1);
-    tsManageDynamic = addPage(PageControl10, QStringLiteral("tsManageDynamic"),
-                              QStringLiteral("Manage Dynamic Measurements"));
-    tsChartDynamic = addPage(PageControl10, QStringLiteral("tsChartDynamic"),
-                             QStringLiteral("Chart Dynamic Measurements"));
     navQSPD_Grid =
         new kelb::DataSetNavigator(QSPD_Grid,
                                    kelb::DataSetNavigator::Delete | kelb::DataSetNavigator::Edit |
@@ -1191,51 +1250,44 @@ void TfrmScenarios::createScatPage() {
     cxGrid6->setGridMode(false);
     cxGrid6->setColourRule(listRule(cxGrid6, nullptr, {D::SPD_ACTIVE_OPT}));
     pageLayout(tsManageDynamic)->addWidget(cxGrid6, 1);
-    auto* mb = new QHBoxLayout;
-    btnAddDynamic =
-        button(tsManageDynamic, QStringLiteral("btnAddDynamic"), QStringLiteral("Add Dynamic Measurement"));
-    btnDeleteAllDynamic = button(tsManageDynamic, QStringLiteral("btnDeleteAllDynamic"),
-                                 QStringLiteral("Delete ALL Measurements"));
-    btnImportDynamic = button(tsManageDynamic, QStringLiteral("btnImportDynamic"), QStringLiteral("Import"));
-    btnExportDynamic = button(tsManageDynamic, QStringLiteral("btnExportDynamic"), QStringLiteral("Export"));
-    for (QPushButton* b : {btnAddDynamic, btnDeleteAllDynamic, btnImportDynamic, btnExportDynamic})
-        mb->addWidget(b);
-    mb->addStretch();
-    pageLayout(tsManageDynamic)->addLayout(mb);
+    QHBoxLayout* measurementCommands =
+        buttonRow(tsManageDynamic, {{btnAddDynamic, "btnAddDynamic", "Add Dynamic Measurement"},
+                                    {btnDeleteAllDynamic, "btnDeleteAllDynamic", "Delete ALL Measurements"},
+                                    {btnImportDynamic, "btnImportDynamic", "Import"},
+                                    {btnExportDynamic, "btnExportDynamic", "Export"}});
+    pageLayout(tsManageDynamic)->addLayout(measurementCommands);
     btnChartDynamicMeas = button(tsChartDynamic, QStringLiteral("btnChartDynamicMeas"),
                                  QStringLiteral("Chart Dynamic Measurements"));
     pageLayout(tsChartDynamic)->addWidget(btnChartDynamicMeas);
 
     // --- Summary
-    cxGrid5 = new kelb::DataSetList(QSP_grid, QStringLiteral("cxGrid5QSP_Grid"), tsScatSummary);
-    cxGrid5QSP_Grid = cxGrid5->view();
-    edtScat = cxGrid5->addSearch(QStringLiteral("edtScat"));
-    cxGrid5->setColumns(
-        {number(P::SP_ORDER, "Order", 0), text(P::SP_CODE, "Point Code"), text(P::SP_DESCR, "Description"),
-         check(P::SP_ACTIVE_OPT, "Active"), number(P::SP_X, "X", 2), number(P::SP_Y, "Y", 2),
-         number(P::SP_Z, "Z", 2), check(P::SP_DYNAMIC_OPT, "Dynamic"),
-         check(P::SP_SLOPE_CORR_OPT, "Slope Corr."), check(P::SP_ANGLE_DRAW_OPT, "Angle of Draw"),
-         number(P::SP_SLOPE_ASPECT_ANGLE, "Slope Aspect", 2), number(P::SP_SLOPE_ANGLE, "Slope", 2),
-         number(P::SP_SU_MEASURED, "Measured Subsidence", 3), number(P::SP_SU, "Subsidence", 3)});
-    cxGrid5->setMultiSelect(true);
-    cxGrid5->setColourRule(
-        listRule(cxGrid5, P::SP_ACTIVE_OPT,
-                 {P::SP_ACTIVE_OPT, P::SP_DYNAMIC_OPT, P::SP_SLOPE_CORR_OPT, P::SP_ANGLE_DRAW_OPT}));
-    lblCountSPs = cxGrid5->addCountLabel(QStringLiteral("lblCountSPs"));
+    cxGrid5 = countedList(
+        tsScatSummary,
+        {.dataset = QSP_grid,
+         .viewName = "cxGrid5QSP_Grid",
+         .columns = {number(P::SP_ORDER, "Order", 0), text(P::SP_CODE, "Point Code"),
+                     text(P::SP_DESCR, "Description"), check(P::SP_ACTIVE_OPT, "Active"),
+                     number(P::SP_X, "X", 2), number(P::SP_Y, "Y", 2), number(P::SP_Z, "Z", 2),
+                     check(P::SP_DYNAMIC_OPT, "Dynamic"), check(P::SP_SLOPE_CORR_OPT, "Slope Corr."),
+                     check(P::SP_ANGLE_DRAW_OPT, "Angle of Draw"),
+                     number(P::SP_SLOPE_ASPECT_ANGLE, "Slope Aspect", 2),
+                     number(P::SP_SLOPE_ANGLE, "Slope", 2),
+                     number(P::SP_SU_MEASURED, "Measured Subsidence", 3), number(P::SP_SU, "Subsidence", 3)},
+         .countName = "lblCountSPs",
+         .activeField = P::SP_ACTIVE_OPT,
+         .flagColumns = {P::SP_ACTIVE_OPT, P::SP_DYNAMIC_OPT, P::SP_SLOPE_CORR_OPT, P::SP_ANGLE_DRAW_OPT},
+         .searchName = "edtScat",
+         .fetchAll = false,
+         .multiSelect = true},
+        cxGrid5QSP_Grid, lblCountSPs);
+    edtScat = cxGrid5->searchEdit();
     pageLayout(tsScatSummary)->addWidget(cxGrid5, 1);
-    auto* sb = new QHBoxLayout;
-    btnDelSelectedPoints = button(tsScatSummary, QStringLiteral("btnDelSelectedPoints"),
-                                  QStringLiteral("Delete Selected Points"));
-    btnToggleActive =
-        button(tsScatSummary, QStringLiteral("btnToggleActive"), QStringLiteral("Toggle Active"));
-    btnAssignElevScat = button(tsScatSummary, QStringLiteral("btnAssignElevScat"),
-                               QStringLiteral("Assign Elevation to Selected Points"));
-    btnCalcSlopeAll = button(tsScatSummary, QStringLiteral("btnCalcSlopeAll"),
-                             QStringLiteral("Calc. All Slope Parameters"));
-    for (QPushButton* b : {btnDelSelectedPoints, btnToggleActive, btnAssignElevScat, btnCalcSlopeAll})
-        sb->addWidget(b);
-    sb->addStretch();
-    pageLayout(tsScatSummary)->addLayout(sb);
+    QHBoxLayout* pointCommands = buttonRow(
+        tsScatSummary, {{btnDelSelectedPoints, "btnDelSelectedPoints", "Delete Selected Points"},
+                        {btnToggleActive, "btnToggleActive", "Toggle Active"},
+                        {btnAssignElevScat, "btnAssignElevScat", "Assign Elevation to Selected Points"},
+                        {btnCalcSlopeAll, "btnCalcSlopeAll", "Calc. All Slope Parameters"}});
+    pageLayout(tsScatSummary)->addLayout(pointCommands);
 
     btnChartScatPoints = button(tsScatChartProfile, QStringLiteral("btnChartScatPoints"),
                                 QStringLiteral("Chart Subsidence Measurements on Profile"));
@@ -1271,32 +1323,29 @@ void TfrmScenarios::createScatPage() {
 
 void TfrmScenarios::createSummaryPage() {
     namespace S = sc::SCENARIOS;
-    PageControl7 = addPageControl(tsSummary, QStringLiteral("PageControl7"));
+    PageControl7 = addPageControl(tsSummary, QStringLiteral("PageControl7"),
+                                  {{tsSumScenarios, "tsSumScenarios", "Summary of All Scenarios"},
+                                   {tsSumRect, "tsSumRect", "Rectangular Mine Plan Summary"},
+                                   {tsSumPoly, "tsSumPoly", "Polygonal Mine Plan Summary"},
+                                   {tsSumScat, "tsSumScat", "Scattered Prediction Point Summary"},
+                                   {tsSumGrid, "tsSumGrid", "Gridded Prediction Point Summary"}});
     pageLayout(tsSummary)->addWidget(PageControl7);
-    tsSumScenarios =
-        addPage(PageControl7, QStringLiteral("tsSumScenarios"), QStringLiteral("Summary of All Scenarios"));
-    tsSumRect =
-        addPage(PageControl7, QStringLiteral("tsSumRect"), QStringLiteral("Rectangular Mine Plan Summary"));
-    tsSumPoly =
-        addPage(PageControl7, QStringLiteral("tsSumPoly"), QStringLiteral("Polygonal Mine Plan Summary"));
-    tsSumScat = addPage(PageControl7, QStringLiteral("tsSumScat"),
-                        QStringLiteral("Scattered Prediction Point Summary"));
-    tsSumGrid = addPage(PageControl7, QStringLiteral("tsSumGrid"),
-                        QStringLiteral("Gridded Prediction Point Summary"));
 
-    cxGrid7 = new kelb::DataSetList(QDD_Grid, QStringLiteral("cxGrid7_QDD_Grid"), tsSumScenarios);
-    cxGrid7_QDD_Grid = cxGrid7->view();
-    cxGrid7->setColumns(
-        {text(S::SC_CODE, "Scenario Code"), text(S::SC_DESCR, "Description"),
-         check(S::SC_ACTIVE_OPT, "Active"), number(S::SC_MINE_PLAN_OPT, "Mine Plan", 0),
-         number(S::SC_PRED_POINTS_OPT, "Prediction Points", 0), number(S::SC_RP_COUNT, "Rect. Parcels", 0),
-         number(S::SC_PP_COUNT, "Poly. Parcels", 0), number(S::SC_SP_COUNT, "Scattered Points", 0),
-         number(S::SC_GP_COUNT, "Grids", 0), date(S::SC_DATE_CREATED, "Date Created"),
-         date(S::SC_DATE_MODIFIED_LAST, "Date Last Modified"),
-         date(S::SC_DATE_CALC_FIN_LAST, "Date Last Calculated Final")});
-    cxGrid7->setGridMode(false);
-    cxGrid7->setColourRule(listRule(cxGrid7, nullptr, {S::SC_ACTIVE_OPT}));
-    lblCountSC2 = cxGrid7->addCountLabel(QStringLiteral("lblCountSC2"));
+    cxGrid7 = countedList(
+        tsSumScenarios,
+        {.dataset = QDD_Grid,
+         .viewName = "cxGrid7_QDD_Grid",
+         .columns = {text(S::SC_CODE, "Scenario Code"), text(S::SC_DESCR, "Description"),
+                     check(S::SC_ACTIVE_OPT, "Active"), number(S::SC_MINE_PLAN_OPT, "Mine Plan", 0),
+                     number(S::SC_PRED_POINTS_OPT, "Prediction Points", 0),
+                     number(S::SC_RP_COUNT, "Rect. Parcels", 0), number(S::SC_PP_COUNT, "Poly. Parcels", 0),
+                     number(S::SC_SP_COUNT, "Scattered Points", 0), number(S::SC_GP_COUNT, "Grids", 0),
+                     date(S::SC_DATE_CREATED, "Date Created"),
+                     date(S::SC_DATE_MODIFIED_LAST, "Date Last Modified"),
+                     date(S::SC_DATE_CALC_FIN_LAST, "Date Last Calculated Final")},
+         .countName = "lblCountSC2",
+         .flagColumns = {S::SC_ACTIVE_OPT}},
+        cxGrid7_QDD_Grid, lblCountSC2);
     pageLayout(tsSumScenarios)->addWidget(cxGrid7, 1);
 
     struct Summary {
@@ -1305,13 +1354,8 @@ void TfrmScenarios::createSummaryPage() {
         const char* boxName;
         kelb::DataSetList*& list;
         QTableView*& view;
-        const char* viewName;
-        plat::db::Query* dataset;
         QLabel*& count;
-        const char* countName;
-        std::vector<kelb::ListColumn> columns;
-        const char* active;
-        std::vector<const char*> flags;
+        ListSpec spec;
     };
     namespace R = sc::RECT_PANELS;
     namespace P = sc::POLY_PANELS;
@@ -1323,69 +1367,65 @@ void TfrmScenarios::createSummaryPage() {
          "chkShowRP",
          cxGrid10,
          cxGrid10_RP_Sum,
-         "cxGrid10_RP_Sum",
-         QRP_Sum,
          lblCountRPSum,
-         "lblCountRPSum",
-         {text(S::SC_CODE, "Scenario Code"), text(R::RP_CODE, "Parcel Code"),
-          check(R::RP_ACTIVE_OPT, "Active"), number(R::RP_WEST_BOUNDARY, "West", 2),
-          number(R::RP_EAST_BOUNDARY, "East", 2), number(R::RP_SOUTH_BOUNDARY, "South", 2),
-          number(R::RP_NORTH_BOUNDARY, "North", 2), number(R::RP_EXTR_THICKNESS, "Thickness", 2),
-          number(R::RP_SUBS_FACTOR, "Subs. Factor", 2)},
-         R::RP_ACTIVE_OPT,
-         {R::RP_ACTIVE_OPT}},
+         {.dataset = QRP_Sum,
+          .viewName = "cxGrid10_RP_Sum",
+          .columns = {text(S::SC_CODE, "Scenario Code"), text(R::RP_CODE, "Parcel Code"),
+                      check(R::RP_ACTIVE_OPT, "Active"), number(R::RP_WEST_BOUNDARY, "West", 2),
+                      number(R::RP_EAST_BOUNDARY, "East", 2), number(R::RP_SOUTH_BOUNDARY, "South", 2),
+                      number(R::RP_NORTH_BOUNDARY, "North", 2), number(R::RP_EXTR_THICKNESS, "Thickness", 2),
+                      number(R::RP_SUBS_FACTOR, "Subs. Factor", 2)},
+          .countName = "lblCountRPSum",
+          .activeField = R::RP_ACTIVE_OPT,
+          .flagColumns = {R::RP_ACTIVE_OPT}}},
         {tsSumPoly,
          chkShowPP,
          "chkShowPP",
          cxGrid16,
          cxGrid16_PP_Sum,
-         "cxGrid16_PP_Sum",
-         QPP_Sum,
          lblCountPPSum,
-         "lblCountPPSum",
-         {text(S::SC_CODE, "Scenario Code"), text(P::PP_CODE, "Parcel Code"),
-          check(P::PP_ACTIVE_OPT, "Active"), number(P::PP_ELEVATION, "Elevation", 2),
-          number(P::PP_EXTR_THICKNESS, "Thickness", 2), number(P::PP_SUBS_FACTOR, "Subs. Factor", 2)},
-         P::PP_ACTIVE_OPT,
-         {P::PP_ACTIVE_OPT}},
+         {.dataset = QPP_Sum,
+          .viewName = "cxGrid16_PP_Sum",
+          .columns = {text(S::SC_CODE, "Scenario Code"), text(P::PP_CODE, "Parcel Code"),
+                      check(P::PP_ACTIVE_OPT, "Active"), number(P::PP_ELEVATION, "Elevation", 2),
+                      number(P::PP_EXTR_THICKNESS, "Thickness", 2),
+                      number(P::PP_SUBS_FACTOR, "Subs. Factor", 2)},
+          .countName = "lblCountPPSum",
+          .activeField = P::PP_ACTIVE_OPT,
+          .flagColumns = {P::PP_ACTIVE_OPT}}},
         {tsSumScat,
          chkShowSP,
          "chkShowSP",
          cxGrid11,
          cxGrid11_QSP_sum,
-         "cxGrid11_QSP_sum",
-         QSP_Sum,
          lblCountSPSum,
-         "lblCountSPSum",
-         {text(S::SC_CODE, "Scenario Code"), text(SP::SP_CODE, "Point Code"),
-          check(SP::SP_ACTIVE_OPT, "Active"), check(SP::SP_DYNAMIC_OPT, "Dynamic"), number(SP::SP_X, "X", 2),
-          number(SP::SP_Y, "Y", 2), number(SP::SP_Z, "Z", 2)},
-         SP::SP_ACTIVE_OPT,
-         {SP::SP_ACTIVE_OPT, SP::SP_DYNAMIC_OPT}},
+         {.dataset = QSP_Sum,
+          .viewName = "cxGrid11_QSP_sum",
+          .columns = {text(S::SC_CODE, "Scenario Code"), text(SP::SP_CODE, "Point Code"),
+                      check(SP::SP_ACTIVE_OPT, "Active"), check(SP::SP_DYNAMIC_OPT, "Dynamic"),
+                      number(SP::SP_X, "X", 2), number(SP::SP_Y, "Y", 2), number(SP::SP_Z, "Z", 2)},
+          .countName = "lblCountSPSum",
+          .activeField = SP::SP_ACTIVE_OPT,
+          .flagColumns = {SP::SP_ACTIVE_OPT, SP::SP_DYNAMIC_OPT}}},
         {tsSumGrid,
          chkShowGP,
          "chkShowGP",
          cxGrid17,
          cxGrid17_GP_Sum,
-         "cxGrid17_GP_Sum",
-         QGP_Sum,
          lblCountGPSum,
-         "lblCountGPSum",
-         {text(S::SC_CODE, "Scenario Code"), text(G::GP_CODE, "Grid Code"), check(G::GP_ACTIVE_OPT, "Active"),
-          number(G::GP_XMIN, "Xmin", 2), number(G::GP_XMAX, "Xmax", 2), number(G::GP_YMIN, "Ymin", 2),
-          number(G::GP_YMAX, "Ymax", 2), number(G::GP_GPD_NO_POINTS, "Grid Points", 0)},
-         G::GP_ACTIVE_OPT,
-         {}},
+         {.dataset = QGP_Sum,
+          .viewName = "cxGrid17_GP_Sum",
+          .columns = {text(S::SC_CODE, "Scenario Code"), text(G::GP_CODE, "Grid Code"),
+                      check(G::GP_ACTIVE_OPT, "Active"), number(G::GP_XMIN, "Xmin", 2),
+                      number(G::GP_XMAX, "Xmax", 2), number(G::GP_YMIN, "Ymin", 2),
+                      number(G::GP_YMAX, "Ymax", 2), number(G::GP_GPD_NO_POINTS, "Grid Points", 0)},
+          .countName = "lblCountGPSum",
+          .activeField = G::GP_ACTIVE_OPT}},
     };
     for (Summary& s : summaries) {
         s.box = checkBox(s.page, n(s.boxName), QStringLiteral("Show Summary"));
         pageLayout(s.page)->addWidget(s.box);
-        s.list = new kelb::DataSetList(s.dataset, n(s.viewName), s.page);
-        s.view = s.list->view();
-        s.list->setColumns(s.columns);
-        s.list->setGridMode(false);
-        s.list->setColourRule(listRule(s.list, s.active, s.flags));
-        s.count = s.list->addCountLabel(n(s.countName));
+        s.list = countedList(s.page, s.spec, s.view, s.count);
         pageLayout(s.page)->addWidget(s.list, 1);
     }
 }
@@ -1426,11 +1466,10 @@ void TfrmScenarios::createOtherPages() {
 
     // --- Tools
     namespace S = sc::SCENARIOS;
-    PageControl12 = addPageControl(tsTools, QStringLiteral("PageControl12"));
+    PageControl12 = addPageControl(tsTools, QStringLiteral("PageControl12"),
+                                   {{tsToolsSSF, "tsToolsSSF", "Supercritical Subsidence Factor"},
+                                    {tsToolsEdge, "tsToolsEdge", "Edge Effect"}});
     pageLayout(tsTools)->addWidget(PageControl12);
-    tsToolsSSF = addPage(PageControl12, QStringLiteral("tsToolsSSF"),
-                         QStringLiteral("Supercritical Subsidence Factor"));
-    tsToolsEdge = addPage(PageControl12, QStringLiteral("tsToolsEdge"), QStringLiteral("Edge Effect"));
     {
         auto* w = new QWidget(tsToolsSSF);
         pageLayout(tsToolsSSF)->addWidget(w);
