@@ -336,6 +336,17 @@ bool TIBDBExtract::objectDone(Run& r) {
     return AbortRequested;
 }
 
+template <class Each> void TIBDBExtract::eachRow(Run& r, TDBCQuery& q, Each aEach) {
+    while (!q.Eof()) {
+        aEach();
+        q.Next();
+        if (objectDone(r))
+            break;
+    }
+    q.Close();
+    q.clearSQL();
+}
+
 namespace {
 
 // A new query of the connection. \throws plat::Error for a connection that makes none.
@@ -637,7 +648,7 @@ void TIBDBExtract::ExtractCollations(Run& r) {
     try {
         fQ->setSQL(sql);
         fQ->Open();
-        while (!fQ->Eof()) {
+        eachRow(r, *fQ, [&]() {
             auto clt = std::make_unique<TCltData>(r.objs);
             clt->setObjName(trimmedOf(*fQ, QStringLiteral("RDB$COLLATION_NAME")));
             clt->setDescription(trimText(stringOf(*fQ, QStringLiteral("RDB$DESCRIPTION"))));
@@ -653,12 +664,7 @@ void TIBDBExtract::ExtractCollations(Run& r) {
             logObject(clt->ObjName());
             if (AcceptObjName(clt->ObjName(), dboCollation))
                 r.objs->AddObj(std::move(clt));
-            fQ->Next();
-            if (objectDone(r))
-                break;
-        }
-        fQ->Close();
-        fQ->clearSQL();
+        });
     } catch (const plat::Error& e) {
         DoErrorMessage(kCRLF + fQ->SQLText());
         DoErrorMessage(e.message());
@@ -750,7 +756,7 @@ void TIBDBExtract::ExtractFunctions(Run& r) {
         std::unique_ptr<TDBCQuery> argumentQuery;
         fQ->setSQL(sql);
         fQ->Open();
-        while (!fQ->Eof()) {
+        eachRow(r, *fQ, [&]() {
             if (!arguments.isRead()) {
                 argumentQuery = newQuery(fConnection.data());
                 argumentQuery->setSQLText(functionArgumentsSQL(fFeatures));
@@ -818,12 +824,7 @@ void TIBDBExtract::ExtractFunctions(Run& r) {
                 if (AcceptObjName(name, dboFunction))
                     r.objs->AddObj(std::move(fnc));
             }
-            fQ->Next();
-            if (objectDone(r))
-                break;
-        }
-        fQ->Close();
-        fQ->clearSQL();
+        });
     } catch (const plat::Error& e) {
         // Functions missing from the schema would be dropped from the target: a failure, not a
         // note in the log.
@@ -846,7 +847,7 @@ void TIBDBExtract::ExtractDomains(Run& r) {
                        "'RDB$%') order by "
                        "F.rdb$field_name "));
     fQ->Open();
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto dmn = std::make_unique<TDmnData>(r.objs);
         dmn->setObjCreated(true);
         TFldData* f = dmn->fData.get();
@@ -886,12 +887,7 @@ void TIBDBExtract::ExtractDomains(Run& r) {
         logObject(name);
         if (AcceptObjName(name, dboDomain))
             r.objs->AddObj(std::move(dmn));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractTables(Run& r) {
@@ -962,7 +958,7 @@ void TIBDBExtract::ExtractTables(Run& r) {
     tableQuery->setSQL(tables);
     tableQuery->Open();
     int read = 0;
-    while (!tableQuery->Eof()) {
+    eachRow(r, *tableQuery, [&]() {
         if (!columnRows.isRead()) {
             columnQuery->setSQL(columns);
             columnRows.read(*columnQuery, QStringLiteral("RDB$RELATION_NAME"));
@@ -1077,12 +1073,7 @@ void TIBDBExtract::ExtractTables(Run& r) {
                 for (TFldData* fld : filed->Flds)
                     if (fld->Computed())
                         r.computedSources.insert(fld->SysName, fld);
-        tableQuery->Next();
-        if (objectDone(r))
-            break;
-    }
-    tableQuery->Close();
-    tableQuery->clearSQL();
+    });
     columnQuery->clearSQL();
 }
 
@@ -1123,7 +1114,7 @@ void TIBDBExtract::ExtractViews(Run& r) {
     DetailRows sourceRows;
 
     viewQuery->Open();
-    while (!viewQuery->Eof()) {
+    eachRow(r, *viewQuery, [&]() {
         if (!columnRows.isRead()) {
             columnRows.read(*columnQuery, QStringLiteral("RDB$RELATION_NAME"));
             sourceRows.read(*sourceQuery, QStringLiteral("RDB$FIELD_SOURCE"));
@@ -1161,12 +1152,7 @@ void TIBDBExtract::ExtractViews(Run& r) {
         }
         if (AcceptObjName(name, dboView))
             r.objs->AddObj(std::move(viw));
-        viewQuery->Next();
-        if (objectDone(r))
-            break;
-    }
-    viewQuery->Close();
-    viewQuery->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractGenerators(Run& r) {
@@ -1189,7 +1175,7 @@ void TIBDBExtract::ExtractGenerators(Run& r) {
     fQ->addSQL(QStringLiteral("order by rdb$generator_name "));
     fQ->Open();
     int read = 0;
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto gnr = std::make_unique<TGnrData>(r.objs);
         const QString name = trimmedOf(*fQ, QStringLiteral("RDB$GENERATOR_NAME"));
         gnr->setObjName(name);
@@ -1206,12 +1192,7 @@ void TIBDBExtract::ExtractGenerators(Run& r) {
         logObject(name);
         if (AcceptObjName(name, dboGenerator))
             r.objs->AddObj(std::move(gnr));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractProcedures(Run& r) {
@@ -1274,7 +1255,7 @@ void TIBDBExtract::ExtractProcedures(Run& r) {
     DetailRows parameterRows;
 
     procedureQuery->Open();
-    while (!procedureQuery->Eof()) {
+    eachRow(r, *procedureQuery, [&]() {
         if (!parameterRows.isRead()) {
             parameterQuery->setSQL(params);
             parameterRows.read(*parameterQuery, QStringLiteral("RDB$PROCEDURE_NAME"));
@@ -1359,12 +1340,7 @@ void TIBDBExtract::ExtractProcedures(Run& r) {
         logObject(name);
         if (AcceptObjName(name, dboProcedure))
             r.objs->AddObj(std::move(prc));
-        procedureQuery->Next();
-        if (objectDone(r))
-            break;
-    }
-    procedureQuery->Close();
-    procedureQuery->clearSQL();
+    });
     parameterQuery->clearSQL();
 }
 
@@ -1378,7 +1354,7 @@ void TIBDBExtract::ExtractPackages(Run& r) {
          QStringLiteral("WHERE (P.RDB$SYSTEM_FLAG=0 OR P.RDB$SYSTEM_FLAG IS NULL)"),
          QStringLiteral("ORDER BY P.RDB$PACKAGE_NAME")});
     fQ->Open();
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto pkg = std::make_unique<TPkgData>(r.objs);
         const QString name = trimmedOf(*fQ, QStringLiteral("RDB$PACKAGE_NAME"));
         pkg->setObjName(name);
@@ -1388,12 +1364,7 @@ void TIBDBExtract::ExtractPackages(Run& r) {
         logObject(name);
         if (AcceptObjName(name, dboPackage))
             r.objs->AddObj(std::move(pkg));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractTriggers(Run& r) {
@@ -1428,7 +1399,7 @@ void TIBDBExtract::ExtractTriggers(Run& r) {
         conditions + QStringList{QStringLiteral(" order by T.rdb$trigger_name ")});
     fQ->Open();
     int read = 0;
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto trg = std::make_unique<TTrgData>(r.objs);
         const QString name = trimmedOf(*fQ, QStringLiteral("RDB$TRIGGER_NAME"));
         trg->setObjName(name);
@@ -1473,12 +1444,7 @@ void TIBDBExtract::ExtractTriggers(Run& r) {
         logObject(name);
         if (AcceptObjName(name, dboTrigger))
             r.objs->AddObj(std::move(trg));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+    });
 }
 
 namespace {
@@ -1512,7 +1478,7 @@ void TIBDBExtract::ExtractIndices(Run& r) {
         indexQuery->addSQL(QStringLiteral(" and I.rdb$index_name not like 'IBE$%' "));
     indexQuery->addSQL(QStringLiteral("Order By I.rdb$index_name "));
     indexQuery->Open();
-    while (!indexQuery->Eof()) {
+    eachRow(r, *indexQuery, [&]() {
         auto idx = std::make_unique<TIdxData>(r.objs);
         const QString name = trimmedOf(*indexQuery, QStringLiteral("RDB$INDEX_NAME"));
         idx->setObjName(name);
@@ -1534,12 +1500,7 @@ void TIBDBExtract::ExtractIndices(Run& r) {
         logObject(name);
         if (AcceptObjName(name, dboIndex))
             r.objs->AddObj(std::move(idx));
-        indexQuery->Next();
-        if (objectDone(r))
-            break;
-    }
-    indexQuery->Close();
-    indexQuery->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractExceptions(Run& r) {
@@ -1556,7 +1517,7 @@ void TIBDBExtract::ExtractExceptions(Run& r) {
                 QStringLiteral("where (rdb$system_flag = 0 or rdb$system_flag is null)"),
                 QStringLiteral("order by rdb$exception_name")});
     fQ->Open();
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto exc = std::make_unique<TExcData>(r.objs);
         const QString name = trimmedOf(*fQ, QStringLiteral("RDB$EXCEPTION_NAME"));
         exc->setObjName(name);
@@ -1565,12 +1526,7 @@ void TIBDBExtract::ExtractExceptions(Run& r) {
         logObject(name);
         if (AcceptObjName(name, dboException))
             r.objs->AddObj(std::move(exc));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+    });
     if (reconnect)
         fConnection->ReConnect(charset);
 }
@@ -1606,7 +1562,7 @@ void TIBDBExtract::ExtractUniques(Run& r) {
         constraintQuery->addSQL(QStringLiteral(" and C.rdb$constraint_name not like 'IBE$%' "));
     constraintQuery->addSQL(QStringLiteral("order by C.Rdb$Constraint_Name"));
     constraintQuery->Open();
-    while (!constraintQuery->Eof()) {
+    eachRow(r, *constraintQuery, [&]() {
         auto ctr = std::make_unique<TCtrData>(r.objs);
         ctr->setctType(ctUnique);
         const QString name = trimmedOf(*constraintQuery, QStringLiteral("RDB$CONSTRAINT_NAME"));
@@ -1627,12 +1583,7 @@ void TIBDBExtract::ExtractUniques(Run& r) {
                                                      : AcceptObjName(ctr->ObjName(), dboUnique);
         if (accept)
             r.objs->AddObj(std::move(ctr));
-        constraintQuery->Next();
-        if (objectDone(r))
-            break;
-    }
-    constraintQuery->Close();
-    constraintQuery->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractPrimaryKeys(Run& r) {
@@ -1660,7 +1611,7 @@ void TIBDBExtract::ExtractPrimaryKeys(Run& r) {
                ibe + QStringList{QStringLiteral("Order by C.rdb$relation_name")});
     fQ->Open();
     int read = 0;
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto ctr = std::make_unique<TCtrData>(r.objs);
         ctr->setctType(ctPKey);
         ctr->setTblName(trimmedOf(*fQ, QStringLiteral("RDB$RELATION_NAME")));
@@ -1691,12 +1642,7 @@ void TIBDBExtract::ExtractPrimaryKeys(Run& r) {
                                                      : AcceptObjName(ctr->ObjName(), dboPKey);
         if (accept)
             r.objs->AddObj(std::move(ctr));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractForeignKeys(Run& r) {
@@ -1738,7 +1684,7 @@ void TIBDBExtract::ExtractForeignKeys(Run& r) {
         return aDefault;
     };
     int read = 0;
-    while (!keyQuery->Eof()) {
+    eachRow(r, *keyQuery, [&]() {
         auto ctr = std::make_unique<TCtrData>(r.objs);
         ctr->setctType(ctFKey);
         ctr->setTblName(trimmedOf(*keyQuery, QStringLiteral("FK_RELATION_NAME")));
@@ -1774,12 +1720,7 @@ void TIBDBExtract::ExtractForeignKeys(Run& r) {
                                                      : AcceptObjName(ctr->ObjName(), dboFKey);
         if (accept)
             r.objs->AddObj(std::move(ctr));
-        keyQuery->Next();
-        if (objectDone(r))
-            break;
-    }
-    keyQuery->Close();
-    keyQuery->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractChecks(Run& r) {
@@ -1797,7 +1738,7 @@ void TIBDBExtract::ExtractChecks(Run& r) {
     sql << QStringLiteral("Order by C.Rdb$Constraint_Name ");
     fQ->setSQL(sql);
     fQ->Open();
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto ctr = std::make_unique<TCtrData>(r.objs);
         ctr->setctType(ctCheck);
         ctr->setTblName(trimmedOf(*fQ, QStringLiteral("RDB$RELATION_NAME")));
@@ -1809,12 +1750,7 @@ void TIBDBExtract::ExtractChecks(Run& r) {
             DoLogLine(ctr->Def());
         if (TCtrData* filed = r.objs->AddObj(std::move(ctr)))
             r.checkTriggers.insert(trigger, filed);
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractRoles(Run& r) {
@@ -1826,7 +1762,7 @@ void TIBDBExtract::ExtractRoles(Run& r) {
         fQ->addSQL(QStringLiteral("where (Rdb$System_Flag = 0 or Rdb$System_Flag is Null)"));
     fQ->addSQL(QStringLiteral("Order By R.Rdb$Role_Name"));
     fQ->Open();
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto rol = std::make_unique<TRolData>(r.objs);
         const QString name = trimmedOf(*fQ, QStringLiteral("RDB$ROLE_NAME"));
         rol->setObjName(name);
@@ -1836,12 +1772,7 @@ void TIBDBExtract::ExtractRoles(Run& r) {
         if (fShowFullLog)
             DoLogLine(QStringLiteral("--- ") + name);
         r.objs->AddObj(std::move(rol));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractGrants(Run& r) {
@@ -1911,7 +1842,7 @@ void TIBDBExtract::ReadGrants(Run& r, const QString& aSQL) {
     sql += QStringLiteral(" ORDER BY  9, 1, 6, 4");
     fQ->setSQLText(sql);
     fQ->Open();
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         const QString user = trimmedOf(*fQ, QStringLiteral("RDB$USER"));
         const QString object = trimmedOf(*fQ, QStringLiteral("RDB$RELATION_NAME"));
         const QString privilegeText = stringOf(*fQ, QStringLiteral("RDB$PRIVILEGE"));
@@ -1941,13 +1872,8 @@ void TIBDBExtract::ReadGrants(Run& r, const QString& aSQL) {
                 current->Flds << column;
             current->Privilege = privilege;
         }
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
+    });
     flush();
-    fQ->Close();
-    fQ->clearSQL();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -144,6 +144,9 @@ private:
     void logObject(const QString& aText);
     /// Lets the application process pending messages; true when the stop flag is set.
     bool objectDone(Run& r);
+    /// Calls aEach on each row of the open query q, letting the application breathe after each
+    /// (objectDone) and ending early on the stop flag; then closes q and empties its text.
+    template <class Each> void eachRow(Run& r, TDBCQuery& q, Each aEach);
 
     QPointer<TDBCCustomConnection> fConnection;
     /// The shared query of the current extraction; exists only while ExtractDatabase runs.
