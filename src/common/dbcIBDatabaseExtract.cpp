@@ -336,6 +336,20 @@ bool TIBDBExtract::objectDone(Run& r) {
     return AbortRequested;
 }
 
+int TIBDBExtract::countObjects(TDBCQuery& q, const QString& aCaption) {
+    q.Open();
+    const int count = q.Fields(0).asInteger();
+    q.Close();
+    DoProgressUpdateEx(true, aCaption, 0, count);
+    return count;
+}
+
+void TIBDBExtract::objectCounted(int& aRead, int aCount, const QString& aCaption) {
+    ++aRead;
+    if (OnProgressUpdateEx)
+        DoProgressUpdateEx(true, aCaption, aRead, aCount);
+}
+
 template <class Each> void TIBDBExtract::eachRow(Run& r, TDBCQuery& q, Each aEach) {
     while (!q.Eof()) {
         aEach();
@@ -901,10 +915,7 @@ void TIBDBExtract::ExtractTables(Run& r) {
                             QStringLiteral(" and Rdb$View_BLR is null ")});
         if (r.ignoreIBE)
             tableQuery->addSQL(QStringLiteral(" and rdb$relation_name not like 'IBE$%' "));
-        tableQuery->Open();
-        count = tableQuery->Fields(0).asInteger();
-        tableQuery->Close();
-        DoProgressUpdateEx(true, QStringLiteral("Tables"), 0, count);
+        count = countObjects(*tableQuery, QStringLiteral("Tables"));
     }
     DoLogLine(QStringLiteral("Extracting tables..."));
     QStringList tables{QStringLiteral(" select rdb$Relation_Name, Rdb$Description, rdb$External_File,")};
@@ -1064,9 +1075,7 @@ void TIBDBExtract::ExtractTables(Run& r) {
             tbl->Flds.add(fldName, std::move(fld));
         }
 
-        ++read;
-        if (OnProgressUpdateEx)
-            DoProgressUpdateEx(true, name, read, count);
+        objectCounted(read, count, name);
         logObject(name);
         if (AcceptObjByKind(this, tbl.get()))
             if (TTblData* filed = r.objs->AddObj(std::move(tbl)))
@@ -1163,10 +1172,7 @@ void TIBDBExtract::ExtractGenerators(Run& r) {
                     QStringLiteral("where (Rdb$System_Flag = 0 or Rdb$System_Flag is Null) ")});
         if (r.ignoreIBE)
             fQ->addSQL(QStringLiteral(" and rdb$generator_name not like 'IBE$%' "));
-        fQ->Open();
-        count = fQ->Fields(0).asInteger();
-        fQ->Close();
-        DoProgressUpdateEx(true, QStringLiteral("Generators"), 0, count);
+        count = countObjects(*fQ, QStringLiteral("Generators"));
     }
     fQ->setSQL({QStringLiteral("select * from rdb$generators "),
                 QStringLiteral("where (Rdb$System_Flag = 0 or Rdb$System_Flag is Null) ")});
@@ -1186,9 +1192,7 @@ void TIBDBExtract::ExtractGenerators(Run& r) {
             if (increment != 1)
                 gnr->IncrementBy = QString::number(increment);
         }
-        ++read;
-        if (OnProgressUpdateEx)
-            DoProgressUpdateEx(true, name, read, count);
+        objectCounted(read, count, name);
         logObject(name);
         if (AcceptObjName(name, dboGenerator))
             r.objs->AddObj(std::move(gnr));
@@ -1383,10 +1387,7 @@ void TIBDBExtract::ExtractTriggers(Run& r) {
                        QStringLiteral(" select Count(*)"), QStringLiteral(" from rdb$triggers T "),
                        QStringLiteral(" join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name")} +
                    conditions);
-        fQ->Open();
-        count = fQ->Fields(0).asInteger();
-        fQ->Close();
-        DoProgressUpdateEx(true, QStringLiteral("Triggers"), 0, count);
+        count = countObjects(*fQ, QStringLiteral("Triggers"));
     }
     fQ->setSQL(
         QStringList{
@@ -1438,9 +1439,7 @@ void TIBDBExtract::ExtractTriggers(Run& r) {
             const TInsUpdDelType event = trg->Typ <= 2 ? iudInsert : trg->Typ <= 4 ? iudUpdate : iudDelete;
             trg->InsUpdDel = {event};
         }
-        ++read;
-        if (OnProgressUpdateEx)
-            DoProgressUpdateEx(true, name, read, count);
+        objectCounted(read, count, name);
         logObject(name);
         if (AcceptObjName(name, dboTrigger))
             r.objs->AddObj(std::move(trg));
@@ -1599,10 +1598,7 @@ void TIBDBExtract::ExtractPrimaryKeys(Run& r) {
                         QStringLiteral("Left Join Rdb$Indices I on I.RDB$Index_Name = C.Rdb$Index_Name"),
                         QStringLiteral("where C.Rdb$Constraint_Type='PRIMARY KEY'")} +
             ibe);
-        fQ->Open();
-        count = fQ->Fields(0).asInteger();
-        fQ->Close();
-        DoProgressUpdateEx(true, QStringLiteral("Primary keys"), 0, count);
+        count = countObjects(*fQ, QStringLiteral("Primary keys"));
     }
     fQ->setSQL(QStringList{QStringLiteral("Select C.*, I.Rdb$Index_Type"),
                            QStringLiteral("from Rdb$Relation_Constraints C"),
@@ -1634,9 +1630,7 @@ void TIBDBExtract::ExtractPrimaryKeys(Run& r) {
                 ctr->UsingDescIndex = true;
             }
         }
-        ++read;
-        if (OnProgressUpdateEx)
-            DoProgressUpdateEx(true, ctr->Caption(), read, count);
+        objectCounted(read, count, ctr->Caption());
         logObject(ctr->Def());
         const bool accept = ctr->ObjName().isEmpty() ? AcceptObjName(ctr->TblName(), dboTable)
                                                      : AcceptObjName(ctr->ObjName(), dboPKey);
@@ -1657,10 +1651,7 @@ void TIBDBExtract::ExtractForeignKeys(Run& r) {
     int count = 0;
     if (OnProgressUpdateEx) {
         keyQuery->setSQLText(QStringLiteral("Select Count(*) ") + from + ibe);
-        keyQuery->Open();
-        count = keyQuery->Fields(0).asInteger();
-        keyQuery->Close();
-        DoProgressUpdateEx(true, QStringLiteral("Foreign keys"), 0, count);
+        count = countObjects(*keyQuery, QStringLiteral("Foreign keys"));
     }
     QString sql = QStringLiteral("Select C.rdb$constraint_name, C.rdb$constraint_type, C.rdb$relation_name "
                                  "FK_RELATION_NAME, C.rdb$index_name FK_INDEX_NAME, ");
@@ -1712,9 +1703,7 @@ void TIBDBExtract::ExtractForeignKeys(Run& r) {
             ctr->OnUpdate = rule(trimmedOf(*keyQuery, QStringLiteral("RDB$UPDATE_RULE")), ctr->OnUpdate);
         if (fFeatures.fRdbDeleteRule)
             ctr->OnDelete = rule(trimmedOf(*keyQuery, QStringLiteral("RDB$DELETE_RULE")), ctr->OnDelete);
-        ++read;
-        if (OnProgressUpdateEx)
-            DoProgressUpdateEx(true, ctr->Caption(), read, count);
+        objectCounted(read, count, ctr->Caption());
         logObject(ctr->Def());
         const bool accept = ctr->ObjName().isEmpty() ? AcceptObjName(ctr->TblName(), dboTable)
                                                      : AcceptObjName(ctr->ObjName(), dboFKey);
