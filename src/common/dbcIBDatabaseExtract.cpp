@@ -350,6 +350,19 @@ void TIBDBExtract::objectCounted(int& aRead, int aCount, const QString& aCaption
         DoProgressUpdateEx(true, aCaption, aRead, aCount);
 }
 
+template <class T>
+void TIBDBExtract::fileNamed(Run& r, std::unique_ptr<T>&& aObj, const QString& aName, TDbObject aKind) {
+    logObject(aName);
+    if (AcceptObjName(aName, aKind))
+        r.objs->AddObj(std::move(aObj));
+}
+
+bool TIBDBExtract::acceptConstraint(const TCtrData& aCtr, TDbObject aKind) {
+    // A name the server gave is no name to judge: the constraint goes with its table.
+    return aCtr.ObjName().isEmpty() ? AcceptObjName(aCtr.TblName(), dboTable)
+                                    : AcceptObjName(aCtr.ObjName(), aKind);
+}
+
 template <class Each> void TIBDBExtract::eachRow(Run& r, TDBCQuery& q, Each aEach) {
     while (!q.Eof()) {
         aEach();
@@ -675,9 +688,8 @@ void TIBDBExtract::ExtractCollations(Run& r) {
             const QString own = trimmedOf(*fQ, QStringLiteral("RDB$SPECIFIC_ATTRIBUTES"));
             if (own != trimmedOf(*fQ, QStringLiteral("BASE_ATTR")))
                 clt->Attributes = own;
-            logObject(clt->ObjName());
-            if (AcceptObjName(clt->ObjName(), dboCollation))
-                r.objs->AddObj(std::move(clt));
+            const QString name = clt->ObjName();
+            fileNamed(r, std::move(clt), name, dboCollation);
         });
     } catch (const plat::Error& e) {
         DoErrorMessage(kCRLF + fQ->SQLText());
@@ -813,9 +825,7 @@ void TIBDBExtract::ExtractFunctions(Run& r) {
                         udf->PrmList.add(QString(), std::move(prm));
                     }
                 }
-                logObject(name);
-                if (AcceptObjName(name, dboFunction))
-                    r.objs->AddObj(std::move(udf));
+                fileNamed(r, std::move(udf), name, dboFunction);
             } else {
                 auto fnc = std::make_unique<TPrcData>(r.objs);
                 fnc->Func = true;
@@ -834,9 +844,7 @@ void TIBDBExtract::ExtractFunctions(Run& r) {
                     else
                         fnc->Params.add(prmName, std::move(prm));
                 }
-                logObject(name);
-                if (AcceptObjName(name, dboFunction))
-                    r.objs->AddObj(std::move(fnc));
+                fileNamed(r, std::move(fnc), name, dboFunction);
             }
         });
     } catch (const plat::Error& e) {
@@ -898,9 +906,7 @@ void TIBDBExtract::ExtractDomains(Run& r) {
         if (check.left(5).toUpper() == QLatin1String("CHECK"))
             check = check.mid(5);
         f->CheckDef = trimText(check);
-        logObject(name);
-        if (AcceptObjName(name, dboDomain))
-            r.objs->AddObj(std::move(dmn));
+        fileNamed(r, std::move(dmn), name, dboDomain);
     });
 }
 
@@ -1193,9 +1199,7 @@ void TIBDBExtract::ExtractGenerators(Run& r) {
                 gnr->IncrementBy = QString::number(increment);
         }
         objectCounted(read, count, name);
-        logObject(name);
-        if (AcceptObjName(name, dboGenerator))
-            r.objs->AddObj(std::move(gnr));
+        fileNamed(r, std::move(gnr), name, dboGenerator);
     });
 }
 
@@ -1341,9 +1345,7 @@ void TIBDBExtract::ExtractProcedures(Run& r) {
             else if (kind == 1)
                 prc->Returns.add(prmName, std::move(prm));
         }
-        logObject(name);
-        if (AcceptObjName(name, dboProcedure))
-            r.objs->AddObj(std::move(prc));
+        fileNamed(r, std::move(prc), name, dboProcedure);
     });
     parameterQuery->clearSQL();
 }
@@ -1365,9 +1367,7 @@ void TIBDBExtract::ExtractPackages(Run& r) {
         pkg->HeaderBody =
             trimText(adjustLineBreaks(stringOf(*fQ, QStringLiteral("RDB$PACKAGE_HEADER_SOURCE"))));
         pkg->setBody(stringOf(*fQ, QStringLiteral("RDB$PACKAGE_BODY_SOURCE")));
-        logObject(name);
-        if (AcceptObjName(name, dboPackage))
-            r.objs->AddObj(std::move(pkg));
+        fileNamed(r, std::move(pkg), name, dboPackage);
     });
 }
 
@@ -1440,9 +1440,7 @@ void TIBDBExtract::ExtractTriggers(Run& r) {
             trg->InsUpdDel = {event};
         }
         objectCounted(read, count, name);
-        logObject(name);
-        if (AcceptObjName(name, dboTrigger))
-            r.objs->AddObj(std::move(trg));
+        fileNamed(r, std::move(trg), name, dboTrigger);
     });
 }
 
@@ -1496,9 +1494,7 @@ void TIBDBExtract::ExtractIndices(Run& r) {
                 idx->Flds.add(column, std::move(fld));
             }
         }
-        logObject(name);
-        if (AcceptObjName(name, dboIndex))
-            r.objs->AddObj(std::move(idx));
+        fileNamed(r, std::move(idx), name, dboIndex);
     });
 }
 
@@ -1522,9 +1518,7 @@ void TIBDBExtract::ExtractExceptions(Run& r) {
         exc->setObjName(name);
         exc->Msg = stringOf(*fQ, QStringLiteral("RDB$MESSAGE"));
         exc->setDescription(stringOf(*fQ, QStringLiteral("RDB$DESCRIPTION")));
-        logObject(name);
-        if (AcceptObjName(name, dboException))
-            r.objs->AddObj(std::move(exc));
+        fileNamed(r, std::move(exc), name, dboException);
     });
     if (reconnect)
         fConnection->ReConnect(charset);
@@ -1578,9 +1572,7 @@ void TIBDBExtract::ExtractUniques(Run& r) {
             ctr->Flds.add(column, nullptr);
         if (fShowFullLog)
             DoLogLine(ctr->Def());
-        const bool accept = ctr->ObjName().isEmpty() ? AcceptObjName(ctr->TblName(), dboTable)
-                                                     : AcceptObjName(ctr->ObjName(), dboUnique);
-        if (accept)
+        if (acceptConstraint(*ctr, dboUnique))
             r.objs->AddObj(std::move(ctr));
     });
 }
@@ -1632,9 +1624,7 @@ void TIBDBExtract::ExtractPrimaryKeys(Run& r) {
         }
         objectCounted(read, count, ctr->Caption());
         logObject(ctr->Def());
-        const bool accept = ctr->ObjName().isEmpty() ? AcceptObjName(ctr->TblName(), dboTable)
-                                                     : AcceptObjName(ctr->ObjName(), dboPKey);
-        if (accept)
+        if (acceptConstraint(*ctr, dboPKey))
             r.objs->AddObj(std::move(ctr));
     });
 }
@@ -1705,9 +1695,7 @@ void TIBDBExtract::ExtractForeignKeys(Run& r) {
             ctr->OnDelete = rule(trimmedOf(*keyQuery, QStringLiteral("RDB$DELETE_RULE")), ctr->OnDelete);
         objectCounted(read, count, ctr->Caption());
         logObject(ctr->Def());
-        const bool accept = ctr->ObjName().isEmpty() ? AcceptObjName(ctr->TblName(), dboTable)
-                                                     : AcceptObjName(ctr->ObjName(), dboFKey);
-        if (accept)
+        if (acceptConstraint(*ctr, dboFKey))
             r.objs->AddObj(std::move(ctr));
     });
 }
