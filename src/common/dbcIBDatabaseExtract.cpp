@@ -1539,6 +1539,24 @@ void setConstraintName(TCtrData* aCtr, const QString& aName) {
     }
 }
 
+// A key names the index that enforces it where the index is not the one its own definition would
+// make: named by the author apart from the key, or descending.
+void setUsingIndex(TCtrData* aCtr, const QString& aIndex, int aIndexType) {
+    if (!aIndex.startsWith(QLatin1String("RDB$")) && (aIndex != aCtr->ObjName() || aIndexType != 0)) {
+        aCtr->UsingIndex = aIndex;
+        aCtr->UsingDescIndex = aIndexType != 0;
+    }
+}
+
+// The columns of a key, each a use of its table's column.
+void addKeyColumns(TCustomObjs* aObjs, TCtrData* aCtr, NamedList<TFldData>& aColumns, TTblData* aTbl,
+                   const QStringList& aSegments) {
+    for (const QString& column : aSegments) {
+        aColumns.add(column, nullptr);
+        aObjs->LinkDepend(aCtr, aTbl, column);
+    }
+}
+
 } // namespace
 
 void TIBDBExtract::ExtractUniques(Run& r) {
@@ -1562,11 +1580,7 @@ void TIBDBExtract::ExtractUniques(Run& r) {
         setConstraintName(ctr.get(), name);
         ctr->setTblName(trimmedOf(*constraintQuery, QStringLiteral("RDB$RELATION_NAME")));
         const QString index = trimmedOf(*constraintQuery, QStringLiteral("RDB$INDEX_NAME"));
-        const int indexType = integerOf(*constraintQuery, QStringLiteral("RDB$INDEX_TYPE"));
-        if (!index.startsWith(QLatin1String("RDB$")) && (index != ctr->ObjName() || indexType != 0)) {
-            ctr->UsingIndex = index;
-            ctr->UsingDescIndex = indexType != 0;
-        }
+        setUsingIndex(ctr.get(), index, integerOf(*constraintQuery, QStringLiteral("RDB$INDEX_TYPE")));
         readSegments(fConnection.data(), r.segmentNames, r.segmentsRead);
         for (const QString& column : r.segmentsOf(index))
             ctr->Flds.add(column, nullptr);
@@ -1607,21 +1621,9 @@ void TIBDBExtract::ExtractPrimaryKeys(Run& r) {
         r.objs->LinkDepend(ctr.get(), tbl);
         const QString index = trimmedOf(*fQ, QStringLiteral("RDB$INDEX_NAME"));
         readSegments(fConnection.data(), r.segmentNames, r.segmentsRead);
-        for (const QString& column : r.segmentsOf(index)) {
-            ctr->Flds.add(column, nullptr);
-            r.objs->LinkDepend(ctr.get(), tbl, column);
-        }
+        addKeyColumns(r.objs, ctr.get(), ctr->Flds, tbl, r.segmentsOf(index));
         setConstraintName(ctr.get(), trimmedOf(*fQ, QStringLiteral("RDB$CONSTRAINT_NAME")));
-        const int indexType = integerOf(*fQ, QStringLiteral("RDB$INDEX_TYPE"));
-        if (!index.startsWith(QLatin1String("RDB$"))) {
-            if (index != ctr->ObjName()) {
-                ctr->UsingIndex = index;
-                ctr->UsingDescIndex = indexType != 0;
-            } else if (indexType != 0) {
-                ctr->UsingIndex = index;
-                ctr->UsingDescIndex = true;
-            }
-        }
+        setUsingIndex(ctr.get(), index, integerOf(*fQ, QStringLiteral("RDB$INDEX_TYPE")));
         objectCounted(read, count, ctr->Caption());
         logObject(ctr->Def());
         if (acceptConstraint(*ctr, dboPKey))
@@ -1676,19 +1678,10 @@ void TIBDBExtract::ExtractForeignKeys(Run& r) {
         r.objs->LinkDepend(ctr.get(), refTbl);
         setConstraintName(ctr.get(), trimmedOf(*keyQuery, QStringLiteral("RDB$CONSTRAINT_NAME")));
         const QString index = trimmedOf(*keyQuery, QStringLiteral("FK_INDEX_NAME"));
-        const int indexType = integerOf(*keyQuery, QStringLiteral("FK_INDEX_TYPE"));
-        if (!index.startsWith(QLatin1String("RDB$")) && (index != ctr->ObjName() || indexType != 0)) {
-            ctr->UsingIndex = index;
-            ctr->UsingDescIndex = indexType != 0;
-        }
-        for (const QString& column : r.segmentsOf(index)) {
-            ctr->Flds.add(column, nullptr);
-            r.objs->LinkDepend(ctr.get(), tbl, column);
-        }
-        for (const QString& column : r.segmentsOf(trimmedOf(*keyQuery, QStringLiteral("PK_INDEX_NAME")))) {
-            ctr->RefFlds.add(column, nullptr);
-            r.objs->LinkDepend(ctr.get(), refTbl, column);
-        }
+        setUsingIndex(ctr.get(), index, integerOf(*keyQuery, QStringLiteral("FK_INDEX_TYPE")));
+        addKeyColumns(r.objs, ctr.get(), ctr->Flds, tbl, r.segmentsOf(index));
+        addKeyColumns(r.objs, ctr.get(), ctr->RefFlds, refTbl,
+                      r.segmentsOf(trimmedOf(*keyQuery, QStringLiteral("PK_INDEX_NAME"))));
         if (fFeatures.fRdbUpdateRule)
             ctr->OnUpdate = rule(trimmedOf(*keyQuery, QStringLiteral("RDB$UPDATE_RULE")), ctr->OnUpdate);
         if (fFeatures.fRdbDeleteRule)
