@@ -59,6 +59,14 @@ public:
         q.Close();
     }
     bool isRead() const { return mRead; }
+    // Gives the query its text and reads it, unless the rows are read already: the detail rows
+    // are read when the first object that has them is met.
+    void readOnce(TDBCQuery& q, const QStringList& aSQL, const QString& aKeyColumn) {
+        if (mRead)
+            return;
+        q.setSQL(aSQL);
+        read(q, aKeyColumn);
+    }
 
     // The rows of a key, in query order.
     const std::vector<int>& rows(const QString& aKey) const {
@@ -976,10 +984,7 @@ void TIBDBExtract::ExtractTables(Run& r) {
     tableQuery->Open();
     int read = 0;
     eachRow(r, *tableQuery, [&]() {
-        if (!columnRows.isRead()) {
-            columnQuery->setSQL(columns);
-            columnRows.read(*columnQuery, QStringLiteral("RDB$RELATION_NAME"));
-        }
+        columnRows.readOnce(*columnQuery, columns, QStringLiteral("RDB$RELATION_NAME"));
         auto tbl = std::make_unique<TTblData>(r.objs);
         const QString name = trimmedOf(*tableQuery, QStringLiteral("RDB$RELATION_NAME"));
         tbl->setObjName(name);
@@ -1264,10 +1269,7 @@ void TIBDBExtract::ExtractProcedures(Run& r) {
 
     procedureQuery->Open();
     eachRow(r, *procedureQuery, [&]() {
-        if (!parameterRows.isRead()) {
-            parameterQuery->setSQL(params);
-            parameterRows.read(*parameterQuery, QStringLiteral("RDB$PROCEDURE_NAME"));
-        }
+        parameterRows.readOnce(*parameterQuery, params, QStringLiteral("RDB$PROCEDURE_NAME"));
         auto prc = std::make_unique<TPrcData>(r.objs);
         const QString name = trimmedOf(*procedureQuery, QStringLiteral("RDB$PROCEDURE_NAME"));
         prc->setObjName(name);
