@@ -59,6 +59,14 @@ public:
         q.Close();
     }
     bool isRead() const { return mRead; }
+    // Gives the query its text and reads it, unless the rows are read already: the detail rows
+    // are read when the first object that has them is met.
+    void readOnce(TDBCQuery& q, const QStringList& aSQL, const QString& aKeyColumn) {
+        if (mRead)
+            return;
+        q.setSQL(aSQL);
+        read(q, aKeyColumn);
+    }
 
     // The rows of a key, in query order.
     const std::vector<int>& rows(const QString& aKey) const {
@@ -334,6 +342,44 @@ bool TIBDBExtract::objectDone(Run& r) {
     if (AbortRequested)
         r.stopped = true;
     return AbortRequested;
+}
+
+int TIBDBExtract::countObjects(TDBCQuery& q, const QString& aCaption) {
+    q.Open();
+    const int count = q.Fields(0).asInteger();
+    q.Close();
+    DoProgressUpdateEx(true, aCaption, 0, count);
+    return count;
+}
+
+void TIBDBExtract::objectCounted(int& aRead, int aCount, const QString& aCaption) {
+    ++aRead;
+    if (OnProgressUpdateEx)
+        DoProgressUpdateEx(true, aCaption, aRead, aCount);
+}
+
+template <class T>
+void TIBDBExtract::fileNamed(Run& r, std::unique_ptr<T>&& aObj, const QString& aName, TDbObject aKind) {
+    logObject(aName);
+    if (AcceptObjName(aName, aKind))
+        r.objs->AddObj(std::move(aObj));
+}
+
+bool TIBDBExtract::acceptConstraint(const TCtrData& aCtr, TDbObject aKind) {
+    // A name the server gave is no name to judge: the constraint goes with its table.
+    return aCtr.ObjName().isEmpty() ? AcceptObjName(aCtr.TblName(), dboTable)
+                                    : AcceptObjName(aCtr.ObjName(), aKind);
+}
+
+template <class Each> void TIBDBExtract::eachRow(Run& r, TDBCQuery& q, Each aEach) {
+    while (!q.Eof()) {
+        aEach();
+        q.Next();
+        if (objectDone(r))
+            break;
+    }
+    q.Close();
+    q.clearSQL();
 }
 
 namespace {
@@ -637,7 +683,7 @@ void TIBDBExtract::ExtractCollations(Run& r) {
     try {
         fQ->setSQL(sql);
         fQ->Open();
-        while (!fQ->Eof()) {
+        eachRow(r, *fQ, [&]() {
             auto clt = std::make_unique<TCltData>(r.objs);
             clt->setObjName(trimmedOf(*fQ, QStringLiteral("RDB$COLLATION_NAME")));
             clt->setDescription(trimText(stringOf(*fQ, QStringLiteral("RDB$DESCRIPTION"))));
@@ -650,15 +696,9 @@ void TIBDBExtract::ExtractCollations(Run& r) {
             const QString own = trimmedOf(*fQ, QStringLiteral("RDB$SPECIFIC_ATTRIBUTES"));
             if (own != trimmedOf(*fQ, QStringLiteral("BASE_ATTR")))
                 clt->Attributes = own;
-            logObject(clt->ObjName());
-            if (AcceptObjName(clt->ObjName(), dboCollation))
-                r.objs->AddObj(std::move(clt));
-            fQ->Next();
-            if (objectDone(r))
-                break;
-        }
-        fQ->Close();
-        fQ->clearSQL();
+            const QString name = clt->ObjName();
+            fileNamed(r, std::move(clt), name, dboCollation);
+        });
     } catch (const plat::Error& e) {
         DoErrorMessage(kCRLF + fQ->SQLText());
         DoErrorMessage(e.message());
@@ -750,7 +790,7 @@ void TIBDBExtract::ExtractFunctions(Run& r) {
         std::unique_ptr<TDBCQuery> argumentQuery;
         fQ->setSQL(sql);
         fQ->Open();
-        while (!fQ->Eof()) {
+        eachRow(r, *fQ, [&]() {
             if (!arguments.isRead()) {
                 argumentQuery = newQuery(fConnection.data());
                 argumentQuery->setSQLText(functionArgumentsSQL(fFeatures));
@@ -793,9 +833,7 @@ void TIBDBExtract::ExtractFunctions(Run& r) {
                         udf->PrmList.add(QString(), std::move(prm));
                     }
                 }
-                logObject(name);
-                if (AcceptObjName(name, dboFunction))
-                    r.objs->AddObj(std::move(udf));
+                fileNamed(r, std::move(udf), name, dboFunction);
             } else {
                 auto fnc = std::make_unique<TPrcData>(r.objs);
                 fnc->Func = true;
@@ -814,16 +852,9 @@ void TIBDBExtract::ExtractFunctions(Run& r) {
                     else
                         fnc->Params.add(prmName, std::move(prm));
                 }
-                logObject(name);
-                if (AcceptObjName(name, dboFunction))
-                    r.objs->AddObj(std::move(fnc));
+                fileNamed(r, std::move(fnc), name, dboFunction);
             }
-            fQ->Next();
-            if (objectDone(r))
-                break;
-        }
-        fQ->Close();
-        fQ->clearSQL();
+        });
     } catch (const plat::Error& e) {
         // Functions missing from the schema would be dropped from the target: a failure, not a
         // note in the log.
@@ -846,7 +877,7 @@ void TIBDBExtract::ExtractDomains(Run& r) {
                        "'RDB$%') order by "
                        "F.rdb$field_name "));
     fQ->Open();
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto dmn = std::make_unique<TDmnData>(r.objs);
         dmn->setObjCreated(true);
         TFldData* f = dmn->fData.get();
@@ -883,15 +914,8 @@ void TIBDBExtract::ExtractDomains(Run& r) {
         if (check.left(5).toUpper() == QLatin1String("CHECK"))
             check = check.mid(5);
         f->CheckDef = trimText(check);
-        logObject(name);
-        if (AcceptObjName(name, dboDomain))
-            r.objs->AddObj(std::move(dmn));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+        fileNamed(r, std::move(dmn), name, dboDomain);
+    });
 }
 
 void TIBDBExtract::ExtractTables(Run& r) {
@@ -905,10 +929,7 @@ void TIBDBExtract::ExtractTables(Run& r) {
                             QStringLiteral(" and Rdb$View_BLR is null ")});
         if (r.ignoreIBE)
             tableQuery->addSQL(QStringLiteral(" and rdb$relation_name not like 'IBE$%' "));
-        tableQuery->Open();
-        count = tableQuery->Fields(0).asInteger();
-        tableQuery->Close();
-        DoProgressUpdateEx(true, QStringLiteral("Tables"), 0, count);
+        count = countObjects(*tableQuery, QStringLiteral("Tables"));
     }
     DoLogLine(QStringLiteral("Extracting tables..."));
     QStringList tables{QStringLiteral(" select rdb$Relation_Name, Rdb$Description, rdb$External_File,")};
@@ -962,11 +983,8 @@ void TIBDBExtract::ExtractTables(Run& r) {
     tableQuery->setSQL(tables);
     tableQuery->Open();
     int read = 0;
-    while (!tableQuery->Eof()) {
-        if (!columnRows.isRead()) {
-            columnQuery->setSQL(columns);
-            columnRows.read(*columnQuery, QStringLiteral("RDB$RELATION_NAME"));
-        }
+    eachRow(r, *tableQuery, [&]() {
+        columnRows.readOnce(*columnQuery, columns, QStringLiteral("RDB$RELATION_NAME"));
         auto tbl = std::make_unique<TTblData>(r.objs);
         const QString name = trimmedOf(*tableQuery, QStringLiteral("RDB$RELATION_NAME"));
         tbl->setObjName(name);
@@ -1068,21 +1086,14 @@ void TIBDBExtract::ExtractTables(Run& r) {
             tbl->Flds.add(fldName, std::move(fld));
         }
 
-        ++read;
-        if (OnProgressUpdateEx)
-            DoProgressUpdateEx(true, name, read, count);
+        objectCounted(read, count, name);
         logObject(name);
         if (AcceptObjByKind(this, tbl.get()))
             if (TTblData* filed = r.objs->AddObj(std::move(tbl)))
                 for (TFldData* fld : filed->Flds)
                     if (fld->Computed())
                         r.computedSources.insert(fld->SysName, fld);
-        tableQuery->Next();
-        if (objectDone(r))
-            break;
-    }
-    tableQuery->Close();
-    tableQuery->clearSQL();
+    });
     columnQuery->clearSQL();
 }
 
@@ -1123,7 +1134,7 @@ void TIBDBExtract::ExtractViews(Run& r) {
     DetailRows sourceRows;
 
     viewQuery->Open();
-    while (!viewQuery->Eof()) {
+    eachRow(r, *viewQuery, [&]() {
         if (!columnRows.isRead()) {
             columnRows.read(*columnQuery, QStringLiteral("RDB$RELATION_NAME"));
             sourceRows.read(*sourceQuery, QStringLiteral("RDB$FIELD_SOURCE"));
@@ -1161,12 +1172,7 @@ void TIBDBExtract::ExtractViews(Run& r) {
         }
         if (AcceptObjName(name, dboView))
             r.objs->AddObj(std::move(viw));
-        viewQuery->Next();
-        if (objectDone(r))
-            break;
-    }
-    viewQuery->Close();
-    viewQuery->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractGenerators(Run& r) {
@@ -1177,10 +1183,7 @@ void TIBDBExtract::ExtractGenerators(Run& r) {
                     QStringLiteral("where (Rdb$System_Flag = 0 or Rdb$System_Flag is Null) ")});
         if (r.ignoreIBE)
             fQ->addSQL(QStringLiteral(" and rdb$generator_name not like 'IBE$%' "));
-        fQ->Open();
-        count = fQ->Fields(0).asInteger();
-        fQ->Close();
-        DoProgressUpdateEx(true, QStringLiteral("Generators"), 0, count);
+        count = countObjects(*fQ, QStringLiteral("Generators"));
     }
     fQ->setSQL({QStringLiteral("select * from rdb$generators "),
                 QStringLiteral("where (Rdb$System_Flag = 0 or Rdb$System_Flag is Null) ")});
@@ -1189,7 +1192,7 @@ void TIBDBExtract::ExtractGenerators(Run& r) {
     fQ->addSQL(QStringLiteral("order by rdb$generator_name "));
     fQ->Open();
     int read = 0;
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto gnr = std::make_unique<TGnrData>(r.objs);
         const QString name = trimmedOf(*fQ, QStringLiteral("RDB$GENERATOR_NAME"));
         gnr->setObjName(name);
@@ -1200,18 +1203,9 @@ void TIBDBExtract::ExtractGenerators(Run& r) {
             if (increment != 1)
                 gnr->IncrementBy = QString::number(increment);
         }
-        ++read;
-        if (OnProgressUpdateEx)
-            DoProgressUpdateEx(true, name, read, count);
-        logObject(name);
-        if (AcceptObjName(name, dboGenerator))
-            r.objs->AddObj(std::move(gnr));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+        objectCounted(read, count, name);
+        fileNamed(r, std::move(gnr), name, dboGenerator);
+    });
 }
 
 void TIBDBExtract::ExtractProcedures(Run& r) {
@@ -1274,11 +1268,8 @@ void TIBDBExtract::ExtractProcedures(Run& r) {
     DetailRows parameterRows;
 
     procedureQuery->Open();
-    while (!procedureQuery->Eof()) {
-        if (!parameterRows.isRead()) {
-            parameterQuery->setSQL(params);
-            parameterRows.read(*parameterQuery, QStringLiteral("RDB$PROCEDURE_NAME"));
-        }
+    eachRow(r, *procedureQuery, [&]() {
+        parameterRows.readOnce(*parameterQuery, params, QStringLiteral("RDB$PROCEDURE_NAME"));
         auto prc = std::make_unique<TPrcData>(r.objs);
         const QString name = trimmedOf(*procedureQuery, QStringLiteral("RDB$PROCEDURE_NAME"));
         prc->setObjName(name);
@@ -1356,15 +1347,8 @@ void TIBDBExtract::ExtractProcedures(Run& r) {
             else if (kind == 1)
                 prc->Returns.add(prmName, std::move(prm));
         }
-        logObject(name);
-        if (AcceptObjName(name, dboProcedure))
-            r.objs->AddObj(std::move(prc));
-        procedureQuery->Next();
-        if (objectDone(r))
-            break;
-    }
-    procedureQuery->Close();
-    procedureQuery->clearSQL();
+        fileNamed(r, std::move(prc), name, dboProcedure);
+    });
     parameterQuery->clearSQL();
 }
 
@@ -1378,22 +1362,15 @@ void TIBDBExtract::ExtractPackages(Run& r) {
          QStringLiteral("WHERE (P.RDB$SYSTEM_FLAG=0 OR P.RDB$SYSTEM_FLAG IS NULL)"),
          QStringLiteral("ORDER BY P.RDB$PACKAGE_NAME")});
     fQ->Open();
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto pkg = std::make_unique<TPkgData>(r.objs);
         const QString name = trimmedOf(*fQ, QStringLiteral("RDB$PACKAGE_NAME"));
         pkg->setObjName(name);
         pkg->HeaderBody =
             trimText(adjustLineBreaks(stringOf(*fQ, QStringLiteral("RDB$PACKAGE_HEADER_SOURCE"))));
         pkg->setBody(stringOf(*fQ, QStringLiteral("RDB$PACKAGE_BODY_SOURCE")));
-        logObject(name);
-        if (AcceptObjName(name, dboPackage))
-            r.objs->AddObj(std::move(pkg));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+        fileNamed(r, std::move(pkg), name, dboPackage);
+    });
 }
 
 void TIBDBExtract::ExtractTriggers(Run& r) {
@@ -1412,10 +1389,7 @@ void TIBDBExtract::ExtractTriggers(Run& r) {
                        QStringLiteral(" select Count(*)"), QStringLiteral(" from rdb$triggers T "),
                        QStringLiteral(" join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name")} +
                    conditions);
-        fQ->Open();
-        count = fQ->Fields(0).asInteger();
-        fQ->Close();
-        DoProgressUpdateEx(true, QStringLiteral("Triggers"), 0, count);
+        count = countObjects(*fQ, QStringLiteral("Triggers"));
     }
     fQ->setSQL(
         QStringList{
@@ -1428,7 +1402,7 @@ void TIBDBExtract::ExtractTriggers(Run& r) {
         conditions + QStringList{QStringLiteral(" order by T.rdb$trigger_name ")});
     fQ->Open();
     int read = 0;
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto trg = std::make_unique<TTrgData>(r.objs);
         const QString name = trimmedOf(*fQ, QStringLiteral("RDB$TRIGGER_NAME"));
         trg->setObjName(name);
@@ -1467,18 +1441,9 @@ void TIBDBExtract::ExtractTriggers(Run& r) {
             const TInsUpdDelType event = trg->Typ <= 2 ? iudInsert : trg->Typ <= 4 ? iudUpdate : iudDelete;
             trg->InsUpdDel = {event};
         }
-        ++read;
-        if (OnProgressUpdateEx)
-            DoProgressUpdateEx(true, name, read, count);
-        logObject(name);
-        if (AcceptObjName(name, dboTrigger))
-            r.objs->AddObj(std::move(trg));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+        objectCounted(read, count, name);
+        fileNamed(r, std::move(trg), name, dboTrigger);
+    });
 }
 
 namespace {
@@ -1512,7 +1477,7 @@ void TIBDBExtract::ExtractIndices(Run& r) {
         indexQuery->addSQL(QStringLiteral(" and I.rdb$index_name not like 'IBE$%' "));
     indexQuery->addSQL(QStringLiteral("Order By I.rdb$index_name "));
     indexQuery->Open();
-    while (!indexQuery->Eof()) {
+    eachRow(r, *indexQuery, [&]() {
         auto idx = std::make_unique<TIdxData>(r.objs);
         const QString name = trimmedOf(*indexQuery, QStringLiteral("RDB$INDEX_NAME"));
         idx->setObjName(name);
@@ -1531,15 +1496,8 @@ void TIBDBExtract::ExtractIndices(Run& r) {
                 idx->Flds.add(column, std::move(fld));
             }
         }
-        logObject(name);
-        if (AcceptObjName(name, dboIndex))
-            r.objs->AddObj(std::move(idx));
-        indexQuery->Next();
-        if (objectDone(r))
-            break;
-    }
-    indexQuery->Close();
-    indexQuery->clearSQL();
+        fileNamed(r, std::move(idx), name, dboIndex);
+    });
 }
 
 void TIBDBExtract::ExtractExceptions(Run& r) {
@@ -1556,21 +1514,14 @@ void TIBDBExtract::ExtractExceptions(Run& r) {
                 QStringLiteral("where (rdb$system_flag = 0 or rdb$system_flag is null)"),
                 QStringLiteral("order by rdb$exception_name")});
     fQ->Open();
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto exc = std::make_unique<TExcData>(r.objs);
         const QString name = trimmedOf(*fQ, QStringLiteral("RDB$EXCEPTION_NAME"));
         exc->setObjName(name);
         exc->Msg = stringOf(*fQ, QStringLiteral("RDB$MESSAGE"));
         exc->setDescription(stringOf(*fQ, QStringLiteral("RDB$DESCRIPTION")));
-        logObject(name);
-        if (AcceptObjName(name, dboException))
-            r.objs->AddObj(std::move(exc));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+        fileNamed(r, std::move(exc), name, dboException);
+    });
     if (reconnect)
         fConnection->ReConnect(charset);
 }
@@ -1590,6 +1541,24 @@ void setConstraintName(TCtrData* aCtr, const QString& aName) {
     }
 }
 
+// A key names the index that enforces it where the index is not the one its own definition would
+// make: named by the author apart from the key, or descending.
+void setUsingIndex(TCtrData* aCtr, const QString& aIndex, int aIndexType) {
+    if (!aIndex.startsWith(QLatin1String("RDB$")) && (aIndex != aCtr->ObjName() || aIndexType != 0)) {
+        aCtr->UsingIndex = aIndex;
+        aCtr->UsingDescIndex = aIndexType != 0;
+    }
+}
+
+// The columns of a key, each a use of its table's column.
+void addKeyColumns(TCustomObjs* aObjs, TCtrData* aCtr, NamedList<TFldData>& aColumns, TTblData* aTbl,
+                   const QStringList& aSegments) {
+    for (const QString& column : aSegments) {
+        aColumns.add(column, nullptr);
+        aObjs->LinkDepend(aCtr, aTbl, column);
+    }
+}
+
 } // namespace
 
 void TIBDBExtract::ExtractUniques(Run& r) {
@@ -1606,33 +1575,22 @@ void TIBDBExtract::ExtractUniques(Run& r) {
         constraintQuery->addSQL(QStringLiteral(" and C.rdb$constraint_name not like 'IBE$%' "));
     constraintQuery->addSQL(QStringLiteral("order by C.Rdb$Constraint_Name"));
     constraintQuery->Open();
-    while (!constraintQuery->Eof()) {
+    eachRow(r, *constraintQuery, [&]() {
         auto ctr = std::make_unique<TCtrData>(r.objs);
         ctr->setctType(ctUnique);
         const QString name = trimmedOf(*constraintQuery, QStringLiteral("RDB$CONSTRAINT_NAME"));
         setConstraintName(ctr.get(), name);
         ctr->setTblName(trimmedOf(*constraintQuery, QStringLiteral("RDB$RELATION_NAME")));
         const QString index = trimmedOf(*constraintQuery, QStringLiteral("RDB$INDEX_NAME"));
-        const int indexType = integerOf(*constraintQuery, QStringLiteral("RDB$INDEX_TYPE"));
-        if (!index.startsWith(QLatin1String("RDB$")) && (index != ctr->ObjName() || indexType != 0)) {
-            ctr->UsingIndex = index;
-            ctr->UsingDescIndex = indexType != 0;
-        }
+        setUsingIndex(ctr.get(), index, integerOf(*constraintQuery, QStringLiteral("RDB$INDEX_TYPE")));
         readSegments(fConnection.data(), r.segmentNames, r.segmentsRead);
         for (const QString& column : r.segmentsOf(index))
             ctr->Flds.add(column, nullptr);
         if (fShowFullLog)
             DoLogLine(ctr->Def());
-        const bool accept = ctr->ObjName().isEmpty() ? AcceptObjName(ctr->TblName(), dboTable)
-                                                     : AcceptObjName(ctr->ObjName(), dboUnique);
-        if (accept)
+        if (acceptConstraint(*ctr, dboUnique))
             r.objs->AddObj(std::move(ctr));
-        constraintQuery->Next();
-        if (objectDone(r))
-            break;
-    }
-    constraintQuery->Close();
-    constraintQuery->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractPrimaryKeys(Run& r) {
@@ -1648,10 +1606,7 @@ void TIBDBExtract::ExtractPrimaryKeys(Run& r) {
                         QStringLiteral("Left Join Rdb$Indices I on I.RDB$Index_Name = C.Rdb$Index_Name"),
                         QStringLiteral("where C.Rdb$Constraint_Type='PRIMARY KEY'")} +
             ibe);
-        fQ->Open();
-        count = fQ->Fields(0).asInteger();
-        fQ->Close();
-        DoProgressUpdateEx(true, QStringLiteral("Primary keys"), 0, count);
+        count = countObjects(*fQ, QStringLiteral("Primary keys"));
     }
     fQ->setSQL(QStringList{QStringLiteral("Select C.*, I.Rdb$Index_Type"),
                            QStringLiteral("from Rdb$Relation_Constraints C"),
@@ -1660,7 +1615,7 @@ void TIBDBExtract::ExtractPrimaryKeys(Run& r) {
                ibe + QStringList{QStringLiteral("Order by C.rdb$relation_name")});
     fQ->Open();
     int read = 0;
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto ctr = std::make_unique<TCtrData>(r.objs);
         ctr->setctType(ctPKey);
         ctr->setTblName(trimmedOf(*fQ, QStringLiteral("RDB$RELATION_NAME")));
@@ -1668,35 +1623,14 @@ void TIBDBExtract::ExtractPrimaryKeys(Run& r) {
         r.objs->LinkDepend(ctr.get(), tbl);
         const QString index = trimmedOf(*fQ, QStringLiteral("RDB$INDEX_NAME"));
         readSegments(fConnection.data(), r.segmentNames, r.segmentsRead);
-        for (const QString& column : r.segmentsOf(index)) {
-            ctr->Flds.add(column, nullptr);
-            r.objs->LinkDepend(ctr.get(), tbl, column);
-        }
+        addKeyColumns(r.objs, ctr.get(), ctr->Flds, tbl, r.segmentsOf(index));
         setConstraintName(ctr.get(), trimmedOf(*fQ, QStringLiteral("RDB$CONSTRAINT_NAME")));
-        const int indexType = integerOf(*fQ, QStringLiteral("RDB$INDEX_TYPE"));
-        if (!index.startsWith(QLatin1String("RDB$"))) {
-            if (index != ctr->ObjName()) {
-                ctr->UsingIndex = index;
-                ctr->UsingDescIndex = indexType != 0;
-            } else if (indexType != 0) {
-                ctr->UsingIndex = index;
-                ctr->UsingDescIndex = true;
-            }
-        }
-        ++read;
-        if (OnProgressUpdateEx)
-            DoProgressUpdateEx(true, ctr->Caption(), read, count);
+        setUsingIndex(ctr.get(), index, integerOf(*fQ, QStringLiteral("RDB$INDEX_TYPE")));
+        objectCounted(read, count, ctr->Caption());
         logObject(ctr->Def());
-        const bool accept = ctr->ObjName().isEmpty() ? AcceptObjName(ctr->TblName(), dboTable)
-                                                     : AcceptObjName(ctr->ObjName(), dboPKey);
-        if (accept)
+        if (acceptConstraint(*ctr, dboPKey))
             r.objs->AddObj(std::move(ctr));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractForeignKeys(Run& r) {
@@ -1711,10 +1645,7 @@ void TIBDBExtract::ExtractForeignKeys(Run& r) {
     int count = 0;
     if (OnProgressUpdateEx) {
         keyQuery->setSQLText(QStringLiteral("Select Count(*) ") + from + ibe);
-        keyQuery->Open();
-        count = keyQuery->Fields(0).asInteger();
-        keyQuery->Close();
-        DoProgressUpdateEx(true, QStringLiteral("Foreign keys"), 0, count);
+        count = countObjects(*keyQuery, QStringLiteral("Foreign keys"));
     }
     QString sql = QStringLiteral("Select C.rdb$constraint_name, C.rdb$constraint_type, C.rdb$relation_name "
                                  "FK_RELATION_NAME, C.rdb$index_name FK_INDEX_NAME, ");
@@ -1738,7 +1669,7 @@ void TIBDBExtract::ExtractForeignKeys(Run& r) {
         return aDefault;
     };
     int read = 0;
-    while (!keyQuery->Eof()) {
+    eachRow(r, *keyQuery, [&]() {
         auto ctr = std::make_unique<TCtrData>(r.objs);
         ctr->setctType(ctFKey);
         ctr->setTblName(trimmedOf(*keyQuery, QStringLiteral("FK_RELATION_NAME")));
@@ -1749,37 +1680,19 @@ void TIBDBExtract::ExtractForeignKeys(Run& r) {
         r.objs->LinkDepend(ctr.get(), refTbl);
         setConstraintName(ctr.get(), trimmedOf(*keyQuery, QStringLiteral("RDB$CONSTRAINT_NAME")));
         const QString index = trimmedOf(*keyQuery, QStringLiteral("FK_INDEX_NAME"));
-        const int indexType = integerOf(*keyQuery, QStringLiteral("FK_INDEX_TYPE"));
-        if (!index.startsWith(QLatin1String("RDB$")) && (index != ctr->ObjName() || indexType != 0)) {
-            ctr->UsingIndex = index;
-            ctr->UsingDescIndex = indexType != 0;
-        }
-        for (const QString& column : r.segmentsOf(index)) {
-            ctr->Flds.add(column, nullptr);
-            r.objs->LinkDepend(ctr.get(), tbl, column);
-        }
-        for (const QString& column : r.segmentsOf(trimmedOf(*keyQuery, QStringLiteral("PK_INDEX_NAME")))) {
-            ctr->RefFlds.add(column, nullptr);
-            r.objs->LinkDepend(ctr.get(), refTbl, column);
-        }
+        setUsingIndex(ctr.get(), index, integerOf(*keyQuery, QStringLiteral("FK_INDEX_TYPE")));
+        addKeyColumns(r.objs, ctr.get(), ctr->Flds, tbl, r.segmentsOf(index));
+        addKeyColumns(r.objs, ctr.get(), ctr->RefFlds, refTbl,
+                      r.segmentsOf(trimmedOf(*keyQuery, QStringLiteral("PK_INDEX_NAME"))));
         if (fFeatures.fRdbUpdateRule)
             ctr->OnUpdate = rule(trimmedOf(*keyQuery, QStringLiteral("RDB$UPDATE_RULE")), ctr->OnUpdate);
         if (fFeatures.fRdbDeleteRule)
             ctr->OnDelete = rule(trimmedOf(*keyQuery, QStringLiteral("RDB$DELETE_RULE")), ctr->OnDelete);
-        ++read;
-        if (OnProgressUpdateEx)
-            DoProgressUpdateEx(true, ctr->Caption(), read, count);
+        objectCounted(read, count, ctr->Caption());
         logObject(ctr->Def());
-        const bool accept = ctr->ObjName().isEmpty() ? AcceptObjName(ctr->TblName(), dboTable)
-                                                     : AcceptObjName(ctr->ObjName(), dboFKey);
-        if (accept)
+        if (acceptConstraint(*ctr, dboFKey))
             r.objs->AddObj(std::move(ctr));
-        keyQuery->Next();
-        if (objectDone(r))
-            break;
-    }
-    keyQuery->Close();
-    keyQuery->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractChecks(Run& r) {
@@ -1797,7 +1710,7 @@ void TIBDBExtract::ExtractChecks(Run& r) {
     sql << QStringLiteral("Order by C.Rdb$Constraint_Name ");
     fQ->setSQL(sql);
     fQ->Open();
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto ctr = std::make_unique<TCtrData>(r.objs);
         ctr->setctType(ctCheck);
         ctr->setTblName(trimmedOf(*fQ, QStringLiteral("RDB$RELATION_NAME")));
@@ -1809,12 +1722,7 @@ void TIBDBExtract::ExtractChecks(Run& r) {
             DoLogLine(ctr->Def());
         if (TCtrData* filed = r.objs->AddObj(std::move(ctr)))
             r.checkTriggers.insert(trigger, filed);
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractRoles(Run& r) {
@@ -1826,7 +1734,7 @@ void TIBDBExtract::ExtractRoles(Run& r) {
         fQ->addSQL(QStringLiteral("where (Rdb$System_Flag = 0 or Rdb$System_Flag is Null)"));
     fQ->addSQL(QStringLiteral("Order By R.Rdb$Role_Name"));
     fQ->Open();
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         auto rol = std::make_unique<TRolData>(r.objs);
         const QString name = trimmedOf(*fQ, QStringLiteral("RDB$ROLE_NAME"));
         rol->setObjName(name);
@@ -1836,12 +1744,7 @@ void TIBDBExtract::ExtractRoles(Run& r) {
         if (fShowFullLog)
             DoLogLine(QStringLiteral("--- ") + name);
         r.objs->AddObj(std::move(rol));
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
-    fQ->Close();
-    fQ->clearSQL();
+    });
 }
 
 void TIBDBExtract::ExtractGrants(Run& r) {
@@ -1911,7 +1814,7 @@ void TIBDBExtract::ReadGrants(Run& r, const QString& aSQL) {
     sql += QStringLiteral(" ORDER BY  9, 1, 6, 4");
     fQ->setSQLText(sql);
     fQ->Open();
-    while (!fQ->Eof()) {
+    eachRow(r, *fQ, [&]() {
         const QString user = trimmedOf(*fQ, QStringLiteral("RDB$USER"));
         const QString object = trimmedOf(*fQ, QStringLiteral("RDB$RELATION_NAME"));
         const QString privilegeText = stringOf(*fQ, QStringLiteral("RDB$PRIVILEGE"));
@@ -1941,13 +1844,8 @@ void TIBDBExtract::ReadGrants(Run& r, const QString& aSQL) {
                 current->Flds << column;
             current->Privilege = privilege;
         }
-        fQ->Next();
-        if (objectDone(r))
-            break;
-    }
+    });
     flush();
-    fQ->Close();
-    fQ->clearSQL();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -144,6 +144,20 @@ private:
     void logObject(const QString& aText);
     /// Lets the application process pending messages; true when the stop flag is set.
     bool objectDone(Run& r);
+    /// Runs the count query q holds and announces a detailed stage of that many objects under
+    /// aCaption; the count.
+    int countObjects(TDBCQuery& q, const QString& aCaption);
+    /// One more object of a counted stage read; reported under aCaption to a detailed listener.
+    void objectCounted(int& aRead, int aCount, const QString& aCaption);
+    /// Logs aName and files aObj unless the name masks refuse aName for aKind.
+    template <class T>
+    void fileNamed(Run& r, std::unique_ptr<T>&& aObj, const QString& aName, TDbObject aKind);
+    /// Whether the name masks take a key or check: by its own name for aKind, or by its table's
+    /// when the server named it.
+    bool acceptConstraint(const TCtrData& aCtr, TDbObject aKind);
+    /// Calls aEach on each row of the open query q, letting the application breathe after each
+    /// (objectDone) and ending early on the stop flag; then closes q and empties its text.
+    template <class Each> void eachRow(Run& r, TDBCQuery& q, Each aEach);
 
     QPointer<TDBCCustomConnection> fConnection;
     /// The shared query of the current extraction; exists only while ExtractDatabase runs.

@@ -2,8 +2,10 @@
 #include "src/common/dbcTypes.h"
 
 #include <QStringEncoder>
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <span>
 
 #include "platform/format/delphi_format.h"
 #include "src/common/sql_text.h"
@@ -221,69 +223,39 @@ QString DefaultTermString(TDatabaseType aType) {
     }
 }
 
+namespace {
+
+// A character that a server's string literal spells otherwise, and its spelling there.
+struct LiteralEscape {
+    char16_t character;
+    const char* spelling;
+};
+
+constexpr LiteralEscape kStandardEscapes[] = {{u'\'', "''"}};
+constexpr LiteralEscape kMySQLEscapes[] = {{u'"', "\\\""}, {u'\'', "\\'"}, {u'\\', "\\\\"},
+                                           {0, "\\0"},     {8, "\\b"},     {9, "\\t"},
+                                           {10, "\\n"},    {13, "\\r"},    {26, "\\z"}};
+constexpr LiteralEscape kPostgreSQLEscapes[] = {
+    {u'\'', "''"}, {u'\\', "\\x5c"}, {8, "\\b"}, {9, "\\t"}, {0, "\\x00"}};
+
+} // namespace
+
 QString QuoteStrByServer(const QString& aText, TDatabaseType aType) {
+    std::span<const LiteralEscape> escapes = kStandardEscapes;
+    if (aType == dbMySQL)
+        escapes = kMySQLEscapes;
+    else if (aType == dbPostgreSQL)
+        escapes = kPostgreSQLEscapes;
     QString r;
     r.reserve(aText.size() + 2);
     r += QLatin1Char('\'');
-    if (aType == dbMySQL) {
-        for (QChar c : aText) {
-            switch (c.unicode()) {
-            case '"':
-            case '\'':
-            case '\\':
-                r += QLatin1Char('\\');
-                r += c;
-                break;
-            case 0:
-                r += QStringLiteral("\\0");
-                break;
-            case 8:
-                r += QStringLiteral("\\b");
-                break;
-            case 9:
-                r += QStringLiteral("\\t");
-                break;
-            case 10:
-                r += QStringLiteral("\\n");
-                break;
-            case 13:
-                r += QStringLiteral("\\r");
-                break;
-            case 26:
-                r += QStringLiteral("\\z");
-                break;
-            default:
-                r += c;
-            }
-        }
-    } else if (aType == dbPostgreSQL) {
-        for (QChar c : aText) {
-            switch (c.unicode()) {
-            case '\'':
-                r += QStringLiteral("''");
-                break;
-            case '\\':
-                r += QStringLiteral("\\x5c");
-                break;
-            case 8:
-                r += QStringLiteral("\\b");
-                break;
-            case 9:
-                r += QStringLiteral("\\t");
-                break;
-            case 0:
-                r += QStringLiteral("\\x00");
-                break;
-            default:
-                r += c;
-            }
-        }
-    } else {
-        for (QChar c : aText) {
-            if (c == QLatin1Char('\''))
-                r += QLatin1Char('\'');
+    for (QChar c : aText) {
+        const auto escape = std::find_if(escapes.begin(), escapes.end(),
+                                         [c](const LiteralEscape& e) { return e.character == c.unicode(); });
+        if (escape == escapes.end())
             r += c;
-        }
+        else
+            r += QLatin1String(escape->spelling);
     }
     r += QLatin1Char('\'');
     return r;

@@ -68,10 +68,17 @@ TEST(dbcTypes, StringLiteralsByServer) {
         {"a\\b\"c\n", dbMySQL, "'a\\\\b\\\"c\\n'"},
         {"O'Brien\\", dbPostgreSQL, "'O''Brien\\x5c'"},
         {"tab\tend", dbOracle, "'tab\tend'"},
+        {"a\"\\\b", dbInterBase, "'a\"\\\b'"},
+        {"\b\t\r\x1a'", dbMySQL, "'\\b\\t\\r\\z\\''"},
+        {"\b\t\"\n", dbPostgreSQL, "'\\b\\t\"\n'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QuoteStrByServer(QString::fromUtf8(c.text), c.type), QString::fromUtf8(c.expected))
             << c.text;
+    // A NUL inside the text has its own spelling on the servers that escape.
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    EXPECT_EQ(QuoteStrByServer(nul, dbMySQL), "'a\\0b'");
+    EXPECT_EQ(QuoteStrByServer(nul, dbPostgreSQL), "'a\\x00b'");
 }
 
 TEST(dbcTypes, TerminatorsAndVersionNames) {
