@@ -47,6 +47,13 @@ protected:
         dialogs.clearShown();
     }
 
+    // The editor clears its entry in the program's context as it goes, so it must go before the
+    // context does.
+    void TearDown() override {
+        form.reset();
+        ScenarioEditorTest::TearDown();
+    }
+
     static void choose(QComboBox* box, const QString& layer) {
         box->setCurrentIndex(box->findText(layer, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
