@@ -134,4 +134,28 @@ void ConnectUserChange(QWidget* control, QObject* context, const UserChangeHooks
 /// 30), 0 when it is no text column or not among them.
 int TextColumnLength(std::span<const schema::Column> columns, const QString& field);
 
+/// One control of a form that shows its record and writes the user's changes itself (through
+/// ConnectUserChange), bound to a column of the form's record dataset.
+struct RecordBinding {
+    enum class Kind { Text, Number, Date, Check, Memo, Lookup };
+    /// A QLineEdit (Text, Number, Date), QCheckBox (Check), QPlainTextEdit (Memo) or QComboBox
+    /// whose items carry the ids of the column (Lookup).
+    QWidget* widget;
+    QString field;
+    Kind kind;
+    /// The decimals a Number edit shows.
+    int decimals = 0;
+};
+
+/// Shows \p value of the binding's column in its control: NULL shows an empty edit, an unticked
+/// box, no item chosen. Texts are shown trimmed from their beginning; dates as "yyyy-MM-dd".
+void ShowRecordBinding(const RecordBinding& binding, const QVariant& value);
+/// Writes the control's content into \p field. An emptied number or date edit and a lookup with
+/// no item chosen write NULL; a text that is no number or date (yet) writes nothing, so the form's
+/// before-post check can name it.
+void WriteRecordBinding(const RecordBinding& binding, plat::db::Field field);
+/// Limits each Text edit of \p bindings to the length of its column among \p columns, so a text
+/// too long fails while typed rather than when posted.
+void LimitRecordTextLengths(std::span<const RecordBinding> bindings, std::span<const schema::Column> columns);
+
 } // namespace kelb
