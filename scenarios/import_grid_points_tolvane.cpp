@@ -13,6 +13,7 @@
 
 #include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
+#include "app/import_form_pages.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
@@ -128,17 +129,10 @@ void TfrmImportGridPointsTolvane::createControls() {
     for (QPushButton* b : {btnSelectFile, btnImport, btnClose})
         buttons->addWidget(b);
     panel->addLayout(buttons);
-    auto* counts = new QVBoxLayout;
-    lblRows = new QLabel(tabGrid);
-    lblRows->setObjectName(s("lblRows"));
-    lblCols = new QLabel(tabGrid);
-    lblCols->setObjectName(s("lblCols"));
-    lblCurRow = new QLabel(tabGrid);
-    lblCurRow->setObjectName(s("lblCurRow"));
-    for (QLabel* l : {lblRows, lblCols, lblCurRow})
-        counts->addWidget(l);
-    counts->addStretch();
-    panel->addLayout(counts);
+    const kelb::ImportCountLabels counts = kelb::AddImportCountLabels(tabGrid, panel);
+    lblRows = counts.rows;
+    lblCols = counts.cols;
+    lblCurRow = counts.curRow;
     panel->addStretch();
     grid->addLayout(panel);
     PageControl1->addTab(tabGrid, s("Grid"));
@@ -156,14 +150,9 @@ void TfrmImportGridPointsTolvane::createControls() {
     help->addWidget(Memo2);
     PageControl1->addTab(tabHelp, s("Help"));
 
-    tabDebug = new QWidget(PageControl1);
-    tabDebug->setObjectName(s("tabDebug"));
-    auto* debug = new QVBoxLayout(tabDebug);
-    Memo1 = new QPlainTextEdit(tabDebug);
-    Memo1->setObjectName(s("Memo1"));
-    Memo1->setReadOnly(true);
-    debug->addWidget(Memo1);
-    PageControl1->addTab(tabDebug, s("Debug"));
+    const kelb::ImportDebugPage debug = kelb::AddImportDebugPage(PageControl1);
+    tabDebug = debug.page;
+    Memo1 = debug.memo;
 }
 
 void TfrmImportGridPointsTolvane::guarded(const std::function<void()>& body) {
@@ -187,9 +176,7 @@ void TfrmImportGridPointsTolvane::showEvent(QShowEvent* event) {
 
 void TfrmImportGridPointsTolvane::FormShow() {
     lblFile->clear();
-    lblRows->setText(s("Number of Rows: "));
-    lblCols->setText(s("Number of Cols: "));
-    lblCurRow->setText(s("Current Row: "));
+    kelb::ClearImportCountLabels({lblRows, lblCols, lblCurRow});
     memGridFile->clear();
     mFileName.clear();
     mLines.clear();
