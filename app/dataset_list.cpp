@@ -503,6 +503,14 @@ bool RecordListControls::acceptSearchText(bool mayChange) {
     return false;
 }
 
+plat::db::Query* MakeNamedQuery(plat::db::Transaction* transaction, QObject* parent, const QString& name,
+                                const QString& sql) {
+    auto* query = new plat::db::Query(transaction, parent);
+    query->setObjectName(name);
+    query->setSql(sql);
+    return query;
+}
+
 QString notAvailableText() {
     return QStringLiteral("Not available in this version.");
 }

@@ -102,10 +102,7 @@ void TfrmProjects::guarded(const std::function<void()>& body) {
 void TfrmProjects::createDatasets() {
     plat::db::Transaction* ac1 = &mContext.DMMain->IBTransAC1;
     auto query = [&](const QString& name, const QString& sql) {
-        auto* q = new plat::db::Query(ac1, this);
-        q->setObjectName(name);
-        q->setSql(sql);
-        return q;
+        return kelb::MakeNamedQuery(ac1, this, name, sql);
     };
     QDD_Grid = query(QStringLiteral("QDD_Grid"), kelb::ProjectsSql::QDD_Grid(false));
     QPR = query(QStringLiteral("QPR"), kelb::ProjectsSql::QPR());

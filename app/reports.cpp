@@ -97,10 +97,7 @@ void TfrmReports::guarded(const std::function<void()>& body) {
 void TfrmReports::createDatasets() {
     plat::db::Transaction* ac1 = &mContext.DMMain->IBTransAC1;
     auto query = [&](const QString& name, const QString& sql) {
-        auto* q = new plat::db::Query(ac1, this);
-        q->setObjectName(name);
-        q->setSql(sql);
-        return q;
+        return kelb::MakeNamedQuery(ac1, this, name, sql);
     };
     QPR = query(QStringLiteral("QPR"), kelb::ReportsSql::QPR());
     QDD_Grid = query(QStringLiteral("QDD_Grid"), kelb::ReportsSql::QDD_Grid(false));
