@@ -511,6 +511,16 @@ plat::db::Query* MakeNamedQuery(plat::db::Transaction* transaction, QObject* par
     return query;
 }
 
+void RecordListControls::selectListRow(bool& quiet) {
+    const int row = mRecordList->recNo();
+    if (row < 0 || row >= cxGridTV1->model()->rowCount())
+        return;
+    const bool wasQuiet = quiet;
+    quiet = true;
+    cxGridTV1->selectRow(row);
+    quiet = wasQuiet;
+}
+
 QString notAvailableText() {
     return QStringLiteral("Not available in this version.");
 }

@@ -231,6 +231,9 @@ protected:
     /// Takes the search box's new text when \p mayChange; otherwise puts the text taken last back
     /// into the box without a change signal. Answers \p mayChange.
     bool acceptSearchText(bool mayChange);
+    /// Selects the list dataset's current row in the grid (when the grid holds it), with \p quiet
+    /// set meanwhile so the form takes the row change for its own.
+    void selectListRow(bool& quiet);
 
 private:
     plat::db::Query* mRecordList = nullptr;

@@ -582,11 +582,7 @@ void TfrmProjects::locateProject(int projectId) {
         if (QDD_Grid->eof() && !QDD_Grid->isEmpty())
             QDD_Grid->first();
     }
-    if (QDD_Grid->recNo() >= 0 && QDD_Grid->recNo() < mListModel->rowCount()) {
-        mLoading = true;
-        cxGridTV1->selectRow(QDD_Grid->recNo());
-        mLoading = false;
-    }
+    selectListRow(mLoading);
     QPR->close();
     const bool hasRow = QDD_Grid->active() && !QDD_Grid->isEmpty() && !QDD_Grid->eof();
     QPR->param(n(PR::PR_ID)).setInteger(hasRow ? QDD_Grid->field(n(PR::PR_ID)).asInteger() : -1);

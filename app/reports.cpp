@@ -114,7 +114,7 @@ void TfrmReports::createDatasets() {
 
 void TfrmReports::createControls() {
     // --- list, search and navigator on the left
-    mListModel = createRecordList(this, QDD_Grid, n(RE::RE_CODE), QStringLiteral("Report Code"));
+    createRecordList(this, QDD_Grid, n(RE::RE_CODE), QStringLiteral("Report Code"));
     btnNavDelete = new QToolButton(this);
     btnNavDelete->setObjectName(QStringLiteral("btnNavDelete"));
     btnNavDelete->setText(QStringLiteral("Delete"));
@@ -464,11 +464,7 @@ void TfrmReports::locateTemplate(int reportId) {
         if (QDD_Grid->eof() && !QDD_Grid->isEmpty())
             QDD_Grid->first();
     }
-    if (QDD_Grid->recNo() >= 0 && QDD_Grid->recNo() < mListModel->rowCount()) {
-        mLoading = true;
-        cxGridTV1->selectRow(QDD_Grid->recNo());
-        mLoading = false;
-    }
+    selectListRow(mLoading);
     openTemplate();
     mRefreshing = wasRefreshing;
 }

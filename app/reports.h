@@ -164,7 +164,6 @@ private:
     void openReportFile(const QString& path);
 
     kelb::AppContext& mContext;
-    plat::db::DataSetModel* mListModel = nullptr;
     QButtonGroup* mFormatGroup = nullptr;
     QButtonGroup* mTypeGroup = nullptr;
     THookHelpSystem* mHelpHook = nullptr;
