@@ -374,6 +374,19 @@ QWidget* FieldBindings::control(const QString& field) const {
     return nullptr;
 }
 
+bool BeginRecordEdit(plat::db::Query& record, bool loading, const std::function<void()>& refuse) {
+    if (loading)
+        return false;
+    if (record.editing())
+        return true;
+    if (!record.active() || record.isEmpty()) {
+        refuse();
+        return false;
+    }
+    record.edit();
+    return true;
+}
+
 void ConnectUserChange(QWidget* control, QObject* context, const UserChangeHooks& hooks,
                        std::function<void()> write) {
     const auto changed = [hooks, write = std::move(write)] {

@@ -124,6 +124,11 @@ struct UserChangeHooks {
     std::function<bool()> beginEdit;
 };
 
+/// Puts \p record into edit state for a user's change. Answers true once it is being edited; false
+/// while \p loading (the change is then the form's own) and, after calling \p refuse, when there
+/// is no record to edit.
+bool BeginRecordEdit(plat::db::Query& record, bool loading, const std::function<void()>& refuse);
+
 /// Writes the user's changes of \p control (a line edit's typing, a check box's click, a memo's
 /// text, a combo box's choice) through \p write, inside the form's boundary and once the record is
 /// being edited. Other controls are left unconnected.

@@ -692,18 +692,11 @@ void TfrmProjects::ApplyParameterChoice(const QString& fieldName, const QVariant
 }
 
 bool TfrmProjects::beginEdit() {
-    if (mLoading)
-        return false;
-    if (editing())
-        return true;
-    if (!QPR->active() || QPR->isEmpty()) {
+    return kelb::BeginRecordEdit(*QPR, mLoading, [&] {
         // Projects are created only by "Add Project".
         kelb::ShowStandardMessage(mContext.dialogs, 1);
         loadControls();
-        return false;
-    }
-    QPR->edit();
-    return true;
+    });
 }
 
 void TfrmProjects::btnNavEditClick() {

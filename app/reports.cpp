@@ -520,16 +520,7 @@ void TfrmReports::loadControls() {
 }
 
 bool TfrmReports::beginEdit() {
-    if (mLoading)
-        return false;
-    if (editing())
-        return true;
-    if (!QRE->active() || QRE->isEmpty()) {
-        QREBeforeInsert();
-        return false;
-    }
-    QRE->edit();
-    return true;
+    return kelb::BeginRecordEdit(*QRE, mLoading, [&] { QREBeforeInsert(); });
 }
 
 void TfrmReports::QREBeforeInsert() {
