@@ -503,6 +503,24 @@ bool RecordListControls::acceptSearchText(bool mayChange) {
     return false;
 }
 
+plat::db::Query* MakeNamedQuery(plat::db::Transaction* transaction, QObject* parent, const QString& name,
+                                const QString& sql) {
+    auto* query = new plat::db::Query(transaction, parent);
+    query->setObjectName(name);
+    query->setSql(sql);
+    return query;
+}
+
+void RecordListControls::selectListRow(bool& quiet) {
+    const int row = mRecordList->recNo();
+    if (row < 0 || row >= cxGridTV1->model()->rowCount())
+        return;
+    const bool wasQuiet = quiet;
+    quiet = true;
+    cxGridTV1->selectRow(row);
+    quiet = wasQuiet;
+}
+
 QString notAvailableText() {
     return QStringLiteral("Not available in this version.");
 }

@@ -184,6 +184,11 @@ private:
 /// A read-only grid named \p name that chooses one whole row at a time and shows no row header.
 QTableView* MakeReadOnlyGrid(QWidget* parent, const QString& name);
 
+/// A dataset of \p parent named \p name (the form's name for it, e.g. "QPR") that runs \p sql in
+/// \p transaction.
+plat::db::Query* MakeNamedQuery(plat::db::Transaction* transaction, QObject* parent, const QString& name,
+                                const QString& sql);
+
 /// The list side of a form that edits one record at a time beside the list of all: a search box
 /// ("Edit1") above a read-only grid of one column of the list dataset ("cxGridTV1"), the First and
 /// Last buttons of the list and the Edit, Post and Cancel buttons of the record. A form inherits it
@@ -226,6 +231,9 @@ protected:
     /// Takes the search box's new text when \p mayChange; otherwise puts the text taken last back
     /// into the box without a change signal. Answers \p mayChange.
     bool acceptSearchText(bool mayChange);
+    /// Selects the list dataset's current row in the grid (when the grid holds it), with \p quiet
+    /// set meanwhile so the form takes the row change for its own.
+    void selectListRow(bool& quiet);
 
 private:
     plat::db::Query* mRecordList = nullptr;

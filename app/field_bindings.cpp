@@ -374,6 +374,19 @@ QWidget* FieldBindings::control(const QString& field) const {
     return nullptr;
 }
 
+bool BeginRecordEdit(plat::db::Query& record, bool loading, const std::function<void()>& refuse) {
+    if (loading)
+        return false;
+    if (record.editing())
+        return true;
+    if (!record.active() || record.isEmpty()) {
+        refuse();
+        return false;
+    }
+    record.edit();
+    return true;
+}
+
 void ConnectUserChange(QWidget* control, QObject* context, const UserChangeHooks& hooks,
                        std::function<void()> write) {
     const auto changed = [hooks, write = std::move(write)] {
@@ -403,6 +416,88 @@ int TextColumnLength(std::span<const schema::Column> columns, const QString& fie
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     }
     return 0;
+}
+
+void ShowRecordBinding(const RecordBinding& b, const QVariant& value) {
+    switch (b.kind) {
+    case RecordBinding::Kind::Text: {
+        auto* edit = static_cast<QLineEdit*>(b.widget);
+        edit->setText(value.isNull() ? QString() : value.toString().trimmed());
+        // A text longer than the edit shows its beginning, not its end.
+        edit->setCursorPosition(0);
+        break;
+    }
+    case RecordBinding::Kind::Number:
+        static_cast<QLineEdit*>(b.widget)->setText(
+            value.isNull() ? QString() : QString::number(value.toDouble(), 'f', b.decimals));
+        break;
+    case RecordBinding::Kind::Date:
+        static_cast<QLineEdit*>(b.widget)->setText(
+            value.isNull() ? QString() : value.toDateTime().toString(QStringLiteral("yyyy-MM-dd")));
+        break;
+    case RecordBinding::Kind::Check:
+        static_cast<QCheckBox*>(b.widget)->setChecked(!value.isNull() && value.toInt() == 1);
+        break;
+    case RecordBinding::Kind::Memo:
+        static_cast<QPlainTextEdit*>(b.widget)->setPlainText(value.isNull() ? QString() : value.toString());
+        break;
+    case RecordBinding::Kind::Lookup: {
+        auto* box = static_cast<QComboBox*>(b.widget);
+        box->setCurrentIndex(value.isNull() ? -1 : box->findData(value.toInt()));
+        break;
+    }
+    }
+}
+
+void WriteRecordBinding(const RecordBinding& b, plat::db::Field field) {
+    switch (b.kind) {
+    case RecordBinding::Kind::Text:
+        field.setString(static_cast<QLineEdit*>(b.widget)->text());
+        break;
+    case RecordBinding::Kind::Number: {
+        const QString text = static_cast<QLineEdit*>(b.widget)->text().trimmed();
+        bool ok = false;
+        const double value = QLocale::c().toDouble(text, &ok);
+        if (text.isEmpty())
+            field.setNull();
+        else if (ok)
+            field.setDouble(value);
+        // Text that is no number (yet) stays in the edit; the post refuses it.
+        break;
+    }
+    case RecordBinding::Kind::Date: {
+        const QString text = static_cast<QLineEdit*>(b.widget)->text().trimmed();
+        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (text.isEmpty())
+            field.setNull();
+        else if (date.isValid())
+            field.setDateTime(date.startOfDay());
+        break;
+    }
+    case RecordBinding::Kind::Check:
+        field.setInteger(static_cast<QCheckBox*>(b.widget)->isChecked() ? 1 : 0);
+        break;
+    case RecordBinding::Kind::Memo:
+        field.setString(static_cast<QPlainTextEdit*>(b.widget)->toPlainText());
+        break;
+    case RecordBinding::Kind::Lookup: {
+        const QVariant id = static_cast<QComboBox*>(b.widget)->currentData();
+        if (id.isValid())
+            field.setInteger(id.toInt());
+        else
+            field.setNull();
+        break;
+    }
+    }
+}
+
+void LimitRecordTextLengths(std::span<const RecordBinding> bindings,
+                            std::span<const schema::Column> columns) {
+    for (const RecordBinding& b : bindings) {
+        if (auto* edit = qobject_cast<QLineEdit*>(b.widget); edit && b.kind == RecordBinding::Kind::Text)
+            if (const int length = TextColumnLength(columns, b.field); length > 0)
+                edit->setMaxLength(length);
+    }
 }
 
 } // namespace kelb

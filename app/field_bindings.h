@@ -124,6 +124,11 @@ struct UserChangeHooks {
     std::function<bool()> beginEdit;
 };
 
+/// Puts \p record into edit state for a user's change. Answers true once it is being edited; false
+/// while \p loading (the change is then the form's own) and, after calling \p refuse, when there
+/// is no record to edit.
+bool BeginRecordEdit(plat::db::Query& record, bool loading, const std::function<void()>& refuse);
+
 /// Writes the user's changes of \p control (a line edit's typing, a check box's click, a memo's
 /// text, a combo box's choice) through \p write, inside the form's boundary and once the record is
 /// being edited. Other controls are left unconnected.
@@ -133,5 +138,29 @@ void ConnectUserChange(QWidget* control, QObject* context, const UserChangeHooks
 /// The number of characters the text column \p field of \p columns holds ("VARCHAR(30)" gives
 /// 30), 0 when it is no text column or not among them.
 int TextColumnLength(std::span<const schema::Column> columns, const QString& field);
+
+/// One control of a form that shows its record and writes the user's changes itself (through
+/// ConnectUserChange), bound to a column of the form's record dataset.
+struct RecordBinding {
+    enum class Kind { Text, Number, Date, Check, Memo, Lookup };
+    /// A QLineEdit (Text, Number, Date), QCheckBox (Check), QPlainTextEdit (Memo) or QComboBox
+    /// whose items carry the ids of the column (Lookup).
+    QWidget* widget;
+    QString field;
+    Kind kind;
+    /// The decimals a Number edit shows.
+    int decimals = 0;
+};
+
+/// Shows \p value of the binding's column in its control: NULL shows an empty edit, an unticked
+/// box, no item chosen. Texts are shown trimmed from their beginning; dates as "yyyy-MM-dd".
+void ShowRecordBinding(const RecordBinding& binding, const QVariant& value);
+/// Writes the control's content into \p field. An emptied number or date edit and a lookup with
+/// no item chosen write NULL; a text that is no number or date (yet) writes nothing, so the form's
+/// before-post check can name it.
+void WriteRecordBinding(const RecordBinding& binding, plat::db::Field field);
+/// Limits each Text edit of \p bindings to the length of its column among \p columns, so a text
+/// too long fails while typed rather than when posted.
+void LimitRecordTextLengths(std::span<const RecordBinding> bindings, std::span<const schema::Column> columns);
 
 } // namespace kelb

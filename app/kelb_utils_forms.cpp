@@ -219,4 +219,12 @@ void OpenDocument(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+void SetHelpLines(QPlainTextEdit* memo, std::initializer_list<std::span<const char* const>> parts) {
+    QStringList lines;
+    for (const std::span<const char* const> part : parts)
+        for (const char* line : part)
+            lines << QString::fromLatin1(line);
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
 } // namespace kelb

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
+#include <span>
 
 #include "app/ErrorH.h"
 #include "app/kelb_utils.h"
@@ -88,5 +90,8 @@ void SetIsoMapAspect(QChartView* chart, QWidget* front, QWidget* back, double mi
 
 /// Opens a written document with the desktop's default application.
 void OpenDocument(const QString& path);
+
+/// Shows the lines of \p parts (Latin-1), part after part, in \p memo, one a line.
+void SetHelpLines(QPlainTextEdit* memo, std::initializer_list<std::span<const char* const>> parts);
 
 } // namespace kelb

@@ -77,15 +77,6 @@ QVariant valueOf(plat::db::Query* query, int row, const char* field) {
 
 } // namespace
 
-/// One control bound to a column of QPR.
-struct TfrmProjects::Binding {
-    enum class Kind { Text, Number, Date, Check, Memo };
-    QWidget* widget;
-    QString field;
-    Kind kind;
-    int decimals = 0;
-};
-
 TfrmProjects::TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
                            QWidget* parent)
     : QDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode)) {
@@ -111,10 +102,7 @@ void TfrmProjects::guarded(const std::function<void()>& body) {
 void TfrmProjects::createDatasets() {
     plat::db::Transaction* ac1 = &mContext.DMMain->IBTransAC1;
     auto query = [&](const QString& name, const QString& sql) {
-        auto* q = new plat::db::Query(ac1, this);
-        q->setObjectName(name);
-        q->setSql(sql);
-        return q;
+        return kelb::MakeNamedQuery(ac1, this, name, sql);
     };
     QDD_Grid = query(QStringLiteral("QDD_Grid"), kelb::ProjectsSql::QDD_Grid(false));
     QPR = query(QStringLiteral("QPR"), kelb::ProjectsSql::QPR());
@@ -409,7 +397,7 @@ void TfrmProjects::createControls() {
     layout->addLayout(right, 4);
     resize(1180, 640);
 
-    using K = Binding::Kind;
+    using K = kelb::RecordBinding::Kind;
     mBindings = {
         {dbCode, n(PR::PR_CODE), K::Text},
         {dbDescr, n(PR::PR_DESCR), K::Text},
@@ -427,12 +415,7 @@ void TfrmProjects::createControls() {
         {dbSlopeCoef, n(PR::PR_SLOPE_COEF), K::Number, 2},
         {dbTimeFactor, n(PR::PR_TIME_FACTOR), K::Number, 3},
     };
-    // Text longer than its column would only fail when posted.
-    for (const Binding& b : mBindings) {
-        if (auto* edit = qobject_cast<QLineEdit*>(b.widget); edit && b.kind == K::Text)
-            if (const int length = kelb::TextColumnLength(PR::kColumns, b.field); length > 0)
-                edit->setMaxLength(length);
-    }
+    kelb::LimitRecordTextLengths(mBindings, PR::kColumns);
 }
 
 void TfrmProjects::wireEvents() {
@@ -460,8 +443,9 @@ void TfrmProjects::wireEvents() {
 
     // Data-aware edits: a user's change puts the project into edit state and writes its column.
     const kelb::UserChangeHooks edits{[this] { return mLoading; }, runner, [this] { return beginEdit(); }};
-    for (const Binding& b : mBindings)
-        kelb::ConnectUserChange(b.widget, this, edits, [this, b] { writeBinding(b); });
+    for (const kelb::RecordBinding& b : mBindings)
+        kelb::ConnectUserChange(b.widget, this, edits,
+                                [this, b] { kelb::WriteRecordBinding(b, QPR->field(b.field)); });
     connect(dbTanb, &QLineEdit::textChanged, this, &TfrmProjects::dbTanbChange);
     connect(rbRegional, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
     connect(rbCustom, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
@@ -598,11 +582,7 @@ void TfrmProjects::locateProject(int projectId) {
         if (QDD_Grid->eof() && !QDD_Grid->isEmpty())
             QDD_Grid->first();
     }
-    if (QDD_Grid->recNo() >= 0 && QDD_Grid->recNo() < mListModel->rowCount()) {
-        mLoading = true;
-        cxGridTV1->selectRow(QDD_Grid->recNo());
-        mLoading = false;
-    }
+    selectListRow(mLoading);
     QPR->close();
     const bool hasRow = QDD_Grid->active() && !QDD_Grid->isEmpty() && !QDD_Grid->eof();
     QPR->param(n(PR::PR_ID)).setInteger(hasRow ? QDD_Grid->field(n(PR::PR_ID)).asInteger() : -1);
@@ -647,33 +627,8 @@ void TfrmProjects::loadControls() {
     const bool empty = QPR->isEmpty();
     auto field = [&](const QString& name) { return QPR->field(name); };
     dbPR_ID->setText(empty ? QString() : field(n(PR::PR_ID)).asString());
-    for (const Binding& b : mBindings) {
-        QVariant value = empty ? QVariant() : field(b.field).value();
-        switch (b.kind) {
-        case Binding::Kind::Text: {
-            auto* edit = static_cast<QLineEdit*>(b.widget);
-            edit->setText(value.isNull() ? QString() : value.toString().trimmed());
-            // A text longer than the edit shows its beginning, not its end.
-            edit->setCursorPosition(0);
-            break;
-        }
-        case Binding::Kind::Number:
-            static_cast<QLineEdit*>(b.widget)->setText(
-                value.isNull() ? QString() : QString::number(value.toDouble(), 'f', b.decimals));
-            break;
-        case Binding::Kind::Date:
-            static_cast<QLineEdit*>(b.widget)->setText(
-                value.isNull() ? QString() : value.toDateTime().toString(QStringLiteral("yyyy-MM-dd")));
-            break;
-        case Binding::Kind::Check:
-            static_cast<QCheckBox*>(b.widget)->setChecked(!value.isNull() && value.toInt() == 1);
-            break;
-        case Binding::Kind::Memo:
-            static_cast<QPlainTextEdit*>(b.widget)->setPlainText(value.isNull() ? QString()
-                                                                                : value.toString());
-            break;
-        }
-    }
+    for (const kelb::RecordBinding& b : mBindings)
+        kelb::ShowRecordBinding(b, empty ? QVariant() : field(b.field).value());
     auto dateText = [&](const char* name) {
         if (empty || field(n(name)).isNull())
             return QString();
@@ -737,53 +692,11 @@ void TfrmProjects::ApplyParameterChoice(const QString& fieldName, const QVariant
 }
 
 bool TfrmProjects::beginEdit() {
-    if (mLoading)
-        return false;
-    if (editing())
-        return true;
-    if (!QPR->active() || QPR->isEmpty()) {
+    return kelb::BeginRecordEdit(*QPR, mLoading, [&] {
         // Projects are created only by "Add Project".
         kelb::ShowStandardMessage(mContext.dialogs, 1);
         loadControls();
-        return false;
-    }
-    QPR->edit();
-    return true;
-}
-
-void TfrmProjects::writeBinding(const Binding& b) {
-    plat::db::Field field = QPR->field(b.field);
-    switch (b.kind) {
-    case Binding::Kind::Text:
-        field.setString(static_cast<QLineEdit*>(b.widget)->text());
-        break;
-    case Binding::Kind::Number: {
-        const QString text = static_cast<QLineEdit*>(b.widget)->text().trimmed();
-        bool ok = false;
-        const double value = QLocale::c().toDouble(text, &ok);
-        if (text.isEmpty())
-            field.setNull();
-        else if (ok)
-            field.setDouble(value);
-        // Text that is no number (yet) stays in the edit; the post refuses it.
-        break;
-    }
-    case Binding::Kind::Date: {
-        const QString text = static_cast<QLineEdit*>(b.widget)->text().trimmed();
-        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (text.isEmpty())
-            field.setNull();
-        else if (date.isValid())
-            field.setDateTime(date.startOfDay());
-        break;
-    }
-    case Binding::Kind::Check:
-        field.setInteger(static_cast<QCheckBox*>(b.widget)->isChecked() ? 1 : 0);
-        break;
-    case Binding::Kind::Memo:
-        field.setString(static_cast<QPlainTextEdit*>(b.widget)->toPlainText());
-        break;
-    }
+    });
 }
 
 void TfrmProjects::btnNavEditClick() {
@@ -811,20 +724,21 @@ void TfrmProjects::btnNavCancelClick() {
 
 void TfrmProjects::QPRBeforePost() {
     // Every number edit must hold a number (or nothing) before anything is written.
-    for (const Binding& b : mBindings) {
-        if (b.kind != Binding::Kind::Number && b.kind != Binding::Kind::Date)
+    using K = kelb::RecordBinding::Kind;
+    for (const kelb::RecordBinding& b : mBindings) {
+        if (b.kind != K::Number && b.kind != K::Date)
             continue;
         const QString text = static_cast<QLineEdit*>(b.widget)->text().trimmed();
         if (text.isEmpty())
             continue;
         bool ok = true;
-        if (b.kind == Binding::Kind::Number)
+        if (b.kind == K::Number)
             QLocale::c().toDouble(text, &ok);
         else
             ok = QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
         if (!ok) {
-            const QString what = b.kind == Binding::Kind::Number ? QStringLiteral("floating point value")
-                                                                 : QStringLiteral("date (yyyy-mm-dd)");
+            const QString what = b.kind == K::Number ? QStringLiteral("floating point value")
+                                                     : QStringLiteral("date (yyyy-mm-dd)");
             mContext.log.LogAndShowMessage(QStringLiteral("'%1' is not a valid %2").arg(text, what));
             b.widget->setFocus();
             throw plat::Abort();

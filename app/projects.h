@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/dataset_list.h"
+#include "app/field_bindings.h"
 #include "app/placeholder_form.h"
 
 #include <QDialog>
@@ -163,8 +164,6 @@ protected:
     void reject() override;
 
 private:
-    struct Binding;
-
     void createControls();
     void createDatasets();
     void wireEvents();
@@ -178,7 +177,6 @@ private:
     /// Puts QPR into edit state for a user's change; false (and the controls reloaded) when
     /// there is no project to edit.
     bool beginEdit();
-    void writeBinding(const Binding& binding);
     bool editing() const;
     /// Whether \p dataset holds a project; otherwise says so (standard message 4).
     bool projectListed(const plat::db::Query& dataset);
@@ -192,7 +190,7 @@ private:
     plat::db::DataSetModel* mSummaryModel = nullptr;
     plat::db::DataSetModel* mScenarioModel = nullptr;
     THookHelpSystem* mHelpHook = nullptr;
-    std::vector<Binding> mBindings;
+    std::vector<kelb::RecordBinding> mBindings;
     int LastProjectID = -1;
     bool Refreshing = false;
     bool mLoading = false;

@@ -73,14 +73,6 @@ private:
 
 } // namespace
 
-/// One control bound to a column of QRE.
-struct TfrmReports::Binding {
-    enum class Kind { Text, Check, Lookup };
-    QWidget* widget;
-    QString field;
-    Kind kind;
-};
-
 TfrmReports::TfrmReports(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmReports"));
     setWindowTitle(QStringLiteral("Report Templates"));
@@ -105,10 +97,7 @@ void TfrmReports::guarded(const std::function<void()>& body) {
 void TfrmReports::createDatasets() {
     plat::db::Transaction* ac1 = &mContext.DMMain->IBTransAC1;
     auto query = [&](const QString& name, const QString& sql) {
-        auto* q = new plat::db::Query(ac1, this);
-        q->setObjectName(name);
-        q->setSql(sql);
-        return q;
+        return kelb::MakeNamedQuery(ac1, this, name, sql);
     };
     QPR = query(QStringLiteral("QPR"), kelb::ReportsSql::QPR());
     QDD_Grid = query(QStringLiteral("QDD_Grid"), kelb::ReportsSql::QDD_Grid(false));
@@ -125,7 +114,7 @@ void TfrmReports::createDatasets() {
 
 void TfrmReports::createControls() {
     // --- list, search and navigator on the left
-    mListModel = createRecordList(this, QDD_Grid, n(RE::RE_CODE), QStringLiteral("Report Code"));
+    createRecordList(this, QDD_Grid, n(RE::RE_CODE), QStringLiteral("Report Code"));
     btnNavDelete = new QToolButton(this);
     btnNavDelete->setObjectName(QStringLiteral("btnNavDelete"));
     btnNavDelete->setText(QStringLiteral("Delete"));
@@ -316,7 +305,7 @@ void TfrmReports::createControls() {
     layout->addLayout(right, 4);
     resize(1000, 560);
 
-    using K = Binding::Kind;
+    using K = kelb::RecordBinding::Kind;
     mBindings = {
         {dbRE_CODE, n(RE::RE_CODE), K::Text},
         {dbRE_DESCR, n(RE::RE_DESCR), K::Text},
@@ -333,11 +322,7 @@ void TfrmReports::createControls() {
         {dbRE_SC_RESULT_FINAL, n(RE::RE_SC_RESULT_FINAL), K::Check},
         {dbRE_SC_RESULT_DYNAM, n(RE::RE_SC_RESULT_DYNAM), K::Check},
     };
-    // Text longer than its column would only fail when posted.
-    for (const Binding& b : mBindings)
-        if (b.kind == K::Text)
-            if (const int length = kelb::TextColumnLength(RE::kColumns, b.field); length > 0)
-                static_cast<QLineEdit*>(b.widget)->setMaxLength(length);
+    kelb::LimitRecordTextLengths(mBindings, RE::kColumns);
 }
 
 void TfrmReports::wireEvents() {
@@ -355,8 +340,9 @@ void TfrmReports::wireEvents() {
                           [this] { locateTemplate(-2); }});
     // Data-aware controls: a user's change puts the template into edit state and writes its column.
     const kelb::UserChangeHooks edits{[this] { return mLoading; }, runner, [this] { return beginEdit(); }};
-    for (const Binding& b : mBindings)
-        kelb::ConnectUserChange(b.widget, this, edits, [this, b] { writeBinding(b); });
+    for (const kelb::RecordBinding& b : mBindings)
+        kelb::ConnectUserChange(b.widget, this, edits,
+                                [this, b] { kelb::WriteRecordBinding(b, QRE->field(b.field)); });
     connect(mTypeGroup, &QButtonGroup::idClicked, this, [this](int id) {
         if (mLoading)
             return;
@@ -478,11 +464,7 @@ void TfrmReports::locateTemplate(int reportId) {
         if (QDD_Grid->eof() && !QDD_Grid->isEmpty())
             QDD_Grid->first();
     }
-    if (QDD_Grid->recNo() >= 0 && QDD_Grid->recNo() < mListModel->rowCount()) {
-        mLoading = true;
-        cxGridTV1->selectRow(QDD_Grid->recNo());
-        mLoading = false;
-    }
+    selectListRow(mLoading);
     openTemplate();
     mRefreshing = wasRefreshing;
 }
@@ -523,26 +505,8 @@ void TfrmReports::loadControls() {
     mLoading = true;
     const bool empty = !QRE->active() || QRE->isEmpty();
     dbRE_ID->setText(empty ? QString() : QRE->field(n(RE::RE_ID)).asString());
-    for (const Binding& b : mBindings) {
-        const QVariant value = empty ? QVariant() : QRE->field(b.field).value();
-        switch (b.kind) {
-        case Binding::Kind::Text: {
-            auto* edit = static_cast<QLineEdit*>(b.widget);
-            edit->setText(value.isNull() ? QString() : value.toString().trimmed());
-            // A text longer than the edit shows its beginning, not its end.
-            edit->setCursorPosition(0);
-            break;
-        }
-        case Binding::Kind::Check:
-            static_cast<QCheckBox*>(b.widget)->setChecked(!value.isNull() && value.toInt() == 1);
-            break;
-        case Binding::Kind::Lookup: {
-            auto* box = static_cast<QComboBox*>(b.widget);
-            box->setCurrentIndex(value.isNull() ? -1 : box->findData(value.toInt()));
-            break;
-        }
-        }
-    }
+    for (const kelb::RecordBinding& b : mBindings)
+        kelb::ShowRecordBinding(b, empty ? QVariant() : QRE->field(b.field).value());
     // Exclusive radio buttons cannot show "none"; drop exclusivity for a row without a value.
     const QVariant type = empty ? QVariant() : QRE->field(n(RE::RE_TYPE)).value();
     mTypeGroup->setExclusive(false);
@@ -556,42 +520,13 @@ void TfrmReports::loadControls() {
 }
 
 bool TfrmReports::beginEdit() {
-    if (mLoading)
-        return false;
-    if (editing())
-        return true;
-    if (!QRE->active() || QRE->isEmpty()) {
-        QREBeforeInsert();
-        return false;
-    }
-    QRE->edit();
-    return true;
+    return kelb::BeginRecordEdit(*QRE, mLoading, [&] { QREBeforeInsert(); });
 }
 
 void TfrmReports::QREBeforeInsert() {
     // Templates are made only by "New Report Template"; typing into an empty form makes none.
     kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectReport));
     loadControls();
-}
-
-void TfrmReports::writeBinding(const Binding& b) {
-    plat::db::Field field = QRE->field(b.field);
-    switch (b.kind) {
-    case Binding::Kind::Text:
-        field.setString(static_cast<QLineEdit*>(b.widget)->text());
-        break;
-    case Binding::Kind::Check:
-        field.setInteger(static_cast<QCheckBox*>(b.widget)->isChecked() ? 1 : 0);
-        break;
-    case Binding::Kind::Lookup: {
-        const QVariant id = static_cast<QComboBox*>(b.widget)->currentData();
-        if (id.isValid())
-            field.setInteger(id.toInt());
-        else
-            field.setNull();
-        break;
-    }
-    }
 }
 
 void TfrmReports::btnNavEditClick() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/dataset_list.h"
+#include "app/field_bindings.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -146,8 +147,6 @@ protected:
     void reject() override;
 
 private:
-    struct Binding;
-
     void createDatasets();
     void createControls();
     void wireEvents();
@@ -156,7 +155,6 @@ private:
     void loadControls();
     void loadLookups();
     bool beginEdit();
-    void writeBinding(const Binding& binding);
     bool editing() const;
     bool templateListed();
     bool notEditing();
@@ -166,11 +164,10 @@ private:
     void openReportFile(const QString& path);
 
     kelb::AppContext& mContext;
-    plat::db::DataSetModel* mListModel = nullptr;
     QButtonGroup* mFormatGroup = nullptr;
     QButtonGroup* mTypeGroup = nullptr;
     THookHelpSystem* mHelpHook = nullptr;
-    std::vector<Binding> mBindings;
+    std::vector<kelb::RecordBinding> mBindings;
     bool mLoading = false;
     bool mRefreshing = false;
 };

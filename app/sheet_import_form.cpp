@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/SPHTMLHelp.h"
+#include "app/import_form_pages.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils_forms.h"
 #include "platform/ui/busy_guard.h"
@@ -150,17 +151,10 @@ void SheetImportForm::createControls() {
     buttons->addStretch();
     panel->addLayout(buttons);
 
-    auto* counts = new QVBoxLayout;
-    lblRows = new QLabel(tabGrid);
-    lblRows->setObjectName(s("lblRows"));
-    lblCols = new QLabel(tabGrid);
-    lblCols->setObjectName(s("lblCols"));
-    lblCurRow = new QLabel(tabGrid);
-    lblCurRow->setObjectName(s("lblCurRow"));
-    for (QLabel* l : {lblRows, lblCols, lblCurRow})
-        counts->addWidget(l);
-    counts->addStretch();
-    panel->addLayout(counts);
+    const kelb::ImportCountLabels counts = kelb::AddImportCountLabels(tabGrid, panel);
+    lblRows = counts.rows;
+    lblCols = counts.cols;
+    lblCurRow = counts.curRow;
 
     auto* spins = new QVBoxLayout;
     auto spinRow = [&](const char* name, const char* caption, int maximum) {
@@ -201,14 +195,9 @@ void SheetImportForm::createControls() {
     help->addWidget(memHelp);
     PageControl1->addTab(TabSheet1, s("Help"));
 
-    tabDebug = new QWidget(PageControl1);
-    tabDebug->setObjectName(s("tabDebug"));
-    auto* debug = new QVBoxLayout(tabDebug);
-    Memo1 = new QPlainTextEdit(tabDebug);
-    Memo1->setObjectName(s("Memo1"));
-    Memo1->setReadOnly(true);
-    debug->addWidget(Memo1);
-    PageControl1->addTab(tabDebug, s("Debug"));
+    const kelb::ImportDebugPage debug = kelb::AddImportDebugPage(PageControl1);
+    tabDebug = debug.page;
+    Memo1 = debug.memo;
 }
 
 void SheetImportForm::wireEvents() {
@@ -243,9 +232,7 @@ void SheetImportForm::FormShow() {
     mModel->setRows({});
     mModel->setHeaderRows(cxSpinEdit1->value());
     lblFile->clear();
-    lblRows->setText(s("Number of Rows: "));
-    lblCols->setText(s("Number of Cols: "));
-    lblCurRow->setText(s("Current Row: "));
+    kelb::ClearImportCountLabels({lblRows, lblCols, lblCurRow});
     mFileName.clear();
     PageControl1->setCurrentWidget(tabGrid);
     PageControl1->setTabVisible(PageControl1->indexOf(tabDebug), mContext.globals.CfgDebug);

@@ -2,10 +2,12 @@
 #include "calc/export_grid_tolvane.h"
 
 #include "app/datamod.h"
+#include "app/import_form_pages.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
 #include "calc/export_grid_tolvane_core.h"
+#include "calc/tolvane_grid_help.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
@@ -26,8 +28,9 @@ QString s(const char* text) {
     return QString::fromLatin1(text);
 }
 
-// The help page's text, line by line.
-const char* const kHelpLines[] = {
+// The help page's text, line by line: the notes, the file's header lines, the node lines and the
+// annotated example with a blank line after it.
+const char* const kHelpNotes[] = {
     "This routine exports a Tolvane Grid file to the selected KELB Scenario Grid.",
     "",
     "Notes: ",
@@ -38,14 +41,9 @@ const char* const kHelpLines[] = {
     "e) The name of the currently selected file for import is displayed below the grid.",
     "f) Errors during data import are logged.",
     "",
-    "A Tolvane grid (.GRD) file has the following format:",
-    "Line 1 is the lower left Y coordinate",
-    "Line 2 is the lower left X coordinate",
-    "Line 3 is the upper right Y coordinate",
-    "Line 4 is the upper right X coordinate",
-    "Line 5 is the X direction grid resolution",
-    "Line 6 is the Y direction grid resolution",
-    "",
+};
+
+const char* const kHelpNodeLines[] = {
     "The rest of the lines are the Z values of the grid intersects starting from the lower left moving in "
     "the left "
     "to right direction ",
@@ -53,31 +51,9 @@ const char* const kHelpLines[] = {
     "value for "
     "Null values. ",
     "",
-    "Annotated Example of Tolvane Grid",
-    "",
-    "337906.7268  (ymin)",
-    "1028543.4120 (xmin)",
-    "339086.7268 (ymax)",
-    "1030663.4120 (xmax)",
-    "106.0 (nx=number of cells along x; there are nx+1 points for nx cells)",
-    "59.0 (ny=number of cells along y; there are ny+1 points for ny cells)",
-    "2289.887 (elevation of first point; points are listed row by row, left to right and from the bottom up)",
-    "2292.6615 (elevation of second point)",
-    "2292.0317",
-    "2292.4631",
-    "2293.0986",
-    "2293.7345",
-    "2294.3707",
-    "2295.0187",
-    "2295.6584",
-    "2295.5815",
-    "2292.8789",
-    "2277.6045",
-    "...",
-    "...",
-    "...",
-    "",
 };
+
+const char* const kHelpEnd[] = {""};
 
 // Shows the exported count in the form's label.
 class CountFeedback : public plat::Feedback {
@@ -130,10 +106,8 @@ TfrmExportGridTolvane::TfrmExportGridTolvane(kelb::AppContext& context, QWidget*
     Memo1 = new QPlainTextEdit(tsHelp);
     Memo1->setObjectName(s("Memo1"));
     Memo1->setReadOnly(true);
-    QStringList lines;
-    for (const char* line : kHelpLines)
-        lines << s(line);
-    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    kelb::SetHelpLines(Memo1, {kHelpNotes, kelb::kTolvaneFormatHelpLines, kHelpNodeLines,
+                               kelb::kTolvaneExampleHelpLines, kHelpEnd});
     help->addWidget(Memo1);
     PageControl1->addTab(tsHelp, s("Help"));
 

@@ -13,9 +13,11 @@
 
 #include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
+#include "app/import_form_pages.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
+#include "calc/tolvane_grid_help.h"
 #include "platform/error.h"
 #include "platform/ui/busy_guard.h"
 #include "platform/ui/dialog_service.h"
@@ -32,8 +34,9 @@ QString s(const char* text) {
     return QString::fromLatin1(text);
 }
 
-// The help page's text, line by line.
-const char* const kHelpLines[] = {
+// The help page's text, line by line: the notes, the file's header lines, the node lines and the
+// annotated example.
+const char* const kHelpNotes[] = {
     "This routine imports a Tolvane Grid file to the selected KELB Scenario Grid.",
     "",
     "Notes: ",
@@ -43,42 +46,14 @@ const char* const kHelpLines[] = {
     "d) The name of the currently selected file for import is displayed below the grid.",
     "e) Errors during data import are logged.",
     "",
-    "A Tolvane grid (.GRD) file has the following format:",
-    "Line 1 is the lower left Y coordinate",
-    "Line 2 is the lower left X coordinate",
-    "Line 3 is the upper right Y coordinate",
-    "Line 4 is the upper right X coordinate",
-    "Line 5 is the X direction grid resolution",
-    "Line 6 is the Y direction grid resolution",
-    "",
+};
+
+const char* const kHelpNodeLines[] = {
     "The rest of the lines are the Z values of the grid intersects starting from the lower left moving in "
     "the left "
     "to right direction and ending at the upper right. ",
     "If the intersect has no value, the letter 'N' is saved instead of the Z value for Null values. ",
     "",
-    "Annotated Example of Tolvane Grid",
-    "",
-    "337906.7268  (ymin)",
-    "1028543.4120 (xmin)",
-    "339086.7268 (ymax)",
-    "1030663.4120 (xmax)",
-    "106.0 (nx=number of cells along x; there are nx+1 points for nx cells)",
-    "59.0 (ny=number of cells along y; there are ny+1 points for ny cells)",
-    "2289.887 (elevation of first point; points are listed row by row, left to right and from the bottom up)",
-    "2292.6615 (elevation of second point)",
-    "2292.0317",
-    "2292.4631",
-    "2293.0986",
-    "2293.7345",
-    "2294.3707",
-    "2295.0187",
-    "2295.6584",
-    "2295.5815",
-    "2292.8789",
-    "2277.6045",
-    "...",
-    "...",
-    "...",
 };
 
 } // namespace
@@ -128,17 +103,10 @@ void TfrmImportGridPointsTolvane::createControls() {
     for (QPushButton* b : {btnSelectFile, btnImport, btnClose})
         buttons->addWidget(b);
     panel->addLayout(buttons);
-    auto* counts = new QVBoxLayout;
-    lblRows = new QLabel(tabGrid);
-    lblRows->setObjectName(s("lblRows"));
-    lblCols = new QLabel(tabGrid);
-    lblCols->setObjectName(s("lblCols"));
-    lblCurRow = new QLabel(tabGrid);
-    lblCurRow->setObjectName(s("lblCurRow"));
-    for (QLabel* l : {lblRows, lblCols, lblCurRow})
-        counts->addWidget(l);
-    counts->addStretch();
-    panel->addLayout(counts);
+    const kelb::ImportCountLabels counts = kelb::AddImportCountLabels(tabGrid, panel);
+    lblRows = counts.rows;
+    lblCols = counts.cols;
+    lblCurRow = counts.curRow;
     panel->addStretch();
     grid->addLayout(panel);
     PageControl1->addTab(tabGrid, s("Grid"));
@@ -149,21 +117,14 @@ void TfrmImportGridPointsTolvane::createControls() {
     Memo2 = new QPlainTextEdit(tabHelp);
     Memo2->setObjectName(s("Memo2"));
     Memo2->setReadOnly(true);
-    QStringList lines;
-    for (const char* line : kHelpLines)
-        lines << s(line);
-    Memo2->setPlainText(lines.join(QLatin1Char('\n')));
+    kelb::SetHelpLines(
+        Memo2, {kHelpNotes, kelb::kTolvaneFormatHelpLines, kHelpNodeLines, kelb::kTolvaneExampleHelpLines});
     help->addWidget(Memo2);
     PageControl1->addTab(tabHelp, s("Help"));
 
-    tabDebug = new QWidget(PageControl1);
-    tabDebug->setObjectName(s("tabDebug"));
-    auto* debug = new QVBoxLayout(tabDebug);
-    Memo1 = new QPlainTextEdit(tabDebug);
-    Memo1->setObjectName(s("Memo1"));
-    Memo1->setReadOnly(true);
-    debug->addWidget(Memo1);
-    PageControl1->addTab(tabDebug, s("Debug"));
+    const kelb::ImportDebugPage debug = kelb::AddImportDebugPage(PageControl1);
+    tabDebug = debug.page;
+    Memo1 = debug.memo;
 }
 
 void TfrmImportGridPointsTolvane::guarded(const std::function<void()>& body) {
@@ -187,9 +148,7 @@ void TfrmImportGridPointsTolvane::showEvent(QShowEvent* event) {
 
 void TfrmImportGridPointsTolvane::FormShow() {
     lblFile->clear();
-    lblRows->setText(s("Number of Rows: "));
-    lblCols->setText(s("Number of Cols: "));
-    lblCurRow->setText(s("Current Row: "));
+    kelb::ClearImportCountLabels({lblRows, lblCols, lblCurRow});
     memGridFile->clear();
     mFileName.clear();
     mLines.clear();

@@ -67,3 +67,17 @@ TEST(KelbUtilsForms, LogMemoOnAPlainTextEdit) {
     EXPECT_TRUE(aLogMemo.toPlainText().startsWith("******************clear log***********\n"));
     context.log.setMemo(nullptr);
 }
+
+TEST(KelbUtilsForms, SetHelpLinesJoinsThePartsLineByLine) {
+    // A part's blank last line is the one blank line before the next part, and the bytes are
+    // Latin-1.
+    const char* const notes[] = {"Notes:", ""};
+    const char* const format[] = {"Line 1 is the lower left Y coordinate"};
+    const char* const degrees[] = {"", "angle in \xb0"};
+    QPlainTextEdit memo;
+    kelb::SetHelpLines(&memo, {notes, format, degrees});
+    EXPECT_EQ(memo.toPlainText(),
+              QStringLiteral("Notes:\n\nLine 1 is the lower left Y coordinate\n\nangle in ") + QChar(0xb0));
+    kelb::SetHelpLines(&memo, {});
+    EXPECT_TRUE(memo.toPlainText().isEmpty());
+}
