@@ -92,6 +92,11 @@ bool stripsAlongY(int direction) {
     return direction == 2 || direction == 3;
 }
 
+// Whether the panel's advancing steps are drawn: asked for, and a direction they can advance in.
+bool drawsSteps(const RectPanel& p) {
+    return p.facePlotOpt == 1 && (stripsAlongX(p.advanceDirection) || stripsAlongY(p.advanceDirection));
+}
+
 // The offsets of the edge-effect inner outline of a panel (west, east, south, north), or nothing
 // when its option draws none.
 std::optional<std::array<double, 4>> edgeOffsets(const RectPanel& p) {
@@ -292,8 +297,7 @@ qint64 plotEntityCount(const PlotInput& in, const PlotOptions& o) {
                 if (!drawn(p.active, o))
                     continue;
                 count += 1 + (o.plotCodes ? 1 : 0) + (edgeOffsets(p) ? 1 : 0);
-                if (p.facePlotOpt == 1 &&
-                    (stripsAlongX(p.advanceDirection) || stripsAlongY(p.advanceDirection)))
+                if (drawsSteps(p))
                     count += 2.0 * std::max(0, p.steps);
             }
         } else if (in.minePlanOpt == 1) {
@@ -314,8 +318,7 @@ qint64 plotEntityCount(const PlotInput& in, const PlotOptions& o) {
 std::optional<QString> plotRefusal(const PlotInput& in, const PlotOptions& o) {
     if (drawsMinePlan(o) && in.minePlanOpt == 0) {
         for (const RectPanel& p : in.panels) {
-            if (drawn(p.active, o) && p.facePlotOpt == 1 && p.steps > 0 &&
-                (stripsAlongX(p.advanceDirection) || stripsAlongY(p.advanceDirection)) && p.increment == 0.0)
+            if (drawn(p.active, o) && drawsSteps(p) && p.steps > 0 && p.increment == 0.0)
                 return QStringLiteral(
                            "The advancing steps of panel %1 cannot be plotted: its step increment is 0. "
                            "Enter "
@@ -399,6 +402,29 @@ PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
             minY = std::min(minY, y);
         };
         bool panelOutline = false, pillarOutline = false, panelInner = false, pillarInner = false;
+        // A parcel's outline and its edge-effect outline, on the layers of panels or of pillars.
+        const auto addOutline = [&](bool pillar, Polyline outline) {
+            add(pillar ? dr::kLayerPillars : dr::kLayerPanels, std::move(outline),
+                pillar ? dr::black() : dr::green());
+            (pillar ? pillarOutline : panelOutline) = true;
+        };
+        const auto addInner = [&](bool pillar, Polyline inner) {
+            add(pillar ? dr::kLayerPillarEdgeEff : dr::kLayerPanelEdgeEff, std::move(inner),
+                pillar ? dr::grey() : dr::red());
+            (pillar ? pillarInner : panelInner) = true;
+        };
+        // The closed polyline through a parcel's vertices, or through their edge-effect points.
+        const auto parcelOutline = [&](const PolyParcel& p, bool edge) {
+            Polyline line;
+            line.type = Polyline::Type::Polyline;
+            for (const ParcelVertex& v : p.vertices) {
+                const double x = edge ? v.xEdge : v.x, y = edge ? v.yEdge : v.y;
+                line.vertices.push_back(dr::CreateVertex(x, y, v.z));
+                follow(x, y);
+            }
+            line.closed = true;
+            return line;
+        };
         if (in.minePlanOpt == 0) {
             int lastDrawnSteps = 0;
             for (const RectPanel& p : in.panels) {
@@ -407,14 +433,11 @@ PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
                 ++res.panels;
                 const bool pillar = p.parcelOpt != 0;
                 const double W = p.west, E = p.east, S = p.south, N = p.north;
-                add(pillar ? dr::kLayerPillars : dr::kLayerPanels, dr::CreateRectPolyline(W, S, E, N),
-                    pillar ? dr::black() : dr::green());
-                (pillar ? pillarOutline : panelOutline) = true;
+                addOutline(pillar, dr::CreateRectPolyline(W, S, E, N));
                 follow(W, S);
                 if (o.plotCodes)
                     add(dr::kLayerText, label(p.code, (W + E) / 2, (S + N) / 2, 2 * r, 0.0), dr::black());
-                if (p.facePlotOpt == 1 &&
-                    (stripsAlongX(p.advanceDirection) || stripsAlongY(p.advanceDirection))) {
+                if (drawsSteps(p)) {
                     // The face advances from the boundary it starts at: towards east and north the
                     // steps count up, from the east and north boundaries down.
                     const double dStep =
@@ -443,10 +466,7 @@ PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
                 if (const auto off = edgeOffsets(p)) {
                     const auto [w, e, s, nn] = *off;
                     if ((E - e) - (W + w) != 0.0 && (N - nn) - (S + s) != 0.0) {
-                        add(pillar ? dr::kLayerPillarEdgeEff : dr::kLayerPanelEdgeEff,
-                            dr::CreateRectPolyline(W + w, S + s, E - e, N - nn),
-                            pillar ? dr::grey() : dr::red());
-                        (pillar ? pillarInner : panelInner) = true;
+                        addInner(pillar, dr::CreateRectPolyline(W + w, S + s, E - e, N - nn));
                         follow(W + w, S + s);
                     }
                 }
@@ -459,18 +479,8 @@ PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
                 if (!drawn(p.active, o))
                     continue;
                 const bool pillar = p.parcelOpt != 0;
-                if (!p.vertices.empty()) {
-                    Polyline outline;
-                    outline.type = Polyline::Type::Polyline;
-                    for (const ParcelVertex& v : p.vertices) {
-                        outline.vertices.push_back(dr::CreateVertex(v.x, v.y, v.z));
-                        follow(v.x, v.y);
-                    }
-                    outline.closed = true;
-                    add(pillar ? dr::kLayerPillars : dr::kLayerPanels, std::move(outline),
-                        pillar ? dr::black() : dr::green());
-                    (pillar ? pillarOutline : panelOutline) = true;
-                }
+                if (!p.vertices.empty())
+                    addOutline(pillar, parcelOutline(p, false));
                 if (o.plotCodes) {
                     double sx = 0, sy = 0;
                     for (const ParcelVertex& v : p.vertices) {
@@ -480,18 +490,8 @@ PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
                     const double count = double(std::max<std::size_t>(1, p.vertices.size()));
                     add(dr::kLayerText, label(p.code, sx / count, sy / count, 2 * r, 0.0), dr::black());
                 }
-                if (p.edgeEffectOpt > 0 && !p.vertices.empty()) {
-                    Polyline inner;
-                    inner.type = Polyline::Type::Polyline;
-                    for (const ParcelVertex& v : p.vertices) {
-                        inner.vertices.push_back(dr::CreateVertex(v.xEdge, v.yEdge, v.z));
-                        follow(v.xEdge, v.yEdge);
-                    }
-                    inner.closed = true;
-                    add(pillar ? dr::kLayerPillarEdgeEff : dr::kLayerPanelEdgeEff, std::move(inner),
-                        pillar ? dr::grey() : dr::red());
-                    (pillar ? pillarInner : panelInner) = true;
-                }
+                if (p.edgeEffectOpt > 0 && !p.vertices.empty())
+                    addInner(pillar, parcelOutline(p, true));
             }
         }
         if (o.legend) {
