@@ -25,9 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QSpinBox>
-#include <QValueAxis>
 
 #include <cmath>
 
@@ -108,12 +106,8 @@ void ResultContours::buildPage(ContourPageControls& page, QWidget* tab, QChartVi
     const int at = tabLayout ? tabLayout->indexOf(chart) : -1;
     if (tabLayout)
         tabLayout->removeWidget(chart);
-    page.pnlBack = new QWidget(tab);
-    page.pnlBack->setAutoFillBackground(true);
-    page.pnlFront = new QWidget(page.pnlBack);
+    QVBoxLayout* frontLayout = CreateContourPanels(page, tab);
     chart->setParent(page.pnlFront);
-    auto* frontLayout = new QVBoxLayout(page.pnlFront);
-    frontLayout->setContentsMargins(0, 0, 0, 0);
     frontLayout->addWidget(chart);
     chart->show();
 
@@ -126,31 +120,12 @@ void ResultContours::buildPage(ContourPageControls& page, QWidget* tab, QChartVi
     page.chkFilled = new QCheckBox(s("Filled Levels"), tab);
     page.chkFilled->setObjectName(s("chkFilledLevels") + (suffix.isEmpty() ? s("1") : suffix));
     page.chkFilled->setChecked(true);
-    page.levelsBox = new QGroupBox(s("Contour Levels"), tab);
-    auto* box = new QGridLayout(page.levelsBox);
-    page.chkAuto = new QCheckBox(s("Auto"), page.levelsBox);
-    page.chkAuto->setObjectName(s("chkAutoLevels") + suffix);
-    page.chkAuto->setChecked(true);
-    page.lblZmin = new QLabel(s("Zmin"), page.levelsBox);
-    page.lblZmax = new QLabel(s("Zmax"), page.levelsBox);
-    page.lblZInt = new QLabel(s("Z-Interval"), page.levelsBox);
-    page.edtZmin = new QLineEdit(page.levelsBox);
-    page.edtZmin->setObjectName(s("edtZmin") + suffix);
-    page.edtZmax = new QLineEdit(page.levelsBox);
-    page.edtZmax->setObjectName(s("edtZmax") + suffix);
-    page.edtZInt = new QLineEdit(page.levelsBox);
-    page.edtZInt->setObjectName(s("edtZInt") + suffix);
+    page.levelsBox = CreateContourLevels(page, tab, suffix);
+    auto* box = static_cast<QGridLayout*>(page.levelsBox->layout());
     page.decimals = new QSpinBox(page.levelsBox);
     page.decimals->setObjectName(s("cxSEInt") + suffix);
     page.decimals->setRange(-10, 10);
     page.decimals->setValue(4);
-    box->addWidget(page.chkAuto, 0, 0, 1, 2);
-    box->addWidget(page.lblZmin, 1, 0);
-    box->addWidget(page.edtZmin, 1, 1);
-    box->addWidget(page.lblZmax, 2, 0);
-    box->addWidget(page.edtZmax, 2, 1);
-    box->addWidget(page.lblZInt, 3, 0);
-    box->addWidget(page.edtZInt, 3, 1);
     box->addWidget(new QLabel(s("Decimals"), page.levelsBox), 4, 0);
     box->addWidget(page.decimals, 4, 1);
     controls->addWidget(page.btnPlot);
@@ -164,7 +139,7 @@ void ResultContours::buildPage(ContourPageControls& page, QWidget* tab, QChartVi
     row->addWidget(page.pnlBack, 1);
     if (tabLayout)
         tabLayout->insertLayout(at < 0 ? tabLayout->count() : at, row, 1);
-    showLevelEdits(page);
+    ShowContourLevelEdits(page);
 }
 
 void ResultContours::guarded(const std::function<void()>& body) {
@@ -175,18 +150,11 @@ QString ResultContours::lengthCaption() const {
     return mForm.context().globals.UnitCaptions[mForm.UnitSystem == 1 ? 1 : 0][0];
 }
 
-void ResultContours::showLevelEdits(ContourPageControls& page) {
-    const bool manual = !page.chkAuto->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{page.lblZmin, page.lblZmax, page.lblZInt, page.edtZmin,
-                                                      page.edtZmax, page.edtZInt})
-        w->setVisible(manual);
-}
-
 void ResultContours::chkAutoLevelsClick() {
-    showLevelEdits(scat);
+    ShowContourLevelEdits(scat);
 }
 void ResultContours::chkAutoLevels2Click() {
-    showLevelEdits(grid);
+    ShowContourLevelEdits(grid);
 }
 
 void ResultContours::chkFilledLevels1PropertiesChange() {
@@ -199,59 +167,30 @@ void ResultContours::chkFilledLevels2Click() {
         grid.map->setFilled(grid.chkFilled->isChecked());
 }
 
-void ResultContours::clearMap(ContourPageControls& page) {
-    delete page.map;
-    page.map = nullptr;
-    page.chart->chart()->removeAllSeries();
-}
-
 void ResultContours::ResetContourLevels() {
     for (ContourPageControls* page : {&grid, &scat}) {
         page->chkAuto->setChecked(true);
         page->edtZmin->clear();
         page->edtZmax->clear();
         page->edtZInt->clear();
-        clearMap(*page);
+        ClearContourMap(*page);
     }
 }
 
 bool ResultContours::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && (watched == grid.pnlBack || watched == scat.pnlBack)) {
-        ContourPageControls& page = watched == grid.pnlBack ? grid : scat;
-        page.pnlFront->setGeometry(page.pnlBack->contentsRect());
-        if (watched == grid.pnlBack)
-            pnlGridBackResize();
-        else
-            pnlScatBackResize();
-    }
+    if (FollowContourBack(grid, watched, event))
+        pnlGridBackResize();
+    else if (FollowContourBack(scat, watched, event))
+        pnlScatBackResize();
     return QObject::eventFilter(watched, event);
 }
 
 void ResultContours::pnlGridBackResize() {
-    backResized(grid, "pnlGridBackResize");
+    RefitContourMap(grid, "pnlGridBackResize", mForm.context().globals, mForm.context().log);
 }
 
 void ResultContours::pnlScatBackResize() {
-    backResized(scat, "pnlScatBackResize");
-}
-
-void ResultContours::backResized(ContourPageControls& page, const char* handlerName) {
-    if (!page.map)
-        return;
-    if (mForm.context().globals.CfgDebug)
-        mForm.context().log.WriteDebugLog(s(handlerName));
-    applyAspect(page);
-}
-
-void ResultContours::applyAspect(ContourPageControls& page) {
-    const double* e = page.extent;
-    SetIsoMapAspect(page.chart, page.pnlFront, page.pnlBack, e[0], e[1], e[2], e[3], mForm.context().globals,
-                    &mForm.context().log);
-    equalScales(page);
-}
-
-void ResultContours::equalScales(ContourPageControls& page) {
-    FitEqualAxisScales(page.chart->chart(), page.extent);
+    RefitContourMap(scat, "pnlScatBackResize", mForm.context().globals, mForm.context().log);
 }
 
 void ResultContours::btnPlotContoursGridClick() {
@@ -293,17 +232,8 @@ void ResultContours::plot(ContourPageControls& page, bool gridPage) {
     WaitCursor cursor;
     const int index = page.quantities->itemIndex() < 0 ? 0 : page.quantities->itemIndex();
     const QString u = lengthCaption();
-    clearMap(page);
-    QChart* chart = page.chart->chart();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    chart->setTitle(gridPage ? GridContourTitle(index, u) : ScatContourTitle(index, u));
-    chart->setBackgroundBrush(Qt::white);
-    chart->setPlotAreaBackgroundBrush(Qt::white);
-    chart->setPlotAreaBackgroundVisible(true);
-    chart->legend()->setVisible(false);
+    QChart* chart =
+        ResetContourChart(page, gridPage ? GridContourTitle(index, u) : ScatContourTitle(index, u));
 
     LoadFeedback feedback(page.lblLoad);
     // The whole grid or every point from one committed state, even while another user's run commits.
@@ -313,14 +243,7 @@ void ResultContours::plot(ContourPageControls& page, bool gridPage) {
                                      ? LoadGridContourPoints(tr, mForm.currentGridId(), index, &feedback)
                                      : LoadScatContourPoints(tr, mForm.currentScenarioId(), index, &feedback);
 
-    auto* ax = new QValueAxis(chart);
-    auto* ay = new QValueAxis(chart);
-    ax->setTitleText(s("X-Coordinate") + u);
-    ay->setTitleText(s("Y-Coordinate") + u);
-    ax->setGridLineVisible(false);
-    ay->setGridLineVisible(false);
-    chart->addAxis(ax, Qt::AlignBottom);
-    chart->addAxis(ay, Qt::AlignLeft);
+    const ContourAxes axes = AddContourAxes(chart, u);
     // An empty map would look like a drawing of undisturbed ground.
     if (const auto refusal = ContourMeshRefusal(points)) {
         mForm.context().log.LogAndShowMessage(*refusal);
@@ -334,38 +257,12 @@ void ResultContours::plot(ContourPageControls& page, bool gridPage) {
     page.edtZInt->setText(levels.zInterval);
 
     // The points themselves as an invisible series: the map's extent and "the chart has a series".
-    auto* extentSeries = new QScatterSeries(chart);
-    double xmin = points.x[0], xmax = xmin, ymin = points.y[0], ymax = ymin;
-    for (std::size_t i = 0; i < points.x.size(); ++i) {
-        xmin = std::min(xmin, points.x[i]);
-        xmax = std::max(xmax, points.x[i]);
-        ymin = std::min(ymin, points.y[i]);
-        ymax = std::max(ymax, points.y[i]);
-    }
-    extentSeries->append({QPointF(xmin, ymin), QPointF(xmax, ymax)});
-    extentSeries->setMarkerSize(0.1);
-    extentSeries->setColor(Qt::transparent);
-    extentSeries->setBorderColor(Qt::transparent);
-    chart->addSeries(extentSeries);
-    extentSeries->attachAxis(ax);
-    extentSeries->attachAxis(ay);
-    page.extent[0] = xmin;
-    page.extent[1] = ymin;
-    page.extent[2] = xmax;
-    page.extent[3] = ymax;
+    // The points themselves as an invisible series: the map's extent and "the chart has a series".
+    AddContourExtent(page, axes, points.x, points.y);
 
-    page.map = new ContourMapItem(chart);
-    // New axis labels can change the plot area; the scales are made equal again for it.
-    connect(chart, &QChart::plotAreaChanged, page.map, [this, &page](const QRectF& area) {
-        if (page.fittedArea == area)
-            return;
-        page.fittedArea = area;
-        equalScales(page);
-    });
-    page.map->setFilled(page.chkFilled->isChecked());
-    page.map->setContours(ContourMap(points, levels.levels),
-                          LevelValueFormat(QString::number(page.decimals->value())));
-    applyAspect(page);
+    ShowContourMap(page, ContourMap(points, levels.levels),
+                   LevelValueFormat(QString::number(page.decimals->value())),
+                   plat::contour::kResultContourPalette, mForm.context().globals, &mForm.context().log);
 }
 
 } // namespace kelb

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/chart_views.h"
+#include "app/contour_page.h"
 #include "calc/result_contours_core.h"
 
 #include <QObject>
@@ -25,27 +26,13 @@ namespace kelb {
 
 class RadioGroup;
 
-/// One contour page's controls and state.
-struct ContourPageControls {
-    QWidget* pnlBack = nullptr;
-    QWidget* pnlFront = nullptr;
-    QChartView* chart = nullptr;
-    QPushButton* btnPlot = nullptr;
+/// One contour page's controls and state: a map of one quantity of a list, labelled with the
+/// chosen decimals.
+struct ContourPageControls : ContourMapPage {
     RadioGroup* quantities = nullptr;
-    QCheckBox* chkFilled = nullptr;
     QGroupBox* levelsBox = nullptr;
-    QCheckBox* chkAuto = nullptr;
-    QLabel* lblZmin = nullptr;
-    QLabel* lblZmax = nullptr;
-    QLabel* lblZInt = nullptr;
-    QLineEdit* edtZmin = nullptr;
-    QLineEdit* edtZmax = nullptr;
-    QLineEdit* edtZInt = nullptr;
     QSpinBox* decimals = nullptr;
     QLabel* lblLoad = nullptr;
-    ContourMapItem* map = nullptr;   ///< null while the chart has no map
-    double extent[4] = {0, 0, 0, 0}; ///< minimum X, minimum Y, maximum X, maximum Y of the map
-    QRectF fittedArea;               ///< the plot area the axes' scales were last made equal for
 };
 
 /// The contour commands of the calculation form ("Contours" and "Scattered Point Contours").
@@ -92,11 +79,6 @@ private:
     void buildPage(ContourPageControls& page, QWidget* tab, QChartView* chart, const QString& suffix,
                    const QStringList& items, QLabel* loadLabel);
     void plot(ContourPageControls& page, bool gridPage);
-    void clearMap(ContourPageControls& page);
-    void showLevelEdits(ContourPageControls& page);
-    void applyAspect(ContourPageControls& page);
-    void backResized(ContourPageControls& page, const char* handlerName);
-    void equalScales(ContourPageControls& page);
     QString lengthCaption() const;
     void guarded(const std::function<void()>& body);
 

@@ -2,25 +2,21 @@
 // exchange file each.
 #include "scenarios/export_mult_scenarios.h"
 
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
 #include "app/grid_models.h"
 #include "app/kelb_context.h"
@@ -45,9 +41,8 @@ constexpr int kActiveColumn = 1;
 
 TfrmExportMultScenarios::TfrmExportMultScenarios(kelb::AppContext& context, kelb::ScenarioExchangeLink link,
                                                  QWidget* parent)
-    : QDialog(parent), mContext(context), mLink(std::move(link)) {
-    setObjectName(QStringLiteral("frmExportMultScenarios"));
-    setWindowTitle(QStringLiteral("Export Multiple Scenarios to ASCII Files"));
+    : ScenarioFilesDialog(context, std::move(link), "frmExportMultScenarios",
+                          "Export Multiple Scenarios to ASCII Files", parent) {
     QDD_Grid = new plat::db::Query(&mContext.DMMain->IBTransAC1, this);
     QDD_Grid->setObjectName(QStringLiteral("QDD_Grid"));
     createControls();
@@ -62,10 +57,6 @@ TfrmExportMultScenarios::TfrmExportMultScenarios(kelb::AppContext& context, kelb
 }
 
 TfrmExportMultScenarios::~TfrmExportMultScenarios() = default;
-
-void TfrmExportMultScenarios::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
-}
 
 void TfrmExportMultScenarios::createControls() {
     auto* lblFolder = new QLabel(QStringLiteral("Export Folder"), this);
@@ -154,36 +145,6 @@ void TfrmExportMultScenarios::wireEvents() {
     connect(btnExportSelected, &QPushButton::clicked, this, &TfrmExportMultScenarios::btnExportSelectedClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmExportMultScenarios::btnCloseClick);
     Memo1->installEventFilter(this);
-}
-
-bool TfrmExportMultScenarios::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Memo1 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
-            Memo1KeyPress();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TfrmExportMultScenarios::FormCreate() {
-    mHelpHook = new THookHelpSystem(this);
-}
-
-void TfrmExportMultScenarios::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TfrmExportMultScenarios::closeEvent(QCloseEvent* event) {
-    // A running export pumps events; it must not lose its form.
-    if (plat::ui::BusyGuard::busy(this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
 }
 
 void TfrmExportMultScenarios::openList() {
@@ -288,14 +249,6 @@ TfrmExportMultScenarios::cxGrid1QDD_GridSC_ACTIVE_OPTCustomDrawCell(const QModel
         c.background = QDD_Grid->valueAt(index.row(), field).toInt() == 1 ? kGreen : kRed;
     }
     return c;
-}
-
-void TfrmExportMultScenarios::Memo1KeyPress() {
-    QTextCursor cursor = Memo1->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    Memo1->setTextCursor(cursor);
-    Memo1->ensureCursorVisible();
-    Memo1->selectAll();
 }
 
 void TfrmExportMultScenarios::btnCloseClick() {

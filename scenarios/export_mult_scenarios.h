@@ -2,21 +2,16 @@
 // exchange file each.
 #pragma once
 
-#include <QDialog>
 #include <QModelIndex>
-#include <functional>
-#include <memory>
 
-#include "scenarios/krel_exchange.h"
+#include "scenarios/scenario_files_dialog.h"
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QGroupBox;
 class QTableView;
-class THookHelpSystem;
 
 namespace plat::db {
 class DataSetModel;
@@ -24,7 +19,6 @@ class Query;
 } // namespace plat::db
 
 namespace kelb {
-struct AppContext;
 class CellColourDelegate;
 struct CellColours;
 } // namespace kelb
@@ -32,7 +26,7 @@ struct CellColours;
 /// Lists the current project's scenarios (all selected), and writes the selected ones, each
 /// through the editor's ExportKrelFile, to "<name>.kelb" in the chosen folder, named by the scenario
 /// code or numbered; the memo logs each file. Opened modally by the scenario editor.
-class TfrmExportMultScenarios : public QDialog {
+class TfrmExportMultScenarios : public kelb::ScenarioFilesDialog {
 public:
     /// \p link gives the editor's ExportKrelFile and the count of its list (empty members: the
     /// form exports through a kelb::KrelExchange of its own and counts its own list).
@@ -51,37 +45,23 @@ public:
     QRadioButton* rbUseScenarioName = nullptr;
     QRadioButton* rbConsecutiveNumbering = nullptr;
     QPushButton* btnExportSelected = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
     QPushButton* btnClose = nullptr;
 
     /// The colour rule of the grid's "Active" column (drawing only), reachable for tests.
     kelb::CellColourDelegate* activeColours = nullptr;
 
-    void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void Edit2Change();
     void btnSelectExportFolderClick();
     void btnExportSelectedClick();
     /// The colours of a grid cell: the "Active" cell green for 1 and red otherwise.
     kelb::CellColours cxGrid1QDD_GridSC_ACTIVE_OPTCustomDrawCell(const QModelIndex& index) const;
-    /// Ctrl+A in the memo: caret to the end, scrolled to it, all text selected.
-    void Memo1KeyPress();
     void btnCloseClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
     void wireEvents();
     void openList();
-    void guarded(const std::function<void()>& body);
 
-    kelb::AppContext& mContext;
-    kelb::ScenarioExchangeLink mLink;
-    std::unique_ptr<kelb::KrelExchange> mOwnExchange;
     plat::db::DataSetModel* mModel = nullptr;
-    THookHelpSystem* mHelpHook = nullptr;
 };

@@ -1,19 +1,15 @@
 // "Import Multiple Scenarios from ASCII Files": imports chosen scenario files into the current project.
 #include "scenarios/import_mult_scenarios.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "app/SPHTMLHelp.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils_forms.h"
 #include "platform/ui/busy_guard.h"
@@ -26,9 +22,8 @@
 
 TfrmImportMultScenarios::TfrmImportMultScenarios(kelb::AppContext& context, kelb::ScenarioExchangeLink link,
                                                  QWidget* parent)
-    : QDialog(parent), mContext(context), mLink(std::move(link)) {
-    setObjectName(QStringLiteral("frmImportMultScenarios"));
-    setWindowTitle(QStringLiteral("Import Multiple Scenarios from ASCII Files"));
+    : ScenarioFilesDialog(context, std::move(link), "frmImportMultScenarios",
+                          "Import Multiple Scenarios from ASCII Files", parent) {
     createControls();
     wireEvents();
     if (!mLink.ImportKrelFile) {
@@ -39,10 +34,6 @@ TfrmImportMultScenarios::TfrmImportMultScenarios(kelb::AppContext& context, kelb
 }
 
 TfrmImportMultScenarios::~TfrmImportMultScenarios() = default;
-
-void TfrmImportMultScenarios::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
-}
 
 void TfrmImportMultScenarios::createControls() {
     auto* lblFolder = new QLabel(QStringLiteral("Import Folder"), this);
@@ -81,36 +72,6 @@ void TfrmImportMultScenarios::wireEvents() {
     connect(btnExportSelected, &QPushButton::clicked, this, &TfrmImportMultScenarios::btnExportSelectedClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmImportMultScenarios::btnCloseClick);
     Memo1->installEventFilter(this);
-}
-
-bool TfrmImportMultScenarios::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Memo1 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
-            Memo1KeyPress();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TfrmImportMultScenarios::FormCreate() {
-    mHelpHook = new THookHelpSystem(this);
-}
-
-void TfrmImportMultScenarios::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TfrmImportMultScenarios::closeEvent(QCloseEvent* event) {
-    // A running import pumps events; it must not lose its form.
-    if (plat::ui::BusyGuard::busy(this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
 }
 
 void TfrmImportMultScenarios::FormShow() {
@@ -173,14 +134,6 @@ void TfrmImportMultScenarios::SelectMemoLine(QPlainTextEdit* memo, int index) {
     memo->setTextCursor(cursor);
     memo->setLineWrapMode(wrap);
     memo->setFocus();
-}
-
-void TfrmImportMultScenarios::Memo1KeyPress() {
-    QTextCursor cursor = Memo1->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    Memo1->setTextCursor(cursor);
-    Memo1->ensureCursorVisible();
-    Memo1->selectAll();
 }
 
 void TfrmImportMultScenarios::btnCloseClick() {

@@ -23,16 +23,13 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QValueAxis>
 
 namespace kelb {
 
@@ -164,12 +161,12 @@ InputDataViews::InputDataViews(TfrmScenarios& form) : QObject(&form), mForm(form
 
     // --- what the editor's changes clear
     connect(&form, &TfrmScenarios::scenarioScrolled, this, [this] {
-        clearMap(grid);
+        ClearContourMap(grid);
         Chart2->chart()->removeAllSeries();
         mForm.StringGrid1->clearContents();
         mForm.StringGrid1->setColumnCount(0);
     });
-    connect(&form, &TfrmScenarios::scenarioOpened, this, [this] { clearMap(scat); });
+    connect(&form, &TfrmScenarios::scenarioOpened, this, [this] { ClearContourMap(scat); });
     connect(&form, &TfrmScenarios::scatPointListOpened, this, [this] {
         chartDynamic->chart()->removeAllSeries();
         scat.chkAuto->setChecked(true);
@@ -189,39 +186,15 @@ void InputDataViews::buildContourPage(ContourPage& page, QWidget* tab, QLabel* l
     page.lblLoaded = loaded;
     QVBoxLayout* tabLayout = layoutOf(tab);
     tabLayout->removeWidget(loaded);
-    page.pnlBack = new QWidget(tab);
-    page.pnlBack->setAutoFillBackground(true);
-    page.pnlFront = new QWidget(page.pnlBack);
+    QVBoxLayout* frontLayout = CreateContourPanels(page, tab);
     page.chart = newChart(page.pnlFront, QString());
-    auto* frontLayout = new QVBoxLayout(page.pnlFront);
-    frontLayout->setContentsMargins(0, 0, 0, 0);
     frontLayout->addWidget(page.chart);
 
     auto* controls = new QVBoxLayout;
     page.btnPlot = new QPushButton(s("Plot Contours"), tab);
     page.chkFilled = new QCheckBox(s("Filled Levels"), tab);
     page.chkFilled->setChecked(true);
-    auto* levels = new QGroupBox(s("Contour Levels"), tab);
-    auto* box = new QGridLayout(levels);
-    page.chkAuto = new QCheckBox(s("Auto"), levels);
-    page.chkAuto->setObjectName(s("chkAutoLevels") + suffix);
-    page.chkAuto->setChecked(true);
-    page.lblZmin = new QLabel(s("Zmin"), levels);
-    page.lblZmax = new QLabel(s("Zmax"), levels);
-    page.lblZInt = new QLabel(s("Z-Interval"), levels);
-    page.edtZmin = new QLineEdit(levels);
-    page.edtZmin->setObjectName(s("edtZmin") + suffix);
-    page.edtZmax = new QLineEdit(levels);
-    page.edtZmax->setObjectName(s("edtZmax") + suffix);
-    page.edtZInt = new QLineEdit(levels);
-    page.edtZInt->setObjectName(s("edtZInt") + suffix);
-    box->addWidget(page.chkAuto, 0, 0, 1, 2);
-    box->addWidget(page.lblZmin, 1, 0);
-    box->addWidget(page.edtZmin, 1, 1);
-    box->addWidget(page.lblZmax, 2, 0);
-    box->addWidget(page.edtZmax, 2, 1);
-    box->addWidget(page.lblZInt, 3, 0);
-    box->addWidget(page.edtZInt, 3, 1);
+    QGroupBox* levels = CreateContourLevels(page, tab, suffix);
     controls->addWidget(page.btnPlot);
     controls->addWidget(page.chkFilled);
     controls->addWidget(levels);
@@ -232,7 +205,7 @@ void InputDataViews::buildContourPage(ContourPage& page, QWidget* tab, QLabel* l
     row->addWidget(page.pnlBack, 1);
     tabLayout->addLayout(row, 1);
     page.pnlBack->installEventFilter(this);
-    showLevelEdits(page);
+    ShowContourLevelEdits(page);
 }
 
 QString InputDataViews::projectLength() const {
@@ -249,21 +222,8 @@ QString InputDataViews::scenarioLength() const {
     return u == 0 || u == 1 ? mForm.context().globals.UnitCaptions[u][0] : QString();
 }
 
-void InputDataViews::showLevelEdits(ContourPage& page) {
-    const bool manual = !page.chkAuto->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{page.lblZmin, page.lblZmax, page.lblZInt, page.edtZmin,
-                                                      page.edtZmax, page.edtZInt})
-        w->setVisible(manual);
-}
-
 void InputDataViews::chkAutoLevelsClick(QCheckBox* box) {
-    showLevelEdits(box == grid.chkAuto ? grid : scat);
-}
-
-void InputDataViews::clearMap(ContourPage& page) {
-    delete page.map;
-    page.map = nullptr;
-    page.chart->chart()->removeAllSeries();
+    ShowContourLevelEdits(box == grid.chkAuto ? grid : scat);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -349,26 +309,9 @@ void InputDataViews::plotPrepared(ContourPage& page, bool gridPage, int key) {
         return;
     }
     plat::ui::WaitCursor wait;
-    clearMap(page);
-    QChart* chart = page.chart->chart();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
     const QString u = projectLength();
-    chart->setTitle(s("Elevation") + u);
-    chart->setBackgroundBrush(Qt::white);
-    chart->setPlotAreaBackgroundBrush(Qt::white);
-    chart->setPlotAreaBackgroundVisible(true);
-    chart->legend()->setVisible(false);
-    auto* ax = new QValueAxis(chart);
-    auto* ay = new QValueAxis(chart);
-    ax->setTitleText(s("X-Coordinate") + u);
-    ay->setTitleText(s("Y-Coordinate") + u);
-    ax->setGridLineVisible(false);
-    ay->setGridLineVisible(false);
-    chart->addAxis(ax, Qt::AlignBottom);
-    chart->addAxis(ay, Qt::AlignLeft);
+    QChart* chart = ResetContourChart(page, s("Elevation") + u);
+    const ContourAxes axes = AddContourAxes(chart, u);
 
     plat::ui::GuiFeedback feedback(nullptr, nullptr, page.lblLoaded);
     const ContourPoints points =
@@ -396,69 +339,26 @@ void InputDataViews::plotPrepared(ContourPage& page, bool gridPage, int key) {
     page.edtZInt->setText(levels.zInterval);
 
     // The points' extent as an invisible series: the axes' range, and "the chart holds a series".
-    double xmin = points.x[0], xmax = xmin, ymin = points.y[0], ymax = ymin;
-    for (std::size_t i = 0; i < points.x.size(); ++i) {
-        xmin = std::min(xmin, points.x[i]);
-        xmax = std::max(xmax, points.x[i]);
-        ymin = std::min(ymin, points.y[i]);
-        ymax = std::max(ymax, points.y[i]);
-    }
-    auto* extent = new QScatterSeries(chart);
-    extent->append({QPointF(xmin, ymin), QPointF(xmax, ymax)});
-    extent->setMarkerSize(0.1);
-    extent->setColor(Qt::transparent);
-    extent->setBorderColor(Qt::transparent);
-    chart->addSeries(extent);
-    extent->attachAxis(ax);
-    extent->attachAxis(ay);
-    page.extent[0] = xmin;
-    page.extent[1] = ymin;
-    page.extent[2] = xmax;
-    page.extent[3] = ymax;
+    AddContourExtent(page, axes, points.x, points.y);
 
-    page.map = new ContourMapItem(chart, plat::contour::kInputContourPalette);
-    connect(chart, &QChart::plotAreaChanged, page.map, [&page](const QRectF& area) {
-        if (page.fittedArea == area)
-            return;
-        page.fittedArea = area;
-        FitEqualAxisScales(page.chart->chart(), page.extent);
-    });
-    page.map->setFilled(page.chkFilled->isChecked());
-    page.map->setContours(ContourMap(points, levels.levels), s(iv::kContourValueFormat));
-    SetIsoMapAspect(page.chart, page.pnlFront, page.pnlBack, xmin, ymin, xmax, ymax, mForm.context().globals,
-                    &mForm.context().log);
-    FitEqualAxisScales(chart, page.extent);
+    ShowContourMap(page, ContourMap(points, levels.levels), s(iv::kContourValueFormat),
+                   plat::contour::kInputContourPalette, mForm.context().globals, &mForm.context().log);
 }
 
 bool InputDataViews::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && (watched == grid.pnlBack || watched == scat.pnlBack)) {
-        ContourPage& page = watched == grid.pnlBack ? grid : scat;
-        page.pnlFront->setGeometry(page.pnlBack->contentsRect());
-        if (watched == grid.pnlBack)
-            pnlGridBackResize();
-        else
-            pnlScatBackResize();
-    }
+    if (FollowContourBack(grid, watched, event))
+        pnlGridBackResize();
+    else if (FollowContourBack(scat, watched, event))
+        pnlScatBackResize();
     return QObject::eventFilter(watched, event);
 }
 
 void InputDataViews::pnlGridBackResize() {
-    backResized(grid, "pnlBackGridResize");
+    RefitContourMap(grid, "pnlBackGridResize", mForm.context().globals, mForm.context().log);
 }
 
 void InputDataViews::pnlScatBackResize() {
-    backResized(scat, "pnlScatBackResize");
-}
-
-void InputDataViews::backResized(ContourPage& page, const char* logLine) {
-    if (!page.map)
-        return;
-    if (mForm.context().globals.CfgDebug)
-        mForm.context().log.WriteDebugLog(s(logLine));
-    const double* e = page.extent;
-    SetIsoMapAspect(page.chart, page.pnlFront, page.pnlBack, e[0], e[1], e[2], e[3], mForm.context().globals,
-                    &mForm.context().log);
-    FitEqualAxisScales(page.chart->chart(), page.extent);
+    RefitContourMap(scat, "pnlScatBackResize", mForm.context().globals, mForm.context().log);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,8 +3,9 @@
 // profile and a point's dynamic measurements as charts.
 #pragma once
 
+#include "app/contour_page.h"
+
 #include <QObject>
-#include <QRectF>
 
 class QChartView;
 class QCheckBox;
@@ -15,8 +16,6 @@ class QSpinBox;
 class TfrmScenarios;
 
 namespace kelb {
-
-class ContourMapItem;
 
 /// The input data views of the editor (a child of the form): adds the table's and the plots'
 /// controls and the charts to the editor's pages, takes over btnChartScatPoints and
@@ -37,20 +36,9 @@ public:
     /// The table's column width in pixels, kept across grids while the editor lives.
     int ColumnWidth = 50;
 
-    /// One contour page's controls and map.
-    struct ContourPage {
-        QWidget* pnlBack = nullptr;
-        QWidget* pnlFront = nullptr;
-        QChartView* chart = nullptr;
-        QPushButton* btnPlot = nullptr;
-        QCheckBox* chkFilled = nullptr;
-        QCheckBox* chkAuto = nullptr;
-        QLabel *lblZmin = nullptr, *lblZmax = nullptr, *lblZInt = nullptr;
-        QLineEdit *edtZmin = nullptr, *edtZmax = nullptr, *edtZInt = nullptr;
+    /// One contour page's controls and map, with the load counter under its controls.
+    struct ContourPage : ContourMapPage {
         QLabel* lblLoaded = nullptr;
-        ContourMapItem* map = nullptr; ///< null while the chart has no map
-        double extent[4] = {0, 0, 0, 0};
-        QRectF fittedArea;
     };
     ContourPage grid;
     ContourPage scat;
@@ -90,10 +78,7 @@ protected:
 
 private:
     void buildContourPage(ContourPage& page, QWidget* tab, QLabel* loaded, const QString& suffix);
-    void clearMap(ContourPage& page);
-    void showLevelEdits(ContourPage& page);
     void plotPrepared(ContourPage& page, bool gridPage, int key);
-    void backResized(ContourPage& page, const char* logLine);
     QString projectLength() const;
     QString scenarioLength() const;
 

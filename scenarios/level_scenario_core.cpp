@@ -271,15 +271,49 @@ QString pointLine(double x, double y, double seam, double corrected) {
         .join(QLatin1Char(','));
 }
 
+// A point or node to correct, read before any is written.
+struct CorrectionRow {
+    int id;
+    double x, y, z;
+    bool placed; ///< false: no position or elevation to correct with
+};
+
+// Writes the corrected elevation of each row with `updateSql` (:F, :Z, :ID), logging every point;
+// the progress counts `total`, which may hold rows left out before.
+void storeCorrections(plat::db::Transaction& t, const char* updateSql, const std::vector<CorrectionRow>& rows,
+                      qint64 total, const LevelGeometry& g, LevelResult& result, plat::Feedback* feedback) {
+    plat::db::BulkWriter store(t, s(updateSql));
+    store.setRequireHits(true);
+    qint64 done = 0;
+    for (const CorrectionRow& r : rows) {
+        if (r.placed) {
+            const double seam = g.seamElevation(r.x, r.y);
+            const double corrected = g.correctedElevation(r.x, r.y, r.z);
+            line(feedback, pointLine(r.x, r.y, seam, corrected));
+            store.setInt64(0, 1);
+            store.setDouble(1, fmt::roundToDecimals(corrected, 4));
+            ++result.corrected;
+        } else {
+            // Without position or elevation there is no depth of cover to keep: no correction, and
+            // none of an earlier levelling carried into the new scenario.
+            line(feedback, s(kMsgNoElevation));
+            store.setInt64(0, 0);
+            store.setNull(1);
+            ++result.withoutElevation;
+        }
+        store.setInt64(2, r.id);
+        store.addRow();
+        if (++done % 100 == 0)
+            progress(feedback, done, total);
+    }
+    store.flush();
+    progress(feedback, total, total);
+}
+
 void correctScatteredPoints(plat::db::RunTransaction& command, const RecordRef& scenario,
                             const LevelGeometry& g, LevelResult& result, plat::Feedback* feedback) {
     plat::db::Transaction& t = command.transaction();
-    struct Row {
-        int id;
-        double x, y, z;
-        bool usable;
-    };
-    std::vector<Row> rows;
+    std::vector<CorrectionRow> rows;
     plat::db::Statement q(&t, s("select SP_ID, SP_X, SP_Y, SP_Z from SCAT_POINTS where SP_SC_ID = :SC_ID "
                                 "order by SP_ID"));
     q.param(s("SC_ID")).setInteger(scenario.id);
@@ -289,44 +323,14 @@ void correctScatteredPoints(plat::db::RunTransaction& command, const RecordRef& 
                         usable ? q.asDouble(3) : 0.0, usable});
     }
     q.close();
-    plat::db::BulkWriter store(
-        t, s("update SCAT_POINTS set SP_CORR_FLG = :F, SP_Z_CORR = :Z where SP_ID = :ID"));
-    store.setRequireHits(true);
-    qint64 done = 0;
-    for (const Row& r : rows) {
-        if (r.usable) {
-            const double seam = g.seamElevation(r.x, r.y);
-            const double corrected = g.correctedElevation(r.x, r.y, r.z);
-            line(feedback, pointLine(r.x, r.y, seam, corrected));
-            store.setInt64(0, 1);
-            store.setDouble(1, fmt::roundToDecimals(corrected, 4));
-            ++result.corrected;
-        } else {
-            // A point without position or elevation has no depth of cover to keep: it is not
-            // carried into the new scenario with a correction of an earlier levelling.
-            line(feedback, s(kMsgNoElevation));
-            store.setInt64(0, 0);
-            store.setNull(1);
-            ++result.withoutElevation;
-        }
-        store.setInt64(2, r.id);
-        store.addRow();
-        if (++done % 100 == 0)
-            progress(feedback, done, qint64(rows.size()));
-    }
-    store.flush();
-    progress(feedback, done, qint64(rows.size()));
+    storeCorrections(t, "update SCAT_POINTS set SP_CORR_FLG = :F, SP_Z_CORR = :Z where SP_ID = :ID", rows,
+                     qint64(rows.size()), g, result, feedback);
 }
 
 void correctGridNodes(plat::db::RunTransaction& command, const RecordRef& scenario, const LevelGeometry& g,
                       LevelResult& result, plat::Feedback* feedback) {
     plat::db::Transaction& t = command.transaction();
-    struct Row {
-        int id;
-        double x, y, z;
-        bool placed;
-    };
-    std::vector<Row> rows;
+    std::vector<CorrectionRow> rows;
     qint64 total = 0;
     plat::db::Statement q(&t,
                           s("select d.GPD_ID, d.GPD_X, d.GPD_Y, d.GPD_Z from GRID_POINTS g "
@@ -343,32 +347,8 @@ void correctGridNodes(plat::db::RunTransaction& command, const RecordRef& scenar
                         q.asDouble(3), placed});
     }
     q.close();
-    plat::db::BulkWriter store(
-        t, s("update GRID_POINT_DETAILS set GPD_CORR_FLG = :F, GPD_Z_CORR = :Z where GPD_ID = :ID"));
-    store.setRequireHits(true);
-    qint64 done = 0;
-    for (const Row& r : rows) {
-        if (r.placed) {
-            const double seam = g.seamElevation(r.x, r.y);
-            const double corrected = g.correctedElevation(r.x, r.y, r.z);
-            line(feedback, pointLine(r.x, r.y, seam, corrected));
-            store.setInt64(0, 1);
-            store.setDouble(1, fmt::roundToDecimals(corrected, 4));
-            ++result.corrected;
-        } else {
-            // No position, no depth of cover: no correction, and none of an earlier levelling.
-            line(feedback, s(kMsgNoElevation));
-            store.setInt64(0, 0);
-            store.setNull(1);
-            ++result.withoutElevation;
-        }
-        store.setInt64(2, r.id);
-        store.addRow();
-        if (++done % 100 == 0)
-            progress(feedback, done, total);
-    }
-    store.flush();
-    progress(feedback, total, total);
+    storeCorrections(t, "update GRID_POINT_DETAILS set GPD_CORR_FLG = :F, GPD_Z_CORR = :Z where GPD_ID = :ID",
+                     rows, total, g, result, feedback);
 }
 
 } // namespace

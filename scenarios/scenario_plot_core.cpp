@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <variant>
 
 namespace kelb::scenario_plot {
 
@@ -28,13 +29,20 @@ QString n(const char* name) {
     return QString::fromLatin1(name);
 }
 
+// One column of a row and the member of T it is read into (NULL read as 0, or as an empty text).
+template <class T> struct Column {
+    const char* name;
+    std::variant<int T::*, double T::*, QString T::*> member;
+};
+
 // "select <columns> from <table> where <where> = :KEY order by <order>", the columns in the order
-// the reader takes them.
-QString selectColumns(std::initializer_list<const char*> columns, const char* table, const char* where,
+// readRow() takes them.
+template <class T, std::size_t N>
+QString selectColumns(const Column<T> (&columns)[N], const char* table, const char* where,
                       const QString& order) {
     QStringList names;
-    for (const char* c : columns)
-        names << n(c);
+    for (const Column<T>& c : columns)
+        names << n(c.name);
     return QStringLiteral("select %1 from %2 where %3 = :KEY order by %4")
         .arg(names.join(QStringLiteral(", ")), n(table), n(where), order);
 }
@@ -66,6 +74,31 @@ struct Columns {
     }
 };
 
+// Reads the current row of `s`, selected by selectColumns(columns), into `row`.
+template <class T, std::size_t N>
+void readRow(plat::db::Statement& s, const Column<T> (&columns)[N], T& row) {
+    Columns c{s};
+    for (const Column<T>& column : columns) {
+        if (const auto* i = std::get_if<int T::*>(&column.member))
+            row.*(*i) = c.integer();
+        else if (const auto* d = std::get_if<double T::*>(&column.member))
+            row.*(*d) = c.number();
+        else
+            row.*std::get<QString T::*>(column.member) = c.text();
+    }
+}
+
+// Appends every row of `columns` below the scenario, in `order`, to `rows`.
+template <class T, std::size_t N>
+void readRows(plat::db::Transaction& t, const Column<T> (&columns)[N], const char* table, const char* parent,
+              const QString& order, int scenarioId, std::vector<T>& rows) {
+    forEachRow(t, selectColumns(columns, table, parent, order), scenarioId, [&](plat::db::Statement& s) {
+        T row;
+        readRow(s, columns, row);
+        rows.push_back(std::move(row));
+    });
+}
+
 constexpr int kEntitiesPerProgress = 4096;
 
 bool drawn(int active, const PlotOptions& o) {
@@ -90,6 +123,11 @@ bool stripsAlongX(int direction) {
 
 bool stripsAlongY(int direction) {
     return direction == 2 || direction == 3;
+}
+
+// Whether the panel's advancing steps are drawn: asked for, and a direction they can advance in.
+bool drawsSteps(const RectPanel& p) {
+    return p.facePlotOpt == 1 && (stripsAlongX(p.advanceDirection) || stripsAlongY(p.advanceDirection));
 }
 
 // The offsets of the edge-effect inner outline of a panel (west, east, south, north), or nothing
@@ -126,6 +164,57 @@ PlotInput readPlotInput(plat::db::Database& db, int scenarioId, int progressColu
     namespace R = sc::RECT_PANELS;
     namespace PP = sc::POLY_PANELS;
     namespace V = sc::POLY_PANEL_POINTS;
+    // The columns read, each list in its row's order.
+    static const Column<PlotInput> kScenarioColumns[] = {{S::SC_CODE, &PlotInput::code},
+                                                         {S::SC_MINE_PLAN_OPT, &PlotInput::minePlanOpt},
+                                                         {S::SC_PRED_POINTS_OPT, &PlotInput::predPointsOpt},
+                                                         {S::SC_SP_COUNT, &PlotInput::scatPointCount}};
+
+    static const Column<GridDefinition> kGridColumns[] = {{G::GP_ID, &GridDefinition::id},
+                                                          {G::GP_ACTIVE_OPT, &GridDefinition::active},
+                                                          {G::GP_GRID_COLUMNS, &GridDefinition::columns},
+                                                          {G::GP_GRID_ROWS, &GridDefinition::rows},
+                                                          {G::GP_XMIN, &GridDefinition::xmin},
+                                                          {G::GP_XSTEP, &GridDefinition::xstep},
+                                                          {G::GP_YMIN, &GridDefinition::ymin},
+                                                          {G::GP_YSTEP, &GridDefinition::ystep}};
+
+    static const Column<ScatPoint> kPointColumns[] = {
+        {P::SP_ID, &ScatPoint::id}, {P::SP_ACTIVE_OPT, &ScatPoint::active},
+        {P::SP_X, &ScatPoint::x},   {P::SP_Y, &ScatPoint::y},
+        {P::SP_Z, &ScatPoint::z},   {P::SP_CODE, &ScatPoint::code}};
+
+    static const Column<RectPanel> kPanelColumns[] = {
+        {R::RP_ID, &RectPanel::id},
+        {R::RP_CODE, &RectPanel::code},
+        {R::RP_ACTIVE_OPT, &RectPanel::active},
+        {R::RP_PARCEL_OPT, &RectPanel::parcelOpt},
+        {R::RP_WEST_BOUNDARY, &RectPanel::west},
+        {R::RP_EAST_BOUNDARY, &RectPanel::east},
+        {R::RP_SOUTH_BOUNDARY, &RectPanel::south},
+        {R::RP_NORTH_BOUNDARY, &RectPanel::north},
+        {R::RP_DYNAMIC_FACE_PLOT_OPT, &RectPanel::facePlotOpt},
+        {R::RP_DYNAMIC_ADV_DIRECTION, &RectPanel::advanceDirection},
+        {R::RP_DYNAMIC_STEPS, &RectPanel::steps},
+        {R::RP_DYNAMIC_INCREMENT, &RectPanel::increment},
+        {R::RP_DYNAMIC_FACE_START_LOC, &RectPanel::faceStart},
+        {R::RP_EDGE_EFFECT_OPT, &RectPanel::edgeEffectOpt},
+        {R::RP_WEST_BOUNDARY_EDGE_AUTO, &RectPanel::westAuto},
+        {R::RP_EAST_BOUNDARY_EDGE_AUTO, &RectPanel::eastAuto},
+        {R::RP_SOUTH_BOUNDARY_EDGE_AUTO, &RectPanel::southAuto},
+        {R::RP_NORTH_BOUNDARY_EDGE_AUTO, &RectPanel::northAuto},
+        {R::RP_WEST_BOUNDARY_EDGE, &RectPanel::westEdge},
+        {R::RP_EAST_BOUNDARY_EDGE, &RectPanel::eastEdge},
+        {R::RP_SOUTH_BOUNDARY_EDGE, &RectPanel::southEdge},
+        {R::RP_NORTH_BOUNDARY_EDGE, &RectPanel::northEdge},
+        {R::RP_EDGE_EFFECT_AVERAGE, &RectPanel::edgeAverage}};
+
+    static const Column<PolyParcel> kParcelColumns[] = {{PP::PP_ID, &PolyParcel::id},
+                                                        {PP::PP_CODE, &PolyParcel::code},
+                                                        {PP::PP_ACTIVE_OPT, &PolyParcel::active},
+                                                        {PP::PP_PARCEL_OPT, &PolyParcel::parcelOpt},
+                                                        {PP::PP_EDGE_EFFECT_OPT, &PolyParcel::edgeEffectOpt}};
+
     PlotInput in;
     in.scenarioId = scenarioId;
     in.progressColumns = progressColumns;
@@ -133,124 +222,23 @@ PlotInput readPlotInput(plat::db::Database& db, int scenarioId, int progressColu
     plat::db::Transaction& t = read.transaction();
 
     bool found = false;
-    forEachRow(t,
-               selectColumns({S::SC_CODE, S::SC_MINE_PLAN_OPT, S::SC_PRED_POINTS_OPT, S::SC_SP_COUNT},
-                             S::kTable, S::SC_ID, n(S::SC_ID)),
-               scenarioId, [&](plat::db::Statement& s) {
-                   Columns c{s};
-                   in.code = c.text();
-                   in.minePlanOpt = c.integer();
-                   in.predPointsOpt = c.integer();
-                   in.scatPointCount = c.integer();
+    forEachRow(t, selectColumns(kScenarioColumns, S::kTable, S::SC_ID, n(S::SC_ID)), scenarioId,
+               [&](plat::db::Statement& s) {
+                   readRow(s, kScenarioColumns, in);
                    found = true;
                });
     if (!found)
         throw plat::Error(QStringLiteral("The scenario cannot be plotted: it is not in the database any more "
                                          "(another user deleted it)."));
 
-    forEachRow(t,
-               selectColumns({G::GP_ID, G::GP_ACTIVE_OPT, G::GP_GRID_COLUMNS, G::GP_GRID_ROWS, G::GP_XMIN,
-                              G::GP_XSTEP, G::GP_YMIN, G::GP_YSTEP},
-                             G::kTable, G::GP_SC_ID, n(G::GP_CODE)),
-               scenarioId, [&](plat::db::Statement& s) {
-                   Columns c{s};
-                   GridDefinition g;
-                   g.id = c.integer();
-                   g.active = c.integer();
-                   g.columns = c.integer();
-                   g.rows = c.integer();
-                   g.xmin = c.number();
-                   g.xstep = c.number();
-                   g.ymin = c.number();
-                   g.ystep = c.number();
-                   in.grids.push_back(g);
-               });
-
-    forEachRow(t,
-               selectColumns({P::SP_ID, P::SP_ACTIVE_OPT, P::SP_X, P::SP_Y, P::SP_Z, P::SP_CODE}, P::kTable,
-                             P::SP_SC_ID, n(P::SP_ORDER) + QStringLiteral(", ") + n(P::SP_CODE)),
-               scenarioId, [&](plat::db::Statement& s) {
-                   Columns c{s};
-                   ScatPoint p;
-                   p.id = c.integer();
-                   p.active = c.integer();
-                   p.x = c.number();
-                   p.y = c.number();
-                   p.z = c.number();
-                   p.code = c.text();
-                   in.points.push_back(p);
-               });
-
-    forEachRow(t,
-               selectColumns({R::RP_ID,
-                              R::RP_CODE,
-                              R::RP_ACTIVE_OPT,
-                              R::RP_PARCEL_OPT,
-                              R::RP_WEST_BOUNDARY,
-                              R::RP_EAST_BOUNDARY,
-                              R::RP_SOUTH_BOUNDARY,
-                              R::RP_NORTH_BOUNDARY,
-                              R::RP_DYNAMIC_FACE_PLOT_OPT,
-                              R::RP_DYNAMIC_ADV_DIRECTION,
-                              R::RP_DYNAMIC_STEPS,
-                              R::RP_DYNAMIC_INCREMENT,
-                              R::RP_DYNAMIC_FACE_START_LOC,
-                              R::RP_EDGE_EFFECT_OPT,
-                              R::RP_WEST_BOUNDARY_EDGE_AUTO,
-                              R::RP_EAST_BOUNDARY_EDGE_AUTO,
-                              R::RP_SOUTH_BOUNDARY_EDGE_AUTO,
-                              R::RP_NORTH_BOUNDARY_EDGE_AUTO,
-                              R::RP_WEST_BOUNDARY_EDGE,
-                              R::RP_EAST_BOUNDARY_EDGE,
-                              R::RP_SOUTH_BOUNDARY_EDGE,
-                              R::RP_NORTH_BOUNDARY_EDGE,
-                              R::RP_EDGE_EFFECT_AVERAGE},
-                             R::kTable, R::RP_SC_ID, n(R::RP_CODE)),
-               scenarioId, [&](plat::db::Statement& s) {
-                   Columns c{s};
-                   RectPanel p;
-                   p.id = c.integer();
-                   p.code = c.text();
-                   p.active = c.integer();
-                   p.parcelOpt = c.integer();
-                   p.west = c.number();
-                   p.east = c.number();
-                   p.south = c.number();
-                   p.north = c.number();
-                   p.facePlotOpt = c.integer();
-                   p.advanceDirection = c.integer();
-                   p.steps = c.integer();
-                   p.increment = c.number();
-                   p.faceStart = c.number();
-                   p.edgeEffectOpt = c.integer();
-                   p.westAuto = c.number();
-                   p.eastAuto = c.number();
-                   p.southAuto = c.number();
-                   p.northAuto = c.number();
-                   p.westEdge = c.number();
-                   p.eastEdge = c.number();
-                   p.southEdge = c.number();
-                   p.northEdge = c.number();
-                   p.edgeAverage = c.number();
-                   in.panels.push_back(p);
-               });
-
+    readRows(t, kGridColumns, G::kTable, G::GP_SC_ID, n(G::GP_CODE), scenarioId, in.grids);
+    readRows(t, kPointColumns, P::kTable, P::SP_SC_ID, n(P::SP_ORDER) + QStringLiteral(", ") + n(P::SP_CODE),
+             scenarioId, in.points);
+    readRows(t, kPanelColumns, R::kTable, R::RP_SC_ID, n(R::RP_CODE), scenarioId, in.panels);
+    readRows(t, kParcelColumns, PP::kTable, PP::PP_SC_ID, n(PP::PP_CODE), scenarioId, in.parcels);
     QHash<int, std::size_t> parcelAt;
-    forEachRow(
-        t,
-        selectColumns({PP::PP_ID, PP::PP_CODE, PP::PP_ACTIVE_OPT, PP::PP_PARCEL_OPT, PP::PP_EDGE_EFFECT_OPT},
-                      PP::kTable, PP::PP_SC_ID, n(PP::PP_CODE)),
-        scenarioId, [&](plat::db::Statement& s) {
-            Columns c{s};
-            PolyParcel p;
-            p.id = c.integer();
-            p.code = c.text();
-            p.active = c.integer();
-            p.parcelOpt = c.integer();
-            p.edgeEffectOpt = c.integer();
-            parcelAt.insert(p.id, in.parcels.size());
-            in.parcels.push_back(p);
-        });
+    for (std::size_t i = 0; i < in.parcels.size(); ++i)
+        parcelAt.insert(in.parcels[i].id, i);
     // The vertices of all the scenario's parcels at once, each parcel's in the vertex list's order.
     forEachRow(t,
                QStringLiteral("select V.%1, V.%2, V.%3, V.%4, V.%5, V.%6 from %7 V join %8 P on P.%9 = V.%1 "
@@ -292,8 +280,7 @@ qint64 plotEntityCount(const PlotInput& in, const PlotOptions& o) {
                 if (!drawn(p.active, o))
                     continue;
                 count += 1 + (o.plotCodes ? 1 : 0) + (edgeOffsets(p) ? 1 : 0);
-                if (p.facePlotOpt == 1 &&
-                    (stripsAlongX(p.advanceDirection) || stripsAlongY(p.advanceDirection)))
+                if (drawsSteps(p))
                     count += 2.0 * std::max(0, p.steps);
             }
         } else if (in.minePlanOpt == 1) {
@@ -314,8 +301,7 @@ qint64 plotEntityCount(const PlotInput& in, const PlotOptions& o) {
 std::optional<QString> plotRefusal(const PlotInput& in, const PlotOptions& o) {
     if (drawsMinePlan(o) && in.minePlanOpt == 0) {
         for (const RectPanel& p : in.panels) {
-            if (drawn(p.active, o) && p.facePlotOpt == 1 && p.steps > 0 &&
-                (stripsAlongX(p.advanceDirection) || stripsAlongY(p.advanceDirection)) && p.increment == 0.0)
+            if (drawn(p.active, o) && drawsSteps(p) && p.steps > 0 && p.increment == 0.0)
                 return QStringLiteral(
                            "The advancing steps of panel %1 cannot be plotted: its step increment is 0. "
                            "Enter "
@@ -399,6 +385,29 @@ PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
             minY = std::min(minY, y);
         };
         bool panelOutline = false, pillarOutline = false, panelInner = false, pillarInner = false;
+        // A parcel's outline and its edge-effect outline, on the layers of panels or of pillars.
+        const auto addOutline = [&](bool pillar, Polyline outline) {
+            add(pillar ? dr::kLayerPillars : dr::kLayerPanels, std::move(outline),
+                pillar ? dr::black() : dr::green());
+            (pillar ? pillarOutline : panelOutline) = true;
+        };
+        const auto addInner = [&](bool pillar, Polyline inner) {
+            add(pillar ? dr::kLayerPillarEdgeEff : dr::kLayerPanelEdgeEff, std::move(inner),
+                pillar ? dr::grey() : dr::red());
+            (pillar ? pillarInner : panelInner) = true;
+        };
+        // The closed polyline through a parcel's vertices, or through their edge-effect points.
+        const auto parcelOutline = [&](const PolyParcel& p, bool edge) {
+            Polyline line;
+            line.type = Polyline::Type::Polyline;
+            for (const ParcelVertex& v : p.vertices) {
+                const double x = edge ? v.xEdge : v.x, y = edge ? v.yEdge : v.y;
+                line.vertices.push_back(dr::CreateVertex(x, y, v.z));
+                follow(x, y);
+            }
+            line.closed = true;
+            return line;
+        };
         if (in.minePlanOpt == 0) {
             int lastDrawnSteps = 0;
             for (const RectPanel& p : in.panels) {
@@ -407,14 +416,11 @@ PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
                 ++res.panels;
                 const bool pillar = p.parcelOpt != 0;
                 const double W = p.west, E = p.east, S = p.south, N = p.north;
-                add(pillar ? dr::kLayerPillars : dr::kLayerPanels, dr::CreateRectPolyline(W, S, E, N),
-                    pillar ? dr::black() : dr::green());
-                (pillar ? pillarOutline : panelOutline) = true;
+                addOutline(pillar, dr::CreateRectPolyline(W, S, E, N));
                 follow(W, S);
                 if (o.plotCodes)
                     add(dr::kLayerText, label(p.code, (W + E) / 2, (S + N) / 2, 2 * r, 0.0), dr::black());
-                if (p.facePlotOpt == 1 &&
-                    (stripsAlongX(p.advanceDirection) || stripsAlongY(p.advanceDirection))) {
+                if (drawsSteps(p)) {
                     // The face advances from the boundary it starts at: towards east and north the
                     // steps count up, from the east and north boundaries down.
                     const double dStep =
@@ -443,10 +449,7 @@ PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
                 if (const auto off = edgeOffsets(p)) {
                     const auto [w, e, s, nn] = *off;
                     if ((E - e) - (W + w) != 0.0 && (N - nn) - (S + s) != 0.0) {
-                        add(pillar ? dr::kLayerPillarEdgeEff : dr::kLayerPanelEdgeEff,
-                            dr::CreateRectPolyline(W + w, S + s, E - e, N - nn),
-                            pillar ? dr::grey() : dr::red());
-                        (pillar ? pillarInner : panelInner) = true;
+                        addInner(pillar, dr::CreateRectPolyline(W + w, S + s, E - e, N - nn));
                         follow(W + w, S + s);
                     }
                 }
@@ -459,18 +462,8 @@ PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
                 if (!drawn(p.active, o))
                     continue;
                 const bool pillar = p.parcelOpt != 0;
-                if (!p.vertices.empty()) {
-                    Polyline outline;
-                    outline.type = Polyline::Type::Polyline;
-                    for (const ParcelVertex& v : p.vertices) {
-                        outline.vertices.push_back(dr::CreateVertex(v.x, v.y, v.z));
-                        follow(v.x, v.y);
-                    }
-                    outline.closed = true;
-                    add(pillar ? dr::kLayerPillars : dr::kLayerPanels, std::move(outline),
-                        pillar ? dr::black() : dr::green());
-                    (pillar ? pillarOutline : panelOutline) = true;
-                }
+                if (!p.vertices.empty())
+                    addOutline(pillar, parcelOutline(p, false));
                 if (o.plotCodes) {
                     double sx = 0, sy = 0;
                     for (const ParcelVertex& v : p.vertices) {
@@ -480,18 +473,8 @@ PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
                     const double count = double(std::max<std::size_t>(1, p.vertices.size()));
                     add(dr::kLayerText, label(p.code, sx / count, sy / count, 2 * r, 0.0), dr::black());
                 }
-                if (p.edgeEffectOpt > 0 && !p.vertices.empty()) {
-                    Polyline inner;
-                    inner.type = Polyline::Type::Polyline;
-                    for (const ParcelVertex& v : p.vertices) {
-                        inner.vertices.push_back(dr::CreateVertex(v.xEdge, v.yEdge, v.z));
-                        follow(v.xEdge, v.yEdge);
-                    }
-                    inner.closed = true;
-                    add(pillar ? dr::kLayerPillarEdgeEff : dr::kLayerPanelEdgeEff, std::move(inner),
-                        pillar ? dr::grey() : dr::red());
-                    (pillar ? pillarInner : panelInner) = true;
-                }
+                if (p.edgeEffectOpt > 0 && !p.vertices.empty())
+                    addInner(pillar, parcelOutline(p, true));
             }
         }
         if (o.legend) {

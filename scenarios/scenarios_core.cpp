@@ -145,6 +145,59 @@ void toggleActive(plat::db::Database& db, const RecordRef& scenario, const std::
     });
 }
 
+// Runs the delete procedure \p proc for \p key (its parameter \p keyParam) and the scenario key
+// \p scenarioKey: a key of 0 stands for all rows of the other.
+void execDeleteProc(plat::db::Transaction& t, const char* proc, const char* keyParam, int key,
+                    int scenarioKey) {
+    plat::db::StoredProc sp(&t, n(proc));
+    sp.param(n(keyParam)).setInteger(key);
+    sp.param(QStringLiteral("SC_ID")).setInteger(scenarioKey);
+    sp.execProc();
+}
+
+// Deletes the rows of \p table below the record \p parentId (parameter \p param of \p parentColumn).
+void deleteChildren(plat::db::RunTransaction& command, const char* table, const char* parentColumn,
+                    const char* param, int parentId) {
+    plat::db::Statement s(
+        &command.transaction(),
+        QStringLiteral("delete from %1 where %2 = :%3").arg(n(table), n(parentColumn), n(param)));
+    s.param(n(param)).setInteger(parentId);
+    s.execute();
+}
+
+// The columns of a list below a scenario that a new row is added to.
+struct ScenarioChild {
+    const char *table, *key, *parent, *code, *descr, *active;
+};
+
+// Inserts an active row of \p child below \p scenario with the next code after \p codePrefix.
+int addScenarioChild(plat::db::Database& db, const RecordRef& scenario, const char* what,
+                     const ScenarioChild& child, const QString& codePrefix) {
+    return inCommand(db, addSubject(what, "scenario", scenario), [&](plat::db::RunTransaction& command) {
+        plat::db::Transaction& t = command.transaction();
+        lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
+        const QString code = NextUniqueCodeInParent(t, n(child.code), n(child.table), codePrefix, 2,
+                                                    n(child.parent), scenario.id);
+        plat::db::Statement ins(
+            &t, QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:SC_ID, :CODE, :DESCR, 1) "
+                               "returning %6")
+                    .arg(n(child.table), n(child.parent), n(child.code), n(child.descr), n(child.active),
+                         n(child.key)));
+        ins.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
+        ins.param(QStringLiteral("CODE")).setString(code);
+        ins.param(QStringLiteral("DESCR")).setString(code + QStringLiteral(" Description"));
+        const int id = insertReturning(ins);
+        updateScenarioCounts(t, scenario.id);
+        return id;
+    });
+}
+
+// What removing points or parcels changes of their scenario.
+void recalcScenario(plat::db::Transaction& t, int scenarioId) {
+    calcAverageElevation(t, scenarioId);
+    updateScenarioCounts(t, scenarioId);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -449,15 +502,12 @@ int addVertex(plat::db::Database& db, const RecordRef& scenario, const RecordRef
 }
 
 void deleteRectParcel(plat::db::Database& db, const RecordRef& scenario, const RecordRef& parcel) {
-    inCommand(
-        db, subjectFor("Rectangular parcel", parcel, "deleted"), [&](plat::db::RunTransaction& command) {
-            lockRow(command, sc::RECT_PANELS::kTable, sc::RECT_PANELS::RP_ID, parcel.id);
-            plat::db::StoredProc IBSP_DEL_RECT(&command.transaction(), QStringLiteral("DELETE_RECT_PARCELS"));
-            IBSP_DEL_RECT.param(QStringLiteral("RP_ID")).setInteger(parcel.id);
-            IBSP_DEL_RECT.param(QStringLiteral("SC_ID")).setInteger(0);
-            IBSP_DEL_RECT.execProc();
-            updateScenarioCounts(command.transaction(), scenario.id);
-        });
+    inCommand(db, subjectFor("Rectangular parcel", parcel, "deleted"),
+              [&](plat::db::RunTransaction& command) {
+                  lockRow(command, sc::RECT_PANELS::kTable, sc::RECT_PANELS::RP_ID, parcel.id);
+                  execDeleteProc(command.transaction(), "DELETE_RECT_PARCELS", "RP_ID", parcel.id, 0);
+                  updateScenarioCounts(command.transaction(), scenario.id);
+              });
 }
 
 void deleteAllRectParcels(plat::db::Database& db, const RecordRef& scenario) {
@@ -465,10 +515,7 @@ void deleteAllRectParcels(plat::db::Database& db, const RecordRef& scenario) {
         db, QStringLiteral("The rectangular parcels of scenario %1 could not be deleted").arg(scenario.code),
         [&](plat::db::RunTransaction& command) {
             lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-            plat::db::StoredProc IBSP_DEL_RECT(&command.transaction(), QStringLiteral("DELETE_RECT_PARCELS"));
-            IBSP_DEL_RECT.param(QStringLiteral("RP_ID")).setInteger(0);
-            IBSP_DEL_RECT.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
-            IBSP_DEL_RECT.execProc();
+            execDeleteProc(command.transaction(), "DELETE_RECT_PARCELS", "RP_ID", 0, scenario.id);
             updateScenarioCounts(command.transaction(), scenario.id);
         });
 }
@@ -476,27 +523,19 @@ void deleteAllRectParcels(plat::db::Database& db, const RecordRef& scenario) {
 void deletePolyParcel(plat::db::Database& db, const RecordRef& scenario, const RecordRef& parcel) {
     inCommand(db, subjectFor("Polygonal parcel", parcel, "deleted"), [&](plat::db::RunTransaction& command) {
         lockRow(command, sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID, parcel.id);
-        plat::db::StoredProc IBSP_DEL_POLY(&command.transaction(), QStringLiteral("DELETE_POLY_PARCELS"));
-        IBSP_DEL_POLY.param(QStringLiteral("PP_ID")).setInteger(parcel.id);
-        IBSP_DEL_POLY.param(QStringLiteral("SC_ID")).setInteger(0);
-        IBSP_DEL_POLY.execProc();
-        calcAverageElevation(command.transaction(), scenario.id);
-        updateScenarioCounts(command.transaction(), scenario.id);
+        execDeleteProc(command.transaction(), "DELETE_POLY_PARCELS", "PP_ID", parcel.id, 0);
+        recalcScenario(command.transaction(), scenario.id);
     });
 }
 
 void deleteAllPolyParcels(plat::db::Database& db, const RecordRef& scenario) {
-    inCommand(
-        db, QStringLiteral("The polygonal parcels of scenario %1 could not be deleted").arg(scenario.code),
-        [&](plat::db::RunTransaction& command) {
-            lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-            plat::db::StoredProc IBSP_DEL_POLY(&command.transaction(), QStringLiteral("DELETE_POLY_PARCELS"));
-            IBSP_DEL_POLY.param(QStringLiteral("PP_ID")).setInteger(0);
-            IBSP_DEL_POLY.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
-            IBSP_DEL_POLY.execProc();
-            calcAverageElevation(command.transaction(), scenario.id);
-            updateScenarioCounts(command.transaction(), scenario.id);
-        });
+    inCommand(db,
+              QStringLiteral("The polygonal parcels of scenario %1 could not be deleted").arg(scenario.code),
+              [&](plat::db::RunTransaction& command) {
+                  lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
+                  execDeleteProc(command.transaction(), "DELETE_POLY_PARCELS", "PP_ID", 0, scenario.id);
+                  recalcScenario(command.transaction(), scenario.id);
+              });
 }
 
 void deleteAllVertices(plat::db::Database& db, const RecordRef& /*scenario*/, const RecordRef& parcel) {
@@ -504,11 +543,7 @@ void deleteAllVertices(plat::db::Database& db, const RecordRef& /*scenario*/, co
     inCommand(db, QStringLiteral("The vertices of parcel %1 could not be deleted").arg(parcel.code),
               [&](plat::db::RunTransaction& command) {
                   lockRow(command, sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID, parcel.id);
-                  plat::db::Statement s(
-                      &command.transaction(),
-                      QStringLiteral("delete from %1 where %2 = :PP_ID").arg(n(V::kTable), n(V::PPP_PP_ID)));
-                  s.param(QStringLiteral("PP_ID")).setInteger(parcel.id);
-                  s.execute();
+                  deleteChildren(command, V::kTable, V::PPP_PP_ID, "PP_ID", parcel.id);
               });
 }
 
@@ -544,23 +579,9 @@ void toggleScatPointsActive(plat::db::Database& db, const RecordRef& scenario,
 
 int addScatPoint(plat::db::Database& db, const RecordRef& scenario) {
     namespace P = sc::SCAT_POINTS;
-    return inCommand(db, addSubject("point", "scenario", scenario), [&](plat::db::RunTransaction& command) {
-        plat::db::Transaction& t = command.transaction();
-        lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-        const QString code = NextUniqueCodeInParent(t, n(P::SP_CODE), n(P::kTable), QStringLiteral("SCATPT"),
-                                                    2, n(P::SP_SC_ID), scenario.id);
-        plat::db::Statement ins(
-            &t, QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:SC_ID, :CODE, :DESCR, 1) "
-                               "returning %6")
-                    .arg(n(P::kTable), n(P::SP_SC_ID), n(P::SP_CODE), n(P::SP_DESCR), n(P::SP_ACTIVE_OPT),
-                         n(P::SP_ID)));
-        ins.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
-        ins.param(QStringLiteral("CODE")).setString(code);
-        ins.param(QStringLiteral("DESCR")).setString(code + QStringLiteral(" Description"));
-        const int id = insertReturning(ins);
-        updateScenarioCounts(t, scenario.id);
-        return id;
-    });
+    return addScenarioChild(db, scenario, "point",
+                            {P::kTable, P::SP_ID, P::SP_SC_ID, P::SP_CODE, P::SP_DESCR, P::SP_ACTIVE_OPT},
+                            QStringLiteral("SCATPT"));
 }
 
 namespace {
@@ -574,8 +595,7 @@ void deletePointsIn(plat::db::RunTransaction& command, const RecordRef& scenario
         IBSP_Del_Scat.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
         IBSP_Del_Scat.execProc();
     }
-    calcAverageElevation(command.transaction(), scenario.id);
-    updateScenarioCounts(command.transaction(), scenario.id);
+    recalcScenario(command.transaction(), scenario.id);
 }
 
 } // namespace
@@ -599,8 +619,7 @@ void deleteAllScatPoints(plat::db::Database& db, const RecordRef& scenario) {
                                                          QStringLiteral("DELETE_SCAT_POINTS_ALL"));
                   IBSP_Del_Scat_All.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
                   IBSP_Del_Scat_All.execProc();
-                  calcAverageElevation(command.transaction(), scenario.id);
-                  updateScenarioCounts(command.transaction(), scenario.id);
+                  recalcScenario(command.transaction(), scenario.id);
               });
 }
 
@@ -625,44 +644,22 @@ void deleteAllMeasurements(plat::db::Database& db, const RecordRef& /*scenario*/
     inCommand(db, QStringLiteral("The measurements of point %1 could not be deleted").arg(point.code),
               [&](plat::db::RunTransaction& command) {
                   lockRow(command, sc::SCAT_POINTS::kTable, sc::SCAT_POINTS::SP_ID, point.id);
-                  plat::db::Statement s(
-                      &command.transaction(),
-                      QStringLiteral("delete from %1 where %2 = :SP_ID").arg(n(D::kTable), n(D::SPD_SP_ID)));
-                  s.param(QStringLiteral("SP_ID")).setInteger(point.id);
-                  s.execute();
+                  deleteChildren(command, D::kTable, D::SPD_SP_ID, "SP_ID", point.id);
               });
 }
 
 int addGrid(plat::db::Database& db, const RecordRef& scenario) {
     namespace G = sc::GRID_POINTS;
-    return inCommand(db, addSubject("grid", "scenario", scenario), [&](plat::db::RunTransaction& command) {
-        plat::db::Transaction& t = command.transaction();
-        lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-        const QString code = NextUniqueCodeInParent(t, n(G::GP_CODE), n(G::kTable), QStringLiteral("GRID"), 2,
-                                                    n(G::GP_SC_ID), scenario.id);
-        plat::db::Statement ins(
-            &t, QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:SC_ID, :CODE, :DESCR, 1) "
-                               "returning %6")
-                    .arg(n(G::kTable), n(G::GP_SC_ID), n(G::GP_CODE), n(G::GP_DESCR), n(G::GP_ACTIVE_OPT),
-                         n(G::GP_ID)));
-        ins.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
-        ins.param(QStringLiteral("CODE")).setString(code);
-        ins.param(QStringLiteral("DESCR")).setString(code + QStringLiteral(" Description"));
-        const int id = insertReturning(ins);
-        updateScenarioCounts(t, scenario.id);
-        return id;
-    });
+    return addScenarioChild(db, scenario, "grid",
+                            {G::kTable, G::GP_ID, G::GP_SC_ID, G::GP_CODE, G::GP_DESCR, G::GP_ACTIVE_OPT},
+                            QStringLiteral("GRID"));
 }
 
 void deleteGrid(plat::db::Database& db, const RecordRef& scenario, const RecordRef& grid) {
     inCommand(db, subjectFor("Grid", grid, "deleted"), [&](plat::db::RunTransaction& command) {
         lockRow(command, sc::GRID_POINTS::kTable, sc::GRID_POINTS::GP_ID, grid.id);
-        plat::db::StoredProc IBSP_DEL_Grid(&command.transaction(), QStringLiteral("DELETE_GRID_POINTS"));
-        IBSP_DEL_Grid.param(QStringLiteral("GP_ID")).setInteger(grid.id);
-        IBSP_DEL_Grid.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
-        IBSP_DEL_Grid.execProc();
-        calcAverageElevation(command.transaction(), scenario.id);
-        updateScenarioCounts(command.transaction(), scenario.id);
+        execDeleteProc(command.transaction(), "DELETE_GRID_POINTS", "GP_ID", grid.id, scenario.id);
+        recalcScenario(command.transaction(), scenario.id);
     });
 }
 

@@ -1,0 +1,68 @@
+// The dialog the multi-scenario export and import forms derive from.
+#include "scenarios/scenario_files_dialog.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+
+#include "app/SPHTMLHelp.h"
+#include "app/kelb_context.h"
+#include "platform/ui/busy_guard.h"
+#include "app/kelb_utils_forms.h"
+#include "platform/ui/handler_boundary.h"
+
+namespace kelb {
+
+ScenarioFilesDialog::ScenarioFilesDialog(AppContext& context, ScenarioExchangeLink link,
+                                         const char* objectName, const char* caption, QWidget* parent)
+    : QDialog(parent), mContext(context), mLink(std::move(link)) {
+    setObjectName(QString::fromLatin1(objectName));
+    setWindowTitle(QString::fromLatin1(caption));
+}
+
+ScenarioFilesDialog::~ScenarioFilesDialog() = default;
+
+void ScenarioFilesDialog::guarded(const std::function<void()>& body) {
+    MakeHandlerBoundary(mContext).run(body);
+}
+
+bool ScenarioFilesDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Memo1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
+            Memo1KeyPress();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ScenarioFilesDialog::FormCreate() {
+    mHelpHook = new THookHelpSystem(this);
+}
+
+void ScenarioFilesDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void ScenarioFilesDialog::closeEvent(QCloseEvent* event) {
+    // A running export or import pumps events; it must not lose its form.
+    if (plat::ui::BusyGuard::busy(this)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void ScenarioFilesDialog::Memo1KeyPress() {
+    QTextCursor cursor = Memo1->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    Memo1->setTextCursor(cursor);
+    Memo1->ensureCursorVisible();
+    Memo1->selectAll();
+}
+
+} // namespace kelb
