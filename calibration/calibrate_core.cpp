@@ -400,6 +400,18 @@ void fillCalibrationPoints(const std::vector<CalibrationPoint>& points, FinalFit
     }
 }
 
+std::optional<QString> completeFinalSearch(const std::vector<CalibrationPoint>& points, FinalFitMode mode,
+                                           const ParameterGrid& grid, CalibrationPointArrays& out) {
+    if (auto refusal = missingMeasurementRefusal(points, mode))
+        return refusal;
+    const qint64 sets = grid.setCount();
+    const qint64 count = qint64(points.size());
+    if (sets > kMaxParameterSets || countProduct(sets, count) > kMaxParameterSets)
+        return tooManyText(sets, count);
+    fillCalibrationPoints(points, mode, out);
+    return std::nullopt;
+}
+
 void completeCalibrationPoint(const CalibrationPointArrays& points, std::size_t i, FinalFitMode mode,
                               double sc, double SU, double VX, double VY, double EX, FitAccumulator& fit,
                               StoredCalibrationPoint& out) {
@@ -486,14 +498,8 @@ std::variant<RectCalibrationModel, QString> prepareRectCalibration(const FinalCa
     if (level)
         return QStringLiteral("Error 102: Invalid condition: Surface elevation = seam elevation. "
                               "Calculations can not continue.");
-    if (auto refusal = missingMeasurementRefusal(input.points, m.fitMode))
+    if (auto refusal = completeFinalSearch(input.points, m.fitMode, m.grid, m))
         return *refusal;
-
-    const qint64 sets = m.grid.setCount();
-    const qint64 points = qint64(input.points.size());
-    if (sets > kMaxParameterSets || countProduct(sets, points) > kMaxParameterSets)
-        return tooManyText(sets, points);
-    fillCalibrationPoints(input.points, m.fitMode, m);
     return m;
 }
 
