@@ -58,6 +58,30 @@ void RunReshowingList(AppContext& context, const plat::db::Query& list, const st
     boundary.run(reshow);
 }
 
+void FollowMasters(QObject* owner, std::initializer_list<MasterDetails> tree, std::function<bool()> quiet,
+                   std::function<void(const std::function<void()>&)> run) {
+    for (const auto& [master, details] : tree) {
+        QObject::connect(master, &plat::db::Query::reset, owner,
+                         [master = master, list = details, quiet, run] {
+                             if (!master->active() || quiet())
+                                 return;
+                             run([&] {
+                                 for (plat::db::Query* q : list)
+                                     if (!q->active())
+                                         q->open();
+                             });
+                         });
+    }
+}
+
+void ReportDatasetErrors(AppContext& context, QObject* owner,
+                         std::initializer_list<plat::db::Query*> datasets) {
+    for (plat::db::Query* q : datasets)
+        QObject::connect(q, &plat::db::Query::error, owner, [&context](const QString& message) {
+            MakeHandlerBoundary(context).report(message);
+        });
+}
+
 bool PeekAppMessage() {
     return plat::ui::keepAlive();
 }

@@ -760,25 +760,16 @@ void TfrmCalculate::wireEvents() {
     bindSelection(cxGrid5_QSP, QSP, this, guard, {});
     bindSelection(cxGrid7_QGPD, QGPD, this, guard, [this] { cxGrid7_QGPDCellClick(); });
 
-    // A master that reopens (its list moved) has closed its details on the way, and the dataset
-    // layer does not open them again: each reopened master opens its closed details, which in
-    // turn open theirs, so every table follows a move of any list.
-    const std::pair<plat::db::Query*, std::vector<plat::db::Query*>> tree[] = {
-        {QDD_Grid, {QSC}},    {QSC, {QRP, QPP, QSP, QGP_Grid}}, {QPP, {QPPD}},
-        {QSP, {QSPD, QSPDR}}, {QGP_Grid, {QGridPts, QGPD}},     {QGPD, {QGPDR}}};
-    for (const auto& [master, details] : tree) {
-        connect(master, &plat::db::Query::reset, this, [this, master = master, list = details] {
-            // While the datasets are refreshed or a list is searched, the caller opens
-            // them once at the end.
-            if (!master->active() || Refreshing)
-                return;
-            guarded([&] {
-                for (plat::db::Query* q : list)
-                    if (!q->active())
-                        q->open();
-            });
-        });
-    }
+    // Every table follows a move of any list.
+    kelb::FollowMasters(
+        this,
+        {{QDD_Grid, {QSC}},
+         {QSC, {QRP, QPP, QSP, QGP_Grid}},
+         {QPP, {QPPD}},
+         {QSP, {QSPD, QSPDR}},
+         {QGP_Grid, {QGridPts, QGPD}},
+         {QGPD, {QGPDR}}},
+        [this] { return Refreshing; }, guard);
 
     // Dataset events: "after open" is a reset with the dataset active, "after scroll" a move.
     connect(QSC, &plat::db::Query::reset, this, [this] {
@@ -816,10 +807,8 @@ void TfrmCalculate::wireEvents() {
     });
     connect(QGP_Grid, &plat::db::Query::currentChanged, this,
             [this] { guarded([&] { QGP_GridAfterScroll(); }); });
-    // A detail that cannot follow its master says why; the form stays as it is.
-    for (plat::db::Query* q : {QSC, QRP, QPP, QPPD, QSP, QSPD, QSPDR, QGP_Grid, QGridPts, QGPD, QGPDR})
-        connect(q, &plat::db::Query::error, this,
-                [this](const QString& message) { kelb::MakeHandlerBoundary(mContext).report(message); });
+    kelb::ReportDatasetErrors(mContext, this,
+                              {QSC, QRP, QPP, QPPD, QSP, QSPD, QSPDR, QGP_Grid, QGridPts, QGPD, QGPDR});
 
     // The dynamic option: a click puts the scenario into edit; the navigator posts or cancels.
     auto setOption = [this](int value) {

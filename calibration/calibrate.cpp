@@ -509,23 +509,16 @@ void TfrmCalibrate::wireEvents() {
             connect(e, &QLineEdit::textChanged, this, [this] { guarded([&] { UpdateRunCount(); }); });
     }
 
-    // A master that reopens has closed its details on the way; it opens them again, and they
-    // theirs, so every dataset follows a move of the list.
-    const std::pair<plat::db::Query*, std::vector<plat::db::Query*>> tree[] = {
-        {QDD_Grid, {QSC}}, {QSC, {QRP, QSP, QPP, QSBR, QDBR}},
-        {QPP, {QPPD}},     {QSBR, {QSBRD}},
-        {QDBR, {QDBRD}},   {QSP, {QSPD_Grid}}};
-    for (const auto& [master, details] : tree) {
-        connect(master, &plat::db::Query::reset, this, [this, master = master, list = details] {
-            if (!master->active() || RefreshInProgress)
-                return;
-            guarded([&] {
-                for (plat::db::Query* q : list)
-                    if (!q->active())
-                        q->open();
-            });
-        });
-    }
+    // Every dataset follows a move of the list.
+    kelb::FollowMasters(
+        this,
+        {{QDD_Grid, {QSC}},
+         {QSC, {QRP, QSP, QPP, QSBR, QDBR}},
+         {QPP, {QPPD}},
+         {QSBR, {QSBRD}},
+         {QDBR, {QDBRD}},
+         {QSP, {QSPD_Grid}}},
+        [this] { return RefreshInProgress; }, runner);
     connect(QDD_Grid, &plat::db::Query::reset, this, [this] {
         if (QDD_Grid->active())
             guarded([&] { QDD_GridAfterOpen(); });
@@ -534,9 +527,8 @@ void TfrmCalibrate::wireEvents() {
         if (QSC->active())
             guarded([&] { QSCAfterOpen(); });
     });
-    for (plat::db::Query* q : {QSC, QRP, QSP, QPP, QPPD, QSBR, QSBRD, QDBR, QDBRD, QSPD_Grid})
-        connect(q, &plat::db::Query::error, this,
-                [this](const QString& message) { kelb::MakeHandlerBoundary(mContext).report(message); });
+    kelb::ReportDatasetErrors(mContext, this,
+                              {QSC, QRP, QSP, QPP, QPPD, QSBR, QSBRD, QDBR, QDBRD, QSPD_Grid});
 
     DBNavigator2->setHandler(kelb::DataSetNavigator::Edit, [this] {
         guarded([&] {
