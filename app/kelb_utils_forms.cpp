@@ -74,6 +74,21 @@ void FollowMasters(QObject* owner, std::initializer_list<MasterDetails> tree, st
     }
 }
 
+void EditBrowsedRecord(plat::db::Query& dataset) {
+    if (dataset.active() && !dataset.isEmpty() && dataset.state() == plat::db::DataSetState::Browse)
+        dataset.edit();
+}
+
+void PostPendingEdit(plat::db::Query& dataset) {
+    if (dataset.state() == plat::db::DataSetState::Edit)
+        dataset.post();
+}
+
+void CancelPendingEdit(plat::db::Query& dataset) {
+    if (dataset.state() == plat::db::DataSetState::Edit)
+        dataset.cancel();
+}
+
 void ReportDatasetErrors(AppContext& context, QObject* owner,
                          std::initializer_list<plat::db::Query*> datasets) {
     for (plat::db::Query* q : datasets)

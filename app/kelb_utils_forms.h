@@ -65,6 +65,12 @@ using MasterDetails = std::pair<plat::db::Query*, std::vector<plat::db::Query*>>
 void FollowMasters(QObject* owner, std::initializer_list<MasterDetails> tree, std::function<bool()> quiet,
                    std::function<void(const std::function<void()>&)> run);
 
+/// The record commands of a navigator over \p dataset: Edit starts an edit of a browsed record,
+/// Post and Cancel end a pending edit; each does nothing in any other state.
+void EditBrowsedRecord(plat::db::Query& dataset);
+void PostPendingEdit(plat::db::Query& dataset);
+void CancelPendingEdit(plat::db::Query& dataset);
+
 /// Shows why one of \p datasets could not follow its master; the form stays as it is.
 void ReportDatasetErrors(AppContext& context, QObject* owner,
                          std::initializer_list<plat::db::Query*> datasets);

@@ -825,22 +825,13 @@ void TfrmCalculate::wireEvents() {
     };
     connect(rbDynAtIntervals, &QRadioButton::clicked, this, [setOption] { setOption(0); });
     connect(rbDynAtMeasured, &QRadioButton::clicked, this, [setOption] { setOption(1); });
-    connect(btnNavEdit, &QToolButton::clicked, this, [this] {
-        guarded([&] {
-            if (QSC->active() && !QSC->isEmpty() && QSC->state() == plat::db::DataSetState::Browse)
-                QSC->edit();
-        });
-    });
-    connect(btnNavPost, &QToolButton::clicked, this, [this] {
-        guarded([&] {
-            if (QSC->state() == plat::db::DataSetState::Edit)
-                QSC->post();
-        });
-    });
+    connect(btnNavEdit, &QToolButton::clicked, this,
+            [this] { guarded([&] { kelb::EditBrowsedRecord(*QSC); }); });
+    connect(btnNavPost, &QToolButton::clicked, this,
+            [this] { guarded([&] { kelb::PostPendingEdit(*QSC); }); });
     connect(btnNavCancel, &QToolButton::clicked, this, [this] {
         guarded([&] {
-            if (QSC->state() == plat::db::DataSetState::Edit)
-                QSC->cancel();
+            kelb::CancelPendingEdit(*QSC);
             QSCAfterOpen();
         });
     });

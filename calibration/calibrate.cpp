@@ -530,38 +530,21 @@ void TfrmCalibrate::wireEvents() {
     kelb::ReportDatasetErrors(mContext, this,
                               {QSC, QRP, QSP, QPP, QPPD, QSBR, QSBRD, QDBR, QDBRD, QSPD_Grid});
 
-    DBNavigator2->setHandler(kelb::DataSetNavigator::Edit, [this] {
-        guarded([&] {
-            if (QSC->active() && !QSC->isEmpty() && QSC->state() == plat::db::DataSetState::Browse)
-                QSC->edit();
-        });
-    });
-    DBNavigator2->setHandler(kelb::DataSetNavigator::Post, [this] {
-        guarded([&] {
-            if (QSC->state() == plat::db::DataSetState::Edit)
-                QSC->post();
-        });
-    });
+    DBNavigator2->setHandler(kelb::DataSetNavigator::Edit,
+                             [this] { guarded([&] { kelb::EditBrowsedRecord(*QSC); }); });
+    DBNavigator2->setHandler(kelb::DataSetNavigator::Post,
+                             [this] { guarded([&] { kelb::PostPendingEdit(*QSC); }); });
     DBNavigator2->setHandler(kelb::DataSetNavigator::Cancel, [this] {
         guarded([&] {
-            if (QSC->state() == plat::db::DataSetState::Edit)
-                QSC->cancel();
+            kelb::CancelPendingEdit(*QSC);
             QSCAfterOpen();
         });
     });
     // The points are shown, not edited, here: the navigator only leaves a pending edit.
-    DBNavigator1->setHandler(kelb::DataSetNavigator::Post, [this] {
-        guarded([&] {
-            if (QSP->state() == plat::db::DataSetState::Edit)
-                QSP->post();
-        });
-    });
-    DBNavigator1->setHandler(kelb::DataSetNavigator::Cancel, [this] {
-        guarded([&] {
-            if (QSP->state() == plat::db::DataSetState::Edit)
-                QSP->cancel();
-        });
-    });
+    DBNavigator1->setHandler(kelb::DataSetNavigator::Post,
+                             [this] { guarded([&] { kelb::PostPendingEdit(*QSP); }); });
+    DBNavigator1->setHandler(kelb::DataSetNavigator::Cancel,
+                             [this] { guarded([&] { kelb::CancelPendingEdit(*QSP); }); });
 }
 
 void TfrmCalibrate::guarded(const std::function<void()>& body) {
