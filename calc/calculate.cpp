@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -898,10 +899,7 @@ void TfrmCalculate::RefreshDatasets() {
          {QGridPts, QGPDR, QGPD, QGP_Grid, QSPDR, QSPD, QSP, QRP, QPPD, QPP, QSC, QDD_Grid})
         q->close();
     Refreshing = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{Refreshing};
+    const auto reset = qScopeGuard([this] { Refreshing = false; });
     QDD_Grid->param(QStringLiteral("PR_ID")).setInteger(mContext.globals.CurrentProjectID);
     for (plat::db::Query* q :
          {QDD_Grid, QSC, QPP, QPPD, QRP, QSP, QSPD, QSPDR, QGP_Grid, QGPD, QGPDR, QGridPts})
@@ -914,10 +912,7 @@ void TfrmCalculate::RefreshDatasets() {
 
 void TfrmCalculate::LocateAndReopen(plat::db::Query& list, int id) {
     Refreshing = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{Refreshing};
+    const auto reset = qScopeGuard([this] { Refreshing = false; });
     kelb::LocateRecordById(list, id);
     for (plat::db::Query* q : {QSC, QPP, QPPD, QRP, QSP, QSPD, QSPDR, QGP_Grid, QGPD, QGPDR, QGridPts})
         if (!q->active())
@@ -1194,10 +1189,7 @@ bool TfrmCalculate::runGuarded(const std::function<bool(plat::Feedback& feedback
             QSC->post();
         const int scenarioId = currentScenarioId();
         setRunning(true);
-        struct Restore {
-            TfrmCalculate* form;
-            ~Restore() { form->setRunning(false); }
-        } restore{this};
+        const auto restore = qScopeGuard([this] { setRunning(false); });
         plat::ui::GuiFeedback feedback(Memo1);
         bool ok = false;
         const bool noError = kelb::MakeHandlerBoundary(mContext).run([&] { ok = run(feedback, scenarioId); });

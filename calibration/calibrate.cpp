@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
@@ -615,10 +616,7 @@ void TfrmCalibrate::FormShow() {
     AppendUnitCaptions();
     chkdebug->setVisible(mContext.globals.CfgDebug);
     RefreshInProgress = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{RefreshInProgress};
+    const auto reset = qScopeGuard([this] { RefreshInProgress = false; });
     RefreshCalibrationData();
     RefreshInProgress = false;
     QSCAfterOpen();
@@ -628,11 +626,7 @@ void TfrmCalibrate::FormShow() {
 void TfrmCalibrate::RefreshCalibrationData() {
     const bool refreshing = RefreshInProgress;
     RefreshInProgress = true;
-    struct Reset {
-        bool& flag;
-        bool value;
-        ~Reset() { flag = value; }
-    } reset{RefreshInProgress, refreshing};
+    const auto reset = qScopeGuard([this, refreshing] { RefreshInProgress = refreshing; });
     for (plat::db::Query* q : {QSPD_Grid, QDBRD, QDBR, QSBRD, QSBR, QPPD, QPP, QSP, QRP, QSC, QDD_Grid})
         q->close();
     QDD_Grid->setSql(sql::QDD_Grid(!Edit1->text().isEmpty()));
@@ -965,10 +959,7 @@ void TfrmCalibrate::btnCalibrateFinalClick() {
             kelb::StampCalibrationDate(mContext.DMMain->RIDEVI, scenarioId);
         RefreshInProgress = true;
         {
-            struct Reset {
-                bool& flag;
-                ~Reset() { flag = false; }
-            } reset{RefreshInProgress};
+            const auto reset = qScopeGuard([this] { RefreshInProgress = false; });
             RefreshCalibrationData();
             QDD_Grid->locate(n(sc::SCENARIOS::SC_ID), scenarioId);
             for (plat::db::Query* q : {QSC, QRP, QSP, QPP, QPPD, QSBR, QSBRD, QDBR, QDBRD, QSPD_Grid})
@@ -985,13 +976,10 @@ bool TfrmCalibrate::RunFinalCalibration(int scenarioId) {
     plat::ui::BusyGuard busy(this, {btnCancelCalibrationFinal, Memo1});
     plat::ui::GuiFeedback feedback(Memo1);
     mFeedback = &feedback;
-    struct Restore {
-        TfrmCalibrate* form;
-        ~Restore() {
-            form->mFeedback = nullptr;
-            form->mRunActive = false;
-        }
-    } restore{this};
+    const auto restore = qScopeGuard([this] {
+        mFeedback = nullptr;
+        mRunActive = false;
+    });
     kelb::FinalCalibrationOptions options;
     options.verbose = chkVerbose->isChecked();
     options.silent = chkSilent->isChecked();
