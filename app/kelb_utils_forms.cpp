@@ -89,6 +89,15 @@ void CancelPendingEdit(plat::db::Query& dataset) {
         dataset.cancel();
 }
 
+bool ScenarioReadyForRun(AppContext& context, plat::db::Query& list, plat::db::Query& scenario) {
+    if (!list.active() || list.isEmpty() || !scenario.active() || scenario.isEmpty()) {
+        ShowStandardMessage(context.dialogs, 4, QStringLiteral("Scenario"));
+        return false;
+    }
+    PostPendingEdit(scenario);
+    return true;
+}
+
 void ReportDatasetErrors(AppContext& context, QObject* owner,
                          std::initializer_list<plat::db::Query*> datasets) {
     for (plat::db::Query* q : datasets)

@@ -71,6 +71,11 @@ void EditBrowsedRecord(plat::db::Query& dataset);
 void PostPendingEdit(plat::db::Query& dataset);
 void CancelPendingEdit(plat::db::Query& dataset);
 
+/// Whether a run may start on the current record of \p scenario, the detail of \p list: without
+/// one the user is told so (standard message 4, "Scenario") and false is answered; a pending edit
+/// of it is posted first, so the run reads what the form shows.
+bool ScenarioReadyForRun(AppContext& context, plat::db::Query& list, plat::db::Query& scenario);
+
 /// Shows why one of \p datasets could not follow its master; the form stays as it is.
 void ReportDatasetErrors(AppContext& context, QObject* owner,
                          std::initializer_list<plat::db::Query*> datasets);

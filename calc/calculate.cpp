@@ -1181,12 +1181,8 @@ bool TfrmCalculate::runGuarded(const std::function<bool(plat::Feedback& feedback
         return false;
     bool completed = false;
     guarded([&] {
-        if (!QDD_Grid->active() || QDD_Grid->isEmpty() || !QSC->active() || QSC->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, QStringLiteral("Scenario"));
+        if (!kelb::ScenarioReadyForRun(mContext, *QDD_Grid, *QSC))
             return;
-        }
-        if (QSC->state() == plat::db::DataSetState::Edit)
-            QSC->post();
         const int scenarioId = currentScenarioId();
         setRunning(true);
         const auto restore = qScopeGuard([this] { setRunning(false); });

@@ -934,12 +934,8 @@ void TfrmCalibrate::btnCalibrateFinalClick() {
     if (mRunActive)
         return;
     guarded([&] {
-        if (!QDD_Grid->active() || QDD_Grid->isEmpty() || !QSC->active() || QSC->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, QStringLiteral("Scenario"));
+        if (!kelb::ScenarioReadyForRun(mContext, *QDD_Grid, *QSC))
             return;
-        }
-        if (QSC->state() == plat::db::DataSetState::Edit)
-            QSC->post();
         const int scenarioId = currentScenarioId();
         CancelFinalCalibration = false;
         const int option = optionValue(QSC->field(n(sc::SCENARIOS::SC_SB_CALIB_OPT)).value());
