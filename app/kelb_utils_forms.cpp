@@ -58,6 +58,54 @@ void RunReshowingList(AppContext& context, const plat::db::Query& list, const st
     boundary.run(reshow);
 }
 
+void FollowMasters(QObject* owner, std::initializer_list<MasterDetails> tree, std::function<bool()> quiet,
+                   std::function<void(const std::function<void()>&)> run) {
+    for (const auto& [master, details] : tree) {
+        QObject::connect(master, &plat::db::Query::reset, owner,
+                         [master = master, list = details, quiet, run] {
+                             if (!master->active() || quiet())
+                                 return;
+                             run([&] {
+                                 for (plat::db::Query* q : list)
+                                     if (!q->active())
+                                         q->open();
+                             });
+                         });
+    }
+}
+
+void EditBrowsedRecord(plat::db::Query& dataset) {
+    if (dataset.active() && !dataset.isEmpty() && dataset.state() == plat::db::DataSetState::Browse)
+        dataset.edit();
+}
+
+void PostPendingEdit(plat::db::Query& dataset) {
+    if (dataset.state() == plat::db::DataSetState::Edit)
+        dataset.post();
+}
+
+void CancelPendingEdit(plat::db::Query& dataset) {
+    if (dataset.state() == plat::db::DataSetState::Edit)
+        dataset.cancel();
+}
+
+bool ScenarioReadyForRun(AppContext& context, plat::db::Query& list, plat::db::Query& scenario) {
+    if (!list.active() || list.isEmpty() || !scenario.active() || scenario.isEmpty()) {
+        ShowStandardMessage(context.dialogs, 4, QStringLiteral("Scenario"));
+        return false;
+    }
+    PostPendingEdit(scenario);
+    return true;
+}
+
+void ReportDatasetErrors(AppContext& context, QObject* owner,
+                         std::initializer_list<plat::db::Query*> datasets) {
+    for (plat::db::Query* q : datasets)
+        QObject::connect(q, &plat::db::Query::error, owner, [&context](const QString& message) {
+            MakeHandlerBoundary(context).report(message);
+        });
+}
+
 bool PeekAppMessage() {
     return plat::ui::keepAlive();
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <initializer_list>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "app/ErrorH.h"
 #include "app/kelb_utils.h"
@@ -16,6 +18,7 @@
 
 class QChartView;
 class QLabel;
+class QObject;
 class QTableView;
 class QWidget;
 
@@ -51,6 +54,31 @@ plat::ui::HandlerBoundary MakeHandlerBoundary(AppContext& context);
 /// connected, \p reshow (inside the boundary too) opens the list again and shows its record.
 void RunReshowingList(AppContext& context, const plat::db::Query& list, const std::function<void()>& body,
                       const std::function<void()>& reshow);
+
+/// A master dataset and the details that follow it.
+using MasterDetails = std::pair<plat::db::Query*, std::vector<plat::db::Query*>>;
+
+/// Keeps a form's master-detail tree open. A master that reopens (its list moved) has closed its
+/// details on the way, and the dataset layer does not open them again: each reopened master opens
+/// its closed details inside the form's boundary \p run, and they in turn open theirs. While
+/// \p quiet answers true (refreshing, searching) the form opens them itself, once at the end.
+void FollowMasters(QObject* owner, std::initializer_list<MasterDetails> tree, std::function<bool()> quiet,
+                   std::function<void(const std::function<void()>&)> run);
+
+/// The record commands of a navigator over \p dataset: Edit starts an edit of a browsed record,
+/// Post and Cancel end a pending edit; each does nothing in any other state.
+void EditBrowsedRecord(plat::db::Query& dataset);
+void PostPendingEdit(plat::db::Query& dataset);
+void CancelPendingEdit(plat::db::Query& dataset);
+
+/// Whether a run may start on the current record of \p scenario, the detail of \p list: without
+/// one the user is told so (standard message 4, "Scenario") and false is answered; a pending edit
+/// of it is posted first, so the run reads what the form shows.
+bool ScenarioReadyForRun(AppContext& context, plat::db::Query& list, plat::db::Query& scenario);
+
+/// Shows why one of \p datasets could not follow its master; the form stays as it is.
+void ReportDatasetErrors(AppContext& context, QObject* owner,
+                         std::initializer_list<plat::db::Query*> datasets);
 
 /// Lets the window system see the GUI thread alive in a long loop (no input is dispatched).
 /// Answers whether events were waiting.

@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -760,25 +761,16 @@ void TfrmCalculate::wireEvents() {
     bindSelection(cxGrid5_QSP, QSP, this, guard, {});
     bindSelection(cxGrid7_QGPD, QGPD, this, guard, [this] { cxGrid7_QGPDCellClick(); });
 
-    // A master that reopens (its list moved) has closed its details on the way, and the dataset
-    // layer does not open them again: each reopened master opens its closed details, which in
-    // turn open theirs, so every table follows a move of any list.
-    const std::pair<plat::db::Query*, std::vector<plat::db::Query*>> tree[] = {
-        {QDD_Grid, {QSC}},    {QSC, {QRP, QPP, QSP, QGP_Grid}}, {QPP, {QPPD}},
-        {QSP, {QSPD, QSPDR}}, {QGP_Grid, {QGridPts, QGPD}},     {QGPD, {QGPDR}}};
-    for (const auto& [master, details] : tree) {
-        connect(master, &plat::db::Query::reset, this, [this, master = master, list = details] {
-            // While the datasets are refreshed or a list is searched, the caller opens
-            // them once at the end.
-            if (!master->active() || Refreshing)
-                return;
-            guarded([&] {
-                for (plat::db::Query* q : list)
-                    if (!q->active())
-                        q->open();
-            });
-        });
-    }
+    // Every table follows a move of any list.
+    kelb::FollowMasters(
+        this,
+        {{QDD_Grid, {QSC}},
+         {QSC, {QRP, QPP, QSP, QGP_Grid}},
+         {QPP, {QPPD}},
+         {QSP, {QSPD, QSPDR}},
+         {QGP_Grid, {QGridPts, QGPD}},
+         {QGPD, {QGPDR}}},
+        [this] { return Refreshing; }, guard);
 
     // Dataset events: "after open" is a reset with the dataset active, "after scroll" a move.
     connect(QSC, &plat::db::Query::reset, this, [this] {
@@ -816,10 +808,8 @@ void TfrmCalculate::wireEvents() {
     });
     connect(QGP_Grid, &plat::db::Query::currentChanged, this,
             [this] { guarded([&] { QGP_GridAfterScroll(); }); });
-    // A detail that cannot follow its master says why; the form stays as it is.
-    for (plat::db::Query* q : {QSC, QRP, QPP, QPPD, QSP, QSPD, QSPDR, QGP_Grid, QGridPts, QGPD, QGPDR})
-        connect(q, &plat::db::Query::error, this,
-                [this](const QString& message) { kelb::MakeHandlerBoundary(mContext).report(message); });
+    kelb::ReportDatasetErrors(mContext, this,
+                              {QSC, QRP, QPP, QPPD, QSP, QSPD, QSPDR, QGP_Grid, QGridPts, QGPD, QGPDR});
 
     // The dynamic option: a click puts the scenario into edit; the navigator posts or cancels.
     auto setOption = [this](int value) {
@@ -836,22 +826,13 @@ void TfrmCalculate::wireEvents() {
     };
     connect(rbDynAtIntervals, &QRadioButton::clicked, this, [setOption] { setOption(0); });
     connect(rbDynAtMeasured, &QRadioButton::clicked, this, [setOption] { setOption(1); });
-    connect(btnNavEdit, &QToolButton::clicked, this, [this] {
-        guarded([&] {
-            if (QSC->active() && !QSC->isEmpty() && QSC->state() == plat::db::DataSetState::Browse)
-                QSC->edit();
-        });
-    });
-    connect(btnNavPost, &QToolButton::clicked, this, [this] {
-        guarded([&] {
-            if (QSC->state() == plat::db::DataSetState::Edit)
-                QSC->post();
-        });
-    });
+    connect(btnNavEdit, &QToolButton::clicked, this,
+            [this] { guarded([&] { kelb::EditBrowsedRecord(*QSC); }); });
+    connect(btnNavPost, &QToolButton::clicked, this,
+            [this] { guarded([&] { kelb::PostPendingEdit(*QSC); }); });
     connect(btnNavCancel, &QToolButton::clicked, this, [this] {
         guarded([&] {
-            if (QSC->state() == plat::db::DataSetState::Edit)
-                QSC->cancel();
+            kelb::CancelPendingEdit(*QSC);
             QSCAfterOpen();
         });
     });
@@ -918,10 +899,7 @@ void TfrmCalculate::RefreshDatasets() {
          {QGridPts, QGPDR, QGPD, QGP_Grid, QSPDR, QSPD, QSP, QRP, QPPD, QPP, QSC, QDD_Grid})
         q->close();
     Refreshing = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{Refreshing};
+    const auto reset = qScopeGuard([this] { Refreshing = false; });
     QDD_Grid->param(QStringLiteral("PR_ID")).setInteger(mContext.globals.CurrentProjectID);
     for (plat::db::Query* q :
          {QDD_Grid, QSC, QPP, QPPD, QRP, QSP, QSPD, QSPDR, QGP_Grid, QGPD, QGPDR, QGridPts})
@@ -934,10 +912,7 @@ void TfrmCalculate::RefreshDatasets() {
 
 void TfrmCalculate::LocateAndReopen(plat::db::Query& list, int id) {
     Refreshing = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{Refreshing};
+    const auto reset = qScopeGuard([this] { Refreshing = false; });
     kelb::LocateRecordById(list, id);
     for (plat::db::Query* q : {QSC, QPP, QPPD, QRP, QSP, QSPD, QSPDR, QGP_Grid, QGPD, QGPDR, QGridPts})
         if (!q->active())
@@ -1206,18 +1181,11 @@ bool TfrmCalculate::runGuarded(const std::function<bool(plat::Feedback& feedback
         return false;
     bool completed = false;
     guarded([&] {
-        if (!QDD_Grid->active() || QDD_Grid->isEmpty() || !QSC->active() || QSC->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, QStringLiteral("Scenario"));
+        if (!kelb::ScenarioReadyForRun(mContext, *QDD_Grid, *QSC))
             return;
-        }
-        if (QSC->state() == plat::db::DataSetState::Edit)
-            QSC->post();
         const int scenarioId = currentScenarioId();
         setRunning(true);
-        struct Restore {
-            TfrmCalculate* form;
-            ~Restore() { form->setRunning(false); }
-        } restore{this};
+        const auto restore = qScopeGuard([this] { setRunning(false); });
         plat::ui::GuiFeedback feedback(Memo1);
         bool ok = false;
         const bool noError = kelb::MakeHandlerBoundary(mContext).run([&] { ok = run(feedback, scenarioId); });

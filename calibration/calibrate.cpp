@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
@@ -75,56 +76,68 @@ QPushButton* newButton(const QString& name, const QString& caption, QWidget* par
     return button;
 }
 
-// The controls' names of one parameter panel, in CalibrationParameter order.
-struct PanelNames {
-    const char* panel;
-    const char* check;
-    std::array<const char*, 3> edits;
-    std::array<const char*, 3> labels;
-    const char* count;
+// One control of a parameter panel: its object name, which is also the name of the form's field
+// that keeps it.
+template <class Widget> struct PanelControl {
+    const char* name;
+    Widget* TfrmCalibrate::*field;
 };
-constexpr std::array<PanelNames, kelb::kCalibrationParameterCount> kPanelNames{{
-    {"pnlTanb",
-     "chkCalibTanb",
-     {"dbTanbMin", "dbTanbMax", "dbTanbStep"},
-     {"lblTanbMin", "lblTanbMax", "lblTanbStep"},
-     "lblCountTanb"},
-    {"pnlSmax",
-     "chkCalibSmax",
-     {"dbSmaxMin", "dbSmaxMax", "dbSmaxStep"},
-     {"lblSmaxMin", "lblSmaxMax", "lblSmaxStep"},
-     "lblCountSmax"},
-    {"pnlEdgeAvg",
-     "chkCalibEdgeAvg",
-     {"dbEdgeMinA", "dbEdgeMaxA", "dbEdgeStepA"},
-     {"lblEdgeMinA", "lblEdgeMaxA", "lblEdgeStepA"},
-     "lblCountEdgeAvg"},
-    {"pnlEdgeLeft",
-     "chkCalibEdgeLeft",
-     {"dbEdgeMinL", "dbEdgeMaxL", "dbEdgeStepL"},
-     {"lblEdgeMinL", "lblEdgeMaxL", "lblEdgeStepL"},
-     "lblCountEdgeLeft"},
-    {"pnlEdgeRight",
-     "chkCalibEdgeRight",
-     {"dbEdgeMinR", "dbEdgeMaxR", "dbEdgeStepR"},
-     {"lblEdgeMinR", "lblEdgeMaxR", "lblEdgeStepR"},
-     "lblCountEdgeRight"},
-    {"pnlBS",
-     "chkCalibBS",
-     {"dbBSMin", "dbBSMax", "dbBSStep"},
-     {"lblBSMin", "lblBSMax", "lblBSStep"},
-     "lblCountBS"},
-    {"pnlTF",
-     "chkCalibTimeFactor",
-     {"dbTimeMin", "dbTimeMax", "dbTimeStep"},
-     {"lblTimeMin", "lblTimeMax", "lblTimeStep"},
-     "lblCountTimeF"},
-    {"pnlSC",
-     "chkCalibSlopeCoeff",
-     {"dbSlopeMin", "dbSlopeMax", "dbSlopeStep"},
-     {"lblSlopeMin", "lblSlopeMax", "lblSlopeStep"},
-     "lblCountSlope"},
+template <class Widget>
+constexpr PanelControl<Widget> panelControl(const char* name, Widget* TfrmCalibrate::*field) {
+    return {name, field};
+}
+#define CONTROL(field) panelControl(#field, &TfrmCalibrate::field)
+// The controls of each parameter panel, in CalibrationParameter order.
+struct PanelControls {
+    PanelControl<QFrame> panel;
+    PanelControl<QCheckBox> check;
+    std::array<PanelControl<QLineEdit>, 3> edits;
+    std::array<PanelControl<QLabel>, 3> labels;
+    PanelControl<QLabel> count;
+};
+const std::array<PanelControls, kelb::kCalibrationParameterCount> kPanelControls{{
+    {CONTROL(pnlTanb),
+     CONTROL(chkCalibTanb),
+     {CONTROL(dbTanbMin), CONTROL(dbTanbMax), CONTROL(dbTanbStep)},
+     {CONTROL(lblTanbMin), CONTROL(lblTanbMax), CONTROL(lblTanbStep)},
+     CONTROL(lblCountTanb)},
+    {CONTROL(pnlSmax),
+     CONTROL(chkCalibSmax),
+     {CONTROL(dbSmaxMin), CONTROL(dbSmaxMax), CONTROL(dbSmaxStep)},
+     {CONTROL(lblSmaxMin), CONTROL(lblSmaxMax), CONTROL(lblSmaxStep)},
+     CONTROL(lblCountSmax)},
+    {CONTROL(pnlEdgeAvg),
+     CONTROL(chkCalibEdgeAvg),
+     {CONTROL(dbEdgeMinA), CONTROL(dbEdgeMaxA), CONTROL(dbEdgeStepA)},
+     {CONTROL(lblEdgeMinA), CONTROL(lblEdgeMaxA), CONTROL(lblEdgeStepA)},
+     CONTROL(lblCountEdgeAvg)},
+    {CONTROL(pnlEdgeLeft),
+     CONTROL(chkCalibEdgeLeft),
+     {CONTROL(dbEdgeMinL), CONTROL(dbEdgeMaxL), CONTROL(dbEdgeStepL)},
+     {CONTROL(lblEdgeMinL), CONTROL(lblEdgeMaxL), CONTROL(lblEdgeStepL)},
+     CONTROL(lblCountEdgeLeft)},
+    {CONTROL(pnlEdgeRight),
+     CONTROL(chkCalibEdgeRight),
+     {CONTROL(dbEdgeMinR), CONTROL(dbEdgeMaxR), CONTROL(dbEdgeStepR)},
+     {CONTROL(lblEdgeMinR), CONTROL(lblEdgeMaxR), CONTROL(lblEdgeStepR)},
+     CONTROL(lblCountEdgeRight)},
+    {CONTROL(pnlBS),
+     CONTROL(chkCalibBS),
+     {CONTROL(dbBSMin), CONTROL(dbBSMax), CONTROL(dbBSStep)},
+     {CONTROL(lblBSMin), CONTROL(lblBSMax), CONTROL(lblBSStep)},
+     CONTROL(lblCountBS)},
+    {CONTROL(pnlTF),
+     CONTROL(chkCalibTimeFactor),
+     {CONTROL(dbTimeMin), CONTROL(dbTimeMax), CONTROL(dbTimeStep)},
+     {CONTROL(lblTimeMin), CONTROL(lblTimeMax), CONTROL(lblTimeStep)},
+     CONTROL(lblCountTimeF)},
+    {CONTROL(pnlSC),
+     CONTROL(chkCalibSlopeCoeff),
+     {CONTROL(dbSlopeMin), CONTROL(dbSlopeMax), CONTROL(dbSlopeStep)},
+     {CONTROL(lblSlopeMin), CONTROL(lblSlopeMax), CONTROL(lblSlopeStep)},
+     CONTROL(lblCountSlope)},
 }};
+#undef CONTROL
 
 // Where each panel sits in the grid of panels: TANB, SMAX and the average offset above, the
 // left and right offsets (placeEdgePanels) and the slope coefficient in the middle row, the strain
@@ -430,65 +443,39 @@ void TfrmCalibrate::createParameterPanels(QGridLayout* grid) {
     for (int i = 0; i < kelb::kCalibrationParameterCount; ++i) {
         const auto p = CalibrationParameter(i);
         const kelb::CalibrationParameterInfo& info = kelb::parameterInfo(p);
-        const PanelNames& names = kPanelNames[std::size_t(i)];
+        const PanelControls& names = kPanelControls[std::size_t(i)];
         ParameterControls& c = mParameters[std::size_t(i)];
         c.panel = new QFrame(TabSheet1);
-        c.panel->setObjectName(n(names.panel));
+        c.panel->setObjectName(n(names.panel.name));
+        this->*names.panel.field = c.panel;
         c.panel->setFrameShape(QFrame::StyledPanel);
         c.panel->setAutoFillBackground(true);
         c.panel->setMinimumWidth(240);
         c.panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         auto* layout = new QGridLayout(c.panel);
-        c.check = newCheck(n(names.check), n(info.rangeCaption), c.panel);
+        c.check = newCheck(n(names.check.name), n(info.rangeCaption), c.panel);
+        this->*names.check.field = c.check;
         layout->addWidget(c.check, 0, 0, 1, 2);
         const char* captions[] = {info.minCaption, info.maxCaption, info.stepCaption};
         for (int k = 0; k < 3; ++k) {
-            c.labels[std::size_t(k)] = newLabel(n(names.labels[std::size_t(k)]), n(captions[k]), c.panel);
+            const PanelControl<QLabel>& label = names.labels[std::size_t(k)];
+            const PanelControl<QLineEdit>& edit = names.edits[std::size_t(k)];
+            c.labels[std::size_t(k)] = newLabel(n(label.name), n(captions[k]), c.panel);
+            this->*label.field = c.labels[std::size_t(k)];
             c.edits[std::size_t(k)] = new QLineEdit(c.panel);
-            c.edits[std::size_t(k)]->setObjectName(n(names.edits[std::size_t(k)]));
+            c.edits[std::size_t(k)]->setObjectName(n(edit.name));
+            this->*edit.field = c.edits[std::size_t(k)];
             c.edits[std::size_t(k)]->setFixedWidth(72);
             layout->addWidget(c.labels[std::size_t(k)], k + 1, 0);
             layout->addWidget(c.edits[std::size_t(k)], k + 1, 1);
         }
-        c.count = newLabel(n(names.count), QString(), c.panel);
+        c.count = newLabel(n(names.count.name), QString(), c.panel);
+        this->*names.count.field = c.count;
         layout->addWidget(c.count, 4, 0, 1, 2);
         grid->addWidget(c.panel, kPanelRow[i], kPanelColumn[i], Qt::AlignTop);
     }
     for (int column = 0; column < 3; ++column)
         grid->setColumnStretch(column, 1);
-    pnlTanb = mParameters[0].panel;
-    pnlSmax = mParameters[1].panel;
-    pnlEdgeAvg = mParameters[2].panel;
-    pnlEdgeLeft = mParameters[3].panel;
-    pnlEdgeRight = mParameters[4].panel;
-    pnlBS = mParameters[5].panel;
-    pnlTF = mParameters[6].panel;
-    pnlSC = mParameters[7].panel;
-    auto bind = [this](int i, QCheckBox*& check, std::array<QLineEdit**, 3> edits,
-                       std::array<QLabel**, 3> labels, QLabel*& count) {
-        const ParameterControls& c = mParameters[std::size_t(i)];
-        check = c.check;
-        for (int k = 0; k < 3; ++k) {
-            *edits[std::size_t(k)] = c.edits[std::size_t(k)];
-            *labels[std::size_t(k)] = c.labels[std::size_t(k)];
-        }
-        count = c.count;
-    };
-    bind(0, chkCalibTanb, {&dbTanbMin, &dbTanbMax, &dbTanbStep}, {&lblTanbMin, &lblTanbMax, &lblTanbStep},
-         lblCountTanb);
-    bind(1, chkCalibSmax, {&dbSmaxMin, &dbSmaxMax, &dbSmaxStep}, {&lblSmaxMin, &lblSmaxMax, &lblSmaxStep},
-         lblCountSmax);
-    bind(2, chkCalibEdgeAvg, {&dbEdgeMinA, &dbEdgeMaxA, &dbEdgeStepA},
-         {&lblEdgeMinA, &lblEdgeMaxA, &lblEdgeStepA}, lblCountEdgeAvg);
-    bind(3, chkCalibEdgeLeft, {&dbEdgeMinL, &dbEdgeMaxL, &dbEdgeStepL},
-         {&lblEdgeMinL, &lblEdgeMaxL, &lblEdgeStepL}, lblCountEdgeLeft);
-    bind(4, chkCalibEdgeRight, {&dbEdgeMinR, &dbEdgeMaxR, &dbEdgeStepR},
-         {&lblEdgeMinR, &lblEdgeMaxR, &lblEdgeStepR}, lblCountEdgeRight);
-    bind(5, chkCalibBS, {&dbBSMin, &dbBSMax, &dbBSStep}, {&lblBSMin, &lblBSMax, &lblBSStep}, lblCountBS);
-    bind(6, chkCalibTimeFactor, {&dbTimeMin, &dbTimeMax, &dbTimeStep},
-         {&lblTimeMin, &lblTimeMax, &lblTimeStep}, lblCountTimeF);
-    bind(7, chkCalibSlopeCoeff, {&dbSlopeMin, &dbSlopeMax, &dbSlopeStep},
-         {&lblSlopeMin, &lblSlopeMax, &lblSlopeStep}, lblCountSlope);
 }
 
 void TfrmCalibrate::wireEvents() {
@@ -523,23 +510,16 @@ void TfrmCalibrate::wireEvents() {
             connect(e, &QLineEdit::textChanged, this, [this] { guarded([&] { UpdateRunCount(); }); });
     }
 
-    // A master that reopens has closed its details on the way; it opens them again, and they
-    // theirs, so every dataset follows a move of the list.
-    const std::pair<plat::db::Query*, std::vector<plat::db::Query*>> tree[] = {
-        {QDD_Grid, {QSC}}, {QSC, {QRP, QSP, QPP, QSBR, QDBR}},
-        {QPP, {QPPD}},     {QSBR, {QSBRD}},
-        {QDBR, {QDBRD}},   {QSP, {QSPD_Grid}}};
-    for (const auto& [master, details] : tree) {
-        connect(master, &plat::db::Query::reset, this, [this, master = master, list = details] {
-            if (!master->active() || RefreshInProgress)
-                return;
-            guarded([&] {
-                for (plat::db::Query* q : list)
-                    if (!q->active())
-                        q->open();
-            });
-        });
-    }
+    // Every dataset follows a move of the list.
+    kelb::FollowMasters(
+        this,
+        {{QDD_Grid, {QSC}},
+         {QSC, {QRP, QSP, QPP, QSBR, QDBR}},
+         {QPP, {QPPD}},
+         {QSBR, {QSBRD}},
+         {QDBR, {QDBRD}},
+         {QSP, {QSPD_Grid}}},
+        [this] { return RefreshInProgress; }, runner);
     connect(QDD_Grid, &plat::db::Query::reset, this, [this] {
         if (QDD_Grid->active())
             guarded([&] { QDD_GridAfterOpen(); });
@@ -548,42 +528,24 @@ void TfrmCalibrate::wireEvents() {
         if (QSC->active())
             guarded([&] { QSCAfterOpen(); });
     });
-    for (plat::db::Query* q : {QSC, QRP, QSP, QPP, QPPD, QSBR, QSBRD, QDBR, QDBRD, QSPD_Grid})
-        connect(q, &plat::db::Query::error, this,
-                [this](const QString& message) { kelb::MakeHandlerBoundary(mContext).report(message); });
+    kelb::ReportDatasetErrors(mContext, this,
+                              {QSC, QRP, QSP, QPP, QPPD, QSBR, QSBRD, QDBR, QDBRD, QSPD_Grid});
 
-    DBNavigator2->setHandler(kelb::DataSetNavigator::Edit, [this] {
-        guarded([&] {
-            if (QSC->active() && !QSC->isEmpty() && QSC->state() == plat::db::DataSetState::Browse)
-                QSC->edit();
-        });
-    });
-    DBNavigator2->setHandler(kelb::DataSetNavigator::Post, [this] {
-        guarded([&] {
-            if (QSC->state() == plat::db::DataSetState::Edit)
-                QSC->post();
-        });
-    });
+    DBNavigator2->setHandler(kelb::DataSetNavigator::Edit,
+                             [this] { guarded([&] { kelb::EditBrowsedRecord(*QSC); }); });
+    DBNavigator2->setHandler(kelb::DataSetNavigator::Post,
+                             [this] { guarded([&] { kelb::PostPendingEdit(*QSC); }); });
     DBNavigator2->setHandler(kelb::DataSetNavigator::Cancel, [this] {
         guarded([&] {
-            if (QSC->state() == plat::db::DataSetState::Edit)
-                QSC->cancel();
+            kelb::CancelPendingEdit(*QSC);
             QSCAfterOpen();
         });
     });
     // The points are shown, not edited, here: the navigator only leaves a pending edit.
-    DBNavigator1->setHandler(kelb::DataSetNavigator::Post, [this] {
-        guarded([&] {
-            if (QSP->state() == plat::db::DataSetState::Edit)
-                QSP->post();
-        });
-    });
-    DBNavigator1->setHandler(kelb::DataSetNavigator::Cancel, [this] {
-        guarded([&] {
-            if (QSP->state() == plat::db::DataSetState::Edit)
-                QSP->cancel();
-        });
-    });
+    DBNavigator1->setHandler(kelb::DataSetNavigator::Post,
+                             [this] { guarded([&] { kelb::PostPendingEdit(*QSP); }); });
+    DBNavigator1->setHandler(kelb::DataSetNavigator::Cancel,
+                             [this] { guarded([&] { kelb::CancelPendingEdit(*QSP); }); });
 }
 
 void TfrmCalibrate::guarded(const std::function<void()>& body) {
@@ -654,10 +616,7 @@ void TfrmCalibrate::FormShow() {
     AppendUnitCaptions();
     chkdebug->setVisible(mContext.globals.CfgDebug);
     RefreshInProgress = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{RefreshInProgress};
+    const auto reset = qScopeGuard([this] { RefreshInProgress = false; });
     RefreshCalibrationData();
     RefreshInProgress = false;
     QSCAfterOpen();
@@ -667,11 +626,7 @@ void TfrmCalibrate::FormShow() {
 void TfrmCalibrate::RefreshCalibrationData() {
     const bool refreshing = RefreshInProgress;
     RefreshInProgress = true;
-    struct Reset {
-        bool& flag;
-        bool value;
-        ~Reset() { flag = value; }
-    } reset{RefreshInProgress, refreshing};
+    const auto reset = qScopeGuard([this, refreshing] { RefreshInProgress = refreshing; });
     for (plat::db::Query* q : {QSPD_Grid, QDBRD, QDBR, QSBRD, QSBR, QPPD, QPP, QSP, QRP, QSC, QDD_Grid})
         q->close();
     QDD_Grid->setSql(sql::QDD_Grid(!Edit1->text().isEmpty()));
@@ -979,12 +934,8 @@ void TfrmCalibrate::btnCalibrateFinalClick() {
     if (mRunActive)
         return;
     guarded([&] {
-        if (!QDD_Grid->active() || QDD_Grid->isEmpty() || !QSC->active() || QSC->isEmpty()) {
-            kelb::ShowStandardMessage(mContext.dialogs, 4, QStringLiteral("Scenario"));
+        if (!kelb::ScenarioReadyForRun(mContext, *QDD_Grid, *QSC))
             return;
-        }
-        if (QSC->state() == plat::db::DataSetState::Edit)
-            QSC->post();
         const int scenarioId = currentScenarioId();
         CancelFinalCalibration = false;
         const int option = optionValue(QSC->field(n(sc::SCENARIOS::SC_SB_CALIB_OPT)).value());
@@ -1004,10 +955,7 @@ void TfrmCalibrate::btnCalibrateFinalClick() {
             kelb::StampCalibrationDate(mContext.DMMain->RIDEVI, scenarioId);
         RefreshInProgress = true;
         {
-            struct Reset {
-                bool& flag;
-                ~Reset() { flag = false; }
-            } reset{RefreshInProgress};
+            const auto reset = qScopeGuard([this] { RefreshInProgress = false; });
             RefreshCalibrationData();
             QDD_Grid->locate(n(sc::SCENARIOS::SC_ID), scenarioId);
             for (plat::db::Query* q : {QSC, QRP, QSP, QPP, QPPD, QSBR, QSBRD, QDBR, QDBRD, QSPD_Grid})
@@ -1024,13 +972,10 @@ bool TfrmCalibrate::RunFinalCalibration(int scenarioId) {
     plat::ui::BusyGuard busy(this, {btnCancelCalibrationFinal, Memo1});
     plat::ui::GuiFeedback feedback(Memo1);
     mFeedback = &feedback;
-    struct Restore {
-        TfrmCalibrate* form;
-        ~Restore() {
-            form->mFeedback = nullptr;
-            form->mRunActive = false;
-        }
-    } restore{this};
+    const auto restore = qScopeGuard([this] {
+        mFeedback = nullptr;
+        mRunActive = false;
+    });
     kelb::FinalCalibrationOptions options;
     options.verbose = chkVerbose->isChecked();
     options.silent = chkSilent->isChecked();

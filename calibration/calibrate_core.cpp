@@ -7,6 +7,7 @@
 #include "app/transaction_guard.h"
 #include "calc/final_run.h"
 #include "calibration/calibration_rows.h"
+#include "calibration/calibration_store.h"
 #include "calibration/poly_calibration.h"
 #include "platform/db/batch.h"
 #include "platform/db/run_transaction.h"
@@ -219,31 +220,6 @@ QString countText(qint64 count) {
 // ---------------------------------------------------------------------------------------------
 // Snapshot
 
-namespace {
-
-std::optional<double> optionalDouble(const plat::db::Statement& s, int index) {
-    if (s.isNull(index))
-        return std::nullopt;
-    return s.asDouble(index);
-}
-
-double doubleOrZero(const plat::db::Statement& s, int index) {
-    return s.isNull(index) ? 0.0 : s.asDouble(index);
-}
-
-int intOrZero(const plat::db::Statement& s, int index) {
-    return s.isNull(index) ? 0 : int(s.asInt64(index));
-}
-
-QString columnList(std::initializer_list<const char*> columns) {
-    QStringList out;
-    for (const char* c : columns)
-        out << n(c);
-    return out.join(QStringLiteral(", "));
-}
-
-} // namespace
-
 FinalCalibrationInput ReadFinalCalibrationInput(plat::db::Transaction& transaction, int scenarioId) {
     namespace S = sc::SCENARIOS;
     namespace R = sc::RECT_PANELS;
@@ -424,6 +400,18 @@ void fillCalibrationPoints(const std::vector<CalibrationPoint>& points, FinalFit
     }
 }
 
+std::optional<QString> completeFinalSearch(const std::vector<CalibrationPoint>& points, FinalFitMode mode,
+                                           const ParameterGrid& grid, CalibrationPointArrays& out) {
+    if (auto refusal = missingMeasurementRefusal(points, mode))
+        return refusal;
+    const qint64 sets = grid.setCount();
+    const qint64 count = qint64(points.size());
+    if (sets > kMaxParameterSets || countProduct(sets, count) > kMaxParameterSets)
+        return tooManyText(sets, count);
+    fillCalibrationPoints(points, mode, out);
+    return std::nullopt;
+}
+
 void completeCalibrationPoint(const CalibrationPointArrays& points, std::size_t i, FinalFitMode mode,
                               double sc, double SU, double VX, double VY, double EX, FitAccumulator& fit,
                               StoredCalibrationPoint& out) {
@@ -510,14 +498,8 @@ std::variant<RectCalibrationModel, QString> prepareRectCalibration(const FinalCa
     if (level)
         return QStringLiteral("Error 102: Invalid condition: Surface elevation = seam elevation. "
                               "Calculations can not continue.");
-    if (auto refusal = missingMeasurementRefusal(input.points, m.fitMode))
+    if (auto refusal = completeFinalSearch(input.points, m.fitMode, m.grid, m))
         return *refusal;
-
-    const qint64 sets = m.grid.setCount();
-    const qint64 points = qint64(input.points.size());
-    if (sets > kMaxParameterSets || countProduct(sets, points) > kMaxParameterSets)
-        return tooManyText(sets, points);
-    fillCalibrationPoints(input.points, m.fitMode, m);
     return m;
 }
 
@@ -642,48 +624,25 @@ struct ChunkSlot {
 
 // Stores a final search: the scenario's previous results deleted, then per set its header row
 // with the fit and a detail row per point, while the next chunk of sets is being evaluated.
-class FinalCalibrationStore {
+class FinalCalibrationStore : public CalibrationStore {
 public:
     FinalCalibrationStore(plat::db::RunTransaction& run, const FinalCalibrationInput& in,
                           const FinalSearchPlan& plan, const FinalCalibrationOptions& options,
                           plat::Feedback* feedback)
-        : mTx(run.transaction()), mIn(in), mPlan(plan), mOptions(options), mFeedback(feedback) {}
+        : CalibrationStore(run, feedback), mIn(in), mPlan(plan), mOptions(options) {}
 
-    /// Answers whether every set was stored (false: Cancel).
-    bool run();
-    qint64 stored() const { return mStored; }
+    bool run() override;
 
 private:
-    void info(const QString& line) {
-        if (mFeedback)
-            mFeedback->pushInfo(line);
-    }
-    void deletePrevious();
     bool store(qint64 begin, qint64 end, const ChunkSlot& slot);
     QString detailText(int sbrId, const PointConstants& p, const StoredCalibrationPoint& v) const;
     QString headerText(int sbrId, const std::optional<FitMeasures>& fit) const;
 
-    plat::db::Transaction& mTx;
     const FinalCalibrationInput& mIn;
     const FinalSearchPlan& mPlan;
     const FinalCalibrationOptions& mOptions;
-    plat::Feedback* mFeedback;
     std::vector<PointConstants> mPoints;
-    std::unique_ptr<plat::db::BulkWriter> mHeader, mDetail;
-    std::unique_ptr<plat::db::Statement> mIds;
-    qint64 mStored = 0;
-    qint64 mSets = 0;
 };
-
-void FinalCalibrationStore::deletePrevious() {
-    for (const QString& sql :
-         {QStringLiteral("delete from %1 where %2 = :SC_ID").arg(n(SBRD::kTable), n(SBRD::SBRD_SC_ID)),
-          QStringLiteral("delete from %1 where %2 = :SC_ID").arg(n(SBR::kTable), n(SBR::SBR_SC_ID))}) {
-        plat::db::Statement s(&mTx, sql);
-        s.param(QStringLiteral("SC_ID")).setInteger(mIn.SC_ID);
-        s.execute();
-    }
-}
 
 QString FinalCalibrationStore::detailText(int sbrId, const PointConstants& p,
                                           const StoredCalibrationPoint& v) const {
@@ -710,13 +669,7 @@ QString FinalCalibrationStore::headerText(int sbrId, const std::optional<FitMeas
 
 bool FinalCalibrationStore::store(qint64 begin, qint64 end, const ChunkSlot& slot) {
     // The keys of the chunk's header rows, drawn from their generator at once.
-    mIds->param(QStringLiteral("N")).setInt64(end - begin);
-    mIds->execute();
-    const qint64 lastId = mIds->asInt64(0);
-    mIds->close();
-    const qint64 firstId = lastId - (end - begin) + 1;
-    if (firstId < 1 || lastId > kMaxParameterSets)
-        throw plat::Error(tooManyText(mSets, qint64(mPoints.size())));
+    const qint64 firstId = mKeys->draw(end - begin, mSets, qint64(mPoints.size()));
     const bool variable = mPlan.search == CalibrationSearch::RectVariable;
     const std::size_t count = mPoints.size();
     const auto line = [this](const QString& text) { info(text); };
@@ -768,11 +721,8 @@ bool FinalCalibrationStore::store(qint64 begin, qint64 end, const ChunkSlot& slo
         ++mStored;
         if (!mOptions.verbose && runNumber % 50 == 0)
             info(QStringLiteral("Completed Iterations: ") + QString::number(runNumber));
-        if (mFeedback) {
-            mFeedback->setProgress(100.0 * double(runNumber) / double(mSets));
-            if (mFeedback->isCanceled())
-                return false;
-        }
+        if (!reportProgress(runNumber))
+            return false;
     }
     return true;
 }
@@ -791,7 +741,7 @@ bool FinalCalibrationStore::run() {
                       rounded(p.SP_EM_MEASURED), rounded(p.SP_EG_MEASURED)};
         mPoints.push_back(c);
     }
-    deletePrevious();
+    deletePrevious(mIn.SC_ID, {{SBRD::kTable, SBRD::SBRD_SC_ID}, {SBR::kTable, SBR::SBR_SC_ID}});
 
     const bool variable = mPlan.search == CalibrationSearch::RectVariable;
     mHeader = std::make_unique<plat::db::BulkWriter>(
@@ -811,9 +761,7 @@ bool FinalCalibrationStore::run() {
                        "SBRD_EG_MEASURED) values (:SBR, :SP, :SC, :ORD, :SU, :VX, :VXS, :VY, :VYS, :EM, :EM, "
                        ":X, :Y, :Z, :SUM, :VXM, :VYM, :EMM, :EGM)")
             .arg(n(SBRD::kTable)));
-    mIds = std::make_unique<plat::db::Statement>(
-        &mTx,
-        QStringLiteral("select gen_id(%1, cast(:N as integer)) from rdb$database").arg(n(SBR::kGenerator)));
+    mKeys = std::make_unique<CalibrationHeaderKeys>(mTx, SBR::kGenerator);
 
     const std::size_t count = mPoints.size();
     const qint64 chunk = std::max<qint64>(1, mPlan.chunkSets);
@@ -832,8 +780,7 @@ bool FinalCalibrationStore::run() {
     const bool completed = runParameterSearch(mSets, chunk, evaluate, consume, mFeedback, 1);
     if (!completed)
         return false;
-    mHeader->flush();
-    mDetail->flush();
+    flush();
     return true;
 }
 
@@ -921,49 +868,23 @@ FinalCalibrationResult RunFinalCalibration(plat::db::Database& database, int sce
             rect = std::move(std::get<RectCalibrationModel>(prepared));
             plan = rectCalibrationPlan(*rect, in, options);
         }
-        {
-            // The keys of the rows to come must fit their 32-bit columns.
-            plat::db::Statement ids(&run.transaction(),
-                                    QStringLiteral("select gen_id(%1, 0), gen_id(%2, 0) from rdb$database")
-                                        .arg(n(SBR::kGenerator), n(SBRD::kGenerator)));
-            ids.execute();
-            const qint64 sets = plan.grid.setCount();
-            const qint64 rows = countProduct(sets, qint64(in.points.size()));
-            if (ids.asInt64(0) > kMaxParameterSets - sets || ids.asInt64(1) > kMaxParameterSets - rows) {
-                result.message = tooManyText(sets, qint64(in.points.size()));
-                return result;
-            }
-        }
-        FinalCalibrationStore calibration(run, in, plan, options, feedback);
-        if (!calibration.run()) {
-            result.end = CalibrationEnd::Canceled;
-            result.runs = calibration.stored();
+        // The keys of the rows to come must fit their 32-bit columns.
+        const qint64 sets = plan.grid.setCount();
+        if (!calibrationKeysFit(run.transaction(), SBR::kGenerator, SBRD::kGenerator, sets,
+                                qint64(in.points.size()))) {
+            result.message = tooManyText(sets, qint64(in.points.size()));
             return result;
         }
-        if (poly && feedback)
-            feedback->pushInfo(QStringLiteral("Completed Iterations: ") +
-                               QString::number(calibration.stored()));
-        namespace S = sc::SCENARIOS;
-        plat::db::Statement stamp(&run.transaction(),
-                                  QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
-                                      .arg(n(S::kTable), n(S::SC_DATE_CALC_CAL_LAST), n(S::SC_ID)));
-        stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
-        stamp.execute();
-        run.requireRows(stamp, 1, n(S::kTable));
-        run.commit();
-        result.end = CalibrationEnd::Completed;
-        result.runs = calibration.stored();
-        result.seconds = timer.nsecsElapsed() * 1e-9;
-        return result;
+        FinalCalibrationStore calibration(run, in, plan, options, feedback);
+        // The parcel's search says its count at the end; the rectangle's lines said it as it went.
+        return completeCalibrationRun(run, scenarioId, timer, calibration, poly ? feedback : nullptr);
     });
 }
 
 void StampCalibrationDate(plat::db::Database& database, int scenarioId) {
-    namespace S = sc::SCENARIOS;
     plat::db::Transaction t(&database, plat::db::writeParams());
     TransactionGuard guard(t);
-    plat::db::Statement stamp(&t, QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
-                                      .arg(n(S::kTable), n(S::SC_DATE_CALC_CAL_LAST), n(S::SC_ID)));
+    plat::db::Statement stamp(&t, calibrationStampSql());
     stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
     stamp.execute();
     guard.commit();

@@ -226,6 +226,10 @@ std::optional<QString> missingMeasurementRefusal(const std::vector<CalibrationPo
 /// Appends the points to `out` (a NULL elevation or measurement as 0: the checks refuse them first).
 void fillCalibrationPoints(const std::vector<CalibrationPoint>& points, FinalFitMode mode,
                            CalibrationPointArrays& out);
+/// The last checks of a final search, in this order: the fitted measurement at every point and
+/// room for the rows of `grid`'s sets; then the points appended to `out`. Answers the refusal, if any.
+std::optional<QString> completeFinalSearch(const std::vector<CalibrationPoint>& points, FinalFitMode mode,
+                                           const ParameterGrid& grid, CalibrationPointArrays& out);
 /// The end of point i of a set, in the calibration's convention: the slope correction with the
 /// set's slope coefficient `sc`, the squared difference the fit mode compares into `fit`, and the
 /// values as stored into `out`. \note thread safe for distinct outputs

@@ -6,6 +6,7 @@
 #include "app/kelb_utils.h"
 #include "app/transaction_guard.h"
 #include "calibration/calibration_rows.h"
+#include "calibration/calibration_store.h"
 #include "platform/db/batch.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
@@ -30,21 +31,6 @@ using P = CalibrationParameter;
 
 QString n(const char* name) {
     return QString::fromLatin1(name);
-}
-
-double doubleOrZero(const plat::db::Statement& s, int index) {
-    return s.isNull(index) ? 0.0 : s.asDouble(index);
-}
-
-int intOrZero(const plat::db::Statement& s, int index) {
-    return s.isNull(index) ? 0 : int(s.asInt64(index));
-}
-
-QString columnList(std::initializer_list<const char*> columns) {
-    QStringList out;
-    for (const char* c : columns)
-        out << n(c);
-    return out.join(QStringLiteral(", "));
 }
 
 // |u| from here on makes the time function meaningless for the measurement.
@@ -364,42 +350,25 @@ struct DynamicChunk {
     std::vector<DynamicSetResult> sets;
 };
 
-class DynamicCalibrationStore {
+class DynamicCalibrationStore : public CalibrationStore {
 public:
     DynamicCalibrationStore(plat::db::RunTransaction& run, const DynamicCalibrationInput& in,
                             const DynamicCalibrationModel& model, const DynamicCalibrationOptions& options,
                             plat::Feedback* feedback)
-        : mTx(run.transaction()), mIn(in), mModel(model), mOptions(options), mFeedback(feedback) {}
+        : CalibrationStore(run, feedback), mIn(in), mModel(model), mOptions(options) {}
 
-    bool run();
-    qint64 stored() const { return mStored; }
+    bool run() override;
 
 private:
-    void info(const QString& line) {
-        if (mFeedback)
-            mFeedback->pushInfo(line);
-    }
     bool store(qint64 begin, qint64 end, const DynamicChunk& chunk);
 
-    plat::db::Transaction& mTx;
     const DynamicCalibrationInput& mIn;
     const DynamicCalibrationModel& mModel;
     const DynamicCalibrationOptions& mOptions;
-    plat::Feedback* mFeedback;
-    std::unique_ptr<plat::db::BulkWriter> mHeader, mDetail;
-    std::unique_ptr<plat::db::Statement> mIds;
-    qint64 mStored = 0;
-    qint64 mSets = 0;
 };
 
 bool DynamicCalibrationStore::store(qint64 begin, qint64 end, const DynamicChunk& chunk) {
-    mIds->param(QStringLiteral("N")).setInt64(end - begin);
-    mIds->execute();
-    const qint64 lastId = mIds->asInt64(0);
-    mIds->close();
-    const qint64 firstId = lastId - (end - begin) + 1;
-    if (firstId < 1 || lastId > kMaxParameterSets)
-        throw plat::Error(tooManyText(mSets, qint64(mModel.measurements.size())));
+    const qint64 firstId = mKeys->draw(end - begin, mSets, qint64(mModel.measurements.size()));
     const std::size_t count = mModel.measurements.size();
     const double rate = mModel.panel.RP_DYNAMIC_RATE;
     for (qint64 k = begin; k < end; ++k) {
@@ -449,11 +418,8 @@ bool DynamicCalibrationStore::store(qint64 begin, qint64 end, const DynamicChunk
         ++mStored;
         if (mStored % 20 == 0)
             info(QStringLiteral("Completed Iterations: ") + QString::number(mStored));
-        if (mFeedback) {
-            mFeedback->setProgress(100.0 * double(mStored) / double(mSets));
-            if (mFeedback->isCanceled())
-                return false;
-        }
+        if (!reportProgress(mStored))
+            return false;
     }
     return true;
 }
@@ -461,13 +427,7 @@ bool DynamicCalibrationStore::store(qint64 begin, qint64 end, const DynamicChunk
 bool DynamicCalibrationStore::run() {
     mSets = mModel.grid.setCount();
     // The previous results of this calibration only; the engine's dynamic results stay.
-    for (const QString& sql :
-         {QStringLiteral("delete from %1 where %2 = :SC_ID").arg(n(DBRD::kTable), n(DBRD::DBRD_SC_ID)),
-          QStringLiteral("delete from %1 where %2 = :SC_ID").arg(n(DBR::kTable), n(DBR::DBR_SC_ID))}) {
-        plat::db::Statement s(&mTx, sql);
-        s.param(QStringLiteral("SC_ID")).setInteger(mIn.SC_ID);
-        s.execute();
-    }
+    deletePrevious(mIn.SC_ID, {{DBRD::kTable, DBRD::DBRD_SC_ID}, {DBR::kTable, DBR::DBR_SC_ID}});
     mHeader = std::make_unique<plat::db::BulkWriter>(
         mTx,
         QStringLiteral("insert into %1 (DBR_ID, DBR_SC_ID, DBR_ORDER, DBR_RMSE_MODE, DBR_TANB, DBR_SMAX, "
@@ -483,9 +443,7 @@ bool DynamicCalibrationStore::run() {
                        "(:DBR, :SP, :SC, :ORD, :DIST, :SU, :SUM, :TX, :TY, :VX, :VXS, :VXM, :VY, :VYS, :VYM, "
                        ":EX, :EY)")
             .arg(n(DBRD::kTable)));
-    mIds = std::make_unique<plat::db::Statement>(
-        &mTx,
-        QStringLiteral("select gen_id(%1, cast(:N as integer)) from rdb$database").arg(n(DBR::kGenerator)));
+    mKeys = std::make_unique<CalibrationHeaderKeys>(mTx, DBR::kGenerator);
 
     const std::size_t count = mModel.measurements.size();
     const qint64 chunk = std::clamp<qint64>(qint64(65536 / std::max<std::size_t>(1, count)), 16, 2048);
@@ -509,8 +467,7 @@ bool DynamicCalibrationStore::run() {
     auto consume = [&](qint64 begin, qint64 end, int slot) { return store(begin, end, buffers[slot]); };
     if (!runParameterSearch(mSets, chunk, evaluate, consume, mFeedback, 1))
         return false;
-    mHeader->flush();
-    mDetail->flush();
+    flush();
     return true;
 }
 
@@ -535,18 +492,12 @@ FinalCalibrationResult RunDynamicCalibration(plat::db::Database& database, int s
             return result;
         }
         const DynamicCalibrationModel model = std::move(std::get<DynamicCalibrationModel>(prepared));
-        {
-            // The keys of the rows to come must fit their 32-bit columns.
-            plat::db::Statement ids(&run.transaction(),
-                                    QStringLiteral("select gen_id(%1, 0), gen_id(%2, 0) from rdb$database")
-                                        .arg(n(DBR::kGenerator), n(DBRD::kGenerator)));
-            ids.execute();
-            const qint64 sets = model.grid.setCount();
-            const qint64 rows = countProduct(sets, qint64(model.measurements.size()));
-            if (ids.asInt64(0) > kMaxParameterSets - sets || ids.asInt64(1) > kMaxParameterSets - rows) {
-                result.message = tooManyText(sets, qint64(model.measurements.size()));
-                return result;
-            }
+        // The keys of the rows to come must fit their 32-bit columns.
+        const qint64 sets = model.grid.setCount();
+        if (!calibrationKeysFit(run.transaction(), DBR::kGenerator, DBRD::kGenerator, sets,
+                                qint64(model.measurements.size()))) {
+            result.message = tooManyText(sets, qint64(model.measurements.size()));
+            return result;
         }
         if (feedback) {
             feedback->pushInfo(QStringLiteral("Number of panels: ") + QString::number(in.panels.size()));
@@ -559,25 +510,7 @@ FinalCalibrationResult RunDynamicCalibration(plat::db::Database& database, int s
             feedback->pushInfo(QStringLiteral("Surface point used: ") + model.point.SP_CODE);
         }
         DynamicCalibrationStore store(run, in, model, options, feedback);
-        if (!store.run()) {
-            result.end = CalibrationEnd::Canceled;
-            result.runs = store.stored();
-            return result;
-        }
-        if (feedback)
-            feedback->pushInfo(QStringLiteral("Completed Iterations: ") + QString::number(store.stored()));
-        namespace S = sc::SCENARIOS;
-        plat::db::Statement stamp(&run.transaction(),
-                                  QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
-                                      .arg(n(S::kTable), n(S::SC_DATE_CALC_CAL_LAST), n(S::SC_ID)));
-        stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
-        stamp.execute();
-        run.requireRows(stamp, 1, n(S::kTable));
-        run.commit();
-        result.end = CalibrationEnd::Completed;
-        result.runs = store.stored();
-        result.seconds = timer.nsecsElapsed() * 1e-9;
-        return result;
+        return completeCalibrationRun(run, scenarioId, timer, store, feedback);
     });
 }
 

@@ -123,14 +123,8 @@ std::variant<PolyCalibrationModel, QString> preparePolyCalibration(const FinalCa
                        "can not continue.\nPoints at or below the parcel's seam: %1")
                 .arg(calibrationPointList(below));
     }
-    if (auto refusal = missingMeasurementRefusal(input.points, m.fitMode))
+    if (auto refusal = completeFinalSearch(input.points, m.fitMode, m.grid, m))
         return *refusal;
-
-    const qint64 sets = m.grid.setCount();
-    const qint64 points = qint64(input.points.size());
-    if (sets > kMaxParameterSets || countProduct(sets, points) > kMaxParameterSets)
-        return tooManyText(sets, points);
-    fillCalibrationPoints(input.points, m.fitMode, m);
     return m;
 }
 

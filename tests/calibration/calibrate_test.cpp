@@ -275,6 +275,16 @@ TEST_F(CalibrateFormTest, RefusalsAndOptionsWithoutARunStillStampTheStart) {
     form->btnCalibrateFinal->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"A calibration option for FINAL deformations NOT selected"});
     EXPECT_FALSE(stamped(sc));
+
+    // A search that leaves no scenario in the list leaves nothing to start on: said, nothing stamped.
+    dialogs.clearShown();
+    form->Edit1->setText(QStringLiteral("NO SUCH CODE"));
+    ASSERT_TRUE(listCodes(*form).isEmpty());
+    form->btnCalibrateFinal->setEnabled(true);
+    form->btnCalibrateFinal->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"A Scenario was not selected or is not available.\r\nSelect an "
+                                           "existing Scenario or create a new Scenario."});
+    EXPECT_FALSE(stamped(sc));
 }
 
 TEST_F(CalibrateFormTest, CancelDuringTheRunKeepsThePreviousResults) {

@@ -1,0 +1,136 @@
+// The pieces the calibrations' snapshots and stores share.
+#include "calibration/calibration_store.h"
+
+#include "app/db_names.h"
+#include "calibration/calibration_search.h"
+#include "platform/db/batch.h"
+#include "platform/db/run_transaction.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/error.h"
+#include "platform/feedback/feedback.h"
+
+#include <QStringList>
+
+namespace kelb {
+
+namespace {
+
+QString n(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+double doubleOrZero(const plat::db::Statement& s, int index) {
+    return s.isNull(index) ? 0.0 : s.asDouble(index);
+}
+
+int intOrZero(const plat::db::Statement& s, int index) {
+    return s.isNull(index) ? 0 : int(s.asInt64(index));
+}
+
+std::optional<double> optionalDouble(const plat::db::Statement& s, int index) {
+    if (s.isNull(index))
+        return std::nullopt;
+    return s.asDouble(index);
+}
+
+QString columnList(std::initializer_list<const char*> columns) {
+    QStringList out;
+    for (const char* c : columns)
+        out << n(c);
+    return out.join(QStringLiteral(", "));
+}
+
+CalibrationHeaderKeys::CalibrationHeaderKeys(plat::db::Transaction& transaction, const char* generator)
+    : mIds(std::make_unique<plat::db::Statement>(
+          &transaction,
+          QStringLiteral("select gen_id(%1, cast(:N as integer)) from rdb$database").arg(n(generator)))) {}
+
+CalibrationHeaderKeys::~CalibrationHeaderKeys() = default;
+
+qint64 CalibrationHeaderKeys::draw(qint64 count, qint64 sets, qint64 perSet) {
+    mIds->param(QStringLiteral("N")).setInt64(count);
+    mIds->execute();
+    const qint64 lastId = mIds->asInt64(0);
+    mIds->close();
+    const qint64 firstId = lastId - count + 1;
+    if (firstId < 1 || lastId > kMaxParameterSets)
+        throw plat::Error(tooManyText(sets, perSet));
+    return firstId;
+}
+
+bool calibrationKeysFit(plat::db::Transaction& transaction, const char* headerGenerator,
+                        const char* detailGenerator, qint64 sets, qint64 perSet) {
+    plat::db::Statement ids(&transaction,
+                            QStringLiteral("select gen_id(%1, 0), gen_id(%2, 0) from rdb$database")
+                                .arg(n(headerGenerator), n(detailGenerator)));
+    ids.execute();
+    const qint64 rows = countProduct(sets, perSet);
+    return !(ids.asInt64(0) > kMaxParameterSets - sets || ids.asInt64(1) > kMaxParameterSets - rows);
+}
+
+CalibrationStore::CalibrationStore(plat::db::RunTransaction& run, plat::Feedback* feedback)
+    : mTx(run.transaction()), mFeedback(feedback) {}
+
+CalibrationStore::~CalibrationStore() = default;
+
+void CalibrationStore::info(const QString& line) {
+    if (mFeedback)
+        mFeedback->pushInfo(line);
+}
+
+void CalibrationStore::deletePrevious(int scenarioId,
+                                      std::initializer_list<std::pair<const char*, const char*>> tables) {
+    for (const auto& [table, column] : tables) {
+        plat::db::Statement s(&mTx,
+                              QStringLiteral("delete from %1 where %2 = :SC_ID").arg(n(table), n(column)));
+        s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+        s.execute();
+    }
+}
+
+bool CalibrationStore::reportProgress(qint64 done) {
+    if (mFeedback) {
+        mFeedback->setProgress(100.0 * double(done) / double(mSets));
+        if (mFeedback->isCanceled())
+            return false;
+    }
+    return true;
+}
+
+void CalibrationStore::flush() {
+    mHeader->flush();
+    mDetail->flush();
+}
+
+QString calibrationStampSql() {
+    namespace S = schema::SCENARIOS;
+    return QStringLiteral("update %1 set %2 = 'now' where %3 = :SC_ID")
+        .arg(n(S::kTable), n(S::SC_DATE_CALC_CAL_LAST), n(S::SC_ID));
+}
+
+FinalCalibrationResult completeCalibrationRun(plat::db::RunTransaction& run, int scenarioId,
+                                              const QElapsedTimer& timer, CalibrationStore& store,
+                                              plat::Feedback* completedLine) {
+    FinalCalibrationResult result;
+    if (!store.run()) {
+        result.end = CalibrationEnd::Canceled;
+        result.runs = store.stored();
+        return result;
+    }
+    if (completedLine)
+        completedLine->pushInfo(QStringLiteral("Completed Iterations: ") + QString::number(store.stored()));
+    plat::db::Statement stamp(&run.transaction(), calibrationStampSql());
+    stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+    stamp.execute();
+    run.requireRows(stamp, 1, n(schema::SCENARIOS::kTable));
+    run.commit();
+    result.end = CalibrationEnd::Completed;
+    result.runs = store.stored();
+    result.seconds = timer.nsecsElapsed() * 1e-9;
+    return result;
+}
+
+} // namespace kelb
