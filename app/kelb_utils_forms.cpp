@@ -5,13 +5,16 @@
 #include <QAbstractProxyModel>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QUrl>
@@ -273,6 +276,34 @@ void SetHelpLines(QPlainTextEdit* memo, std::initializer_list<std::span<const ch
         for (const char* line : part)
             lines << QString::fromLatin1(line);
     memo->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+} // namespace kelb
+
+namespace kelb {
+
+QPushButton* newButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QCheckBox* newCheck(const QString& name, const QString& caption, QWidget* parent) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QLabel* newLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QLineEdit* newEdit(const QString& name, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
 }
 
 } // namespace kelb

@@ -123,3 +123,19 @@ void OpenDocument(const QString& path);
 void SetHelpLines(QPlainTextEdit* memo, std::initializer_list<std::span<const char* const>> parts);
 
 } // namespace kelb
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace kelb {
+
+/// The makers of a form's plain controls: each creates the control as a child of \p parent (which
+/// owns it), gives it the object name \p name (the name a form and its tests find it by) and shows
+/// \p caption or \p text; an empty text leaves a label blank.
+QPushButton* newButton(const QString& name, const QString& caption, QWidget* parent);
+QCheckBox* newCheck(const QString& name, const QString& caption, QWidget* parent);
+QLabel* newLabel(const QString& name, const QString& text, QWidget* parent);
+QLineEdit* newEdit(const QString& name, QWidget* parent);
+
+} // namespace kelb

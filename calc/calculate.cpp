@@ -48,6 +48,10 @@
 
 namespace sc = kelb::schema;
 namespace sql = kelb::calculate_sql;
+using kelb::newButton;
+using kelb::newCheck;
+using kelb::newEdit;
+using kelb::newLabel;
 
 namespace {
 
@@ -105,18 +109,6 @@ QChartView* newChart(const QString& name, QWidget* parent) {
     auto* view = new QChartView(parent);
     view->setObjectName(name);
     return view;
-}
-
-QCheckBox* newCheck(const QString& name, const QString& caption, QWidget* parent) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QLabel* newLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
 }
 
 QVariant valueOf(plat::db::Query* query, int row, const char* field) {
@@ -261,8 +253,7 @@ void TfrmCalculate::createControls() {
     auto* leftLayout = new QVBoxLayout(left);
     auto* searchRow = new QHBoxLayout;
     lblSearch = newLabel(QStringLiteral("lblSearch"), QStringLiteral("Search"), left);
-    Edit1 = new QLineEdit(left);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = newEdit(QStringLiteral("Edit1"), left);
     searchRow->addWidget(lblSearch);
     searchRow->addWidget(Edit1);
     leftLayout->addLayout(searchRow);
@@ -273,8 +264,7 @@ void TfrmCalculate::createControls() {
     setupTable(cxGridSC, mScenarioModel, {{"Scenario Code", sc::SCENARIOS::SC_CODE, -1}}, this);
     cxGridSC->horizontalHeader()->setStretchLastSection(true);
     leftLayout->addWidget(cxGridSC);
-    btnClose = new QPushButton(QStringLiteral("Close"), left);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose = newButton(QStringLiteral("btnClose"), QStringLiteral("Close"), left);
     leftLayout->addWidget(btnClose);
 
     // --- right: pages
@@ -288,10 +278,10 @@ void TfrmCalculate::createControls() {
     {
         auto* l = new QVBoxLayout(tsCalculate);
         auto* buttons = new QHBoxLayout;
-        btnCalculateFinal = new QPushButton(QStringLiteral("Calculate Final Deformations"), tsCalculate);
-        btnCalculateFinal->setObjectName(QStringLiteral("btnCalculateFinal"));
-        btnCalculateDynamic = new QPushButton(QStringLiteral("Calculate Dynamic Deformations"), tsCalculate);
-        btnCalculateDynamic->setObjectName(QStringLiteral("btnCalculateDynamic"));
+        btnCalculateFinal = newButton(QStringLiteral("btnCalculateFinal"),
+                                      QStringLiteral("Calculate Final Deformations"), tsCalculate);
+        btnCalculateDynamic = newButton(QStringLiteral("btnCalculateDynamic"),
+                                        QStringLiteral("Calculate Dynamic Deformations"), tsCalculate);
         buttons->addWidget(btnCalculateFinal);
         buttons->addWidget(btnCalculateDynamic);
         buttons->addStretch();
@@ -347,8 +337,7 @@ void TfrmCalculate::createControls() {
             newCheck(QStringLiteral("chkRemoveCheckU"), QStringLiteral("Remove Check on u"), tsCalculate);
         chkInvElevations = newCheck(QStringLiteral("chkInvElevations"),
                                     QStringLiteral("Suppress Invalid Elevation Message"), tsCalculate);
-        btnClearLog = new QPushButton(QStringLiteral("Clear Log"), tsCalculate);
-        btnClearLog->setObjectName(QStringLiteral("btnClearLog"));
+        btnClearLog = newButton(QStringLiteral("btnClearLog"), QStringLiteral("Clear Log"), tsCalculate);
         for (QWidget* w : std::initializer_list<QWidget*>{chkdebug, chkDebugSQL, chkDebugDynamic,
                                                           chkRemoveCheckU, chkInvElevations})
             checks->addWidget(w);
@@ -476,8 +465,7 @@ void TfrmCalculate::createControls() {
         auto* list = new QVBoxLayout;
         auto* searchRow2 = new QHBoxLayout;
         lblSearch2 = newLabel(QStringLiteral("lblSearch2"), QStringLiteral("Search"), tsDynScattered);
-        Edit2 = new QLineEdit(tsDynScattered);
-        Edit2->setObjectName(QStringLiteral("Edit2"));
+        Edit2 = newEdit(QStringLiteral("Edit2"), tsDynScattered);
         searchRow2->addWidget(lblSearch2);
         searchRow2->addWidget(Edit2);
         list->addLayout(searchRow2);
@@ -517,8 +505,8 @@ void TfrmCalculate::createControls() {
         auto* row = new QHBoxLayout;
         lblCount = newLabel(QStringLiteral("lblCount"), QString(), tsDynScatData);
         // The curve files it writes come from the current point's dynamic results shown here.
-        btnCustomExportCSV = new QPushButton(QStringLiteral("Custom Export CSV"), tsDynScatData);
-        btnCustomExportCSV->setObjectName(QStringLiteral("btnCustomExportCSV"));
+        btnCustomExportCSV = newButton(QStringLiteral("btnCustomExportCSV"),
+                                       QStringLiteral("Custom Export CSV"), tsDynScatData);
         row->addWidget(lblCount);
         row->addStretch();
         row->addWidget(btnCustomExportCSV);

@@ -35,12 +35,6 @@ QString s(const char* text) {
 
 using plat::ui::WaitCursor;
 
-QPushButton* newButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(s(caption), parent);
-    b->setObjectName(s(name));
-    return b;
-}
-
 // Moves `chart` out of its page's layout into a row [controls | chart].
 QVBoxLayout* besideChart(QWidget* page, QWidget* chart) {
     auto* pageLayout = qobject_cast<QBoxLayout*>(page->layout());

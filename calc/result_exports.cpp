@@ -31,12 +31,6 @@ QString s(const char* text) {
     return QString::fromLatin1(text);
 }
 
-QPushButton* newButton(const char* name, const char* caption, QWidget* page) {
-    auto* b = new QPushButton(s(caption), page);
-    b->setObjectName(s(name));
-    return b;
-}
-
 // Adds the buttons to a row above the page's first widget.
 void addButtonRow(QWidget* page, std::initializer_list<QPushButton*> buttons) {
     auto* layout = qobject_cast<QBoxLayout*>(page->layout());

@@ -47,6 +47,10 @@
 namespace sc = kelb::schema;
 namespace sql = kelb::calibrate_sql;
 using kelb::CalibrationParameter;
+using kelb::newButton;
+using kelb::newCheck;
+using kelb::newEdit;
+using kelb::newLabel;
 
 namespace {
 
@@ -56,24 +60,6 @@ const QColor kSelectedRow(216, 216, 191);
 
 QString n(const char* name) {
     return QString::fromLatin1(name);
-}
-
-QLabel* newLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QCheckBox* newCheck(const QString& name, const QString& caption, QWidget* parent) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QPushButton* newButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
 }
 
 // One control of a parameter panel: its object name, which is also the name of the form's field
@@ -462,8 +448,7 @@ void TfrmCalibrate::createParameterPanels(QGridLayout* grid) {
             const PanelControl<QLineEdit>& edit = names.edits[std::size_t(k)];
             c.labels[std::size_t(k)] = newLabel(n(label.name), n(captions[k]), c.panel);
             this->*label.field = c.labels[std::size_t(k)];
-            c.edits[std::size_t(k)] = new QLineEdit(c.panel);
-            c.edits[std::size_t(k)]->setObjectName(n(edit.name));
+            c.edits[std::size_t(k)] = newEdit(n(edit.name), c.panel);
             this->*edit.field = c.edits[std::size_t(k)];
             c.edits[std::size_t(k)]->setFixedWidth(72);
             layout->addWidget(c.labels[std::size_t(k)], k + 1, 0);

@@ -34,24 +34,6 @@ QString n(const char* name) {
     return QString::fromLatin1(name);
 }
 
-QPushButton* newButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(n(caption), parent);
-    b->setObjectName(n(name));
-    return b;
-}
-
-QLabel* newLabel(const char* name, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(n(name));
-    return l;
-}
-
-QCheckBox* newCheck(const char* name, const char* caption, QWidget* parent) {
-    auto* c = new QCheckBox(n(caption), parent);
-    c->setObjectName(n(name));
-    return c;
-}
-
 QChartView* newChart(const char* name, QWidget* parent) {
     auto* v = new QChartView(parent);
     v->setObjectName(n(name));
@@ -119,7 +101,7 @@ void CalibrationResults::build() {
 
     auto* scattered = new QVBoxLayout(TabSheet3);
     btnExportScatPoints = newButton("btnExportScatPoints", "Export", TabSheet3);
-    lblCountSBR = newLabel("lblCountSBR", TabSheet3);
+    lblCountSBR = newLabel("lblCountSBR", QString(), TabSheet3);
     scattered->addLayout(buttonRow({btnExportScatPoints, lblCountSBR}));
     cxGrid5 = new DataSetList(mForm.QSBR, QStringLiteral("cxGrid5_QSBR"), TabSheet3);
     cxGrid5->setObjectName(QStringLiteral("cxGrid5"));
@@ -152,7 +134,7 @@ void CalibrationResults::build() {
     charts->addWidget(Chart2, 1);
     auto* data = new QVBoxLayout(TabSheet7);
     btnExportSU = newButton("btnExportSU", "Export SU", TabSheet7);
-    lblCountSBRD = newLabel("lblCountSBRD", TabSheet7);
+    lblCountSBRD = newLabel("lblCountSBRD", QString(), TabSheet7);
     data->addLayout(buttonRow({btnExportSU, lblCountSBRD}));
     cxGrid2 = new DataSetList(mForm.QSBRD, QStringLiteral("cxGrid2_QSBRD"), TabSheet7);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
@@ -174,7 +156,7 @@ void CalibrationResults::build() {
     // --- dynamic results
     auto* dynamicLayout = static_cast<QVBoxLayout*>(mForm.tabDynamic->layout());
     btnExportDynamResults = newButton("btnExportDynamResults", "Export", mForm.tabDynamic);
-    lblCountDBR = newLabel("lblCountDBR", mForm.tabDynamic);
+    lblCountDBR = newLabel("lblCountDBR", QString(), mForm.tabDynamic);
     dynamicLayout->addLayout(buttonRow({btnExportDynamResults, lblCountDBR}));
     cxGrid4 = new DataSetList(mForm.QDBR, QStringLiteral("cxGrid4_QDBR"), mForm.tabDynamic);
     cxGrid4->setObjectName(QStringLiteral("cxGrid4"));
@@ -207,7 +189,7 @@ void CalibrationResults::build() {
     Chart1 = newChart("Chart1", TabSheet8);
     dynCharts->addWidget(Chart1, 1);
     auto* dynData = new QVBoxLayout(TabSheet9);
-    lblCountDBRD = newLabel("lblCountDBRD", TabSheet9);
+    lblCountDBRD = newLabel("lblCountDBRD", QString(), TabSheet9);
     btnExportSUDynamic = newButton("btnExportSUDynamic", "Export SU", TabSheet9);
     dynData->addLayout(buttonRow({btnExportSUDynamic, lblCountDBRD}));
     const bool wasActive = mForm.QDBRD->active();

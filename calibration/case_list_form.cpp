@@ -45,18 +45,6 @@ const QColor kSelectedRow{216, 216, 191};
 const QColor kActiveGreen{0, 128, 0};
 const QColor kInactiveRed{255, 0, 0};
 
-QPushButton* newButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QLineEdit* newEdit(const QString& name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
 /// Sets a flag for the lifetime of the scope and puts its old value back.
 struct FlagScope {
     bool& flag;
@@ -156,8 +144,7 @@ void CaseListForm::createControls() {
     dbComment = new QPlainTextEdit(tsGeneral);
     dbComment->setObjectName(QStringLiteral("dbComment"));
     dbComment->setMaximumHeight(90);
-    dbActive = new QCheckBox(d.activeCaption, tsGeneral);
-    dbActive->setObjectName(QStringLiteral("dbActive"));
+    dbActive = newCheck(QStringLiteral("dbActive"), d.activeCaption, tsGeneral);
     dbRGUnits = new RadioGroup(QStringLiteral("dbRGUnits"), QStringLiteral("Units"),
                                {QStringLiteral("English Units"), QStringLiteral("Metric Units")}, tsGeneral);
     // A case keeps the unit system of the project it was made in.
@@ -526,9 +513,7 @@ PanelCalculationForm::PanelCalculationForm(AppContext& context, const CaseListDe
 }
 
 QLabel* PanelCalculationForm::newLabel(const char* name, const char* caption) {
-    auto* l = new QLabel(QString::fromLatin1(caption), tsGeneral);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
+    return kelb::newLabel(QString::fromLatin1(name), QString::fromLatin1(caption), tsGeneral);
 }
 
 QLineEdit* PanelCalculationForm::newInput(const char* name) {

@@ -25,23 +25,13 @@
 
 namespace DH = kelb::schema::DRILLHOLES;
 namespace DD = kelb::schema::DRILLHOLE_DATA;
+using kelb::newButton;
+using kelb::newEdit;
 
 namespace {
 
 QString n(const char* name) {
     return QString::fromLatin1(name);
-}
-
-QLineEdit* newEdit(const char* name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(n(name));
-    return e;
-}
-
-QPushButton* newButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(n(caption), parent);
-    b->setObjectName(n(name));
-    return b;
 }
 
 // The layer grid's description editor takes no more characters than the column holds, so a long

@@ -5,6 +5,7 @@
 #include "app/db_names.h"
 #include "app/field_bindings.h"
 #include "app/kelb_context.h"
+#include "app/kelb_utils_forms.h"
 #include "app/radio_group.h"
 #include "calibration/profile_function_core.h"
 #include "platform/db/query.h"
@@ -32,23 +33,15 @@
 
 namespace PF = kelb::schema::PROF_FUNCTION;
 namespace PFR = kelb::schema::PROF_FUNCTION_RESULTS;
+using kelb::newButton;
+using kelb::newCheck;
+using kelb::newEdit;
+using kelb::newLabel;
 
 namespace {
 
 QString n(const char* name) {
     return QString::fromLatin1(name);
-}
-
-QLineEdit* newEdit(const char* name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(n(name));
-    return e;
-}
-
-QLabel* newLabel(const char* name, const char* caption, QWidget* parent) {
-    auto* l = new QLabel(n(caption), parent);
-    l->setObjectName(n(name));
-    return l;
 }
 
 // The brown of the gob line (5470348, $53788C in BGR order).
@@ -146,12 +139,9 @@ void TfrmProfileFunc::createToolControls() {
     DBRadioGroup4 =
         new kelb::RadioGroup(QStringLiteral("DBRadioGroup4"), QStringLiteral("Zero Subsidence Definition"),
                              {QStringLiteral("Percent of Smax"), QStringLiteral("Value")}, p);
-    cxDBCheckBox1 = new QCheckBox(QStringLiteral("Plot Angle of Draw"), p);
-    cxDBCheckBox1->setObjectName(QStringLiteral("cxDBCheckBox1"));
-    cxDBCheckBox2 = new QCheckBox(QStringLiteral("Automatic Point Spacing"), p);
-    cxDBCheckBox2->setObjectName(QStringLiteral("cxDBCheckBox2"));
-    btnCalculate = new QPushButton(QStringLiteral("Calculate"), p);
-    btnCalculate->setObjectName(QStringLiteral("btnCalculate"));
+    cxDBCheckBox1 = newCheck(QStringLiteral("cxDBCheckBox1"), QStringLiteral("Plot Angle of Draw"), p);
+    cxDBCheckBox2 = newCheck(QStringLiteral("cxDBCheckBox2"), QStringLiteral("Automatic Point Spacing"), p);
+    btnCalculate = newButton(QStringLiteral("btnCalculate"), QStringLiteral("Calculate"), p);
 
     auto* inputs = new QFormLayout;
     inputs->addRow(lblPanelWidth, DBEdit3);
@@ -192,8 +182,7 @@ void TfrmProfileFunc::createToolControls() {
     cxGrid3->setColumns(mResultColumns);
     cxGrid3->setGridMode(false);
     lblCountPFR = cxGrid3->addCountLabel(QStringLiteral("lblCountPFR"));
-    btnExportData = new QPushButton(QStringLiteral("Export"), tsTable);
-    btnExportData->setObjectName(QStringLiteral("btnExportData"));
+    btnExportData = newButton(QStringLiteral("btnExportData"), QStringLiteral("Export"), tsTable);
     {
         auto* l = new QVBoxLayout(tsTable);
         l->addWidget(cxGrid3, 1);
@@ -208,8 +197,7 @@ void TfrmProfileFunc::createToolControls() {
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setFont(QFont(QStringLiteral("Monospace")));
-    btnShowReport = new QPushButton(QStringLiteral("Show Report"), tsReport);
-    btnShowReport->setObjectName(QStringLiteral("btnShowReport"));
+    btnShowReport = newButton(QStringLiteral("btnShowReport"), QStringLiteral("Show Report"), tsReport);
     {
         auto* l = new QVBoxLayout(tsReport);
         l->addWidget(Memo1, 1);

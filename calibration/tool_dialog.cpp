@@ -22,16 +22,6 @@
 
 namespace kelb {
 
-namespace {
-
-QPushButton* newButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-} // namespace
-
 ToolDialog::ToolDialog(AppContext& context, QWidget* parent) : QDialog(parent), mContext(context) {}
 
 void ToolDialog::guarded(const std::function<void()>& body) {

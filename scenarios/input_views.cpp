@@ -42,19 +42,6 @@ QString s(const char* text) {
     return QString::fromLatin1(text);
 }
 
-QPushButton* newButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(s(caption), parent);
-    b->setObjectName(s(name));
-    return b;
-}
-
-QCheckBox* newCheck(QWidget* parent, const char* name, const char* caption, bool checked) {
-    auto* b = new QCheckBox(s(caption), parent);
-    b->setObjectName(s(name));
-    b->setChecked(checked);
-    return b;
-}
-
 QChartView* newChart(QWidget* parent, const QString& name) {
     auto* view = new QChartView(parent);
     view->setObjectName(name);
@@ -79,12 +66,12 @@ InputDataViews::InputDataViews(TfrmScenarios& form) : QObject(&form), mForm(form
         dbGP_DECIMALS = new QSpinBox(page);
         dbGP_DECIMALS->setObjectName(s("dbGP_DECIMALS"));
         dbGP_DECIMALS->setRange(0, 4);
-        btnShowGrid = newButton(page, "btnShowGrid", "Show Grid");
-        btnZoomIn = newButton(page, "btnZoomIn", "Zoom In");
-        btnZoomOut = newButton(page, "btnZoomOut", "Zoom Out");
-        chkYminBottom = newCheck(page, "chkYminBottom", "Display Ymin at the bottom", true);
-        auto* decimals = new QLabel(s("Decimals:"), page);
-        decimals->setObjectName(s("lblDecimals"));
+        btnShowGrid = newButton(s("btnShowGrid"), s("Show Grid"), page);
+        btnZoomIn = newButton(s("btnZoomIn"), s("Zoom In"), page);
+        btnZoomOut = newButton(s("btnZoomOut"), s("Zoom Out"), page);
+        chkYminBottom = newCheck(s("chkYminBottom"), s("Display Ymin at the bottom"), page);
+        chkYminBottom->setChecked(true);
+        auto* decimals = newLabel(s("lblDecimals"), s("Decimals:"), page);
         row->addWidget(decimals);
         row->addWidget(dbGP_DECIMALS);
         row->addWidget(btnShowGrid);
