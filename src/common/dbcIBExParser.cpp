@@ -19,11 +19,6 @@ namespace {
 // hostile text cannot exhaust the stack.
 constexpr int kMaxNesting = 400;
 
-bool isBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
-           c == QLatin1Char('\n');
-}
-
 } // namespace
 
 // =============================================================================================
@@ -300,12 +295,54 @@ void TIbExParser::LinkExternalFunction(TDbObj* aObj, const QString& aName) {
 }
 
 void TIbExParser::LinkTableOrView(TDbObj* aObj, const QString& aName) {
-    if (!Objs || aName.isEmpty())
-        return;
-    if (TTblData* tbl = Objs->GetTable(aName))
-        LinkDependObj(aObj, tbl, QString());
-    else if (TViwData* viw = Objs->GetView(aName))
-        LinkDependObj(aObj, viw, QString());
+    if (!aName.isEmpty())
+        LinkDependObj(aObj, tableOrView(aName), QString());
+}
+
+TDbObj* TIbExParser::tableOrView(const QString& aName) const {
+    if (!Objs)
+        return nullptr;
+    if (TDbObj* table = Objs->GetTable(aName))
+        return table;
+    return Objs->GetView(aName);
+}
+
+bool TIbExParser::nestedTooDeeply(int aDepth) {
+    if (aDepth <= kMaxNesting)
+        return false;
+    ErrMsg(QStringLiteral("Expression nested too deeply."));
+    while (Sy != kEofSymbol && Sy != kTermSymbol)
+        NextSy();
+    return true;
+}
+
+QString TIbExParser::readAlias() {
+    if (!IsAliasSy())
+        return {};
+    const QString alias = Ident;
+    NextSy();
+    return alias;
+}
+
+void TIbExParser::parseListInParentheses(TDbObj* aObj) {
+    CheckSyNext(kLParenSymbol);
+    ParseExpressionList(aObj);
+    CheckSyNext(kRParenSymbol);
+}
+
+void TIbExParser::parseQueryOrListInParentheses(TDbObj* aObj) {
+    CheckSyNext(kLParenSymbol);
+    if (Sy == KW("SELECT") || Sy == KW("WITH"))
+        ParseQuery(aObj);
+    else
+        ParseExpressionList(aObj);
+    CheckSyNext(kRParenSymbol);
+}
+
+void TIbExParser::parseByList(TDbObj* aObj) {
+    NextSy();
+    CheckSyNext(KW("BY"));
+    ParseExpressionList(aObj);
 }
 
 // --- Entry points
@@ -515,12 +552,8 @@ bool TIbExParser::IsPredicateWord() const {
 }
 
 void TIbExParser::ParseExpression(TDbObj* aObj) {
-    if (mNesting + ParseCtxSize > kMaxNesting) {
-        ErrMsg(QStringLiteral("Expression nested too deeply."));
-        while (Sy != kEofSymbol && Sy != kTermSymbol)
-            NextSy();
+    if (nestedTooDeeply(mNesting + ParseCtxSize))
         return;
-    }
     ++mNesting;
     if (Sy == KW("NOT"))
         NextSy();
@@ -572,12 +605,7 @@ void TIbExParser::ParsePredicate(TDbObj* aObj) {
         ParseSimpleExpression(aObj);
     } else if (Sy == KW("IN")) {
         NextSy();
-        CheckSyNext(kLParenSymbol);
-        if (Sy == KW("SELECT") || Sy == KW("WITH"))
-            ParseQuery(aObj);
-        else
-            ParseExpressionList(aObj);
-        CheckSyNext(kRParenSymbol);
+        parseQueryOrListInParentheses(aObj);
     } else if (Sy == KW("IS")) {
         NextSy();
         if (Sy == KW("NOT"))
@@ -635,12 +663,7 @@ void TIbExParser::ParseOperand(TDbObj* aObj) {
     if (Sy == KW("ALL") || Sy == KW("ANY") || Sy == KW("SOME") || Sy == KW("EXISTS") || Sy == KW("IN") ||
         IsWord(ibWord("SINGULAR"))) {
         NextSy();
-        CheckSyNext(kLParenSymbol);
-        if (Sy == KW("SELECT") || Sy == KW("WITH"))
-            ParseQuery(aObj);
-        else
-            ParseExpressionList(aObj);
-        CheckSyNext(kRParenSymbol);
+        parseQueryOrListInParentheses(aObj);
         return;
     }
     ParseSimpleExpression(aObj);
@@ -665,12 +688,8 @@ void TIbExParser::ParseTerm(TDbObj* aObj) {
 }
 
 void TIbExParser::ParseFactor(TDbObj* aObj) {
-    if (mNesting + ParseCtxSize > kMaxNesting) {
-        ErrMsg(QStringLiteral("Expression nested too deeply."));
-        while (Sy != kEofSymbol && Sy != kTermSymbol)
-            NextSy();
+    if (nestedTooDeeply(mNesting + ParseCtxSize))
         return;
-    }
     ++mNesting;
     bool variable = false;
     if (Sy == kColonSymbol) {
@@ -947,16 +966,10 @@ void TIbExParser::ParseWindow(TDbObj* aObj) {
         return;
     NextSy();
     CheckSyNext(kLParenSymbol);
-    if (IsIdent(QStringLiteral("PARTITION"))) {
-        NextSy();
-        CheckSyNext(KW("BY"));
-        ParseExpressionList(aObj);
-    }
-    if (Sy == KW("ORDER")) {
-        NextSy();
-        CheckSyNext(KW("BY"));
-        ParseExpressionList(aObj);
-    }
+    if (IsIdent(QStringLiteral("PARTITION")))
+        parseByList(aObj);
+    if (Sy == KW("ORDER"))
+        parseByList(aObj);
     CheckSyNext(kRParenSymbol);
 }
 
@@ -1208,11 +1221,8 @@ void TIbExParser::ParseQuery(TDbObj* aObj) {
             NextSy();
         while (Sy == kIdentSymbol) {
             NextSy();
-            if (Sy == kLParenSymbol) {
-                NextSy();
-                ParseExpressionList(aObj);
-                CheckSyNext(kRParenSymbol);
-            }
+            if (Sy == kLParenSymbol)
+                parseListInParentheses(aObj);
             CheckSyNext(KW("AS"));
             CheckSyNext(kLParenSymbol);
             ParseQuery(aObj);
@@ -1277,11 +1287,8 @@ void TIbExParser::ParseSelectClauses(TDbObj* aObj) {
         NextSy();
         ParseExpression(aObj);
     }
-    if (Sy == KW("GROUP")) {
-        NextSy();
-        CheckSyNext(KW("BY"));
-        ParseExpressionList(aObj);
-    }
+    if (Sy == KW("GROUP"))
+        parseByList(aObj);
     if (Sy == KW("HAVING")) {
         NextSy();
         ParseExpression(aObj);
@@ -1296,11 +1303,8 @@ void TIbExParser::ParseSelectClauses(TDbObj* aObj) {
         ParseQuery(aObj);
         return;
     }
-    if (Sy == KW("ORDER")) {
-        NextSy();
-        CheckSyNext(KW("BY"));
-        ParseExpressionList(aObj);
-    }
+    if (Sy == KW("ORDER"))
+        parseByList(aObj);
     ParseRowsClause(aObj);
     if (Sy == KW("FOR")) {
         TParseContext saved(this);
@@ -1359,58 +1363,58 @@ void TIbExParser::ParseRowsClause(TDbObj* aObj) {
 }
 
 void TIbExParser::ParseTableReference(TDbObj* aObj) {
-    if (mNesting + ParseCtxSize > kMaxNesting) {
-        ErrMsg(QStringLiteral("Expression nested too deeply."));
-        while (Sy != kEofSymbol && Sy != kTermSymbol)
-            NextSy();
+    if (nestedTooDeeply(mNesting + ParseCtxSize))
         return;
-    }
     ++mNesting;
-    if (Sy == kLParenSymbol) {
-        NextSy();
-        if (Sy == KW("SELECT") || Sy == KW("WITH")) {
-            ParseQuery(aObj);
-            CheckSyNext(kRParenSymbol);
-            if (Sy == KW("AS"))
-                NextSy();
-            if (IsAliasSy())
-                NextSy();
-            if (Sy == kLParenSymbol) {
-                NextSy();
-                ParseExpressionList(aObj);
-                CheckSyNext(kRParenSymbol);
-            }
-        } else {
-            ParseTableReference(aObj);
-            CheckSyNext(kRParenSymbol);
-        }
-    } else if (Sy == kIdentSymbol) {
-        const QString name = Ident;
-        NextSy();
-        LinkDepend(aObj, name, {dboTable, dboProcedure, dboView});
-        if (Sy == kLParenSymbol) {
-            NextSy();
-            if (Sy != kRParenSymbol)
-                ParseExpressionList(aObj);
-            CheckSyNext(kRParenSymbol);
-        }
-        if (Sy == KW("AS"))
-            NextSy();
-        QString alias;
-        if (IsAliasSy()) {
-            alias = Ident;
-            NextSy();
-        }
-        TParseContext* inner = ParseCtx.empty() ? nullptr : ParseCtx.back().get();
-        if (inner && !inner->SecondPass) {
-            inner->SelectTables << name;
-            inner->SelectAliases << alias;
-        }
-    } else {
-        CheckSyNext(kIdentSymbol);
-    }
+    if (Sy == kLParenSymbol)
+        parseParenthesisedTable(aObj, false);
+    else
+        parseNamedTable(aObj);
     ParseJoinedTable(aObj);
     --mNesting;
+}
+
+void TIbExParser::parseParenthesisedTable(TDbObj* aObj, bool aAliasRequired) {
+    NextSy();
+    if (Sy == KW("SELECT") || Sy == KW("WITH")) {
+        ParseQuery(aObj);
+        CheckSyNext(kRParenSymbol);
+        if (Sy == KW("AS"))
+            NextSy();
+        if (IsAliasSy())
+            NextSy();
+        else if (aAliasRequired)
+            CheckSy(kIdentSymbol);
+        if (Sy == kLParenSymbol)
+            parseListInParentheses(aObj);
+    } else {
+        ParseTableReference(aObj);
+        CheckSyNext(kRParenSymbol);
+    }
+}
+
+void TIbExParser::parseNamedTable(TDbObj* aObj) {
+    if (Sy != kIdentSymbol) {
+        CheckSyNext(kIdentSymbol);
+        return;
+    }
+    const QString name = Ident;
+    NextSy();
+    LinkDepend(aObj, name, {dboTable, dboProcedure, dboView});
+    if (Sy == kLParenSymbol) {
+        NextSy();
+        if (Sy != kRParenSymbol)
+            ParseExpressionList(aObj);
+        CheckSyNext(kRParenSymbol);
+    }
+    if (Sy == KW("AS"))
+        NextSy();
+    const QString alias = readAlias();
+    TParseContext* inner = ParseCtx.empty() ? nullptr : ParseCtx.back().get();
+    if (inner && !inner->SecondPass) {
+        inner->SelectTables << name;
+        inner->SelectAliases << alias;
+    }
 }
 
 void TIbExParser::ParseJoinedTable(TDbObj* aObj) {
@@ -1429,62 +1433,16 @@ void TIbExParser::ParseJoinedTable(TDbObj* aObj) {
         if (Sy != KW("JOIN"))
             continue;
         NextSy();
-        if (Sy == kLParenSymbol) {
-            NextSy();
-            if (Sy == KW("SELECT") || Sy == KW("WITH")) {
-                ParseQuery(aObj);
-                CheckSyNext(kRParenSymbol);
-                if (Sy == KW("AS"))
-                    NextSy();
-                if (IsAliasSy())
-                    NextSy();
-                else
-                    CheckSy(kIdentSymbol);
-                if (Sy == kLParenSymbol) {
-                    NextSy();
-                    ParseExpressionList(aObj);
-                    CheckSyNext(kRParenSymbol);
-                }
-            } else {
-                ParseTableReference(aObj);
-                CheckSyNext(kRParenSymbol);
-            }
-        } else {
-            // One table; its own joins follow in this loop.
-            if (Sy == kIdentSymbol) {
-                const QString name = Ident;
-                NextSy();
-                LinkDepend(aObj, name, {dboTable, dboProcedure, dboView});
-                if (Sy == kLParenSymbol) {
-                    NextSy();
-                    if (Sy != kRParenSymbol)
-                        ParseExpressionList(aObj);
-                    CheckSyNext(kRParenSymbol);
-                }
-                if (Sy == KW("AS"))
-                    NextSy();
-                QString alias;
-                if (IsAliasSy()) {
-                    alias = Ident;
-                    NextSy();
-                }
-                TParseContext* inner = ParseCtx.empty() ? nullptr : ParseCtx.back().get();
-                if (inner && !inner->SecondPass) {
-                    inner->SelectTables << name;
-                    inner->SelectAliases << alias;
-                }
-            } else {
-                CheckSyNext(kIdentSymbol);
-            }
-        }
+        if (Sy == kLParenSymbol)
+            parseParenthesisedTable(aObj, true);
+        else
+            parseNamedTable(aObj); // one table; its own joins follow in this loop
         if (Sy == KW("ON")) {
             NextSy();
             ParseExpression(aObj);
         } else if (IsWord(ibWord("USING"))) {
             NextSy();
-            CheckSyNext(kLParenSymbol);
-            ParseExpressionList(aObj);
-            CheckSyNext(kRParenSymbol);
+            parseListInParentheses(aObj);
         }
     }
 }
@@ -1495,12 +1453,8 @@ void TIbExParser::ParsePlan(TDbObj* aObj) {
 }
 
 void TIbExParser::ParsePlanExpression(TDbObj* aObj) {
-    if (mNesting > kMaxNesting) {
-        ErrMsg(QStringLiteral("Expression nested too deeply."));
-        while (Sy != kEofSymbol && Sy != kTermSymbol)
-            NextSy();
+    if (nestedTooDeeply(mNesting))
         return;
-    }
     ++mNesting;
     if (Sy == KW("JOIN") || Sy == KW("MERGE")) {
         NextSy();
@@ -1676,12 +1630,8 @@ void TIbExParser::ParseDo(TDbObj* aObj) {
 }
 
 void TIbExParser::ParseStatement(TDbObj* aObj) {
-    if (mNesting + ParseCtxSize > kMaxNesting) {
-        ErrMsg(QStringLiteral("Expression nested too deeply."));
-        while (Sy != kEofSymbol && Sy != kTermSymbol)
-            NextSy();
+    if (nestedTooDeeply(mNesting + ParseCtxSize))
         return;
-    }
     ++mNesting;
     const bool fb30or40 = Version() == st_Firebird_30 || Version() == st_Firebird_40;
     if (Sy == KW("BEGIN")) {
@@ -2138,14 +2088,7 @@ void TIbExParser::ParseInsert(TDbObj* aObj) {
         CheckSyNext(KW("UPDATE"));
     }
     CheckSyNext(KW("INTO"));
-    QString table;
-    if (Sy == kIdentSymbol) {
-        table = Ident;
-        NextSy();
-    } else {
-        CheckSy(kIdentSymbol);
-    }
-    LinkTableOrView(aObj, table);
+    const QString table = readTargetTable(aObj);
     if (Sy == KW("AS"))
         NextSy();
     QString alias;
@@ -2154,16 +2097,11 @@ void TIbExParser::ParseInsert(TDbObj* aObj) {
         NextSy();
     }
     Level level(this, table, alias);
-    if (Sy == kLParenSymbol) {
-        NextSy();
-        ParseExpressionList(aObj);
-        CheckSyNext(kRParenSymbol);
-    }
+    if (Sy == kLParenSymbol)
+        parseListInParentheses(aObj);
     if (Sy == KW("VALUES")) {
         NextSy();
-        CheckSyNext(kLParenSymbol);
-        ParseExpressionList(aObj);
-        CheckSyNext(kRParenSymbol);
+        parseListInParentheses(aObj);
     } else if (Sy == KW("SELECT") || Sy == KW("WITH")) {
         ParseQuery(aObj);
     } else if (Sy == KW("DEFAULT")) {
@@ -2172,9 +2110,7 @@ void TIbExParser::ParseInsert(TDbObj* aObj) {
     }
     if (IsIdent(QStringLiteral("MATCHING"))) {
         NextSy();
-        CheckSyNext(kLParenSymbol);
-        ParseExpressionList(aObj);
-        CheckSyNext(kRParenSymbol);
+        parseListInParentheses(aObj);
     }
     ParseReturning(aObj);
 }
@@ -2191,41 +2127,15 @@ void TIbExParser::ParseUpdate(TDbObj* aObj) {
         ParseInsert(aObj);
         return;
     }
-    QString table;
-    if (Sy == kIdentSymbol) {
-        table = Ident;
-        NextSy();
-    } else {
-        CheckSy(kIdentSymbol);
-    }
-    LinkTableOrView(aObj, table);
+    const QString table = readTargetTable(aObj);
     if (Sy == KW("AS"))
         NextSy();
-    QString alias;
-    if (IsAliasSy()) {
-        alias = Ident;
-        NextSy();
-    }
+    const QString alias = readAlias();
     Level level(this, table, alias);
     CheckSyNext(KW("SET"));
-    auto target = [&]() -> TDbObj* {
-        if (!Objs)
-            return nullptr;
-        if (TDbObj* t = Objs->GetTable(table))
-            return t;
-        return Objs->GetView(table);
-    }();
+    TDbObj* const target = tableOrView(table);
     while (Sy == kIdentSymbol) {
-        QString column = Ident;
-        NextSy();
-        if (Sy == kPointSymbol) {
-            NextSy();
-            if (Sy == kIdentSymbol) {
-                column = Ident;
-                NextSy();
-            }
-        }
-        LinkDependObj(aObj, target, column);
+        linkSetColumn(aObj, target);
         if (Sy == kEqualSymbol) {
             NextSy();
             ParseExpression(aObj);
@@ -2236,30 +2146,19 @@ void TIbExParser::ParseUpdate(TDbObj* aObj) {
             break;
         NextSy();
     }
-    if (Sy == KW("WHERE")) {
-        NextSy();
-        if (Sy == KW("CURRENT")) {
-            NextSy();
-            CheckSyNext(KW("OF"));
-            ReadName();
-        } else {
-            ParseExpression(aObj);
-        }
-    }
-    if (Sy == KW("PLAN"))
-        ParsePlan(aObj);
-    if (Sy == KW("ORDER")) {
-        NextSy();
-        CheckSyNext(KW("BY"));
-        ParseExpressionList(aObj);
-    }
-    ParseRowsClause(aObj);
-    ParseReturning(aObj);
+    parseSearchedTail(aObj);
 }
 
 void TIbExParser::ParseDelete(TDbObj* aObj) {
     NextSy();
     CheckSyNext(KW("FROM"));
+    const QString table = readTargetTable(aObj);
+    const QString alias = readAlias();
+    Level level(this, table, alias);
+    parseSearchedTail(aObj);
+}
+
+QString TIbExParser::readTargetTable(TDbObj* aObj) {
     QString table;
     if (Sy == kIdentSymbol) {
         table = Ident;
@@ -2268,12 +2167,23 @@ void TIbExParser::ParseDelete(TDbObj* aObj) {
         CheckSy(kIdentSymbol);
     }
     LinkTableOrView(aObj, table);
-    QString alias;
-    if (IsAliasSy()) {
-        alias = Ident;
+    return table;
+}
+
+void TIbExParser::linkSetColumn(TDbObj* aObj, TDbObj* aTarget) {
+    QString column = Ident;
+    NextSy();
+    if (Sy == kPointSymbol) {
         NextSy();
+        if (Sy == kIdentSymbol) {
+            column = Ident;
+            NextSy();
+        }
     }
-    Level level(this, table, alias);
+    LinkDependObj(aObj, aTarget, column);
+}
+
+void TIbExParser::parseSearchedTail(TDbObj* aObj) {
     if (Sy == KW("WHERE")) {
         NextSy();
         if (Sy == KW("CURRENT")) {
@@ -2286,11 +2196,8 @@ void TIbExParser::ParseDelete(TDbObj* aObj) {
     }
     if (Sy == KW("PLAN"))
         ParsePlan(aObj);
-    if (Sy == KW("ORDER")) {
-        NextSy();
-        CheckSyNext(KW("BY"));
-        ParseExpressionList(aObj);
-    }
+    if (Sy == KW("ORDER"))
+        parseByList(aObj);
     ParseRowsClause(aObj);
     ParseReturning(aObj);
 }
@@ -2298,20 +2205,8 @@ void TIbExParser::ParseDelete(TDbObj* aObj) {
 void TIbExParser::ParseMerge(TDbObj* aObj) {
     NextSy();
     CheckSyNext(KW("INTO"));
-    QString table;
-    if (Sy == kIdentSymbol) {
-        table = Ident;
-        NextSy();
-    } else {
-        CheckSy(kIdentSymbol);
-    }
-    LinkTableOrView(aObj, table);
-    TDbObj* target = nullptr;
-    if (Objs) {
-        target = Objs->GetTable(table);
-        if (!target)
-            target = Objs->GetView(table);
-    }
+    const QString table = readTargetTable(aObj);
+    TDbObj* const target = tableOrView(table);
     if (Sy == KW("AS"))
         NextSy();
     if (IsAliasSy())
@@ -2352,31 +2247,17 @@ void TIbExParser::ParseMerge(TDbObj* aObj) {
         CheckSyNext(KW("THEN"));
         if (notMatched) {
             CheckSyNext(KW("INSERT"));
-            if (Sy == kLParenSymbol) {
-                NextSy();
-                ParseExpressionList(aObj);
-                CheckSyNext(kRParenSymbol);
-            }
+            if (Sy == kLParenSymbol)
+                parseListInParentheses(aObj);
             if (Sy == KW("VALUES")) {
                 NextSy();
-                CheckSyNext(kLParenSymbol);
-                ParseExpressionList(aObj);
-                CheckSyNext(kRParenSymbol);
+                parseListInParentheses(aObj);
             }
         } else if (Sy == KW("UPDATE")) {
             NextSy();
             CheckSyNext(KW("SET"));
             while (Sy == kIdentSymbol) {
-                QString column = Ident;
-                NextSy();
-                if (Sy == kPointSymbol) {
-                    NextSy();
-                    if (Sy == kIdentSymbol) {
-                        column = Ident;
-                        NextSy();
-                    }
-                }
-                LinkDependObj(aObj, target, column);
+                linkSetColumn(aObj, target);
                 CheckSyNext(kEqualSymbol);
                 ParseExpression(aObj);
                 if (Sy != kCommaSymbol)

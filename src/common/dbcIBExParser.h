@@ -113,6 +113,16 @@ private:
     /// A table name: the object is linked to the table, else the view, of that name.
     void LinkTableOrView(TDbObj* aObj, const QString& aName);
     bool IsAliasSy() const;
+    /// The table, else the view, of the name in Objs, or null.
+    TDbObj* tableOrView(const QString& aName) const;
+    /// The alias at the current symbol, moving past it; empty when none stands there.
+    QString readAlias();
+    /// A table reference in parentheses from its "(" on: a derived table (whose alias is reported
+    /// as missing when aAliasRequired) or a nested reference.
+    void parseParenthesisedTable(TDbObj* aObj, bool aAliasRequired);
+    /// A table, view or procedure with its arguments and alias, added to the innermost query
+    /// level while that level collects its tables.
+    void parseNamedTable(TDbObj* aObj);
 
     // Bodies
     void ParseDeclarations(TDbObj* aObj);
@@ -132,6 +142,22 @@ private:
     void ParseMerge(TDbObj* aObj);
     void ParseReturning(TDbObj* aObj);
     void ParseDo(TDbObj* aObj);
+    /// The table a data statement changes, linked to the object; empty (reported) without a name.
+    QString readTargetTable(TDbObj* aObj);
+    /// A column of an UPDATE's SET (qualified or not), linked to the object through the target.
+    void linkSetColumn(TDbObj* aObj, TDbObj* aTarget);
+    /// WHERE (CURRENT OF), PLAN, ORDER BY, ROWS and RETURNING of an UPDATE or DELETE.
+    void parseSearchedTail(TDbObj* aObj);
+
+    // Pieces of the grammar many constructs share
+    /// Reports and passes over the rest of the statement when aDepth is past the nesting limit.
+    bool nestedTooDeeply(int aDepth);
+    /// "(" expressions ")".
+    void parseListInParentheses(TDbObj* aObj);
+    /// "(" a query or expressions ")".
+    void parseQueryOrListInParentheses(TDbObj* aObj);
+    /// The word before BY, BY and the expressions after it.
+    void parseByList(TDbObj* aObj);
 
     /// A body whose table is not filed yet, read once it is.
     struct DeferredBody {

@@ -147,11 +147,6 @@ const TIBServerOptions& defaultServerOptions() {
     return options;
 }
 
-bool isBlankChar(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
-           c == QLatin1Char('\r');
-}
-
 int hexValue(QChar c) {
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         return c.unicode() - '0';
@@ -186,6 +181,25 @@ constexpr DatabaseEvent kDatabaseEvents[] = {
 };
 // The class of a database trigger in the server's trigger type code.
 constexpr qint64 kDatabaseTriggerClass = qint64(1) << 13;
+
+// The kinds GRANT names after ON, and those of the grantee after TO.
+constexpr IBKindWord kGrantObjectWords[] = {{ibWord("TABLE"), dboTable},
+                                            {ibWord("VIEW"), dboView},
+                                            {ibWord("PROCEDURE"), dboProcedure},
+                                            {ibWord("TRIGGER"), dboTrigger},
+                                            {ibWord("PACKAGE"), dboPackage}};
+constexpr IBKindWord kGranteeWords[] = {{ibWord("PROCEDURE"), dboProcedure},
+                                        {ibWord("TRIGGER"), dboTrigger},
+                                        {ibWord("VIEW"), dboView},
+                                        {ibWord("USER"), dboUser},
+                                        {ibWord("PACKAGE"), dboPackage}};
+// The kinds DROP, DESCRIBE and COMMENT ON name with one word before a plain object name.
+constexpr IBKindWord kNamedObjectWords[] = {
+    {ibWord("DOMAIN"), dboDomain},       {ibWord("EXCEPTION"), dboException},
+    {ibWord("GENERATOR"), dboGenerator}, {ibWord("SEQUENCE"), dboGenerator},
+    {ibWord("INDEX"), dboIndex},         {ibWord("PROCEDURE"), dboProcedure},
+    {ibWord("ROLE"), dboRole},           {ibWord("TABLE"), dboTable},
+    {ibWord("TRIGGER"), dboTrigger},     {ibWord("VIEW"), dboView}};
 
 } // namespace
 
@@ -252,6 +266,19 @@ QString TIbParser::ReadName() {
     return name;
 }
 
+TDbObject TIbParser::kindAt(std::span<const IBKindWord> aWords) const {
+    for (const IBKindWord& w : aWords)
+        if (IsWord(w.Word))
+            return w.Kind;
+    return dboUnknown;
+}
+
+TDbObj* TIbParser::readNamedObject(TDbObject aKind, QString& aName) {
+    NextSy();
+    aName = ReadName();
+    return aName.isEmpty() ? nullptr : objectOfKind(aKind, aName);
+}
+
 QString TIbParser::ReadQualifiedName() {
     fPkgIdent.clear();
     QString name = ReadName();
@@ -283,23 +310,17 @@ void TIbParser::ReadSy() {
     const QChar c = ch;
     if (c == QLatin1Char('_')) {
         // A character-set introducer: _WIN1252 'text'.
-        SyBegPos = ix - 1;
-        StrQuoteCh = QChar();
-        NextCh();
+        takeSymbol(kCharsetIntroducerSymbol, 1);
         const int start = chIndex();
         while (!ch.isNull() && IdentCharSet.contains(ch))
             NextCh();
         Ident = QStringLiteral("_") + fStringBuffer.mid(start - 1, chIndex() - start).toUpper();
-        Sy = kCharsetIntroducerSymbol;
         return;
     }
     if (isFirebird25To40(Version())) {
         if (c == QLatin1Char('0') && (PeekCh() == QLatin1Char('x') || PeekCh() == QLatin1Char('X')) &&
             hexValue(PeekCh2()) >= 0) {
-            SyBegPos = ix - 1;
-            StrQuoteCh = QChar();
-            NextCh();
-            NextCh();
+            takeSymbol(kIntegerSymbol, 2);
             const int start = chIndex();
             while (!AtEnd() && hexValue(ch) >= 0)
                 NextCh();
@@ -309,7 +330,6 @@ void TIbParser::ReadSy() {
             const quint64 value = StrVal.size() <= 16 ? StrVal.toULongLong(&ok, 16) : 0;
             IntVal = ok ? qint64(value) : 0;
             FloatVal = 0;
-            Sy = kIntegerSymbol;
             return;
         }
         if ((c == QLatin1Char('x') || c == QLatin1Char('X')) && PeekCh() == QLatin1Char('\'')) {
@@ -338,11 +358,7 @@ void TIbParser::ReadSy() {
             return;
         }
         if (c == QLatin1Char(':') && PeekCh() == QLatin1Char('=')) {
-            SyBegPos = ix - 1;
-            StrQuoteCh = QChar();
-            NextCh();
-            NextCh();
-            Sy = kAssignSymbol;
+            takeSymbol(kAssignSymbol, 2);
             return;
         }
     }
@@ -1243,7 +1259,7 @@ bool TIbParser::PeekParen() const {
         return false;
     // ch is the character after the current symbol.
     QChar c = ch;
-    while (isBlankChar(c) && i < TextLength()) {
+    while (isBlank(c) && i < TextLength()) {
         ++i;
         c = fStringBuffer.at(i - 1);
     }
@@ -2242,17 +2258,7 @@ void TIbParser::ParseGrant() {
     if (privileges) {
         if (!NeedWord(ibWord("ON")))
             return;
-        TDbObject kind = dboUnknown;
-        if (Sy == ibKeywordCode("TABLE"))
-            kind = dboTable;
-        else if (Sy == ibKeywordCode("VIEW"))
-            kind = dboView;
-        else if (Sy == ibKeywordCode("PROCEDURE"))
-            kind = dboProcedure;
-        else if (Sy == ibKeywordCode("TRIGGER"))
-            kind = dboTrigger;
-        else if (IsIdent(QStringLiteral("PACKAGE")))
-            kind = dboPackage;
+        TDbObject kind = kindAt(kGrantObjectWords);
         if (kind != dboUnknown)
             NextSy();
         const QString name = ReadName();
@@ -2278,17 +2284,7 @@ void TIbParser::ParseGrant() {
     }
     if (!NeedWord(ibWord("TO")))
         return;
-    TDbObject granteeKind = dboUnknown;
-    if (Sy == ibKeywordCode("PROCEDURE"))
-        granteeKind = dboProcedure;
-    else if (Sy == ibKeywordCode("TRIGGER"))
-        granteeKind = dboTrigger;
-    else if (Sy == ibKeywordCode("VIEW"))
-        granteeKind = dboView;
-    else if (Sy == ibKeywordCode("USER"))
-        granteeKind = dboUser;
-    else if (IsIdent(QStringLiteral("PACKAGE")))
-        granteeKind = dboPackage;
+    const TDbObject granteeKind = kindAt(kGranteeWords);
     if (granteeKind != dboUnknown)
         NextSy();
     const QString grantee = ReadName();
@@ -2328,34 +2324,14 @@ void TIbParser::ParseDescribe() {
     TDbObject kind = dboUnknown;
     QString name;
     QString owner;
-    auto simple = [&](TDbObject aKind, auto lookup) {
-        kind = aKind;
-        NextSy();
-        name = ReadName();
-        if (Objs && !name.isEmpty())
-            obj = lookup(name);
-    };
-    if (IsWord(ibWord("DOMAIN")))
-        simple(dboDomain, [this](const QString& n) -> TDbObj* { return Objs->GetDomain(n); });
-    else if (IsWord(ibWord("EXCEPTION")))
-        simple(dboException, [this](const QString& n) -> TDbObj* { return Objs->GetException(n); });
-    else if (Sy == ibKeywordCode("FUNCTION"))
-        simple(dboFunction, [this](const QString& n) -> TDbObj* { return Objs->GetFunction(n); });
-    else if (IsWord(ibWord("GENERATOR")) || IsWord(ibWord("SEQUENCE")))
-        simple(dboGenerator, [this](const QString& n) -> TDbObj* { return Objs->GetGenerator(n); });
-    else if (Sy == ibKeywordCode("INDEX"))
-        simple(dboIndex, [this](const QString& n) -> TDbObj* { return Objs->GetIndex(n); });
-    else if (Sy == ibKeywordCode("PROCEDURE"))
-        simple(dboProcedure, [this](const QString& n) -> TDbObj* { return Objs->GetProcedure(n); });
-    else if (IsWord(ibWord("ROLE")))
-        simple(dboRole, [this](const QString& n) -> TDbObj* { return Objs->GetRole(n); });
-    else if (Sy == ibKeywordCode("TABLE"))
-        simple(dboTable, [this](const QString& n) -> TDbObj* { return Objs->GetTable(n); });
-    else if (Sy == ibKeywordCode("TRIGGER"))
-        simple(dboTrigger, [this](const QString& n) -> TDbObj* { return Objs->GetTrigger(n); });
-    else if (Sy == ibKeywordCode("VIEW"))
-        simple(dboView, [this](const QString& n) -> TDbObj* { return Objs->GetView(n); });
-    else if (Sy == ibKeywordCode("PARAMETER")) {
+    TDbObject named = kindAt(kNamedObjectWords);
+    // DESCRIBE also knows FUNCTION alone, where COMMENT ON writes EXTERNAL FUNCTION.
+    if (named == dboUnknown && Sy == ibKeywordCode("FUNCTION"))
+        named = dboFunction;
+    if (named != dboUnknown) {
+        kind = named;
+        obj = readNamedObject(kind, name);
+    } else if (Sy == ibKeywordCode("PARAMETER")) {
         kind = dboParam;
         NextSy();
         name = ReadName();
@@ -2400,13 +2376,6 @@ void TIbParser::ParseComment() {
     TDbObject kind = dboUnknown;
     QString name;
     QString owner;
-    auto simple = [&](TDbObject aKind, auto lookup) {
-        kind = aKind;
-        NextSy();
-        name = ReadName();
-        if (Objs && !name.isEmpty())
-            obj = lookup(name);
-    };
     auto qualified = [&](TDbObject aKind) {
         kind = aKind;
         NextSy();
@@ -2414,42 +2383,28 @@ void TIbParser::ParseComment() {
         CheckSyNext(kPointSymbol);
         name = ReadName();
     };
-    if (Sy == ibKeywordCode("COLUMN")) {
+    if (const TDbObject named = kindAt(kNamedObjectWords); named != dboUnknown) {
+        kind = named;
+        obj = readNamedObject(kind, name);
+    } else if (Sy == ibKeywordCode("COLUMN")) {
         qualified(dboField);
         if (Objs) {
             obj = Objs->GetTableField(owner, name);
             if (!obj)
                 obj = Objs->GetViewField(owner, name);
         }
-    } else if (IsWord(ibWord("DOMAIN"))) {
-        simple(dboDomain, [this](const QString& n) -> TDbObj* { return Objs->GetDomain(n); });
-    } else if (IsWord(ibWord("EXCEPTION"))) {
-        simple(dboException, [this](const QString& n) -> TDbObj* { return Objs->GetException(n); });
     } else if (Sy == ibKeywordCode("EXTERNAL")) {
         NextSy();
         if (Sy != ibKeywordCode("FUNCTION")) {
             CheckSy(ibKeywordCode("FUNCTION"));
             return;
         }
-        simple(dboFunction, [this](const QString& n) -> TDbObj* { return Objs->GetFunction(n); });
-    } else if (IsWord(ibWord("GENERATOR")) || IsWord(ibWord("SEQUENCE"))) {
-        simple(dboGenerator, [this](const QString& n) -> TDbObj* { return Objs->GetGenerator(n); });
-    } else if (Sy == ibKeywordCode("INDEX")) {
-        simple(dboIndex, [this](const QString& n) -> TDbObj* { return Objs->GetIndex(n); });
+        kind = dboFunction;
+        obj = readNamedObject(kind, name);
     } else if (Sy == ibKeywordCode("PARAMETER")) {
         qualified(dboParam);
         if (Objs)
             obj = Objs->GetProcParam(owner, name);
-    } else if (Sy == ibKeywordCode("PROCEDURE")) {
-        simple(dboProcedure, [this](const QString& n) -> TDbObj* { return Objs->GetProcedure(n); });
-    } else if (IsWord(ibWord("ROLE"))) {
-        simple(dboRole, [this](const QString& n) -> TDbObj* { return Objs->GetRole(n); });
-    } else if (Sy == ibKeywordCode("TABLE")) {
-        simple(dboTable, [this](const QString& n) -> TDbObj* { return Objs->GetTable(n); });
-    } else if (Sy == ibKeywordCode("TRIGGER")) {
-        simple(dboTrigger, [this](const QString& n) -> TDbObj* { return Objs->GetTrigger(n); });
-    } else if (Sy == ibKeywordCode("VIEW")) {
-        simple(dboView, [this](const QString& n) -> TDbObj* { return Objs->GetView(n); });
     } else {
         ErrMsg(QStringLiteral("Unknown Comment-statement"));
         return;
@@ -2564,7 +2519,7 @@ void TIbParser::ParseSet() {
 void TIbParser::ParseSetTerm() {
     // The new terminator is read as characters: it may be anything but blanks.
     auto skipBlanks = [this] {
-        while (!AtEnd() && isBlankChar(ch))
+        while (!AtEnd() && isBlank(ch))
             NextCh();
     };
     skipBlanks();
@@ -2575,7 +2530,7 @@ void TIbParser::ParseSetTerm() {
     }
     const int start = chIndex();
     const QChar first = fTermStr.isEmpty() ? QChar() : fTermStr.at(0);
-    while (!AtEnd() && !isBlankChar(ch) && ch != first)
+    while (!AtEnd() && !isBlank(ch) && ch != first)
         NextCh();
     const QString newTerm = GetText(start, chIndex() - start);
     NextCheckSy(kTermSymbol);
@@ -2701,29 +2656,12 @@ void TIbParser::ParseInput() {
 }
 
 void TIbParser::ParseDrop() {
-    TDbObject kind = dboUnknown;
-    if (IsWord(ibWord("DOMAIN")))
-        kind = dboDomain;
-    else if (IsWord(ibWord("EXCEPTION")))
-        kind = dboException;
-    else if (Sy == ibKeywordCode("EXTERNAL")) {
+    TDbObject kind = kindAt(kNamedObjectWords);
+    if (kind == dboUnknown && Sy == ibKeywordCode("EXTERNAL")) {
         NextSy();
         if (Sy == ibKeywordCode("FUNCTION"))
             kind = dboFunction;
-    } else if (Sy == ibKeywordCode("INDEX"))
-        kind = dboIndex;
-    else if (Sy == ibKeywordCode("PROCEDURE"))
-        kind = dboProcedure;
-    else if (IsWord(ibWord("ROLE")))
-        kind = dboRole;
-    else if (Sy == ibKeywordCode("TABLE"))
-        kind = dboTable;
-    else if (Sy == ibKeywordCode("TRIGGER"))
-        kind = dboTrigger;
-    else if (Sy == ibKeywordCode("VIEW"))
-        kind = dboView;
-    else if (IsWord(ibWord("GENERATOR")) || IsWord(ibWord("SEQUENCE")))
-        kind = dboGenerator;
+    }
     QString name;
     if (kind == dboUnknown) {
         ErrMsg(QStringLiteral("Unknown DROP statement"));
@@ -2880,19 +2818,11 @@ void TIbParser::SetGrantKinds() {
 }
 
 void TIbParser::RemoveConstraintIndices() {
-    auto sameFields = [](const NamedList<TFldData>& a, const NamedList<TFldData>& b) {
-        if (a.count() != b.count())
-            return false;
-        for (int i = 0; i < a.count(); ++i)
-            if (a.key(i) != b.key(i))
-                return false;
-        return true;
-    };
     for (int i = Objs->Idx.count() - 1; i >= 0; --i) {
         TIdxData* idx = Objs->Idx.object(i);
         const TCtrData* ctr = Objs->GetConstraint(idx->ObjName());
         if (!ctr || !(ctr->ctType() == ctPKey || ctr->ctType() == ctUnique || ctr->ctType() == ctFKey) ||
-            ctr->TblName() != idx->TblName || !sameFields(ctr->Flds, idx->Flds))
+            ctr->TblName() != idx->TblName || !sameFieldNames(ctr->Flds, idx->Flds))
             continue;
         DoLogNextLine(QStringLiteral("Remove index: ") + idx->Def() + QStringLiteral("\r\n") +
                       QStringLiteral("for constraint: ") + ctr->Def());

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "src/common/dbcDBOptions.h"
@@ -316,6 +317,12 @@ consteval IBWord ibWord(std::string_view aWord) {
     return {ibKeywordCode(aWord), aWord};
 }
 
+/// A word of a statement form that names an object kind (GRANT ... ON TABLE, DESCRIBE DOMAIN).
+struct IBKindWord {
+    IBWord Word;
+    TDbObject Kind;
+};
+
 class TCtrData;
 class TDmnData;
 class TPkgData;
@@ -436,6 +443,11 @@ protected:
     bool NeedWord(IBWord aWord);
     /// The name at the current symbol, moving past it; empty (reported) when none stands there.
     QString ReadName();
+    /// The kind of the first of the words that Sy is (as IsWord matches), dboUnknown for none.
+    TDbObject kindAt(std::span<const IBKindWord> aWords) const;
+    /// Passes the kind's word and reads the name after it into aName: the object of that kind and
+    /// name in Objs, or null.
+    TDbObj* readNamedObject(TDbObject aKind, QString& aName);
     /// The symbol ends a statement (terminator or end of text).
     bool AtStatementEnd() const { return Sy == kTermSymbol || Sy == kEofSymbol; }
     /// Gives the record of the statement being read a description (DESCRIBE).

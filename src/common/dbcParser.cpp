@@ -50,11 +50,6 @@ constexpr const char* kFixedSymbolWords[kFirstKeywordSymbol] = {"<EOF>",
                                                                 "%",
                                                                 "<&>"};
 
-bool isBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
-           c == QLatin1Char('\r');
-}
-
 bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
@@ -105,10 +100,10 @@ qsizetype skipQuotedOrComment(QStringView text, qsizetype i) {
     return i;
 }
 
-// True when the "(" at the start of the text is closed by its last character.
-bool outerPairBelongsTogether(QStringView text) {
+// The index of the ")" that closes the "(" at `start`, or -1 when the text does not close it.
+qsizetype closingParenthesis(QStringView text, qsizetype start) {
     int depth = 0;
-    qsizetype i = 0;
+    qsizetype i = start;
     while (i < text.size()) {
         const qsizetype after = skipQuotedOrComment(text, i);
         if (after != i) {
@@ -118,10 +113,16 @@ bool outerPairBelongsTogether(QStringView text) {
         if (text[i] == QLatin1Char('('))
             ++depth;
         else if (text[i] == QLatin1Char(')') && --depth == 0)
-            return i == text.size() - 1;
+            return i;
         ++i;
     }
-    return false;
+    return -1;
+}
+
+// True when the "(" at the start of the text is closed by its last character.
+bool outerPairBelongsTogether(QStringView text) {
+    const qsizetype close = closingParenthesis(text, 0);
+    return close >= 0 && close == text.size() - 1;
 }
 
 } // namespace
@@ -243,6 +244,49 @@ TCustomExtract* TCustomParser::objsExtractor() const {
     return nullptr;
 }
 
+TDbObj* TCustomParser::objectOfKind(TDbObject aKind, const QString& aName) const {
+    if (!Objs)
+        return nullptr;
+    switch (aKind) {
+    case dboTable:
+        return Objs->GetTable(aName);
+    case dboView:
+        return Objs->GetView(aName);
+    case dboProcedure:
+        return Objs->GetProcedure(aName);
+    case dboTrigger:
+        return Objs->GetTrigger(aName);
+    case dboGenerator:
+        return Objs->GetGenerator(aName);
+    case dboIndex:
+        return Objs->GetIndex(aName);
+    case dboException:
+        return Objs->GetException(aName);
+    case dboDomain:
+        return Objs->GetDomain(aName);
+    case dboFunction:
+        return Objs->GetFunction(aName);
+    case dboRole:
+        return Objs->GetRole(aName);
+    case dboUser:
+        return Objs->GetUser(aName);
+    case dboRule:
+        return Objs->Rul.find(aName);
+    case dboDefault:
+        return Objs->Def.find(aName);
+    default:
+        return nullptr;
+    }
+}
+
+void TCustomParser::takeSymbol(int aSymbol, int aLength) {
+    SyBegPos = ix - 1;
+    StrQuoteCh = QChar();
+    Sy = aSymbol;
+    for (int i = 0; i < aLength; ++i)
+        NextCh();
+}
+
 void TCustomParser::InitResWords() {
     fResWordList->Clear();
     for (int code = 0; code < kFirstKeywordSymbol; ++code)
@@ -261,11 +305,7 @@ bool TCustomParser::terminatorAtCh() const {
 bool TCustomParser::CheckTerminator() {
     if (!terminatorAtCh())
         return false;
-    SyBegPos = ix - 1;
-    StrQuoteCh = QChar();
-    Sy = kTermSymbol;
-    for (int i = 0; i < fTermStrLen; ++i)
-        NextCh();
+    takeSymbol(kTermSymbol, fTermStrLen);
     return true;
 }
 
@@ -590,23 +630,8 @@ QString TCustomParser::ReadBracketed() {
         return {};
     const QStringView text(fStringBuffer);
     const qsizetype start = qsizetype(ix) - 2;
-    qsizetype i = start;
-    int depth = 0;
-    qsizetype end = text.size();
-    while (i < text.size()) {
-        const qsizetype after = skipQuotedOrComment(text, i);
-        if (after != i) {
-            i = after;
-            continue;
-        }
-        if (text[i] == QLatin1Char('('))
-            ++depth;
-        else if (text[i] == QLatin1Char(')') && --depth == 0) {
-            end = i + 1;
-            break;
-        }
-        ++i;
-    }
+    const qsizetype close = closingParenthesis(text, start);
+    const qsizetype end = close < 0 ? text.size() : close + 1;
     // Move the reader past the group, counting its lines.
     while (!AtEnd() && qsizetype(ix) - 2 < end)
         NextCh();
@@ -928,26 +953,16 @@ void TCustomParser::LinkDepend(TDbObj* aObj, const QString& aName, TDbObjectSet 
         return;
     if (aKinds.contains(aObj->ObjType()) && aObj->ObjName() == aName)
         aKinds.erase(aObj->ObjType());
+    // The first kind in this order that holds the name; a rule or default of the name wins over it.
     TDbObj* found = nullptr;
-    auto look = [&](TDbObject kind, auto lookup) {
+    for (TDbObject kind : {dboTable, dboView, dboProcedure, dboTrigger, dboGenerator, dboIndex, dboException,
+                           dboDomain, dboFunction})
         if (!found && aKinds.contains(kind))
-            found = lookup();
-    };
-    look(dboTable, [&] { return static_cast<TDbObj*>(Objs->GetTable(aName)); });
-    look(dboView, [&] { return static_cast<TDbObj*>(Objs->GetView(aName)); });
-    look(dboProcedure, [&] { return static_cast<TDbObj*>(Objs->GetProcedure(aName)); });
-    look(dboTrigger, [&] { return static_cast<TDbObj*>(Objs->GetTrigger(aName)); });
-    look(dboGenerator, [&] { return static_cast<TDbObj*>(Objs->GetGenerator(aName)); });
-    look(dboIndex, [&] { return static_cast<TDbObj*>(Objs->GetIndex(aName)); });
-    look(dboException, [&] { return static_cast<TDbObj*>(Objs->GetException(aName)); });
-    look(dboDomain, [&] { return static_cast<TDbObj*>(Objs->GetDomain(aName)); });
-    look(dboFunction, [&] { return static_cast<TDbObj*>(Objs->GetFunction(aName)); });
-    if (aKinds.contains(dboRule))
-        if (TDbObj* rule = Objs->Rul.find(aName))
-            found = rule;
-    if (aKinds.contains(dboDefault))
-        if (TDbObj* def = Objs->Def.find(aName))
-            found = def;
+            found = objectOfKind(kind, aName);
+    for (TDbObject kind : {dboRule, dboDefault})
+        if (aKinds.contains(kind))
+            if (TDbObj* other = objectOfKind(kind, aName))
+                found = other;
     if (found)
         LinkDependObj(aObj, found, QString());
 }
@@ -974,6 +989,15 @@ TCustomSQLParser::TCustomSQLParser(TCustomExtract* aExtractor)
 }
 
 TCustomSQLParser::~TCustomSQLParser() = default;
+
+bool TCustomSQLParser::sameFieldNames(const NamedList<TFldData>& aFirst, const NamedList<TFldData>& aSecond) {
+    if (aFirst.count() != aSecond.count())
+        return false;
+    for (int i = 0; i < aFirst.count(); ++i)
+        if (aFirst.key(i) != aSecond.key(i))
+            return false;
+    return true;
+}
 
 QString TCustomSQLParser::ClassName() const {
     return QStringLiteral("TCustomSQLParser");
@@ -1022,11 +1046,7 @@ void TCustomSQLParser::ReadSy() {
     if (CheckTerminator())
         return;
     if (ch == QLatin1Char('|') && PeekCh() == QLatin1Char('|')) {
-        SyBegPos = ix - 1;
-        StrQuoteCh = QChar();
-        NextCh();
-        NextCh();
-        Sy = kConcatSymbol;
+        takeSymbol(kConcatSymbol, 2);
         return;
     }
     TCustomParser::ReadSy();
@@ -1089,14 +1109,6 @@ void TCustomSQLParser::Link_Depend() {
         if (ctr->ctType() == ctPKey || ctr->ctType() == ctUnique)
             keysByTable.insert(ctr->TblName(), ctr);
     }
-    auto sameFields = [](const NamedList<TFldData>& a, const NamedList<TFldData>& b) {
-        if (a.count() != b.count())
-            return false;
-        for (int i = 0; i < a.count(); ++i)
-            if (a.key(i) != b.key(i))
-                return false;
-        return true;
-    };
     for (TCtrData* fk : Objs->Ctr) {
         if (fk->ctType() != ctFKey)
             continue;
@@ -1104,56 +1116,20 @@ void TCustomSQLParser::Link_Depend() {
         // values() lists the last inserted first. A foreign key that names no columns references
         // the primary key, which cannot be dropped before it.
         for (auto it = keys.crbegin(); it != keys.crend(); ++it)
-            if (sameFields((*it)->Flds, fk->RefFlds) || (fk->RefFlds.isEmpty() && (*it)->ctType() == ctPKey))
+            if (sameFieldNames((*it)->Flds, fk->RefFlds) ||
+                (fk->RefFlds.isEmpty() && (*it)->ctType() == ctPKey))
                 LinkDependObj(fk, *it, QString());
     }
 
+    // A grant depends on its object and its grantee, of the kinds a grant links; a table is never
+    // linked as a grantee.
+    const TDbObjectSet grantObjectKinds{dboTable, dboProcedure, dboTrigger, dboView, dboRole, dboUser};
+    const TDbObjectSet granteeKinds{dboProcedure, dboTrigger, dboView, dboRole, dboUser};
     for (TGntData* gnt : Objs->Gnt) {
-        TDbObj* object = nullptr;
-        switch (gnt->GntObjType) {
-        case dboTable:
-            object = Objs->GetTable(gnt->GntObjName);
-            break;
-        case dboProcedure:
-            object = Objs->GetProcedure(gnt->GntObjName);
-            break;
-        case dboTrigger:
-            object = Objs->GetTrigger(gnt->GntObjName);
-            break;
-        case dboView:
-            object = Objs->GetView(gnt->GntObjName);
-            break;
-        case dboRole:
-            object = Objs->GetRole(gnt->GntObjName);
-            break;
-        case dboUser:
-            object = Objs->GetUser(gnt->GntObjName);
-            break;
-        default:
-            break;
-        }
-        LinkDependObj(gnt, object, QString());
-        TDbObj* grantee = nullptr;
-        switch (gnt->GntUserType) {
-        case dboProcedure:
-            grantee = Objs->GetProcedure(gnt->User);
-            break;
-        case dboTrigger:
-            grantee = Objs->GetTrigger(gnt->User);
-            break;
-        case dboView:
-            grantee = Objs->GetView(gnt->User);
-            break;
-        case dboRole:
-            grantee = Objs->GetRole(gnt->User);
-            break;
-        case dboUser:
-            grantee = Objs->GetUser(gnt->User);
-            break;
-        default:
-            break;
-        }
-        LinkDependObj(gnt, grantee, QString());
+        if (grantObjectKinds.contains(gnt->GntObjType))
+            LinkDependObj(gnt, objectOfKind(gnt->GntObjType, gnt->GntObjName), QString());
+        if (granteeKinds.contains(gnt->GntUserType))
+            LinkDependObj(gnt, objectOfKind(gnt->GntUserType, gnt->User), QString());
     }
     // A user depends on its login.
     for (TRolData* user : Objs->Rol)

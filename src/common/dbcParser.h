@@ -17,6 +17,7 @@
 #include "src/common/dbcDBOptions.h"
 #include "src/common/dbcMsgMngr.h"
 #include "src/common/dbcTypes.h"
+#include "src/common/object_lists.h"
 
 namespace dravik {
 
@@ -380,8 +381,19 @@ public:
     const QString& Text() const { return fStringBuffer; }
 
 protected:
+    /// A blank between symbols: space, tab, line feed or carriage return.
+    static bool isBlank(QChar aChar) {
+        return aChar == QLatin1Char(' ') || aChar == QLatin1Char('\t') || aChar == QLatin1Char('\n') ||
+               aChar == QLatin1Char('\r');
+    }
     /// The structure's extractor of Objs, or null.
     TCustomExtract* objsExtractor() const;
+    /// The object of Objs of the kind and name: a table, view, procedure, trigger, generator,
+    /// index, exception, domain, function, role, user, rule or default; null for other kinds, for
+    /// a name the schema does not hold, and without a schema.
+    TDbObj* objectOfKind(TDbObject aKind, const QString& aName) const;
+    /// Makes the aLength characters at ch the current symbol aSymbol and moves past them.
+    void takeSymbol(int aSymbol, int aLength);
     /// The terminator's text at the current character (case-sensitive).
     bool terminatorAtCh() const;
     /// The source from aFrom up to (not including) aTo, both 1-based, trimmed.
@@ -451,6 +463,9 @@ public:
     void Link_Depend() override;
 
 protected:
+    /// The two lists name the same columns in the same order.
+    static bool sameFieldNames(const NamedList<TFldData>& aFirst, const NamedList<TFldData>& aSecond);
+
     TConnectionOptions fConnectionOptions;
 };
 

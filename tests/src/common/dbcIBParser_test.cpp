@@ -968,6 +968,108 @@ TEST(TIbParser, DescriptionsOfKnownObjects) {
     EXPECT_EQ(p.records[9].name, "MISSING");
 }
 
+// DROP, DESCRIBE and COMMENT ON name a kind by its word before the object's name; the words that
+// are keywords only in some versions (DOMAIN, ROLE, ...) are read in both kinds of version.
+TEST(TIbParser, TheWordBeforeANameGivesTheKindOfTheObject) {
+    const QString schema = QStringLiteral(
+        "CREATE DOMAIN D_X INTEGER;\nCREATE EXCEPTION E_X 'x';\nCREATE GENERATOR G_X;\n"
+        "CREATE TABLE T (A INTEGER);\nCREATE INDEX I_X ON T (A);\nCREATE PROCEDURE P AS BEGIN END;\n"
+        "CREATE ROLE R;\nCREATE TRIGGER TR FOR T BEFORE INSERT AS BEGIN END;\n"
+        "CREATE VIEW V AS SELECT A FROM T;\n"
+        "DECLARE EXTERNAL FUNCTION F RETURNS INTEGER BY VALUE ENTRY_POINT 'f' MODULE_NAME 'm';\n");
+    struct Named {
+        const char* word;        // DESCRIBE's word
+        const char* droppedWord; // the word of DROP and COMMENT ON
+        TDbObject kind;
+        const char* name;
+        TDbObj* (*find)(const TObjs&);
+    };
+    const Named named[] = {
+        {"DOMAIN", "DOMAIN", dboDomain, "D_X", [](const TObjs& o) -> TDbObj* { return o.GetDomain("D_X"); }},
+        {"EXCEPTION", "EXCEPTION", dboException, "E_X",
+         [](const TObjs& o) -> TDbObj* { return o.GetException("E_X"); }},
+        {"GENERATOR", "GENERATOR", dboGenerator, "G_X",
+         [](const TObjs& o) -> TDbObj* { return o.GetGenerator("G_X"); }},
+        {"SEQUENCE", "SEQUENCE", dboGenerator, "G_X",
+         [](const TObjs& o) -> TDbObj* { return o.GetGenerator("G_X"); }},
+        {"INDEX", "INDEX", dboIndex, "I_X", [](const TObjs& o) -> TDbObj* { return o.GetIndex("I_X"); }},
+        {"PROCEDURE", "PROCEDURE", dboProcedure, "P",
+         [](const TObjs& o) -> TDbObj* { return o.GetProcedure("P"); }},
+        {"ROLE", "ROLE", dboRole, "R", [](const TObjs& o) -> TDbObj* { return o.GetRole("R"); }},
+        {"TABLE", "TABLE", dboTable, "T", [](const TObjs& o) -> TDbObj* { return o.GetTable("T"); }},
+        {"TRIGGER", "TRIGGER", dboTrigger, "TR",
+         [](const TObjs& o) -> TDbObj* { return o.GetTrigger("TR"); }},
+        {"VIEW", "VIEW", dboView, "V", [](const TObjs& o) -> TDbObj* { return o.GetView("V"); }},
+        {"FUNCTION", "EXTERNAL FUNCTION", dboFunction, "F",
+         [](const TObjs& o) -> TDbObj* { return o.GetFunction("F"); }},
+    };
+    for (TIBSQLServerVersionType version : {st_InterBase_6x, st_Firebird_30}) {
+        for (const Named& n : named) {
+            SCOPED_TRACE(testing::Message() << n.word << " in version " << int(version));
+            const struct {
+                QString statement;
+                TDbOperation operation;
+            } forms[] = {
+                {QStringLiteral("DROP %1 %2;").arg(QLatin1String(n.droppedWord), QLatin1String(n.name)),
+                 odbDrop},
+                {QStringLiteral("DESCRIBE %1 %2 'said';").arg(QLatin1String(n.word), QLatin1String(n.name)),
+                 odbDescription},
+                {QStringLiteral("COMMENT ON %1 %2 IS 'said';")
+                     .arg(QLatin1String(n.droppedWord), QLatin1String(n.name)),
+                 odbDescription},
+            };
+            for (const auto& form : forms) {
+                SCOPED_TRACE(form.statement.toStdString());
+                const Parsed p(schema + form.statement, version);
+                EXPECT_EQ(p.errors(), QStringList());
+                ASSERT_FALSE(p.records.empty());
+                const Record& r = p.records.back();
+                EXPECT_EQ(r.kind, n.kind);
+                EXPECT_EQ(r.name, n.name);
+                EXPECT_EQ(r.operation, form.operation);
+                ASSERT_NE(n.find(p.objs), nullptr);
+                EXPECT_EQ(n.find(p.objs)->Description(), form.operation == odbDescription ? "said" : "");
+            }
+        }
+    }
+    // FUNCTION alone is DESCRIBE's word only.
+    EXPECT_EQ(Parsed(schema + QStringLiteral("DROP FUNCTION F;")).errors().value(0),
+              "Unknown DROP statement");
+    EXPECT_EQ(Parsed(schema + QStringLiteral("COMMENT ON FUNCTION F IS 'said';")).errors().value(0),
+              "Unknown Comment-statement");
+}
+
+// The words after ON and TO set the kinds of a grant's object and grantee, and the kinds decide
+// what the grant is linked to.
+TEST(TIbParser, GrantWordsGiveTheKindsOfObjectAndGrantee) {
+    const QString schema = QStringLiteral(
+        "CREATE TABLE T (A INTEGER);\nCREATE VIEW V AS SELECT A FROM T;\nCREATE PROCEDURE P AS BEGIN END;\n"
+        "CREATE TRIGGER TR FOR T BEFORE INSERT AS BEGIN END;\n");
+    const struct {
+        const char* grant;
+        TDbObject object;
+        TDbObject grantee;
+        QStringList uses;
+    } cases[] = {
+        {"GRANT SELECT ON TABLE T TO JOE", dboTable, dboUser, {"T"}},
+        {"GRANT SELECT ON T TO USER JOE", dboTable, dboUser, {"T"}},
+        {"GRANT SELECT ON VIEW V TO PROCEDURE P", dboView, dboProcedure, {"P", "V"}},
+        {"GRANT EXECUTE ON PROCEDURE P TO TRIGGER TR", dboProcedure, dboTrigger, {"P", "TR"}},
+        {"GRANT SELECT ON TRIGGER TR TO VIEW V", dboTrigger, dboView, {"TR", "V"}},
+        {"GRANT EXECUTE ON PACKAGE PK TO PACKAGE PK2", dboPackage, dboPackage, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grant);
+        const Parsed p(schema + QLatin1String(c.grant) + QLatin1Char(';'));
+        EXPECT_EQ(p.errors(), QStringList());
+        ASSERT_EQ(p.objs.Gnt.count(), 1);
+        const TGntData* g = p.objs.Gnt.object(0);
+        EXPECT_EQ(g->GntObjType, c.object);
+        EXPECT_EQ(g->GntUserType, c.grantee);
+        EXPECT_EQ(usesOf(g), c.uses);
+    }
+}
+
 TEST(TIbParser, ConnectPasswordNeverReachesAMessage) {
     const Parsed p(QStringLiteral("CREATE DATABASE 'new.fdb' USER 'SYSDBA' PASSWORD masterkey PAGE_SIZE 8192 "
                                   "DEFAULT CHARACTER SET win1252 COLLATION WIN_PTBR;\n"
