@@ -4,7 +4,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -79,7 +78,7 @@ QVariant valueOf(plat::db::Query* query, int row, const char* field) {
 
 TfrmProjects::TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
                            QWidget* parent)
-    : QDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode)) {
+    : plat::ui::GuardedCloseDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode)) {
     setObjectName(QStringLiteral("frmProjects"));
     setWindowTitle(QStringLiteral("Projects"));
     createDatasets();
@@ -532,19 +531,6 @@ bool TfrmProjects::editing() const {
 bool TfrmProjects::FormClose() {
     // An exchange file being read or written pumps events; its form stays.
     return !plat::ui::BusyGuard::busy(this) && notEditing();
-}
-
-void TfrmProjects::closeEvent(QCloseEvent* event) {
-    if (!FormClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmProjects::reject() {
-    if (FormClose())
-        QDialog::reject();
 }
 
 void TfrmProjects::ReopenProjectDatasets() {

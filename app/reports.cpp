@@ -3,7 +3,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -73,7 +72,8 @@ private:
 
 } // namespace
 
-TfrmReports::TfrmReports(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context) {
+TfrmReports::TfrmReports(kelb::AppContext& context, QWidget* parent)
+    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmReports"));
     setWindowTitle(QStringLiteral("Report Templates"));
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -413,19 +413,6 @@ bool TfrmReports::notEditing() {
 
 bool TfrmReports::FormClose() {
     return notEditing();
-}
-
-void TfrmReports::closeEvent(QCloseEvent* event) {
-    if (!FormClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmReports::reject() {
-    if (FormClose())
-        QDialog::reject();
 }
 
 void TfrmReports::btnCloseClick() {
