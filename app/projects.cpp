@@ -690,21 +690,15 @@ void TfrmProjects::btnNavEditClick() {
 }
 
 void TfrmProjects::btnNavPostClick() {
-    guarded([&] {
-        if (!editing())
-            return;
-        QPR->post();
-        QPRAfterPost();
-    });
+    guarded([&] { kelb::PostPendingEditThen(*QPR, [&] { QPRAfterPost(); }); });
 }
 
 void TfrmProjects::btnNavCancelClick() {
     guarded([&] {
-        if (!editing())
-            return;
-        QPR->cancel();
-        loadLookups();
-        loadControls();
+        kelb::CancelPendingEditThen(*QPR, [&] {
+            loadLookups();
+            loadControls();
+        });
     });
 }
 

@@ -521,21 +521,11 @@ void TfrmReports::btnNavEditClick() {
 }
 
 void TfrmReports::btnNavPostClick() {
-    guarded([&] {
-        if (!editing())
-            return;
-        QRE->post();
-        QREAfterPost();
-    });
+    guarded([&] { kelb::PostPendingEditThen(*QRE, [&] { QREAfterPost(); }); });
 }
 
 void TfrmReports::btnNavCancelClick() {
-    guarded([&] {
-        if (!editing())
-            return;
-        QRE->cancel();
-        loadControls();
-    });
+    guarded([&] { kelb::CancelPendingEditThen(*QRE, [&] { loadControls(); }); });
 }
 
 void TfrmReports::btnNavDeleteClick() {
