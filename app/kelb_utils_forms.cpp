@@ -278,6 +278,20 @@ void SetHelpLines(QPlainTextEdit* memo, std::initializer_list<std::span<const ch
     memo->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
+void PostPendingEditThen(plat::db::Query& record, const std::function<void()>& after) {
+    if (record.state() != plat::db::DataSetState::Edit)
+        return;
+    PostPendingEdit(record);
+    after();
+}
+
+void CancelPendingEditThen(plat::db::Query& record, const std::function<void()>& after) {
+    if (record.state() != plat::db::DataSetState::Edit)
+        return;
+    CancelPendingEdit(record);
+    after();
+}
+
 } // namespace kelb
 
 namespace kelb {

@@ -122,6 +122,12 @@ void OpenDocument(const QString& path);
 /// Shows the lines of \p parts (Latin-1), part after part, in \p memo, one a line.
 void SetHelpLines(QPlainTextEdit* memo, std::initializer_list<std::span<const char* const>> parts);
 
+/// Post and Cancel of a record form's navigator over \p record: end a pending edit as
+/// PostPendingEdit() and CancelPendingEdit() do, then run \p after so the form shows the
+/// outcome; without a pending edit nothing happens (\p after neither).
+void PostPendingEditThen(plat::db::Query& record, const std::function<void()>& after);
+void CancelPendingEditThen(plat::db::Query& record, const std::function<void()>& after);
+
 } // namespace kelb
 
 class QCheckBox;

@@ -4,7 +4,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -79,7 +78,7 @@ QVariant valueOf(plat::db::Query* query, int row, const char* field) {
 
 TfrmProjects::TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
                            QWidget* parent)
-    : QDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode)) {
+    : plat::ui::GuardedCloseDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode)) {
     setObjectName(QStringLiteral("frmProjects"));
     setWindowTitle(QStringLiteral("Projects"));
     createDatasets();
@@ -534,19 +533,6 @@ bool TfrmProjects::FormClose() {
     return !plat::ui::BusyGuard::busy(this) && notEditing();
 }
 
-void TfrmProjects::closeEvent(QCloseEvent* event) {
-    if (!FormClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmProjects::reject() {
-    if (FormClose())
-        QDialog::reject();
-}
-
 void TfrmProjects::ReopenProjectDatasets() {
     const bool wasRefreshing = Refreshing;
     Refreshing = true;
@@ -704,21 +690,15 @@ void TfrmProjects::btnNavEditClick() {
 }
 
 void TfrmProjects::btnNavPostClick() {
-    guarded([&] {
-        if (!editing())
-            return;
-        QPR->post();
-        QPRAfterPost();
-    });
+    guarded([&] { kelb::PostPendingEditThen(*QPR, [&] { QPRAfterPost(); }); });
 }
 
 void TfrmProjects::btnNavCancelClick() {
     guarded([&] {
-        if (!editing())
-            return;
-        QPR->cancel();
-        loadLookups();
-        loadControls();
+        kelb::CancelPendingEditThen(*QPR, [&] {
+            loadLookups();
+            loadControls();
+        });
     });
 }
 

@@ -5,8 +5,8 @@
 #include "app/dataset_list.h"
 #include "app/field_bindings.h"
 #include "app/placeholder_form.h"
+#include "platform/ui/guarded_close_dialog.h"
 
-#include <QDialog>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -43,7 +43,7 @@ class CellColourDelegate;
 /// list, opens the location map and makes a project the current one. All datasets run in
 /// IBTransAC1 (posts and commands commit in IBTransAC2). Editing a field of the shown project puts QPR into
 /// edit state; the navigator's post and cancel buttons end it.
-class TfrmProjects : public QDialog, public kelb::RecordListControls {
+class TfrmProjects : public plat::ui::GuardedCloseDialog, public kelb::RecordListControls {
 public:
     /// \p showProjectCode puts a code into the main form's current-project panel (may be empty).
     TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
@@ -160,8 +160,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// FormClose() decides.
+    bool mayClose() override { return FormClose(); }
 
 private:
     void createControls();

@@ -3,7 +3,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -73,7 +72,8 @@ private:
 
 } // namespace
 
-TfrmReports::TfrmReports(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context) {
+TfrmReports::TfrmReports(kelb::AppContext& context, QWidget* parent)
+    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmReports"));
     setWindowTitle(QStringLiteral("Report Templates"));
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -415,19 +415,6 @@ bool TfrmReports::FormClose() {
     return notEditing();
 }
 
-void TfrmReports::closeEvent(QCloseEvent* event) {
-    if (!FormClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmReports::reject() {
-    if (FormClose())
-        QDialog::reject();
-}
-
 void TfrmReports::btnCloseClick() {
     close();
 }
@@ -534,21 +521,11 @@ void TfrmReports::btnNavEditClick() {
 }
 
 void TfrmReports::btnNavPostClick() {
-    guarded([&] {
-        if (!editing())
-            return;
-        QRE->post();
-        QREAfterPost();
-    });
+    guarded([&] { kelb::PostPendingEditThen(*QRE, [&] { QREAfterPost(); }); });
 }
 
 void TfrmReports::btnNavCancelClick() {
-    guarded([&] {
-        if (!editing())
-            return;
-        QRE->cancel();
-        loadControls();
-    });
+    guarded([&] { kelb::CancelPendingEditThen(*QRE, [&] { loadControls(); }); });
 }
 
 void TfrmReports::btnNavDeleteClick() {

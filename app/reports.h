@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QDialog>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -10,6 +9,7 @@
 
 #include "app/dataset_list.h"
 #include "app/field_bindings.h"
+#include "platform/ui/guarded_close_dialog.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -40,7 +40,7 @@ struct AppContext;
 /// user's temp folder and opened with the desktop's default application. All datasets run in
 /// IBTransAC1; editing a field of the template puts QRE into edit state, the navigator's post and
 /// cancel buttons end it.
-class TfrmReports : public QDialog, public kelb::RecordListControls {
+class TfrmReports : public plat::ui::GuardedCloseDialog, public kelb::RecordListControls {
 public:
     explicit TfrmReports(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmReports() override;
@@ -143,8 +143,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// FormClose() decides.
+    bool mayClose() override { return FormClose(); }
 
 private:
     void createDatasets();

@@ -2,7 +2,6 @@
 #include "app/sheet_import_form.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,7 +102,7 @@ private:
 } // namespace
 
 SheetImportForm::SheetImportForm(kelb::AppContext& context, const QString& caption, QWidget* parent)
-    : QDialog(parent), mContext(context), mCaption(caption) {
+    : plat::ui::GuardedCloseDialog(parent), mContext(context), mCaption(caption) {
     setWindowTitle(caption);
     createControls();
     wireEvents();
@@ -241,19 +240,6 @@ void SheetImportForm::FormShow() {
 
 bool SheetImportForm::FormClose() {
     return !plat::ui::BusyGuard::busy(this);
-}
-
-void SheetImportForm::closeEvent(QCloseEvent* event) {
-    if (!FormClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void SheetImportForm::reject() {
-    if (FormClose())
-        QDialog::reject();
 }
 
 void SheetImportForm::btnCloseClick() {

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 #include "app/grid_models.h"
 #include "app/sheet_import.h"
+#include "platform/ui/guarded_close_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -71,7 +71,7 @@ private:
 /// checks every row before it writes anything and writes in one transaction; a row that cannot be
 /// imported is reported with its grid index ("... on line <n>: <reason>") and nothing is written.
 /// While the import runs the form is disabled and cannot close. GUI thread only.
-class SheetImportForm : public QDialog {
+class SheetImportForm : public plat::ui::GuardedCloseDialog {
     Q_OBJECT
 public:
     /// \p caption is the form's caption before the context suffix ("Import Prediction Points").
@@ -119,8 +119,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// FormClose() decides.
+    bool mayClose() override { return FormClose(); }
 
     /// The grid's text of \p cell in \p column of a header or data row.
     virtual QString cellText(const plat::xlsx::Cell& cell, int column, bool headerRow) const;

@@ -1,7 +1,6 @@
 // "Import Grid Points - Tolvane Grid".
 #include "scenarios/import_grid_points_tolvane.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +58,7 @@ const char* const kHelpNodeLines[] = {
 } // namespace
 
 TfrmImportGridPointsTolvane::TfrmImportGridPointsTolvane(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
+    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
     setObjectName(s("frmImportGridPointsTolvane"));
     setWindowTitle(s("Import Grid Points - Tolvane Grid"));
     createControls();
@@ -167,19 +166,6 @@ void TfrmImportGridPointsTolvane::FormShow() {
 
 bool TfrmImportGridPointsTolvane::FormClose() {
     return !plat::ui::BusyGuard::busy(this);
-}
-
-void TfrmImportGridPointsTolvane::closeEvent(QCloseEvent* event) {
-    if (!FormClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmImportGridPointsTolvane::reject() {
-    if (FormClose())
-        QDialog::reject();
 }
 
 void TfrmImportGridPointsTolvane::btnCloseClick() {

@@ -2,11 +2,11 @@
 // Tolvane grid file, whose values become the nodes' ground elevations.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+#include "platform/ui/guarded_close_dialog.h"
 #include "scenarios/scenarios_core.h"
 
 class QLabel;
@@ -23,7 +23,7 @@ struct AppContext;
 /// editor's records, not from CurrentGridID). The whole file is read and checked before anything
 /// is written; the grid's definition and nodes are then replaced in one transaction, so a file
 /// that cannot be imported leaves the grid as it was.
-class TfrmImportGridPointsTolvane : public QDialog {
+class TfrmImportGridPointsTolvane : public plat::ui::GuardedCloseDialog {
 public:
     explicit TfrmImportGridPointsTolvane(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmImportGridPointsTolvane() override;
@@ -64,8 +64,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// FormClose() decides.
+    bool mayClose() override { return FormClose(); }
 
 private:
     void createControls();

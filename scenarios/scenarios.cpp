@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QHeaderView>
 #include <QButtonGroup>
@@ -74,7 +73,7 @@ QString codeOf(plat::db::Query* q, const char* field) {
 } // namespace
 
 TfrmScenarios::TfrmScenarios(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
+    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmScenarios"));
     setWindowTitle(QStringLiteral("Scenarios"));
     createDatasets();
@@ -504,19 +503,6 @@ bool TfrmScenarios::FormClose() {
         return false;
     // Every record that can hold unposted changes, the grid and its nodes included: closing would drop them.
     return notEditing({QSC, QRP, QPP, QPPD, QSP, QSPD_Grid, QGP, QGPD_Grid});
-}
-
-void TfrmScenarios::closeEvent(QCloseEvent* event) {
-    if (!FormClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmScenarios::reject() {
-    if (FormClose())
-        QDialog::reject();
 }
 
 void TfrmScenarios::btnCloseClick() {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/guarded_close_dialog.h"
+
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -74,7 +76,7 @@ class FieldBindings;
 /// the pages (pageLayout()), to bind fields (bindingsOf()), to hook the editor's signals and to
 /// take over a button with enableCommand(); a button whose command is not there is disabled with
 /// the tooltip "Not available in this version.".
-class TfrmScenarios : public QDialog {
+class TfrmScenarios : public plat::ui::GuardedCloseDialog {
     Q_OBJECT
 public:
     explicit TfrmScenarios(kelb::AppContext& context, QWidget* parent = nullptr);
@@ -693,8 +695,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// FormClose() decides.
+    bool mayClose() override { return FormClose(); }
 
 private:
     void createDatasets();

@@ -9,11 +9,9 @@
 #include "app/radio_group.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
-#include "platform/ui/busy_guard.h"
 #include "scenarios/tool_drawings.h"
 #include "scenarios/tool_form_parts.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +35,7 @@ QString s(const char* text) {
 } // namespace
 
 ToolForm::ToolForm(AppContext& context, const char* objectName, const char* caption, QWidget* parent)
-    : QDialog(parent), mContext(context), mCaption(s(caption)) {
+    : plat::ui::GuardedCloseDialog(parent), mContext(context), mCaption(s(caption)) {
     setObjectName(s(objectName));
     setWindowTitle(mCaption);
 }
@@ -58,18 +56,9 @@ void ToolForm::showEvent(QShowEvent* event) {
         guarded([&] { FormShow(); });
 }
 
-void ToolForm::closeEvent(QCloseEvent* event) {
+bool ToolForm::mayClose() {
     // A running command is not interrupted by closing, and says nothing about it.
-    if (plat::ui::BusyGuard::busy(this) || !closeAllowed()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void ToolForm::reject() {
-    if (!plat::ui::BusyGuard::busy(this) && closeAllowed())
-        QDialog::reject();
+    return GuardedCloseDialog::mayClose() && closeAllowed();
 }
 
 plat::db::Query* ToolForm::browseQuery(const char* name, const QString& sql) {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "app/dataset_list.h"
+#include "platform/ui/guarded_close_dialog.h"
 #include "scenarios/scenario_plot_core.h"
 #include "scenarios/scenarios_core.h"
 
-#include <QDialog>
 #include <QString>
 #include <functional>
 
@@ -35,7 +35,7 @@ class ToolDrawingView;
 /// A tool form opened modally by the scenario editor for CurrentScenarioID. Showing it (not a
 /// spontaneous show) runs FormShow() inside the handler boundary; it does not close while a
 /// command runs (plat::ui::BusyGuard) nor while closeAllowed() refuses. GUI thread only.
-class ToolForm : public QDialog {
+class ToolForm : public plat::ui::GuardedCloseDialog {
 public:
     ~ToolForm() override;
 
@@ -47,8 +47,8 @@ protected:
     ToolForm(AppContext& context, const char* objectName, const char* caption, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// Not while a command runs, and then as closeAllowed() answers.
+    bool mayClose() override;
     /// Whether the form may close now that no command runs; a form that refuses says why.
     virtual bool closeAllowed() { return true; }
 
