@@ -463,23 +463,14 @@ std::array<double, kScatteredResultCount> scatteredResultValues(const PointDefor
 }
 
 std::array<double, 15> gridResultValues(const PointDeformationSum& s, bool rectGrid) {
-    const TPointDeformation& d = s.d;
-    const double vm2 = s.VX_SLOPE * s.VX_SLOPE + s.VY_SLOPE * s.VY_SLOPE;
-    return {d.SU,
-            100 * d.TX,
-            100 * d.TY,
-            100 * std::sqrt(d.TX * d.TX + d.TY * d.TY),
-            d.VX,
-            d.VY,
-            std::sqrt(d.VX * d.VX + d.VY * d.VY),
-            s.VX_SLOPE,
-            s.VY_SLOPE,
-            std::sqrt(rectGrid ? ZeroIfTiny(vm2) : vm2),
-            1e4 * d.KX,
-            1e4 * d.KY,
-            1e3 * d.EX,
-            1e3 * d.EY,
-            1e3 * d.GXY};
+    // A node stores what a scattered point stores but its rotated values (10 to 13).
+    const std::array<double, kScatteredResultCount> all = scatteredResultValues(s);
+    std::array<double, 15> out{};
+    std::copy_n(all.begin(), 10, out.begin());
+    std::copy_n(all.end() - 5, 5, out.begin() + 10);
+    if (rectGrid)
+        out[9] = std::sqrt(ZeroIfTiny(s.VX_SLOPE * s.VX_SLOPE + s.VY_SLOPE * s.VY_SLOPE));
+    return out;
 }
 
 namespace {

@@ -616,11 +616,8 @@ std::optional<double> rounded(const std::optional<double>& v) {
     return roundToFourDecimals(ZeroIfTiny(*v));
 }
 
-// The buffers of one chunk of parameter sets.
-struct ChunkSlot {
-    std::vector<StoredCalibrationPoint> points; // sets x points
-    std::vector<std::optional<FitMeasures>> fits;
-};
+// The buffers of one chunk of parameter sets: sets x points, and the fit of each set.
+using ChunkSlot = CalibrationChunk<StoredCalibrationPoint, std::optional<FitMeasures>>;
 
 // Stores a final search: the scenario's previous results deleted, then per set its header row
 // with the fit and a detail row per point, while the next chunk of sets is being evaluated.
@@ -661,10 +658,9 @@ QString FinalCalibrationStore::detailText(int sbrId, const PointConstants& p,
 }
 
 QString FinalCalibrationStore::headerText(int sbrId, const std::optional<FitMeasures>& fit) const {
-    return QStringLiteral(" update STATIC_CALIB_RESULTS set  sbr_rmse = %1, sbr_rrmse = %2 where sbr_id = %3")
-        .arg(fit ? calibrationGeneralText(fit->RMSE) : QStringLiteral("NULL"),
-             fit ? calibrationGeneralText(fit->RRMSE) : QStringLiteral("NULL"))
-        .arg(sbrId);
+    return calibrationFitText(
+        QStringLiteral(" update STATIC_CALIB_RESULTS set  sbr_rmse = %1, sbr_rrmse = %2 where sbr_id = %3"),
+        sbrId, fit);
 }
 
 bool FinalCalibrationStore::store(qint64 begin, qint64 end, const ChunkSlot& slot) {
@@ -677,8 +673,8 @@ bool FinalCalibrationStore::store(qint64 begin, qint64 end, const ChunkSlot& slo
         const qint64 runNumber = k + 1;
         const int sbrId = int(firstId + (k - begin));
         const ParameterValues v = mPlan.grid.valuesOf(k, mPlan.unvaried);
-        const std::optional<FitMeasures>& fit = slot.fits[std::size_t(k - begin)];
-        const StoredCalibrationPoint* values = slot.points.data() + std::size_t(k - begin) * count;
+        const std::optional<FitMeasures>& fit = slot.sets[std::size_t(k - begin)];
+        const StoredCalibrationPoint* values = slot.rows.data() + std::size_t(k - begin) * count;
         if (mPlan.setLines)
             mPlan.setLines(k, v, std::span<const StoredCalibrationPoint>(values, count), line);
         BulkWriterRow h(*mHeader);
@@ -698,11 +694,7 @@ bool FinalCalibrationStore::store(qint64 begin, qint64 end, const ChunkSlot& slo
             h.general(v[std::size_t(P::EdgeLeft)]).general(v[std::size_t(P::EdgeRight)]);
         else
             h.general(v[std::size_t(P::EdgeAvg)]);
-        if (fit)
-            h.general(fit->RMSE).general(fit->RRMSE);
-        else
-            h.null().null();
-        h.add();
+        addWithFit(h, fit);
         for (std::size_t i = 0; i < count; ++i) {
             const PointConstants& p = mPoints[i];
             const StoredCalibrationPoint& s = values[i];
@@ -718,17 +710,13 @@ bool FinalCalibrationStore::store(qint64 begin, qint64 end, const ChunkSlot& slo
         }
         if (mOptions.debugLog)
             mOptions.debugLog(headerText(sbrId, fit));
-        ++mStored;
-        if (!mOptions.verbose && runNumber % 50 == 0)
-            info(QStringLiteral("Completed Iterations: ") + QString::number(runNumber));
-        if (!reportProgress(runNumber))
+        if (!setStored(mOptions.verbose ? 0 : 50))
             return false;
     }
     return true;
 }
 
 bool FinalCalibrationStore::run() {
-    mSets = mPlan.grid.setCount();
     int order = 0;
     for (const CalibrationPoint& p : mIn.points) {
         PointConstants c;
@@ -741,47 +729,32 @@ bool FinalCalibrationStore::run() {
                       rounded(p.SP_EM_MEASURED), rounded(p.SP_EG_MEASURED)};
         mPoints.push_back(c);
     }
-    deletePrevious(mIn.SC_ID, {{SBRD::kTable, SBRD::SBRD_SC_ID}, {SBR::kTable, SBR::SBR_SC_ID}});
-
     const bool variable = mPlan.search == CalibrationSearch::RectVariable;
-    mHeader = std::make_unique<plat::db::BulkWriter>(
-        mTx, QStringLiteral("insert into %1 (SBR_ID, SBR_SC_ID, SBR_ORDER, SBR_RMSE_MODE, SBR_EDGE_MODE, "
-                            "SBR_ORIENT_MODE, SBR_TANB, SBR_SMAX, SBR_SLOPE_COEFF, %2, SBR_RMSE, SBR_RRMSE) "
-                            "values (:SBR_ID, :SC_ID, :RUN, :FIT, :EDGE, :ORIENT, :TANB, :SMAX, :SC, %3, "
-                            ":RMSE, :RRMSE)")
-                 .arg(n(SBR::kTable),
-                      variable ? QStringLiteral("SBR_DEDGE_LEFT, SBR_DEDGE_RIGHT")
-                               : QStringLiteral("SBR_DEDGE_AVG"),
-                      variable ? QStringLiteral(":DLEFT, :DRIGHT") : QStringLiteral(":DAVG")));
-    mDetail = std::make_unique<plat::db::BulkWriter>(
-        mTx,
+    prepare(
+        mPlan.grid.setCount(), mIn.SC_ID, {{SBRD::kTable, SBRD::SBRD_SC_ID}, {SBR::kTable, SBR::SBR_SC_ID}},
+        QStringLiteral("insert into %1 (SBR_ID, SBR_SC_ID, SBR_ORDER, SBR_RMSE_MODE, SBR_EDGE_MODE, "
+                       "SBR_ORIENT_MODE, SBR_TANB, SBR_SMAX, SBR_SLOPE_COEFF, %2, SBR_RMSE, SBR_RRMSE) "
+                       "values (:SBR_ID, :SC_ID, :RUN, :FIT, :EDGE, :ORIENT, :TANB, :SMAX, :SC, %3, "
+                       ":RMSE, :RRMSE)")
+            .arg(n(SBR::kTable),
+                 variable ? QStringLiteral("SBR_DEDGE_LEFT, SBR_DEDGE_RIGHT")
+                          : QStringLiteral("SBR_DEDGE_AVG"),
+                 variable ? QStringLiteral(":DLEFT, :DRIGHT") : QStringLiteral(":DAVG")),
         QStringLiteral("insert into %1 (SBRD_SBR_ID, SBRD_SP_ID, SBRD_SC_ID, SBRD_ORDER, SBRD_SU, SBRD_VX, "
                        "SBRD_VX_SLOPE, SBRD_VY, SBRD_VY_SLOPE, SBRD_EM, SBRD_EG, SBRD_SP_X, SBRD_SP_Y, "
                        "SBRD_SP_Z, SBRD_SU_MEASURED, SBRD_VX_MEASURED, SBRD_VY_MEASURED, SBRD_EM_MEASURED, "
                        "SBRD_EG_MEASURED) values (:SBR, :SP, :SC, :ORD, :SU, :VX, :VXS, :VY, :VYS, :EM, :EM, "
                        ":X, :Y, :Z, :SUM, :VXM, :VYM, :EMM, :EGM)")
-            .arg(n(SBRD::kTable)));
-    mKeys = std::make_unique<CalibrationHeaderKeys>(mTx, SBR::kGenerator);
+            .arg(n(SBRD::kTable)),
+        SBR::kGenerator);
 
     const std::size_t count = mPoints.size();
-    const qint64 chunk = std::max<qint64>(1, mPlan.chunkSets);
-    ChunkSlot buffers[2];
-    for (ChunkSlot& s : buffers) {
-        s.points.resize(std::size_t(chunk) * count);
-        s.fits.resize(std::size_t(chunk));
-    }
-    auto evaluate = [&](qint64 begin, qint64 end, int slot) {
-        ChunkSlot& s = buffers[slot];
-        const std::size_t sets = std::size_t(end - begin);
-        mPlan.evaluate(begin, end, std::span(s.points.data(), sets * count), std::span(s.fits.data(), sets));
+    auto evaluate = [&](qint64 from, qint64 to, ChunkSlot& s) {
+        const std::size_t sets = std::size_t(to - from);
+        mPlan.evaluate(from, to, std::span(s.rows.data(), sets * count), std::span(s.sets.data(), sets));
     };
-    auto consume = [&](qint64 begin, qint64 end, int slot) { return store(begin, end, buffers[slot]); };
-    // One chunk at a time on a worker; the plan's evaluation spreads it over the pool itself.
-    const bool completed = runParameterSearch(mSets, chunk, evaluate, consume, mFeedback, 1);
-    if (!completed)
-        return false;
-    flush();
-    return true;
+    auto consume = [&](qint64 from, qint64 to, const ChunkSlot& s) { return store(from, to, s); };
+    return search<ChunkSlot>(std::max<qint64>(1, mPlan.chunkSets), count, evaluate, consume);
 }
 
 // Sets per chunk: enough to keep every core busy, few enough that two chunks stay small.

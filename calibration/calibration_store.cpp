@@ -2,6 +2,7 @@
 #include "calibration/calibration_store.h"
 
 #include "app/db_names.h"
+#include "calibration/calibration_rows.h"
 #include "calibration/calibration_search.h"
 #include "platform/db/batch.h"
 #include "platform/db/run_transaction.h"
@@ -18,6 +19,10 @@ namespace {
 
 QString n(const char* name) {
     return QString::fromLatin1(name);
+}
+
+QString completedIterationsText(qint64 sets) {
+    return QStringLiteral("Completed Iterations: ") + QString::number(sets);
 }
 
 } // namespace
@@ -91,9 +96,23 @@ void CalibrationStore::deletePrevious(int scenarioId,
     }
 }
 
-bool CalibrationStore::reportProgress(qint64 done) {
+void CalibrationStore::prepare(qint64 sets, int scenarioId,
+                               std::initializer_list<std::pair<const char*, const char*>> previous,
+                               const QString& headerInsert, const QString& detailInsert,
+                               const char* headerGenerator) {
+    mSets = sets;
+    deletePrevious(scenarioId, previous);
+    mHeader = std::make_unique<plat::db::BulkWriter>(mTx, headerInsert);
+    mDetail = std::make_unique<plat::db::BulkWriter>(mTx, detailInsert);
+    mKeys = std::make_unique<CalibrationHeaderKeys>(mTx, headerGenerator);
+}
+
+bool CalibrationStore::setStored(qint64 lineEvery) {
+    ++mStored;
+    if (lineEvery > 0 && mStored % lineEvery == 0)
+        info(completedIterationsText(mStored));
     if (mFeedback) {
-        mFeedback->setProgress(100.0 * double(done) / double(mSets));
+        mFeedback->setProgress(100.0 * double(mStored) / double(mSets));
         if (mFeedback->isCanceled())
             return false;
     }
@@ -103,6 +122,21 @@ bool CalibrationStore::reportProgress(qint64 done) {
 void CalibrationStore::flush() {
     mHeader->flush();
     mDetail->flush();
+}
+
+void addWithFit(BulkWriterRow& header, const std::optional<FitMeasures>& fit) {
+    if (fit)
+        header.general(fit->RMSE).general(fit->RRMSE);
+    else
+        header.null().null();
+    header.add();
+}
+
+QString calibrationFitText(const QString& update, int id, const std::optional<FitMeasures>& fit) {
+    return update
+        .arg(fit ? calibrationGeneralText(fit->RMSE) : QStringLiteral("NULL"),
+             fit ? calibrationGeneralText(fit->RRMSE) : QStringLiteral("NULL"))
+        .arg(id);
 }
 
 QString calibrationStampSql() {
@@ -121,7 +155,7 @@ FinalCalibrationResult completeCalibrationRun(plat::db::RunTransaction& run, int
         return result;
     }
     if (completedLine)
-        completedLine->pushInfo(QStringLiteral("Completed Iterations: ") + QString::number(store.stored()));
+        completedLine->pushInfo(completedIterationsText(store.stored()));
     plat::db::Statement stamp(&run.transaction(), calibrationStampSql());
     stamp.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
     stamp.execute();

@@ -1,6 +1,7 @@
 // What the final and the dynamic calibration share in reading their snapshot and storing their
 // search: column reads, the previous results deleted, header keys drawn a chunk at a time, the
-// progress of the stored sets, and the end of a run (the stamp of its scenario and one commit).
+// chunks evaluated while the one before is stored, the progress of the stored sets, the fit of a
+// header row, and the end of a run (the stamp of its scenario and one commit).
 #pragma once
 
 #include "calibration/calibrate_core.h"
@@ -8,10 +9,12 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace plat {
 class Feedback;
@@ -51,6 +54,22 @@ private:
 bool calibrationKeysFit(plat::db::Transaction& transaction, const char* headerGenerator,
                         const char* detailGenerator, qint64 sets, qint64 perSet);
 
+class BulkWriterRow;
+
+/// Ends a search's header row with its fit, RMSE and RRMSE (NULL for a set without one), and adds
+/// the row.
+void addWithFit(BulkWriterRow& header, const std::optional<FitMeasures>& fit);
+/// The program log's text of a header row's fit: `update` with %1 the RMSE, %2 the RRMSE ("NULL"
+/// for a set without a fit) and %3 the row's key `id`.
+QString calibrationFitText(const QString& update, int id, const std::optional<FitMeasures>& fit);
+
+/// The buffers of one chunk of parameter sets: the rows of every set one after another, and one
+/// result per set.
+template <typename Row, typename SetResult> struct CalibrationChunk {
+    std::vector<Row> rows;
+    std::vector<SetResult> sets;
+};
+
 /// The store of one search: the scenario's previous results deleted, the header and detail rows
 /// written while the next chunk of sets is evaluated.
 class CalibrationStore {
@@ -63,12 +82,35 @@ public:
 protected:
     CalibrationStore(plat::db::RunTransaction& run, plat::Feedback* feedback);
     void info(const QString& line);
-    /// Deletes the scenario's rows of each (table, scenario column), in the order given.
-    void deletePrevious(int scenarioId, std::initializer_list<std::pair<const char*, const char*>> tables);
-    /// The progress after `done` of the run's sets; answers false once the user canceled.
-    bool reportProgress(qint64 done);
-    /// Writes what the bulk writers still hold.
-    void flush();
+    /// Starts storing a search of `sets` sets: deletes the scenario's rows of each (table, scenario
+    /// column) of `previous`, in the order given, prepares `headerInsert` and `detailInsert` for
+    /// the bulk writers and takes the header rows' keys from `headerGenerator`.
+    void prepare(qint64 sets, int scenarioId,
+                 std::initializer_list<std::pair<const char*, const char*>> previous,
+                 const QString& headerInsert, const QString& detailInsert, const char* headerGenerator);
+    /// Counts one more set as stored, says so ("Completed Iterations: N") after every `lineEvery`
+    /// sets (0: never) and gives the progress; answers false once the user canceled.
+    bool setStored(qint64 lineEvery);
+
+    /// Runs the search in chunks of `chunkSets` sets of `rowsPerSet` rows each, in two `Chunk`
+    /// buffers: `evaluate(begin, end, chunk)` fills one on a worker while `store(begin, end, chunk)`
+    /// writes the other's sets on this thread and answers false to stop. Then writes what the bulk
+    /// writers still hold. Answers whether every set was stored (false: Cancel).
+    template <typename Chunk, typename Evaluate, typename Store>
+    bool search(qint64 chunkSets, std::size_t rowsPerSet, Evaluate evaluate, Store store) {
+        Chunk buffers[2];
+        for (Chunk& b : buffers) {
+            b.rows.resize(std::size_t(chunkSets) * rowsPerSet);
+            b.sets.resize(std::size_t(chunkSets));
+        }
+        // One chunk at a time on a worker; the evaluation spreads it over the pool itself.
+        const bool completed = runParameterSearch(
+            mSets, chunkSets, [&](qint64 from, qint64 to, int slot) { evaluate(from, to, buffers[slot]); },
+            [&](qint64 from, qint64 to, int slot) { return store(from, to, buffers[slot]); }, mFeedback, 1);
+        if (completed)
+            flush();
+        return completed;
+    }
 
     plat::db::Transaction& mTx;
     plat::Feedback* mFeedback;
@@ -76,6 +118,12 @@ protected:
     std::unique_ptr<CalibrationHeaderKeys> mKeys;
     qint64 mStored = 0;
     qint64 mSets = 0;
+
+private:
+    /// Deletes the scenario's rows of each (table, scenario column), in the order given.
+    void deletePrevious(int scenarioId, std::initializer_list<std::pair<const char*, const char*>> tables);
+    /// Writes what the bulk writers still hold.
+    void flush();
 };
 
 /// The end of a checked run: stores the search (Canceled with the sets stored so far), then says

@@ -331,10 +331,9 @@ QString dynamicDetailText(int dbrId, int spId, int scId, const StoredDynamicMeas
 }
 
 QString dynamicFitText(int dbrId, const std::optional<FitMeasures>& fit) {
-    return QStringLiteral(" update Dynam_CALIB_RESULTS set  dbr_rmse = %1, dbr_rrmse = %2 where dbr_id = %3")
-        .arg(fit ? calibrationGeneralText(fit->RMSE) : QStringLiteral("NULL"),
-             fit ? calibrationGeneralText(fit->RRMSE) : QStringLiteral("NULL"))
-        .arg(dbrId);
+    return calibrationFitText(
+        QStringLiteral(" update Dynam_CALIB_RESULTS set  dbr_rmse = %1, dbr_rrmse = %2 where dbr_id = %3"),
+        dbrId, fit);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -345,10 +344,8 @@ namespace {
 namespace DBR = sc::DYNAM_CALIB_RESULTS;
 namespace DBRD = sc::DYNAM_CALIB_RESULTS_DET;
 
-struct DynamicChunk {
-    std::vector<StoredDynamicMeasurement> rows; // sets x measurements
-    std::vector<DynamicSetResult> sets;
-};
+// sets x measurements, and each set's result.
+using DynamicChunk = CalibrationChunk<StoredDynamicMeasurement, DynamicSetResult>;
 
 class DynamicCalibrationStore : public CalibrationStore {
 public:
@@ -393,11 +390,7 @@ bool DynamicCalibrationStore::store(qint64 begin, qint64 end, const DynamicChunk
             .general(v[std::size_t(P::TimeFactor)])
             .general(v[std::size_t(P::SlopeCoeff)])
             .integer(mModel.point.SP_SLOPE_CORR_OPT);
-        if (r.fit)
-            h.general(r.fit->RMSE).general(r.fit->RRMSE);
-        else
-            h.null().null();
-        h.add();
+        addWithFit(h, r.fit);
         if (!r.skipped) {
             const StoredDynamicMeasurement* rows = chunk.rows.data() + std::size_t(k - begin) * count;
             for (std::size_t i = 0; i < count; ++i) {
@@ -415,60 +408,44 @@ bool DynamicCalibrationStore::store(qint64 begin, qint64 end, const DynamicChunk
         }
         if (mOptions.debugLog)
             mOptions.debugLog(dynamicFitText(dbrId, r.fit));
-        ++mStored;
-        if (mStored % 20 == 0)
-            info(QStringLiteral("Completed Iterations: ") + QString::number(mStored));
-        if (!reportProgress(mStored))
+        if (!setStored(20))
             return false;
     }
     return true;
 }
 
 bool DynamicCalibrationStore::run() {
-    mSets = mModel.grid.setCount();
     // The previous results of this calibration only; the engine's dynamic results stay.
-    deletePrevious(mIn.SC_ID, {{DBRD::kTable, DBRD::DBRD_SC_ID}, {DBR::kTable, DBR::DBR_SC_ID}});
-    mHeader = std::make_unique<plat::db::BulkWriter>(
-        mTx,
+    prepare(
+        mModel.grid.setCount(), mIn.SC_ID, {{DBRD::kTable, DBRD::DBRD_SC_ID}, {DBR::kTable, DBR::DBR_SC_ID}},
         QStringLiteral("insert into %1 (DBR_ID, DBR_SC_ID, DBR_ORDER, DBR_RMSE_MODE, DBR_TANB, DBR_SMAX, "
                        "DBR_DEDGE_AVG, DBR_BS, DBR_TIME_FACTOR, DBR_SLOPE_COEFF, DBR_SLOPE_CORR_OPT, "
                        "DBR_RMSE, DBR_RRMSE) values (:ID, :SC, :ORD, :FIT, :TANB, :SMAX, :DAVG, :BS, :TF, "
                        ":SLOPE, :CORR, :RMSE, :RRMSE)")
-            .arg(n(DBR::kTable)));
-    mDetail = std::make_unique<plat::db::BulkWriter>(
-        mTx,
+            .arg(n(DBR::kTable)),
         QStringLiteral("insert into %1 (DBRD_DBR_ID, DBRD_SP_ID, DBRD_SC_ID, DBRD_ORDER, DBRD_DIST_TO_FACE, "
                        "DBRD_SU, DBRD_SU_MEASURED, DBRD_TX, DBRD_TY, DBRD_VX, DBRD_VX_SLOPE, "
                        "DBRD_VX_MEASURED, DBRD_VY, DBRD_VY_SLOPE, DBRD_VY_MEASURED, DBRD_EX, DBRD_EY) values "
                        "(:DBR, :SP, :SC, :ORD, :DIST, :SU, :SUM, :TX, :TY, :VX, :VXS, :VXM, :VY, :VYS, :VYM, "
                        ":EX, :EY)")
-            .arg(n(DBRD::kTable)));
-    mKeys = std::make_unique<CalibrationHeaderKeys>(mTx, DBR::kGenerator);
+            .arg(n(DBRD::kTable)),
+        DBR::kGenerator);
 
     const std::size_t count = mModel.measurements.size();
-    const qint64 chunk = std::clamp<qint64>(qint64(65536 / std::max<std::size_t>(1, count)), 16, 2048);
-    DynamicChunk buffers[2];
-    for (DynamicChunk& b : buffers) {
-        b.rows.resize(std::size_t(chunk) * count);
-        b.sets.resize(std::size_t(chunk));
-    }
     const unsigned threads = mOptions.threads;
-    auto evaluate = [&](qint64 begin, qint64 end, int slot) {
-        DynamicChunk& b = buffers[slot];
+    auto evaluate = [&](qint64 from, qint64 to, DynamicChunk& b) {
         parallelForRanges(
-            std::size_t(end - begin), 4,
-            [&](std::size_t from, std::size_t to) {
-                for (std::size_t at = from; at < to; ++at)
-                    b.sets[at] = evaluateDynamicCalibrationSet(mModel, begin + qint64(at),
+            std::size_t(to - from), 4,
+            [&](std::size_t first, std::size_t last) {
+                for (std::size_t at = first; at < last; ++at)
+                    b.sets[at] = evaluateDynamicCalibrationSet(mModel, from + qint64(at),
                                                                std::span(b.rows.data() + at * count, count));
             },
             threads);
     };
-    auto consume = [&](qint64 begin, qint64 end, int slot) { return store(begin, end, buffers[slot]); };
-    if (!runParameterSearch(mSets, chunk, evaluate, consume, mFeedback, 1))
-        return false;
-    flush();
-    return true;
+    auto consume = [&](qint64 from, qint64 to, const DynamicChunk& b) { return store(from, to, b); };
+    return search<DynamicChunk>(std::clamp<qint64>(qint64(65536 / std::max<std::size_t>(1, count)), 16, 2048),
+                                count, evaluate, consume);
 }
 
 } // namespace

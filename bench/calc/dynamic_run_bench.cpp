@@ -4,6 +4,7 @@
 #include "app/ErrorH.h"
 #include "app/kelb_globals.h"
 #include "calc/dynamic_model.h"
+#include "bench/support/bench_common.h"
 #include "bench/support/calculate_form_peer.h"
 #include "bench/support/engine_floor.h"
 #include "calc/dynamic_run.h"
@@ -31,11 +32,7 @@ double seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-void exec(plat::db::Database& db, const QString& sql) {
-    plat::db::Transaction t(&db);
-    t.executeImmediate(sql);
-    t.commit();
-}
+using kelb::bench::exec;
 
 qint64 scalar(plat::db::Transaction& t, const QString& sql) {
     plat::db::Statement q(&t, sql);

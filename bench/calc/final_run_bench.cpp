@@ -4,6 +4,7 @@
 // more while a second program holds the calculation form open on the same database.
 #include "calc/final_run.h"
 
+#include "bench/support/bench_common.h"
 #include "bench/support/calculate_form_peer.h"
 #include "calc/U2DGridStrainWithVertical.h"
 #include "platform/db/database.h"
@@ -28,12 +29,12 @@ constexpr int kColumns = 200;
 constexpr int kRows = 200;
 constexpr double kStep = 10.0;
 
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
-                          QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
+using kelb::bench::insertReturning;
+using kelb::bench::kEmbeddedParams;
 
 // One database file with its connection and the transaction the runs use.
 struct Db {
-    explicit Db(const QString& path) : database(path, kParams) {
+    explicit Db(const QString& path) : database(path, kEmbeddedParams) {
         database.connect();
         transaction = std::make_unique<plat::db::Transaction>(
             &database, QStringList{QStringLiteral("read_committed"), QStringLiteral("rec_version"),
@@ -47,12 +48,6 @@ struct Db {
     plat::db::Database database;
     std::unique_ptr<plat::db::Transaction> transaction;
 };
-
-int insertReturning(plat::db::Transaction& t, const QString& sql) {
-    plat::db::Statement s(&t, sql);
-    s.execute();
-    return int(s.asInt64(0));
-}
 
 // A project with one scenario of the given mine plan over a 200 x 200 grid at elevation 400.
 int buildScenario(Db& db, int minePlan, int* projectId) {

@@ -2,6 +2,7 @@
 // TANB, SMAX, edge offset and slope coefficient) over 50 points: our run (parallel evaluation,
 // prepared bulk writes, one transaction) against the same search done one SQL text statement per
 // row on one thread, with the stored rows compared; and the evaluation alone on 1 and all cores.
+#include "bench/support/bench_common.h"
 #include "bench/calibration/stored_rows_loop.h"
 #include "calibration/calibrate_core.h"
 
@@ -27,24 +28,11 @@
 
 namespace {
 
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
-                          QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
+using kelb::bench::exec;
+using kelb::bench::insertReturning;
+using kelb::bench::kEmbeddedParams;
+
 constexpr int kPoints = 50;
-
-void exec(plat::db::Database& db, const QString& sql) {
-    plat::db::Transaction t(&db);
-    t.executeImmediate(sql);
-    t.commit();
-}
-
-int insertReturning(plat::db::Database& db, const QString& sql) {
-    plat::db::Transaction t(&db);
-    plat::db::Statement s(&t, sql);
-    s.execute();
-    const int id = int(s.asInt64(0));
-    t.commit();
-    return id;
-}
 
 // A project with the scenario: one panel 400 x 1200 at depth 400, 50 measured points across its
 // east edge, and the four ranges of 11 values each.
@@ -168,41 +156,13 @@ double runOneStatementPerRow(plat::db::Database& db, int sc) {
     return timer.nsecsElapsed() * 1e-9;
 }
 
+// The stored values of the detail rows joined to their sets, in run order.
 std::vector<std::vector<double>> storedRows(plat::db::Database& db) {
-    plat::db::Transaction t(&db);
-    plat::db::Statement s(
-        &t, QStringLiteral("select h.SBR_ORDER, d.SBRD_ORDER, d.SBRD_SU, d.SBRD_VX, d.SBRD_VY, "
+    return kelb::bench::storedRows(
+        db, QStringLiteral("select h.SBR_ORDER, d.SBRD_ORDER, d.SBRD_SU, d.SBRD_VX, d.SBRD_VY, "
                            "d.SBRD_VX_SLOPE, d.SBRD_EM, d.SBRD_SP_X, d.SBRD_SU_MEASURED, h.SBR_TANB, "
                            "h.SBR_RMSE from STATIC_CALIB_RESULTS_DET d join STATIC_CALIB_RESULTS h "
                            "on h.SBR_ID = d.SBRD_SBR_ID order by 1, 2"));
-    std::vector<std::vector<double>> out;
-    for (s.open(); !s.eof(); s.next()) {
-        std::vector<double> row;
-        for (int i = 0; i < s.fieldCount(); ++i)
-            row.push_back(s.isNull(i) ? std::nan("") : s.asDouble(i));
-        out.push_back(row);
-    }
-    s.close();
-    t.commit();
-    return out;
-}
-
-// The engine's own share: as many detail rows holding only their parameter-set key, through the
-// same writer in one transaction (the key trigger and the table's four indexes still run).
-double keyOnlyRows(plat::db::Database& db, qint64 rows) {
-    QElapsedTimer timer;
-    timer.start();
-    plat::db::RunTransaction run(db, QStringLiteral("bench"));
-    plat::db::BulkWriter w(run.transaction(),
-                           QStringLiteral("insert into STATIC_CALIB_RESULTS_DET (SBRD_SBR_ID) "
-                                          "values (:SBR)"));
-    for (qint64 i = 0; i < rows; ++i) {
-        w.setInt64(0, 1 + i / kPoints);
-        w.addRow();
-    }
-    w.flush();
-    run.commit();
-    return timer.nsecsElapsed() * 1e-9;
 }
 
 // Evaluates every set without storing anything, on `threads` threads, into buffers reused from
@@ -249,7 +209,7 @@ int main(int argc, char** argv) {
     QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     int sc = 0;
     {
-        plat::db::Database db(base, kParams);
+        plat::db::Database db(base, kEmbeddedParams);
         db.connect();
         sc = buildScenario(db, quick ? 0.5 : 0.1);
     }
@@ -266,7 +226,7 @@ int main(int argc, char** argv) {
     // The evaluation alone, on one core and on all.
     double one = 0, all = 0;
     {
-        plat::db::Database db(oursPath, kParams);
+        plat::db::Database db(oursPath, kEmbeddedParams);
         db.connect();
         plat::db::Transaction t(&db, plat::db::readSnapshotParams());
         const auto in = kelb::ReadFinalCalibrationInput(t, sc);
@@ -291,7 +251,7 @@ int main(int argc, char** argv) {
     double ours = 0;
     qint64 sets = 0;
     {
-        plat::db::Database db(oursPath, kParams);
+        plat::db::Database db(oursPath, kEmbeddedParams);
         db.connect();
         QElapsedTimer timer;
         timer.start();
@@ -305,13 +265,16 @@ int main(int argc, char** argv) {
     }
     double floor = 0;
     {
-        plat::db::Database db(floorPath, kParams);
+        plat::db::Database db(floorPath, kEmbeddedParams);
         db.connect();
-        floor = keyOnlyRows(db, sets * kPoints);
+        // The key trigger and the table's four indexes still run.
+        floor = kelb::bench::keyOnlyRows(
+            db, QStringLiteral("insert into STATIC_CALIB_RESULTS_DET (SBRD_SBR_ID) values (:SBR)"),
+            sets * kPoints, kPoints);
     }
     double loop = 0;
     {
-        plat::db::Database db(loopPath, kParams);
+        plat::db::Database db(loopPath, kEmbeddedParams);
         db.connect();
         loop = kelb::bench::engineLoopSeconds(
             db, {kelb::bench::staticHeaderLoop(sc, sets), kelb::bench::staticDetailLoop(sc, sets, kPoints)});
@@ -326,22 +289,16 @@ int main(int argc, char** argv) {
     }
     double text = 0;
     {
-        plat::db::Database db(textPath, kParams);
+        plat::db::Database db(textPath, kEmbeddedParams);
         db.connect();
         text = runOneStatementPerRow(db, sc);
     }
     bool same = false;
     {
-        plat::db::Database a(oursPath, kParams), b(textPath, kParams);
+        plat::db::Database a(oursPath, kEmbeddedParams), b(textPath, kEmbeddedParams);
         a.connect();
         b.connect();
-        const auto ra = storedRows(a), rb = storedRows(b);
-        same = ra.size() == rb.size();
-        for (std::size_t i = 0; same && i < ra.size(); ++i)
-            for (std::size_t c = 0; same && c < ra[i].size(); ++c)
-                same = ra[i][c] == rb[i][c] ||
-                       std::fabs(ra[i][c] - rb[i][c]) <= 1e-12 * std::fabs(rb[i][c]) ||
-                       (std::isnan(ra[i][c]) && std::isnan(rb[i][c]));
+        same = kelb::bench::sameRows(storedRows(a), storedRows(b));
     }
     const qint64 rows = sets * kPoints;
     std::printf("final calibration, %lld parameter sets x %d points (%lld detail rows)\n", (long long)sets,

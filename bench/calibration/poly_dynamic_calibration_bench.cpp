@@ -2,6 +2,7 @@
 // (the sweep shared by the sets of one TANB and offset, all cores, prepared bulk writes, one
 // transaction) against the same searches done one set at a time on one thread with one SQL text
 // statement per row, with the stored values compared.
+#include "bench/support/bench_common.h"
 #include "bench/calibration/stored_rows_loop.h"
 #include "calibration/dynamic_calibration.h"
 #include "calibration/poly_calibration.h"
@@ -30,26 +31,15 @@
 
 namespace {
 
-// The embedded engine's own account; no server is involved.
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
-                          QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
+using kelb::bench::exec;
+using kelb::bench::insertReturning;
+using kelb::bench::kEmbeddedParams;
+using kelb::bench::keyOnlyRows;
+using kelb::bench::sameRows;
+using kelb::bench::storedRows;
+
 constexpr int kPoints = 50;
 constexpr int kMeasurements = 15;
-
-void exec(plat::db::Database& db, const QString& sql) {
-    plat::db::Transaction t(&db);
-    t.executeImmediate(sql);
-    t.commit();
-}
-
-int insertReturning(plat::db::Database& db, const QString& sql) {
-    plat::db::Transaction t(&db);
-    plat::db::Statement s(&t, sql);
-    s.execute();
-    const int id = int(s.asInt64(0));
-    t.commit();
-    return id;
-}
 
 QString g(double v) {
     return plat::format::format(u"%g", {v});
@@ -310,49 +300,6 @@ double dynamicOneStatementPerRow(plat::db::Database& db, int sc, int sp) {
     return timer.nsecsElapsed() * 1e-9;
 }
 
-// The stored values of a table's detail rows joined to their sets, in run order.
-std::vector<std::vector<double>> storedRows(plat::db::Database& db, const QString& sql) {
-    plat::db::Transaction t(&db);
-    plat::db::Statement s(&t, sql);
-    std::vector<std::vector<double>> out;
-    for (s.open(); !s.eof(); s.next()) {
-        std::vector<double> row;
-        for (int i = 0; i < s.fieldCount(); ++i)
-            row.push_back(s.isNull(i) ? std::nan("") : s.asDouble(i));
-        out.push_back(row);
-    }
-    s.close();
-    t.commit();
-    return out;
-}
-
-// The engine's own share: as many detail rows holding only their parameter-set key, through the
-// bulk writer in one transaction (the key trigger and the table's indexes still run).
-double keyOnlyRows(plat::db::Database& db, const QString& sql, qint64 rows, int perSet) {
-    QElapsedTimer timer;
-    timer.start();
-    plat::db::RunTransaction run(db, QStringLiteral("bench"));
-    plat::db::BulkWriter w(run.transaction(), sql);
-    for (qint64 i = 0; i < rows; ++i) {
-        w.setInt64(0, 1 + i / perSet);
-        w.addRow();
-    }
-    w.flush();
-    run.commit();
-    return timer.nsecsElapsed() * 1e-9;
-}
-
-bool sameRows(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (std::size_t c = 0; c < a[i].size(); ++c)
-            if (!(a[i][c] == b[i][c] || std::fabs(a[i][c] - b[i][c]) <= 1e-12 * std::fabs(b[i][c]) ||
-                  (std::isnan(a[i][c]) && std::isnan(b[i][c]))))
-                return false;
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -363,7 +310,7 @@ int main(int argc, char** argv) {
     QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     int poly = 0, dyn = 0, sp = 0;
     {
-        plat::db::Database db(base, kParams);
+        plat::db::Database db(base, kEmbeddedParams);
         db.connect();
         std::tie(poly, dyn) = buildScenarios(db);
         plat::db::Transaction t(&db);
@@ -387,7 +334,7 @@ int main(int argc, char** argv) {
     // The evaluation alone: every set on all cores with the shared sweeps, and one set at a time.
     double polyEvalShared = 0, polyEvalSingle = 0, dynEvalAll = 0;
     {
-        plat::db::Database db(oursPath, kParams);
+        plat::db::Database db(oursPath, kEmbeddedParams);
         db.connect();
         plat::db::Transaction t(&db, plat::db::readSnapshotParams());
         const auto in = kelb::ReadFinalCalibrationInput(t, poly);
@@ -427,7 +374,7 @@ int main(int argc, char** argv) {
     double polyOurs = 1e300, dynOurs = 1e300;
     qint64 polySets = 0, dynSets = 0;
     for (int repeat = 0; repeat < 3; ++repeat) {
-        plat::db::Database db(oursPath, kParams);
+        plat::db::Database db(oursPath, kEmbeddedParams);
         db.connect();
         QElapsedTimer timer;
         timer.start();
@@ -445,14 +392,14 @@ int main(int argc, char** argv) {
     }
     double polyText = 0, dynText = 0;
     {
-        plat::db::Database db(textPath, kParams);
+        plat::db::Database db(textPath, kEmbeddedParams);
         db.connect();
         polyText = polyOneStatementPerRow(db, poly);
         dynText = dynamicOneStatementPerRow(db, dyn, sp);
     }
     double polyFloor = 0, dynFloor = 0;
     {
-        plat::db::Database db(floorPath, kParams);
+        plat::db::Database db(floorPath, kEmbeddedParams);
         db.connect();
         polyFloor =
             keyOnlyRows(db, QStringLiteral("insert into STATIC_CALIB_RESULTS_DET (SBRD_SBR_ID) values (:ID)"),
@@ -464,7 +411,7 @@ int main(int argc, char** argv) {
     // The same rows stored by a loop inside the engine: the engine's own cost of them.
     double polyLoop = 0, dynLoop = 0;
     {
-        plat::db::Database db(loopPath, kParams);
+        plat::db::Database db(loopPath, kEmbeddedParams);
         db.connect();
         polyLoop =
             kelb::bench::engineLoopSeconds(db, {kelb::bench::staticHeaderLoop(poly, polySets),
@@ -477,7 +424,7 @@ int main(int argc, char** argv) {
     // engine's cost (they find a set's rows, and a scenario's or a point's for deletion).
     double dynBareLoop = 0;
     {
-        plat::db::Database db(bareLoopPath, kParams);
+        plat::db::Database db(bareLoopPath, kEmbeddedParams);
         db.connect();
         exec(db, QStringLiteral("alter index IX_DBRD_DBR_ID inactive"));
         exec(db, QStringLiteral("alter index IX_DBRD_SC_ID inactive"));
@@ -488,7 +435,7 @@ int main(int argc, char** argv) {
     }
     bool polySame = false, dynSame = false;
     {
-        plat::db::Database a(oursPath, kParams), b(textPath, kParams);
+        plat::db::Database a(oursPath, kEmbeddedParams), b(textPath, kEmbeddedParams);
         a.connect();
         b.connect();
         const QString polyRows = QStringLiteral(

@@ -17,6 +17,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/cad_view.h"
 
+#include "bench/support/bench_common.h"
 #include "bench/support/base_map_drawing.h"
 #include "bench/support/editor_bench.h"
 #include "bench/support/process_memory.h"
@@ -26,7 +27,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -44,20 +44,14 @@ constexpr int kEntities = 100000;
 // A user waits for a map of this size to show; beyond this the page feels stuck.
 constexpr double kFirstPaintTargetMs = 5000;
 
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
-                          QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
-
-void exec(plat::db::Database& db, const QString& sql) {
-    plat::db::Transaction t(&db);
-    t.executeImmediate(sql);
-    t.commit();
-}
+using kelb::bench::exec;
+using kelb::bench::kEmbeddedParams;
 
 // A project database with one project and one scenario without a map.
 void buildDatabase(const QString& path) {
     QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    plat::db::Database db(path, kParams);
+    plat::db::Database db(path, kEmbeddedParams);
     db.connect();
     exec(db, "insert into PROJECTS (PR_ID, PR_CODE, PR_UNITS, PR_ACTIVE_OPT) values (1, 'BENCH', 1, 1)");
     exec(db,
@@ -90,7 +84,7 @@ int runVariant(const QString& variant, const QString& dbPath, const QString& dxf
     context.globals.UserDir = tempDir + QLatin1Char('/');
     context.DMMain = std::make_unique<kelb::TDMMain>(context);
     context.DMMain->RIDEVI.setDatabaseName(dbPath);
-    context.DMMain->RIDEVI.setParams(kParams);
+    context.DMMain->RIDEVI.setParams(kEmbeddedParams);
     context.DMMain->RIDEVI.connect();
 
     Figures f;
@@ -157,12 +151,8 @@ int runVariant(const QString& variant, const QString& dbPath, const QString& dxf
 
 Figures runChild(const QString& variant, const QString& dbPath, const QString& dxfPath,
                  const QString& tempDir) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--variant"), variant, dbPath, dxfPath, tempDir});
-    child.waitForFinished(600000);
-    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    const QList<QByteArray> parts =
+        kelb::bench::childFigures({QStringLiteral("--variant"), variant, dbPath, dxfPath, tempDir});
     Figures f;
     if (parts.size() == 6) {
         f.ms = parts[0].toDouble();
@@ -194,7 +184,7 @@ int main(int argc, char** argv) {
     QFile::copy(pristine, stored);
     double storeMs = 0, readMs = 0;
     {
-        plat::db::Database db(stored, kParams);
+        plat::db::Database db(stored, kEmbeddedParams);
         db.connect();
         QFile file(dxf);
         file.open(QIODevice::ReadOnly);

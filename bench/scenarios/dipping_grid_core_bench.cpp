@@ -9,6 +9,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include "bench/support/bench_common.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,14 +20,8 @@
 
 namespace {
 
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
-                          QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
-
-int insertReturning(plat::db::Transaction& t, const QString& sql) {
-    plat::db::Statement s(&t, sql);
-    s.execute();
-    return int(s.asInt64(0));
-}
+using kelb::bench::insertReturning;
+using kelb::bench::kEmbeddedParams;
 
 struct Fixture {
     int sc = 0, gp = 0, pp = 0;
@@ -98,7 +94,7 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QStringLiteral("bench.fdb"));
     QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    plat::db::Database db(path, kParams);
+    plat::db::Database db(path, kEmbeddedParams);
     db.connect();
     const auto small = secondsPerNode(db, 160, 100);
     const auto large = secondsPerNode(db, 320, 200);

@@ -7,6 +7,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include "bench/support/bench_common.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,14 +18,8 @@
 
 namespace {
 
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
-                          QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
-
-int insertReturning(plat::db::Transaction& t, const QString& sql) {
-    plat::db::Statement s(&t, sql);
-    s.execute();
-    return int(s.asInt64(0));
-}
+using kelb::bench::insertReturning;
+using kelb::bench::kEmbeddedParams;
 
 // A scenario with one grid of `columns` x `rows` nodes on an inclined plane; answers (scenario, grid).
 std::pair<int, int> buildGrid(plat::db::Database& db, int columns, int rows) {
@@ -71,7 +67,7 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QStringLiteral("bench.fdb"));
     QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    plat::db::Database db(path, kParams);
+    plat::db::Database db(path, kEmbeddedParams);
     db.connect();
     const double small = secondsPerNode(db, 160, 100);
     const double large = secondsPerNode(db, 320, 200);

@@ -5,6 +5,7 @@
 #include "scenarios/import_surface_pts_core.h"
 
 #include "app/sheet_import.h"
+#include "bench/support/bench_common.h"
 #include "bench/support/timing.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
@@ -26,8 +27,7 @@ constexpr int kRows = 100000;
 // The row-by-row way is timed on the first rows of the sheet and scaled: it grows linearly.
 constexpr int kRowsTimedOneByOne = 10000;
 
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
-                          QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
+using kelb::bench::kEmbeddedParams;
 
 namespace ip = kelb::import_surface_pts;
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QStringLiteral("bench.fdb"));
     QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    plat::db::Database db(path, kParams);
+    plat::db::Database db(path, kEmbeddedParams);
     db.connect();
     // Each timed import goes into an empty scenario of its own.
     const int ours[2] = {scenario(db), scenario(db)};

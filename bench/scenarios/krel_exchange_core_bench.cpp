@@ -11,6 +11,8 @@
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 
+#include "bench/support/bench_common.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,14 +28,8 @@ namespace {
 constexpr int kColumns = 320;
 constexpr int kRows = 200;
 
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
-                          QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
-
-int insertReturning(plat::db::Transaction& t, const QString& sql) {
-    plat::db::Statement s(&t, sql);
-    s.execute();
-    return int(s.asInt64(0));
-}
+using kelb::bench::insertReturning;
+using kelb::bench::kEmbeddedParams;
 
 // A metric project with a scenario of one panel over a calculated 320 x 200 grid.
 int buildScenario(plat::db::Database& db) {
@@ -157,7 +153,7 @@ int main(int argc, char** argv) {
     const QString path = dir.filePath(QStringLiteral("bench.fdb"));
     QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    plat::db::Database db(path, kParams);
+    plat::db::Database db(path, kEmbeddedParams);
     db.connect();
     const int sc = buildScenario(db);
     const int target = [&] {

@@ -13,6 +13,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/dialog_service.h"
 
+#include "bench/support/bench_common.h"
 #include "bench/support/editor_bench.h"
 
 #include <QAbstractItemModel>
@@ -20,7 +21,6 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -38,8 +38,8 @@ constexpr int kColumns = 320;
 constexpr int kRows = 200; // 64,000 nodes
 constexpr int kPoints = 10000;
 
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
-                          QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
+using kelb::bench::exec;
+using kelb::bench::kEmbeddedParams;
 
 long residentKiB() {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -49,17 +49,11 @@ long residentKiB() {
     return parts.size() > 1 ? parts[1].toLong() * 4 : -1;
 }
 
-void exec(plat::db::Database& db, const QString& sql) {
-    plat::db::Transaction t(&db);
-    t.executeImmediate(sql);
-    t.commit();
-}
-
 // The project database: one project, one scenario with a panel, the grid and the points.
 void buildDatabase(const QString& path) {
     QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    plat::db::Database db(path, kParams);
+    plat::db::Database db(path, kEmbeddedParams);
     db.connect();
     exec(db, "insert into PROJECTS (PR_ID, PR_CODE, PR_UNITS, PR_ACTIVE_OPT) values (1, 'BENCH', 1, 1)");
     exec(db,
@@ -102,7 +96,7 @@ int runVariant(const QString& path, bool eager) {
     context.globals.CurrentProjectID = 1;
     context.DMMain = std::make_unique<kelb::TDMMain>(context);
     context.DMMain->RIDEVI.setDatabaseName(path);
-    context.DMMain->RIDEVI.setParams(kParams);
+    context.DMMain->RIDEVI.setParams(kEmbeddedParams);
     context.DMMain->RIDEVI.connect();
     const long rssBefore = residentKiB();
 
@@ -156,13 +150,9 @@ struct Figures {
     int fetchedAtShow = 0, fetchedAtEnd = 0;
 };
 
-Figures runChild(const QString& self, const QString& path, bool eager) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(
-        self, {QStringLiteral("--variant"), eager ? QStringLiteral("eager") : QStringLiteral("lazy"), path});
-    child.waitForFinished(600000);
-    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+Figures runChild(const QString& path, bool eager) {
+    const QList<QByteArray> parts = kelb::bench::childFigures(
+        {QStringLiteral("--variant"), eager ? QStringLiteral("eager") : QStringLiteral("lazy"), path});
     Figures f;
     if (parts.size() == 8) {
         f.firstPaint = parts[0].toDouble();
@@ -197,7 +187,7 @@ int main(int argc, char** argv) {
         Figures b;
         b.firstPaint = b.nodesShown = b.scrolled = 1e300;
         for (int k = 0; k < 3; ++k) {
-            const Figures f = runChild(QCoreApplication::applicationFilePath(), path, eager);
+            const Figures f = runChild(path, eager);
             if (f.firstPaint < b.firstPaint)
                 b = f;
         }

@@ -48,6 +48,14 @@ void removeClient(Transaction& transaction, TransactionClient* client);
 void changeTransaction(TransactionUser* user, Transaction* previous, Transaction* next);
 void addClient(Database& database, DatabaseClient* client);
 void removeClient(Database& database, DatabaseClient* client);
+/// Unregisters \p client from the transaction or database \p owner points to, if any, and
+/// clears the pointer.
+template <typename Owner, typename Client> void dropClient(Owner*& owner, Client* client) {
+    if (owner) {
+        removeClient(*owner, client);
+        owner = nullptr;
+    }
+}
 /// Ends \p transaction by its AutoStopAction when no dataset on it is open any more.
 void checkAutoStop(Transaction& transaction);
 

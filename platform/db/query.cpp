@@ -443,8 +443,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
         current = -1;
         eof = bof = true;
         if (snapshotDatabase) {
-            detail::removeClient(*snapshotDatabase, this);
-            snapshotDatabase = nullptr;
+            detail::dropClient(snapshotDatabase, this);
         } else if (transaction) {
             detail::removeClient(*transaction, this);
         }

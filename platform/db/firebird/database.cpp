@@ -168,13 +168,8 @@ void Database::disconnect() {
     }
     for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(mImpl->clients))
         c->databaseDisconnecting();
-    fb::Status st;
-    mImpl->attachment->detach(&st);
-    if (st.failed()) {
-        st.clear();
-        mImpl->attachment->release(); // the connection is gone either way
-    }
-    mImpl->attachment = nullptr;
+    // The connection is gone either way.
+    fb::end(mImpl->attachment, &IAttachment::detach<CheckStatusWrapper>);
     if (!firstError.isEmpty())
         throw DbError(firstError, firstCode);
 }

@@ -61,4 +61,34 @@ template <typename T> void release(T*& p) {
     }
 }
 
+/// Ends the engine's object behind \p p by \p finish (free, close, detach: on success the engine
+/// lets go of the object and of our reference) and clears the pointer. When the engine refuses,
+/// our reference is dropped all the same and the failure is cleared from \p st: whoever ends a
+/// handle has nothing left to do with it, and a leaked handle would outlive its attachment.
+template <typename T> void end(T*& p, void (T::*finish)(Firebird::CheckStatusWrapper*), Status& st) {
+    if (!p)
+        return;
+    (p->*finish)(st.get());
+    if (st.failed()) {
+        st.clear();
+        p->release();
+    }
+    p = nullptr;
+}
+
+template <typename T> void end(T*& p, void (T::*finish)(Firebird::CheckStatusWrapper*)) {
+    if (p) {
+        Status st;
+        end(p, finish, st);
+    }
+}
+
+/// After a call on \p p: when it failed, drops our reference and throws the engine's error.
+template <typename T> void checkOrRelease(T* p, Status& st) {
+    if (st.failed()) {
+        p->release();
+        st.raise();
+    }
+}
+
 } // namespace plat::db::fb

@@ -50,6 +50,19 @@ QString formatDateTime(const QDateTime& v) {
     return v.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
+// Field `i` of a message as `meta` lays it out; the caller checks `st` after its loop.
+MessageSlot slotOf(IMessageMetadata* meta, fb::Status& st, unsigned i) {
+    MessageSlot s;
+    s.type = meta->getType(&st, i) & ~1u;
+    s.scale = meta->getScale(&st, i);
+    s.length = meta->getLength(&st, i);
+    s.offset = meta->getOffset(&st, i);
+    s.nullOffset = meta->getNullOffset(&st, i);
+    s.charset = meta->getCharSet(&st, i);
+    s.subType = meta->getSubType(&st, i);
+    return s;
+}
+
 enum class Kind { Null, Integer, Double, Text, Bytes, DateTime, Date, Time, Boolean };
 
 Kind kindOf(const QVariant& v) {
@@ -128,14 +141,7 @@ void Statement::Impl::prepare() {
     fields.assign(count, {});
     fieldIndexByName.clear();
     for (unsigned i = 0; i < count; ++i) {
-        MessageSlot& s = out[i];
-        s.type = described->getType(&st, i) & ~1u;
-        s.scale = described->getScale(&st, i);
-        s.length = described->getLength(&st, i);
-        s.offset = described->getOffset(&st, i);
-        s.nullOffset = described->getNullOffset(&st, i);
-        s.charset = described->getCharSet(&st, i);
-        s.subType = described->getSubType(&st, i);
+        const MessageSlot& s = out[i] = slotOf(described, st, i);
         FieldInfo& f = fields[i];
         const char* alias = described->getAlias(&st, i);
         f.name = decodeText(alias, qsizetype(std::strlen(alias)), charset);
@@ -209,14 +215,7 @@ void Statement::Impl::buildInput() {
     st.check();
     in.assign(count, {});
     for (unsigned i = 0; i < count; ++i) {
-        MessageSlot& s = in[i];
-        s.type = inMeta->getType(&st, i) & ~1u;
-        s.scale = inMeta->getScale(&st, i);
-        s.length = inMeta->getLength(&st, i);
-        s.offset = inMeta->getOffset(&st, i);
-        s.nullOffset = inMeta->getNullOffset(&st, i);
-        s.charset = inMeta->getCharSet(&st, i);
-        s.subType = inMeta->getSubType(&st, i);
+        const MessageSlot& s = in[i] = slotOf(inMeta, st, i);
         if (s.type == SQL_BLOB)
             hasBlobParams = true;
     }
@@ -236,17 +235,8 @@ void Statement::Impl::dropHandle() {
     closeCursor();
     fb::release(inMeta);
     fb::release(outMeta);
-    if (handle) {
-        fb::Status st;
-        handle->free(&st);
-        if (st.failed())
-            handle->release();
-        handle = nullptr;
-    }
-    if (preparedOn) {
-        detail::removeClient(*preparedOn, this);
-        preparedOn = nullptr;
-    }
+    fb::end(handle, &IStatement::free<CheckStatusWrapper>);
+    detail::dropClient(preparedOn, this);
     in.clear();
     out.clear();
     hasRow = false;
@@ -254,17 +244,8 @@ void Statement::Impl::dropHandle() {
 }
 
 void Statement::Impl::closeCursor() {
-    if (cursor) {
-        fb::Status st;
-        cursor->close(&st);
-        if (st.failed())
-            cursor->release();
-        cursor = nullptr;
-    }
-    if (cursorTransaction) {
-        detail::removeClient(*cursorTransaction, this);
-        cursorTransaction = nullptr;
-    }
+    fb::end(cursor, &IResultSet::close<CheckStatusWrapper>);
+    detail::dropClient(cursorTransaction, this);
     hasRow = false;
     eof = true;
 }
@@ -507,16 +488,10 @@ void Statement::Impl::writeBlobs(IAttachment* att, ITransaction* tra) {
             constexpr qsizetype kChunk = 32768;
             for (qsizetype done = 0; done < bytes.size(); done += kChunk) {
                 blob->putSegment(&st, unsigned(qMin(kChunk, bytes.size() - done)), bytes.constData() + done);
-                if (st.failed()) {
-                    blob->release();
-                    st.raise();
-                }
+                fb::checkOrRelease(blob, st);
             }
             blob->close(&st);
-            if (st.failed()) {
-                blob->release();
-                st.raise();
-            }
+            fb::checkOrRelease(blob, st);
             *reinterpret_cast<short*>(inBuffer.data() + s.nullOffset) = 0;
         }
     }
@@ -560,19 +535,12 @@ QByteArray Statement::Impl::readBlob(int index) const {
     for (;;) {
         unsigned got = 0;
         const int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
-        if (st.failed()) {
-            blob->release();
-            st.raise();
-        }
+        fb::checkOrRelease(blob, st);
         if (r == IStatus::RESULT_NO_DATA)
             break;
         result.append(chunk, qsizetype(got));
     }
-    blob->close(&st);
-    if (st.failed()) {
-        st.clear();
-        blob->release();
-    }
+    fb::end(blob, &IBlob::close<CheckStatusWrapper>, st);
     return result;
 }
 
