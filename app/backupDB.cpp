@@ -2,7 +2,6 @@
 // database file, both with gbak.
 #include "app/backupDB.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +45,8 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
 
 } // namespace
 
-TfrmBackup::TfrmBackup(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context) {
+TfrmBackup::TfrmBackup(kelb::AppContext& context, QWidget* parent)
+    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup and Restore Database to / from File"));
     clock = [] { return QDateTime::currentDateTime(); };
@@ -294,16 +294,7 @@ void TfrmBackup::btnCloseClick() {
     close();
 }
 
-void TfrmBackup::closeEvent(QCloseEvent* event) {
+bool TfrmBackup::mayClose() {
     // gbak's run is on the stack of one of the form's handlers: the form must outlive it.
-    if (mRunning) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmBackup::reject() {
-    if (!mRunning)
-        QDialog::reject();
+    return !mRunning;
 }

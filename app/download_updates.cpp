@@ -2,7 +2,6 @@
 // and Cancel.
 #include "app/download_updates.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -45,7 +44,7 @@ void showProgress(QProgressBar* bar, qint64 received, qint64 total) {
 } // namespace
 
 TfrmDownloadUpdates::TfrmDownloadUpdates(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
+    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmDownloadUpdates"));
     setWindowTitle(QStringLiteral("Download updates"));
     // No border icons: the form is left by its buttons only.
@@ -210,20 +209,7 @@ void TfrmDownloadUpdates::btnCloseClick() {
         accept();
 }
 
-bool TfrmDownloadUpdates::mayClose() const {
+bool TfrmDownloadUpdates::mayClose() {
     // The download runs on the stack of this form's handler: the form must outlive it.
     return !downloading() && btnClose->isEnabled();
-}
-
-void TfrmDownloadUpdates::closeEvent(QCloseEvent* event) {
-    if (!mayClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmDownloadUpdates::reject() {
-    if (mayClose())
-        QDialog::reject();
 }
