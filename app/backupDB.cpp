@@ -36,13 +36,6 @@ QPlainTextEdit* makeMemo(const QString& name, QWidget* parent) {
     return memo;
 }
 
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 TfrmBackup::TfrmBackup(kelb::AppContext& context, QWidget* parent)
@@ -69,9 +62,10 @@ void TfrmBackup::createControls() {
         tsBackup);
     edtBackupFolder = new QLineEdit(tsBackup);
     edtBackupFolder->setObjectName(QStringLiteral("edtBackupFolder"));
-    btnBackupFolder =
-        makeButton(QStringLiteral("btnBackupFolder"), QStringLiteral("Select Folder"), tsBackup);
-    btnBackup = makeButton(QStringLiteral("btnBackup"), QStringLiteral("Backup Database"), tsBackup);
+    btnBackupFolder = kelb::newNonDefaultButton(QStringLiteral("btnBackupFolder"),
+                                                QStringLiteral("Select Folder"), tsBackup);
+    btnBackup =
+        kelb::newNonDefaultButton(QStringLiteral("btnBackup"), QStringLiteral("Backup Database"), tsBackup);
     {
         auto* folder = new QHBoxLayout;
         folder->addWidget(edtBackupFolder, 1);
@@ -89,8 +83,10 @@ void TfrmBackup::createControls() {
     memRestore = makeMemo(QStringLiteral("memRestore"), tsRestore);
     edtRestoreFile = new QLineEdit(tsRestore);
     edtRestoreFile->setObjectName(QStringLiteral("edtRestoreFile"));
-    btnBrowse = makeButton(QStringLiteral("btnBrowse"), QStringLiteral("Select File"), tsRestore);
-    btnRestore = makeButton(QStringLiteral("btnRestore"), QStringLiteral("Restore Database"), tsRestore);
+    btnBrowse =
+        kelb::newNonDefaultButton(QStringLiteral("btnBrowse"), QStringLiteral("Select File"), tsRestore);
+    btnRestore = kelb::newNonDefaultButton(QStringLiteral("btnRestore"), QStringLiteral("Restore Database"),
+                                           tsRestore);
     memRestoreNote = makeMemo(QStringLiteral("memRestoreNote"), tsRestore);
     memRestoreNote->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memRestoreNote->setMaximumHeight(70);
@@ -111,7 +107,7 @@ void TfrmBackup::createControls() {
     }
     PageControl1->addTab(tsRestore, QStringLiteral("Restore"));
 
-    btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
+    btnClose = kelb::newNonDefaultButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addWidget(btnClose, 0, Qt::AlignRight);

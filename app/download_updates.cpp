@@ -22,13 +22,6 @@
 
 namespace {
 
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 // Shows bytes received against the expected size; a size the server does not tell makes the bar
 // a busy indicator.
 void showProgress(QProgressBar* bar, qint64 received, qint64 total) {
@@ -57,9 +50,9 @@ TfrmDownloadUpdates::TfrmDownloadUpdates(kelb::AppContext& context, QWidget* par
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(true);
     ProgressBar1->hide();
-    btnCancel = makeButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), this);
-    btnInstall = makeButton(QStringLiteral("btnInstall"), QStringLiteral("Install"), this);
-    btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
+    btnCancel = kelb::newNonDefaultButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), this);
+    btnInstall = kelb::newNonDefaultButton(QStringLiteral("btnInstall"), QStringLiteral("Install"), this);
+    btnClose = kelb::newNonDefaultButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
