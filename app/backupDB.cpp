@@ -2,7 +2,6 @@
 // database file, both with gbak.
 #include "app/backupDB.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,16 +36,10 @@ QPlainTextEdit* makeMemo(const QString& name, QWidget* parent) {
     return memo;
 }
 
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
-TfrmBackup::TfrmBackup(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context) {
+TfrmBackup::TfrmBackup(kelb::AppContext& context, QWidget* parent)
+    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup and Restore Database to / from File"));
     clock = [] { return QDateTime::currentDateTime(); };
@@ -69,9 +62,10 @@ void TfrmBackup::createControls() {
         tsBackup);
     edtBackupFolder = new QLineEdit(tsBackup);
     edtBackupFolder->setObjectName(QStringLiteral("edtBackupFolder"));
-    btnBackupFolder =
-        makeButton(QStringLiteral("btnBackupFolder"), QStringLiteral("Select Folder"), tsBackup);
-    btnBackup = makeButton(QStringLiteral("btnBackup"), QStringLiteral("Backup Database"), tsBackup);
+    btnBackupFolder = kelb::newNonDefaultButton(QStringLiteral("btnBackupFolder"),
+                                                QStringLiteral("Select Folder"), tsBackup);
+    btnBackup =
+        kelb::newNonDefaultButton(QStringLiteral("btnBackup"), QStringLiteral("Backup Database"), tsBackup);
     {
         auto* folder = new QHBoxLayout;
         folder->addWidget(edtBackupFolder, 1);
@@ -89,8 +83,10 @@ void TfrmBackup::createControls() {
     memRestore = makeMemo(QStringLiteral("memRestore"), tsRestore);
     edtRestoreFile = new QLineEdit(tsRestore);
     edtRestoreFile->setObjectName(QStringLiteral("edtRestoreFile"));
-    btnBrowse = makeButton(QStringLiteral("btnBrowse"), QStringLiteral("Select File"), tsRestore);
-    btnRestore = makeButton(QStringLiteral("btnRestore"), QStringLiteral("Restore Database"), tsRestore);
+    btnBrowse =
+        kelb::newNonDefaultButton(QStringLiteral("btnBrowse"), QStringLiteral("Select File"), tsRestore);
+    btnRestore = kelb::newNonDefaultButton(QStringLiteral("btnRestore"), QStringLiteral("Restore Database"),
+                                           tsRestore);
     memRestoreNote = makeMemo(QStringLiteral("memRestoreNote"), tsRestore);
     memRestoreNote->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memRestoreNote->setMaximumHeight(70);
@@ -111,7 +107,7 @@ void TfrmBackup::createControls() {
     }
     PageControl1->addTab(tsRestore, QStringLiteral("Restore"));
 
-    btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
+    btnClose = kelb::newNonDefaultButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addWidget(btnClose, 0, Qt::AlignRight);
@@ -294,16 +290,7 @@ void TfrmBackup::btnCloseClick() {
     close();
 }
 
-void TfrmBackup::closeEvent(QCloseEvent* event) {
+bool TfrmBackup::mayClose() {
     // gbak's run is on the stack of one of the form's handlers: the form must outlive it.
-    if (mRunning) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmBackup::reject() {
-    if (!mRunning)
-        QDialog::reject();
+    return !mRunning;
 }

@@ -2,10 +2,10 @@
 // database file, both with gbak.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include "app/backupDB_core.h"
+#include "platform/ui/guarded_close_dialog.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,7 +23,7 @@ class RadioGroup;
 /// meanwhile, with its controls disabled and its close refused until gbak has ended. Success is
 /// reported only when gbak ended with exit code 0; otherwise its error lines and exit code are shown
 /// and logged.
-class TfrmBackup : public QDialog {
+class TfrmBackup : public plat::ui::GuardedCloseDialog {
 public:
     explicit TfrmBackup(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmBackup() override;
@@ -61,8 +61,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// Not while gbak runs.
+    bool mayClose() override;
 
 private:
     void createControls();

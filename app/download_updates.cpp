@@ -2,7 +2,6 @@
 // and Cancel.
 #include "app/download_updates.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -23,13 +22,6 @@
 
 namespace {
 
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 // Shows bytes received against the expected size; a size the server does not tell makes the bar
 // a busy indicator.
 void showProgress(QProgressBar* bar, qint64 received, qint64 total) {
@@ -45,7 +37,7 @@ void showProgress(QProgressBar* bar, qint64 received, qint64 total) {
 } // namespace
 
 TfrmDownloadUpdates::TfrmDownloadUpdates(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
+    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmDownloadUpdates"));
     setWindowTitle(QStringLiteral("Download updates"));
     // No border icons: the form is left by its buttons only.
@@ -58,9 +50,9 @@ TfrmDownloadUpdates::TfrmDownloadUpdates(kelb::AppContext& context, QWidget* par
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(true);
     ProgressBar1->hide();
-    btnCancel = makeButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), this);
-    btnInstall = makeButton(QStringLiteral("btnInstall"), QStringLiteral("Install"), this);
-    btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
+    btnCancel = kelb::newNonDefaultButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), this);
+    btnInstall = kelb::newNonDefaultButton(QStringLiteral("btnInstall"), QStringLiteral("Install"), this);
+    btnClose = kelb::newNonDefaultButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -210,20 +202,7 @@ void TfrmDownloadUpdates::btnCloseClick() {
         accept();
 }
 
-bool TfrmDownloadUpdates::mayClose() const {
+bool TfrmDownloadUpdates::mayClose() {
     // The download runs on the stack of this form's handler: the form must outlive it.
     return !downloading() && btnClose->isEnabled();
-}
-
-void TfrmDownloadUpdates::closeEvent(QCloseEvent* event) {
-    if (!mayClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmDownloadUpdates::reject() {
-    if (mayClose())
-        QDialog::reject();
 }

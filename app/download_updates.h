@@ -2,10 +2,10 @@
 // and Cancel.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include "app/download_updates_core.h"
+#include "platform/ui/guarded_close_dialog.h"
 
 class QLabel;
 class QProgressBar;
@@ -24,7 +24,7 @@ struct AppContext;
 /// and keeps nothing. "Install" (enabled once the installer is saved) says that the installer
 /// cannot be started on this system. The form has no close box: it is left by "Close", which is
 /// enabled once the download has ended. Sets `DownloadCompleted` when the installer was saved.
-class TfrmDownloadUpdates : public QDialog {
+class TfrmDownloadUpdates : public plat::ui::GuardedCloseDialog {
 public:
     explicit TfrmDownloadUpdates(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmDownloadUpdates() override;
@@ -58,12 +58,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// Not while the installer is fetched, nor while "Close" is disabled.
+    bool mayClose() override;
 
 private:
     void guarded(const std::function<void()>& body);
-    bool mayClose() const;
 
     kelb::AppContext& mContext;
     THookHelpSystem* mHelpHook = nullptr;

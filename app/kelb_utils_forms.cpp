@@ -302,6 +302,12 @@ QPushButton* newButton(const QString& name, const QString& caption, QWidget* par
     return button;
 }
 
+QPushButton* newNonDefaultButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = newButton(name, caption, parent);
+    button->setAutoDefault(false);
+    return button;
+}
+
 QCheckBox* newCheck(const QString& name, const QString& caption, QWidget* parent) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);

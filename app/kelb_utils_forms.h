@@ -140,6 +140,9 @@ namespace kelb {
 /// owns it), gives it the object name \p name (the name a form and its tests find it by) and shows
 /// \p caption or \p text; an empty text leaves a label blank.
 QPushButton* newButton(const QString& name, const QString& caption, QWidget* parent);
+/// A button as newButton() makes it that Enter in its dialog never presses: getting the focus does
+/// not make it the dialog's default button.
+QPushButton* newNonDefaultButton(const QString& name, const QString& caption, QWidget* parent);
 QCheckBox* newCheck(const QString& name, const QString& caption, QWidget* parent);
 QLabel* newLabel(const QString& name, const QString& text, QWidget* parent);
 QLineEdit* newEdit(const QString& name, QWidget* parent);

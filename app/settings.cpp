@@ -38,25 +38,6 @@ namespace {
 constexpr int kSettingsHelpContext = 5100;
 const QString kDatabaseFilter = QStringLiteral("FDB Files (*.fdb *.FDB);;All files (*)");
 
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLineEdit* makeEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QCheckBox* makeCheck(const QString& name, const QString& caption, QWidget* parent) {
-    auto* check = new QCheckBox(caption, parent);
-    check->setObjectName(name);
-    return check;
-}
-
 /// A caption above an edit with its button at the right.
 void addEditRow(QVBoxLayout* layout, const QString& caption, QLineEdit* edit, QPushButton* button) {
     layout->addWidget(new QLabel(caption, edit->parentWidget()));
@@ -96,19 +77,21 @@ void TfrmSettings::createControls() {
     // --- General
     tsGeneral = new QWidget(PageControl1);
     tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
-    edtDB = makeEdit(QStringLiteral("edtDB"), tsGeneral);
+    edtDB = kelb::newEdit(QStringLiteral("edtDB"), tsGeneral);
     btnBrowseFileNameDB =
-        makeButton(QStringLiteral("btnBrowseFileNameDB"), QStringLiteral("Browse"), tsGeneral);
-    edtDBAlt = makeEdit(QStringLiteral("edtDBAlt"), tsGeneral);
-    btnBrowseFileNameDBAlt =
-        makeButton(QStringLiteral("btnBrowseFileNameDBAlt"), QStringLiteral("Browse"), tsGeneral);
-    chkConnectOnExit = makeCheck(QStringLiteral("chkConnectOnExit"),
-                                 QStringLiteral("Try to connect to DB upon exit from Settings"), tsGeneral);
-    chkDebug = makeCheck(QStringLiteral("chkDebug"), QStringLiteral("Show Debug Info"), tsGeneral);
+        kelb::newNonDefaultButton(QStringLiteral("btnBrowseFileNameDB"), QStringLiteral("Browse"), tsGeneral);
+    edtDBAlt = kelb::newEdit(QStringLiteral("edtDBAlt"), tsGeneral);
+    btnBrowseFileNameDBAlt = kelb::newNonDefaultButton(QStringLiteral("btnBrowseFileNameDBAlt"),
+                                                       QStringLiteral("Browse"), tsGeneral);
+    chkConnectOnExit =
+        kelb::newCheck(QStringLiteral("chkConnectOnExit"),
+                       QStringLiteral("Try to connect to DB upon exit from Settings"), tsGeneral);
+    chkDebug = kelb::newCheck(QStringLiteral("chkDebug"), QStringLiteral("Show Debug Info"), tsGeneral);
     chkShowToggle =
-        makeCheck(QStringLiteral("chkShowToggle"), QStringLiteral("Show Toggle Button"), tsGeneral);
-    chkCustomExport = makeCheck(QStringLiteral("chkCustomExport"),
-                                QStringLiteral("Show Custom Export Button in Dynamic Analysis"), tsGeneral);
+        kelb::newCheck(QStringLiteral("chkShowToggle"), QStringLiteral("Show Toggle Button"), tsGeneral);
+    chkCustomExport =
+        kelb::newCheck(QStringLiteral("chkCustomExport"),
+                       QStringLiteral("Show Custom Export Button in Dynamic Analysis"), tsGeneral);
     RGDisclaimer = new kelb::RadioGroup(
         QStringLiteral("RGDisclaimer"), QStringLiteral("Show Disclaimer Options"),
         {QStringLiteral("Always Show Disclaimer at Program Startup"),
@@ -122,7 +105,7 @@ void TfrmSettings::createControls() {
     cxSpinDaysKeepLog->setObjectName(QStringLiteral("cxSpinDaysKeepLog"));
     cxSpinDaysKeepLog->setRange(kelb::kMinDaysToKeepLog, kelb::kMaxDaysToKeepLog);
     chkNeverDelLog =
-        makeCheck(QStringLiteral("chkNeverDelLog"), QStringLiteral("Never Delete Log Files"), logGroup);
+        kelb::newCheck(QStringLiteral("chkNeverDelLog"), QStringLiteral("Never Delete Log Files"), logGroup);
     {
         auto* logLayout = new QHBoxLayout(logGroup);
         logLayout->addWidget(new QLabel(QStringLiteral("Days to keep log files: "), logGroup));
@@ -146,12 +129,12 @@ void TfrmSettings::createControls() {
     // --- Backup
     tsBackup = new QWidget(PageControl1);
     tsBackup->setObjectName(QStringLiteral("tsBackup"));
-    edtPathFirebirdBin = makeEdit(QStringLiteral("edtPathFirebirdBin"), tsBackup);
-    btnBrowseFirebirdPath =
-        makeButton(QStringLiteral("btnBrowseFirebirdPath"), QStringLiteral("Select Folder"), tsBackup);
-    edtBackupDir = makeEdit(QStringLiteral("edtBackupDir"), tsBackup);
-    btnBrowseBackupDir =
-        makeButton(QStringLiteral("btnBrowseBackupDir"), QStringLiteral("Select Folder"), tsBackup);
+    edtPathFirebirdBin = kelb::newEdit(QStringLiteral("edtPathFirebirdBin"), tsBackup);
+    btnBrowseFirebirdPath = kelb::newNonDefaultButton(QStringLiteral("btnBrowseFirebirdPath"),
+                                                      QStringLiteral("Select Folder"), tsBackup);
+    edtBackupDir = kelb::newEdit(QStringLiteral("edtBackupDir"), tsBackup);
+    btnBrowseBackupDir = kelb::newNonDefaultButton(QStringLiteral("btnBrowseBackupDir"),
+                                                   QStringLiteral("Select Folder"), tsBackup);
     {
         auto* layout = new QVBoxLayout(tsBackup);
         addEditRow(layout, QStringLiteral("Folder Specification for Firebird (Bin) "), edtPathFirebirdBin,
@@ -173,9 +156,9 @@ void TfrmSettings::createControls() {
     ComboBox4 = new QComboBox(tsUpdates);
     ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
     ComboBox4->addItems({QStringLiteral("Default"), QStringLiteral("Alternate")});
-    edtAltProgUpdateFolder = makeEdit(QStringLiteral("edtAltProgUpdateFolder"), tsUpdates);
-    btnAltProgUpdateFolder =
-        makeButton(QStringLiteral("btnAltProgUpdateFolder"), QStringLiteral("Select Folder"), tsUpdates);
+    edtAltProgUpdateFolder = kelb::newEdit(QStringLiteral("edtAltProgUpdateFolder"), tsUpdates);
+    btnAltProgUpdateFolder = kelb::newNonDefaultButton(QStringLiteral("btnAltProgUpdateFolder"),
+                                                       QStringLiteral("Select Folder"), tsUpdates);
     UpdatesPage = new TSettingsUpdatesPage(mContext, tsUpdates);
     {
         auto* layout = new QVBoxLayout(tsUpdates);
@@ -192,11 +175,11 @@ void TfrmSettings::createControls() {
     // --- Update Database
     tsUpdateDatabase = new QWidget(PageControl1);
     tsUpdateDatabase->setObjectName(QStringLiteral("tsUpdateDatabase"));
-    edtDBUpdate = makeEdit(QStringLiteral("edtDBUpdate"), tsUpdateDatabase);
-    btnBrowseFileNameDBUpdate =
-        makeButton(QStringLiteral("btnBrowseFileNameDBUpdate"), QStringLiteral("Browse"), tsUpdateDatabase);
-    btnUpdateSelectedDB = makeButton(QStringLiteral("btnUpdateSelectedDB"),
-                                     QStringLiteral("Update Selected Database"), tsUpdateDatabase);
+    edtDBUpdate = kelb::newEdit(QStringLiteral("edtDBUpdate"), tsUpdateDatabase);
+    btnBrowseFileNameDBUpdate = kelb::newNonDefaultButton(QStringLiteral("btnBrowseFileNameDBUpdate"),
+                                                          QStringLiteral("Browse"), tsUpdateDatabase);
+    btnUpdateSelectedDB = kelb::newNonDefaultButton(
+        QStringLiteral("btnUpdateSelectedDB"), QStringLiteral("Update Selected Database"), tsUpdateDatabase);
     {
         auto* layout = new QVBoxLayout(tsUpdateDatabase);
         addEditRow(layout, QStringLiteral("Database Filename to be Updated"), edtDBUpdate,
@@ -209,8 +192,8 @@ void TfrmSettings::createControls() {
     // --- Setup a New Database
     tsSetupNewDatabase = new QWidget(PageControl1);
     tsSetupNewDatabase->setObjectName(QStringLiteral("tsSetupNewDatabase"));
-    btnSetupNewDB = makeButton(QStringLiteral("btnSetupNewDB"), QStringLiteral("Setup a New Database"),
-                               tsSetupNewDatabase);
+    btnSetupNewDB = kelb::newNonDefaultButton(QStringLiteral("btnSetupNewDB"),
+                                              QStringLiteral("Setup a New Database"), tsSetupNewDatabase);
     {
         auto* layout = new QVBoxLayout(tsSetupNewDatabase);
         layout->addWidget(btnSetupNewDB, 0, Qt::AlignLeft);
@@ -218,9 +201,9 @@ void TfrmSettings::createControls() {
     }
     PageControl1->addTab(tsSetupNewDatabase, QStringLiteral("Setup a New Database"));
 
-    btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Close and Save"), this);
-    btnCloseNoSave =
-        makeButton(QStringLiteral("btnCloseNoSave"), QStringLiteral("Close without Saving"), this);
+    btnClose = kelb::newNonDefaultButton(QStringLiteral("btnClose"), QStringLiteral("Close and Save"), this);
+    btnCloseNoSave = kelb::newNonDefaultButton(QStringLiteral("btnCloseNoSave"),
+                                               QStringLiteral("Close without Saving"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnClose);

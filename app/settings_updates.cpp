@@ -15,29 +15,19 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/event_pump.h"
 
-namespace {
-
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
-
 TSettingsUpdatesPage::TSettingsUpdatesPage(kelb::AppContext& context, QWidget* parent)
     : QWidget(parent), mContext(context) {
     setObjectName(QStringLiteral("SettingsUpdatesPage"));
-    btnCheckUpdates =
-        makeButton(QStringLiteral("btnCheckUpdates"), QStringLiteral("Check for Updates"), this);
-    btnDownloadUpdate =
-        makeButton(QStringLiteral("btnDownloadUpdate"), QStringLiteral("Download Update"), this);
-    btnInstallUpdate = makeButton(QStringLiteral("btnInstallUpdate"), QStringLiteral("Install Update"), this);
-    btnCancelDownload =
-        makeButton(QStringLiteral("btnCancelDownload"), QStringLiteral("Cancel Download"), this);
-    btnDownLoadDebug = makeButton(QStringLiteral("btnDownLoadDebug"),
-                                  QStringLiteral("Download Update Debug (Hidden)"), this);
+    btnCheckUpdates = kelb::newNonDefaultButton(QStringLiteral("btnCheckUpdates"),
+                                                QStringLiteral("Check for Updates"), this);
+    btnDownloadUpdate = kelb::newNonDefaultButton(QStringLiteral("btnDownloadUpdate"),
+                                                  QStringLiteral("Download Update"), this);
+    btnInstallUpdate =
+        kelb::newNonDefaultButton(QStringLiteral("btnInstallUpdate"), QStringLiteral("Install Update"), this);
+    btnCancelDownload = kelb::newNonDefaultButton(QStringLiteral("btnCancelDownload"),
+                                                  QStringLiteral("Cancel Download"), this);
+    btnDownLoadDebug = kelb::newNonDefaultButton(QStringLiteral("btnDownLoadDebug"),
+                                                 QStringLiteral("Download Update Debug (Hidden)"), this);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 1000);

@@ -27,7 +27,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -162,7 +161,7 @@ kelb::CellColourDelegate* selectedRowPainter(QTableView* view, QObject* owner,
 } // namespace
 
 TfrmCalculate::TfrmCalculate(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
+    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmCalculate"));
     setWindowTitle(QStringLiteral("Calculations for Final and Dynamic Deformations"));
     createDatasets();
@@ -1110,28 +1109,14 @@ void TfrmCalculate::btnCloseClick() {
     close();
 }
 
-void TfrmCalculate::closeEvent(QCloseEvent* event) {
-    if (mRunActive) {
-        event->ignore();
-        return;
-    }
-    if (QSC->state() == plat::db::DataSetState::Edit) {
-        kelb::ShowStandardMessage(mContext.dialogs, 3);
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmCalculate::reject() {
-    // Escape and the window's close box end here too: refused while a run is active.
+bool TfrmCalculate::mayClose() {
     if (mRunActive)
-        return;
+        return false;
     if (QSC->state() == plat::db::DataSetState::Edit) {
         kelb::ShowStandardMessage(mContext.dialogs, 3);
-        return;
+        return false;
     }
-    QDialog::reject();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,10 +2,11 @@
 // log, and the read-only result tables of scattered points, grid nodes and dynamic results.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
+
+#include "platform/ui/guarded_close_dialog.h"
 
 class QButtonGroup;
 class QChartView;
@@ -41,7 +42,7 @@ struct AppContext;
 /// While a run is active the whole form is disabled and its close is refused; the run computes on
 /// worker threads while this thread keeps the window alive; afterwards the transaction is
 /// committed, every dataset reopened (RefreshDatasets) and the scenario selected again.
-class TfrmCalculate : public QDialog {
+class TfrmCalculate : public plat::ui::GuardedCloseDialog {
 public:
     explicit TfrmCalculate(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmCalculate() override;
@@ -219,8 +220,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// Not while a run is active, nor while QSC is edited (standard message 3).
+    bool mayClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

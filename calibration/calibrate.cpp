@@ -26,7 +26,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -144,7 +143,7 @@ QString replaceWord(QString text, const QString& from, const QString& to) {
 } // namespace
 
 TfrmCalibrate::TfrmCalibrate(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
+    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmCalibrate"));
     setWindowTitle(QStringLiteral("Calibrations for Final and Dynamic Deformations"));
     createDatasets();
@@ -651,28 +650,14 @@ void TfrmCalibrate::QSCAfterOpen() {
     UpdateRunCount();
 }
 
-bool TfrmCalibrate::closeAllowed() {
-    if (mRunActive || plat::ui::BusyGuard::busy(this))
+bool TfrmCalibrate::mayClose() {
+    if (mRunActive || !GuardedCloseDialog::mayClose())
         return false;
     if (QSC->state() == plat::db::DataSetState::Edit) {
         kelb::ShowStandardMessage(mContext.dialogs, 3);
         return false;
     }
     return true;
-}
-
-void TfrmCalibrate::closeEvent(QCloseEvent* event) {
-    if (!closeAllowed()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmCalibrate::reject() {
-    // Escape and the window's close box end here too.
-    if (closeAllowed())
-        QDialog::reject();
 }
 
 void TfrmCalibrate::btnCloseClick() {

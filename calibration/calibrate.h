@@ -2,7 +2,6 @@
 // parameter ranges, the run count, and the final calibration with its progress log and Cancel.
 #pragma once
 
-#include <QDialog>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -12,6 +11,7 @@
 #include <memory>
 
 #include "calibration/calibration_search.h"
+#include "platform/ui/guarded_close_dialog.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -57,7 +57,7 @@ class RadioGroup;
 /// and call setResultPagesAvailable(true) (until then their tabs stay hidden); the dynamic
 /// calibration gives its buttons their commands with setCommand() (until then they show "Not
 /// available in this version."); the hooks below let them follow the form's events.
-class TfrmCalibrate : public QDialog {
+class TfrmCalibrate : public plat::ui::GuardedCloseDialog {
 public:
     explicit TfrmCalibrate(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmCalibrate() override;
@@ -264,8 +264,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// Not while a calibration runs, nor while QSC is edited (standard message 3).
+    bool mayClose() override;
 
 private:
     void createDatasets();
@@ -273,7 +273,6 @@ private:
     void createParameterPanels(QGridLayout* grid);
     void wireEvents();
     void guarded(const std::function<void()>& body);
-    bool closeAllowed();
     void placeEdgePanels(bool variable);
     void enableButton(QAbstractButton* button, bool enabled);
     void relabelEdges(bool southNorth);

@@ -11,7 +11,6 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/handler_boundary.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -22,7 +21,8 @@
 
 namespace kelb {
 
-ToolDialog::ToolDialog(AppContext& context, QWidget* parent) : QDialog(parent), mContext(context) {}
+ToolDialog::ToolDialog(AppContext& context, QWidget* parent)
+    : plat::ui::GuardedCloseDialog(parent), mContext(context) {}
 
 void ToolDialog::guarded(const std::function<void()>& body) {
     MakeHandlerBoundary(mContext).run(body);
@@ -69,19 +69,6 @@ void ToolDialog::showEvent(QShowEvent* event) {
 
 bool ToolDialog::FormClose() {
     return notEditing();
-}
-
-void ToolDialog::closeEvent(QCloseEvent* event) {
-    if (FormClose())
-        QDialog::closeEvent(event);
-    else
-        event->ignore();
-}
-
-void ToolDialog::reject() {
-    // Escape and the window's close box end here too.
-    if (FormClose())
-        QDialog::reject();
 }
 
 void ToolDialog::btnCloseClick() {

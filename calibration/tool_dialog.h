@@ -2,14 +2,14 @@
 // toolbar over it, the close guard and the export file the user names.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
 
+#include "platform/ui/guarded_close_dialog.h"
+
 class QPushButton;
 class QShowEvent;
-class QCloseEvent;
 class QVBoxLayout;
 class THookHelpSystem;
 
@@ -26,7 +26,7 @@ class DataSetNavigator;
 /// close while the dataset is being edited (standard message 3), and FormShow runs once, inside the
 /// form's handler boundary, when the form is first shown. createToolbar() builds the row of "New",
 /// "Export", the dataset's navigator and "Close" the tools share.
-class ToolDialog : public QDialog {
+class ToolDialog : public plat::ui::GuardedCloseDialog {
 public:
     // --- toolbar (created by createToolbar)
     QPushButton* btnNew = nullptr;
@@ -66,8 +66,8 @@ protected:
     QString chooseExportFile(const std::function<QString(const QString&)>& finalName);
 
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// FormClose() decides.
+    bool mayClose() override { return FormClose(); }
 
     AppContext& mContext;
     THookHelpSystem* mHelpHook = nullptr;

@@ -1,14 +1,12 @@
 // The dialog the multi-scenario export and import forms derive from.
 #include "scenarios/scenario_files_dialog.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QShowEvent>
 
 #include "app/SPHTMLHelp.h"
 #include "app/kelb_context.h"
-#include "platform/ui/busy_guard.h"
 #include "app/kelb_utils_forms.h"
 #include "platform/ui/handler_boundary.h"
 
@@ -16,7 +14,7 @@ namespace kelb {
 
 ScenarioFilesDialog::ScenarioFilesDialog(AppContext& context, ScenarioExchangeLink link,
                                          const char* objectName, const char* caption, QWidget* parent)
-    : QDialog(parent), mContext(context), mLink(std::move(link)) {
+    : plat::ui::GuardedCloseDialog(parent), mContext(context), mLink(std::move(link)) {
     setObjectName(QString::fromLatin1(objectName));
     setWindowTitle(QString::fromLatin1(caption));
 }
@@ -46,15 +44,6 @@ void ScenarioFilesDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
-}
-
-void ScenarioFilesDialog::closeEvent(QCloseEvent* event) {
-    // A running export or import pumps events; it must not lose its form.
-    if (plat::ui::BusyGuard::busy(this)) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
 }
 
 void ScenarioFilesDialog::Memo1KeyPress() {

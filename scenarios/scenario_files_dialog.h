@@ -2,10 +2,10 @@
 // are shown and closed, and their handler boundary.
 #pragma once
 
-#include <QDialog>
 #include <functional>
 #include <memory>
 
+#include "platform/ui/guarded_close_dialog.h"
 #include "scenarios/krel_exchange.h"
 
 class QPlainTextEdit;
@@ -16,9 +16,9 @@ namespace kelb {
 struct AppContext;
 
 /// A form that writes or reads several scenario exchange files, one line of its memo each. Showing
-/// it (not a spontaneous show) runs FormShow(); it does not close while a run pumps events
-/// (plat::ui::BusyGuard). GUI thread only.
-class ScenarioFilesDialog : public QDialog {
+/// it (not a spontaneous show) runs FormShow(); neither the close box, close() nor Escape closes it
+/// while a run pumps events (plat::ui::BusyGuard). GUI thread only.
+class ScenarioFilesDialog : public plat::ui::GuardedCloseDialog {
 public:
     ~ScenarioFilesDialog() override;
 
@@ -38,7 +38,6 @@ protected:
                         const char* caption, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void guarded(const std::function<void()>& body);
 

@@ -1,12 +1,16 @@
 // Tests of the widget helpers: grid widths, the form boundary, the chart layout.
 #include "app/kelb_utils_forms.h"
 
+#include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/kelb_context.h"
@@ -80,4 +84,26 @@ TEST(KelbUtilsForms, SetHelpLinesJoinsThePartsLineByLine) {
               QStringLiteral("Notes:\n\nLine 1 is the lower left Y coordinate\n\nangle in ") + QChar(0xb0));
     kelb::SetHelpLines(&memo, {});
     EXPECT_TRUE(memo.toPlainText().isEmpty());
+}
+
+TEST(KelbUtilsForms, EnterInAnEditPressesAPlainButtonButNeverANonDefaultOne) {
+    using Maker = QPushButton* (*)(const QString&, const QString&, QWidget*);
+    const struct {
+        const char* maker;
+        Maker make;
+        int presses;
+    } cases[] = {{"newButton", &kelb::newButton, 1}, {"newNonDefaultButton", &kelb::newNonDefaultButton, 0}};
+    for (const auto& c : cases) {
+        QDialog dialog;
+        QLineEdit* edit = kelb::newEdit("edtName", &dialog);
+        QPushButton* button = c.make("btnGo", "Go", &dialog);
+        EXPECT_EQ(button->objectName(), "btnGo") << c.maker;
+        EXPECT_EQ(button->text(), "Go") << c.maker;
+        int presses = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++presses; });
+        dialog.show();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(presses, c.presses) << c.maker;
+    }
 }

@@ -13,6 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using kelb::ExportNaming;
 
@@ -118,6 +123,39 @@ TEST_F(ExportMultScenariosTest, NamedExportReplacesAnOldFileAndKeepsCollidingNam
                                         QStringLiteral("Exported A_1 as A_1_2 (%1)").arg(b)}));
     EXPECT_TRUE(fileLines(files.filePath("A_1.kelb")).contains("WideString;SC_CODE;A.1"));
     EXPECT_TRUE(fileLines(files.filePath("A_1_2.kelb")).contains("WideString;SC_CODE;A_1"));
+}
+
+TEST_F(ExportMultScenariosTest, KeepsItsFormWhileTheExportRunsAndClosesAfterIt) {
+    const int id = addScenario("A", 0, 0);
+    // Every way the user can close the form, tried from inside the run; one that hid it is noted.
+    const std::vector<std::pair<QString, std::function<void(QDialog&)>>> ways{
+        {"Escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"reject", [](QDialog& d) { d.reject(); }},
+        {"close", [](QDialog& d) { d.close(); }},
+    };
+    QDialog* running = nullptr;
+    QStringList closedBy;
+    auto form = open({[&](int scenario, const QString& file, bool) {
+                          for (const auto& [name, attempt] : ways) {
+                              attempt(*running);
+                              if (!running->isVisible()) {
+                                  closedBy << name;
+                                  running->show();
+                              }
+                          }
+                          kelb::krel::exportScenarioFile(db(), scenario, file);
+                          return true;
+                      },
+                      {},
+                      {}});
+    running = form.get();
+    form->btnExportSelected->click();
+    EXPECT_EQ(closedBy, QStringList());
+    EXPECT_EQ(memo(*form), QStringList{QStringLiteral("Exported A as A (%1)").arg(id)});
+
+    // Once the run has ended Escape closes it again.
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(ExportMultScenariosTest, FolderAndSelectionAreChecked) {
