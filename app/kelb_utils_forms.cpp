@@ -321,9 +321,7 @@ QLabel* newLabel(const QString& name, const QString& text, QWidget* parent) {
 }
 
 QLineEdit* newEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
+    return newNamed<QLineEdit>(name, parent);
 }
 
 } // namespace kelb

@@ -17,8 +17,11 @@
 #include "platform/ui/handler_boundary.h"
 
 class QChartView;
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QObject;
+class QPushButton;
 class QTableView;
 class QWidget;
 
@@ -128,14 +131,6 @@ void SetHelpLines(QPlainTextEdit* memo, std::initializer_list<std::span<const ch
 void PostPendingEditThen(plat::db::Query& record, const std::function<void()>& after);
 void CancelPendingEditThen(plat::db::Query& record, const std::function<void()>& after);
 
-} // namespace kelb
-
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
-
-namespace kelb {
-
 /// The makers of a form's plain controls: each creates the control as a child of \p parent (which
 /// owns it), gives it the object name \p name (the name a form and its tests find it by) and shows
 /// \p caption or \p text; an empty text leaves a label blank.
@@ -146,5 +141,11 @@ QPushButton* newNonDefaultButton(const QString& name, const QString& caption, QW
 QCheckBox* newCheck(const QString& name, const QString& caption, QWidget* parent);
 QLabel* newLabel(const QString& name, const QString& text, QWidget* parent);
 QLineEdit* newEdit(const QString& name, QWidget* parent);
+/// The maker of any other control that takes only its parent: see newButton().
+template <class Widget> Widget* newNamed(const QString& name, QWidget* parent) {
+    auto* widget = new Widget(parent);
+    widget->setObjectName(name);
+    return widget;
+}
 
 } // namespace kelb

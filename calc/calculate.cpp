@@ -99,15 +99,11 @@ void setupTable(QTableView* view, plat::db::DataSetModel* model, std::initialize
 constexpr int kNodeListWidth = 260;
 
 QTableView* newTable(const QString& name, QWidget* parent) {
-    auto* view = new QTableView(parent);
-    view->setObjectName(name);
-    return view;
+    return kelb::newNamed<QTableView>(name, parent);
 }
 
 QChartView* newChart(const QString& name, QWidget* parent) {
-    auto* view = new QChartView(parent);
-    view->setObjectName(name);
-    return view;
+    return kelb::newNamed<QChartView>(name, parent);
 }
 
 QVariant valueOf(plat::db::Query* query, int row, const char* field) {
