@@ -48,6 +48,20 @@ QWidget* newPage(const char* name, QWidget* parent) {
     return w;
 }
 
+// A page of \p tabs, shown under \p caption.
+QWidget* addPage(QTabWidget* tabs, const char* name, const char* caption) {
+    QWidget* page = newPage(name, tabs);
+    tabs->addTab(page, n(caption));
+    return page;
+}
+
+// A result grid over \p query; \p viewName names the table view inside it.
+DataSetList* newList(const char* name, plat::db::Query* query, const char* viewName, QWidget* parent) {
+    auto* list = new DataSetList(query, n(viewName), parent);
+    list->setObjectName(n(name));
+    return list;
+}
+
 using K = ListColumn::Kind;
 
 // The result grids show their values as the database gives them unless a column says otherwise.
@@ -90,21 +104,17 @@ void CalibrationResults::build() {
 
     // --- final results
     auto* finalLayout = static_cast<QVBoxLayout*>(mForm.tabFinal->layout());
-    PageControl2 = new QTabWidget(mForm.tabFinal);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    PageControl2 = newNamed<QTabWidget>(QStringLiteral("PageControl2"), mForm.tabFinal);
     finalLayout->addWidget(PageControl2);
-    TabSheet3 = newPage("TabSheet3", PageControl2);
-    tabGridded = newPage("tabGridded", PageControl2);
-    PageControl2->addTab(TabSheet3, QStringLiteral("Scattered Points"));
-    PageControl2->addTab(tabGridded, QStringLiteral("Gridded Points"));
+    TabSheet3 = addPage(PageControl2, "TabSheet3", "Scattered Points");
+    tabGridded = addPage(PageControl2, "tabGridded", "Gridded Points");
     PageControl2->setTabVisible(1, false);
 
     auto* scattered = new QVBoxLayout(TabSheet3);
     btnExportScatPoints = newButton("btnExportScatPoints", "Export", TabSheet3);
     lblCountSBR = newLabel("lblCountSBR", QString(), TabSheet3);
     scattered->addLayout(buttonRow({btnExportScatPoints, lblCountSBR}));
-    cxGrid5 = new DataSetList(mForm.QSBR, QStringLiteral("cxGrid5_QSBR"), TabSheet3);
-    cxGrid5->setObjectName(QStringLiteral("cxGrid5"));
+    cxGrid5 = newList("cxGrid5", mForm.QSBR, "cxGrid5_QSBR", TabSheet3);
     cxGrid5_QSBR = cxGrid5->view();
     cxGrid5->setColumns(
         {column(R::SBR_ORDER, "Iteration"), column(R::SBR_RMSE_MODE, "Mode"),
@@ -116,13 +126,10 @@ void CalibrationResults::build() {
          column(R::SBR_ORIENT_MODE, "Edge Orient Mode")});
     scattered->addWidget(cxGrid5, 1);
 
-    PageControl3 = new QTabWidget(TabSheet3);
-    PageControl3->setObjectName(QStringLiteral("PageControl3"));
+    PageControl3 = newNamed<QTabWidget>(QStringLiteral("PageControl3"), TabSheet3);
     scattered->addWidget(PageControl3, 2);
-    TabSheet5 = newPage("TabSheet5", PageControl3);
-    TabSheet7 = newPage("TabSheet7", PageControl3);
-    PageControl3->addTab(TabSheet5, QStringLiteral("Charts"));
-    PageControl3->addTab(TabSheet7, QStringLiteral("Data"));
+    TabSheet5 = addPage(PageControl3, "TabSheet5", "Charts");
+    TabSheet7 = addPage(PageControl3, "TabSheet7", "Data");
     auto* charts = new QVBoxLayout(TabSheet5);
     btnChartStaticSU = newButton("btnChartStaticSU", "Chart SU", TabSheet5);
     btnChartStaticVX = newButton("btnChartStaticVX", "Chart VX", TabSheet5);
@@ -136,8 +143,7 @@ void CalibrationResults::build() {
     btnExportSU = newButton("btnExportSU", "Export SU", TabSheet7);
     lblCountSBRD = newLabel("lblCountSBRD", QString(), TabSheet7);
     data->addLayout(buttonRow({btnExportSU, lblCountSBRD}));
-    cxGrid2 = new DataSetList(mForm.QSBRD, QStringLiteral("cxGrid2_QSBRD"), TabSheet7);
-    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    cxGrid2 = newList("cxGrid2", mForm.QSBRD, "cxGrid2_QSBRD", TabSheet7);
     cxGrid2_QSBRD = cxGrid2->view();
     cxGrid2->setColumns(
         {column(RD::SBRD_ORDER, "Order"), column(RD::SBRD_SU, "Su", K::Number, 4),
@@ -158,8 +164,7 @@ void CalibrationResults::build() {
     btnExportDynamResults = newButton("btnExportDynamResults", "Export", mForm.tabDynamic);
     lblCountDBR = newLabel("lblCountDBR", QString(), mForm.tabDynamic);
     dynamicLayout->addLayout(buttonRow({btnExportDynamResults, lblCountDBR}));
-    cxGrid4 = new DataSetList(mForm.QDBR, QStringLiteral("cxGrid4_QDBR"), mForm.tabDynamic);
-    cxGrid4->setObjectName(QStringLiteral("cxGrid4"));
+    cxGrid4 = newList("cxGrid4", mForm.QDBR, "cxGrid4_QDBR", mForm.tabDynamic);
     cxGrid4_QDBR = cxGrid4->view();
     cxGrid4->setColumns({column(DR::DBR_ORDER, "Iteration"), column(DR::DBR_RMSE_MODE, "Mode"),
                          column(DR::DBR_TIME_FACTOR, "Time Factor", K::Number, 2),
@@ -171,13 +176,10 @@ void CalibrationResults::build() {
                          column(DR::DBR_SLOPE_CORR_OPT, "Correct Slope", K::Check),
                          column(DR::DBR_SLOPE_COEFF, "Slope Coeff")});
     dynamicLayout->addWidget(cxGrid4, 1);
-    PageControl4 = new QTabWidget(mForm.tabDynamic);
-    PageControl4->setObjectName(QStringLiteral("PageControl4"));
+    PageControl4 = newNamed<QTabWidget>(QStringLiteral("PageControl4"), mForm.tabDynamic);
     dynamicLayout->addWidget(PageControl4, 2);
-    TabSheet8 = newPage("TabSheet8", PageControl4);
-    TabSheet9 = newPage("TabSheet9", PageControl4);
-    PageControl4->addTab(TabSheet8, QStringLiteral("Chart"));
-    PageControl4->addTab(TabSheet9, QStringLiteral("Data"));
+    TabSheet8 = addPage(PageControl4, "TabSheet8", "Chart");
+    TabSheet9 = addPage(PageControl4, "TabSheet9", "Data");
     auto* dynCharts = new QVBoxLayout(TabSheet8);
     btnChartDynamicSU = newButton("btnChartDynamicSU", "Chart SU", TabSheet8);
     btnChartDynamicVx = newButton("btnChartDynamicVx", "Chart Vx", TabSheet8);
@@ -197,8 +199,7 @@ void CalibrationResults::build() {
     mForm.QDBRD->setSql(dynamicDetailSql());
     if (wasActive)
         mForm.QDBRD->open();
-    cxGrid3 = new DataSetList(mForm.QDBRD, QStringLiteral("cxGrid3QSPDR"), TabSheet9);
-    cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
+    cxGrid3 = newList("cxGrid3", mForm.QDBRD, "cxGrid3QSPDR", TabSheet9);
     cxGrid3QSPDR = cxGrid3->view();
     cxGrid3->setColumns({column("SP_CODE", "SP_Code"),
                          column(DD::DBRD_DIST_TO_FACE, "Dist. to Face", K::Number, 2),

@@ -472,6 +472,32 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
             q.post();
     }
 
+    // Moving, searching or starting a record needs an open dataset whose pending edit is posted.
+    Impl& leaveEdit() {
+        requireActive();
+        checkBrowse();
+        return *this;
+    }
+
+    // One step along the rows: \p reached tells whether \p row is there to stand on; \p edge is
+    // the end being walked towards, \p other the one behind.
+    void step(bool reached, int row, bool& edge, bool& other) {
+        if (reached) {
+            setCurrent(row);
+            edge = false;
+        } else {
+            edge = true;
+        }
+        other = rows.empty();
+    }
+
+    void dropEdit() {
+        buffer.clear();
+        old.clear();
+        modified = false;
+        setState(DataSetState::Browse);
+    }
+
     Statement& statementFor(std::unique_ptr<Statement>& slot, const QString& sql, Transaction* in) {
         if (!slot || slot->sql() != sql)
             slot = std::make_unique<Statement>(in, sql);
@@ -679,9 +705,7 @@ void Query::reopen() {
 }
 
 void Query::refresh() {
-    Impl& d = *mImpl;
-    d.requireActive();
-    d.checkBrowse();
+    Impl& d = mImpl->leaveEdit();
     if (d.current < 0 || !d.update || d.update->refreshSql().trimmed().isEmpty()) {
         reopen();
         return;
@@ -719,9 +743,7 @@ qint64 Query::rowsAffected() const {
 }
 
 void Query::first() {
-    Impl& d = *mImpl;
-    d.requireActive();
-    d.checkBrowse();
+    Impl& d = mImpl->leaveEdit();
     d.ensureRow(0);
     d.setCurrent(d.rows.empty() ? -1 : 0);
     d.bof = true;
@@ -729,35 +751,17 @@ void Query::first() {
 }
 
 void Query::next() {
-    Impl& d = *mImpl;
-    d.requireActive();
-    d.checkBrowse();
-    if (d.ensureRow(d.current + 1)) {
-        d.setCurrent(d.current + 1);
-        d.eof = false;
-    } else {
-        d.eof = true;
-    }
-    d.bof = d.rows.empty();
+    Impl& d = mImpl->leaveEdit();
+    d.step(d.ensureRow(d.current + 1), d.current + 1, d.eof, d.bof);
 }
 
 void Query::prior() {
-    Impl& d = *mImpl;
-    d.requireActive();
-    d.checkBrowse();
-    if (d.current > 0) {
-        d.setCurrent(d.current - 1);
-        d.bof = false;
-    } else {
-        d.bof = true;
-    }
-    d.eof = d.rows.empty();
+    Impl& d = mImpl->leaveEdit();
+    d.step(d.current > 0, d.current - 1, d.bof, d.eof);
 }
 
 void Query::last() {
-    Impl& d = *mImpl;
-    d.requireActive();
-    d.checkBrowse();
+    Impl& d = mImpl->leaveEdit();
     d.fetch(-1);
     d.setCurrent(int(d.rows.size()) - 1);
     d.eof = true;
@@ -813,9 +817,7 @@ void Query::fetchAll() {
 }
 
 bool Query::locate(const QStringList& fields, const QVariantList& values, int options) {
-    Impl& d = *mImpl;
-    d.requireActive();
-    d.checkBrowse();
+    Impl& d = mImpl->leaveEdit();
     if (fields.size() != values.size())
         throw Error(QStringLiteral("Locate needs one value per field"));
     QVector<int> indexes;
@@ -909,18 +911,14 @@ void Query::edit() {
 }
 
 void Query::insert() {
-    Impl& d = *mImpl;
-    d.requireActive();
-    d.checkBrowse();
+    Impl& d = mImpl->leaveEdit();
     if (!d.update || d.update->insertSql().trimmed().isEmpty())
         throw Error(QStringLiteral("Cannot insert into a read-only dataset"));
     d.startNewRecord(d.current < 0 ? 0 : d.current);
 }
 
 void Query::append() {
-    Impl& d = *mImpl;
-    d.requireActive();
-    d.checkBrowse();
+    Impl& d = mImpl->leaveEdit();
     d.fetch(-1);
     if (!d.update || d.update->insertSql().trimmed().isEmpty())
         throw Error(QStringLiteral("Cannot insert into a read-only dataset"));
@@ -968,18 +966,12 @@ void Query::post() {
 void Query::cancel() {
     Impl& d = *mImpl;
     if (d.state == DataSetState::Edit) {
-        d.buffer.clear();
-        d.old.clear();
-        d.modified = false;
-        d.setState(DataSetState::Browse);
+        d.dropEdit();
         emit rowChanged(d.current);
     } else if (d.state == DataSetState::Insert) {
         const int row = d.current;
         d.rows.erase(d.rows.begin() + row);
-        d.buffer.clear();
-        d.old.clear();
-        d.modified = false;
-        d.setState(DataSetState::Browse);
+        d.dropEdit();
         emit rowRemoved(row);
         d.current = -2; // forces the change notice below
         d.setCurrent(d.rows.empty() ? -1 : qMin(row, int(d.rows.size()) - 1));

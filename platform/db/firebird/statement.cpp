@@ -250,6 +250,49 @@ void Statement::Impl::closeCursor() {
     eof = true;
 }
 
+namespace {
+
+// Where a parameter's value and its null flag sit in the input message.
+struct InPlace {
+    const MessageSlot& s;
+    short* null;
+    unsigned char* data;
+};
+
+InPlace inPlace(Statement::Impl& d, int position) {
+    const MessageSlot& s = d.in[position];
+    unsigned char* base = d.inBuffer.data();
+    return {s, reinterpret_cast<short*>(base + s.nullOffset), base + s.offset};
+}
+
+// Where a field's value sits in the current row.
+struct OutPlace {
+    const MessageSlot& s;
+    const unsigned char* data;
+};
+
+OutPlace outPlace(Statement::Impl& d, int index) {
+    const MessageSlot& s = d.out[size_t(index)];
+    return {s, d.outBuffer.data() + s.offset};
+}
+
+// A parameter or field looked up by name must be there; \p notFound says which was missed.
+int foundIndex(int index, const QString& notFound, const QString& name) {
+    if (index < 0)
+        fb::raise(notFound.arg(name));
+    return index;
+}
+
+// Starts the transaction's work for the statement; blob parameters are written there first.
+ITransaction* startWithBlobs(Statement::Impl& d, Transaction& t) {
+    IAttachment* att = fb::attachmentOf(t);
+    ITransaction* tra = t.impl()->started(t);
+    d.writeBlobs(att, tra);
+    return tra;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- binding
 
 void Statement::Impl::writeAll() {
@@ -259,10 +302,7 @@ void Statement::Impl::writeAll() {
 }
 
 void Statement::Impl::writeInt64(int position, qint64 value) {
-    const MessageSlot& s = in[position];
-    unsigned char* base = inBuffer.data();
-    auto* null = reinterpret_cast<short*>(base + s.nullOffset);
-    unsigned char* data = base + s.offset;
+    const auto [s, null, data] = inPlace(*this, position);
     const qint64 factor = pow10(s.scale);
     switch (s.type) {
     case SQL_SHORT:
@@ -314,10 +354,7 @@ void Statement::Impl::writeInt64(int position, qint64 value) {
 }
 
 void Statement::Impl::writeDouble(int position, double value) {
-    const MessageSlot& s = in[position];
-    unsigned char* base = inBuffer.data();
-    auto* null = reinterpret_cast<short*>(base + s.nullOffset);
-    unsigned char* data = base + s.offset;
+    const auto [s, null, data] = inPlace(*this, position);
     switch (s.type) {
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
@@ -387,10 +424,7 @@ void Statement::Impl::writeString(int position, const QString& value) {
 }
 
 void Statement::Impl::writeValue(int position, const QVariant& value) {
-    const MessageSlot& s = in[position];
-    unsigned char* base = inBuffer.data();
-    auto* null = reinterpret_cast<short*>(base + s.nullOffset);
-    unsigned char* data = base + s.offset;
+    const auto [s, null, data] = inPlace(*this, position);
     const Kind kind = kindOf(value);
     switch (kind) {
     case Kind::Null:
@@ -609,10 +643,7 @@ int Statement::paramIndex(const QString& name) const {
 }
 
 Param Statement::param(const QString& name) {
-    const int index = paramIndex(name);
-    if (index < 0)
-        fb::raise(QStringLiteral("Parameter %1 not found").arg(name));
-    return Param(this, index);
+    return Param(this, foundIndex(paramIndex(name), QStringLiteral("Parameter %1 not found"), name));
 }
 
 Param Statement::param(int index) {
@@ -635,9 +666,7 @@ void Statement::execute() {
     }
     d.closeCursor();
     Transaction& t = d.requireTransaction();
-    IAttachment* att = fb::attachmentOf(t);
-    ITransaction* tra = t.impl()->started(t);
-    d.writeBlobs(att, tra);
+    ITransaction* tra = startWithBlobs(d, t);
     fb::Status& st = d.status;
     d.handle->execute(&st, tra, d.inMeta, d.inMeta ? d.inBuffer.data() : nullptr, d.outMeta,
                       d.outMeta ? d.outBuffer.data() : nullptr);
@@ -667,9 +696,7 @@ void Statement::open() {
     }
     if (d.statementType != isc_info_sql_stmt_select && d.statementType != isc_info_sql_stmt_select_for_upd)
         fb::raise(QStringLiteral("Statement is not a select"));
-    IAttachment* att = fb::attachmentOf(t);
-    ITransaction* tra = t.impl()->started(t);
-    d.writeBlobs(att, tra);
+    ITransaction* tra = startWithBlobs(d, t);
     fb::Status st;
     d.cursor = d.handle->openCursor(&st, tra, d.inMeta, d.inMeta ? d.inBuffer.data() : nullptr, d.outMeta, 0);
     st.check();
@@ -727,10 +754,7 @@ int Statement::fieldIndex(const QString& name) const {
 }
 
 Field Statement::field(const QString& name) {
-    const int index = fieldIndex(name);
-    if (index < 0)
-        fb::raise(QStringLiteral("Field %1 not found").arg(name));
-    return Field(this, index);
+    return Field(this, foundIndex(fieldIndex(name), QStringLiteral("Field %1 not found"), name));
 }
 
 Field Statement::field(int index) {
@@ -745,8 +769,7 @@ bool Statement::fieldIsNull(int index) const {
 qint64 Statement::fieldInt64(int index) const {
     if (mImpl->isNull(index))
         return 0;
-    const MessageSlot& s = mImpl->out[size_t(index)];
-    const unsigned char* data = mImpl->outBuffer.data() + s.offset;
+    const auto [s, data] = outPlace(*mImpl, index);
     switch (s.type) {
     case SQL_SHORT:
         return *reinterpret_cast<const short*>(data) / pow10(s.scale);
@@ -776,8 +799,7 @@ qint64 Statement::fieldInt64(int index) const {
 double Statement::fieldDouble(int index) const {
     if (mImpl->isNull(index))
         return 0.0;
-    const MessageSlot& s = mImpl->out[size_t(index)];
-    const unsigned char* data = mImpl->outBuffer.data() + s.offset;
+    const auto [s, data] = outPlace(*mImpl, index);
     switch (s.type) {
     case SQL_SHORT:
         return double(*reinterpret_cast<const short*>(data)) / double(pow10(s.scale));
@@ -804,8 +826,7 @@ double Statement::fieldDouble(int index) const {
 QString Statement::fieldString(int index) const {
     if (mImpl->isNull(index))
         return QString();
-    const MessageSlot& s = mImpl->out[size_t(index)];
-    const unsigned char* data = mImpl->outBuffer.data() + s.offset;
+    const auto [s, data] = outPlace(*mImpl, index);
     switch (s.type) {
     case SQL_VARYING: {
         const auto length = *reinterpret_cast<const ISC_USHORT*>(data);
@@ -846,8 +867,7 @@ QString Statement::fieldString(int index) const {
 QDateTime Statement::fieldDateTime(int index) const {
     if (mImpl->isNull(index))
         return QDateTime();
-    const MessageSlot& s = mImpl->out[size_t(index)];
-    const unsigned char* data = mImpl->outBuffer.data() + s.offset;
+    const auto [s, data] = outPlace(*mImpl, index);
     switch (s.type) {
     case SQL_TIMESTAMP: {
         const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(data);
@@ -887,8 +907,7 @@ QByteArray Statement::fieldBytes(int index) const {
 int Statement::fieldTimeTenthMs(int index) const {
     if (mImpl->isNull(index))
         return 0;
-    const MessageSlot& s = mImpl->out[size_t(index)];
-    const unsigned char* data = mImpl->outBuffer.data() + s.offset;
+    const auto [s, data] = outPlace(*mImpl, index);
     switch (s.type) {
     case SQL_TIMESTAMP:
         return int(reinterpret_cast<const ISC_TIMESTAMP*>(data)->timestamp_time % 10);
@@ -902,8 +921,7 @@ int Statement::fieldTimeTenthMs(int index) const {
 qint64 Statement::fieldScaledInt64(int index) const {
     if (mImpl->isNull(index))
         return 0;
-    const MessageSlot& s = mImpl->out[size_t(index)];
-    const unsigned char* data = mImpl->outBuffer.data() + s.offset;
+    const auto [s, data] = outPlace(*mImpl, index);
     switch (s.type) {
     case SQL_SHORT:
         return *reinterpret_cast<const short*>(data);

@@ -481,38 +481,22 @@ int TFldData::CheckConversion(const TFldData* fData) const {
 void TFldData::Assign(const TFldData* fData) {
     if (!fData)
         return;
+    // The type first; everything else an item carries follows.
+    AssignDataType(fData);
     setObjName(fData->ObjName());
-    FieldType = fData->FieldType;
-    FieldLength = fData->FieldLength;
-    CharLength = fData->CharLength;
-    FldType = fData->FldType;
-    Precision = fData->Precision;
-    Scale = fData->Scale;
     Nullable = fData->Nullable;
     Position = fData->Position;
     FDefValue = fData->DefValue();
     Exists = fData->Exists;
     Compare = fData->Compare;
-    DomainName = fData->DomainName;
     DomainSchema = fData->DomainSchema;
-    CharSet = fData->CharSet;
-    CharSetID = fData->CharSetID;
-    setBody(fData->Body());
     CheckDef = fData->CheckDef;
-    Collation = fData->Collation;
-    CollationID = fData->CollationID;
     setDescription(fData->Description());
-    BlobSubType = fData->BlobSubType;
-    BlobSubTypeIdent = fData->BlobSubTypeIdent;
-    BlobSegSize = fData->BlobSegSize;
     InOut = fData->InOut;
     FncByValue = fData->FncByValue;
     FncByDescriptor = fData->FncByDescriptor;
     FncParameter = fData->FncParameter;
     IndexSortType = fData->IndexSortType;
-    TypeOf = fData->TypeOf;
-    TypeOfTbl = fData->TypeOfTbl;
-    TypeOfFld = fData->TypeOfFld;
     AutoInc = fData->AutoInc;
     Binary = fData->Binary;
     Compact = fData->Compact;
