@@ -526,25 +526,20 @@ TEST_F(ScenarioEditorFormTest, AVertexPostRunsTheParcelsChecksNotTheRectangles) 
 
 TEST_F(ScenarioEditorFormTest, CommandGuardsShowTheirMessagesAndChangeNothing) {
     auto form = openEditor();
+    // Without a scenario, each command shows only that the scenario is missing.
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             form->btnNewRectPanel, form->btnCopyScenario, form->btnDelScenario, form->btnAddScatPoint,
+             form->btnAddGridPoints, form->btnNewPolyPoint}) {
+        b->click();
+        EXPECT_EQ(takeShown(), (QStringList{msg(4, "Scenario")})) << b->objectName().toStdString();
+    }
+    const int sc = addScenario("S1", 1, 1);
+    form->ReopenDatasets();
     struct Case {
         const char* name;
         QAbstractButton* button;
         QString expected;
-    } empty[] = {
-        {"add parcel", form->btnNewRectPanel, msg(4, "Scenario")},
-        {"clone", form->btnCopyScenario, msg(4, "Scenario")},
-        {"delete scenario", form->btnDelScenario, msg(4, "Scenario")},
-        {"add point", form->btnAddScatPoint, msg(4, "Scenario")},
-        {"add grid", form->btnAddGridPoints, msg(4, "Scenario")},
-        {"add vertex", form->btnNewPolyPoint, msg(4, "Scenario")},
-    };
-    for (const Case& c : empty) {
-        c.button->click();
-        EXPECT_EQ(takeShown(), (QStringList{c.expected})) << c.name;
-    }
-    const int sc = addScenario("S1", 1, 1);
-    form->ReopenDatasets();
-    Case none[] = {
+    } none[] = {
         {"add vertex", form->btnNewPolyPoint, msg(4, "Polygonal Parcel")},
         {"delete parcel", form->btnDelPolyPanel, msg(4, "Polygonal Parcel")},
         {"delete rectangle", form->btnDelRectPanel, msg(4, "Rectangular Parcel")},
