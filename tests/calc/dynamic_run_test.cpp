@@ -982,7 +982,29 @@ protected:
         return sc;
     }
 
+    /// An active grid of \p sc with one row of six nodes across the panel; returns the grid's key.
+    int sixNodeRow(int sc) {
+        exec(QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT) values (%1, 'G1', 1)")
+                 .arg(sc));
+        const int gp = int(scalar(QStringLiteral("select max(GP_ID) from GRID_POINTS")));
+        for (int i = 0; i < 6; ++i)
+            exec(QStringLiteral(
+                     "insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_ROW, "
+                     "GPD_COL) values (%1, %2, %3, 300, 0, 1, %4)")
+                     .arg(sc)
+                     .arg(gp)
+                     .arg(100 + 90 * i)
+                     .arg(i + 1));
+        return gp;
+    }
+
     qint64 count(const QString& table) { return scalar(QStringLiteral("select count(*) from ") + table); }
+
+    /// How many scenarios carry the stamp of a completed dynamic run.
+    qint64 stampedScenarios() {
+        return scalar(
+            QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null"));
+    }
 
     int projectId = 0;
 };
@@ -991,17 +1013,7 @@ protected:
 
 TEST_F(DynamicFormTest, TheButtonRunsTheGridRunStampsTheScenarioAndShowsTheLog) {
     const int sc = scenarioWith(0, 0);
-    exec(QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT) values (%1, 'G1', 1)")
-             .arg(sc));
-    const int gp = int(scalar(QStringLiteral("select max(GP_ID) from GRID_POINTS")));
-    for (int i = 0; i < 6; ++i)
-        exec(QStringLiteral(
-                 "insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_ROW, "
-                 "GPD_COL) values (%1, %2, %3, 300, 0, 1, %4)")
-                 .arg(sc)
-                 .arg(gp)
-                 .arg(100 + 90 * i)
-                 .arg(i + 1));
+    sixNodeRow(sc);
 
     TfrmCalculate form(*context);
     form.show();
@@ -1010,8 +1022,7 @@ TEST_F(DynamicFormTest, TheButtonRunsTheGridRunStampsTheScenarioAndShowsTheLog) 
 
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("GRID_POINT_DYN_RESULTS")), 6 * 5);
-    EXPECT_EQ(
-        scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 1);
+    EXPECT_EQ(stampedScenarios(), 1);
     EXPECT_TRUE(form.Memo1->toPlainText().contains(QStringLiteral("Calculations completed")));
     EXPECT_TRUE(form.btnCalculateDynamic->isEnabled());
     EXPECT_FALSE(form.runActive());
@@ -1034,8 +1045,7 @@ TEST_F(DynamicFormTest, ARefusalThroughTheFormShowsItsTextAndWritesNothing) {
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
                                    "The mine plan used for dynamic analysis should ONLY include one panel")});
     EXPECT_EQ(count(QStringLiteral("SCAT_POINTS_DYN_RESULTS")), 0);
-    EXPECT_EQ(
-        scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 0);
+    EXPECT_EQ(stampedScenarios(), 0);
     EXPECT_TRUE(form.btnCalculateDynamic->isEnabled());
     EXPECT_TRUE(form.btnCalculateFinal->isEnabled());
 }
@@ -1055,8 +1065,7 @@ TEST_F(DynamicFormTest, TheScatteredRunAtIntervalsThroughTheButton) {
         scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYN_RESULTS where SPDR_TY_FINAL_SLOPE_ROT is "
                               "not null")),
         5);
-    EXPECT_EQ(
-        scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 1);
+    EXPECT_EQ(stampedScenarios(), 1);
     EXPECT_TRUE(form.Memo1->toPlainText().contains(QStringLiteral("Number of Surface points: 1")));
 }
 
@@ -1109,8 +1118,7 @@ TEST_F(DynamicFormTest, TheMeasuredOptionPickedOnTheFormRunsAtTheMeasuredFacesAn
         0);
     EXPECT_EQ(scalar(QStringLiteral("select SC_CALC_DYNAM_ON_MEAS from SCENARIOS where SC_ID = %1").arg(sc)),
               1);
-    EXPECT_EQ(
-        scalar(QStringLiteral("select count(*) from SCENARIOS where SC_DATE_CALC_DYN_LAST is not null")), 1);
+    EXPECT_EQ(stampedScenarios(), 1);
 }
 
 namespace {
@@ -1119,17 +1127,7 @@ TEST_F(DynamicFormTest, AStampTheDatabaseRefusesKeepsTheEarlierRowsAndTheEarlier
     // Rows and stamp are one commit: new rows under the old stamp would pass for a run that never
     // completed.
     const int sc = scenarioWith(0, 0);
-    exec(QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT) values (%1, 'G1', 1)")
-             .arg(sc));
-    const int gp = int(scalar(QStringLiteral("select max(GP_ID) from GRID_POINTS")));
-    for (int i = 0; i < 6; ++i)
-        exec(QStringLiteral(
-                 "insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_ROW, "
-                 "GPD_COL) values (%1, %2, %3, 300, 0, 1, %4)")
-                 .arg(sc)
-                 .arg(gp)
-                 .arg(100 + 90 * i)
-                 .arg(i + 1));
+    const int gp = sixNodeRow(sc);
     const int node = int(scalar(QStringLiteral("select min(GPD_ID) from GRID_POINT_DETAILS")));
     for (int k = 0; k < 2; ++k)
         exec(QStringLiteral("insert into GRID_POINT_DYN_RESULTS (GPDR_GP_ID, GPDR_GPD_ID, GPDR_SC_ID, "

@@ -44,17 +44,30 @@ protected:
         settle();
         EXPECT_TRUE(view->grab().save(pictureFolder() + "/" + name + ".png"));
     }
+    /// The form with the scenario \p code chosen and the final results' contour page of
+    /// \p contoursPage (of \p pages) shown and laid out.
+    std::unique_ptr<TfrmCalculate> openOnContours(const QString& code, QTabWidget* TfrmCalculate::*pages,
+                                                  QWidget* TfrmCalculate::*contoursPage) {
+        auto form = openForm();
+        selectScenario(*form, code);
+        form->PageControl1->setCurrentWidget(form->tsFinalResults);
+        ((*form).*pages)->setCurrentWidget((*form).*contoursPage);
+        settle();
+        return form;
+    }
+    std::unique_ptr<TfrmCalculate> openOnGridContours() {
+        return openOnContours("GRID", &TfrmCalculate::PageControl4, &TfrmCalculate::tsGridContours);
+    }
+    std::unique_ptr<TfrmCalculate> openOnScatContours() {
+        return openOnContours("SCAT", &TfrmCalculate::PageControl3, &TfrmCalculate::tsScatContours);
+    }
 };
 
 } // namespace
 
 TEST_F(ResultContoursTest, GridMapWithAutomaticLevelsEqualScalesAndAHole) {
     addGridResults();
-    auto form = openForm();
-    selectScenario(*form, "GRID");
-    form->PageControl1->setCurrentWidget(form->tsFinalResults);
-    form->PageControl4->setCurrentWidget(form->tsGridContours);
-    settle();
+    auto form = openOnGridContours();
     ResultContours* c = contours(*form);
     ASSERT_TRUE(c);
     EXPECT_TRUE(c->chkAutoLevels2->isChecked());
@@ -112,11 +125,7 @@ TEST_F(ResultContoursTest, ScatteredMapAndItsPointCountChecks) {
     exec(QString("update SCAT_POINTS set SP_Y = mod(SP_ORDER, 5) * 150.0, SP_X = SP_ORDER * 40.0 where "
                  "SP_SC_ID = %1")
              .arg(scatScenario));
-    auto form = openForm();
-    selectScenario(*form, "SCAT");
-    form->PageControl1->setCurrentWidget(form->tsFinalResults);
-    form->PageControl3->setCurrentWidget(form->tsScatContours);
-    settle();
+    auto form = openOnScatContours();
     ResultContours* c = contours(*form);
     c->RGIScatContours->setItemIndex(7);
     c->btnPlotContoursScat->click();
@@ -140,11 +149,7 @@ TEST_F(ResultContoursTest, ScatteredMapAndItsPointCountChecks) {
 TEST_F(ResultContoursTest, APlotThatWouldDrawNoMapSaysWhy) {
     addScatteredResults(); // a profile: every point on one line
     addGridResults();
-    auto form = openForm();
-    selectScenario(*form, "SCAT");
-    form->PageControl1->setCurrentWidget(form->tsFinalResults);
-    form->PageControl3->setCurrentWidget(form->tsScatContours);
-    settle();
+    auto form = openOnScatContours();
     ResultContours* c = contours(*form);
     c->btnPlotContoursScat->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"The points lie on one line and cannot be contoured."});
@@ -180,11 +185,7 @@ TEST_F(ResultContoursTest, TooLargeGridIsRefused) {
 
 TEST_F(ResultContoursTest, ScalesStayEqualWhenTheFormIsResized) {
     addGridResults();
-    auto form = openForm();
-    selectScenario(*form, "GRID");
-    form->PageControl1->setCurrentWidget(form->tsFinalResults);
-    form->PageControl4->setCurrentWidget(form->tsGridContours);
-    settle();
+    auto form = openOnGridContours();
     ResultContours* c = contours(*form);
     c->btnPlotContoursGrid->click();
     for (const QSize size : {QSize(1600, 700), QSize(900, 1000)}) {

@@ -403,26 +403,53 @@ void PrintTo(const OldSchemaCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class OldSchemaUpdate : public ::testing::TestWithParam<OldSchemaCase> {};
+/// The filled old database of a case with its own changes, its rows read before anything runs.
+class OldSchemaRun : public ::testing::TestWithParam<OldSchemaCase> {
+protected:
+    void SetUp() override {
+        const OldSchemaCase& c = GetParam();
+        QStringList target = filledRows();
+        target += c.targetChanges;
+        update = std::make_unique<FieldUpdate>(c.masterChanges, target);
+        addBlobs(update->target.path());
+        before = dumpDatabase(update->target.path());
+        ASSERT_GE(before.tables.value(QStringLiteral("PROJECTS")).rows.size(), 3);
+        ASSERT_EQ(before.tables.value(QStringLiteral("SCENARIO_MAPS")).rows.size(), 2);
+    }
+
+    /// Runs the update with the old database backed up first, as the tool does.
+    bool runWithBackup() {
+        return update->run->Run([&] {
+            backup = BackupTargetDatabase(QStringLiteral("gbak"), update->target.path(), backups.path(),
+                                          QDateTime::currentDateTime(), QStringLiteral("SYSDBA"),
+                                          QStringLiteral("masterkey"));
+            return backup.succeeded;
+        });
+    }
+
+    /// The backup, restored, holds the old database as it was.
+    void expectBackupRestoresTheOldDatabase() {
+        ASSERT_TRUE(backup.succeeded) << backup.failure.toStdString();
+        QString output;
+        const QString restored = backups.filePath(QStringLiteral("restored.fdb"));
+        ASSERT_TRUE(restoreBackup(backup.file, restored, output)) << output.toStdString();
+        const DatabaseDump back = dumpDatabase(restored);
+        EXPECT_EQ(back.tables.keys(), before.tables.keys());
+        expectSameRows(before, back);
+    }
+
+    std::unique_ptr<FieldUpdate> update;
+    DatabaseDump before;
+    QTemporaryDir backups;
+    TargetBackup backup;
+};
+
+class OldSchemaUpdate : public OldSchemaRun {};
 
 TEST_P(OldSchemaUpdate, ReachesTheMasterAndKeepsEveryValue) {
     const OldSchemaCase& c = GetParam();
-    QStringList target = filledRows();
-    target += c.targetChanges;
-    FieldUpdate u(c.masterChanges, target);
-    addBlobs(u.target.path());
-    const DatabaseDump before = dumpDatabase(u.target.path());
-    ASSERT_GE(before.tables.value(QStringLiteral("PROJECTS")).rows.size(), 3);
-    ASSERT_EQ(before.tables.value(QStringLiteral("SCENARIO_MAPS")).rows.size(), 2);
-
-    QTemporaryDir backups;
-    TargetBackup backup;
-    const bool ran = u.run->Run([&] {
-        backup = BackupTargetDatabase(QStringLiteral("gbak"), u.target.path(), backups.path(),
-                                      QDateTime::currentDateTime(), QStringLiteral("SYSDBA"),
-                                      QStringLiteral("masterkey"));
-        return backup.succeeded;
-    });
+    FieldUpdate& u = *update;
+    const bool ran = runWithBackup();
     const QString script = u.script();
     ASSERT_TRUE(ran) << u.run->ErrorText().toStdString() << "\n"
                      << u.allErrors() << "\n"
@@ -444,14 +471,7 @@ TEST_P(OldSchemaUpdate, ReachesTheMasterAndKeepsEveryValue) {
 
     if (!updated)
         return;
-    // The backup holds the old database as it was.
-    ASSERT_TRUE(backup.succeeded) << backup.failure.toStdString();
-    QString output;
-    const QString restored = backups.filePath(QStringLiteral("restored.fdb"));
-    ASSERT_TRUE(restoreBackup(backup.file, restored, output)) << output.toStdString();
-    expectSameRows(before, dumpDatabase(restored));
-    const DatabaseDump back = dumpDatabase(restored);
-    EXPECT_EQ(back.tables.keys(), before.tables.keys());
+    expectBackupRestoresTheOldDatabase();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -654,26 +674,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Old databases whose rows the master's schema refuses: the update fails and says so, stops at
 // the first failing statement, keeps every row, and the backup restores the database as it was.
 
-class RefusedUpdate : public ::testing::TestWithParam<OldSchemaCase> {};
+class RefusedUpdate : public OldSchemaRun {};
 
 TEST_P(RefusedUpdate, FailsTruthfullyAndTheBackupRestoresTheOldDatabase) {
     const OldSchemaCase& c = GetParam();
-    QStringList target = filledRows();
-    target += c.targetChanges;
-    FieldUpdate u(c.masterChanges, target);
-    addBlobs(u.target.path());
-    const DatabaseDump before = dumpDatabase(u.target.path());
-    ASSERT_GE(before.tables.value(QStringLiteral("PROJECTS")).rows.size(), 3);
-    ASSERT_EQ(before.tables.value(QStringLiteral("SCENARIO_MAPS")).rows.size(), 2);
-
-    QTemporaryDir backups;
-    TargetBackup backup;
-    const bool ran = u.run->Run([&] {
-        backup = BackupTargetDatabase(QStringLiteral("gbak"), u.target.path(), backups.path(),
-                                      QDateTime::currentDateTime(), QStringLiteral("SYSDBA"),
-                                      QStringLiteral("masterkey"));
-        return backup.succeeded;
-    });
+    FieldUpdate& u = *update;
+    const bool ran = runWithBackup();
     const QString script = u.script();
     EXPECT_FALSE(ran) << script.toStdString();
     EXPECT_TRUE(u.run->ErrorText().startsWith(QStringLiteral("The update script failed")))
@@ -685,13 +691,7 @@ TEST_P(RefusedUpdate, FailsTruthfullyAndTheBackupRestoresTheOldDatabase) {
     // What ran before the failure lost nothing either.
     expectSameRows(before, dumpDatabase(u.target.path()), c.dropped);
 
-    ASSERT_TRUE(backup.succeeded) << backup.failure.toStdString();
-    QString output;
-    const QString restored = backups.filePath(QStringLiteral("restored.fdb"));
-    ASSERT_TRUE(restoreBackup(backup.file, restored, output)) << output.toStdString();
-    const DatabaseDump back = dumpDatabase(restored);
-    EXPECT_EQ(back.tables.keys(), before.tables.keys());
-    expectSameRows(before, back);
+    expectBackupRestoresTheOldDatabase();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,31 +10,11 @@
 #include "scenarios/import_grid_points_tolvane.h"
 #include "scenarios/import_poly_points.h"
 #include "scenarios/import_surface_pts.h"
-#include "tests/scenarios/import_fixture.h"
+#include "tests/scenarios/launcher_fixture.h"
 
 namespace {
 
-using kelb::test::ImportTest;
-
-QString msg(int code, const QString& subject = {}) {
-    return kelb::StandardMessageText(code, subject).value();
-}
-
-class EditorLaunchersTest : public ImportTest {
-protected:
-    /// Clicks \p button and answers whether a form opened (closing it at once).
-    bool opens(TfrmScenarios& form, QPushButton* button) {
-        bool opened = false;
-        form.execModal = [&](QDialog&) {
-            opened = true;
-            return 0;
-        };
-        button->click();
-        QApplication::processEvents();
-        form.execModal = {};
-        return opened;
-    }
-};
+class EditorLaunchersTest : public kelb::test::LauncherTest {};
 
 TEST_F(EditorLaunchersTest, EachLauncherChecksWhatItsImportNeeds) {
     {

@@ -34,6 +34,53 @@ protected:
         for (const auto& [edit, value] : edits)
             type(edit, QString::fromLatin1(value));
     }
+
+    /// A new scenario posted with the given mine plan and prediction points (-1 leaves a choice as it is).
+    static int newScenario(TfrmScenarios* form, int minePlan, int predPoints) {
+        form->btnNew->click();
+        const int sc = form->currentRecords().SC_ID;
+        if (minePlan >= 0)
+            form->bgMinePlan->button(minePlan)->click();
+        if (predPoints >= 0)
+            form->bgPredPoints->button(predPoints)->click();
+        form->btnNavPost->click();
+        return sc;
+    }
+
+    /// The extraction values of the parcel being added typed in and posted.
+    static void typePolyParcel(TfrmScenarios* form, const char* thickness, const char* subsFactor,
+                               const char* tanb, const char* bsStrain, const char* slopeCoeff) {
+        typeAll({{form->dbPP_EXTR_THICKNESS, thickness},
+                 {form->dbPP_SUBS_FACTOR, subsFactor},
+                 {form->dbPP_TANB, tanb},
+                 {form->dbPP_BS_STRAIN, bsStrain},
+                 {form->dbPP_SLOPE_COEFF, slopeCoeff}});
+        form->navQPP->button(kelb::DataSetNavigator::Post)->click();
+    }
+
+    /// A new grid of 100 m steps over the given extent typed in and posted.
+    static void typeGrid(TfrmScenarios* form, const char* xMin, const char* xMax, const char* yMin,
+                         const char* yMax, const char* elevation) {
+        form->btnAddGridPoints->click();
+        typeAll({{form->dbGP_XMIN, xMin},
+                 {form->dbGP_XMAX, xMax},
+                 {form->dbGP_XSTEP, "100"},
+                 {form->dbGP_YMIN, yMin},
+                 {form->dbGP_YMAX, yMax},
+                 {form->dbGP_YSTEP, "100"},
+                 {form->dbGP_ELEVATION_AVG, elevation}});
+        form->navQGP->button(kelb::DataSetNavigator::Post)->click();
+    }
+
+    /// The calculated subsidence of every grid node of \p scenario, by its rounded x and y.
+    std::map<std::pair<int, int>, double> trough(int scenario) {
+        std::map<std::pair<int, int>, double> su;
+        for (const auto& r : rows(QStringLiteral("select GPD_X, GPD_Y, GPD_SU from GRID_POINT_DETAILS where "
+                                                 "GPD_SC_ID = %1")
+                                      .arg(scenario)))
+            su[{qRound(r[0].toDouble()), qRound(r[1].toDouble())}] = r[2].toDouble();
+        return su;
+    }
 };
 
 TEST_F(EngineerWalkTest, AScenarioTypedInByHand) {
@@ -52,12 +99,7 @@ TEST_F(EngineerWalkTest, AScenarioTypedInByHand) {
     // A polygonal parcel, its vertices typed into the vertex list.
     form->PageControl1->setCurrentWidget(form->tsMinePlan);
     form->btnNewPolyPanel->click();
-    typeAll({{form->dbPP_EXTR_THICKNESS, "2"},
-             {form->dbPP_SUBS_FACTOR, "60"},
-             {form->dbPP_TANB, "2"},
-             {form->dbPP_BS_STRAIN, "0.3"},
-             {form->dbPP_SLOPE_COEFF, "0.5"}});
-    form->navQPP->button(kelb::DataSetNavigator::Post)->click();
+    typePolyParcel(form.get(), "2", "60", "2", "0.3", "0.5");
     EXPECT_FALSE(editing(form->QPP));
     picture(form.get(), "03-poly-parcel");
     form->PageControl11->setCurrentWidget(form->tsPolyVertices);
@@ -110,12 +152,7 @@ TEST_F(EngineerWalkTest, AScenarioTypedInByHand) {
     // A second parcel, its vertices typed from the last row up; the order column is the editor's.
     form->btnNewPolyPanel->click();
     EXPECT_EQ(field(form->QPP, "PP_CODE"), "POLY02");
-    typeAll({{form->dbPP_EXTR_THICKNESS, "1.5"},
-             {form->dbPP_SUBS_FACTOR, "55"},
-             {form->dbPP_TANB, "2.2"},
-             {form->dbPP_BS_STRAIN, "0.35"},
-             {form->dbPP_SLOPE_COEFF, "0"}});
-    form->navQPP->button(kelb::DataSetNavigator::Post)->click();
+    typePolyParcel(form.get(), "1.5", "55", "2.2", "0.35", "0");
     EXPECT_TRUE(takeShown().isEmpty());
     form->PageControl11->setCurrentWidget(form->tsPolyVertices);
     for (int i = 0; i < 4; ++i)
@@ -134,15 +171,7 @@ TEST_F(EngineerWalkTest, AScenarioTypedInByHand) {
 
     // A grid and two points.
     form->PageControl1->setCurrentWidget(form->tsPredPoints);
-    form->btnAddGridPoints->click();
-    typeAll({{form->dbGP_XMIN, "-500"},
-             {form->dbGP_XMAX, "1500"},
-             {form->dbGP_XSTEP, "100"},
-             {form->dbGP_YMIN, "-500"},
-             {form->dbGP_YMAX, "1300"},
-             {form->dbGP_YSTEP, "100"},
-             {form->dbGP_ELEVATION_AVG, "500"}});
-    form->navQGP->button(kelb::DataSetNavigator::Post)->click();
+    typeGrid(form.get(), "-500", "1500", "-500", "1300", "500");
     EXPECT_TRUE(takeShown().isEmpty());
     dialogs.queueYes();
     form->btnAssignAvgElevGrid->click();
@@ -255,11 +284,7 @@ namespace {
 
 TEST_F(EngineerWalkTest, ASymmetricPanelGivesASymmetricTroughDeepestAtItsCentre) {
     auto form = openEditor();
-    form->btnNew->click();
-    const int sc = form->currentRecords().SC_ID;
-    form->bgMinePlan->button(0)->click();
-    form->bgPredPoints->button(0)->click();
-    form->btnNavPost->click();
+    const int sc = newScenario(form.get(), 0, 0);
     form->btnNewRectPanel->click();
     typeAll({{form->dbRP_WEST_BOUNDARY, "0"},
              {form->dbRP_EAST_BOUNDARY, "1000"},
@@ -273,15 +298,7 @@ TEST_F(EngineerWalkTest, ASymmetricPanelGivesASymmetricTroughDeepestAtItsCentre)
              {form->dbRP_SLOPE_COEFF, "0.5"}});
     form->navQRP->button(kelb::DataSetNavigator::Post)->click();
     picture(form.get(), "20-rect-panel");
-    form->btnAddGridPoints->click();
-    typeAll({{form->dbGP_XMIN, "-500"},
-             {form->dbGP_XMAX, "1500"},
-             {form->dbGP_XSTEP, "100"},
-             {form->dbGP_YMIN, "-500"},
-             {form->dbGP_YMAX, "1300"},
-             {form->dbGP_YSTEP, "100"},
-             {form->dbGP_ELEVATION_AVG, "400"}});
-    form->navQGP->button(kelb::DataSetNavigator::Post)->click();
+    typeGrid(form.get(), "-500", "1500", "-500", "1300", "400");
     dialogs.queueYes();
     form->btnAssignAvgElevGrid->click();
     EXPECT_EQ(takeShown().size(), 1); // the node generation's question
@@ -294,11 +311,7 @@ TEST_F(EngineerWalkTest, ASymmetricPanelGivesASymmetricTroughDeepestAtItsCentre)
     calculate->btnCalculateFinal->click();
     EXPECT_TRUE(takeShown().isEmpty());
     picture(calculate.get(), "21-calculated");
-    std::map<std::pair<int, int>, double> su;
-    for (const auto& r : rows(QStringLiteral("select GPD_X, GPD_Y, GPD_SU from GRID_POINT_DETAILS where "
-                                             "GPD_SC_ID = %1")
-                                  .arg(sc)))
-        su[{qRound(r[0].toDouble()), qRound(r[1].toDouble())}] = r[2].toDouble();
+    const auto su = trough(sc);
     ASSERT_EQ(su.size(), 21u * 19u);
     const double centre = su.at({500, 400});
     for (const auto& [xy, v] : su) {
@@ -321,18 +334,9 @@ TEST_F(EngineerWalkTest, AParcelTypedClockwiseSubsidesAsTheSameRectangle) {
     addGrid(rect, "G1", 11, 9, 0, 0, 100, 400);
 
     auto form = openEditor();
-    form->btnNew->click();
-    const int sc = form->currentRecords().SC_ID;
-    form->bgMinePlan->button(1)->click();
-    form->bgPredPoints->button(0)->click();
-    form->btnNavPost->click();
+    const int sc = newScenario(form.get(), 1, 0);
     form->btnNewPolyPanel->click();
-    typeAll({{form->dbPP_EXTR_THICKNESS, "2"},
-             {form->dbPP_SUBS_FACTOR, "60"},
-             {form->dbPP_TANB, "2"},
-             {form->dbPP_BS_STRAIN, "0.3"},
-             {form->dbPP_SLOPE_COEFF, "0.5"}});
-    form->navQPP->button(kelb::DataSetNavigator::Post)->click();
+    typePolyParcel(form.get(), "2", "60", "2", "0.3", "0.5");
     const double outline[][2] = {{0, 0}, {0, 800}, {1000, 800}, {1000, 0}};
     for (int i = 0; i < 4; ++i)
         form->btnNewPolyPoint->click();
@@ -350,15 +354,7 @@ TEST_F(EngineerWalkTest, AParcelTypedClockwiseSubsidesAsTheSameRectangle) {
                            "The last vertex should be the same as the first vertex. Update Parcel?",
                            "Parcel is clockwise. Will convert to counter-clockwise.",
                            "Option to Apply Average or Manual Edge Effect are not selected"}));
-    form->btnAddGridPoints->click();
-    typeAll({{form->dbGP_XMIN, "0"},
-             {form->dbGP_XMAX, "1000"},
-             {form->dbGP_XSTEP, "100"},
-             {form->dbGP_YMIN, "0"},
-             {form->dbGP_YMAX, "800"},
-             {form->dbGP_YSTEP, "100"},
-             {form->dbGP_ELEVATION_AVG, "400"}});
-    form->navQGP->button(kelb::DataSetNavigator::Post)->click();
+    typeGrid(form.get(), "0", "1000", "0", "800", "400");
     dialogs.queueYes();
     form->btnAssignAvgElevGrid->click();
     takeShown();
@@ -378,14 +374,6 @@ TEST_F(EngineerWalkTest, AParcelTypedClockwiseSubsidesAsTheSameRectangle) {
         calculate->btnCalculateFinal->click();
         EXPECT_TRUE(takeShown().isEmpty());
     }
-    auto trough = [this](int scenario) {
-        std::map<std::pair<int, int>, double> su;
-        for (const auto& r : rows(QStringLiteral("select GPD_X, GPD_Y, GPD_SU from GRID_POINT_DETAILS where "
-                                                 "GPD_SC_ID = %1")
-                                      .arg(scenario)))
-            su[{qRound(r[0].toDouble()), qRound(r[1].toDouble())}] = r[2].toDouble();
-        return su;
-    };
     const auto a = trough(rect), b = trough(sc);
     ASSERT_EQ(a.size(), 99u);
     ASSERT_EQ(b.size(), 99u);
@@ -399,20 +387,9 @@ namespace {
 
 TEST_F(EngineerWalkTest, ElevationsAndDynamicMeasurementsTypedIn) {
     auto form = openEditor();
-    form->btnNew->click();
-    const int sc = form->currentRecords().SC_ID;
-    form->bgPredPoints->button(2)->click();
-    form->btnNavPost->click();
+    const int sc = newScenario(form.get(), -1, 2);
     // An extent that is no whole number of steps: the nodes stop at the last whole step.
-    form->btnAddGridPoints->click();
-    typeAll({{form->dbGP_XMIN, "0"},
-             {form->dbGP_XMAX, "1050"},
-             {form->dbGP_XSTEP, "100"},
-             {form->dbGP_YMIN, "0"},
-             {form->dbGP_YMAX, "333"},
-             {form->dbGP_YSTEP, "100"},
-             {form->dbGP_ELEVATION_AVG, "400"}});
-    form->navQGP->button(kelb::DataSetNavigator::Post)->click();
+    typeGrid(form.get(), "0", "1050", "0", "333", "400");
     EXPECT_TRUE(takeShown().isEmpty());
     dialogs.queueYes();
     form->btnAssignAvgElevGrid->click();

@@ -40,6 +40,13 @@ bool tabShown(QTabWidget* pages, QWidget* page) {
 
 class ScenarioEditorFormTest : public ScenarioEditorTest {
 protected:
+    /// Clicks \p button, answers its question Yes, and gives the last text shown (the outcome).
+    QString clickYes(QAbstractButton* button) {
+        dialogs.queueYes();
+        button->click();
+        return takeShown().last();
+    }
+
     /// A scenario with one of each record its options use.
     int fullScenario(const QString& code, int minePlan, int predPoints) {
         const int sc = addScenario(code, minePlan, predPoints);
@@ -526,25 +533,20 @@ TEST_F(ScenarioEditorFormTest, AVertexPostRunsTheParcelsChecksNotTheRectangles) 
 
 TEST_F(ScenarioEditorFormTest, CommandGuardsShowTheirMessagesAndChangeNothing) {
     auto form = openEditor();
+    // Without a scenario, each command shows only that the scenario is missing.
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             form->btnNewRectPanel, form->btnCopyScenario, form->btnDelScenario, form->btnAddScatPoint,
+             form->btnAddGridPoints, form->btnNewPolyPoint}) {
+        b->click();
+        EXPECT_EQ(takeShown(), (QStringList{msg(4, "Scenario")})) << b->objectName().toStdString();
+    }
+    const int sc = addScenario("S1", 1, 1);
+    form->ReopenDatasets();
     struct Case {
         const char* name;
         QAbstractButton* button;
         QString expected;
-    } empty[] = {
-        {"add parcel", form->btnNewRectPanel, msg(4, "Scenario")},
-        {"clone", form->btnCopyScenario, msg(4, "Scenario")},
-        {"delete scenario", form->btnDelScenario, msg(4, "Scenario")},
-        {"add point", form->btnAddScatPoint, msg(4, "Scenario")},
-        {"add grid", form->btnAddGridPoints, msg(4, "Scenario")},
-        {"add vertex", form->btnNewPolyPoint, msg(4, "Scenario")},
-    };
-    for (const Case& c : empty) {
-        c.button->click();
-        EXPECT_EQ(takeShown(), (QStringList{c.expected})) << c.name;
-    }
-    const int sc = addScenario("S1", 1, 1);
-    form->ReopenDatasets();
-    Case none[] = {
+    } none[] = {
         {"add vertex", form->btnNewPolyPoint, msg(4, "Polygonal Parcel")},
         {"delete parcel", form->btnDelPolyPanel, msg(4, "Polygonal Parcel")},
         {"delete rectangle", form->btnDelRectPanel, msg(4, "Rectangular Parcel")},
@@ -590,16 +592,12 @@ TEST_F(ScenarioEditorFormTest, ScenarioCommandsKeepTheListWhereTheySay) {
     EXPECT_EQ(field(form->QSC, "SC_CODE"), "Scenario01");
     EXPECT_EQ(column(form->cxGridTV1), (QStringList{"A1", "B1", "Scenario01"}));
     choose(form->cxGrid1, "B1");
-    dialogs.queueYes();
-    form->btnCopyScenario->click();
-    EXPECT_EQ(takeShown().last(), "Scenario copied");
+    EXPECT_EQ(clickYes(form->btnCopyScenario), "Scenario copied");
     EXPECT_EQ(field(form->QSC, "SC_CODE"), "B1");
     EXPECT_EQ(column(form->cxGridTV1), (QStringList{"A1", "B1", "B1 Copy", "Scenario01"}));
     choose(form->cxGrid1, "B1 Copy");
     EXPECT_EQ(column(form->cxGrid2_QRP_Grid), (QStringList{"R1"}));
-    dialogs.queueYes();
-    form->btnDelScenario->click();
-    EXPECT_EQ(takeShown().last(), "Scenario deleted");
+    EXPECT_EQ(clickYes(form->btnDelScenario), "Scenario deleted");
     EXPECT_EQ(column(form->cxGridTV1), (QStringList{"A1", "B1", "Scenario01"}));
     EXPECT_EQ(field(form->QSC, "SC_CODE"), "A1");
 }
@@ -672,18 +670,12 @@ TEST_F(ScenarioEditorFormTest, MinePlanCommandsFromTheirButtons) {
                    .arg(sc)),
         2);
 
-    dialogs.queueYes();
-    form->btnDeleteAllPoints->click();
-    EXPECT_EQ(takeShown().last(), "ALL polygonal points for selected parcel deleted");
+    EXPECT_EQ(clickYes(form->btnDeleteAllPoints), "ALL polygonal points for selected parcel deleted");
     EXPECT_TRUE(column(form->cxGrid9_QPPD).isEmpty());
-    dialogs.queueYes();
-    form->btnDelPolyPanel->click();
-    EXPECT_EQ(takeShown().last(), "Selected Polygonal Parcel for current scenario deleted");
+    EXPECT_EQ(clickYes(form->btnDelPolyPanel), "Selected Polygonal Parcel for current scenario deleted");
     EXPECT_EQ(column(form->cxGrid8_QPP_Grid), (QStringList{"POLY01"}));
     EXPECT_EQ(form->lblCountPP->text(), "1");
-    dialogs.queueYes();
-    form->btnDelAllPolyPanels->click();
-    EXPECT_EQ(takeShown().last(), "ALL Polygonal Parcels for current scenario deleted");
+    EXPECT_EQ(clickYes(form->btnDelAllPolyPanels), "ALL Polygonal Parcels for current scenario deleted");
     EXPECT_TRUE(column(form->cxGrid8_QPP_Grid).isEmpty());
 }
 
@@ -702,9 +694,7 @@ TEST_F(ScenarioEditorFormTest, PointCommandsFromTheirButtons) {
         view->selectionModel()->select(view->model()->index(2, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    dialogs.queueYes();
-    form->btnToggleActive->click();
-    EXPECT_EQ(takeShown().last(), "Active flag toggle for selected scattered points");
+    EXPECT_EQ(clickYes(form->btnToggleActive), "Active flag toggle for selected scattered points");
     EXPECT_EQ(scalar(QStringLiteral("select SP_ACTIVE_OPT from SCAT_POINTS where SP_ID = %1").arg(a)), 0);
     EXPECT_EQ(scalar(QStringLiteral("select SP_ACTIVE_OPT from SCAT_POINTS where SP_ID = %1").arg(c)), 1);
     {
@@ -732,13 +722,10 @@ TEST_F(ScenarioEditorFormTest, PointCommandsFromTheirButtons) {
     auto* model = form->cxGrid6_QSPD_Grid->model();
     EXPECT_TRUE(model->setData(model->index(0, form->cxGrid6->columnOf("SPD_SU")), -0.25, Qt::EditRole));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from SCAT_POINTS_DYNAMIC where SPD_SU = -0.25")), 1);
-    dialogs.queueYes();
-    form->btnDeleteAllDynamic->click();
-    EXPECT_EQ(takeShown().last(), "ALL dynamic measurements for the selected prediction point were deleted");
+    EXPECT_EQ(clickYes(form->btnDeleteAllDynamic),
+              "ALL dynamic measurements for the selected prediction point were deleted");
     EXPECT_EQ(form->QSPD_Grid->recordCount(), 0);
-    dialogs.queueYes();
-    form->btnDelAllScatPoints->click();
-    EXPECT_EQ(takeShown().last(), "ALL Scattered Points for current scenario deleted");
+    EXPECT_EQ(clickYes(form->btnDelAllScatPoints), "ALL Scattered Points for current scenario deleted");
     EXPECT_TRUE(column(form->cxGrid4QSP_Grid).isEmpty());
 }
 

@@ -6,33 +6,14 @@
 #include "scenarios/angle_of_draw.h"
 #include "scenarios/dipping_grid.h"
 #include "scenarios/level_scenario.h"
-#include "tests/scenarios/import_fixture.h"
+#include "tests/scenarios/launcher_fixture.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
 
-using kelb::test::ImportTest;
-
-QString msg(int code, const QString& subject = {}) {
-    return kelb::StandardMessageText(code, subject).value();
-}
-
-class ToolLaunchersTest : public ImportTest {
-protected:
-    bool opens(TfrmScenarios& form, QPushButton* button) {
-        bool opened = false;
-        form.execModal = [&](QDialog&) {
-            opened = true;
-            return 0;
-        };
-        button->click();
-        QApplication::processEvents();
-        form.execModal = {};
-        return opened;
-    }
-};
+class ToolLaunchersTest : public kelb::test::LauncherTest {};
 
 TEST_F(ToolLaunchersTest, EachLauncherChecksWhatItsToolNeeds) {
     const int rect = addScenario("RECT", 0, 1);

@@ -16,6 +16,7 @@
 #include "src/common/dbcIBSQLExec.h"
 #include "src/common/dbcIBScriptExtract.h"
 #include "tests/src/common/schema_scripts.h"
+#include "tests/src/common/master_extraction.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_database.h"
 
@@ -229,28 +230,12 @@ TEST(TIBScriptExtract, TheMasterFromItsScriptsIsTheMasterFromItsDatabase) {
     ASSERT_EQ(scripts.extractor.ScriptFileNames(), dravik::test::schemaScriptPaths());
     ASSERT_TRUE(scripts.extractor.ExtractDatabase()) << scripts.shown.join(u'\n').toStdString();
 
-    kelb::test::TestDatabase master(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"));
-    master.disconnect();
-    plat::db::Database database(master.path(), kelb::test::TestDatabase::params());
-    TDBCConnectionIBX connection;
-    connection.setDatabase(&database);
-    TDBStructure structure;
-    structure.setDatabaseType(dbInterBase);
-    structure.IBServerOptions()->SQLServerVersion = st_Firebird_30;
-    TIBDBExtract extractor;
-    QStringList errors;
-    extractor.setOnErrorMessage([&](QObject*, const QString& text) { errors << text; });
-    extractor.setOnLogNextLine([](QObject*, const QString&) {});
-    extractor.setDBCConnection(&connection);
-    extractor.setDBStructure(&structure);
-    TIBDBExtract::setBodyParserFactory(IBExBodyParserFactory());
-    const bool ok = extractor.ExtractDatabase();
-    TIBDBExtract::setBodyParserFactory({});
-    connection.setDatabase(nullptr);
-    ASSERT_TRUE(ok) << errors.join(u'\n').toStdString();
+    dravik::test::MasterExtraction master;
+    master.extractor.setOnLogNextLine([](QObject*, const QString&) {});
+    ASSERT_TRUE(master.extract(IBExBodyParserFactory())) << master.errors.join(u'\n').toStdString();
 
     const QStringList fromScripts = comparedLines(scripts.objs());
-    const QStringList fromDatabase = comparedLines(*structure.Metadata());
+    const QStringList fromDatabase = comparedLines(*master.structure.Metadata());
     QStringList onlyScripts;
     QStringList onlyDatabase;
     for (const QString& line : fromScripts)

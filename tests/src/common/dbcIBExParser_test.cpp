@@ -14,6 +14,7 @@
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/sql_text.h"
 #include "tests/src/common/schema_scripts.h"
+#include "tests/src/common/master_extraction.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_database.h"
 
@@ -476,26 +477,12 @@ TEST(TIbExParser, ViewsAndChecksLinkWhatTheServerRecords) {
 }
 
 TEST(TIbExParser, TheExtractionReadsTheMastersBodiesThroughIt) {
-    kelb::test::TestDatabase master(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"));
-    master.disconnect();
-    plat::db::Database database(master.path(), kelb::test::TestDatabase::params());
-    TDBCConnectionIBX connection;
-    connection.setDatabase(&database);
-    TDBStructure structure;
-    structure.setDatabaseType(dbInterBase);
-    structure.IBServerOptions()->SQLServerVersion = st_Firebird_30;
-    TIBDBExtract extractor;
-    QStringList errors;
-    extractor.setOnErrorMessage([&](QObject*, const QString& text) { errors << text; });
-    extractor.setDBCConnection(&connection);
-    extractor.setDBStructure(&structure);
-    TIBDBExtract::setBodyParserFactory(IBExBodyParserFactory());
-    const bool ok = extractor.ExtractDatabase();
-    TIBDBExtract::setBodyParserFactory({});
-    connection.setDatabase(nullptr);
-    ASSERT_TRUE(ok) << errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(errors, QStringList());
-    EXPECT_FALSE(extractor.MsgManager().IsErr()) << extractor.MsgManager().ErrSummary().toStdString();
+    dravik::test::MasterExtraction master;
+    ASSERT_TRUE(master.extract(IBExBodyParserFactory()))
+        << master.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(master.errors, QStringList());
+    EXPECT_FALSE(master.extractor.MsgManager().IsErr())
+        << master.extractor.MsgManager().ErrSummary().toStdString();
 
     // The bodies read from the system tables link as the same bodies read from the scripts.
     TObjs parsed;
@@ -503,7 +490,7 @@ TEST(TIbExParser, TheExtractionReadsTheMastersBodiesThroughIt) {
     parser.OnErrorMessage = [](QObject*, const QString&) {};
     parser.OnLogNextLine = [](QObject*, const QString&) {};
     dravik::test::parseSchemaScripts(parsed, parser);
-    const QStringList extracted = parsedDependencies(*structure.Metadata());
+    const QStringList extracted = parsedDependencies(*master.structure.Metadata());
     const QStringList fromScripts = parsedDependencies(parsed);
     EXPECT_EQ(onlyIn(extracted, fromScripts), QStringList());
     EXPECT_EQ(onlyIn(fromScripts, extracted), QStringList());

@@ -17,6 +17,8 @@
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/sql_text.h"
 #include "tests/src/common/schema_scripts.h"
+#include "tests/src/common/update_script_sample.h"
+#include "tests/src/common/master_extraction.h"
 #include "tests/support/qt_printers.h"
 #include "platform/db/statement.h"
 #include "tests/support/test_database.h"
@@ -316,36 +318,7 @@ TEST(TIbParser, OneRecordPerStatementWithItsWholeText) {
 }
 
 TEST(IBScriptStatements, SplitsAnUpdateScriptForTheExecutor) {
-    const QStringList script = {
-        "/* Server version: LI-V3.0.11 */",                       // 0
-        "SET NAMES win1252;",                                     // 1
-        "SET SQL DIALECT 3;",                                     // 2
-        "CONNECT '/data/a.fdb' USER 'SYSDBA' PASSWORD 'p;w';",    // 3
-        "SET AUTODDL ON;",                                        // 4
-        "",                                                       // 5
-        "CREATE TABLE T (S VARCHAR(10) DEFAULT ';', -- a ; here", // 6
-        "  N INTEGER /* ; */);",                                  // 7
-        "SET TERM ^ ;",                                           // 8
-        "CREATE PROCEDURE P1 RETURNS (X INTEGER) AS",             // 9
-        "BEGIN X = 1; SUSPEND; END",                              // 10
-        "^",                                                      // 11
-        "/* between ^ the two */",                                // 12
-        "CREATE OR ALTER TRIGGER TR FOR T BEFORE INSERT AS",      // 13
-        "BEGIN NEW.S = 'a^b'; END^",                              // 14
-        "EXECUTE BLOCK AS BEGIN END^",                            // 15
-        "SET TERM ; ^",                                           // 16
-        "CREATE VIEW V (N) AS",                                   // 17
-        "SELECT N FROM T;",                                       // 18
-        "COMMENT ON TABLE T IS 'it''s; ok';",                     // 19
-        "COMMIT WORK;",                                           // 20
-        "RECONNECT;",                                             // 21
-        "SET BLOBFILE 'blobs.lob';",                              // 22
-        "INSERT INTO T (N) VALUES (:H0000000A_00000000);",        // 23
-        "UPDATE T SET N = 2; DELETE FROM T;",                     // 24
-        "select 1 from rdb$database;",                            // 25
-        "-- the end",                                             // 26
-        "DROP TABLE T",                                           // 27
-    };
+    const QStringList script = dravik::test::updateScriptOfEveryKind();
     struct Expected {
         TStatType typ;
         const char* text;
@@ -1496,22 +1469,9 @@ TEST(TIbParser, SchemaScriptsReadAsTheDatabaseExtractionReadsTheMaster) {
     parseSchemaScripts(parsed, parser);
     ASSERT_FALSE(parser.MsgManager().IsErr()) << parser.MsgManager().ErrSummary().toStdString();
 
-    kelb::test::TestDatabase master(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"));
-    master.disconnect();
-    plat::db::Database database(master.path(), kelb::test::TestDatabase::params());
-    TDBCConnectionIBX connection;
-    connection.setDatabase(&database);
-    TDBStructure structure;
-    structure.setDatabaseType(dbInterBase);
-    structure.IBServerOptions()->SQLServerVersion = st_Firebird_30;
-    TIBDBExtract extractor;
-    QStringList errors;
-    extractor.setOnErrorMessage([&](QObject*, const QString& text) { errors << text; });
-    extractor.setDBCConnection(&connection);
-    extractor.setDBStructure(&structure);
-    ASSERT_TRUE(extractor.ExtractDatabase()) << errors.join(QLatin1Char('\n')).toStdString();
-    connection.setDatabase(nullptr);
-    const TObjs& extracted = *structure.Metadata();
+    dravik::test::MasterExtraction master;
+    ASSERT_TRUE(master.extract()) << master.errors.join(QLatin1Char('\n')).toStdString();
+    const TObjs& extracted = *master.structure.Metadata();
     expectSameListing(schemaListing(parsed), schemaListing(extracted));
     // What the comparison compares: each object's definition, so a comparison of the master with
     // its own scripts finds nothing to change.

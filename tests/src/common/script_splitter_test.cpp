@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/src/common/update_script_sample.h"
+
 using namespace dravik;
 
 namespace {
@@ -31,37 +33,9 @@ void expectSplit(const QStringList& aScript, const std::vector<Expected>& aExpec
 } // namespace
 
 TEST(SplitUpdateScript, SplitsAnUpdateScriptAtItsTerminators) {
-    const QStringList script = {
-        "/* Server version: LI-V3.0.11 */",                       // 0
-        "SET NAMES win1252;",                                     // 1
-        "SET SQL DIALECT 3;",                                     // 2
-        "CONNECT '/data/a.fdb' USER 'SYSDBA' PASSWORD 'p;w';",    // 3
-        "SET AUTODDL ON;",                                        // 4
-        "",                                                       // 5
-        "CREATE TABLE T (S VARCHAR(10) DEFAULT ';', -- a ; here", // 6
-        "  N INTEGER /* ; */);",                                  // 7
-        "SET TERM ^ ;",                                           // 8
-        "CREATE PROCEDURE P1 RETURNS (X INTEGER) AS",             // 9
-        "BEGIN X = 1; SUSPEND; END",                              // 10
-        "^",                                                      // 11
-        "/* between ^ the two */",                                // 12
-        "CREATE OR ALTER TRIGGER TR FOR T BEFORE INSERT AS",      // 13
-        "BEGIN NEW.S = 'a^b'; END^",                              // 14
-        "EXECUTE BLOCK AS BEGIN END^",                            // 15
-        "SET TERM ; ^",                                           // 16
-        "CREATE VIEW V (N) AS",                                   // 17
-        "SELECT N FROM T;",                                       // 18
-        "COMMENT ON TABLE T IS 'it''s; ok';",                     // 19
-        "COMMIT WORK;",                                           // 20
-        "RECONNECT;",                                             // 21
-        "SET BLOBFILE 'blobs.lob';",                              // 22
-        "INSERT INTO T (N) VALUES (:H0000000A_00000000);",        // 23
-        "UPDATE T SET N = 2; DELETE FROM T;",                     // 24
-        "SET GENERATOR G TO 5;",                                  // 25
-        "select 1 from rdb$database;",                            // 26
-        "-- the end",                                             // 27
-        "DROP TABLE T",                                           // 28
-    };
+    // With a generator's value set at line 25: the lines after it are one further down.
+    QStringList script = dravik::test::updateScriptOfEveryKind();
+    script.insert(25, QStringLiteral("SET GENERATOR G TO 5;"));
     expectSplit(
         script,
         {
