@@ -71,6 +71,13 @@ void ShowContourLevelEdits(ContourMapPage& page) {
         w->setVisible(manual);
 }
 
+void ResetContourLevelBox(ContourMapPage& page) {
+    page.chkAuto->setChecked(true);
+    page.edtZmin->clear();
+    page.edtZmax->clear();
+    page.edtZInt->clear();
+}
+
 void ClearContourMap(ContourMapPage& page) {
     delete page.map;
     page.map = nullptr;

@@ -53,6 +53,9 @@ QGroupBox* CreateContourLevels(ContourMapPage& page, QWidget* tab, const QString
 /// The level edits and their labels shown only while "Auto" is not ticked.
 void ShowContourLevelEdits(ContourMapPage& page);
 
+/// "Auto" ticked again and the level edits emptied.
+void ResetContourLevelBox(ContourMapPage& page);
+
 /// Removes the map and every series of the chart.
 void ClearContourMap(ContourMapPage& page);
 

@@ -8,13 +8,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/SPHTMLHelp.h"
 #include "app/import_form_pages.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils_forms.h"
@@ -102,15 +100,11 @@ private:
 } // namespace
 
 SheetImportForm::SheetImportForm(kelb::AppContext& context, const QString& caption, QWidget* parent)
-    : plat::ui::GuardedCloseDialog(parent), mContext(context), mCaption(caption) {
+    : ImportFormDialog(context, parent), mCaption(caption) {
     setWindowTitle(caption);
     createControls();
     wireEvents();
     FormCreate();
-}
-
-SheetImportForm::~SheetImportForm() {
-    FormDestroy();
 }
 
 void SheetImportForm::createControls() {
@@ -208,25 +202,6 @@ void SheetImportForm::wireEvents() {
     connect(cxSpinEdit2, &QSpinBox::valueChanged, this, [this] { cxSpinEdit2PropertiesChange(); });
 }
 
-void SheetImportForm::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
-}
-
-void SheetImportForm::FormCreate() {
-    mHelpHook = new THookHelpSystem(this);
-}
-
-void SheetImportForm::FormDestroy() {
-    // The hook is a child of the form and goes with it.
-    mHelpHook = nullptr;
-}
-
-void SheetImportForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([&] { FormShow(); });
-}
-
 void SheetImportForm::FormShow() {
     mModel->setRows({});
     mModel->setHeaderRows(cxSpinEdit1->value());
@@ -236,14 +211,6 @@ void SheetImportForm::FormShow() {
     PageControl1->setCurrentWidget(tabGrid);
     PageControl1->setTabVisible(PageControl1->indexOf(tabDebug), mContext.globals.CfgDebug);
     setWindowTitle(mCaption + readContext());
-}
-
-bool SheetImportForm::FormClose() {
-    return !plat::ui::BusyGuard::busy(this);
-}
-
-void SheetImportForm::btnCloseClick() {
-    close();
 }
 
 void SheetImportForm::btnSelectFileClick() {

@@ -10,7 +10,7 @@
 
 #include "app/grid_models.h"
 #include "app/sheet_import.h"
-#include "platform/ui/guarded_close_dialog.h"
+#include "app/import_form_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -20,7 +20,6 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 class QVBoxLayout;
-class THookHelpSystem;
 
 namespace plat {
 class Feedback;
@@ -71,12 +70,11 @@ private:
 /// checks every row before it writes anything and writes in one transaction; a row that cannot be
 /// imported is reported with its grid index ("... on line <n>: <reason>") and nothing is written.
 /// While the import runs the form is disabled and cannot close. GUI thread only.
-class SheetImportForm : public plat::ui::GuardedCloseDialog {
+class SheetImportForm : public kelb::ImportFormDialog {
     Q_OBJECT
 public:
     /// \p caption is the form's caption before the context suffix ("Import Prediction Points").
     SheetImportForm(kelb::AppContext& context, const QString& caption, QWidget* parent = nullptr);
-    ~SheetImportForm() override;
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* tabGrid = nullptr;
@@ -96,14 +94,9 @@ public:
     QPlainTextEdit* memHelp = nullptr;
     QPlainTextEdit* Memo1 = nullptr; ///< the "Debug" page
 
-    void FormCreate();
-    void FormShow();
-    /// Answers whether the form may close (not while an import runs).
-    bool FormClose();
-    void FormDestroy();
+    void FormShow() override;
     void btnSelectFileClick();
     void btnImportClick();
-    void btnCloseClick();
     void cxSpinEdit1Click();
     void cxSpinEdit1PropertiesChange();
     void cxSpinEdit2PropertiesChange();
@@ -118,10 +111,6 @@ public:
     const kelb::SheetGridRows& gridRows() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    /// FormClose() decides.
-    bool mayClose() override { return FormClose(); }
-
     /// The grid's text of \p cell in \p column of a header or data row.
     virtual QString cellText(const plat::xlsx::Cell& cell, int column, bool headerRow) const;
     /// Reads what the form imports into from the scenario editor and answers the caption suffix.
@@ -149,13 +138,10 @@ protected:
 private:
     void createControls();
     void wireEvents();
-    void guarded(const std::function<void()>& body);
     void loadChosenFile();
 
-    kelb::AppContext& mContext;
     QString mCaption;
     QString mFileName;
     kelb::SheetGridModel* mModel = nullptr;
     QVBoxLayout* mOptions = nullptr;
-    THookHelpSystem* mHelpHook = nullptr;
 };

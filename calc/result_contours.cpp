@@ -169,10 +169,7 @@ void ResultContours::chkFilledLevels2Click() {
 
 void ResultContours::ResetContourLevels() {
     for (ContourPageControls* page : {&grid, &scat}) {
-        page->chkAuto->setChecked(true);
-        page->edtZmin->clear();
-        page->edtZmax->clear();
-        page->edtZInt->clear();
+        ResetContourLevelBox(*page);
         ClearContourMap(*page);
     }
 }

@@ -5,6 +5,7 @@
 #include "app/datamod.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
 #include "app/radio_group.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
@@ -37,24 +38,6 @@ QString s(const char* text) {
     return QString::fromLatin1(text);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(s(caption), parent);
-    b->setObjectName(s(name));
-    return b;
-}
-
-QComboBox* combo(QWidget* parent, const char* name) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(s(name));
-    return c;
-}
-
-QCheckBox* check(QWidget* parent, const char* name, const char* caption) {
-    auto* c = new QCheckBox(s(caption), parent);
-    c->setObjectName(s(name));
-    return c;
-}
-
 } // namespace
 
 CadLayerTools::CadLayerTools(TfrmScenarios& form)
@@ -82,8 +65,8 @@ void CadLayerTools::createControls() {
     auto* entities = new QGroupBox(s("Map Entities"), host);
     entities->setObjectName(s("grpMapEntities"));
     auto* el = new QVBoxLayout(entities);
-    btnLayers = button(entities, "btnLayers", "List Map Layers");
-    btnEntities = button(entities, "btnEntities", "Identify Open Polylines");
+    btnLayers = kelb::newButton(s("btnLayers"), s("List Map Layers"), entities);
+    btnEntities = kelb::newButton(s("btnEntities"), s("Identify Open Polylines"), entities);
     el->addWidget(btnLayers);
     el->addWidget(btnEntities);
     tools->addWidget(entities);
@@ -106,11 +89,12 @@ void CadLayerTools::createControls() {
     tabImportMinePlan = new QWidget(pgcImports);
     tabImportMinePlan->setObjectName(s("tabImportMinePlan"));
     auto* mp = new QVBoxLayout(tabImportMinePlan);
-    cmbMinePlanPoly = combo(tabImportMinePlan, "cmbMinePlanPoly");
-    btnImportMinePlanEntities = button(tabImportMinePlan, "btnImportMinePlanEntities",
-                                       "Import Mine Plan Entities (Polylines) in Selected Layer");
-    chkOverwriteMinePlan =
-        check(tabImportMinePlan, "chkOverwriteMinePlan", "Overwrite Existing Mine Plan Entities");
+    cmbMinePlanPoly = kelb::newNamed<QComboBox>(s("cmbMinePlanPoly"), tabImportMinePlan);
+    btnImportMinePlanEntities =
+        kelb::newButton(s("btnImportMinePlanEntities"),
+                        s("Import Mine Plan Entities (Polylines) in Selected Layer"), tabImportMinePlan);
+    chkOverwriteMinePlan = kelb::newCheck(s("chkOverwriteMinePlan"),
+                                          s("Overwrite Existing Mine Plan Entities"), tabImportMinePlan);
     mp->addWidget(cmbMinePlanPoly);
     mp->addWidget(btnImportMinePlanEntities);
     mp->addWidget(chkOverwriteMinePlan);
@@ -120,14 +104,16 @@ void CadLayerTools::createControls() {
     tabImportPredPoints = new QWidget(pgcImports);
     tabImportPredPoints->setObjectName(s("tabImportPredPoints"));
     auto* pp = new QVBoxLayout(tabImportPredPoints);
-    cmbPredPointPoints = combo(tabImportPredPoints, "cmbPredPointPoints");
-    btnImportPointEntities = button(tabImportPredPoints, "btnImportPointEntities",
-                                    "Import Pred Point Entities (Points) in Selected Layer");
-    cmbPredPointContours = combo(tabImportPredPoints, "cmbPredPointContours");
-    btnImportContourEntities = button(tabImportPredPoints, "btnImportContourEntities",
-                                      "Import Pred Point Entities (Points from Contours) in Selected Layer");
-    chkOverwritePredPoints =
-        check(tabImportPredPoints, "chkOverwritePredPoints", "Overwrite Existing Prediction Points");
+    cmbPredPointPoints = kelb::newNamed<QComboBox>(s("cmbPredPointPoints"), tabImportPredPoints);
+    btnImportPointEntities =
+        kelb::newButton(s("btnImportPointEntities"),
+                        s("Import Pred Point Entities (Points) in Selected Layer"), tabImportPredPoints);
+    cmbPredPointContours = kelb::newNamed<QComboBox>(s("cmbPredPointContours"), tabImportPredPoints);
+    btnImportContourEntities = kelb::newButton(
+        s("btnImportContourEntities"),
+        s("Import Pred Point Entities (Points from Contours) in Selected Layer"), tabImportPredPoints);
+    chkOverwritePredPoints = kelb::newCheck(s("chkOverwritePredPoints"),
+                                            s("Overwrite Existing Prediction Points"), tabImportPredPoints);
     for (QWidget* w :
          std::initializer_list<QWidget*>{cmbPredPointPoints, btnImportPointEntities, cmbPredPointContours,
                                          btnImportContourEntities, chkOverwritePredPoints})

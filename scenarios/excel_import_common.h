@@ -16,6 +16,14 @@ namespace kelb::excel_import {
 /// Writes a debug line (the log's WriteDebugLog); empty when the debug setting is off.
 using DebugLine = std::function<void(const QString& line)>;
 
+/// One optional value column of a sheet: the check box that asks for it, its place in the sheet
+/// (0-based) and the database column it fills.
+struct ValueColumn {
+    const char* caption;
+    int column;
+    const char* field;
+};
+
 /// The counts of an import that completed.
 struct ImportCounts {
     int read = 0;

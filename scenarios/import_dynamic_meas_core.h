@@ -21,13 +21,8 @@ class Database;
 
 namespace kelb::import_dynamic_meas {
 
-/// One value column: the check box that asks for it, its place in the sheet (0-based) and the
-/// SCAT_POINTS_DYNAMIC column it fills.
-struct ValueColumn {
-    const char* caption;
-    int column;
-    const char* field;
-};
+/// One value column; it fills a SCAT_POINTS_DYNAMIC column.
+using excel_import::ValueColumn;
 
 /// The measured values in their fixed sheet columns 2 to 6.
 inline constexpr std::array<ValueColumn, 5> kValueColumns{{

@@ -6,11 +6,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
 #include "app/import_form_pages.h"
 #include "app/kelb_context.h"
@@ -58,7 +56,7 @@ const char* const kHelpNodeLines[] = {
 } // namespace
 
 TfrmImportGridPointsTolvane::TfrmImportGridPointsTolvane(kelb::AppContext& context, QWidget* parent)
-    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
+    : kelb::ImportFormDialog(context, parent) {
     setObjectName(s("frmImportGridPointsTolvane"));
     setWindowTitle(s("Import Grid Points - Tolvane Grid"));
     createControls();
@@ -66,10 +64,6 @@ TfrmImportGridPointsTolvane::TfrmImportGridPointsTolvane(kelb::AppContext& conte
     connect(btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     FormCreate();
-}
-
-TfrmImportGridPointsTolvane::~TfrmImportGridPointsTolvane() {
-    FormDestroy();
 }
 
 void TfrmImportGridPointsTolvane::createControls() {
@@ -126,25 +120,6 @@ void TfrmImportGridPointsTolvane::createControls() {
     Memo1 = debug.memo;
 }
 
-void TfrmImportGridPointsTolvane::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
-}
-
-void TfrmImportGridPointsTolvane::FormCreate() {
-    mHelpHook = new THookHelpSystem(this);
-}
-
-void TfrmImportGridPointsTolvane::FormDestroy() {
-    // The hook is a child of the form and goes with it; the lines go with the form.
-    mHelpHook = nullptr;
-}
-
-void TfrmImportGridPointsTolvane::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([&] { FormShow(); });
-}
-
 void TfrmImportGridPointsTolvane::FormShow() {
     lblFile->clear();
     kelb::ClearImportCountLabels({lblRows, lblCols, lblCurRow});
@@ -162,14 +137,6 @@ void TfrmImportGridPointsTolvane::FormShow() {
     }
     setWindowTitle(s("Import Grid Points - Tolvane Grid") + s("-Scenario: ") + mScenario.code +
                    s(", Grid: ") + mGrid.code);
-}
-
-bool TfrmImportGridPointsTolvane::FormClose() {
-    return !plat::ui::BusyGuard::busy(this);
-}
-
-void TfrmImportGridPointsTolvane::btnCloseClick() {
-    close();
 }
 
 void TfrmImportGridPointsTolvane::btnSelectFileClick() {

@@ -6,14 +6,13 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/ui/guarded_close_dialog.h"
+#include "app/import_form_dialog.h"
 #include "scenarios/scenarios_core.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class THookHelpSystem;
 
 namespace kelb {
 struct AppContext;
@@ -23,10 +22,9 @@ struct AppContext;
 /// editor's records, not from CurrentGridID). The whole file is read and checked before anything
 /// is written; the grid's definition and nodes are then replaced in one transaction, so a file
 /// that cannot be imported leaves the grid as it was.
-class TfrmImportGridPointsTolvane : public plat::ui::GuardedCloseDialog {
+class TfrmImportGridPointsTolvane : public kelb::ImportFormDialog {
 public:
     explicit TfrmImportGridPointsTolvane(kelb::AppContext& context, QWidget* parent = nullptr);
-    ~TfrmImportGridPointsTolvane() override;
 
     QTabWidget* PageControl1 = nullptr; ///< "Grid", "Help", "Debug"
     QWidget* tabGrid = nullptr;
@@ -43,17 +41,12 @@ public:
     QPlainTextEdit* Memo2 = nullptr; ///< the help text
     QPlainTextEdit* Memo1 = nullptr; ///< the "Debug" page
 
-    void FormCreate();
-    void FormShow();
-    /// Answers whether the form may close (not while an import runs).
-    bool FormClose();
-    void FormDestroy();
+    void FormShow() override;
     void btnSelectFileClick();
     /// Loads the file's lines and shows them (all, or the first 21 when the user agrees for a
     /// file of more than 1000 lines).
     void LoadTolvaneGridFile(const QString& path);
     void btnImportClick();
-    void btnCloseClick();
 
     /// The scenario and grid imported into (read on show).
     const kelb::scenario_editor::RecordRef& scenario() const { return mScenario; }
@@ -62,19 +55,11 @@ public:
     const QString& fileName() const { return mFileName; }
     const QStringList& fileLines() const { return mLines; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    /// FormClose() decides.
-    bool mayClose() override { return FormClose(); }
-
 private:
     void createControls();
-    void guarded(const std::function<void()>& body);
 
-    kelb::AppContext& mContext;
     kelb::scenario_editor::RecordRef mScenario;
     kelb::scenario_editor::RecordRef mGrid;
     QString mFileName;
     QStringList mLines;
-    THookHelpSystem* mHelpHook = nullptr;
 };

@@ -19,13 +19,8 @@ class Database;
 
 namespace kelb::import_surface_pts {
 
-/// One optional value column: the check box that asks for it, its place in the sheet (0-based)
-/// and the SCAT_POINTS column it fills.
-struct ValueColumn {
-    const char* caption;
-    int column;
-    const char* field;
-};
+/// One optional value column; it fills a SCAT_POINTS column.
+using excel_import::ValueColumn;
 
 /// The measured values in their fixed sheet columns 4 to 12.
 inline constexpr std::array<ValueColumn, 9> kValueColumns{{

@@ -160,12 +160,7 @@ InputDataViews::InputDataViews(TfrmScenarios& form) : QObject(&form), mForm(form
     });
     connect(&form, &TfrmScenarios::scatPointScrolled, this,
             [this] { chartDynamic->chart()->removeAllSeries(); });
-    connect(&form, &TfrmScenarios::gridNodesOpened, this, [this] {
-        grid.chkAuto->setChecked(true);
-        grid.edtZmin->clear();
-        grid.edtZmax->clear();
-        grid.edtZInt->clear();
-    });
+    connect(&form, &TfrmScenarios::gridNodesOpened, this, [this] { ResetContourLevelBox(grid); });
 }
 
 void InputDataViews::buildContourPage(ContourPage& page, QWidget* tab, QLabel* loaded,

@@ -41,12 +41,6 @@ QString s(const char* text) {
     return QString::fromLatin1(text);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(s(caption), parent);
-    b->setObjectName(s(name));
-    return b;
-}
-
 QString number(double value) {
     return plat::format::format(u"%.2f", {value});
 }
@@ -93,7 +87,7 @@ void TfrmRotateScenario::createControls() {
     cxSpinEdit1->setValue(10);
     size->addWidget(cxSpinEdit1);
     sl->addLayout(size);
-    btnPlotScenario = button(side, "btnPlotScenario", "Plot Original Scenario");
+    btnPlotScenario = kelb::newButton(s("btnPlotScenario"), s("Plot Original Scenario"), side);
     sl->addWidget(btnPlotScenario);
 
     auto* nav = new QHBoxLayout;
@@ -102,10 +96,10 @@ void TfrmRotateScenario::createControls() {
     DBEdit9->setObjectName(s("DBEdit9"));
     DBEdit9->setReadOnly(true);
     nav->addWidget(DBEdit9);
-    btnFirst = button(side, "btnFirst", "|<");
-    btnPrior = button(side, "btnPrior", "<");
-    btnNext = button(side, "btnNext", ">");
-    btnLast = button(side, "btnLast", ">|");
+    btnFirst = kelb::newButton(s("btnFirst"), s("|<"), side);
+    btnPrior = kelb::newButton(s("btnPrior"), s("<"), side);
+    btnNext = kelb::newButton(s("btnNext"), s(">"), side);
+    btnLast = kelb::newButton(s("btnLast"), s(">|"), side);
     for (QPushButton* b : {btnFirst, btnPrior, btnNext, btnLast}) {
         b->setMaximumWidth(32);
         nav->addWidget(b);
@@ -133,8 +127,8 @@ void TfrmRotateScenario::createControls() {
     chkRotateAll->setObjectName(s("chkRotateAll"));
     o2->addWidget(chkRotateAll);
     sl->addWidget(options2);
-    btnRotate = button(side, "btnRotate", "Rotate Scenario");
-    btnSaveNewScenario = button(side, "btnSaveNewScenario", "Save as NEW Scenario");
+    btnRotate = kelb::newButton(s("btnRotate"), s("Rotate Scenario"), side);
+    btnSaveNewScenario = kelb::newButton(s("btnSaveNewScenario"), s("Save as NEW Scenario"), side);
     sl->addWidget(btnRotate);
     sl->addWidget(btnSaveNewScenario);
     layout->addWidget(side);

@@ -327,6 +327,19 @@ SaveResult saveNewScenario(plat::db::Database& db, const Input& input, const Sav
             result.scenarioId = int(s.asInt64(0));
         }
 
+        // A row of the new scenario whose other columns come from row sourceId of the source
+        // scenario; a source row gone meanwhile is reported under the table's name.
+        auto insertCopy = [&](plat::db::Statement& insert, const QString& code, const QString& descr,
+                              int sourceId, const char* table) {
+            insert.param(n("SC_ID")).setInteger(result.scenarioId);
+            insert.param(n("CODE")).setString(code);
+            insert.param(n("DESCR")).setString(descr);
+            insert.param(n("SRC")).setInteger(sourceId);
+            insert.param(n("SRC_SC")).setInteger(input.scenarioId);
+            insert.execute();
+            run.requireRows(insert, 1, n(table));
+        };
+
         log(n(kMsgSavingPoints));
         // The copied columns are taken from the source row itself, so they keep their values exactly.
         plat::db::Statement point(
@@ -345,16 +358,10 @@ SaveResult saveNewScenario(plat::db::Database& db, const Input& input, const Sav
               "SP_DATE_MEASURED from SCAT_POINTS where SP_ID = :SRC and SP_SC_ID = :SRC_SC"));
         int count = 0;
         for (const NewPoint& p : plan.points) {
-            point.param(n("SC_ID")).setInteger(result.scenarioId);
-            point.param(n("CODE")).setString(p.code);
-            point.param(n("DESCR")).setString(p.descr);
             point.param(n("X")).setDouble(p.x);
             point.param(n("Y")).setDouble(p.y);
             point.param(n("ANGLE")).setDouble(plan.angleDegrees);
-            point.param(n("SRC")).setInteger(input.points[std::size_t(p.pointIndex)].id);
-            point.param(n("SRC_SC")).setInteger(input.scenarioId);
-            point.execute();
-            run.requireRows(point, 1, n("SCAT_POINTS"));
+            insertCopy(point, p.code, p.descr, input.points[std::size_t(p.pointIndex)].id, "SCAT_POINTS");
             log(QStringLiteral("Added Point: %1").arg(++count));
         }
 
@@ -379,19 +386,13 @@ SaveResult saveNewScenario(plat::db::Database& db, const Input& input, const Sav
               "from POLY_PANELS where PP_ID = :SRC and PP_SC_ID = :SRC_SC"));
         int j = 0;
         for (const NewPanel& p : plan.panels) {
-            panel.param(n("SC_ID")).setInteger(result.scenarioId);
-            panel.param(n("CODE")).setString(p.code);
-            panel.param(n("DESCR")).setString(p.descr);
             panel.param(n("ACTIVE")).setInteger(p.active);
             panel.param(n("DIR")).setInteger(plan.direction);
             panel.param(n("W")).setDouble(p.west);
             panel.param(n("E")).setDouble(p.east);
             panel.param(n("S")).setDouble(p.south);
             panel.param(n("N")).setDouble(p.north);
-            panel.param(n("SRC")).setInteger(input.parcels[std::size_t(p.parcelIndex)].id);
-            panel.param(n("SRC_SC")).setInteger(input.scenarioId);
-            panel.execute();
-            run.requireRows(panel, 1, n("POLY_PANELS"));
+            insertCopy(panel, p.code, p.descr, input.parcels[std::size_t(p.parcelIndex)].id, "POLY_PANELS");
             log(QStringLiteral("Added Panel: %1").arg(++j));
         }
         scenario_editor::updateScenarioCounts(t, result.scenarioId);

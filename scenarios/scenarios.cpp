@@ -542,6 +542,16 @@ void TfrmScenarios::refuse(const QString& message) {
     throw plat::Abort();
 }
 
+void TfrmScenarios::refuseFailed(const std::optional<QString>& failed) {
+    if (failed)
+        refuse(*failed);
+}
+
+void TfrmScenarios::refreshAfterPost(plat::db::Query* list, int listId, int scenarioId) {
+    if (RefreshAfterPost)
+        RefreshAfterChange(list, listId, scenarioId);
+}
+
 void TfrmScenarios::enableCommand(QAbstractButton* button, std::function<void()> handler) {
     button->setEnabled(true);
     button->setToolTip(QString());
@@ -657,9 +667,7 @@ void TfrmScenarios::QSCBeforePost() {
 }
 
 void TfrmScenarios::QSCAfterPost() {
-    if (!RefreshAfterPost)
-        return;
-    RefreshAfterChange(nullptr, -1, LastScenarioId);
+    refreshAfterPost(nullptr, -1, LastScenarioId);
 }
 
 void TfrmScenarios::QRPBeforePost() {
@@ -674,28 +682,22 @@ void TfrmScenarios::QRPBeforePost() {
                               R::RP_NORTH_BOUNDARY_EDGE})
             QRP->field(n(f)).setValue(average);
     }
-    if (const auto failed = ed::checkRectParcel(ed::rectParcelValues(*QRP)))
-        refuse(*failed);
+    refuseFailed(ed::checkRectParcel(ed::rectParcelValues(*QRP)));
 }
 
 void TfrmScenarios::QRPAfterPost() {
-    if (!RefreshAfterPost)
-        return;
-    RefreshAfterChange(QRP_Grid, LastRectParcelId);
+    refreshAfterPost(QRP_Grid, LastRectParcelId);
 }
 
 void TfrmScenarios::QPPBeforePost() {
     checkTexts(mPolyBindings);
     LastScenarioId = keyOf(QDD_Grid);
     LastPolyParcelId = keyOf(QPP);
-    if (const auto failed = ed::checkPolyParcel(ed::polyParcelValues(*QPP)))
-        refuse(*failed);
+    refuseFailed(ed::checkPolyParcel(ed::polyParcelValues(*QPP)));
 }
 
 void TfrmScenarios::QPPAfterPost() {
-    if (!RefreshAfterPost)
-        return;
-    RefreshAfterChange(QPP_Grid, LastPolyParcelId);
+    refreshAfterPost(QPP_Grid, LastPolyParcelId);
 }
 
 void TfrmScenarios::QPPDBeforePost() {
@@ -703,8 +705,7 @@ void TfrmScenarios::QPPDBeforePost() {
     LastScenarioId = keyOf(QDD_Grid);
     LastPolyParcelId = keyOf(QPP);
     if (QPP->active() && !QPP->isEmpty())
-        if (const auto failed = ed::checkPolyParcel(ed::polyParcelValues(*QPP)))
-            refuse(*failed);
+        refuseFailed(ed::checkPolyParcel(ed::polyParcelValues(*QPP)));
 }
 
 void TfrmScenarios::QSPBeforePost() {
@@ -714,9 +715,7 @@ void TfrmScenarios::QSPBeforePost() {
 }
 
 void TfrmScenarios::QSPAfterPost() {
-    if (!RefreshAfterPost)
-        return;
-    RefreshAfterChange(QSP_grid, LastScatPointId);
+    refreshAfterPost(QSP_grid, LastScatPointId);
 }
 
 void TfrmScenarios::QGPBeforePost() {
@@ -724,12 +723,10 @@ void TfrmScenarios::QGPBeforePost() {
     LastGridId = keyOf(QGP);
     LastScenarioId = keyOf(QDD_Grid);
     const ed::GridDefinition g = ed::gridDefinition(*QGP);
-    if (const auto failed = ed::checkGridDefinition(g))
-        refuse(*failed);
+    refuseFailed(ed::checkGridDefinition(g));
     // A definition that would give more nodes than a grid may hold is refused while it is typed,
     // not only when the nodes are made.
-    if (const auto tooBig = ed::gridSizeRefusal(g))
-        refuse(*tooBig);
+    refuseFailed(ed::gridSizeRefusal(g));
 }
 
 void TfrmScenarios::QGPAfterPost() {
@@ -740,8 +737,7 @@ void TfrmScenarios::QGPAfterPost() {
         mContext.log.LogAndShowMessage(n(ed::kMsgNodeCount));
         return;
     }
-    if (RefreshAfterPost)
-        RefreshAfterChange(QGP_Grid, LastGridId);
+    refreshAfterPost(QGP_Grid, LastGridId);
 }
 
 void TfrmScenarios::DBEdit33Change() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/guarded_close_dialog.h"
@@ -719,6 +720,10 @@ private:
     bool postPendingEdits();
     bool editing(const plat::db::Query* dataset) const;
     void refuse(const QString& message);
+    /// refuse() with the message of a check that failed; a check that passed does nothing.
+    void refuseFailed(const std::optional<QString>& failed);
+    /// RefreshAfterChange() after a post, while RefreshAfterPost is on.
+    void refreshAfterPost(plat::db::Query* list, int listId, int scenarioId = -1);
     void checkTexts(kelb::FieldBindings* bindings);
     void refreshCounts();
     void toggleSummary(QCheckBox* box, plat::db::Query* dataset, QLabel* label);

@@ -1,0 +1,46 @@
+// The dialog the file import forms derive from: how they are shown and closed, their handler
+// boundary and their help hook.
+#pragma once
+
+#include <functional>
+
+#include "platform/ui/guarded_close_dialog.h"
+
+class QShowEvent;
+class THookHelpSystem;
+
+namespace kelb {
+
+struct AppContext;
+
+/// A file import form. Showing it (not a spontaneous show) runs FormShow() inside the handler
+/// boundary; it does not close while an import runs (plat::ui::BusyGuard). GUI thread only.
+class ImportFormDialog : public plat::ui::GuardedCloseDialog {
+    Q_OBJECT
+public:
+    ~ImportFormDialog() override;
+
+    /// Hooks the help system to the form; the form's constructor calls it once its controls exist.
+    void FormCreate();
+    /// Resets the form's controls for a new import.
+    virtual void FormShow() = 0;
+    /// Answers whether the form may close (not while an import runs).
+    bool FormClose();
+    void FormDestroy();
+    void btnCloseClick();
+
+protected:
+    ImportFormDialog(AppContext& context, QWidget* parent);
+
+    void showEvent(QShowEvent* event) override;
+    /// FormClose() decides.
+    bool mayClose() override { return FormClose(); }
+    void guarded(const std::function<void()>& body);
+
+    AppContext& mContext;
+
+private:
+    THookHelpSystem* mHelpHook = nullptr;
+};
+
+} // namespace kelb
