@@ -100,7 +100,7 @@ private:
 } // namespace
 
 SheetImportForm::SheetImportForm(kelb::AppContext& context, const QString& caption, QWidget* parent)
-    : ImportFormDialog(context, parent), mCaption(caption) {
+    : FileFormDialog(context, parent), mCaption(caption) {
     setWindowTitle(caption);
     createControls();
     wireEvents();

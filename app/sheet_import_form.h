@@ -10,7 +10,7 @@
 
 #include "app/grid_models.h"
 #include "app/sheet_import.h"
-#include "app/import_form_dialog.h"
+#include "app/file_form_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -70,7 +70,7 @@ private:
 /// checks every row before it writes anything and writes in one transaction; a row that cannot be
 /// imported is reported with its grid index ("... on line <n>: <reason>") and nothing is written.
 /// While the import runs the form is disabled and cannot close. GUI thread only.
-class SheetImportForm : public kelb::ImportFormDialog {
+class SheetImportForm : public kelb::FileFormDialog {
     Q_OBJECT
 public:
     /// \p caption is the form's caption before the context suffix ("Import Prediction Points").

@@ -250,7 +250,3 @@ TfrmExportMultScenarios::cxGrid1QDD_GridSC_ACTIVE_OPTCustomDrawCell(const QModel
     }
     return c;
 }
-
-void TfrmExportMultScenarios::btnCloseClick() {
-    close();
-}

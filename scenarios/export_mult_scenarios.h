@@ -56,7 +56,6 @@ public:
     void btnExportSelectedClick();
     /// The colours of a grid cell: the "Active" cell green for 1 and red otherwise.
     kelb::CellColours cxGrid1QDD_GridSC_ACTIVE_OPTCustomDrawCell(const QModelIndex& index) const;
-    void btnCloseClick();
 
 private:
     void createControls();

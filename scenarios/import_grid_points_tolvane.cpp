@@ -56,7 +56,7 @@ const char* const kHelpNodeLines[] = {
 } // namespace
 
 TfrmImportGridPointsTolvane::TfrmImportGridPointsTolvane(kelb::AppContext& context, QWidget* parent)
-    : kelb::ImportFormDialog(context, parent) {
+    : kelb::FileFormDialog(context, parent) {
     setObjectName(s("frmImportGridPointsTolvane"));
     setWindowTitle(s("Import Grid Points - Tolvane Grid"));
     createControls();

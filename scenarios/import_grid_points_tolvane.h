@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "app/import_form_dialog.h"
+#include "app/file_form_dialog.h"
 #include "scenarios/scenarios_core.h"
 
 class QLabel;
@@ -22,7 +22,7 @@ struct AppContext;
 /// editor's records, not from CurrentGridID). The whole file is read and checked before anything
 /// is written; the grid's definition and nodes are then replaced in one transaction, so a file
 /// that cannot be imported leaves the grid as it was.
-class TfrmImportGridPointsTolvane : public kelb::ImportFormDialog {
+class TfrmImportGridPointsTolvane : public kelb::FileFormDialog {
 public:
     explicit TfrmImportGridPointsTolvane(kelb::AppContext& context, QWidget* parent = nullptr);
 

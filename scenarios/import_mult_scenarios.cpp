@@ -135,7 +135,3 @@ void TfrmImportMultScenarios::SelectMemoLine(QPlainTextEdit* memo, int index) {
     memo->setLineWrapMode(wrap);
     memo->setFocus();
 }
-
-void TfrmImportMultScenarios::btnCloseClick() {
-    close();
-}

@@ -29,7 +29,6 @@ public:
     void btnExportSelectedClick();
     /// Selects line \p index of \p memo (nothing outside its lines) and focuses it.
     void SelectMemoLine(QPlainTextEdit* memo, int index);
-    void btnCloseClick();
 
 private:
     void createControls();

@@ -3,27 +3,17 @@
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QShowEvent>
-
-#include "app/SPHTMLHelp.h"
-#include "app/kelb_context.h"
-#include "app/kelb_utils_forms.h"
-#include "platform/ui/handler_boundary.h"
 
 namespace kelb {
 
 ScenarioFilesDialog::ScenarioFilesDialog(AppContext& context, ScenarioExchangeLink link,
                                          const char* objectName, const char* caption, QWidget* parent)
-    : plat::ui::GuardedCloseDialog(parent), mContext(context), mLink(std::move(link)) {
+    : FileFormDialog(context, parent), mLink(std::move(link)) {
     setObjectName(QString::fromLatin1(objectName));
     setWindowTitle(QString::fromLatin1(caption));
 }
 
 ScenarioFilesDialog::~ScenarioFilesDialog() = default;
-
-void ScenarioFilesDialog::guarded(const std::function<void()>& body) {
-    MakeHandlerBoundary(mContext).run(body);
-}
 
 bool ScenarioFilesDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Memo1 && event->type() == QEvent::KeyPress) {
@@ -34,16 +24,6 @@ bool ScenarioFilesDialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void ScenarioFilesDialog::FormCreate() {
-    mHelpHook = new THookHelpSystem(this);
-}
-
-void ScenarioFilesDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void ScenarioFilesDialog::Memo1KeyPress() {

@@ -1,5 +1,5 @@
-// The dialog the file import forms derive from.
-#include "app/import_form_dialog.h"
+// The dialog the forms that read or write files derive from.
+#include "app/file_form_dialog.h"
 
 #include <QShowEvent>
 
@@ -9,37 +9,37 @@
 
 namespace kelb {
 
-ImportFormDialog::ImportFormDialog(AppContext& context, QWidget* parent)
+FileFormDialog::FileFormDialog(AppContext& context, QWidget* parent)
     : plat::ui::GuardedCloseDialog(parent), mContext(context) {}
 
-ImportFormDialog::~ImportFormDialog() {
+FileFormDialog::~FileFormDialog() {
     FormDestroy();
 }
 
-void ImportFormDialog::guarded(const std::function<void()>& body) {
+void FileFormDialog::guarded(const std::function<void()>& body) {
     MakeHandlerBoundary(mContext).run(body);
 }
 
-void ImportFormDialog::FormCreate() {
+void FileFormDialog::FormCreate() {
     mHelpHook = new THookHelpSystem(this);
 }
 
-void ImportFormDialog::FormDestroy() {
+void FileFormDialog::FormDestroy() {
     // The hook is a child of the form and goes with it.
     mHelpHook = nullptr;
 }
 
-void ImportFormDialog::showEvent(QShowEvent* event) {
+void FileFormDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         guarded([&] { FormShow(); });
 }
 
-bool ImportFormDialog::FormClose() {
+bool FileFormDialog::FormClose() {
     return !plat::ui::BusyGuard::busy(this);
 }
 
-void ImportFormDialog::btnCloseClick() {
+void FileFormDialog::btnCloseClick() {
     close();
 }
 

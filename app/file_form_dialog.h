@@ -1,5 +1,5 @@
-// The dialog the file import forms derive from: how they are shown and closed, their handler
-// boundary and their help hook.
+// The dialog the forms that read or write files derive from: how they are shown and closed, their
+// handler boundary and their help hook.
 #pragma once
 
 #include <functional>
@@ -13,24 +13,25 @@ namespace kelb {
 
 struct AppContext;
 
-/// A file import form. Showing it (not a spontaneous show) runs FormShow() inside the handler
-/// boundary; it does not close while an import runs (plat::ui::BusyGuard). GUI thread only.
-class ImportFormDialog : public plat::ui::GuardedCloseDialog {
+/// A form that reads or writes files. Showing it (not a spontaneous show) runs FormShow() inside
+/// the handler boundary; it does not close while a run pumps events (plat::ui::BusyGuard). GUI
+/// thread only.
+class FileFormDialog : public plat::ui::GuardedCloseDialog {
     Q_OBJECT
 public:
-    ~ImportFormDialog() override;
+    ~FileFormDialog() override;
 
     /// Hooks the help system to the form; the form's constructor calls it once its controls exist.
     void FormCreate();
-    /// Resets the form's controls for a new import.
+    /// Resets the form's controls for a new run.
     virtual void FormShow() = 0;
-    /// Answers whether the form may close (not while an import runs).
+    /// Answers whether the form may close (not while a run pumps events).
     bool FormClose();
     void FormDestroy();
     void btnCloseClick();
 
 protected:
-    ImportFormDialog(AppContext& context, QWidget* parent);
+    FileFormDialog(AppContext& context, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
     /// FormClose() decides.
