@@ -479,18 +479,6 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
         return *this;
     }
 
-    // One step along the rows: \p reached tells whether \p row is there to stand on; \p edge is
-    // the end being walked towards, \p other the one behind.
-    void step(bool reached, int row, bool& edge, bool& other) {
-        if (reached) {
-            setCurrent(row);
-            edge = false;
-        } else {
-            edge = true;
-        }
-        other = rows.empty();
-    }
-
     void dropEdit() {
         buffer.clear();
         old.clear();
@@ -752,12 +740,24 @@ void Query::first() {
 
 void Query::next() {
     Impl& d = mImpl->leaveEdit();
-    d.step(d.ensureRow(d.current + 1), d.current + 1, d.eof, d.bof);
+    if (d.ensureRow(d.current + 1)) {
+        d.setCurrent(d.current + 1);
+        d.eof = false;
+    } else {
+        d.eof = true;
+    }
+    d.bof = d.rows.empty();
 }
 
 void Query::prior() {
     Impl& d = mImpl->leaveEdit();
-    d.step(d.current > 0, d.current - 1, d.bof, d.eof);
+    if (d.current > 0) {
+        d.setCurrent(d.current - 1);
+        d.bof = false;
+    } else {
+        d.bof = true;
+    }
+    d.eof = d.rows.empty();
 }
 
 void Query::last() {
