@@ -281,20 +281,16 @@ void SetHelpLines(QPlainTextEdit* memo, std::initializer_list<std::span<const ch
 void PostPendingEditThen(plat::db::Query& record, const std::function<void()>& after) {
     if (record.state() != plat::db::DataSetState::Edit)
         return;
-    PostPendingEdit(record);
+    record.post();
     after();
 }
 
 void CancelPendingEditThen(plat::db::Query& record, const std::function<void()>& after) {
     if (record.state() != plat::db::DataSetState::Edit)
         return;
-    CancelPendingEdit(record);
+    record.cancel();
     after();
 }
-
-} // namespace kelb
-
-namespace kelb {
 
 QPushButton* newButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
