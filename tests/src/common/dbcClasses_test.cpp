@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <type_traits>
+
 #include "src/common/dbcDBStructure.h"
 #include "src/common/dbcMsg.h"
 #include "tests/src/common/recording_sql_exec.h"
@@ -298,6 +301,162 @@ TEST(dbcClasses, DescriptionStatementsByModeAndVersion) {
     kinds.erase(coDescription);
     s.objs.setCompareObjects(kinds);
     EXPECT_EQ(s.column->DescriptionDef(), "");
+}
+
+// Every kind's description statement in every mode, on a dialect-3 schema, so that the quoting of
+// a name as an identifier (N), as a string (S) and of the owner both ways shows. InterBase 2020
+// writes its ALTER DESCRIPTION form for the kinds that have one and the mode's text for the rest.
+TEST(dbcClasses, DescriptionStatementsOfEveryKind) {
+    using Make = std::function<TDbObj*(TObjs&)>;
+    auto kind = [](auto* tag) -> Make {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        return [](TObjs& objs) -> TDbObj* { return addObject<T>(objs, QStringLiteral("MY OBJ")); };
+    };
+    // A column or parameter named MY OBJ of an owner named T OWNER.
+    auto member = [](auto* tag, bool parameter = false) -> Make {
+        using Owner = std::remove_pointer_t<decltype(tag)>;
+        return [parameter](TObjs& objs) -> TDbObj* {
+            Owner* owner = addObject<Owner>(objs, QStringLiteral("T OWNER"));
+            auto fld = std::make_unique<TFldData>(&objs, owner);
+            fld->setObjName(QStringLiteral("MY OBJ"));
+            fld->OwnName = owner->ObjName();
+            const QString name = fld->ObjName();
+            if constexpr (std::is_same_v<Owner, TPrcData>)
+                return (parameter ? owner->Params : owner->Returns).add(name, std::move(fld));
+            else
+                return owner->Flds.add(name, std::move(fld));
+        };
+    };
+    auto update = [](const char* table, const char* nameColumn) {
+        return QStringLiteral("UPDATE %1 SET RDB$DESCRIPTION = \r\n'It''s'\r\nWHERE %2 = 'MY OBJ'")
+            .arg(QLatin1String(table), QLatin1String(nameColumn));
+    };
+    const QString comment = QStringLiteral("/* It's */");
+    struct Case {
+        const char* what;
+        Make make;
+        QString sysTables, describe, commentOn;
+        /// InterBase 2020; empty: the mode's text.
+        QString alter;
+    };
+    const Case cases[] = {
+        {"domain", kind((TDmnData*)nullptr), update("RDB$FIELDS", "RDB$FIELD_NAME"),
+         "DESCRIBE DOMAIN \"MY OBJ\"\r\n'It''s'", "COMMENT ON DOMAIN \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR DOMAIN \"MY OBJ\" SET\r\n'It''s'"},
+        {"table", kind((TTblData*)nullptr), update("RDB$RELATIONS", "RDB$RELATION_NAME"),
+         "DESCRIBE TABLE \"MY OBJ\"\r\n'It''s'", "COMMENT ON TABLE \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR TABLE \"MY OBJ\" SET\r\n'It''s'"},
+        {"view", kind((TViwData*)nullptr), update("RDB$RELATIONS", "RDB$RELATION_NAME"),
+         "DESCRIBE VIEW \"MY OBJ\"\r\n'It''s'", "COMMENT ON VIEW \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR VIEW \"MY OBJ\" SET\r\n'It''s'"},
+        {"procedure", kind((TPrcData*)nullptr), update("RDB$PROCEDURES", "RDB$PROCEDURE_NAME"),
+         "DESCRIBE PROCEDURE \"MY OBJ\"\r\n'It''s'", "COMMENT ON PROCEDURE \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR PROCEDURE \"MY OBJ\" SET\r\n'It''s'"},
+        {"function",
+         [](TObjs& objs) -> TDbObj* {
+             auto* f = addObject<TPrcData>(objs, QStringLiteral("MY OBJ"));
+             f->Func = true;
+             return f;
+         },
+         update("RDB$PROCEDURES", "RDB$PROCEDURE_NAME"), "DESCRIBE PROCEDURE \"MY OBJ\"\r\n'It''s'",
+         "COMMENT ON FUNCTION \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR PROCEDURE \"MY OBJ\" SET\r\n'It''s'"},
+        {"member routine", kind((TMemberPrcData*)nullptr), update("RDB$PROCEDURES", "RDB$PROCEDURE_NAME"),
+         "DESCRIBE PROCEDURE \"MY OBJ\"\r\n'It''s'", "COMMENT ON PROCEDURE \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR PROCEDURE \"MY OBJ\" SET\r\n'It''s'"},
+        {"trigger", kind((TTrgData*)nullptr), update("RDB$TRIGGERS", "RDB$TRIGGER_NAME"),
+         "DESCRIBE TRIGGER \"MY OBJ\"\r\n'It''s'", "COMMENT ON TRIGGER \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR TRIGGER \"MY OBJ\" SET\r\n'It''s'"},
+        {"exception", kind((TExcData*)nullptr), update("RDB$EXCEPTIONS", "RDB$EXCEPTION_NAME"),
+         "DESCRIBE EXCEPTION \"MY OBJ\"\r\n'It''s'", "COMMENT ON EXCEPTION \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR EXCEPTION \"MY OBJ\" SET\r\n'It''s'"},
+        {"index", kind((TIdxData*)nullptr), update("RDB$INDICES", "RDB$INDEX_NAME"),
+         "DESCRIBE INDEX \"MY OBJ\"\r\n'It''s'", "COMMENT ON INDEX \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR INDEX \"MY OBJ\" SET\r\n'It''s'"},
+        {"external function", kind((TUdfData*)nullptr), update("RDB$FUNCTIONS", "RDB$FUNCTION_NAME"),
+         "DESCRIBE FUNCTION \"MY OBJ\"\r\n'It''s'", "COMMENT ON EXTERNAL FUNCTION \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR EXTERNAL FUNCTION \"MY OBJ\" SET\r\n'It''s'"},
+        {"generator", kind((TGnrData*)nullptr), update("RDB$GENERATORS", "RDB$GENERATOR_NAME"),
+         "DESCRIBE GENERATOR \"MY OBJ\"\r\n'It''s'", "COMMENT ON GENERATOR \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR GENERATOR \"MY OBJ\" SET\r\n'It''s'"},
+        {"role", kind((TRolData*)nullptr), update("RDB$ROLES", "RDB$ROLE_NAME"),
+         "DESCRIBE ROLE \"MY OBJ\"\r\n'It''s'", "COMMENT ON ROLE \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR ROLE \"MY OBJ\" SET\r\n'It''s'"},
+        {"collation", kind((TCltData*)nullptr), comment, "", "COMMENT ON COLLATION \"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR COLLATION \"MY OBJ\" IS\r\n'It''s'"},
+        {"table column", member((TTblData*)nullptr),
+         "UPDATE RDB$RELATION_FIELDS SET RDB$DESCRIPTION = \r\n'It''s'\r\n"
+         "WHERE RDB$RELATION_NAME = 'T OWNER' AND RDB$FIELD_NAME = 'MY OBJ'",
+         "DESCRIBE FIELD \"MY OBJ\" TABLE \"T OWNER\"\r\n'It''s'",
+         "COMMENT ON COLUMN \"T OWNER\".\"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR COLUMN \"T OWNER\".\"MY OBJ\" SET\r\n'It''s'"},
+        {"view column", member((TViwData*)nullptr),
+         "UPDATE RDB$RELATION_FIELDS SET RDB$DESCRIPTION = \r\n'It''s'\r\n"
+         "WHERE RDB$RELATION_NAME = 'T OWNER' AND RDB$FIELD_NAME = 'MY OBJ'",
+         "DESCRIBE FIELD \"MY OBJ\" VIEW \"T OWNER\"\r\n'It''s'",
+         "COMMENT ON COLUMN \"T OWNER\".\"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR COLUMN \"T OWNER\".\"MY OBJ\" SET\r\n'It''s'"},
+        {"parameter", member((TPrcData*)nullptr, true),
+         "UPDATE RDB$PROCEDURE_PARAMETERS SET RDB$DESCRIPTION = \r\n'It''s'\r\n"
+         "WHERE RDB$PROCEDURE_NAME = 'T OWNER' AND RDB$PARAMETER_NAME = 'MY OBJ'",
+         "DESCRIBE PARAMETER \"MY OBJ\" PROCEDURE \"T OWNER\"\r\n'It''s'",
+         "COMMENT ON PARAMETER \"T OWNER\".\"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR PARAMETER \"T OWNER\".\"MY OBJ\" SET\r\n'It''s'"},
+        {"return value", member((TPrcData*)nullptr),
+         "UPDATE RDB$PROCEDURE_PARAMETERS SET RDB$DESCRIPTION = \r\n'It''s'\r\n"
+         "WHERE RDB$PROCEDURE_NAME = 'T OWNER' AND RDB$PARAMETER_NAME = 'MY OBJ'",
+         "DESCRIBE PARAMETER \"MY OBJ\" PROCEDURE \"T OWNER\"\r\n'It''s'",
+         "COMMENT ON PARAMETER \"T OWNER\".\"MY OBJ\" IS\r\n'It''s'",
+         "ALTER DESCRIPTION FOR PARAMETER \"T OWNER\".\"MY OBJ\" SET\r\n'It''s'"},
+        // A column needs an owner of a kind that can be described.
+        {"column without owner",
+         [tableColumn = member((TTblData*)nullptr)](TObjs& objs) -> TDbObj* {
+             auto* fld = static_cast<TFldData*>(tableColumn(objs));
+             fld->OwnObj = nullptr;
+             return fld;
+         },
+         "", "", "", ""},
+        {"type of a domain",
+         [](TObjs& objs) -> TDbObj* {
+             return addObject<TDmnData>(objs, QStringLiteral("T OWNER"))->fData.get();
+         },
+         "", "", "", ""},
+        {"package", kind((TPkgData*)nullptr), comment, "", "", ""},
+        {"constraint", kind((TCtrData*)nullptr), comment, "", "", ""},
+        {"grant", kind((TGntData*)nullptr), comment, "", "", ""},
+        {"event", kind((TEvtData*)nullptr), comment, "", "", ""},
+        {"default", kind((TDefData*)nullptr), comment, "", "", ""},
+        {"rule", kind((TRulData*)nullptr), comment, "", "", ""},
+        {"schema", kind((TSchData*)nullptr), comment, "", "", ""},
+        {"operator", kind((TOprData*)nullptr), comment, "", "", ""},
+        {"operator class", kind((TOpcData*)nullptr), comment, "", "", ""},
+        {"conversion", kind((TCnvData*)nullptr), comment, "", "", ""},
+        {"publication", kind((TPblData*)nullptr), comment, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TObjs objs;
+        objs.setDatabaseType(dbInterBase);
+        objs.IBServerOptions().SQLDialect = 3;
+        TDbObj* obj = c.make(objs);
+        ASSERT_NE(obj, nullptr);
+        obj->setDescription(QStringLiteral("It's"));
+        auto text = [&](TIBSQLServerVersionType version, TUpdateDescriptionType mode) {
+            objs.IBServerOptions().SQLServerVersion = version;
+            objs.IBServerOptions().IBCompareOptions.UpdateDescriptionMode = mode;
+            return obj->DescriptionDef();
+        };
+        EXPECT_EQ(text(st_Firebird_25, udSysTables), c.sysTables);
+        EXPECT_EQ(text(st_Firebird_25, udDescribe), c.describe);
+        EXPECT_EQ(text(st_Firebird_25, udComment), c.commentOn);
+        EXPECT_EQ(text(st_Firebird_30, udSysTables), c.commentOn);
+        EXPECT_EQ(text(st_InterBase_2020, udSysTables), c.alter.isEmpty() ? c.sysTables : c.alter);
+        EXPECT_EQ(text(st_InterBase_2020, udDescribe), c.alter.isEmpty() ? c.describe : c.alter);
+        EXPECT_EQ(text(st_InterBase_2020, udComment), c.alter.isEmpty() ? c.commentOn : c.alter);
+        // Other servers' description statements are not written.
+        objs.setDatabaseType(dbPostgreSQL);
+        EXPECT_EQ(obj->DescriptionDef(), "");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
