@@ -17,13 +17,6 @@ int maxIdentifierLength(TIBSQLServerVersionType v) {
     return v == st_Firebird_40 ? 63 : 31;
 }
 
-// The owner name a statement of this object carries: the table of a column.
-QString ownNameOf(const TDbObj* obj) {
-    if (auto* fld = dynamic_cast<const TFldData*>(obj))
-        return fld->OwnName;
-    return {};
-}
-
 bool isComputedColumn(const TDbObj* obj) {
     auto* fld = dynamic_cast<const TFldData*>(obj);
     return fld && !fld->Body().isEmpty();
@@ -339,35 +332,21 @@ void TDbObj::CreateDependDef() {
     if (DatabaseType() == dbPostgreSQL && SQLExec())
         SQLExec()->setCurrentSchema(fSchema);
     if (!ObjCreated()) {
-        if (dynamic_cast<TPrcData*>(this)) {
-            addStatement(CreateDef(), stProcedure, fObjName, dboProcedure, odbCreate);
-        } else if (auto* trg = dynamic_cast<TTrgData*>(this)) {
-            addStatement(CreateDef(), stTrigger, fObjName, dboTrigger, odbCreate);
-            trg->CreateBody = fBody;
-            for (TDependObj* e : fUseIn)
-                e->Active = false;
-        } else {
-            addStatement(CreateDef(), stStatement, ObjFullName(), fObjType, odbCreate, ownNameOf(this));
-            setObjCreated(true);
-        }
-        if (CompareObjects().contains(coDescription)) {
-            TCustomSQLExec* exec = SQLExec();
-            if (auto* fld = dynamic_cast<TFldData*>(this)) {
-                if (exec && !fld->Description().isEmpty())
-                    exec->AddDescription(fld);
-            } else if (auto* prc = dynamic_cast<TPrcData*>(this)) {
-                if (exec && !prc->Description().isEmpty())
-                    exec->AddDescription(prc);
-                for (const NamedList<TFldData>* list : {&prc->Params, &prc->Returns})
-                    for (TFldData* p : *list)
-                        if (exec && !p->Description().isEmpty())
-                            exec->AddDescription(p);
-            }
-        }
+        addCreateStatement();
+        if (CompareObjects().contains(coDescription))
+            if (TCustomSQLExec* exec = SQLExec())
+                addCreateDescriptions(*exec);
         setObjCreated(true);
     }
     DoAfterCreate();
 }
+
+void TDbObj::addCreateStatement() {
+    addStatement(CreateDef(), stStatement, ObjFullName(), fObjType, odbCreate, statementOwnName());
+    setObjCreated(true);
+}
+
+void TDbObj::addCreateDescriptions(TCustomSQLExec& /*aExec*/) const {}
 
 void TDbObj::DoBeforeCreate() {
     auto* self = dynamic_cast<TFldData*>(this);
@@ -464,24 +443,22 @@ void TDbObj::DropDependDef() {
     }
     DoBeforeDrop();
     if (ObjCreated()) {
-        if (auto* tbl = dynamic_cast<TTblData*>(this))
-            for (TFldData* f : tbl->Flds)
-                f->setObjCreated(false);
-        if (auto* viw = dynamic_cast<TViwData*>(this))
-            for (TFldData* f : viw->Flds)
-                f->setObjCreated(false);
-        QString dropName = fObjName;
-        if (dynamic_cast<TCtrData*>(this) && dropName.isEmpty())
-            dropName = SysName;
+        markPartsDropped();
         // A drop text of comments alone (an object that cannot be dropped by a statement) would
         // reach the server as an empty command, which it refuses: it is a comment of the script.
         const QString text = DropDef();
-        addStatement(text, !text.isEmpty() && holdsOnlyComments(text) ? stComment : stStatement, dropName,
-                     fObjType, odbDrop, ownNameOf(this));
+        addStatement(text, !text.isEmpty() && holdsOnlyComments(text) ? stComment : stStatement, dropName(),
+                     fObjType, odbDrop, statementOwnName());
         setObjCreated(false);
     }
     DoAfterDrop();
 }
+
+QString TDbObj::dropName() const {
+    return fObjName;
+}
+
+void TDbObj::markPartsDropped() {}
 
 void TDbObj::DoBeforeDrop() {
     auto* self = dynamic_cast<TFldData*>(this);
@@ -597,7 +574,7 @@ QString TDbObj::DropDef() const {
         r += QStringLiteral("DROP DOMAIN ") + n;
         break;
     case dboField:
-        r += QStringLiteral("ALTER TABLE ") + QuoteIdent(ownNameOf(this)) + QStringLiteral(" DROP ") + n;
+        r += QStringLiteral("ALTER TABLE ") + QuoteIdent(statementOwnName()) + QStringLiteral(" DROP ") + n;
         break;
     case dboCollation:
         r += QStringLiteral("DROP COLLATION ") + n;
@@ -653,185 +630,83 @@ QString TDbObj::DescriptionDef() const {
     // The other servers' description statements are not needed by this system.
     if (DatabaseType() != dbInterBase)
         return {};
-    const QString n = QuoteIdent(fObjName);
-    const QString d = QuoteStrByServer(fDescription, dbInterBase);
-    const QString s = QuoteStrByServer(fObjName, dbInterBase);
-
-    // A column or parameter needs an owner of the right kind.
-    const TFldData* fld = dynamic_cast<const TFldData*>(this);
-    enum class FieldOwner { None, TableOrView, Table, View, Procedure } owner = FieldOwner::None;
-    QString ownName;
-    if (fld) {
-        if (dynamic_cast<const TTblData*>(fld->OwnObj))
-            owner = FieldOwner::Table;
-        else if (dynamic_cast<const TViwData*>(fld->OwnObj))
-            owner = FieldOwner::View;
-        else if (dynamic_cast<const TPrcData*>(fld->OwnObj))
-            owner = FieldOwner::Procedure;
-        if (owner == FieldOwner::None)
-            return {};
-        ownName = fld->OwnName;
-    }
-    const QString ownerObjName = fld ? QuoteIdent(fld->OwnObj->ObjName()) : QString();
-
-    const auto* dmn = dynamic_cast<const TDmnData*>(this);
-    const auto* tbl = dynamic_cast<const TTblData*>(this);
-    const auto* prc = dynamic_cast<const TPrcData*>(this);
-    const auto* trg = dynamic_cast<const TTrgData*>(this);
-    const auto* exc = dynamic_cast<const TExcData*>(this);
-    const auto* idx = dynamic_cast<const TIdxData*>(this);
-    const auto* udf = dynamic_cast<const TUdfData*>(this);
-    const auto* viw = dynamic_cast<const TViwData*>(this);
-    const auto* gnr = dynamic_cast<const TGnrData*>(this);
-    const auto* rol = dynamic_cast<const TRolData*>(this);
-    const auto* clt = dynamic_cast<const TCltData*>(this);
-
-    QString text;
-    switch (UpdateDescriptionMode()) {
-    case udSysTables: {
-        auto update = [&](const char* table, const char* where) {
-            return QStringLiteral("UPDATE ") + QLatin1String(table) +
-                   QStringLiteral(" SET RDB$DESCRIPTION = ") + kCRLF + d + kCRLF + QStringLiteral("WHERE ") +
-                   QLatin1String(where) + QStringLiteral(" = ") + s;
-        };
-        if (dmn)
-            text = update("RDB$FIELDS", "RDB$FIELD_NAME");
-        else if (tbl)
-            text = update("RDB$RELATIONS", "RDB$RELATION_NAME");
-        else if (prc)
-            text = update("RDB$PROCEDURES", "RDB$PROCEDURE_NAME");
-        else if (trg)
-            text = update("RDB$TRIGGERS", "RDB$TRIGGER_NAME");
-        else if (exc)
-            text = update("RDB$EXCEPTIONS", "RDB$EXCEPTION_NAME");
-        else if (idx)
-            text = update("RDB$INDICES", "RDB$INDEX_NAME");
-        else if (udf)
-            text = update("RDB$FUNCTIONS", "RDB$FUNCTION_NAME");
-        else if (viw)
-            text = update("RDB$RELATIONS", "RDB$RELATION_NAME");
-        else if (gnr)
-            text = update("RDB$GENERATORS", "RDB$GENERATOR_NAME");
-        else if (rol)
-            text = update("RDB$ROLES", "RDB$ROLE_NAME");
-        else if (fld && owner == FieldOwner::Procedure)
-            text = QStringLiteral("UPDATE RDB$PROCEDURE_PARAMETERS SET RDB$DESCRIPTION = ") + kCRLF + d +
-                   kCRLF + QStringLiteral("WHERE RDB$PROCEDURE_NAME = ") +
-                   QuoteStrByServer(ownName, dbInterBase) + QStringLiteral(" AND RDB$PARAMETER_NAME = ") + s;
-        else if (fld)
-            text = QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$DESCRIPTION = ") + kCRLF + d + kCRLF +
-                   QStringLiteral("WHERE RDB$RELATION_NAME = ") + QuoteStrByServer(ownName, dbInterBase) +
-                   QStringLiteral(" AND RDB$FIELD_NAME = ") + s;
-        else
-            text = GenComment(fDescription);
-        break;
-    }
-    case udDescribe: {
-        auto describe = [&](const char* kind) {
-            return QStringLiteral("DESCRIBE ") + QLatin1String(kind) + n + kCRLF + d;
-        };
-        const QString o = QuoteIdent(ownName);
-        if (dmn)
-            text = describe("DOMAIN ");
-        else if (tbl)
-            text = describe("TABLE ");
-        else if (prc)
-            text = describe("PROCEDURE ");
-        else if (trg)
-            text = describe("TRIGGER ");
-        else if (exc)
-            text = describe("EXCEPTION ");
-        else if (idx)
-            text = describe("INDEX ");
-        else if (udf)
-            text = describe("FUNCTION ");
-        else if (viw)
-            text = describe("VIEW ");
-        else if (gnr)
-            text = describe("GENERATOR ");
-        else if (rol)
-            text = describe("ROLE ");
-        else if (fld && owner == FieldOwner::Table)
-            text = QStringLiteral("DESCRIBE FIELD ") + n + QStringLiteral(" TABLE ") + o + kCRLF + d;
-        else if (fld && owner == FieldOwner::View)
-            text = QStringLiteral("DESCRIBE FIELD ") + n + QStringLiteral(" VIEW ") + o + kCRLF + d;
-        else if (fld && owner == FieldOwner::Procedure)
-            text = QStringLiteral("DESCRIBE PARAMETER ") + n + QStringLiteral(" PROCEDURE ") + o + kCRLF + d;
-        break;
-    }
-    case udComment: {
-        auto comment = [&](const char* kind) {
-            return QStringLiteral("COMMENT ON ") + QLatin1String(kind) + n + QStringLiteral(" IS") + kCRLF +
-                   d;
-        };
-        if (dmn)
-            text = comment("DOMAIN ");
-        else if (tbl)
-            text = comment("TABLE ");
-        else if (viw)
-            text = comment("VIEW ");
-        else if (prc)
-            text = comment(prc->Func ? "FUNCTION " : "PROCEDURE ");
-        else if (trg)
-            text = comment("TRIGGER ");
-        else if (udf)
-            text = comment("EXTERNAL FUNCTION ");
-        else if (exc)
-            text = comment("EXCEPTION ");
-        else if (gnr)
-            text = comment("GENERATOR ");
-        else if (idx)
-            text = comment("INDEX ");
-        else if (rol)
-            text = comment("ROLE ");
-        else if (clt)
-            text = comment("COLLATION ");
-        else if (fld && owner == FieldOwner::Procedure)
-            text = QStringLiteral("COMMENT ON PARAMETER ") + ownerObjName + QLatin1Char('.') + n +
-                   QStringLiteral(" IS") + kCRLF + d;
-        else if (fld)
-            text = QStringLiteral("COMMENT ON COLUMN ") + ownerObjName + QLatin1Char('.') + n +
-                   QStringLiteral(" IS") + kCRLF + d;
-        break;
-    }
-    }
-
+    const DescriptionParts parts{QuoteIdent(fObjName), QuoteStrByServer(fDescription, dbInterBase),
+                                 QuoteStrByServer(fObjName, dbInterBase)};
+    // InterBase 2020 writes ALTER DESCRIPTION for the kinds that have it, whatever the mode says.
     const TIBServerOptions* options = IBserverOptions();
-    if (options && options->SQLServerVersion == st_InterBase_2020) {
-        auto alter = [&](const char* kind) {
-            return QStringLiteral("ALTER DESCRIPTION FOR ") + QLatin1String(kind) + n +
-                   QStringLiteral(" SET") + kCRLF + d;
-        };
-        if (dmn)
-            text = alter("DOMAIN ");
-        else if (tbl)
-            text = alter("TABLE ");
-        else if (viw)
-            text = alter("VIEW ");
-        else if (prc)
-            text = alter("PROCEDURE ");
-        else if (trg)
-            text = alter("TRIGGER ");
-        else if (udf)
-            text = alter("EXTERNAL FUNCTION ");
-        else if (exc)
-            text = alter("EXCEPTION ");
-        else if (gnr)
-            text = alter("GENERATOR ");
-        else if (idx)
-            text = alter("INDEX ");
-        else if (rol)
-            text = alter("ROLE ");
-        else if (clt)
-            text = QStringLiteral("ALTER DESCRIPTION FOR COLLATION ") + n + QStringLiteral(" IS") + kCRLF + d;
-        else if (fld && owner == FieldOwner::Procedure)
-            text = QStringLiteral("ALTER DESCRIPTION FOR PARAMETER ") + ownerObjName + QLatin1Char('.') + n +
-                   QStringLiteral(" SET") + kCRLF + d;
-        else if (fld)
-            text = QStringLiteral("ALTER DESCRIPTION FOR COLUMN ") + ownerObjName + QLatin1Char('.') + n +
-                   QStringLiteral(" SET") + kCRLF + d;
+    if (options && options->SQLServerVersion == st_InterBase_2020)
+        if (QString text = descriptionStatement(DescriptionForm::AlterDescription, parts); !text.isEmpty())
+            return text;
+    switch (UpdateDescriptionMode()) {
+    case udSysTables:
+        return descriptionStatement(DescriptionForm::SystemTables, parts);
+    case udDescribe:
+        return descriptionStatement(DescriptionForm::Describe, parts);
+    case udComment:
+        return descriptionStatement(DescriptionForm::CommentOn, parts);
     }
-    return text;
+    return {};
+}
+
+QString TDbObj::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    return standardDescription(aForm, aParts, {});
+}
+
+QString TDbObj::standardDescription(DescriptionForm aForm, const DescriptionParts& aParts,
+                                    const DescriptionWords& aWords) const {
+    switch (aForm) {
+    case DescriptionForm::SystemTables:
+        if (!aWords.systemTable)
+            return GenComment(fDescription);
+        return QStringLiteral("UPDATE ") + QLatin1String(aWords.systemTable) +
+               QStringLiteral(" SET RDB$DESCRIPTION = ") + kCRLF + aParts.text + kCRLF +
+               QStringLiteral("WHERE ") + QLatin1String(aWords.nameColumn) + QStringLiteral(" = ") +
+               aParts.nameLiteral;
+    case DescriptionForm::Describe:
+        if (!aWords.describeWord)
+            return {};
+        return QStringLiteral("DESCRIBE ") + QLatin1String(aWords.describeWord) + aParts.name + kCRLF +
+               aParts.text;
+    case DescriptionForm::CommentOn:
+        if (!aWords.commentWord)
+            return {};
+        return QStringLiteral("COMMENT ON ") + QLatin1String(aWords.commentWord) + aParts.name +
+               QStringLiteral(" IS") + kCRLF + aParts.text;
+    case DescriptionForm::AlterDescription:
+        if (!aWords.alterWord)
+            return {};
+        return QStringLiteral("ALTER DESCRIPTION FOR ") + QLatin1String(aWords.alterWord) + aParts.name +
+               QStringLiteral(" SET") + kCRLF + aParts.text;
+    }
+    return {};
+}
+
+QString TDbObj::statementOwnName() const {
+    return {};
+}
+
+QString TDbObj::describedOwnerName() const {
+    return {};
+}
+
+std::vector<const TDbObj*> TDbObj::describedMembers() const {
+    return {};
+}
+
+QString TDbObj::exportFileKind() const {
+    return {};
+}
+
+QString TDbObj::exportHeaderDef() const {
+    return {};
+}
+
+std::pair<QString, TDbObject> TDbObj::maskedNameAndKind() const {
+    return {fObjName, dboUnknown};
+}
+
+KindListBase* TDbObj::kindList(TCustomObjs& /*aObjs*/) const {
+    return nullptr;
 }
 
 bool TDbObj::UseInActive() const {
@@ -986,12 +861,8 @@ TStatement* TCustomSQLExec::AddDescription(const TDbObj* dbObj) {
     if (!dbObj)
         return nullptr;
     QString ownName;
-    if (dbObj->ObjType() == dboField || dbObj->ObjType() == dboParam) {
-        auto* fld = dynamic_cast<const TFldData*>(dbObj);
-        if (fld && (dynamic_cast<const TTblData*>(fld->OwnObj) ||
-                    dynamic_cast<const TViwData*>(fld->OwnObj) || dynamic_cast<const TPrcData*>(fld->OwnObj)))
-            ownName = fld->OwnObj->ObjName();
-    }
+    if (dbObj->ObjType() == dboField || dbObj->ObjType() == dboParam)
+        ownName = dbObj->describedOwnerName();
     TStatement* st = Add(dbObj->DescriptionDef(), stDescription, dbObj->ObjName(), dbObj->ObjType(),
                          odbDescription, ownName);
     if (st)
@@ -1128,52 +999,7 @@ void TCustomObjs::Clear() {
 }
 
 KindListBase* TCustomObjs::listFor(const TDbObj* aObj) {
-    // Tested in this order: a class derived from a listed one files with it.
-    if (dynamic_cast<const TUdfData*>(aObj))
-        return &Udf;
-    if (dynamic_cast<const TDmnData*>(aObj))
-        return &Dmn;
-    if (dynamic_cast<const TTblData*>(aObj))
-        return &Tbl;
-    if (dynamic_cast<const TViwData*>(aObj))
-        return &Viw;
-    if (dynamic_cast<const TPrcData*>(aObj))
-        return &Prc;
-    if (dynamic_cast<const TTrgData*>(aObj))
-        return &Trg;
-    if (dynamic_cast<const TIdxData*>(aObj))
-        return &Idx;
-    if (dynamic_cast<const TGnrData*>(aObj))
-        return &Gnr;
-    if (dynamic_cast<const TCtrData*>(aObj))
-        return &Ctr;
-    if (dynamic_cast<const TExcData*>(aObj))
-        return &Exc;
-    if (dynamic_cast<const TGntData*>(aObj))
-        return &Gnt;
-    if (dynamic_cast<const TDefData*>(aObj))
-        return &Def;
-    if (dynamic_cast<const TRulData*>(aObj))
-        return &Rul;
-    if (dynamic_cast<const TPkgData*>(aObj))
-        return &Pkg;
-    if (dynamic_cast<const TRolData*>(aObj))
-        return &Rol;
-    if (dynamic_cast<const TPblData*>(aObj))
-        return &Pbl;
-    if (dynamic_cast<const TSchData*>(aObj))
-        return &Sch;
-    if (dynamic_cast<const TOprData*>(aObj))
-        return &Opr;
-    if (dynamic_cast<const TOpcData*>(aObj))
-        return &Opc;
-    if (dynamic_cast<const TCnvData*>(aObj))
-        return &Cnv;
-    if (dynamic_cast<const TEvtData*>(aObj))
-        return &Evt;
-    if (dynamic_cast<const TCltData*>(aObj))
-        return &Clt;
-    return nullptr;
+    return aObj->kindList(*this);
 }
 
 bool TCustomObjs::IsObjAccepted(TDbObj* aObj) {
@@ -1626,54 +1452,7 @@ bool AcceptObjByKind(TCustomExtract* aExtractor, TDbObj* aObj) {
         aExtractor->OnAccept_Obj(aExtractor, aObj, accept);
         return accept;
     }
-    TDbObject kind = dboUnknown;
-    QString name = aObj->ObjName();
-    if (dynamic_cast<TDmnData*>(aObj))
-        kind = dboDomain;
-    else if (dynamic_cast<TUdfData*>(aObj))
-        kind = dboFunction;
-    else if (dynamic_cast<TGnrData*>(aObj))
-        kind = dboGenerator;
-    else if (dynamic_cast<TTblData*>(aObj))
-        kind = dboTable;
-    else if (dynamic_cast<TViwData*>(aObj))
-        kind = dboView;
-    else if (dynamic_cast<TTrgData*>(aObj))
-        kind = dboTrigger;
-    else if (dynamic_cast<TPrcData*>(aObj))
-        kind = dboProcedure;
-    else if (dynamic_cast<TExcData*>(aObj))
-        kind = dboException;
-    else if (dynamic_cast<TDefData*>(aObj))
-        kind = dboDefault;
-    else if (dynamic_cast<TRulData*>(aObj))
-        kind = dboRule;
-    else if (dynamic_cast<TPkgData*>(aObj))
-        kind = dboPackage;
-    else if (dynamic_cast<TRolData*>(aObj))
-        kind = dboRole;
-    else if (dynamic_cast<TPblData*>(aObj))
-        kind = dboPublication;
-    else if (dynamic_cast<TSchData*>(aObj))
-        kind = dboSchema;
-    else if (dynamic_cast<TOprData*>(aObj))
-        kind = dboOperator;
-    else if (dynamic_cast<TOpcData*>(aObj))
-        kind = dboOperatorClass;
-    else if (dynamic_cast<TCnvData*>(aObj))
-        kind = dboConversion;
-    else if (dynamic_cast<TEvtData*>(aObj))
-        kind = dboEvent;
-    else if (dynamic_cast<TCltData*>(aObj))
-        kind = dboCollation;
-    else if (auto* idx = dynamic_cast<TIdxData*>(aObj)) {
-        // An index or a constraint follows its table.
-        kind = dboTable;
-        name = idx->TblName;
-    } else if (auto* ctr = dynamic_cast<TCtrData*>(aObj)) {
-        kind = dboTable;
-        name = ctr->TblName();
-    }
+    const auto [name, kind] = aObj->maskedNameAndKind();
     return aExtractor->AcceptObjName(name, kind);
 }
 

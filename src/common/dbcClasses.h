@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "src/common/dbcClassesFwd.h"
@@ -214,6 +215,40 @@ public:
     /// 19: the statement that sets the object's description; empty when it has none to write.
     virtual QString DescriptionDef() const;
 
+    // --- What each kind adds to the shared steps of the slots above
+    /// The forms of a description statement: the one of each TUpdateDescriptionType, and
+    /// InterBase 2020's ALTER DESCRIPTION.
+    enum class DescriptionForm { SystemTables, Describe, CommentOn, AlterDescription };
+    /// The quoted pieces every description statement is made of.
+    struct DescriptionParts {
+        /// The object's name as an identifier.
+        QString name;
+        /// The description as a string literal.
+        QString text;
+        /// The object's name as a string literal.
+        QString nameLiteral;
+    };
+    /// The kind's description statement in one form, empty when the kind has none in that form.
+    /// The base has a comment holding the description for the system-table form and nothing else.
+    virtual QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const;
+    /// The owner name the object's create and drop statements carry (a column's table); empty in
+    /// the base.
+    virtual QString statementOwnName() const;
+    /// The owner object's name a description statement of the object carries (the table, view or
+    /// routine of a column or parameter); empty in the base.
+    virtual QString describedOwnerName() const;
+    /// The members whose descriptions a script export writes after the object's own (a table's
+    /// columns, a routine's parameters and return values), in that order; none in the base.
+    virtual std::vector<const TDbObj*> describedMembers() const;
+    /// The word that names the kind in the file names of a metadata export ("table"); empty in the
+    /// base, whose objects are written without a kind word.
+    virtual QString exportFileKind() const;
+    /// The routine header a metadata export writes beside the body; empty in the base.
+    virtual QString exportHeaderDef() const;
+    /// The name and kind the extractor's name masks judge the object by: in the base the name and
+    /// dboUnknown.
+    virtual std::pair<QString, TDbObject> maskedNameAndKind() const;
+
     /// True when an active UseIn entry points at another object that exists in the target.
     bool UseInActive() const;
     /// True when an active UseOf entry points at another object that does not exist in the target.
@@ -237,6 +272,35 @@ public:
     };
 
 protected:
+    /// The words a kind names itself by in the description statements of the standard shape; a
+    /// null word: the kind has no statement of that form (a null system table: the system-table
+    /// form is a comment holding the description).
+    struct DescriptionWords {
+        const char* systemTable = nullptr;
+        const char* nameColumn = nullptr;
+        const char* describeWord = nullptr;
+        const char* commentWord = nullptr;
+        const char* alterWord = nullptr;
+    };
+    /// The description statement of the standard shape: "UPDATE <table> SET RDB$DESCRIPTION = ...
+    /// WHERE <column> = <name>", "DESCRIBE <word> <name> <text>", "COMMENT ON <word> <name> IS
+    /// <text>", "ALTER DESCRIPTION FOR <word> <name> SET <text>".
+    QString standardDescription(DescriptionForm aForm, const DescriptionParts& aParts,
+                                const DescriptionWords& aWords) const;
+    /// The create statement of CreateDependDef's step 3; the base adds an stStatement carrying
+    /// ObjFullName and statementOwnName() and marks the object created.
+    virtual void addCreateStatement();
+    /// The description statements a create adds when descriptions are compared; none in the base.
+    virtual void addCreateDescriptions(TCustomSQLExec& aExec) const;
+    /// The name a drop statement carries; ObjName in the base.
+    virtual QString dropName() const;
+    /// Marks the parts that go with the object when it is dropped (a table's columns) as dropped;
+    /// nothing in the base.
+    virtual void markPartsDropped();
+    /// The container's list that files objects of the kind; null in the base, which is filed
+    /// nowhere.
+    virtual KindListBase* kindList(TCustomObjs& aObjs) const;
+
     /// The statement store's Add, when the container has a store.
     void addStatement(const QString& aText, TStatType aTyp, const QString& aObjName, TDbObject aObjType,
                       TDbOperation aOperation, const QString& aOwnName = {});

@@ -39,38 +39,6 @@ private:
     TUpdateDescriptionType mSaved;
 };
 
-QString kindWord(const TDbObj* obj) {
-    if (dynamic_cast<const TPrcData*>(obj))
-        return QStringLiteral("procedure");
-    if (dynamic_cast<const TViwData*>(obj))
-        return QStringLiteral("view");
-    if (dynamic_cast<const TTrgData*>(obj))
-        return QStringLiteral("trigger");
-    if (dynamic_cast<const TTblData*>(obj))
-        return QStringLiteral("table");
-    if (dynamic_cast<const TIdxData*>(obj))
-        return QStringLiteral("index");
-    if (dynamic_cast<const TEvtData*>(obj))
-        return QStringLiteral("event");
-    if (dynamic_cast<const TDmnData*>(obj))
-        return QStringLiteral("domain");
-    if (dynamic_cast<const TRolData*>(obj))
-        return QStringLiteral("role");
-    if (dynamic_cast<const TGntData*>(obj))
-        return QStringLiteral("grant");
-    if (dynamic_cast<const TUdfData*>(obj))
-        return QStringLiteral("udf");
-    if (dynamic_cast<const TExcData*>(obj))
-        return QStringLiteral("exception");
-    if (dynamic_cast<const TCtrData*>(obj))
-        return QStringLiteral("constraint");
-    if (dynamic_cast<const TGnrData*>(obj))
-        return QStringLiteral("generator");
-    if (dynamic_cast<const TCltData*>(obj))
-        return QStringLiteral("collation");
-    return {};
-}
-
 // A name from the schema as part of a file name: a dialect-3 name may hold "/" or "..", which
 // must not reach outside the export folder.
 QString safeFilePart(const QString& name) {
@@ -205,35 +173,22 @@ void TObjs::addDescriptionLines(QStringList& aScript, const TDbObj* aObj, const 
         aScript << aObj->DescriptionDef() + aTerm;
         aScript << QString();
     }
-    if (auto* tbl = dynamic_cast<const TTblData*>(aObj)) {
-        for (const TFldData* f : tbl->Flds)
-            if (!f->Description().isEmpty())
-                addDescriptionLines(aScript, f, aTerm);
-    } else if (auto* prc = dynamic_cast<const TPrcData*>(aObj)) {
-        for (const TFldData* f : prc->Params)
-            if (!f->Description().isEmpty())
-                addDescriptionLines(aScript, f, aTerm);
-        for (const TFldData* f : prc->Returns)
-            if (!f->Description().isEmpty())
-                addDescriptionLines(aScript, f, aTerm);
-    }
+    for (const TDbObj* member : aObj->describedMembers())
+        if (!member->Description().isEmpty())
+            addDescriptionLines(aScript, member, aTerm);
 }
 
 void TObjs::saveObjectFiles(TDbObj* aObj) {
     if (MetadataSaveDir.isEmpty())
         return;
     const QString name = safeFilePart(aObj->ObjName().isEmpty() ? aObj->ObjKeyDef() : aObj->ObjName());
-    const QString base =
-        MetadataSaveDir + QLatin1Char('/') + kindWord(aObj) + QLatin1Char('_') + name + QLatin1Char('_');
+    const QString base = MetadataSaveDir + QLatin1Char('/') + aObj->exportFileKind() + QLatin1Char('_') +
+                         name + QLatin1Char('_');
     QString error;
     const QString body = aObj->Def();
     if (!body.isEmpty() && !writeUtf16File(base + QStringLiteral("body.sql"), body, &error))
         DebugTraceProc(error);
-    QString header;
-    if (auto* prc = dynamic_cast<TPrcData*>(aObj))
-        header = prc->EmptyDef();
-    else if (auto* trg = dynamic_cast<TTrgData*>(aObj))
-        header = trg->EmptyDef();
+    const QString header = aObj->exportHeaderDef();
     if (!header.isEmpty() && !writeUtf16File(base + QStringLiteral("header.sql"), header, &error))
         DebugTraceProc(error);
 }

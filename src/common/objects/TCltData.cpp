@@ -56,4 +56,24 @@ void DropCollations(TCustomDBComparer& aComparer) {
     dropExtraObjects(mObjs->Clt, tObjs->Clt, exec, QStringLiteral("/* Drop Collation... */"));
 }
 
+QString TCltData::exportFileKind() const {
+    return QStringLiteral("collation");
+}
+
+std::pair<QString, TDbObject> TCltData::maskedNameAndKind() const {
+    return {ObjName(), dboCollation};
+}
+
+KindListBase* TCltData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Clt;
+}
+
+QString TCltData::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    // InterBase 2020's form for a collation ends in IS, as COMMENT ON does, not in SET.
+    if (aForm == DescriptionForm::AlterDescription)
+        return QStringLiteral("ALTER DESCRIPTION FOR COLLATION ") + aParts.name + QStringLiteral(" IS") +
+               kCRLF + aParts.text;
+    return standardDescription(aForm, aParts, {nullptr, nullptr, nullptr, "COLLATION ", nullptr});
+}
+
 } // namespace dravik

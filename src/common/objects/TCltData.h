@@ -31,6 +31,14 @@ public:
     QString Def() const override;
     /// Def itself (also for an excluded collation).
     QString CreateDef() const override;
+
+    // --- Its part of the shared steps of TDbObj
+    QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const override;
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 // --- Compare steps, run in every comparison.

@@ -20,4 +20,12 @@ QString TCnvData::DropDef() const {
            QuoteIdent(ObjName());
 }
 
+std::pair<QString, TDbObject> TCnvData::maskedNameAndKind() const {
+    return {ObjName(), dboConversion};
+}
+
+KindListBase* TCnvData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Cnv;
+}
+
 } // namespace dravik

@@ -24,6 +24,12 @@ public:
     QString Def() const override;
     /// "DROP CONVERSION <schema>.<name>".
     QString DropDef() const override;
+
+    // --- Its part of the shared steps of TDbObj
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 } // namespace dravik

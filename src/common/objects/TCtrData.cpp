@@ -344,4 +344,22 @@ void CreateConstraints(TCustomDBComparer& aComparer, TConstraintTypeSet K) {
         exec->AddComment(kCRLF);
 }
 
+QString TCtrData::exportFileKind() const {
+    return QStringLiteral("constraint");
+}
+
+std::pair<QString, TDbObject> TCtrData::maskedNameAndKind() const {
+    // Follows its table.
+    return {TblName(), dboTable};
+}
+
+KindListBase* TCtrData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Ctr;
+}
+
+QString TCtrData::dropName() const {
+    // A constraint whose server-made name was moved into SysName is dropped by that name.
+    return ObjName().isEmpty() ? SysName : ObjName();
+}
+
 } // namespace dravik

@@ -96,6 +96,14 @@ public:
     /// only be dropped by writing the system tables, so its text is a comment.
     QString DropDef() const override;
 
+    // --- Its part of the shared steps of TDbObj
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
+    QString dropName() const override;
+
 private:
     QString quote(const QString& aName) const;
     QString fieldList(const NamedList<TFldData>& aList) const;

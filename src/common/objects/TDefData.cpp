@@ -43,4 +43,12 @@ void DropDefaults(TCustomDBComparer& aComparer) {
     dropExtraObjects(mObjs->Def, tObjs->Def, exec, QStringLiteral("/* Drop Default... */"));
 }
 
+std::pair<QString, TDbObject> TDefData::maskedNameAndKind() const {
+    return {ObjName(), dboDefault};
+}
+
+KindListBase* TDefData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Def;
+}
+
 } // namespace dravik

@@ -23,6 +23,12 @@ public:
     QString Def() const override;
     /// Def itself.
     QString CreateDef() const override;
+
+    // --- Its part of the shared steps of TDbObj
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 // --- Compare steps, run for an MSSQL target.

@@ -498,4 +498,21 @@ void DropDomains(TCustomDBComparer& aComparer) {
     }
 }
 
+QString TDmnData::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    return standardDescription(aForm, aParts,
+                               {"RDB$FIELDS", "RDB$FIELD_NAME", "DOMAIN ", "DOMAIN ", "DOMAIN "});
+}
+
+QString TDmnData::exportFileKind() const {
+    return QStringLiteral("domain");
+}
+
+std::pair<QString, TDbObject> TDmnData::maskedNameAndKind() const {
+    return {ObjName(), dboDomain};
+}
+
+KindListBase* TDmnData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Dmn;
+}
+
 } // namespace dravik

@@ -38,6 +38,14 @@ public:
 
     /// The type with its clauses (the type item's TypeDef).
     QString TypeDef() const;
+
+    // --- Its part of the shared steps of TDbObj
+    QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const override;
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 /// Compare step: creates the master's domains that the target lacks.

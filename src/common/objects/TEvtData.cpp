@@ -121,4 +121,16 @@ void DropEvents(TCustomDBComparer& aComparer) {
     group.close();
 }
 
+QString TEvtData::exportFileKind() const {
+    return QStringLiteral("event");
+}
+
+std::pair<QString, TDbObject> TEvtData::maskedNameAndKind() const {
+    return {ObjName(), dboEvent};
+}
+
+KindListBase* TEvtData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Evt;
+}
+
 } // namespace dravik

@@ -58,6 +58,13 @@ public:
     QString Def() const override;
     /// "DROP EVENT " + name.
     QString DropDef() const override;
+
+    // --- Its part of the shared steps of TDbObj
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 // --- Compare steps (always run by the driver).

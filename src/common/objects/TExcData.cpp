@@ -66,4 +66,21 @@ void AlterExceptions(TCustomObjs* aMObjs, TCustomObjs* aTObjs, TCustomSQLExec* a
     group.close();
 }
 
+QString TExcData::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    return standardDescription(
+        aForm, aParts, {"RDB$EXCEPTIONS", "RDB$EXCEPTION_NAME", "EXCEPTION ", "EXCEPTION ", "EXCEPTION "});
+}
+
+QString TExcData::exportFileKind() const {
+    return QStringLiteral("exception");
+}
+
+std::pair<QString, TDbObject> TExcData::maskedNameAndKind() const {
+    return {ObjName(), dboException};
+}
+
+KindListBase* TExcData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Exc;
+}
+
 } // namespace dravik

@@ -23,6 +23,14 @@ public:
     QString Def() const override;
     /// "ALTER EXCEPTION " + name + " " + the message as a string literal.
     QString AlterDef() const override;
+
+    // --- Its part of the shared steps of TDbObj
+    QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const override;
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 // --- Compare steps, run while coException is compared. Some take the master and the

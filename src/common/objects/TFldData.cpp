@@ -1182,4 +1182,72 @@ void AlterTableFields(TCustomDBComparer& aComparer) {
         exec->AddComment(kCRLF);
 }
 
+namespace {
+
+// The kinds of owner whose columns and parameters have description statements.
+enum class DescribedOwner { None, Table, View, Routine };
+
+DescribedOwner describedOwnerOf(const TDbObj* aOwner) {
+    if (dynamic_cast<const TTblData*>(aOwner))
+        return DescribedOwner::Table;
+    if (dynamic_cast<const TViwData*>(aOwner))
+        return DescribedOwner::View;
+    if (dynamic_cast<const TPrcData*>(aOwner))
+        return DescribedOwner::Routine;
+    return DescribedOwner::None;
+}
+
+} // namespace
+
+QString TFldData::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    const DescribedOwner owner = describedOwnerOf(OwnObj);
+    if (owner == DescribedOwner::None)
+        return {};
+    const bool parameter = owner == DescribedOwner::Routine;
+    // The system-table and DESCRIBE forms name the owner by OwnName, the others by the owner object.
+    switch (aForm) {
+    case DescriptionForm::SystemTables:
+        if (parameter)
+            return QStringLiteral("UPDATE RDB$PROCEDURE_PARAMETERS SET RDB$DESCRIPTION = ") + kCRLF +
+                   aParts.text + kCRLF + QStringLiteral("WHERE RDB$PROCEDURE_NAME = ") +
+                   QuoteStrByServer(OwnName, dbInterBase) + QStringLiteral(" AND RDB$PARAMETER_NAME = ") +
+                   aParts.nameLiteral;
+        return QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$DESCRIPTION = ") + kCRLF + aParts.text +
+               kCRLF + QStringLiteral("WHERE RDB$RELATION_NAME = ") + QuoteStrByServer(OwnName, dbInterBase) +
+               QStringLiteral(" AND RDB$FIELD_NAME = ") + aParts.nameLiteral;
+    case DescriptionForm::Describe: {
+        const QString o = QuoteIdent(OwnName);
+        if (parameter)
+            return QStringLiteral("DESCRIBE PARAMETER ") + aParts.name + QStringLiteral(" PROCEDURE ") + o +
+                   kCRLF + aParts.text;
+        return QStringLiteral("DESCRIBE FIELD ") + aParts.name +
+               (owner == DescribedOwner::Table ? QStringLiteral(" TABLE ") : QStringLiteral(" VIEW ")) + o +
+               kCRLF + aParts.text;
+    }
+    case DescriptionForm::CommentOn:
+        return (parameter ? QStringLiteral("COMMENT ON PARAMETER ") : QStringLiteral("COMMENT ON COLUMN ")) +
+               QuoteIdent(OwnObj->ObjName()) + QLatin1Char('.') + aParts.name + QStringLiteral(" IS") +
+               kCRLF + aParts.text;
+    case DescriptionForm::AlterDescription:
+        return (parameter ? QStringLiteral("ALTER DESCRIPTION FOR PARAMETER ")
+                          : QStringLiteral("ALTER DESCRIPTION FOR COLUMN ")) +
+               QuoteIdent(OwnObj->ObjName()) + QLatin1Char('.') + aParts.name + QStringLiteral(" SET") +
+               kCRLF + aParts.text;
+    }
+    return {};
+}
+
+QString TFldData::statementOwnName() const {
+    return OwnName;
+}
+
+QString TFldData::describedOwnerName() const {
+    return describedOwnerOf(OwnObj) == DescribedOwner::None ? QString() : OwnObj->ObjName();
+}
+
+void TFldData::addCreateDescriptions(TCustomSQLExec& aExec) const {
+    if (!Description().isEmpty())
+        aExec.AddDescription(this);
+}
+
 } // namespace dravik

@@ -282,6 +282,14 @@ public:
     /// Copies the type alone.
     void AssignDataType(const TFldData* fData);
 
+    // --- Its part of the shared steps of TDbObj
+    QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const override;
+    QString statementOwnName() const override;
+    QString describedOwnerName() const override;
+
+protected:
+    void addCreateDescriptions(TCustomSQLExec& aExec) const override;
+
 private:
     QString FDefValue;
 };

@@ -111,4 +111,21 @@ void DropGenerators(TCustomDBComparer& aComparer) {
     group.close();
 }
 
+QString TGnrData::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    return standardDescription(
+        aForm, aParts, {"RDB$GENERATORS", "RDB$GENERATOR_NAME", "GENERATOR ", "GENERATOR ", "GENERATOR "});
+}
+
+QString TGnrData::exportFileKind() const {
+    return QStringLiteral("generator");
+}
+
+std::pair<QString, TDbObject> TGnrData::maskedNameAndKind() const {
+    return {ObjName(), dboGenerator};
+}
+
+KindListBase* TGnrData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Gnr;
+}
+
 } // namespace dravik

@@ -53,6 +53,14 @@ public:
     /// The options list of other servers' sequences; empty here.
     QString ParamDef() const;
 
+    // --- Its part of the shared steps of TDbObj
+    QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const override;
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
+
 private:
     QString fMaxValue;
     QString fCache;

@@ -240,4 +240,12 @@ void CreateGrants(TCustomDBComparer& aComparer) {
     group.close();
 }
 
+QString TGntData::exportFileKind() const {
+    return QStringLiteral("grant");
+}
+
+KindListBase* TGntData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Gnt;
+}
+
 } // namespace dravik

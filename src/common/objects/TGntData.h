@@ -45,6 +45,12 @@ public:
     /// revoked together with the option.
     QString DropDef() const override;
 
+    // --- Its part of the shared steps of TDbObj
+    QString exportFileKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
+
 private:
     /// Quotes a name for the grant's texts; unquoted for the key.
     QString name(const QString& aName, bool aForKey) const;

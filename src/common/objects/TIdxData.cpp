@@ -169,4 +169,22 @@ void AlterIndices(TCustomDBComparer& aComparer) {
         exec->AddComment(kCRLF);
 }
 
+QString TIdxData::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    return standardDescription(aForm, aParts,
+                               {"RDB$INDICES", "RDB$INDEX_NAME", "INDEX ", "INDEX ", "INDEX "});
+}
+
+QString TIdxData::exportFileKind() const {
+    return QStringLiteral("index");
+}
+
+std::pair<QString, TDbObject> TIdxData::maskedNameAndKind() const {
+    // Follows its table.
+    return {TblName, dboTable};
+}
+
+KindListBase* TIdxData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Idx;
+}
+
 } // namespace dravik

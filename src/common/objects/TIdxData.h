@@ -73,6 +73,14 @@ public:
     /// The common drop text ("DROP INDEX <name>").
     QString DropDef() const override;
 
+    // --- Its part of the shared steps of TDbObj
+    QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const override;
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
+
 private:
     TTableSpace fTblSpace;
 };

@@ -7,4 +7,12 @@ TOpcData::TOpcData(TCustomObjs* aObjs) : TDbObj(aObjs) {
     setObjType(dboOperatorClass);
 }
 
+std::pair<QString, TDbObject> TOpcData::maskedNameAndKind() const {
+    return {ObjName(), dboOperatorClass};
+}
+
+KindListBase* TOpcData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Opc;
+}
+
 } // namespace dravik

@@ -11,6 +11,12 @@ public:
     /// Sets the kind code dboOperatorClass.
     explicit TOpcData(TCustomObjs* aObjs);
     QString ClassName() const override { return QStringLiteral("TOpcData"); }
+
+    // --- Its part of the shared steps of TDbObj
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 } // namespace dravik

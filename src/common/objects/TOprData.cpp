@@ -7,4 +7,12 @@ TOprData::TOprData(TCustomObjs* aObjs) : TDbObj(aObjs) {
     setObjType(dboOperator);
 }
 
+std::pair<QString, TDbObject> TOprData::maskedNameAndKind() const {
+    return {ObjName(), dboOperator};
+}
+
+KindListBase* TOprData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Opr;
+}
+
 } // namespace dravik

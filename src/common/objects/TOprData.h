@@ -11,6 +11,12 @@ public:
     /// Sets the kind code dboOperator.
     explicit TOprData(TCustomObjs* aObjs);
     QString ClassName() const override { return QStringLiteral("TOprData"); }
+
+    // --- Its part of the shared steps of TDbObj
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 } // namespace dravik

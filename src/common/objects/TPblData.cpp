@@ -68,4 +68,12 @@ void CreatePublications(TCustomDBComparer& aComparer) {
             m->CreateDependDef();
 }
 
+std::pair<QString, TDbObject> TPblData::maskedNameAndKind() const {
+    return {ObjName(), dboPublication};
+}
+
+KindListBase* TPblData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Pbl;
+}
+
 } // namespace dravik

@@ -36,6 +36,12 @@ public:
     void DoBeforeCreate() override;
     /// "DROP PUBLICATION <owner>.<name>".
     QString DropDef() const override;
+
+    // --- Its part of the shared steps of TDbObj
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 // --- Compare steps of publications; a Firebird schema holds none, so on Firebird they write

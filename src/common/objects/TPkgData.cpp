@@ -94,4 +94,12 @@ void CreatePackages(TCustomDBComparer& aComparer) {
     group.close();
 }
 
+std::pair<QString, TDbObject> TPkgData::maskedNameAndKind() const {
+    return {ObjName(), dboPackage};
+}
+
+KindListBase* TPkgData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Pkg;
+}
+
 } // namespace dravik

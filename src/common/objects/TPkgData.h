@@ -32,6 +32,12 @@ public:
     QString Def() const override;
     /// "DROP PACKAGE " + name.
     QString DropDef() const override;
+
+    // --- Its part of the shared steps of TDbObj
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 // --- Compare steps, run for a Firebird (or Oracle) target whatever is compared.

@@ -60,7 +60,7 @@ bool TPrcData::HasReturnsTable() const {
     return ReturnsTable || (!Returns.isEmpty() && Returns.object(0)->FieldType == iftTable);
 }
 
-QString TPrcData::kindWord() const {
+QString TPrcData::routineKeyword() const {
     return Func ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE ");
 }
 
@@ -101,31 +101,31 @@ QString TPrcData::ParamDef(bool /*ReturnsDef*/) const {
 }
 
 QString TPrcData::Def() const {
-    return QStringLiteral("CREATE ") + kindWord() + QuoteIdent(ObjName()) + ParamDef(true) +
+    return QStringLiteral("CREATE ") + routineKeyword() + QuoteIdent(ObjName()) + ParamDef(true) +
            QStringLiteral(" AS") + kCRLF + Body();
 }
 
 QString TPrcData::AlterDef() const {
-    return QStringLiteral("ALTER ") + kindWord() + QuoteIdent(ObjName()) + ParamDef(true) +
+    return QStringLiteral("ALTER ") + routineKeyword() + QuoteIdent(ObjName()) + ParamDef(true) +
            QStringLiteral(" AS") + kCRLF + Body();
 }
 
 QString TPrcData::EmptyDef() const {
     if (CompExclude)
         return {};
-    return QStringLiteral("CREATE ") + kindWord() + QuoteIdent(ObjName()) + ParamDef(true) +
+    return QStringLiteral("CREATE ") + routineKeyword() + QuoteIdent(ObjName()) + ParamDef(true) +
            QStringLiteral(" AS") + kCRLF + EmptyBody();
 }
 
 QString TPrcData::AlterEmptyDef() const {
-    return QStringLiteral("ALTER ") + kindWord() + QuoteIdent(ObjName()) + ParamDef(true) +
+    return QStringLiteral("ALTER ") + routineKeyword() + QuoteIdent(ObjName()) + ParamDef(true) +
            QStringLiteral(" AS") + kCRLF + EmptyBody();
 }
 
 QString TPrcData::DropDef() const {
     if (CompExclude)
         return {};
-    return QStringLiteral("DROP ") + kindWord() + QuoteIdent(ObjName());
+    return QStringLiteral("DROP ") + routineKeyword() + QuoteIdent(ObjName());
 }
 
 void TPrcData::AssignEmptyBody(bool GenSQL) {
@@ -452,6 +452,50 @@ void AlterProcedures(TCustomDBComparer& aComparer) {
     alterSignaturesEmpty(tObjs, exec, compareObjects);
     alterChangedRoutines(aComparer, mObjs, tObjs, exec, compareObjects);
     restoreBodies(mObjs, exec, compareObjects);
+}
+
+QString TPrcData::exportFileKind() const {
+    return QStringLiteral("procedure");
+}
+
+std::pair<QString, TDbObject> TPrcData::maskedNameAndKind() const {
+    return {ObjName(), dboProcedure};
+}
+
+KindListBase* TPrcData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Prc;
+}
+
+QString TPrcData::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    // Only COMMENT ON tells a function from a procedure.
+    return standardDescription(aForm, aParts,
+                               {"RDB$PROCEDURES", "RDB$PROCEDURE_NAME", "PROCEDURE ",
+                                Func ? "FUNCTION " : "PROCEDURE ", "PROCEDURE "});
+}
+
+std::vector<const TDbObj*> TPrcData::describedMembers() const {
+    std::vector<const TDbObj*> members;
+    for (const NamedList<TFldData>* list : {&Params, &Returns})
+        for (const TFldData* p : *list)
+            members.push_back(p);
+    return members;
+}
+
+QString TPrcData::exportHeaderDef() const {
+    return EmptyDef();
+}
+
+void TPrcData::addCreateStatement() {
+    addStatement(CreateDef(), stProcedure, ObjName(), dboProcedure, odbCreate);
+}
+
+void TPrcData::addCreateDescriptions(TCustomSQLExec& aExec) const {
+    // Its own description, then its parameters' and its return values'.
+    if (!Description().isEmpty())
+        aExec.AddDescription(this);
+    for (const TDbObj* p : describedMembers())
+        if (!p->Description().isEmpty())
+            aExec.AddDescription(p);
 }
 
 } // namespace dravik

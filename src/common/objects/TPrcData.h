@@ -98,9 +98,21 @@ public:
     /// server refuses to take away a result a view selects). AlterProcedures writes the full body.
     void ApplySignature();
 
+    // --- Its part of the shared steps of TDbObj
+    QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const override;
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+    std::vector<const TDbObj*> describedMembers() const override;
+    QString exportHeaderDef() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
+    void addCreateStatement() override;
+    void addCreateDescriptions(TCustomSQLExec& aExec) const override;
+
 private:
     /// The keyword of the texts: "FUNCTION " or "PROCEDURE ".
-    QString kindWord() const;
+    QString routineKeyword() const;
 
     bool fRestoreBody = false;
 };

@@ -97,4 +97,20 @@ void DropRoles(TCustomDBComparer& aComparer) {
     }
 }
 
+QString TRolData::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    return standardDescription(aForm, aParts, {"RDB$ROLES", "RDB$ROLE_NAME", "ROLE ", "ROLE ", "ROLE "});
+}
+
+QString TRolData::exportFileKind() const {
+    return QStringLiteral("role");
+}
+
+std::pair<QString, TDbObject> TRolData::maskedNameAndKind() const {
+    return {ObjName(), dboRole};
+}
+
+KindListBase* TRolData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Rol;
+}
+
 } // namespace dravik

@@ -36,6 +36,14 @@ public:
     QString CreateDef() const override;
     /// "DROP ROLE " + name.
     QString DropDef() const override;
+
+    // --- Its part of the shared steps of TDbObj
+    QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const override;
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 // --- Compare steps, run while coRole is compared.

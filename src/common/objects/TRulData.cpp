@@ -80,4 +80,12 @@ void DropRules(TCustomDBComparer& aComparer) {
     dropExtraObjects(mObjs->Rul, tObjs->Rul, exec, QStringLiteral("/* Drop Rule... */"));
 }
 
+std::pair<QString, TDbObject> TRulData::maskedNameAndKind() const {
+    return {ObjName(), dboRule};
+}
+
+KindListBase* TRulData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Rul;
+}
+
 } // namespace dravik

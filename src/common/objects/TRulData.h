@@ -31,6 +31,12 @@ public:
     QString CreateDef() const override;
     /// PostgreSQL: "DROP RULE IF EXISTS " + name + " ON " + table; otherwise the inherited text.
     QString DropDef() const override;
+
+    // --- Its part of the shared steps of TDbObj
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 // --- Compare steps, run for an MSSQL target (AlterRules and DropRules also for PostgreSQL,

@@ -67,4 +67,12 @@ void DropSchemas(TCustomDBComparer& aComparer) {
     group.close();
 }
 
+std::pair<QString, TDbObject> TSchData::maskedNameAndKind() const {
+    return {ObjName(), dboSchema};
+}
+
+KindListBase* TSchData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Sch;
+}
+
 } // namespace dravik

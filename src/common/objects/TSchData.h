@@ -19,6 +19,12 @@ public:
     QString Def() const override;
     /// "DROP SCHEMA <name>".
     QString DropDef() const override;
+
+    // --- Its part of the shared steps of TDbObj
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 // --- Compare steps of schemas. They write only for targets with schemas (Oracle, MSSQL,

@@ -423,4 +423,33 @@ void UpdateColumnPositions(TCustomDBComparer& aComparer) {
             UpdateTableFieldPositions(aComparer, m);
 }
 
+QString TTblData::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    return standardDescription(aForm, aParts,
+                               {"RDB$RELATIONS", "RDB$RELATION_NAME", "TABLE ", "TABLE ", "TABLE "});
+}
+
+QString TTblData::exportFileKind() const {
+    return QStringLiteral("table");
+}
+
+std::pair<QString, TDbObject> TTblData::maskedNameAndKind() const {
+    return {ObjName(), dboTable};
+}
+
+KindListBase* TTblData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Tbl;
+}
+
+std::vector<const TDbObj*> TTblData::describedMembers() const {
+    std::vector<const TDbObj*> members;
+    for (const TFldData* f : Flds)
+        members.push_back(f);
+    return members;
+}
+
+void TTblData::markPartsDropped() {
+    for (TFldData* f : Flds)
+        f->setObjCreated(false);
+}
+
 } // namespace dravik

@@ -85,6 +85,16 @@ public:
     /// Adds every computed column that does not exist yet.
     void CreateComputedFields();
 
+    // --- Its part of the shared steps of TDbObj
+    QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const override;
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+    std::vector<const TDbObj*> describedMembers() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
+    void markPartsDropped() override;
+
 private:
     bool fSkipComputedDef = false;
     bool fUpdFldPos = false;

@@ -325,4 +325,32 @@ void AlterTriggers(TCustomDBComparer& aComparer) {
     }
 }
 
+QString TTrgData::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    return standardDescription(aForm, aParts,
+                               {"RDB$TRIGGERS", "RDB$TRIGGER_NAME", "TRIGGER ", "TRIGGER ", "TRIGGER "});
+}
+
+QString TTrgData::exportFileKind() const {
+    return QStringLiteral("trigger");
+}
+
+std::pair<QString, TDbObject> TTrgData::maskedNameAndKind() const {
+    return {ObjName(), dboTrigger};
+}
+
+KindListBase* TTrgData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Trg;
+}
+
+QString TTrgData::exportHeaderDef() const {
+    return EmptyDef();
+}
+
+void TTrgData::addCreateStatement() {
+    addStatement(CreateDef(), stTrigger, ObjName(), dboTrigger, odbCreate);
+    CreateBody = Body();
+    for (TDependObj* e : UseIn())
+        e->Active = false;
+}
+
 } // namespace dravik

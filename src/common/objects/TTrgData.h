@@ -88,6 +88,16 @@ public:
     /// is written.
     void AssignEmptyBody();
 
+    // --- Its part of the shared steps of TDbObj
+    QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const override;
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+    QString exportHeaderDef() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
+    void addCreateStatement() override;
+
 private:
     /// "CREATE TRIGGER " + name, owner, active state, events and position.
     QString header() const;

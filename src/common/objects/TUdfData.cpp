@@ -180,4 +180,22 @@ void DropFunctions(TCustomObjs* /*aMObjs*/, TCustomObjs* aTObjs, TCustomSQLExec*
     group.close();
 }
 
+QString TUdfData::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    return standardDescription(
+        aForm, aParts,
+        {"RDB$FUNCTIONS", "RDB$FUNCTION_NAME", "FUNCTION ", "EXTERNAL FUNCTION ", "EXTERNAL FUNCTION "});
+}
+
+QString TUdfData::exportFileKind() const {
+    return QStringLiteral("udf");
+}
+
+std::pair<QString, TDbObject> TUdfData::maskedNameAndKind() const {
+    return {ObjName(), dboFunction};
+}
+
+KindListBase* TUdfData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Udf;
+}
+
 } // namespace dravik

@@ -36,6 +36,14 @@ public:
     /// The inherited part, then the views and computed columns that used the function come back
     /// in their master form.
     void DoAfterDrop() override;
+
+    // --- Its part of the shared steps of TDbObj
+    QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const override;
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
 };
 
 // --- Compare steps, run while coFunction is compared. Some take the master and the

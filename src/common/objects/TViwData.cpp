@@ -258,4 +258,26 @@ void AlterViews(TCustomObjs* aMObjs, TCustomObjs* /*aTObjs*/, TCustomSQLExec* aS
     }
 }
 
+QString TViwData::descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const {
+    return standardDescription(aForm, aParts,
+                               {"RDB$RELATIONS", "RDB$RELATION_NAME", "VIEW ", "VIEW ", "VIEW "});
+}
+
+QString TViwData::exportFileKind() const {
+    return QStringLiteral("view");
+}
+
+std::pair<QString, TDbObject> TViwData::maskedNameAndKind() const {
+    return {ObjName(), dboView};
+}
+
+KindListBase* TViwData::kindList(TCustomObjs& aObjs) const {
+    return &aObjs.Viw;
+}
+
+void TViwData::markPartsDropped() {
+    for (TFldData* f : Flds)
+        f->setObjCreated(false);
+}
+
 } // namespace dravik

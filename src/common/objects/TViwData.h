@@ -61,6 +61,15 @@ public:
     /// "DROP VIEW " + name; empty when CompExclude.
     QString DropDef() const override;
 
+    // --- Its part of the shared steps of TDbObj
+    QString descriptionStatement(DescriptionForm aForm, const DescriptionParts& aParts) const override;
+    QString exportFileKind() const override;
+    std::pair<QString, TDbObject> maskedNameAndKind() const override;
+
+protected:
+    KindListBase* kindList(TCustomObjs& aObjs) const override;
+    void markPartsDropped() override;
+
 private:
     bool fReCreate = false;
 };
