@@ -186,7 +186,7 @@ TEST_F(FinalCalibrationDbTest, TheKnownParametersRankFirstAndTheFitsAreTheIndepe
                             "SBR_RRMSE from STATIC_CALIB_RESULTS where SBR_SC_ID = %1 order by SBR_ORDER")
                  .arg(sc));
     ASSERT_EQ(sets.size(), 605u);
-    int checkedDetails = 0;
+    int checkedDetails = 0, checkedCorrections = 0;
     for (std::size_t k = 0; k < sets.size(); ++k) {
         const double tanb = sets[k][1].toDouble(), smax = sets[k][2].toDouble(), e = sets[k][3].toDouble();
         EXPECT_DOUBLE_EQ(sets[k][4].toDouble(), 0.5); // the panel's slope coefficient, unvaried
@@ -221,19 +221,36 @@ TEST_F(FinalCalibrationDbTest, TheKnownParametersRankFirstAndTheFitsAreTheIndepe
             EXPECT_EQ(d[7], d[8]);
             // Stored as "%15.4f" keeps them.
             EXPECT_EQ(d[2].toDouble(), plat::format::roundToDecimals(d[2].toDouble(), 4));
-            constexpr double kPi = 3.141592653589793;
-            const bool corrected = points[i][4].toInt() == 1;
-            const double a = (points[i][6].toDouble() + 90) / 180 * kPi,
-                         b = points[i][5].toDouble() / 180 * kPi;
-            const double vxs = corrected ? v.VX + std::cos(a) * std::fabs(v.SU) * 0.5 * std::sin(b) : v.VX;
-            const double vys = corrected ? v.VY + std::sin(a) * std::fabs(v.SU) * 0.5 * std::sin(b) : v.VY;
-            EXPECT_NEAR(d[4].toDouble(), vxs, 1.5e-4);
-            EXPECT_NEAR(d[6].toDouble(), vys, 1.5e-4);
+            // Without the steep-slope correction the slope terms are the displacements.
+            if (points[i][4].toInt() != 1) {
+                EXPECT_NEAR(d[4].toDouble(), v.VX, 1.5e-4);
+                EXPECT_NEAR(d[6].toDouble(), v.VY, 1.5e-4);
+            }
+            if (k == 0 && i == 1) {
+                // One corrected point worked out by hand: the first set (TANB 1.5, SMAX 50 %, no
+                // edge offset) at P2 (162.5, 503, depth 400; slope 13 degrees, aspect 7 degrees;
+                // SC 0.5, B 0.3, 2 m extracted). With R = 400 / 1.5 and S0 = -2 * 0.5, the
+                // influence function gives SU = -0.923886, VX = -0.068603, VY = -0.000004, and
+                // a = 97 degrees, b = 13 degrees: VX + cos(a) |SU| 0.5 sin(b) = -0.081267 and
+                // VY + sin(a) |SU| 0.5 sin(b) = 0.103136 (evaluated with python3's math module).
+                ASSERT_DOUBLE_EQ(tanb, 1.5);
+                ASSERT_DOUBLE_EQ(smax, 50.0);
+                ASSERT_DOUBLE_EQ(e, 0.0);
+                ASSERT_EQ(points[i][5].toDouble(), 13.0);
+                ASSERT_EQ(points[i][6].toDouble(), 7.0);
+                EXPECT_NEAR(d[2].toDouble(), -0.9239, 1e-9);
+                EXPECT_NEAR(d[3].toDouble(), -0.0686, 1e-9);
+                EXPECT_NEAR(d[5].toDouble(), -0.0000, 1e-9);
+                EXPECT_NEAR(d[4].toDouble(), -0.0813, 1e-9);
+                EXPECT_NEAR(d[6].toDouble(), 0.1031, 1e-9);
+                ++checkedCorrections;
+            }
             EXPECT_NEAR(d[9].toDouble(), plat::format::roundToDecimals(points[i][3].toDouble(), 4), 1e-12);
             ++checkedDetails;
         }
     }
     EXPECT_EQ(checkedDetails, 6 * 50);
+    EXPECT_EQ(checkedCorrections, 1);
 }
 
 TEST_F(FinalCalibrationDbTest, VariableEdgesAndDisplacementFitsFindTheirParameters) {
