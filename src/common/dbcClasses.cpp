@@ -17,11 +17,6 @@ int maxIdentifierLength(TIBSQLServerVersionType v) {
     return v == st_Firebird_40 ? 63 : 31;
 }
 
-bool isComputedColumn(const TDbObj* obj) {
-    auto* fld = dynamic_cast<const TFldData*>(obj);
-    return fld && !fld->Body().isEmpty();
-}
-
 // True when a statement text holds nothing but blanks and comments ("/* */" blocks and "--" lines).
 bool holdsOnlyComments(const QString& text) {
     qsizetype i = 0;
@@ -44,11 +39,6 @@ bool holdsOnlyComments(const QString& text) {
         }
     }
     return true;
-}
-
-bool ownerIsTable(const TDbObj* obj) {
-    auto* fld = dynamic_cast<const TFldData*>(obj);
-    return fld && dynamic_cast<const TTblData*>(fld->OwnObj);
 }
 
 } // namespace
@@ -349,77 +339,16 @@ void TDbObj::addCreateStatement() {
 void TDbObj::addCreateDescriptions(TCustomSQLExec& /*aExec*/) const {}
 
 void TDbObj::DoBeforeCreate() {
-    auto* self = dynamic_cast<TFldData*>(this);
-    if (self)
-        for (TDependObj* e : fUseOf)
-            if (e->Obj && e->Obj->ObjName() == self->OwnName)
-                e->Active = false; // a column never waits for its own table
-    const bool isTable = dynamic_cast<TTblData*>(this) != nullptr;
     for (int i = 0; i < fUseOf.count(); ++i) {
         TDependObj* e = fUseOf.object(i);
-        TDbObj* o = e->Obj;
-        if (!e->Active || !o)
-            continue;
         // Each entry is switched off before the cascade follows it, so a cycle of dependencies
         // meets switched-off entries and ends.
-        if (auto* tbl = dynamic_cast<TTblData*>(o); tbl && e->ObjField.isEmpty()) {
-            e->Active = false;
-            if (self && !self->Body().isEmpty()) {
-                // A computed column needs its table, but not the table's other computed columns,
-                // unless it uses one of them itself.
-                const bool saved = tbl->SkipComputedDef();
-                tbl->setSkipComputedDef(true);
-                for (TDependObj* f : fUseOf)
-                    if (auto* used = dynamic_cast<TFldData*>(f->Obj);
-                        used && !used->Body().isEmpty() && used->OwnObj == o)
-                        tbl->setSkipComputedDef(false);
-                o->CreateDependDef();
-                tbl->setSkipComputedDef(saved);
-            } else if (!isTable || fObjName != o->ObjName()) {
-                o->CreateDependDef();
-            }
-            continue;
-        }
-        if (o->ObjCreated())
-            continue;
-        if (ownerIsTable(o)) {
-            e->Active = false;
-            if (!o->ObjCreated())
-                o->CreateDependDef();
-            continue;
-        }
-        if (dynamic_cast<TTrgData*>(this) && dynamic_cast<TViwData*>(o)) {
-            // The link stays on: the trigger's view may still have to be re-created later.
-            o->CreateDependDef();
-            if (o->ObjCreated())
-                continue;
-        }
-        if (auto* fld = dynamic_cast<TFldData*>(o); fld && isTable && fld->OwnName == fObjName) {
-            e->Active = false;
-            continue;
-        }
-        if (auto* prc = dynamic_cast<TPrcData*>(o)) {
-            TCustomObjs* target = fObjs ? fObjs->ObjsTarget() : nullptr;
-            if (!target || !target->Prc.find(prc->ObjName())) {
-                e->Active = false;
-                const TDatabaseType type = DatabaseType();
-                if (type == dbPostgreSQL || type == dbSybaseASE || (type == dbMSSQL && prc->ReturnsTable)) {
-                    prc->CreateDependDef();
-                } else {
-                    addStatement(prc->EmptyDef(), stProcedure, prc->ObjName(), dboProcedure, odbEmptyCreate);
-                    prc->setRestoreBody(true);
-                    prc->setObjCreated(true);
-                }
-            }
-            continue;
-        }
-        if (dynamic_cast<TViwData*>(o)) {
-            e->Active = false;
-            if (!(dynamic_cast<TViwData*>(this) && fObjName == o->ObjName()) && !o->ObjCreated())
-                o->CreateDependDef();
-        }
+        if (e->Active && e->Obj)
+            e->Obj->createBeforeUser(this, e);
     }
 }
+
+void TDbObj::createBeforeUser(TDbObj* /*aUser*/, TDependObj* /*aEntry*/) {}
 
 void TDbObj::DoAfterCreate() {
     setObjCreated(true);
@@ -461,90 +390,33 @@ QString TDbObj::dropName() const {
 void TDbObj::markPartsDropped() {}
 
 void TDbObj::DoBeforeDrop() {
-    auto* self = dynamic_cast<TFldData*>(this);
-    const bool isView = dynamic_cast<TViwData*>(this) != nullptr;
-    auto* selfPrc = dynamic_cast<TPrcData*>(this);
-    const TDatabaseType type = DatabaseType();
     for (int i = 0; i < fUseIn.count(); ++i) {
         TDependObj* e = fUseIn.object(i);
         TDbObj* o = e->Obj;
         if (!o)
             continue;
-        if (dynamic_cast<TViwData*>(o) && o->ObjCreated())
+        if (o->reopensDropLinks() && o->ObjCreated())
             e->Active = true;
         else if (!o->ObjCreated())
             e->Active = false;
         // A column never drops its own table or view (checked after the view rule, which would
         // otherwise switch the entry on again for a view's own column).
-        if (self && e->ObjName() == self->OwnName)
+        if (isOwnerEntry(e))
             e->Active = false;
-        if (!e->Active)
-            continue;
-        if (auto* prc = dynamic_cast<TPrcData*>(o)) {
-            e->Active = false;
-            if (type != dbSybaseASE && !prc->hasEmptyBody())
-                prc->AssignEmptyBody(true);
-            continue;
-        }
-        if (isView && isComputedColumn(o)) {
-            e->Active = false;
-            o->DropDependDef();
-            continue;
-        }
-        if (dynamic_cast<TViwData*>(o)) {
-            e->Active = false;
-            // A view already being dropped further up (views that use each other) is dropped by
-            // its own cascade; marking it dropped here would lose its DROP statement.
-            const bool dropping = o->mInDropCascade;
-            o->DropDependDef();
-            if (!dropping)
-                o->setObjCreated(false);
-            continue;
-        }
-        if (selfPrc && dynamic_cast<TFldData*>(o)) {
-            if (e->viwObj) {
-                e->Active = false;
-                e->viwObj->DropDependDef();
-                continue;
-            }
-        }
-        if (auto* trg = dynamic_cast<TTrgData*>(o)) {
-            e->Active = false;
-            if (type == dbPostgreSQL || type == dbSybaseASE) {
-                trg->DropDependDef();
-            } else if (!trg->hasEmptyBody()) {
-                trg->setBody(trg->EmptyBody());
-                addStatement(trg->AlterDef(), stTrigger, trg->ObjName(), dboTrigger, odbEmpty);
-            }
-            continue;
-        }
-        if (dynamic_cast<TGntData*>(o)) {
-            e->Active = false;
-            o->setObjCreated(false);
-        }
-    }
-    if (selfPrc) {
-        // An emptied routine no longer needs anything.
-        if (!selfPrc->hasEmptyBody()) {
-            setBody(selfPrc->EmptyBody());
-            for (TDependObj* e : fUseOf)
-                e->Active = false;
-        }
-        for (int i = 0; i < fUseIn.count(); ++i) {
-            TDependObj* e = fUseIn.object(i);
-            TDbObj* o = e->Obj;
-            if (!e->Active || !o || !o->ObjCreated())
-                continue;
-            e->Active = false;
-            if (dynamic_cast<TFldData*>(o)) {
-                if (e->viwObj)
-                    e->viwObj->DropDependDef();
-            } else {
-                o->DropDependDef();
-            }
-        }
+        if (e->Active)
+            o->dropBeforeUsed(this, e);
     }
 }
+
+bool TDbObj::reopensDropLinks() const {
+    return false;
+}
+
+bool TDbObj::isOwnerEntry(const TDependObj* /*aEntry*/) const {
+    return false;
+}
+
+void TDbObj::dropBeforeUsed(TDbObj* /*aUsed*/, TDependObj* /*aEntry*/) {}
 
 void TDbObj::DoAfterDrop() {
     setObjCreated(false);

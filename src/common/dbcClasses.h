@@ -300,6 +300,21 @@ protected:
     /// The container's list that files objects of the kind; null in the base, which is filed
     /// nowhere.
     virtual KindListBase* kindList(TCustomObjs& aObjs) const;
+    /// The object's part of a user's DoBeforeCreate, for an active entry of the user's UseOf that
+    /// points at it: creates the object first when the user needs it (and switches the entry off
+    /// once honoured); nothing in the base.
+    virtual void createBeforeUser(TDbObj* aUser, TDependObj* aEntry);
+    /// The object's part of DoBeforeDrop of an object it uses, for an active entry of that
+    /// object's UseIn that points at it: drops or empties the object first (and switches the
+    /// entry off once honoured); nothing in the base.
+    virtual void dropBeforeUsed(TDbObj* aUsed, TDependObj* aEntry);
+    /// True when DoBeforeDrop of an object it uses follows the link again while the object exists,
+    /// although an earlier cascade switched it off; false in the base.
+    virtual bool reopensDropLinks() const;
+    /// True when a UseIn entry is the object's owner, which its drop never drops; false in the base.
+    virtual bool isOwnerEntry(const TDependObj* aEntry) const;
+    /// True while the object is inside its own drop cascade.
+    bool inDropCascade() const { return mInDropCascade; }
 
     /// The statement store's Add, when the container has a store.
     void addStatement(const QString& aText, TStatType aTyp, const QString& aObjName, TDbObject aObjType,

@@ -549,6 +549,9 @@ void TFldData::AssignDataType(const TFldData* fData) {
 // The column's part of the cascade
 
 void TFldData::DoBeforeCreate() {
+    for (TDependObj* e : UseOf())
+        if (e->Obj && e->Obj->ObjName() == OwnName)
+            e->Active = false; // a column never waits for its own table
     TDbObj::DoBeforeCreate();
     if (!DomainName.isEmpty())
         if (const TCustomObjs* master = masterObjsOf(this))
@@ -1248,6 +1251,32 @@ QString TFldData::describedOwnerName() const {
 void TFldData::addCreateDescriptions(TCustomSQLExec& aExec) const {
     if (!Description().isEmpty())
         aExec.AddDescription(this);
+}
+
+void TFldData::createBeforeUser(TDbObj* aUser, TDependObj* aEntry) {
+    if (ObjCreated())
+        return;
+    if (dynamic_cast<TTblData*>(OwnObj)) {
+        aEntry->Active = false;
+        if (!ObjCreated())
+            CreateDependDef();
+    } else if (dynamic_cast<TTblData*>(aUser) && OwnName == aUser->ObjName()) {
+        aEntry->Active = false;
+    }
+}
+
+void TFldData::dropBeforeUsed(TDbObj* aUsed, TDependObj* aEntry) {
+    if (dynamic_cast<TViwData*>(aUsed) && !Body().isEmpty()) {
+        aEntry->Active = false;
+        DropDependDef();
+    } else if (dynamic_cast<TPrcData*>(aUsed) && aEntry->viwObj) {
+        aEntry->Active = false;
+        aEntry->viwObj->DropDependDef();
+    }
+}
+
+bool TFldData::isOwnerEntry(const TDependObj* aEntry) const {
+    return aEntry->ObjName() == OwnName;
 }
 
 } // namespace dravik

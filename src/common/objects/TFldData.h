@@ -289,6 +289,9 @@ public:
 
 protected:
     void addCreateDescriptions(TCustomSQLExec& aExec) const override;
+    void createBeforeUser(TDbObj* aUser, TDependObj* aEntry) override;
+    void dropBeforeUsed(TDbObj* aUsed, TDependObj* aEntry) override;
+    bool isOwnerEntry(const TDependObj* aEntry) const override;
 
 private:
     QString FDefValue;

@@ -248,4 +248,10 @@ KindListBase* TGntData::kindList(TCustomObjs& aObjs) const {
     return &aObjs.Gnt;
 }
 
+void TGntData::dropBeforeUsed(TDbObj* /*aUsed*/, TDependObj* aEntry) {
+    // A grant goes with the object it is on.
+    aEntry->Active = false;
+    setObjCreated(false);
+}
+
 } // namespace dravik

@@ -50,6 +50,7 @@ public:
 
 protected:
     KindListBase* kindList(TCustomObjs& aObjs) const override;
+    void dropBeforeUsed(TDbObj* aUsed, TDependObj* aEntry) override;
 
 private:
     /// Quotes a name for the grant's texts; unquoted for the key.

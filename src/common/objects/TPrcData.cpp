@@ -205,6 +205,25 @@ void TPrcData::DoBeforeCreate() {
 
 void TPrcData::DoBeforeDrop() {
     TDbObj::DoBeforeDrop();
+    // An emptied routine no longer needs anything.
+    if (!hasEmptyBody()) {
+        setBody(EmptyBody());
+        for (TDependObj* e : UseOf())
+            e->Active = false;
+    }
+    for (int i = 0; i < UseIn().count(); ++i) {
+        TDependObj* e = UseIn().object(i);
+        TDbObj* o = e->Obj;
+        if (!e->Active || !o || !o->ObjCreated())
+            continue;
+        e->Active = false;
+        if (dynamic_cast<TFldData*>(o)) {
+            if (e->viwObj)
+                e->viwObj->DropDependDef();
+        } else {
+            o->DropDependDef();
+        }
+    }
     for (int i = 0; i < UseIn().count(); ++i) {
         TDependObj* e = UseIn().object(i);
         if (!e->Active || !e->Obj)
@@ -496,6 +515,31 @@ void TPrcData::addCreateDescriptions(TCustomSQLExec& aExec) const {
     for (const TDbObj* p : describedMembers())
         if (!p->Description().isEmpty())
             aExec.AddDescription(p);
+}
+
+void TPrcData::createBeforeUser(TDbObj* aUser, TDependObj* aEntry) {
+    if (ObjCreated())
+        return;
+    // A routine the target already has is left alone here.
+    TCustomObjs* target = aUser->Objs() ? aUser->Objs()->ObjsTarget() : nullptr;
+    if (target && target->Prc.find(ObjName()))
+        return;
+    aEntry->Active = false;
+    const TDatabaseType type = aUser->DatabaseType();
+    if (type == dbPostgreSQL || type == dbSybaseASE || (type == dbMSSQL && ReturnsTable)) {
+        CreateDependDef();
+    } else {
+        addStatement(EmptyDef(), stProcedure, ObjName(), dboProcedure, odbEmptyCreate);
+        setRestoreBody(true);
+        setObjCreated(true);
+    }
+}
+
+void TPrcData::dropBeforeUsed(TDbObj* aUsed, TDependObj* aEntry) {
+    // The routine is emptied rather than dropped.
+    aEntry->Active = false;
+    if (aUsed->DatabaseType() != dbSybaseASE && !hasEmptyBody())
+        AssignEmptyBody(true);
 }
 
 } // namespace dravik

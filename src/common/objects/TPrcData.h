@@ -109,6 +109,8 @@ protected:
     KindListBase* kindList(TCustomObjs& aObjs) const override;
     void addCreateStatement() override;
     void addCreateDescriptions(TCustomSQLExec& aExec) const override;
+    void createBeforeUser(TDbObj* aUser, TDependObj* aEntry) override;
+    void dropBeforeUsed(TDbObj* aUsed, TDependObj* aEntry) override;
 
 private:
     /// The keyword of the texts: "FUNCTION " or "PROCEDURE ".

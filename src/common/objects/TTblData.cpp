@@ -452,4 +452,25 @@ void TTblData::markPartsDropped() {
         f->setObjCreated(false);
 }
 
+void TTblData::createBeforeUser(TDbObj* aUser, TDependObj* aEntry) {
+    if (!aEntry->ObjField.isEmpty())
+        return;
+    aEntry->Active = false;
+    auto* column = dynamic_cast<TFldData*>(aUser);
+    if (column && !column->Body().isEmpty()) {
+        // A computed column needs its table, but not the table's other computed columns, unless
+        // it uses one of them itself.
+        const bool saved = SkipComputedDef();
+        setSkipComputedDef(true);
+        for (TDependObj* f : column->UseOf())
+            if (auto* used = dynamic_cast<TFldData*>(f->Obj);
+                used && !used->Body().isEmpty() && used->OwnObj == this)
+                setSkipComputedDef(false);
+        CreateDependDef();
+        setSkipComputedDef(saved);
+    } else if (!dynamic_cast<TTblData*>(aUser) || aUser->ObjName() != ObjName()) {
+        CreateDependDef();
+    }
+}
+
 } // namespace dravik

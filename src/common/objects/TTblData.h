@@ -94,6 +94,7 @@ public:
 protected:
     KindListBase* kindList(TCustomObjs& aObjs) const override;
     void markPartsDropped() override;
+    void createBeforeUser(TDbObj* aUser, TDependObj* aEntry) override;
 
 private:
     bool fSkipComputedDef = false;

@@ -353,4 +353,16 @@ void TTrgData::addCreateStatement() {
         e->Active = false;
 }
 
+void TTrgData::dropBeforeUsed(TDbObj* aUsed, TDependObj* aEntry) {
+    aEntry->Active = false;
+    const TDatabaseType type = aUsed->DatabaseType();
+    if (type == dbPostgreSQL || type == dbSybaseASE) {
+        DropDependDef();
+    } else if (!hasEmptyBody()) {
+        // Emptied rather than dropped.
+        setBody(EmptyBody());
+        addStatement(AlterDef(), stTrigger, ObjName(), dboTrigger, odbEmpty);
+    }
+}
+
 } // namespace dravik

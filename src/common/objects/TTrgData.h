@@ -97,6 +97,7 @@ public:
 protected:
     KindListBase* kindList(TCustomObjs& aObjs) const override;
     void addCreateStatement() override;
+    void dropBeforeUsed(TDbObj* aUsed, TDependObj* aEntry) override;
 
 private:
     /// "CREATE TRIGGER " + name, owner, active state, events and position.

@@ -280,4 +280,32 @@ void TViwData::markPartsDropped() {
         f->setObjCreated(false);
 }
 
+void TViwData::createBeforeUser(TDbObj* aUser, TDependObj* aEntry) {
+    if (ObjCreated())
+        return;
+    if (dynamic_cast<TTrgData*>(aUser)) {
+        // The link stays on: the trigger's view may still have to be re-created later.
+        CreateDependDef();
+        if (ObjCreated())
+            return;
+    }
+    aEntry->Active = false;
+    if (!(dynamic_cast<TViwData*>(aUser) && aUser->ObjName() == ObjName()) && !ObjCreated())
+        CreateDependDef();
+}
+
+void TViwData::dropBeforeUsed(TDbObj* /*aUsed*/, TDependObj* aEntry) {
+    aEntry->Active = false;
+    // A view already being dropped further up (views that use each other) is dropped by its own
+    // cascade; marking it dropped here would lose its DROP statement.
+    const bool dropping = inDropCascade();
+    DropDependDef();
+    if (!dropping)
+        setObjCreated(false);
+}
+
+bool TViwData::reopensDropLinks() const {
+    return true;
+}
+
 } // namespace dravik

@@ -69,6 +69,9 @@ public:
 protected:
     KindListBase* kindList(TCustomObjs& aObjs) const override;
     void markPartsDropped() override;
+    void createBeforeUser(TDbObj* aUser, TDependObj* aEntry) override;
+    void dropBeforeUsed(TDbObj* aUsed, TDependObj* aEntry) override;
+    bool reopensDropLinks() const override;
 
 private:
     bool fReCreate = false;
