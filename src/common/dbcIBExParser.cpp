@@ -1325,10 +1325,7 @@ void TIbExParser::ParseSelectClauses(TDbObj* aObj) {
             NextSy();
         } else if (Sy == KW("CHECK")) {
             NextSy();
-            if (IsWord(ibWord("OPTION")))
-                NextSy();
-            else
-                MustBeIdent(QStringLiteral("OPTION"));
+            NeedIdentWord(ibWord("OPTION"));
         } else {
             ErrMsg(QStringLiteral("Must be: WITH LOCK / WITH CHECK OPTION"));
             if (!AtStatementEnd())
@@ -1526,12 +1523,9 @@ void TIbExParser::ParseDeclarations(TDbObj* aObj) {
         } else {
             if (Sy == KW("VARIABLE"))
                 NextSy();
-            if (Sy == kIdentSymbol) {
-                LocalVariables << Ident;
-                TempVar->setObjName(Ident);
-                NextSy();
-            } else {
-                CheckSy(kIdentSymbol);
+            if (const QString name = ReadName(); !name.isEmpty()) {
+                LocalVariables << name;
+                TempVar->setObjName(name);
             }
             if (IsIdent(QStringLiteral("SCROLL")) || Sy == KW("NO") || IsIdent(QStringLiteral("NO")))
                 while (!AtStatementEnd() && Sy != KW("CURSOR") && Sy != kSemicolonSymbol)
@@ -1565,12 +1559,7 @@ void TIbExParser::ParseRoutineHeaderAndBody(TDbObj* aObj, bool aFunc) {
     // A sub-routine or a package member: what its body uses is used by the object that holds it.
     TPrcData scratch(Objs);
     scratch.Func = aFunc;
-    if (Sy == kIdentSymbol) {
-        scratch.setObjName(Ident);
-        NextSy();
-    } else {
-        CheckSy(kIdentSymbol);
-    }
+    scratch.setObjName(ReadName());
     const QStringList outerVariables = LocalVariables;
     ParseParams(&scratch);
     for (NamedList<TFldData>* list : {&scratch.Params, &scratch.Returns})
@@ -1622,10 +1611,7 @@ void TIbExParser::ParsePackageBlock(TDbObj* aObj) {
 }
 
 void TIbExParser::ParseDo(TDbObj* aObj) {
-    if (IsWord(ibWord("DO")))
-        NextSy();
-    else
-        MustBeIdent(QStringLiteral("DO"));
+    NeedIdentWord(ibWord("DO"));
     ParseStatement(aObj);
 }
 
@@ -1663,20 +1649,14 @@ void TIbExParser::ParseStatement(TDbObj* aObj) {
                 LinkDepend(aObj, Ident, {dboGenerator});
                 NextSy();
             }
-            if (IsIdent(QStringLiteral("RESTART")))
-                NextSy();
-            else
-                MustBeIdent(QStringLiteral("RESTART"));
+            NeedIdent(QStringLiteral("RESTART"));
             if (Sy == KW("WITH")) {
                 NextSy();
                 ParseExpression(aObj);
             }
         } else if (Version() == st_Firebird_40 && IsIdent(QStringLiteral("SESSION"))) {
             NextSy();
-            if (IsIdent(QStringLiteral("RESET")))
-                NextSy();
-            else
-                MustBeIdent(QStringLiteral("RESET"));
+            NeedIdent(QStringLiteral("RESET"));
         } else {
             ErrMsg(QStringLiteral("Unknown ALTER-statement"));
             NextSy();
@@ -1893,10 +1873,7 @@ void TIbExParser::ParseExecuteStatement(TDbObj* aObj) {
             CheckSyNext(KW("EXTERNAL"));
             if (IsIdent(QStringLiteral("DATA"))) {
                 NextSy();
-                if (IsIdent(QStringLiteral("SOURCE")))
-                    NextSy();
-                else
-                    MustBeIdent(QStringLiteral("SOURCE"));
+                NeedIdent(QStringLiteral("SOURCE"));
             }
             ParseExpression(aObj);
         } else if (Sy == KW("AS")) {
@@ -1928,10 +1905,7 @@ void TIbExParser::ParseFor(TDbObj* aObj) {
         ParseTargetList(aObj);
     } else if (Sy == KW("EXECUTE")) {
         NextSy();
-        if (IsIdent(QStringLiteral("STATEMENT")))
-            NextSy();
-        else
-            MustBeIdent(QStringLiteral("STATEMENT"));
+        NeedIdent(QStringLiteral("STATEMENT"));
         ParseExecuteStatement(aObj);
         CheckSyNext(KW("INTO"));
         ParseTargetList(aObj);
@@ -2033,10 +2007,7 @@ void TIbExParser::ParseSetStatement(TDbObj* aObj) {
         NextSy();
         if (IsIdent(QStringLiteral("IDLE")))
             NextSy();
-        if (IsIdent(QStringLiteral("TIMEOUT")))
-            NextSy();
-        else
-            MustBeIdent(QStringLiteral("TIMEOUT"));
+        NeedIdent(QStringLiteral("TIMEOUT"));
         if (Sy == KW("TO"))
             NextSy();
         ParseExpression(aObj);
@@ -2048,16 +2019,10 @@ void TIbExParser::ParseSetStatement(TDbObj* aObj) {
         ParseExpression(aObj);
     } else if (fb40 && IsIdent(QStringLiteral("TRUSTED"))) {
         NextSy();
-        if (IsWord(ibWord("ROLE")))
-            NextSy();
-        else
-            MustBeIdent(QStringLiteral("ROLE"));
+        NeedIdentWord(ibWord("ROLE"));
     } else if (fb40 && Sy == KW("TIME")) {
         NextSy();
-        if (IsIdent(QStringLiteral("ZONE")))
-            NextSy();
-        else
-            MustBeIdent(QStringLiteral("ZONE"));
+        NeedIdent(QStringLiteral("ZONE"));
         if (IsIdent(QStringLiteral("BIND"))) {
             NextSy();
             ReadName();
@@ -2211,10 +2176,7 @@ void TIbExParser::ParseMerge(TDbObj* aObj) {
         NextSy();
     if (IsAliasSy())
         NextSy();
-    if (IsWord(ibWord("USING")))
-        NextSy();
-    else
-        MustBeIdent(QStringLiteral("USING"));
+    NeedIdentWord(ibWord("USING"));
     if (Sy == kLParenSymbol) {
         NextSy();
         ParseQuery(aObj);
@@ -2236,10 +2198,7 @@ void TIbExParser::ParseMerge(TDbObj* aObj) {
         const bool notMatched = Sy == KW("NOT");
         if (notMatched)
             NextSy();
-        if (IsIdent(QStringLiteral("MATCHED")))
-            NextSy();
-        else
-            MustBeIdent(QStringLiteral("MATCHED"));
+        NeedIdent(QStringLiteral("MATCHED"));
         if (fb30or40 && Sy == KW("AND")) {
             NextSy();
             ParseExpression(aObj);

@@ -256,6 +256,31 @@ bool TIbParser::NeedWord(IBWord aWord) {
     return false;
 }
 
+bool TIbParser::NeedIdent(const QString& aWord) {
+    if (IsIdent(aWord)) {
+        NextSy();
+        return true;
+    }
+    MustBeIdent(aWord);
+    return false;
+}
+
+bool TIbParser::NeedIdentWord(IBWord aWord) {
+    if (IsWord(aWord)) {
+        NextSy();
+        return true;
+    }
+    MustBeIdent(QString::fromLatin1(aWord.Text.data(), qsizetype(aWord.Text.size())));
+    return false;
+}
+
+void TIbParser::PassStatementEnd() {
+    if (Sy == kSemicolonSymbol)
+        NextSy();
+    if (Sy == kTermSymbol)
+        NextSy();
+}
+
 QString TIbParser::ReadName() {
     if (Sy != kIdentSymbol) {
         CheckSy(kIdentSymbol);
@@ -1691,18 +1716,7 @@ void TIbParser::ParseCreateView(bool aReplace) {
 void TIbParser::ParseParams(TPrcData* aPrc) {
     if (Sy == kLParenSymbol) {
         NextSy();
-        while (Sy != kRParenSymbol) {
-            std::unique_ptr<TFldData> p = ParseColumn(dboParam, aPrc, aPrc->ObjName());
-            if (!p)
-                break;
-            p->Position = aPrc->Params.count();
-            const QString param = p->ObjName();
-            aPrc->Params.add(param, std::move(p));
-            if (Sy != kCommaSymbol)
-                break;
-            NextSy();
-        }
-        CheckSyNext(kRParenSymbol);
+        ParseParamList(aPrc, aPrc->Params);
     }
     if (Sy != ibKeywordCode("RETURNS"))
         return;
@@ -1724,18 +1738,29 @@ void TIbParser::ParseParams(TPrcData* aPrc) {
         return;
     }
     NextSy();
+    ParseParamList(aPrc, aPrc->Returns);
+}
+
+void TIbParser::ParseParamList(TPrcData* aPrc, NamedList<TFldData>& aList) {
     while (Sy != kRParenSymbol) {
         std::unique_ptr<TFldData> p = ParseColumn(dboParam, aPrc, aPrc->ObjName());
         if (!p)
             break;
-        p->Position = aPrc->Returns.count();
+        p->Position = aList.count();
         const QString param = p->ObjName();
-        aPrc->Returns.add(param, std::move(p));
+        aList.add(param, std::move(p));
         if (Sy != kCommaSymbol)
             break;
         NextSy();
     }
     CheckSyNext(kRParenSymbol);
+}
+
+void TIbParser::ReadBodyAfterAs(TDbObj* aObj) {
+    if (Sy == ibKeywordCode("AS"))
+        ReadBody(aObj, -1);
+    else
+        CheckSy(ibKeywordCode("AS"));
 }
 
 TPrcData* TIbParser::ParseProcedure(bool aFunc, TPkgData* aPackage, bool aLocal) {
@@ -1767,12 +1792,8 @@ TPrcData* TIbParser::ParseProcedure(bool aFunc, TPkgData* aPackage, bool aLocal)
     DoLogNextLine((aFunc ? QStringLiteral("Function: ") : QStringLiteral("Procedure: ")) + name);
     ParseParams(prc);
     const bool header = aPackage && !aPackage->ParseBody;
-    if (!(Sy == kSemicolonSymbol || Sy == kTermSymbol || header)) {
-        if (Sy == ibKeywordCode("AS"))
-            ReadBody(prc, -1);
-        else
-            CheckSy(ibKeywordCode("AS"));
-    }
+    if (!(Sy == kSemicolonSymbol || Sy == kTermSymbol || header))
+        ReadBodyAfterAs(prc);
     for (auto& [key, old] : oldItems)
         for (NamedList<TFldData>* list : {&prc->Params, &prc->Returns})
             if (TFldData* item = list->find(key); item && item->Description().isEmpty())
@@ -1783,10 +1804,7 @@ TPrcData* TIbParser::ParseProcedure(bool aFunc, TPkgData* aPackage, bool aLocal)
         std::unique_ptr<TDbObj> obj(std::move(owned));
         prc = static_cast<TPrcData*>(AddParsedObj(obj));
     }
-    if (Sy == kSemicolonSymbol)
-        NextSy();
-    if (Sy == kTermSymbol)
-        NextSy();
+    PassStatementEnd();
     return owned ? nullptr : prc;
 }
 
@@ -1818,25 +1836,16 @@ void TIbParser::ParsePackage() {
         std::unique_ptr<TDbObj> obj(std::move(owned));
         AddParsedObj(obj);
     }
-    if (Sy == kSemicolonSymbol)
-        NextSy();
-    if (Sy == kTermSymbol)
-        NextSy();
+    PassStatementEnd();
 }
 
 void TIbParser::ParseExecuteBlock() {
     NextSy();
     auto block = std::make_unique<TPrcData>(Objs);
     ParseParams(block.get());
-    if (Sy == ibKeywordCode("AS"))
-        ReadBody(block.get(), -1);
-    else
-        CheckSy(ibKeywordCode("AS"));
+    ReadBodyAfterAs(block.get());
     AddStatement(stExecuteBlock, QString(), dboUnknown, odbUnknown, QString(), fStatement);
-    if (Sy == kSemicolonSymbol)
-        NextSy();
-    if (Sy == kTermSymbol)
-        NextSy();
+    PassStatementEnd();
 }
 
 void TIbParser::ParseTrigger(bool aAlter) {

@@ -441,8 +441,16 @@ protected:
     bool IsWord(IBWord aWord) const;
     /// Passes over the word when it stands there; otherwise reports it as missing and stays.
     bool NeedWord(IBWord aWord);
+    /// Passes over the word when it stands there, matched as an identifier of that spelling only;
+    /// otherwise reports it as a missing identifier and stays.
+    bool NeedIdent(const QString& aWord);
+    /// Passes over the word when it stands there (as IsWord matches); otherwise reports it as a
+    /// missing identifier, whatever the version makes of it, and stays.
+    bool NeedIdentWord(IBWord aWord);
     /// The name at the current symbol, moving past it; empty (reported) when none stands there.
     QString ReadName();
+    /// Passes the ";" and then the terminator that may end a routine, package or block.
+    void PassStatementEnd();
     /// The kind of the first of the words that Sy is (as IsWord matches), dboUnknown for none.
     TDbObject kindAt(std::span<const IBKindWord> aWords) const;
     /// Passes the kind's word and reads the name after it into aName: the object of that kind and
@@ -485,6 +493,10 @@ private:
     void ParseForeignKey(TCtrData* aCtr, bool aColumnForm);
     void ParseUsingIndex(TCtrData* aCtr);
     void ParseFieldList(NamedList<TFldData>& aList);
+    /// The parameters or return values of a routine, "(" already read, up to and past ")".
+    void ParseParamList(TPrcData* aPrc, NamedList<TFldData>& aList);
+    /// The body after AS, read into aObj; a missing AS is reported.
+    void ReadBodyAfterAs(TDbObj* aObj);
     /// The data-type symbol of the current symbol: identifiers the version reads as type words
     /// give that word's code.
     int TypeSy() const;
