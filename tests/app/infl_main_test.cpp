@@ -81,7 +81,7 @@ protected:
         form->updateConnection = updates;
         form->openUrl = [this](const QUrl& url) {
             openedUrls << url;
-            return true;
+            return openSucceeds;
         };
         return form;
     }
@@ -99,6 +99,8 @@ protected:
 
     FormRecorder recorder;
     QList<QUrl> openedUrls;
+    /// Whether the desktop has an application for what the form opens.
+    bool openSucceeds = true;
     /// How the forms reach the update site (tests trust their local server here).
     kelb::UpdateConnection updates;
 };
@@ -533,6 +535,19 @@ TEST_F(MainFormTest, ManualOpensThePdfBesideTheProgramOrSaysItIsMissing) {
     form->menuItem("reeSpecUsersManual1")->trigger();
     ASSERT_EQ(openedUrls.size(), 1);
     EXPECT_EQ(openedUrls[0], QUrl::fromLocalFile(pdf));
+}
+
+TEST_F(MainFormTest, ManualWithoutAPdfViewerSaysSoInABox) {
+    context->programFolder = QStringLiteral(KELB_BIN_DIR "/");
+    openSucceeds = false;
+    auto form = start();
+    form->menuItem("reeSpecUsersManual1")->trigger();
+    const QString pdf = QStringLiteral(KELB_BIN_DIR "/KELB7.pdf");
+    EXPECT_EQ(openedUrls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"No application could be started to open the users manual (a PDF viewer is "
+                          "needed):\r\n" +
+                          pdf});
 }
 
 TEST_F(MainFormTest, ManualCommandOpensTheManualTheBuildShips) {

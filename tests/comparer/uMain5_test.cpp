@@ -145,7 +145,7 @@ protected:
     QStringList handOver(const QString& target, TfrmMain* mainForm = nullptr) {
         TfrmSettings form(*context, mainForm);
         QStringList started;
-        form.startComparer = [&](const QString& program, const QStringList& arguments) {
+        form.startComparer = [&](const QString& program, const QStringList& arguments, qint64*) {
             started << program << arguments;
             return true;
         };
