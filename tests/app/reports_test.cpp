@@ -24,6 +24,7 @@
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/document_conversion.h"
 #include "tests/support/test_files.h"
+#include "tests/support/accelerator_check.h"
 
 namespace {
 
@@ -458,6 +459,14 @@ TEST_F(ReportsFormTest, ATextLongerThanItsEditShowsItsBeginning) {
     EXPECT_EQ(form->dbRE_DESCR->cursorPosition(), 0);
     ASSERT_EQ(form->dbRE_COMMENT->text(), comment);
     EXPECT_EQ(form->dbRE_COMMENT->cursorPosition(), 0);
+}
+
+TEST_F(ReportsFormTest, EveryButtonOnEveryPageHasAnAcceleratorOfItsOwn) {
+    const std::unique_ptr<QObject> accelerators(plat::ui::installAcceleratorManager(*qApp));
+    addTemplate("Report01", 1, 1, 0, QString::number(scenarioId));
+    auto form = open();
+    EXPECT_EQ(kelb::test::acceleratorProblems(form.get()), QStringList());
+    EXPECT_EQ(form->btnClose->text().remove('&'), "Close");
 }
 
 } // namespace

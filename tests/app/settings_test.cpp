@@ -23,6 +23,7 @@
 #include "platform/paths/user_folders.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/test_files.h"
+#include "tests/support/accelerator_check.h"
 
 namespace {
 
@@ -512,6 +513,14 @@ TEST_F(SettingsFormTest, ItsOwnDatabaseIsConnectedAgainWhenTheUpdateUtilityEnds)
     EXPECT_TRUE(logged("Update Database: " + notice));
     // The connection is a working one.
     EXPECT_GT(scalar("select count(*) from RDB$RELATIONS"), 0);
+}
+
+TEST_F(SettingsFormTest, EveryButtonOnEveryPageHasAnAcceleratorOfItsOwn) {
+    const std::unique_ptr<QObject> accelerators(plat::ui::installAcceleratorManager(*qApp));
+    auto& f = open();
+    EXPECT_EQ(kelb::test::acceleratorProblems(&f), QStringList());
+    EXPECT_EQ(f.btnClose->text().remove('&'), "Close and Save");
+    EXPECT_EQ(f.btnClose->text(), "&Close and Save");
 }
 
 } // namespace

@@ -41,6 +41,7 @@
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
+#include "tests/support/accelerator_check.h"
 
 namespace {
 
@@ -750,6 +751,18 @@ TEST_F(DravikWindowTest, TheTableDataComparerRefusesScriptSources) {
     EXPECT_EQ(boxes, QStringList{"The table data comparer will find differences only in database tables"});
     EXPECT_TRUE(window->rbTargetFromDatabase->isChecked());
     EXPECT_TRUE(window->fnDatabaseTarget->isEnabled());
+    window->close();
+}
+
+TEST_F(DravikWindowTest, EveryButtonOnEveryPageHasAnAcceleratorOfItsOwn) {
+    const std::unique_ptr<QObject> accelerators(plat::ui::installAcceleratorManager(*qApp));
+    db().disconnect();
+    auto window =
+        std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-showinput", "-debug"}, g().ExeDir);
+    window->show();
+    QCoreApplication::processEvents();
+    window->Timer1->stop();
+    EXPECT_EQ(kelb::test::acceleratorProblems(window.get()), QStringList());
     window->close();
 }
 
