@@ -43,6 +43,7 @@
 #include "app/settings.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
+#include "platform/process/process_end_watch.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/event_pump.h"
 #include "platform/ui/handler_boundary.h"
@@ -415,6 +416,32 @@ void TfrmMain::btnToggleClick() {
     });
 }
 
+void TfrmMain::watchUpdateUtility(qint64 pid, const QString& databaseName) {
+    auto* watch = new plat::process::ProcessEndWatch(pid, this);
+    connect(watch, &plat::process::ProcessEndWatch::ended, this, [this, watch, databaseName] {
+        watch->deleteLater();
+        plat::db::Database* db = mContext.DMMain ? &mContext.DMMain->RIDEVI : nullptr;
+        // Toggle may have connected in the meantime; that connection stays.
+        if (db == nullptr || db->connected()) {
+            log(QStringLiteral("Update Database: the database update utility has ended."));
+            return;
+        }
+        QString notice;
+        try {
+            db->setDatabaseName(databaseName);
+            db->connect();
+            notice = QStringLiteral("Connected again to ") + databaseName +
+                     QStringLiteral(": the database update utility has ended.");
+            StatusBar1->setPanelText(1, databaseName);
+        } catch (const plat::Error& e) {
+            notice = QStringLiteral("The database update utility has ended; ") + databaseName +
+                     QStringLiteral(" could not be connected again: ") + e.message();
+        }
+        StatusBar1->setNotice(notice);
+        log(QStringLiteral("Update Database: ") + notice);
+    });
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
     // A running update check ends at once instead of asking anything after the close.
     if (mUpdateCheck)
@@ -575,7 +602,11 @@ void TfrmMain::reeSpecUsersManual1Click() {
             mContext.log.LogAndShowMessage(QStringLiteral("The users manual was not found: ") + path);
             return;
         }
-        openUrl(QUrl::fromLocalFile(path));
+        // As a report that no application takes: the user is told, not left with nothing.
+        if (!openUrl(QUrl::fromLocalFile(path))) {
+            log(QStringLiteral("Help: no application could be started to open the users manual ") + path);
+            mContext.dialogs.showMessage(QLatin1String(kelb::kMsgManualNotOpened) + path);
+        }
     });
 }
 

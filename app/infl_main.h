@@ -106,6 +106,10 @@ public:
     /// Shows the installer download form; answers whether it saved the installer.
     bool ShowDownloadUpdates();
     void btnToggleClick();
+    /// The database update utility (process \p pid) was handed this program's own database
+    /// \p databaseName: connects to it again when the utility has ended, and says so in the
+    /// status bar.
+    void watchUpdateUtility(qint64 pid, const QString& databaseName);
     void FormClose();
     void FormDestroy();
 

@@ -23,6 +23,9 @@ inline constexpr char kMsgProjectNotValid[] =
     "Scenarios cannot be accessed without selecting a project.";
 /// The manual's file name in the program folder.
 inline constexpr char kManualFileName[] = "KELB7.pdf";
+/// Shown, with the manual's path, when no application opens the manual.
+inline constexpr char kMsgManualNotOpened[] =
+    "No application could be started to open the users manual (a PDF viewer is needed):\r\n";
 /// The help context the "Context Sensitive Help" command shows, and that of "Latest Updates".
 inline constexpr int kMainHelpContext = 10000;
 inline constexpr int kLatestUpdatesHelpContext = 64000;

@@ -12,6 +12,7 @@
 #include "calc/calc_forms.h"
 #include "calibration/calibration_forms.h"
 #include "scenarios/scenarios_forms.h"
+#include "platform/ui/accelerators.h"
 #include "platform/ui/event_pump.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/termination_signals.h"
@@ -24,6 +25,8 @@ int main(int argc, char* argv[]) {
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication::setApplicationName(QStringLiteral("KELB7"));
+    // Alt + a letter and F10 reach every menu, menu command and button of every window.
+    plat::ui::installAcceleratorManager(app);
     // Before the first database call, so a logout or shutdown still ends the program in order.
     plat::ui::onTerminationSignal([] {
         QApplication::closeAllWindows();

@@ -13,6 +13,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <unistd.h>
 
 #include "app/SPHTMLHelp.h"
 #include "app/kelb_context.h"
@@ -48,6 +49,14 @@ private:
     kelb::AppContext& mContext;
     QString mKey;
 };
+
+/// The web engine's browser runs inside this program and refuses to start its sandbox for the
+/// root user by ending the whole program. As root it starts without the sandbox, so the map can
+/// show; every other user keeps it. Must run before the engine's first profile is made.
+void allowWebEngineForRoot() {
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
 
 QString readResource(const QString& name) {
     QFile f(name);
@@ -106,6 +115,7 @@ TfrmProjLocation::TfrmProjLocation(kelb::AppContext& context, QWidget* parent)
     : QDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmProjLocation"));
     setWindowTitle(QStringLiteral("Project Location"));
+    allowWebEngineForRoot();
     // An off-the-record profile: no tiles, cookies or history are kept on disk.
     mProfile = new QWebEngineProfile(this);
     TMSFNCGoogleMaps1 = new QWebEngineView(this);
@@ -151,6 +161,18 @@ void TfrmProjLocation::FormCreate() {
         mChannel = new QWebChannel(this);
         mChannel->registerObject(QStringLiteral("bridge"), mBridge);
         page->setWebChannel(mChannel);
+        // The page's own process may end (it crashed, or was refused its start): the form says so
+        // instead of showing an empty map.
+        connect(page, &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                    if (status == QWebEnginePage::NormalTerminationStatus)
+                        return;
+                    const QString text =
+                        QStringLiteral("The map cannot be shown: its web engine process ended (code %1).")
+                            .arg(code);
+                    lblMapStatus->setText(text);
+                    mContext.log.WriteDebugLog(QStringLiteral("Map: ") + text);
+                });
         connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
             if (!ok) {
                 mContext.log.WriteDebugLog(QStringLiteral("Map: the map page could not be loaded"));

@@ -148,12 +148,24 @@ bool DocumentReportTarget::tryTypeText(const QString& text) {
 }
 
 void WorkbookReportTarget::output(const QString& piece) {
-    mCells[{ExcelRow, ExcelColumn}] = piece;
+    QString cell = piece;
+    while (cell.endsWith(QLatin1Char('\r')) || cell.endsWith(QLatin1Char('\n')))
+        cell.chop(1);
+    mCells[{ExcelRow, ExcelColumn}] = cell;
     ++ExcelRow;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Generation
+
+namespace {
+
+/// A number of the report as \p format shows it; a missing value prints empty, never as 0.
+QString numberText(plat::db::Query& query, const char* field, const QString& format) {
+    return query.field(n(field)).isNull() ? QString() : FieldToText(query, n(field), 1, format);
+}
+
+} // namespace
 
 ReportRun::ReportRun(const ReportSources& sources, ReportTarget& target, plat::ui::DialogService& dialogs,
                      DebugLog& log, const QString& programFile)
@@ -208,10 +220,11 @@ void ReportRun::WriteProjectSection() {
     const bool english = FieldToText(pr, n(PR::PR_UNITS), 0, {}) == QLatin1String("0");
     OutputToDoc0(QStringLiteral("   Units: ") +
                  (english ? QStringLiteral("English") : QStringLiteral("Metric")) + QStringLiteral("\r"));
-    OutputToDoc0(QStringLiteral("   Latitude: ") +
-                 FieldToText(pr, n(PR::PR_LATITUDE), 1, QStringLiteral("0.0000")) + QStringLiteral("\r"));
+    // A project without coordinates has none to print (not 0, which is a place on the map).
+    OutputToDoc0(QStringLiteral("   Latitude: ") + numberText(pr, PR::PR_LATITUDE, QStringLiteral("0.0000")) +
+                 QStringLiteral("\r"));
     OutputToDoc0(QStringLiteral("   Longitude: ") +
-                 FieldToText(pr, n(PR::PR_LONGITUDE), 1, QStringLiteral("0.0000")) + QStringLiteral("\r"));
+                 numberText(pr, PR::PR_LONGITUDE, QStringLiteral("0.0000")) + QStringLiteral("\r"));
     OutputToDoc0(QStringLiteral("\r"));
 }
 
@@ -235,7 +248,7 @@ void ReportRun::WriteScenarioSection() {
     OutputToDoc0(QStringLiteral("MinePlan Information\r"));
     if (rectangular && rp.active() && !rp.isEmpty()) {
         rp.first();
-        auto number = [&](const char* field) { return FieldToText(rp, n(field), 1, QString()); };
+        auto number = [&](const char* field) { return numberText(rp, field, QString()); };
         const std::pair<const char*, QString> lines[] = {
             {"   MinePlan Code: ", FieldToText(rp, n(RP::RP_CODE), 3, {})},
             {"   Description: ", FieldToText(rp, n(RP::RP_DESCR), 3, {})},

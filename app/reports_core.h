@@ -27,17 +27,19 @@ class DebugLog;
 
 /// Texts the reports form shows.
 inline constexpr char kSubjectReport[] = "Report";
+// No Word or Excel session runs here: the report is written as a file and then opened, so the
+// boxes say that instead.
 inline constexpr char kMsgWordWarning[] =
-    "Warning: When creating a report in MS Word, the program will generate graphs in MS Excel and paste them "
-    "into the report. Please refrain from using MS Word, MS Excel and/or the clipboard while the report is "
-    "running as it will interfere with output generation and copy / paste operations";
+    "Warning: When creating a document report, the report is written as a Word document (.docx) and opened "
+    "with the desktop's default application when it is complete. Please refrain from opening or changing "
+    "the report file while the report is running as it will interfere with output generation";
 inline constexpr char kMsgExcelWarning[] =
-    "Warning: When creating a report in MS Excel, the program will generate tables and graphs directly in MS "
-    "Excel. Please refrain from using MS Excel and/or the clipboard while the report is running as it will "
-    "interfere with output generation and copy / paste operations";
-inline constexpr char kMsgWordCompleted[] = "MS Word Report completed";
+    "Warning: When creating a workbook report, the report is written as a workbook (.xlsx) and opened with "
+    "the desktop's default application when it is complete. Please refrain from opening or changing the "
+    "report file while the report is running as it will interfere with output generation";
+inline constexpr char kMsgWordCompleted[] = "Document report completed";
 inline constexpr char kMsgNotepadCompleted[] = "Notepad (ASCII) Report completed";
-inline constexpr char kMsgExcelCompleted[] = "MS Excel Report completed";
+inline constexpr char kMsgExcelCompleted[] = "Workbook report completed";
 inline constexpr char kMsgProfileScenarioMissing[] = "Profile Function Scenario not defined for this report";
 inline constexpr char kMsgInfluenceScenarioMissing[] =
     "Influence Function Scenario not defined for this report";
@@ -110,7 +112,7 @@ private:
 };
 
 /// The workbook report: one piece per cell at (ExcelRow, ExcelColumn) of the sheet "General",
-/// going down the column.
+/// going down the column. A piece's closing "\r" ends its row: the cell never holds it.
 class WorkbookReportTarget : public ReportTarget {
 public:
     void output(const QString& piece) override;

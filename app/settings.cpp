@@ -59,8 +59,8 @@ TfrmSettings::TfrmSettings(kelb::AppContext& context, TfrmMain* mainForm, QWidge
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     clock = [] { return QDateTime::currentDateTime(); };
-    startComparer = [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
+    startComparer = [](const QString& program, const QStringList& arguments, qint64* pid) {
+        return QProcess::startDetached(program, arguments, QString(), pid);
     };
     createControls();
     FormCreate();
@@ -526,7 +526,8 @@ void TfrmSettings::btnUpdateSelectedDBClick() {
         if (!QFileInfo::exists(kelb::AdminPasswordsFileName()))
             kelb::WriteAdminPasswords(g.CfgAdminPasswords);
 
-        if (!startComparer(program, kelb::ComparerArguments(iniFile))) {
+        qint64 pid = 0;
+        if (!startComparer(program, kelb::ComparerArguments(iniFile), &pid)) {
             log(QStringLiteral("Update Database: the database update utility could not be started: ") +
                 program);
             if (handedOver) {
@@ -538,5 +539,8 @@ void TfrmSettings::btnUpdateSelectedDBClick() {
             return;
         }
         log(QStringLiteral("Update Database: the database update utility was started for ") + target);
+        // The main form outlives this form: it connects again once the utility has ended.
+        if (handedOver && mMainForm && pid > 0)
+            mMainForm->watchUpdateUtility(pid, db->databaseName());
     });
 }

@@ -84,8 +84,8 @@ public:
     /// The clock the archive name is stamped with (tests set a fixed one).
     std::function<QDateTime()> clock;
     /// Starts the comparer without waiting: QProcess::startDetached unless a test replaces it.
-    /// Answers whether it started.
-    std::function<bool(const QString& program, const QStringList& arguments)> startComparer;
+    /// Answers whether it started, and puts its process id into \p pid (0 when it is not known).
+    std::function<bool(const QString& program, const QStringList& arguments, qint64* pid)> startComparer;
 
     void FormCreate();
     void FormShow();

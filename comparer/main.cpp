@@ -5,11 +5,14 @@
 #include "comparer/mb.h"
 #include "comparer/uMain5.h"
 #include "src/common/dbcCompObj.h"
+#include "platform/ui/accelerators.h"
 #include "platform/ui/termination_signals.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dravik"));
+    // Alt + a letter reaches every button of every window.
+    plat::ui::installAcceleratorManager(app);
     // A logout or shutdown ends the program in order: the run stops between statements, no further
     // box waits for an answer, and the window closes once the run has returned.
     plat::ui::onTerminationSignal([] {

@@ -48,7 +48,7 @@ inline constexpr char kMsgExportProjectQuestion[] =
     "This procedure will export the KELB project and all related Input data to an ASCII file. \r\n\r\n"
     "Any associated maps will be exported as *.map files.\r\n\r\nContinue?";
 inline constexpr char kMsgImportProjectQuestion[] =
-    "This procedure will import an KELB project and all related data from an ASCII file. \r\n\r\n"
+    "This procedure will import a KELB project and all related data from an ASCII file. \r\n\r\n"
     "Any map files should be in the same folder. \r\n\r\nContinue?";
 inline constexpr char kExportProjectTitle[] = "Export Project File to ASCII";
 inline constexpr char kImportProjectTitle[] = "Import ASCII File to Project";

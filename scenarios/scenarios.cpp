@@ -731,9 +731,10 @@ void TfrmScenarios::QGPBeforePost() {
 
 void TfrmScenarios::QGPAfterPost() {
     namespace G = sc::GRID_POINTS;
+    const QVariant nodes = QGP->field(n(G::GP_GPD_NO_POINTS)).value();
     if (ed::nodeCountMismatch(QGP->field(n(G::GP_GRID_COLUMNS)).value(),
-                              QGP->field(n(G::GP_GRID_ROWS)).value(),
-                              QGP->field(n(G::GP_GPD_NO_POINTS)).value())) {
+                              QGP->field(n(G::GP_GRID_ROWS)).value(), nodes) ||
+        ed::definitionNodeCountMismatch(ed::gridDefinition(*QGP), nodes)) {
         mContext.log.LogAndShowMessage(n(ed::kMsgNodeCount));
         return;
     }

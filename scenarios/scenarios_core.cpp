@@ -381,6 +381,11 @@ bool nodeCountMismatch(const QVariant& columns, const QVariant& rows, const QVar
     return c * r != k;
 }
 
+bool definitionNodeCountMismatch(const GridDefinition& g, const QVariant& nodes) {
+    const std::optional<GridSize> size = gridSize(g);
+    return size && size->nodes != (nodes.isNull() ? 0 : nodes.toLongLong());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Commands
 

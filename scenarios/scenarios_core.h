@@ -105,6 +105,10 @@ std::optional<QString> gridSizeRefusal(const GridDefinition& g);
 /// Whether the stored counts of a grid disagree (columns x rows differs from the node count;
 /// NULLs count as 0, so an empty new grid agrees).
 bool nodeCountMismatch(const QVariant& columns, const QVariant& rows, const QVariant& nodes);
+/// Whether a definition with extent and steps gives another number of nodes than the grid has
+/// (\p nodes, NULL counting as 0): so a new grid whose nodes are not made yet disagrees. A
+/// definition that fails the checks gives no count and agrees.
+bool definitionNodeCountMismatch(const GridDefinition& g, const QVariant& nodes);
 
 // ---------------------------------------------------------------------------------------------
 // Commands. Each runs in one transaction of its own (plat::db::RunTransaction: one snapshot, one

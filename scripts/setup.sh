@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Brings a Debian 12 machine to where it can build the suite, then builds it into build/.
+# Brings a Debian 12 machine to where it can build the suite, then builds it into build/: every
+# target, or only the targets named as arguments (scripts/start.sh names what the programs need).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -31,4 +32,8 @@ fi
 
 build_type=${KELB_BUILD_TYPE:-RelWithDebInfo}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" ${KELB_CMAKE_ARGS:-}
-cmake --build build --parallel "$(nproc)"
+if [ $# -gt 0 ]; then
+  cmake --build build --parallel "$(nproc)" --target "$@"
+else
+  cmake --build build --parallel "$(nproc)"
+fi

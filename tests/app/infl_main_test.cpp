@@ -3,18 +3,21 @@
 #include "app/infl_main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "app/SPHTMLHelp.h"
 #include "app/backupDB.h"
@@ -28,6 +31,7 @@
 #include "app/resources.h"
 #include "app/settings.h"
 #include "platform/db/query.h"
+#include "platform/ui/accelerators.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/https_test_server.h"
 #include "tests/support/test_files.h"
@@ -81,7 +85,7 @@ protected:
         form->updateConnection = updates;
         form->openUrl = [this](const QUrl& url) {
             openedUrls << url;
-            return true;
+            return openSucceeds;
         };
         return form;
     }
@@ -99,6 +103,8 @@ protected:
 
     FormRecorder recorder;
     QList<QUrl> openedUrls;
+    /// Whether the desktop has an application for what the form opens.
+    bool openSucceeds = true;
     /// How the forms reach the update site (tests trust their local server here).
     kelb::UpdateConnection updates;
 };
@@ -389,6 +395,61 @@ TEST_F(MainFormTest, EveryMenuItemIsThereWithItsHelpContext) {
     }
 }
 
+TEST_F(MainFormTest, EveryMenuAndCommandIsReachedFromTheKeyboard) {
+    const std::unique_ptr<QObject> accelerators(plat::ui::installAcceleratorManager(*qApp));
+    g().CfgDatabase = home.filePath("gone.FDB"); // the commands stop at their first check
+    auto form = start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QApplication::processEvents();
+    auto key = [](const QString& caption) { return Qt::Key(plat::ui::acceleratorOf(caption).unicode()); };
+    // One letter per menu of the bar and per command of a menu; the captions keep their words.
+    QSet<QChar> menuLetters;
+    for (QAction* menu : form->MainMenu1->actions()) {
+        const QChar letter = plat::ui::acceleratorOf(menu->text());
+        ASSERT_FALSE(letter.isNull()) << menu->text().toStdString();
+        EXPECT_FALSE(menuLetters.contains(letter)) << menu->text().toStdString();
+        menuLetters.insert(letter);
+        QSet<QChar> commandLetters;
+        for (QAction* command : menu->menu()->actions()) {
+            if (command->isSeparator())
+                continue;
+            const QChar c = plat::ui::acceleratorOf(command->text());
+            ASSERT_FALSE(c.isNull()) << command->text().toStdString();
+            EXPECT_FALSE(commandLetters.contains(c)) << command->text().toStdString();
+            commandLetters.insert(c);
+        }
+    }
+    EXPECT_EQ(form->menuItem("ExitProgram1")->text(), "E&xit Program");
+    EXPECT_EQ(form->MainMenu1->actions().last()->text(), "&Help");
+    for (const kelb::MenuItemDef& item : kelb::kMainMenu) {
+        QAction* action = form->menuItem(item.name);
+        EXPECT_EQ(action->text().remove('&'), QLatin1String(item.caption));
+        if (QLatin1String(item.name) == QLatin1String("ExitProgram1"))
+            continue; // it would end the test's program
+        // Alt + the menu's letter opens it, the command's letter runs the command.
+        QMenu* menu = nullptr;
+        for (QAction* m : form->MainMenu1->actions())
+            if (m->menu()->actions().contains(action))
+                menu = m->menu();
+        ASSERT_NE(menu, nullptr);
+        QSignalSpy ran(action, &QAction::triggered);
+        QTest::keyClick(form.get(), key(menu->menuAction()->text()), Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << item.name;
+        QTest::keyClick(menu, key(action->text()));
+        EXPECT_EQ(ran.count(), 1) << item.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000)) << item.name;
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    // F10 goes to the menu bar: its first menu opens.
+    QMenu* first = form->MainMenu1->actions().first()->menu();
+    QTest::keyClick(form.get(), Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }, 5000));
+    EXPECT_EQ(form->MainMenu1->activeAction(), first->menuAction());
+    QTest::keyClick(first, Qt::Key_Escape);
+}
+
 TEST_F(MainFormTest, MissingDatabaseFileStopsEveryCommandThatNeedsOne) {
     auto form = start();
     g().CfgDatabase = home.filePath("gone.FDB");
@@ -533,6 +594,19 @@ TEST_F(MainFormTest, ManualOpensThePdfBesideTheProgramOrSaysItIsMissing) {
     form->menuItem("reeSpecUsersManual1")->trigger();
     ASSERT_EQ(openedUrls.size(), 1);
     EXPECT_EQ(openedUrls[0], QUrl::fromLocalFile(pdf));
+}
+
+TEST_F(MainFormTest, ManualWithoutAPdfViewerSaysSoInABox) {
+    context->programFolder = QStringLiteral(KELB_BIN_DIR "/");
+    openSucceeds = false;
+    auto form = start();
+    form->menuItem("reeSpecUsersManual1")->trigger();
+    const QString pdf = QStringLiteral(KELB_BIN_DIR "/KELB7.pdf");
+    EXPECT_EQ(openedUrls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"No application could be started to open the users manual (a PDF viewer is "
+                          "needed):\r\n" +
+                          pdf});
 }
 
 TEST_F(MainFormTest, ManualCommandOpensTheManualTheBuildShips) {

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 #include "app/kelb_context.h"
 #include "app/project_location_core.h"
@@ -206,6 +208,27 @@ TEST_F(ProjectLocationTest, BackgroundTilesComeFromTheTileServerWithTheKeyThatIs
         EXPECT_FALSE(line.contains("k%26y")) << line.toStdString();
     }
     savePicture(*form, "project_location_tiles.png");
+}
+
+TEST_F(ProjectLocationTest, OpeningTheMapAsRootNeverEndsTheProgram) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the web engine refuses its sandbox only to the root user";
+    // A program of its own, started as the root user with nothing set up for the web engine's
+    // sandbox: the map is plotted there and the program ends by itself, as a test run.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QTWEBENGINE_DISABLE_SANDBOX");
+    environment.remove("QTWEBENGINE_CHROMIUM_FLAGS");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=ProjectLocationTest."
+                 "MarkerTitledWithTheCodeAtTheLocationZoomedToTheCircleEvenOffline"});
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
 } // namespace

@@ -608,8 +608,10 @@ TEST_F(ProjectsFormTest, ProjectExportAndImportThroughTheButtons) {
     dialogs.queuePath(file);
     form->btnImportProject->click();
     EXPECT_EQ(dialogs.shown().at(1).title, "Import ASCII File to Project");
-    EXPECT_EQ(dialogs.texts(), (QStringList{kelb::krel::kMsgImportProjectQuestion, g().UserDir,
-                                            QStringLiteral("Imported Lines: %1").arg(lines),
+    EXPECT_EQ(dialogs.texts(), (QStringList{"This procedure will import a KELB project and all related data "
+                                            "from an ASCII file. \r\n\r\nAny map files should be in the "
+                                            "same folder. \r\n\r\nContinue?",
+                                            g().UserDir, QStringLiteral("Imported Lines: %1").arg(lines),
                                             kelb::krel::kMsgProjectImported}));
     EXPECT_EQ(scalar("select count(*) from PROJECTS where PR_CODE = 'Alpha'"), 2);
     EXPECT_EQ(scalar("select count(*) from RECT_PANELS"), 2);

@@ -24,6 +24,7 @@
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/document_conversion.h"
 #include "tests/support/test_files.h"
+#include "tests/support/accelerator_check.h"
 
 namespace {
 
@@ -243,6 +244,14 @@ TEST_F(ReportsFormTest, DocumentReportConvertsToOneLetterPageWithHeaderAndPageFo
     form->rbFormatDocument->click();
     form->btnPrint->click();
     EXPECT_EQ(dialogs.texts(), (QStringList{kelb::kMsgWordWarning, kelb::kMsgWordCompleted}));
+    // The boxes say what happens here: a document file is written and opened, no Word session.
+    EXPECT_EQ(
+        dialogs.texts(),
+        (QStringList{"Warning: When creating a document report, the report is written as a Word document "
+                     "(.docx) and opened with the desktop's default application when it is complete. "
+                     "Please refrain from opening or changing the report file while the report is "
+                     "running as it will interfere with output generation",
+                     "Document report completed"}));
     EXPECT_TRUE(logged("Report: OfficeVersion: 10"));
     EXPECT_TRUE(logged("Report: Started GenerateOutputDoc - Word"));
     EXPECT_TRUE(logged("Report: Ended GenerateOutputDoc - Word"));
@@ -280,6 +289,12 @@ TEST_F(ReportsFormTest, WorkbookReportWritesOneLinePerRowOfTheSheetGeneral) {
     form->rbFormatSpreadsheet->click();
     form->btnPrint->click();
     EXPECT_EQ(dialogs.texts(), (QStringList{kelb::kMsgExcelWarning, kelb::kMsgExcelCompleted}));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{"Warning: When creating a workbook report, the report is written as a workbook "
+                           "(.xlsx) and opened with the desktop's default application when it is complete. "
+                           "Please refrain from opening or changing the report file while the report is "
+                           "running as it will interfere with output generation",
+                           "Workbook report completed"}));
     ASSERT_EQ(openedFiles.size(), 1);
     EXPECT_TRUE(openedFiles[0].endsWith(".xlsx"));
     QProcess p;
@@ -291,27 +306,57 @@ TEST_F(ReportsFormTest, WorkbookReportWritesOneLinePerRowOfTheSheetGeneral) {
              "# The format escapes control characters as _xHHHH_; the spreadsheet shows them as such.\n"
              "unescape = lambda v: re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), v)\n"
              "for row in wb['General'].iter_rows(values_only=True):\n"
-             "    print(repr(unescape(row[0])))\n",
+             "    print(repr(unescape(row[0] or '')))\n"
+             "import zipfile\n"
+             "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+             "    print([n for n in z.namelist() if b'_x000D_' in z.read(n) or b'\\r' in z.read(n)])\n",
              openedFiles[0]});
     p.waitForFinished(30000);
     const QString out =
         QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
-    // Each piece keeps its trailing "\r" in its cell, starting at row 1 of column A.
-    const QStringList expected{"['General'] 1 1",
-                               "'" + versionLine() + "\\r'",
-                               "'" + dateLine(*form) + "\\r'",
-                               "'\\r'",
-                               "'Project Information\\r'",
-                               "'   Code: Alpha\\r'",
-                               "'   Description: Alpha site\\r'",
-                               "'   Units: Metric\\r'",
-                               "'   Latitude: 40.5000\\r'",
-                               "'   Longitude: -80.2500\\r'",
-                               "'\\r'",
-                               ""};
+    // One line per row of column A, starting at row 1; a line's end is the row's end, so no cell
+    // holds a carriage return (the file has none, escaped or not).
+    const QStringList expected{"['General'] 1 1", "'" + versionLine() + "'", "'" + dateLine(*form) + "'",
+                               "''", "'Project Information'", "'   Code: Alpha'",
+                               "'   Description: Alpha site'", "'   Units: Metric'", "'   Latitude: 40.5000'",
+                               "'   Longitude: -80.2500'",
+                               // the closing empty line leaves row 11 empty: a sheet ends with its last value
+                               "[]", ""};
     EXPECT_EQ(out.split('\n'), expected);
     EXPECT_EQ(form->ExcelRow, 11);
     EXPECT_EQ(form->ExcelColumn, 1);
+}
+
+TEST_F(ReportsFormTest, MissingValuesPrintEmptyNotAsZero) {
+    exec(QStringLiteral("update PROJECTS set PR_LATITUDE = null, PR_LONGITUDE = null where PR_ID = %1")
+             .arg(projectId));
+    const int bare = addScenario("S2", 0, 0);
+    exec(QStringLiteral("insert into RECT_PANELS (RP_SC_ID, RP_CODE, RP_ACTIVE_OPT, RP_DESCR) "
+                        "values (%1, 'RECT01', 1, 'Not measured yet')")
+             .arg(bare));
+    addTemplate("Report01", 1, 1, 0, QString::number(bare));
+    auto form = open();
+    EXPECT_EQ(notepadLines(*form).mid(3), (QStringList{"Project Information",
+                                                       "   Code: Alpha",
+                                                       "   Description: Alpha site",
+                                                       "   Units: Metric",
+                                                       "   Latitude: ",
+                                                       "   Longitude: ",
+                                                       "",
+                                                       "Scenario Information",
+                                                       "   Scenario Code: S2",
+                                                       "   Description: S2 longwall",
+                                                       "   Parcels: Rectangular",
+                                                       "   Prediction Points: Gridded Points",
+                                                       "MinePlan Information",
+                                                       "   MinePlan Code: RECT01",
+                                                       "   Description: Not measured yet",
+                                                       "   Extraction Thickness: ",
+                                                       "   Average Elevation: ",
+                                                       "   West Boundary: ",
+                                                       "   East Boundary: ",
+                                                       "   South Boundary: ",
+                                                       "   North Boundary: "}));
 }
 
 TEST_F(ReportsFormTest, AReportThatCannotBeWrittenSaysSoAndReleasesTheButton) {
@@ -414,6 +459,14 @@ TEST_F(ReportsFormTest, ATextLongerThanItsEditShowsItsBeginning) {
     EXPECT_EQ(form->dbRE_DESCR->cursorPosition(), 0);
     ASSERT_EQ(form->dbRE_COMMENT->text(), comment);
     EXPECT_EQ(form->dbRE_COMMENT->cursorPosition(), 0);
+}
+
+TEST_F(ReportsFormTest, EveryButtonOnEveryPageHasAnAcceleratorOfItsOwn) {
+    const std::unique_ptr<QObject> accelerators(plat::ui::installAcceleratorManager(*qApp));
+    addTemplate("Report01", 1, 1, 0, QString::number(scenarioId));
+    auto form = open();
+    EXPECT_EQ(kelb::test::acceleratorProblems(form.get()), QStringList());
+    EXPECT_EQ(form->btnClose->text().remove('&'), "Close");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/infl_main.h"
@@ -22,6 +23,7 @@
 #include "platform/paths/user_folders.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/test_files.h"
+#include "tests/support/accelerator_check.h"
 
 namespace {
 
@@ -58,10 +60,11 @@ protected:
     TfrmSettings& open(TfrmMain* mainForm = nullptr) {
         form = std::make_unique<TfrmSettings>(*context, mainForm);
         form->clock = [this] { return now; };
-        form->startComparer = [this](const QString& program, const QStringList& arguments) {
-            started << program << arguments;
-            return startSucceeds;
-        };
+        if (!realComparer)
+            form->startComparer = [this](const QString& program, const QStringList& arguments, qint64*) {
+                started << program << arguments;
+                return startSucceeds;
+            };
         form->show();
         QCoreApplication::processEvents();
         return *form;
@@ -74,6 +77,8 @@ protected:
     QDateTime now;
     QStringList started;
     bool startSucceeds = true;
+    /// Whether the form starts the comparer program itself.
+    bool realComparer = false;
 };
 
 TEST_F(SettingsFormTest, ShowsTheSettingsOnTheFirstPage) {
@@ -481,6 +486,41 @@ TEST_F(SettingsFormTest, UpdateOfAnotherDatabaseKeepsTheConnectionAndAFailedStar
     EXPECT_EQ(dialogs.texts()[1], "The database update utility could not be started: " + program);
     EXPECT_TRUE(db().connected());
     EXPECT_EQ(mainForm.StatusBar1->panelText(1), dbPath);
+}
+
+TEST_F(SettingsFormTest, ItsOwnDatabaseIsConnectedAgainWhenTheUpdateUtilityEnds) {
+    TfrmMain mainForm(*context);
+    // A stand-in for the utility: it works a moment on the database it was handed, then ends.
+    const QString program = g().ExeDir + "dravik";
+    const QString ran = home.filePath("comparer ran");
+    writeFile(program, QStringLiteral("#!/bin/sh\nsleep 1\necho \"$@\" > '%1'\n").arg(ran).toUtf8());
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    realComparer = true;
+    auto& f = open(&mainForm);
+    f.edtDBUpdate->setText(dbPath);
+    dialogs.queueYes();
+    f.btnUpdateSelectedDB->click();
+    EXPECT_FALSE(db().connected());
+    EXPECT_EQ(mainForm.StatusBar1->panelText(1), QString(kelb::kNotConnectedText));
+    // The settings form is long closed when the utility ends.
+    form.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return db().connected(); }, 60000));
+    EXPECT_EQ(readFile(ran), ("-ini " + g().TempDir + "KELB7Comp.Ini\n").toUtf8());
+    EXPECT_EQ(db().databaseName(), dbPath);
+    EXPECT_EQ(mainForm.StatusBar1->panelText(1), dbPath);
+    const QString notice = "Connected again to " + dbPath + ": the database update utility has ended.";
+    EXPECT_EQ(mainForm.StatusBar1->notice(), notice);
+    EXPECT_TRUE(logged("Update Database: " + notice));
+    // The connection is a working one.
+    EXPECT_GT(scalar("select count(*) from RDB$RELATIONS"), 0);
+}
+
+TEST_F(SettingsFormTest, EveryButtonOnEveryPageHasAnAcceleratorOfItsOwn) {
+    const std::unique_ptr<QObject> accelerators(plat::ui::installAcceleratorManager(*qApp));
+    auto& f = open();
+    EXPECT_EQ(kelb::test::acceleratorProblems(&f), QStringList());
+    EXPECT_EQ(f.btnClose->text().remove('&'), "Close and Save");
+    EXPECT_EQ(f.btnClose->text(), "&Close and Save");
 }
 
 } // namespace

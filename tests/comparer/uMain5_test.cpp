@@ -41,6 +41,7 @@
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
+#include "tests/support/accelerator_check.h"
 
 namespace {
 
@@ -141,11 +142,22 @@ protected:
         return window;
     }
 
+    /// The comparer as a user starts it to work by hand (its Input page shown, debugging): shown,
+    /// its automatic run stopped.
+    std::unique_ptr<dravik::TfrmMain> openByHand() {
+        auto window =
+            std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-showinput", "-debug"}, g().ExeDir);
+        window->show();
+        QCoreApplication::processEvents();
+        window->Timer1->stop();
+        return window;
+    }
+
     /// kelb7's "Update Selected Database" for \p target, answered Yes; the comparer's arguments.
     QStringList handOver(const QString& target, TfrmMain* mainForm = nullptr) {
         TfrmSettings form(*context, mainForm);
         QStringList started;
-        form.startComparer = [&](const QString& program, const QStringList& arguments) {
+        form.startComparer = [&](const QString& program, const QStringList& arguments, qint64*) {
             started << program << arguments;
             return true;
         };
@@ -381,11 +393,7 @@ TEST_F(DravikWindowTest, AMasterReadFromTheSchemaScriptsUpdatesAnOldDatabaseUnti
     exec("ALTER TABLE REGIONS DROP RG_ORDER");
     exec("DROP TABLE VERSION_DB");
     db().disconnect();
-    auto window =
-        std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-showinput", "-debug"}, g().ExeDir);
-    window->show();
-    QCoreApplication::processEvents();
-    window->Timer1->stop();
+    auto window = openByHand();
     window->rbMasterFromScript->setChecked(true);
     EXPECT_TRUE(window->fnScriptMaster->isEnabled());
     window->fnScriptMaster->setText(schemaScripts());
@@ -432,11 +440,7 @@ TEST_F(DravikWindowTest, AScriptThatCannotBeReadOrATargetReadFromAScriptIsNeverR
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.clear();
-        auto window =
-            std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-showinput", "-debug"}, g().ExeDir);
-        window->show();
-        QCoreApplication::processEvents();
-        window->Timer1->stop();
+        auto window = openByHand();
         window->fnDatabaseMaster->setText(master);
         window->fnDatabaseTarget->setText(dbPath);
         // The previous case's window wrote its choices back to the INI file this one read.
@@ -750,6 +754,14 @@ TEST_F(DravikWindowTest, TheTableDataComparerRefusesScriptSources) {
     EXPECT_EQ(boxes, QStringList{"The table data comparer will find differences only in database tables"});
     EXPECT_TRUE(window->rbTargetFromDatabase->isChecked());
     EXPECT_TRUE(window->fnDatabaseTarget->isEnabled());
+    window->close();
+}
+
+TEST_F(DravikWindowTest, EveryButtonOnEveryPageHasAnAcceleratorOfItsOwn) {
+    const std::unique_ptr<QObject> accelerators(plat::ui::installAcceleratorManager(*qApp));
+    db().disconnect();
+    auto window = openByHand();
+    EXPECT_EQ(kelb::test::acceleratorProblems(window.get()), QStringList());
     window->close();
 }
 

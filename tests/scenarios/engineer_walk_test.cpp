@@ -5,6 +5,7 @@
 
 #include "app/dataset_list.h"
 #include "calc/calculate.h"
+#include "scenarios/scenarios_core.h"
 #include "tests/scenarios/scenario_editor_fixture.h"
 
 #include <QButtonGroup>
@@ -70,6 +71,11 @@ protected:
                  {form->dbGP_YSTEP, "100"},
                  {form->dbGP_ELEVATION_AVG, elevation}});
         form->navQGP->button(kelb::DataSetNavigator::Post)->click();
+    }
+
+    /// What a grid posted before its nodes are made tells the user.
+    static QStringList nodesStillToMake() {
+        return {QString::fromLatin1(kelb::scenario_editor::kMsgNodeCount)};
     }
 
     /// The calculated subsidence of every grid node of \p scenario, by its rounded x and y.
@@ -172,7 +178,7 @@ TEST_F(EngineerWalkTest, AScenarioTypedInByHand) {
     // A grid and two points.
     form->PageControl1->setCurrentWidget(form->tsPredPoints);
     typeGrid(form.get(), "-500", "1500", "-500", "1300", "500");
-    EXPECT_TRUE(takeShown().isEmpty());
+    EXPECT_EQ(takeShown(), nodesStillToMake());
     dialogs.queueYes();
     form->btnAssignAvgElevGrid->click();
     takeShown();
@@ -299,6 +305,7 @@ TEST_F(EngineerWalkTest, ASymmetricPanelGivesASymmetricTroughDeepestAtItsCentre)
     form->navQRP->button(kelb::DataSetNavigator::Post)->click();
     picture(form.get(), "20-rect-panel");
     typeGrid(form.get(), "-500", "1500", "-500", "1300", "400");
+    EXPECT_EQ(takeShown(), nodesStillToMake());
     dialogs.queueYes();
     form->btnAssignAvgElevGrid->click();
     EXPECT_EQ(takeShown().size(), 1); // the node generation's question
@@ -390,7 +397,7 @@ TEST_F(EngineerWalkTest, ElevationsAndDynamicMeasurementsTypedIn) {
     const int sc = newScenario(form.get(), -1, 2);
     // An extent that is no whole number of steps: the nodes stop at the last whole step.
     typeGrid(form.get(), "0", "1050", "0", "333", "400");
-    EXPECT_TRUE(takeShown().isEmpty());
+    EXPECT_EQ(takeShown(), nodesStillToMake());
     dialogs.queueYes();
     form->btnAssignAvgElevGrid->click();
     EXPECT_EQ(takeShown().size(), 1);

@@ -166,6 +166,23 @@ TEST(NodeCountCheck, ComparesColumnsTimesRowsWithTheNodeCount) {
     EXPECT_TRUE(ed::nodeCountMismatch(3, 4, QVariant()));
 }
 
+TEST(NodeCountCheck, ADefinitionWithExtentAndStepsGivesTheNodeCountItMustHave) {
+    struct Case {
+        ed::GridDefinition g;
+        QVariant nodes;
+        bool mismatch;
+    } cases[] = {
+        {{0, 0, 0, 0, 0, 0}, QVariant(), false},    // added, nothing typed yet
+        {{0, 20, 10, 0, 10, 10}, QVariant(), true}, // extent and steps typed, no nodes made
+        {{0, 20, 10, 0, 10, 10}, 0, true},          {{0, 20, 10, 0, 10, 10}, 6, false},
+        {{0, 30, 10, 0, 10, 10}, 6, true}, // the extent grew
+        {{0, 20, 0, 0, 10, 10}, 6, false}, // no count from a definition the checks refuse
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ed::definitionNodeCountMismatch(c.g, c.nodes), c.mismatch)
+            << c.g.xmax << " " << c.g.xstep << " " << c.nodes.toString().toStdString();
+}
+
 // --- commands on a database ------------------------------------------------------------------
 
 class ScenarioCommandsTest : public kelb::test::FinalRunTest {

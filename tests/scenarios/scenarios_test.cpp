@@ -479,13 +479,18 @@ TEST_F(ScenarioEditorFormTest, AGridDefinitionIsCheckedBeforeItIsStored) {
         EXPECT_TRUE(shown[0].startsWith(c.expected)) << shown[0].toStdString();
         EXPECT_TRUE(editing(form->QGP));
     }
-    // Xmin equal to Xmax passes; an empty new grid passes the node count check.
+    // Xmin equal to Xmax passes the checks. The new grid's extent and steps give 1 column by 2 rows
+    // but it has no nodes yet: the user is told to make them.
     type(form->dbGP_XMAX, "0");
     type(form->dbGP_XSTEP, "1");
     type(form->dbGP_YMAX, "20");
     type(form->dbGP_YSTEP, "10");
     form->navQGP->button(kelb::DataSetNavigator::Post)->click();
-    EXPECT_TRUE(takeShown().isEmpty());
+    EXPECT_EQ(takeShown(), (QStringList{QString::fromLatin1(ed::kMsgNodeCount)}));
+    EXPECT_EQ(QString::fromLatin1(ed::kMsgNodeCount),
+              "Number of Grid Points may have changed. You need to re-initialize the grid points by "
+              "clicking on \"Assign Average Elevation\"");
+    EXPECT_TRUE(logged(QString::fromLatin1(ed::kMsgNodeCount)));
     EXPECT_FALSE(editing(form->QGP));
     // Stored the moment it was posted.
     EXPECT_EQ(scalar(QStringLiteral("select GP_YSTEP from GRID_POINTS where GP_ID = %1").arg(gp)), 10);
@@ -497,6 +502,17 @@ TEST_F(ScenarioEditorFormTest, AGridDefinitionIsCheckedBeforeItIsStored) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1").arg(gp)),
               2);
     EXPECT_EQ(form->dbGP_GPD_NO_POINTS->text(), "2");
+    // A grid whose nodes agree with its definition posts without a word.
+    type(form->dbGP_DESCR, "same extent");
+    form->navQGP->button(kelb::DataSetNavigator::Post)->click();
+    EXPECT_TRUE(takeShown().isEmpty());
+    // A new extent no longer fits the nodes made for the old one.
+    type(form->dbGP_YMAX, "30");
+    form->navQGP->button(kelb::DataSetNavigator::Post)->click();
+    EXPECT_EQ(takeShown(), (QStringList{QString::fromLatin1(ed::kMsgNodeCount)}));
+    type(form->dbGP_YMAX, "20");
+    form->navQGP->button(kelb::DataSetNavigator::Post)->click();
+    EXPECT_TRUE(takeShown().isEmpty());
     // Counts that disagree with the definition's nodes are reported after the post (still stored).
     exec(QStringLiteral("update GRID_POINTS set GP_GPD_NO_POINTS = 1 where GP_ID = %1").arg(gp));
     form->ReopenDatasets();
@@ -892,6 +908,8 @@ TEST_F(ScenarioEditorFormTest, AScenarioBuiltInTheEditorIsCalculatedAndItsResult
                                                          {form->dbGP_ELEVATION_AVG, "500"}})
         type(edit, QString::fromLatin1(value));
     form->navQGP->button(kelb::DataSetNavigator::Post)->click();
+    // The new grid's nodes are still to be made, and the user is told how.
+    EXPECT_EQ(takeShown(), (QStringList{QString::fromLatin1(ed::kMsgNodeCount)}));
     dialogs.queueYes();
     form->btnAssignAvgElevGrid->click();
 
