@@ -932,6 +932,26 @@ std::unique_ptr<TStatement> TCustomSQLExec::CreateStatement() {
     return st;
 }
 
+namespace {
+
+// The statements that change the database: a script holding one is an update.
+bool changesDatabase(TStatType aTyp) {
+    switch (aTyp) {
+    case stStatement:
+    case stProcedure:
+    case stTrigger:
+    case stDescription:
+    case stInsert:
+    case stUpdate:
+    case stDelete:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 TStatement* TCustomSQLExec::Add(const QString& aText, TStatType aTyp, const QString& aObjName,
                                 TDbObject aObjType, TDbOperation aOperation, const QString& aOwnName,
                                 const QString& aTerm) {
@@ -954,21 +974,18 @@ TStatement* TCustomSQLExec::Add(const QString& aText, TStatType aTyp, const QStr
     if (!accept)
         return nullptr;
     Line += st->Len + 1;
-    switch (aTyp) {
-    case stStatement:
-    case stProcedure:
-    case stTrigger:
-    case stDescription:
-    case stInsert:
-    case stUpdate:
-    case stDelete:
+    if (changesDatabase(aTyp))
         fIsUpdate = true;
-        break;
-    default:
-        break;
-    }
     StatSeq.push_back(std::move(st));
     return StatSeq.back().get();
+}
+
+int TCustomSQLExec::UpdateLineCount() const {
+    int lines = 0;
+    for (const auto& st : StatSeq)
+        if (!st->Disabled && changesDatabase(st->Typ))
+            lines += int(st->Text.size());
+    return lines;
 }
 
 void TCustomSQLExec::Clear() {
@@ -1556,7 +1573,10 @@ TDbObj* TCustomExtract::AddObj(std::unique_ptr<TDbObj> aObj) {
     if (!aObj)
         return nullptr;
     TCustomDBStructure* structure = fStructure.data();
-    if (!structure || !structure->Objs() || !AcceptObjName(aObj->ObjName(), aObj->ObjType()))
+    // An index or a constraint goes with its table, whatever its own name.
+    const bool withTable = dynamic_cast<TIdxData*>(aObj.get()) || dynamic_cast<TCtrData*>(aObj.get());
+    if (!structure || !structure->Objs() ||
+        !(withTable ? AcceptObjByKind(this, aObj.get()) : AcceptObjName(aObj->ObjName(), aObj->ObjType())))
         return nullptr;
     return structure->Objs()->AddObj(aObj, true);
 }
