@@ -932,10 +932,7 @@ std::unique_ptr<TStatement> TCustomSQLExec::CreateStatement() {
     return st;
 }
 
-namespace {
-
-// The statements that change the database: a script holding one is an update.
-bool changesDatabase(TStatType aTyp) {
+bool ChangesDatabase(TStatType aTyp) {
     switch (aTyp) {
     case stStatement:
     case stProcedure:
@@ -949,8 +946,6 @@ bool changesDatabase(TStatType aTyp) {
         return false;
     }
 }
-
-} // namespace
 
 TStatement* TCustomSQLExec::Add(const QString& aText, TStatType aTyp, const QString& aObjName,
                                 TDbObject aObjType, TDbOperation aOperation, const QString& aOwnName,
@@ -974,7 +969,7 @@ TStatement* TCustomSQLExec::Add(const QString& aText, TStatType aTyp, const QStr
     if (!accept)
         return nullptr;
     Line += st->Len + 1;
-    if (changesDatabase(aTyp))
+    if (ChangesDatabase(aTyp))
         fIsUpdate = true;
     StatSeq.push_back(std::move(st));
     return StatSeq.back().get();
@@ -983,7 +978,7 @@ TStatement* TCustomSQLExec::Add(const QString& aText, TStatType aTyp, const QStr
 int TCustomSQLExec::UpdateLineCount() const {
     int lines = 0;
     for (const auto& st : StatSeq)
-        if (!st->Disabled && changesDatabase(st->Typ))
+        if (!st->Disabled && ChangesDatabase(st->Typ))
             lines += int(st->Text.size());
     return lines;
 }

@@ -295,6 +295,10 @@ public:
     int PosY = 0;
 };
 
+/// Whether a statement of this type changes the database, so that a script holding one is an
+/// update script: statements, procedures, triggers, descriptions, inserts, updates and deletes.
+bool ChangesDatabase(TStatType aTyp);
+
 // =============================================================================================
 /// The statement store: the update script as an ordered list of owned statements, with the events
 /// through which it reports. This base adds and removes statements; rendering, loading and
