@@ -952,9 +952,11 @@ bool TfrmCalibrate::RunFinalCalibration(int scenarioId) {
     options.debug = chkdebug->isVisible() && chkdebug->isChecked();
     if (mContext.globals.CfgDebug)
         options.debugLog = mContext.log.logger();
+    streamRunLines(feedback, options.debug);
     kelb::FinalCalibrationResult result;
     const bool noError = kelb::MakeHandlerBoundary(mContext).run(
         [&] { result = kelb::RunFinalCalibration(mContext.DMMain->RIDEVI, scenarioId, options, &feedback); });
+    feedback.flushLines();
     if (!noError)
         return false;
     switch (result.end) {
@@ -977,6 +979,12 @@ bool TfrmCalibrate::RunFinalCalibration(int scenarioId) {
     mContext.log.LogAndShowMessage(QString::number(result.runs) +
                                    QStringLiteral(" Calibration runs completed"));
     return true;
+}
+
+void TfrmCalibrate::streamRunLines(plat::ui::GuiFeedback& feedback, bool debug) {
+    feedback.batchMemoLines(kRunLogLines);
+    if (debug)
+        feedback.setLineSink(mContext.log.logger());
 }
 
 void TfrmCalibrate::btnCancelCalibrationFinalClick() {

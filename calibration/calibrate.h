@@ -28,6 +28,9 @@ class THookHelpSystem;
 namespace plat {
 class Feedback;
 }
+namespace plat::ui {
+class GuiFeedback;
+}
 namespace plat::db {
 class Query;
 class Transaction;
@@ -258,6 +261,11 @@ public:
     }
     /// SC_ID of the selected scenario, 0 when there is none.
     int currentScenarioId() const;
+    /// Shows a run's lines on `Memo1` through `feedback`: they stream to the memo a batch at a
+    /// time (it keeps the newest kRunLogLines), and with "Debug" asked (`debug`) every line also
+    /// goes to the program log, which keeps them all.
+    void streamRunLines(plat::ui::GuiFeedback& feedback, bool debug);
+    static constexpr int kRunLogLines = 100000;
     /// True while a calibration runs.
     bool runActive() const { return mRunActive; }
     kelb::AppContext& context() const { return mContext; }

@@ -197,11 +197,8 @@ double stored(double v) {
     return roundToFourDecimals(ZeroIfTiny(v));
 }
 
-} // namespace
-
-DynamicSetResult evaluateDynamicCalibrationSet(const DynamicCalibrationModel& model, qint64 index,
-                                               std::span<StoredDynamicMeasurement> out) {
-    const ParameterValues v = model.grid.valuesOf(index, model.unvaried);
+// The panel as the calculation engine's model takes it for the set's values `v`.
+DynamicPanel setPanel(const DynamicCalibrationModel& model, const ParameterValues& v) {
     const DynamicCalibrationPanel& rp = model.panel;
     const double e = v[std::size_t(P::EdgeAvg)];
     DynamicPanel panel;
@@ -222,7 +219,35 @@ DynamicSetResult evaluateDynamicCalibrationSet(const DynamicCalibrationModel& mo
     panel.seamElevation = rp.RP_ELEVATION;
     panel.strainCoeff = rp.RP_BS_STRAIN;
     panel.slopeCoeff = v[std::size_t(P::SlopeCoeff)];
+    return panel;
+}
 
+// The face line at distance d from the point (X, Y) along the advance.
+double faceLine(int direction, double X, double Y, double d) {
+    switch (direction) {
+    case kAdvanceWest:
+        return X - d;
+    case kAdvanceEast:
+        return X + d;
+    case kAdvanceSouth:
+        return Y - d;
+    default:
+        return Y + d;
+    }
+}
+
+// A face area holds something extracted: a face that has not yet entered the offset panel, or an
+// offset wider than the panel, leaves no movement at all.
+bool holdsExtraction(const PanelEdges& edges) {
+    return edges.east > edges.west && edges.north > edges.south;
+}
+
+} // namespace
+
+DynamicSetResult evaluateDynamicCalibrationSet(const DynamicCalibrationModel& model, qint64 index,
+                                               std::span<StoredDynamicMeasurement> out) {
+    const ParameterValues v = model.grid.valuesOf(index, model.unvaried);
+    const DynamicPanel panel = setPanel(model, v);
     const CalibrationPoint& pt = model.point;
     const double X = pt.SP_X, Y = pt.SP_Y, Z = pt.SP_Z.value_or(0.0);
     DynamicSetResult result;
@@ -242,27 +267,9 @@ DynamicSetResult evaluateDynamicCalibrationSet(const DynamicCalibrationModel& mo
     for (std::size_t i = 0; i < model.measurements.size(); ++i) {
         const DynamicMeasurement& m = model.measurements[i];
         const double d = m.SPD_DIST_TO_FACE;
-        double face = 0.0;
-        switch (panel.direction) {
-        case kAdvanceWest:
-            face = X - d;
-            break;
-        case kAdvanceEast:
-            face = X + d;
-            break;
-        case kAdvanceSouth:
-            face = Y - d;
-            break;
-        default:
-            face = Y + d;
-            break;
-        }
-        const PanelEdges edges = effectiveEdges(panel, faceEdges(panel, face));
+        const PanelEdges edges = effectiveEdges(panel, faceEdges(panel, faceLine(panel.direction, X, Y, d)));
         double SU = 0, TX = 0, TY = 0, VX = 0, VY = 0, VXS = 0, VYS = 0, EX = 0, EY = 0;
-        // A face that has not yet entered the offset panel, or an offset wider than the panel,
-        // leaves nothing extracted: no movement at all.
-        const bool extracted = edges.east > edges.west && edges.north > edges.south;
-        if (extracted) {
+        if (holdsExtraction(edges)) {
             const DynamicValues dv =
                 dynamicDeformation(edges, panel.direction, X, Y, params, panel.strainCoeff);
             const DynamicSlopeCorrection slope = dynamicSlopeCorrection(
@@ -336,6 +343,109 @@ QString dynamicFitText(int dbrId, const std::optional<FitMeasures>& fit) {
         dbrId, fit);
 }
 
+QStringList dynamicSkipLines(double timeFactor, double rate, double u) {
+    const auto text = [](double x) { return plat::format::format(u"%8.4f", {x}).trimmed(); };
+    return {
+        QStringLiteral("Invalid combination of time factor and face advance (high time factor and low face "
+                       "advance rate)."),
+        QStringLiteral("time_factor=") + text(timeFactor) + QStringLiteral(", rate=") + text(rate) +
+            QStringLiteral(", u=") + text(u) + QStringLiteral(" -- iteration skipped")};
+}
+
+void dynamicDebugLines(const DynamicCalibrationInput& input, const DynamicCalibrationModel& model,
+                       qint64 index, const std::function<void(const QString&)>& line) {
+    const auto f = [](const char16_t* pattern, double x) {
+        return plat::format::format(QStringView(pattern), {x});
+    };
+    const ParameterValues v = model.grid.valuesOf(index, model.unvaried);
+    const DynamicPanel panel = setPanel(model, v);
+    const DynamicCalibrationPanel& rp = model.panel;
+    const CalibrationPoint& pt = model.point;
+    const double X = pt.SP_X, Y = pt.SP_Y, Z = pt.SP_Z.value_or(0.0);
+    const int dir = panel.direction;
+
+    line(QStringLiteral("Number of panels: ") + QString::number(input.panels.size()));
+    line(QStringLiteral("Rate of panel advance: ") + f(u"%6.2f", panel.rate));
+    line(QStringLiteral("Time factor: ") + f(u"%6.2f", panel.timeFactor));
+    line(QStringLiteral("Advance direction (0=west,1=east,2=south,3=north): ") + QString::number(dir));
+    line(QStringLiteral("Number of active surface points: ") + QString::number(input.activePoints));
+    line(QStringLiteral("Surface point used: ") + pt.SP_CODE);
+    line(QStringLiteral("Surface Point X: ") + f(u"%12.2f", X));
+    line(QStringLiteral("Surface Point Y: ") + f(u"%12.2f", Y));
+    line(QStringLiteral("Surface Point Z: ") + f(u"%12.2f", Z));
+
+    DynamicPointParams params;
+    const DynamicPointCheck check = dynamicPointParams(panel, Z, true, params);
+    const bool skipped = check == DynamicPointCheck::InvalidU || std::fabs(params.u) >= kLargestU;
+    static const char* const kSides[] = {"West", "East", "South", "North"};
+    bool warned = false;
+    for (const DynamicMeasurement& m : model.measurements) {
+        const double d = m.SPD_DIST_TO_FACE;
+        line(QStringLiteral("Dynamic Distance to Face (+/-): ") + f(u"%10.2f", d));
+        line(QStringLiteral("time_factor (c): ") + f(u"%8.4f", panel.timeFactor));
+        line(QStringLiteral("r: ") + f(u"%8.4f", params.r));
+        line(QStringLiteral("rate: ") + f(u"%8.4f", panel.rate));
+        line(QStringLiteral("imult: ") + QString::number(params.imult));
+        line(QStringLiteral("u: ") + f(u"%8.4f", params.u));
+        const double original[] = {rp.RP_WEST_BOUNDARY, rp.RP_EAST_BOUNDARY, rp.RP_SOUTH_BOUNDARY,
+                                   rp.RP_NORTH_BOUNDARY};
+        for (int k = 0; k < 4; ++k)
+            line(QStringLiteral("Original %1 Boundary: ").arg(QLatin1String(kSides[k])) +
+                 f(u"%12.2f", original[k]));
+        const PanelEdges face = effectiveEdges(panel, faceEdges(panel, faceLine(dir, X, Y, d)));
+        line(QStringLiteral("Dynamic Simulation: Adjusted East Boundary: ") + f(u"%12.2f", face.east));
+        line(QStringLiteral("Dynamic Simulation: Adjusted West Boundary: ") + f(u"%12.2f", face.west));
+        line(QStringLiteral("Point X-Coordinate: ") + f(u"%12.2f", X));
+        // A face area without extraction moves nothing: there is no lagging area to tell.
+        if (!holdsExtraction(face))
+            continue;
+        const DynamicValues dv = dynamicDeformation(face, dir, X, Y, params, panel.strainCoeff);
+        const PanelEdges& lag = dv.laggingEdges;
+        // A lag longer than the extracted length leaves the lagging area at the far side.
+        if (std::fabs(params.d) > (advancesAlongX(dir) ? face.east - face.west : face.north - face.south)) {
+            const double side[] = {lag.west, lag.east, lag.south, lag.north};
+            line(QStringLiteral("Dynamic Simulation: Adjusted %1 Dynamic Boundary: ")
+                     .arg(QLatin1String(kSides[dir])) +
+                 f(u"%12.2f", side[dir]));
+        }
+        line(QStringLiteral("x1=") + f(u"%8.2f", face.west) + QStringLiteral("; x2=") +
+             f(u"%8.2f", face.east) + QStringLiteral("; y1=") + f(u"%8.2f", face.south) +
+             QStringLiteral("; y2=") + f(u"%8.2f", face.north) + QStringLiteral("; dynx1=") +
+             f(u"%8.2f", lag.west) + QStringLiteral("; dynx2=") + f(u"%8.2f", lag.east) +
+             QStringLiteral("; dyny1=") + f(u"%8.2f", lag.south) + QStringLiteral("; dyny2=") +
+             f(u"%8.2f", lag.north));
+        line(QStringLiteral("xx =") + f(u"%8.4f", dv.xt) + QStringLiteral("; adj su = ") +
+             f(u"%8.4f", dv.lagging.SU));
+        if (skipped) {
+            if (!warned)
+                for (const QString& l : dynamicSkipLines(panel.timeFactor, panel.rate, params.u))
+                    line(l);
+            warned = true;
+            continue;
+        }
+        // The time function as one factor.
+        line(QStringLiteral("AA=") + f(u"%8.4f", dv.AA * dv.BB) + QStringLiteral("; BB=") + f(u"%8.4f", 1.0) +
+             QStringLiteral("; total su = ") + f(u"%8.4f", dv.SU));
+        line(QStringLiteral("u=") + f(u"%8.4f", params.u) + QStringLiteral(",r= ") + f(u"%8.4f", params.r));
+        const struct {
+            const char* name;
+            double scale, face, lagging, total;
+        } movements[] = {{"tx", 100.0, dv.final.TX, dv.lagging.TX, dv.TX},
+                         {"ty", 100.0, dv.final.TY, dv.lagging.TY, dv.TY},
+                         {"ex", 1000.0, dv.final.EX, dv.lagging.EX, dv.EX},
+                         {"ey", 1000.0, dv.final.EY, dv.lagging.EY, dv.EY}};
+        for (const auto& mv : movements) {
+            const QString name = QLatin1String(mv.name);
+            line(name + QStringLiteral("_final=") + f(u"%8.4f", mv.face * mv.scale) + QStringLiteral("; ") +
+                 name + QStringLiteral("=") + f(u"%8.4f", mv.lagging * mv.scale) +
+                 QStringLiteral("; total_") + name + f(u"%8.4f", mv.total * mv.scale));
+        }
+    }
+    if (skipped && !warned)
+        for (const QString& l : dynamicSkipLines(panel.timeFactor, panel.rate, params.u))
+            line(l);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The run
 
@@ -372,15 +482,12 @@ bool DynamicCalibrationStore::store(qint64 begin, qint64 end, const DynamicChunk
         const int dbrId = int(firstId + (k - begin));
         const ParameterValues v = mModel.grid.valuesOf(k, mModel.unvaried);
         const DynamicSetResult& r = chunk.sets[std::size_t(k - begin)];
-        if (r.skipped) {
-            info(QStringLiteral("Invalid combination of time factor and face advance (high time factor and "
-                                "low face advance rate)."));
-            info(QStringLiteral("time_factor=") +
-                 plat::format::format(u"%8.4f", {v[std::size_t(P::TimeFactor)]}).trimmed() +
-                 QStringLiteral(", rate=") + plat::format::format(u"%8.4f", {rate}).trimmed() +
-                 QStringLiteral(", u=") + plat::format::format(u"%8.4f", {r.u}).trimmed() +
-                 QStringLiteral(" -- iteration skipped"));
-        }
+        // "Debug" tells the set's measurements, the skip among them; otherwise the skip alone.
+        if (mOptions.debug)
+            dynamicDebugLines(mIn, mModel, k, [this](const QString& text) { info(text); });
+        else if (r.skipped)
+            for (const QString& l : dynamicSkipLines(v[std::size_t(P::TimeFactor)], rate, r.u))
+                info(l);
         BulkWriterRow h(*mHeader);
         h.integer(dbrId).integer(mIn.SC_ID).integer(k).integer(int(mModel.fitMode));
         h.general(v[std::size_t(P::Tanb)])

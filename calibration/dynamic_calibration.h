@@ -7,6 +7,7 @@
 #include "calibration/calibrate_core.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -112,9 +113,30 @@ DynamicSetResult evaluateDynamicCalibrationSet(const DynamicCalibrationModel& mo
 /// Options of a dynamic run.
 struct DynamicCalibrationOptions {
     unsigned threads = 0; ///< compute threads, 0 one per core
+    /// "Debug" (`chkdebug`): the lines of dynamicDebugLines for every parameter set.
+    bool debug = false;
     /// The program log for the statement texts of every row ("Debug"); empty for none.
     std::function<void(const QString&)> debugLog;
 };
+
+/// The two lines of a parameter set whose time function is out of range (|u| >= 8), which skips
+/// every measurement: "Invalid combination of time factor and face advance (high time factor and
+/// low face advance rate)." and "time_factor=0.9000, rate=20.0000, u=-9.0000 -- iteration skipped".
+QStringList dynamicSkipLines(double timeFactor, double rate, double u);
+
+/// The lines "Debug" adds for parameter set `index`, in order, given to `line`: the run's header
+/// with "Time factor: ", the point's coordinates ("Surface Point X: " ...), and for every
+/// measurement its distance to the face ("Dynamic Distance to Face (+/-): "), the time function's
+/// quantities ("time_factor (c): ", "r: ", "rate: ", "imult: ", "u: "), the panel's stored sides
+/// ("Original West Boundary: " ...), the face area ("Dynamic Simulation: Adjusted East Boundary: ",
+/// "... West Boundary: ", "Point X-Coordinate: "), and when the face area holds an extraction the
+/// lagging area (its far side when the lag is longer than the extraction: "Dynamic Simulation:
+/// Adjusted East Dynamic Boundary: " ...), both areas ("x1=...; dyny2=..."), "xx =" with the
+/// lagging SU, then either the skip lines (once, for a skipped set) or the composition ("AA=",
+/// "u=", and "tx_final=" ... "; total_tx" for tx, ty (x 100), ex and ey (x 1000)), all in the
+/// engine's frame. The numbers as "%6.2f", "%12.2f", "%10.2f", "%8.4f" and "%8.2f" format them.
+void dynamicDebugLines(const DynamicCalibrationInput& input, const DynamicCalibrationModel& model,
+                       qint64 index, const std::function<void(const QString&)>& line);
 
 /// The statement texts the program log gets for a set's detail row and for its fit.
 QString dynamicDetailText(int dbrId, int spId, int scId, const StoredDynamicMeasurement& row);

@@ -95,13 +95,17 @@ bool DynamicCalibrationCommands::CalibrateDynamicRect(int scenarioId) {
             ~Restore() { feedback = nullptr; }
         } restore{mFeedback};
         DynamicCalibrationOptions options;
-        if (mForm.context().globals.CfgDebug && mForm.chkdebug->isChecked())
+        // "Debug" is offered only with CfgDebug (the box is hidden otherwise).
+        options.debug = mForm.context().globals.CfgDebug && mForm.chkdebug->isChecked();
+        if (options.debug)
             options.debugLog = mForm.context().log.logger();
+        mForm.streamRunLines(feedback, options.debug);
         FinalCalibrationResult result;
         const bool noError = MakeHandlerBoundary(mForm.context()).run([&] {
             result = RunDynamicCalibration(mForm.context().DMMain->RIDEVI, scenarioId, pointId, options,
                                            &feedback);
         });
+        feedback.flushLines();
         if (!noError)
             return false;
         switch (result.end) {

@@ -280,13 +280,20 @@ FinalSearchPlan polyCalibrationPlan(const PolyCalibrationModel& model, const Fin
         if (verbose)
             line(QStringLiteral("Iteration: ") + n +
                  QStringLiteral(". Edge Effect Update: New edge effect = ") + counter(P::EdgeAvg));
+        // The set's outline, closed: one vertex per stored vertex row, the closing one last.
+        const ParcelKernel kernel =
+            debug && model.hasParcel
+                ? polyCalibrationKernel(model, v[std::size_t(P::Tanb)], v[std::size_t(P::EdgeAvg)])
+                : ParcelKernel{};
+        const auto vertexLines = [&](const QString& x, const QString& y) {
+            for (std::size_t j = 0; j < kernel.x.size(); ++j) {
+                line(x + general(kernel.x[j]));
+                line(y + general(kernel.y[j]));
+            }
+        };
         if (debug && model.hasParcel) {
             line(QStringLiteral("UpdatePolyEdgeEffect"));
-            const TPolyline outline = OffsetPolygon(model.outline, v[std::size_t(P::EdgeAvg)]);
-            for (const TPoint2D& p : outline) {
-                line(QStringLiteral("updated xi = ") + general(p.X));
-                line(QStringLiteral("updated yi = ") + general(p.Y));
-            }
+            vertexLines(QStringLiteral("updated xi = "), QStringLiteral("updated yi = "));
         }
         if (verbose) {
             line(QStringLiteral("Iteration: ") + n + QStringLiteral(". Calculation of Deformations: ") +
@@ -302,8 +309,11 @@ FinalSearchPlan polyCalibrationPlan(const PolyCalibrationModel& model, const Fin
             line(QStringLiteral("Slope Coeff = ") + general(v[std::size_t(P::SlopeCoeff)]));
             for (std::size_t i = 0; i < points.size(); ++i) {
                 line(QStringLiteral("Point SP_ID=") + QString::number(pointIds[i]));
-                if (model.hasParcel)
+                if (model.hasParcel) {
                     line(QStringLiteral("Panel PP_ID=") + QString::number(model.PP_ID));
+                    // Each edge's start as the sweep takes it.
+                    vertexLines(QStringLiteral("used xi = "), QStringLiteral("used yi = "));
+                }
                 line(QStringLiteral("su = ") + general(points[i].SU));
             }
         }

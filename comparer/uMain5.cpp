@@ -774,7 +774,8 @@ void TfrmMain::BtnCompareClick() {
         QStringList lines;
         IBSQLExec->GetScript(lines, true);
         MemoResult->setPlainText(mask(lines.join(QLatin1Char('\n'))));
-        UpdatedLineCount = std::max(0, MemoResult->blockCount() - 7);
+        // The update statements' own lines: the header's number depends on the character set.
+        UpdatedLineCount = IBSQLExec->UpdateLineCount();
         memo(QString::number(UpdatedLineCount) + QStringLiteral(" lines of code were updated."));
     } else {
         const QString reason = mExtracted

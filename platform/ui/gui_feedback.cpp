@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -14,6 +16,27 @@ namespace plat::ui {
 GuiFeedback::GuiFeedback(QPlainTextEdit* memo, QProgressBar* bar, QLabel* label, int pumpIntervalMs)
     : mMemo(memo), mBar(bar), mLabel(label), mInterval(pumpIntervalMs) {
     setClock({});
+}
+
+GuiFeedback::~GuiFeedback() {
+    flushLines();
+}
+
+void GuiFeedback::batchMemoLines(int shownLines) {
+    flushLines();
+    mShownLines = std::max(1, shownLines);
+    if (mMemo)
+        mMemo->setMaximumBlockCount(mShownLines);
+}
+
+void GuiFeedback::flushLines() {
+    if (mPending.empty())
+        return;
+    if (mMemo) {
+        QStringList lines(mPending.begin(), mPending.end());
+        mMemo->appendPlainText(lines.join(QLatin1Char('\n')));
+    }
+    mPending.clear();
 }
 
 void GuiFeedback::setClock(std::function<qint64()> clock) {
@@ -30,6 +53,7 @@ void GuiFeedback::pump() {
     const qint64 now = mClock();
     if (now - mLastPump < mInterval)
         return;
+    flushLines();
     QCoreApplication::processEvents();
     ++mPumps;
     mLastPump = now;
@@ -52,14 +76,21 @@ void GuiFeedback::onProgressText(const QString& text) {
 }
 
 void GuiFeedback::onInfo(const QString& line) {
-    if (mMemo)
+    if (mShownLines > 0) {
+        // Lines the memo would drop at once are not held either.
+        mPending.push_back(line);
+        if (int(mPending.size()) > mShownLines)
+            mPending.pop_front();
+    } else if (mMemo) {
         mMemo->appendPlainText(line);
+    }
     if (mSink)
         mSink(line);
     pump();
 }
 
 void GuiFeedback::onError(const QString& text, bool /*fatal*/) {
+    flushLines();
     if (mMemo)
         mMemo->appendPlainText(text);
     if (mSink)

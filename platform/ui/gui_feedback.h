@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 #include <QPointer>
+#include <deque>
 #include <functional>
 
 #include "platform/feedback/feedback.h"
@@ -23,8 +24,18 @@ public:
     explicit GuiFeedback(QPlainTextEdit* memo = nullptr, QProgressBar* bar = nullptr, QLabel* label = nullptr,
                          int pumpIntervalMs = 40);
 
-    /// Sends lines to `sink` as well (e.g. the program log).
+    /// Appends what the memo still has to show.
+    ~GuiFeedback() override;
+
+    /// Sends lines to `sink` as well (e.g. the program log), each as it comes.
     void setLineSink(std::function<void(const QString&)> sink) { mSink = std::move(sink); }
+    /// From now on lines are held and appended to the memo together each time events are
+    /// processed, at flushLines() and at the end, so that a run writing thousands of lines a
+    /// second neither holds the window nor fills it line by line. The memo keeps its newest
+    /// `shownLines` lines (its maximum block count); the sink still gets every line.
+    void batchMemoLines(int shownLines);
+    /// Appends the held lines to the memo now (before the caller writes to it itself).
+    void flushLines();
     /// Processes events now if the interval has passed since the last time.
     void pump();
     /// Number of times events were processed (for tests of the pacing).
@@ -45,6 +56,8 @@ private:
     QPointer<QLabel> mLabel;
     std::function<void(const QString&)> mSink;
     std::function<qint64()> mClock;
+    std::deque<QString> mPending;
+    int mShownLines = 0; // 0: lines go straight to the memo
     qint64 mLastPump = 0;
     int mInterval;
     int mPumps = 0;

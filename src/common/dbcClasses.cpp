@@ -679,6 +679,21 @@ std::unique_ptr<TStatement> TCustomSQLExec::CreateStatement() {
     return st;
 }
 
+bool ChangesDatabase(TStatType aTyp) {
+    switch (aTyp) {
+    case stStatement:
+    case stProcedure:
+    case stTrigger:
+    case stDescription:
+    case stInsert:
+    case stUpdate:
+    case stDelete:
+        return true;
+    default:
+        return false;
+    }
+}
+
 TStatement* TCustomSQLExec::Add(const QString& aText, TStatType aTyp, const QString& aObjName,
                                 TDbObject aObjType, TDbOperation aOperation, const QString& aOwnName,
                                 const QString& aTerm) {
@@ -701,21 +716,18 @@ TStatement* TCustomSQLExec::Add(const QString& aText, TStatType aTyp, const QStr
     if (!accept)
         return nullptr;
     Line += st->Len + 1;
-    switch (aTyp) {
-    case stStatement:
-    case stProcedure:
-    case stTrigger:
-    case stDescription:
-    case stInsert:
-    case stUpdate:
-    case stDelete:
+    if (ChangesDatabase(aTyp))
         fIsUpdate = true;
-        break;
-    default:
-        break;
-    }
     StatSeq.push_back(std::move(st));
     return StatSeq.back().get();
+}
+
+int TCustomSQLExec::UpdateLineCount() const {
+    int lines = 0;
+    for (const auto& st : StatSeq)
+        if (!st->Disabled && ChangesDatabase(st->Typ))
+            lines += int(st->Text.size());
+    return lines;
 }
 
 void TCustomSQLExec::Clear() {
@@ -1254,7 +1266,10 @@ TDbObj* TCustomExtract::AddObj(std::unique_ptr<TDbObj> aObj) {
     if (!aObj)
         return nullptr;
     TCustomDBStructure* structure = fStructure.data();
-    if (!structure || !structure->Objs() || !AcceptObjName(aObj->ObjName(), aObj->ObjType()))
+    // An index or a constraint goes with its table, whatever its own name.
+    const bool withTable = dynamic_cast<TIdxData*>(aObj.get()) || dynamic_cast<TCtrData*>(aObj.get());
+    if (!structure || !structure->Objs() ||
+        !(withTable ? AcceptObjByKind(this, aObj.get()) : AcceptObjName(aObj->ObjName(), aObj->ObjType())))
         return nullptr;
     return structure->Objs()->AddObj(aObj, true);
 }

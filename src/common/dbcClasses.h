@@ -374,6 +374,10 @@ public:
     int PosY = 0;
 };
 
+/// Whether a statement of this type changes the database, so that a script holding one is an
+/// update script: statements, procedures, triggers, descriptions, inserts, updates and deletes.
+bool ChangesDatabase(TStatType aTyp);
+
 // =============================================================================================
 /// The statement store: the update script as an ordered list of owned statements, with the events
 /// through which it reports. This base adds and removes statements; rendering, loading and
@@ -388,6 +392,9 @@ public:
     /// True once a statement that changes the database was added (a statement, procedure,
     /// trigger, description, insert, update or delete).
     bool IsUpdateScript() const { return fIsUpdate; }
+    /// The lines of the statements that change the database (those that make it an update
+    /// script; disabled ones left out): 0 for a script of header, comments and reconnects alone.
+    int UpdateLineCount() const;
     bool BreakOnError() const { return fBreakOnError; }
     void setBreakOnError(bool Value) { fBreakOnError = Value; }
     bool AutoDDL() const { return fAutoDDL; }
@@ -751,8 +758,9 @@ public:
     /// The base clears the messages and reads nothing (false).
     virtual bool ExtractDatabase();
 
-    /// Files an object into the structure's container when its name and kind are accepted;
-    /// otherwise, or without a structure, releases it. Returns the filed object or null.
+    /// Files an object into the structure's container when its name and kind are accepted (an
+    /// index or a constraint by its table's, AcceptObjByKind); otherwise, or without a structure,
+    /// releases it. Returns the filed object or null.
     TDbObj* AddObj(std::unique_ptr<TDbObj> aObj);
     /// Not excluded by a mask and included (no include masks, or one matches); with a db_prefix,
     /// tables, procedures, functions, exceptions, domains, views, generators and events must start

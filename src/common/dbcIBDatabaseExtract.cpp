@@ -365,10 +365,8 @@ void TIBDBExtract::fileNamed(Run& r, std::unique_ptr<T>&& aObj, const QString& a
         r.objs->AddObj(std::move(aObj));
 }
 
-bool TIBDBExtract::acceptConstraint(const TCtrData& aCtr, TDbObject aKind) {
-    // A name the server gave is no name to judge: the constraint goes with its table.
-    return aCtr.ObjName().isEmpty() ? AcceptObjName(aCtr.TblName(), dboTable)
-                                    : AcceptObjName(aCtr.ObjName(), aKind);
+bool TIBDBExtract::acceptWithTable(TDbObj& aObj) {
+    return AcceptObjByKind(this, &aObj);
 }
 
 template <class Each> void TIBDBExtract::eachRow(Run& r, TDBCQuery& q, Each aEach) {
@@ -489,7 +487,11 @@ bool TIBDBExtract::ExtractDatabase() {
                 DoErrorMessage(
                     QStringLiteral("TIBDBExtract.ExtractDatabase(): the database could not be opened."));
         } else {
-            LogDefinedSQLVersion();
+            // The version the server reports (the connection has logged it) is the one used; the
+            // configured one is named only when it stands because the report tells no version.
+            TIBSQLServerVersionType reported = st_Firebird_25;
+            if (!ibServerVersionFromText(conn->IBServerOptions().IBDatabaseOptions.ServerVersion, reported))
+                LogDefinedSQLVersion();
             CopyConnectionFacts();
             r.ignoreIBE = objs->IBServerOptions().IBCompareOptions.IgnoreIBEObjects;
             ProcessDbcMessages();
@@ -1496,7 +1498,9 @@ void TIBDBExtract::ExtractIndices(Run& r) {
                 idx->Flds.add(column, std::move(fld));
             }
         }
-        fileNamed(r, std::move(idx), name, dboIndex);
+        logObject(name);
+        if (acceptWithTable(*idx))
+            r.objs->AddObj(std::move(idx));
     });
 }
 
@@ -1588,7 +1592,7 @@ void TIBDBExtract::ExtractUniques(Run& r) {
             ctr->Flds.add(column, nullptr);
         if (fShowFullLog)
             DoLogLine(ctr->Def());
-        if (acceptConstraint(*ctr, dboUnique))
+        if (acceptWithTable(*ctr))
             r.objs->AddObj(std::move(ctr));
     });
 }
@@ -1628,7 +1632,7 @@ void TIBDBExtract::ExtractPrimaryKeys(Run& r) {
         setUsingIndex(ctr.get(), index, integerOf(*fQ, QStringLiteral("RDB$INDEX_TYPE")));
         objectCounted(read, count, ctr->Caption());
         logObject(ctr->Def());
-        if (acceptConstraint(*ctr, dboPKey))
+        if (acceptWithTable(*ctr))
             r.objs->AddObj(std::move(ctr));
     });
 }
@@ -1690,7 +1694,7 @@ void TIBDBExtract::ExtractForeignKeys(Run& r) {
             ctr->OnDelete = rule(trimmedOf(*keyQuery, QStringLiteral("RDB$DELETE_RULE")), ctr->OnDelete);
         objectCounted(read, count, ctr->Caption());
         logObject(ctr->Def());
-        if (acceptConstraint(*ctr, dboFKey))
+        if (acceptWithTable(*ctr))
             r.objs->AddObj(std::move(ctr));
     });
 }
@@ -1720,6 +1724,8 @@ void TIBDBExtract::ExtractChecks(Run& r) {
         const QString trigger = trimmedOf(*fQ, QStringLiteral("RDB$TRIGGER_NAME"));
         if (fShowFullLog)
             DoLogLine(ctr->Def());
+        if (!acceptWithTable(*ctr))
+            return;
         if (TCtrData* filed = r.objs->AddObj(std::move(ctr)))
             r.checkTriggers.insert(trigger, filed);
     });

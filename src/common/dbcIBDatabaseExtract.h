@@ -152,9 +152,10 @@ private:
     /// Logs aName and files aObj unless the name masks refuse aName for aKind.
     template <class T>
     void fileNamed(Run& r, std::unique_ptr<T>&& aObj, const QString& aName, TDbObject aKind);
-    /// Whether the name masks take a key or check: by its own name for aKind, or by its table's
-    /// when the server named it.
-    bool acceptConstraint(const TCtrData& aCtr, TDbObject aKind);
+    /// Whether the name masks take an index, key or check: by its table's name, whatever its own
+    /// (AcceptObjByKind), so a masked schema holds every index and constraint of the tables it
+    /// keeps and none of a table it drops.
+    bool acceptWithTable(TDbObj& aObj);
     /// Calls aEach on each row of the open query q, letting the application breathe after each
     /// (objectDone) and ending early on the stop flag; then closes q and empties its text.
     template <class Each> void eachRow(Run& r, TDBCQuery& q, Each aEach);

@@ -234,18 +234,8 @@ void TIBSQLExec::ExecuteStatement(TStatement* st) {
         DoErrorMessage(notAssignedText());
         return;
     }
-    switch (st->Typ) {
-    case stStatement:
-    case stProcedure:
-    case stTrigger:
-    case stDescription:
-    case stInsert:
-    case stUpdate:
-    case stDelete:
-        break;
-    default:
+    if (!ChangesDatabase(st->Typ))
         return;
-    }
     const bool wasConnected = conn->Connected();
     if (!wasConnected && !connectTarget())
         return;

@@ -19,21 +19,6 @@ namespace {
 // and not the rows before it that the log already reported as done.
 const QString kRowSavepoint = QStringLiteral("DRAVIK_STATEMENT");
 
-bool changesDatabase(TStatType aTyp) {
-    switch (aTyp) {
-    case stStatement:
-    case stProcedure:
-    case stTrigger:
-    case stDescription:
-    case stInsert:
-    case stUpdate:
-    case stDelete:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isBlockStatement(TStatType aTyp) {
     return aTyp == stProcedure || aTyp == stTrigger || aTyp == stPackage;
 }
@@ -489,7 +474,7 @@ bool TSQLExec::ExecStatement(TStatement* st) {
         DoErrorMessage(notAssignedText());
         return false;
     }
-    if (!conn->Connected() && changesDatabase(st->Typ) && !connectTarget())
+    if (!conn->Connected() && ChangesDatabase(st->Typ) && !connectTarget())
         return false;
     logExecLine(st);
     switch (st->Typ) {

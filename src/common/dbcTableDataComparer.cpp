@@ -117,8 +117,9 @@ QString FloatText(double x, const QString& aFloatFormat, bool aLocalSQL) {
         return QStringLiteral("Null");
     if (!aFloatFormat.isEmpty())
         return plat::format::formatFloat(aFloatFormat, x);
-    // Whole numbers of either sign below 2^31 as integers; -0.0 keeps its sign below.
-    if (std::trunc(x) == x && std::fabs(x) < 2147483648.0 && !(x == 0.0 && std::signbit(x)))
+    // Whole numbers above -2^31 and below 2147483647 as integers; the largest 32-bit integer
+    // itself is written in the scientific form. -0.0 keeps its sign below.
+    if (std::trunc(x) == x && x > -2147483648.0 && x < 2147483647.0 && !(x == 0.0 && std::signbit(x)))
         return QString::number(qint64(x));
     if (aLocalSQL) {
         const QString text = plat::format::formatFloat(u"0.###########", x);

@@ -71,13 +71,12 @@ bool IsFloatFieldType(TFieldType aType);
 bool IsDateTimeFieldType(TFieldType aType);
 
 /// The SQL text of a floating-point value that the server reads back as the same double: a whole
-/// number below 2^31 in size as an integer, otherwise the shortest scientific text that reads back
-/// exactly, shortened as " 1.0005E3" (a blank or "-" first, the exponent without "+" and leading
-/// zeros, no "E" for exponent 0); a value whose shortest text needs more than 15 digits, which the
-/// server would read inexactly, as its binary mantissa times a power of two,
-/// " (6031606643799771 * power(2, -47))". With aFloatFormat set, the value formatted by it; with aLocalSQL,
-/// the pattern "0.###########". Never an infinity or NaN: those give "Null".
-/// \note thread safe
+/// number above -2^31 and below 2147483647 as an integer, otherwise the shortest scientific text that reads
+/// back exactly, shortened as " 1.0005E3" (a blank or "-" first, the exponent without "+" and leading zeros,
+/// no "E" for exponent 0); a value whose shortest text needs more than 15 digits, which the server would read
+/// inexactly, as its binary mantissa times a power of two, " (6031606643799771 * power(2, -47))". With
+/// aFloatFormat set, the value formatted by it; with aLocalSQL, the pattern "0.###########". Never an
+/// infinity or NaN: those give "Null". \note thread safe
 QString FloatText(double x, const QString& aFloatFormat = {}, bool aLocalSQL = false);
 /// The exact decimal text of a scaled integer (aScaled times 10^aScale, aScale <= 0).
 /// \note thread safe

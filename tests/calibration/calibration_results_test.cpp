@@ -224,6 +224,46 @@ TEST_F(CalibrationResultsTest, DynamicRunThroughItsButtonAndItsChart) {
               before);
 }
 
+TEST_F(CalibrationResultsTest, DynamicDebugLinesStreamToTheMemoAndEveryOneToTheLog) {
+    const int sc = dynamicScenario("DYN");
+    setRange(sc, "TANB", 2.0, 2.0, 0.1);
+    context->globals.CfgDebug = true;
+    auto f = open();
+    TfrmCalibrate& form = *f.form;
+    select(form, "DYN");
+    ASSERT_TRUE(form.chkdebug->isVisible());
+    form.chkdebug->setChecked(true);
+    // The window is serviced while the lines come: a timer fires during the run.
+    int serviced = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++serviced; });
+    ticker.start(0);
+    form.btnCalibrateDynamic->click();
+    ticker.stop();
+    EXPECT_EQ(dialogs.texts().value(0), "75 Calibration runs completed")
+        << dialogs.texts().join('|').toStdString();
+    EXPECT_GT(serviced, 0);
+    const QStringList memo = form.Memo1->toPlainText().split('\n');
+    EXPECT_EQ(memo.count("Surface Point X:       200.00"), 75);
+    EXPECT_EQ(memo.last(), "Completed Iterations: 75");
+    EXPECT_EQ(form.Memo1->maximumBlockCount(), TfrmCalibrate::kRunLogLines);
+    // The day log holds every line the memo was given, in order.
+    QFile log(context->log.LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    QStringList logged;
+    for (const QString& line : QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n")))
+        if (const qsizetype at = line.indexOf("; Msg: "); at >= 0)
+            logged << line.mid(at + 7);
+    const qsizetype first = logged.indexOf(memo.first());
+    ASSERT_GE(first, 0);
+    QStringList runLines;
+    for (const QString& line : logged.mid(first))
+        if (!line.startsWith("Insert into Dynam_calib_Results_Det") &&
+            !line.startsWith(" update Dynam_CALIB_RESULTS set"))
+            runLines << line;
+    EXPECT_EQ(runLines.mid(0, memo.size()), memo);
+}
+
 TEST_F(CalibrationResultsTest, DynamicCancelKeepsThePreviousResults) {
     const int sc = dynamicScenario("DYN");
     setRange(sc, "TANB", 2.0, 2.0, 0.1);

@@ -7,6 +7,8 @@
 #include "platform/feedback/feedback.h"
 #include "tests/calibration/dynamic_calibration_fixture.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -170,6 +172,107 @@ TEST_F(DynamicCalibrationDbTest, AnOutOfRangeTimeFunctionSkipsTheSetAndListsItLa
                              "face advance rate)."),
         2);
     EXPECT_TRUE(recorder.lines.contains("time_factor=0.9000, rate=20.0000, u=-9.0000 -- iteration skipped"));
+}
+
+TEST_F(DynamicCalibrationDbTest, DebugTellsEverySetsMeasurementsInOrder) {
+    const int sc = dynamicScenario("DEBUG");
+    setRange(sc, "TANB", 2.0, 2.0, 0.1);
+    setRange(sc, "SMAX", 60, 60, 1);
+    setRange(sc, "DEDGE_AVG", 20, 20, 10);
+    setRange(sc, "TF", 0.3, 0.9, 0.6); // u = -3, then -9: the second set is skipped
+    // Two measurements: the face 100 short of the point (a lag longer than the extraction), and
+    // 200 past it.
+    exec(QStringLiteral("update SCAT_POINTS_DYNAMIC set SPD_ACTIVE_OPT = 0 where SPD_SP_ID = %1 and "
+                        "SPD_DIST_TO_FACE not in (-100, 200)")
+             .arg(spId));
+    kelb::DynamicCalibrationOptions options;
+    options.debug = true;
+    ASSERT_EQ(run(sc, spId, options).end, kelb::CalibrationEnd::Completed);
+
+    // "~" starts a pattern; the numbers nobody works out by hand are checked for their format.
+    const QString num = QStringLiteral(" *-?\\d+\\.\\d{4}");
+    const auto header = [](const char* tf) {
+        return QStringList{"Number of panels: 1",
+                           "Rate of panel advance:  20.00",
+                           QStringLiteral("Time factor:   ") + tf,
+                           "Advance direction (0=west,1=east,2=south,3=north): 1",
+                           "Number of active surface points: 1",
+                           "Surface point used: D1",
+                           "Surface Point X:       200.00",
+                           "Surface Point Y:       600.00",
+                           "Surface Point Z:       400.00"};
+    };
+    const auto measurement = [](const char* d, const char* tf, const char* u) {
+        return QStringList{QStringLiteral("Dynamic Distance to Face (+/-): ") + d,
+                           QStringLiteral("time_factor (c):   ") + tf,
+                           "r: 200.0000",
+                           "rate:  20.0000",
+                           "imult: 1",
+                           QStringLiteral("u:  ") + u,
+                           "Original West Boundary:         0.00",
+                           "Original East Boundary:       400.00",
+                           "Original South Boundary:         0.00",
+                           "Original North Boundary:      1200.00"};
+    };
+    const auto areas = [](const char* east, const char* lagEast) {
+        return QStringList{QStringLiteral("Dynamic Simulation: Adjusted East Boundary: ") + east,
+                           "Dynamic Simulation: Adjusted West Boundary:        20.00",
+                           "Point X-Coordinate:       200.00"} +
+               QStringList{QStringLiteral("x1=   20.00; x2=%1; y1=   20.00; y2= 1180.00; dynx1=   20.00; "
+                                          "dynx2=%2; dyny1=   20.00; dyny2= 1180.00")
+                               .arg(QString::fromLatin1(east).right(8), QString::fromLatin1(lagEast))};
+    };
+    const QStringList composition{"~u= -3\\.0000,r= 200\\.0000",
+                                  "~tx_final=" + num + "; tx=" + num + "; total_tx" + num,
+                                  "~ty_final=" + num + "; ty=" + num + "; total_ty" + num,
+                                  "~ex_final=" + num + "; ex=" + num + "; total_ex" + num,
+                                  "~ey_final=" + num + "; ey=" + num + "; total_ey" + num};
+    const QString clamp = QStringLiteral("Dynamic Simulation: Adjusted East Dynamic Boundary:        20.00");
+    QStringList expected = header("0.30");
+    expected += measurement("   -100.00", "0.3000", "-3.0000");
+    expected += areas("       80.00", "   20.00");
+    expected.insert(expected.size() - 1, clamp);
+    expected << "~xx =-120\\.0000; adj su =" + num << "~AA= 12\\.3814; BB=  1\\.0000; total su =" + num;
+    expected += composition;
+    expected += measurement("    200.00", "0.3000", "-3.0000");
+    expected += areas("      380.00", "  284.51");
+    expected << "~xx =180\\.0000; adj su =" + num << "~AA=  0\\.1375; BB=  1\\.0000; total su =" + num;
+    expected += composition;
+    expected += header("0.90");
+    expected += measurement("   -100.00", "0.9000", "-9.0000");
+    expected += areas("       80.00", "   20.00");
+    expected.insert(expected.size() - 1, clamp);
+    expected << "~xx =-120\\.0000; adj su =" + num
+             << "Invalid combination of time factor and face advance (high time factor and low face advance "
+                "rate)."
+             << "time_factor=0.9000, rate=20.0000, u=-9.0000 -- iteration skipped";
+    expected += measurement("    200.00", "0.9000", "-9.0000");
+    expected += areas("      380.00", "   93.52");
+    expected << "~xx =180\\.0000; adj su =" + num << "Completed Iterations: 2";
+
+    // The run's own header comes first.
+    const QStringList lines = recorder.lines.mid(5);
+    ASSERT_EQ(lines.size(), expected.size()) << lines.join('\n').toStdString();
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        if (expected[i].startsWith('~'))
+            EXPECT_TRUE(QRegularExpression("^" + expected[i].mid(1) + "$").match(lines[i]).hasMatch())
+                << i << ": " << lines[i].toStdString() << " against " << expected[i].toStdString();
+        else
+            EXPECT_EQ(lines[i], expected[i]) << i;
+    }
+    // The composed subsidence is the one stored.
+    const auto stored = rows(QStringLiteral("select d.DBRD_SU from DYNAM_CALIB_RESULTS_DET d join "
+                                            "DYNAM_CALIB_RESULTS h on h.DBR_ID = d.DBRD_DBR_ID where "
+                                            "h.DBR_SC_ID = %1 order by d.DBRD_ORDER")
+                                 .arg(sc));
+    ASSERT_EQ(stored.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        const QString total = lines.filter("total su = ").value(k);
+        EXPECT_NEAR(total.section("total su = ", 1).toDouble(), stored[k][0].toDouble(), 1e-4) << k;
+    }
+    // Without "Debug" the set says nothing of its measurements.
+    ASSERT_EQ(run(sc, spId).end, kelb::CalibrationEnd::Completed);
+    EXPECT_FALSE(recorder.lines.join('\n').contains("Surface Point X: "));
 }
 
 TEST_F(DynamicCalibrationDbTest, RefusalsAndCancelChangeNothing) {

@@ -184,7 +184,15 @@ TEST_F(PolyCalibrationDbTest, VerboseAndDebugLinesFollowEverySet) {
     EXPECT_TRUE(l.contains("Number of polygonal panels: 1"));
     EXPECT_TRUE(l.contains("Number of surface points: 50"));
     EXPECT_TRUE(l.contains("dEdge = 30"));
-    EXPECT_TRUE(l.contains("Panel PP_ID=" + QString::number(ppId)));
+    // Each point's edges start at the set's outline, the closing vertex last: (10, 10) to (390,
+    // 1190) in the first set.
+    const qsizetype panel = l.indexOf("Panel PP_ID=" + QString::number(ppId));
+    ASSERT_GE(panel, 0);
+    EXPECT_EQ(
+        l.mid(panel + 1, 10),
+        (QStringList{"used xi = 10", "used yi = 10", "used xi = 390", "used yi = 10", "used xi = 390",
+                     "used yi = 1190", "used xi = 10", "used yi = 1190", "used xi = 10", "used yi = 10"}));
+    EXPECT_TRUE(l.value(panel + 11).startsWith("su = ")) << l.value(panel + 11).toStdString();
     // Verbose writes no count every 50 sets; the end's count is written all the same.
     EXPECT_EQ(l.last(), "Completed Iterations: 27");
     // Only the fits' statements go to the program log, not every point's row.

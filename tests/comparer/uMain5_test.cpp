@@ -261,8 +261,22 @@ TEST_F(DravikWindowTest, AnUpToDateDatabaseNeedsNoUpdateAndGetsNoBackup) {
     auto window = runDravik(handOver(altPath));
     EXPECT_EQ(boxes, QStringList{"The program database did not need any updates."});
     EXPECT_TRUE(backups().isEmpty());
-    EXPECT_TRUE(window->MemoLog->toPlainText().contains(" lines of code were updated."));
+    // The shipped master's character set (WIN1252) writes header lines; they update nothing.
+    EXPECT_TRUE(window->MemoLog->toPlainText().contains("\n0 lines of code were updated."))
+        << window->MemoLog->toPlainText().toStdString();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(DravikWindowTest, TheUpdatedLineCountIsTheLinesOfTheUpdatesStatements) {
+    // Two generators the master lacks: one line each to drop them.
+    exec("CREATE GENERATOR G_EXTRA_A");
+    exec("CREATE GENERATOR G_EXTRA_B");
+    auto window = runDravik(handOver(dbPath));
+    ASSERT_EQ(boxes, QStringList{"The program database update was completed."})
+        << window->MemoLog->toPlainText().toStdString();
+    EXPECT_TRUE(window->MemoLog->toPlainText().contains("\n2 lines of code were updated."))
+        << window->MemoLog->toPlainText().toStdString();
+    EXPECT_EQ(window->UpdatedLineCount, 2);
 }
 
 TEST_F(DravikWindowTest, DifferencesTheServerCannotMakeAreReportedAndNeverCalledUpToDate) {

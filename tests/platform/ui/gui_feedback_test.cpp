@@ -54,6 +54,40 @@ TEST(GuiFeedback, PumpsEventsOncePerIntervalWhateverTheNumberOfCalls) {
     EXPECT_EQ(feedback.pumpCount(), 7);
 }
 
+TEST(GuiFeedback, BatchedLinesReachTheMemoAtEachPumpAndTheSinkAtOnce) {
+    QPlainTextEdit memo;
+    plat::ui::GuiFeedback feedback(&memo, nullptr, nullptr, 30);
+    qint64 now = 1000;
+    feedback.setClock([&] { return now; });
+    QStringList sunk;
+    feedback.setLineSink([&](const QString& line) { sunk << line; });
+    feedback.batchMemoLines(4);
+    feedback.pushInfo("line 1");
+    feedback.pushInfo("line 2");
+    EXPECT_EQ(memo.toPlainText(), "");
+    // When events are processed the window shows every line so far.
+    QString shownAtPump;
+    QTimer::singleShot(0, [&] { shownAtPump = memo.toPlainText(); });
+    now += 30;
+    feedback.pushInfo("line 3");
+    EXPECT_EQ(feedback.pumpCount(), 1);
+    EXPECT_EQ(shownAtPump, "line 1\nline 2\nline 3");
+    for (int i = 4; i <= 6; ++i)
+        feedback.pushInfo(QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(memo.toPlainText(), "line 1\nline 2\nline 3");
+    // An error comes after the lines before it; the memo keeps its newest four lines.
+    feedback.reportError("an error after line 6");
+    EXPECT_EQ(memo.toPlainText(), "line 4\nline 5\nline 6\nan error after line 6");
+    for (int i = 7; i <= 20; ++i)
+        feedback.pushInfo(QStringLiteral("line %1").arg(i));
+    feedback.flushLines();
+    EXPECT_EQ(memo.toPlainText(), "line 17\nline 18\nline 19\nline 20");
+    // The sink has had every line, each as it came.
+    EXPECT_EQ(sunk.size(), 21);
+    EXPECT_EQ(sunk.mid(5, 2), QStringList({"line 6", "an error after line 6"}));
+    EXPECT_EQ(sunk.last(), "line 20");
+}
+
 TEST(GuiFeedback, SurvivesItsWidgetsGoingAway) {
     auto* memo = new QPlainTextEdit;
     plat::ui::GuiFeedback feedback(memo);

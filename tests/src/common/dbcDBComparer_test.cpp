@@ -404,6 +404,37 @@ TEST(DBComparerTest, AnEmptyOrUnreadableMasterDropsNothing) {
     }
 }
 
+TEST(DBComparerTest, AMaskedComparisonComparesTheIndicesAndConstraintsOfTheTablesItKeepsOnly) {
+    // The target lacks an index and two constraints of T1, named apart from their table, and an
+    // index of X2; with the masks keeping T1 only, T1's are made and X2 is left as it is.
+    const QStringList tables{
+        QStringLiteral("CREATE TABLE X2 (ID INTEGER NOT NULL, CONSTRAINT T_PK PRIMARY KEY (ID))"),
+        QStringLiteral("CREATE TABLE T1 (ID INTEGER NOT NULL, CODE VARCHAR(10) NOT NULL, REF_ID INTEGER, "
+                       "CONSTRAINT PK_MAIN PRIMARY KEY (ID))")};
+    const QStringList extras{QStringLiteral("CREATE INDEX XI_ON_T ON T1 (REF_ID)"),
+                             QStringLiteral("ALTER TABLE T1 ADD CONSTRAINT UQ_CODE UNIQUE (CODE)"),
+                             QStringLiteral("ALTER TABLE T1 ADD CONSTRAINT FK_X FOREIGN KEY (REF_ID) "
+                                            "REFERENCES X2 (ID)"),
+                             QStringLiteral("CREATE DESCENDING INDEX T_IX_X ON X2 (ID)")};
+    const QString check = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'XI_ON_T'), (SELECT COUNT(*) FROM "
+        "RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME IN ('UQ_CODE', 'FK_X')), (SELECT COUNT(*) FROM "
+        "RDB$INDICES WHERE RDB$INDEX_NAME = 'T_IX_X') FROM RDB$DATABASE");
+    Update u(tables + extras, tables);
+    for (Side* side : {&u.master, &u.target}) {
+        side->extractor.setIncludeObjsNames({QStringLiteral("T%")});
+        side->extractor.setExcludeObjsNames({QStringLiteral("%_X")});
+    }
+    ASSERT_TRUE(u.compare());
+    const QString updates = u.updates().join(u'\n');
+    EXPECT_TRUE(updates.contains(QStringLiteral("XI_ON_T"))) << updates.toStdString();
+    EXPECT_TRUE(updates.contains(QStringLiteral("UQ_CODE"))) << updates.toStdString();
+    EXPECT_TRUE(updates.contains(QStringLiteral("FK_X"))) << updates.toStdString();
+    EXPECT_FALSE(updates.contains(QStringLiteral("T_IX_X"))) << updates.toStdString();
+    ASSERT_TRUE(u.updateRun.Execute()) << u.allErrors();
+    EXPECT_EQ(u.target.rows(check), QStringList{QStringLiteral("1|2|0")});
+}
+
 // ---------------------------------------------------------------------------------------------
 // The project's own case: the built master against a damaged, filled copy of it, end to end.
 

@@ -19,6 +19,7 @@
 #include "src/common/dbcCompObj.h"
 #include "src/common/dbcConnection_IBX.h"
 #include "src/common/dbcDBStructure.h"
+#include "src/common/dbcIBScriptExtract.h"
 #include "src/common/sql_text.h"
 #include "tests/src/common/fb_test_server.h"
 #include "tests/support/test_database.h"
@@ -1020,6 +1021,39 @@ TEST(TIBDBExtract, ReportsItsStagesAndReadsEveryFeatureOfFirebird3) {
                                                   "table APP_T_OLD", "table T_OTHER"}));
 }
 
+TEST(TIBDBExtract, TheLogNamesTheServerVersionItUsesOnceAndTheConfiguredOneOnlyWhenItStands) {
+    SmallDatabase small(kSmallSchema);
+    const auto versionLines = [](const QStringList& aLog) {
+        QStringList r;
+        for (const QString& line : aLog)
+            if (line.contains(QLatin1String("server version"), Qt::CaseInsensitive))
+                r << line;
+        return r;
+    };
+    {
+        // The server says which it is: that version is used, and named once.
+        Extraction x(small.file, {QStringLiteral("user_name=SYSDBA")});
+        x.connection.OnLogNextLine = [&x](QObject*, const QString& t) { x.log << t; };
+        ASSERT_TRUE(x.run()) << x.messages();
+        const QStringList lines = versionLines(x.log);
+        ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QLatin1String("Server version: "))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QLatin1String("Firebird 3.0"))) << lines[0].toStdString();
+        EXPECT_EQ(x.objs().IBServerOptions().SQLServerVersion, st_Firebird_30);
+    }
+    {
+        // A server whose answer tells no version: the configured one stands, and the log says so.
+        Extraction x(small.file, {QStringLiteral("user_name=SYSDBA")});
+        x.connection.OnAfterConnect = [&x](QObject*) {
+            x.connection.IBServerOptions().IBDatabaseOptions.ServerVersion.clear();
+            x.connection.IBServerOptions().SQLServerVersion = st_Firebird_40;
+        };
+        ASSERT_TRUE(x.run()) << x.messages();
+        EXPECT_EQ(versionLines(x.log), QStringList{"Server Version (user defined): FireBird 4.0"});
+        EXPECT_EQ(x.objs().IBServerOptions().SQLServerVersion, st_Firebird_40);
+    }
+}
+
 TEST(TIBDBExtract, CleansDefaultSources) {
     const struct {
         const char* source;
@@ -1095,6 +1129,73 @@ TEST(TIBDBExtract, NameMasksAndThePrefixChooseTheObjectsRead) {
         EXPECT_TRUE(x.run()) << x.messages();
         EXPECT_EQ(objectNames(x.objs()), c.expected);
         EXPECT_EQ(x.structure.db_prefix(), c.prefix) << "the prefix survives the extraction";
+    }
+}
+
+TEST(TIBDBExtract, IndicesAndConstraintsFollowTheirTableThroughTheMasksWhateverTheirOwnNames) {
+    // Names that would pass or fail the masks on their own, on tables that fail or pass them.
+    const QStringList schema{
+        QStringLiteral("CREATE TABLE T1 (ID INTEGER NOT NULL, CODE VARCHAR(10) NOT NULL, REF_ID INTEGER, "
+                       "CONSTRAINT PK_MAIN PRIMARY KEY (ID), CONSTRAINT UQ_CODE UNIQUE (CODE), "
+                       "CONSTRAINT CK_ID CHECK (ID > 0))"),
+        QStringLiteral("CREATE TABLE X2 (ID INTEGER NOT NULL, CONSTRAINT T_PK PRIMARY KEY (ID), "
+                       "CONSTRAINT T_CK CHECK (ID < 100))"),
+        QStringLiteral("CREATE INDEX XI_ON_T ON T1 (REF_ID)"),
+        QStringLiteral("CREATE DESCENDING INDEX T_IX_X ON X2 (ID)"),
+        QStringLiteral("ALTER TABLE T1 ADD CONSTRAINT FK_X FOREIGN KEY (REF_ID) REFERENCES X2 (ID)"),
+    };
+    const QStringList ofT1{"index XI_ON_T", "key CK_ID",   "key FK_X",
+                           "key PK_MAIN",   "key UQ_CODE", "table T1"};
+    const QStringList ofX2{"index T_IX_X", "key T_CK", "key T_PK", "table X2"};
+    const QStringList all = [&] {
+        QStringList l = ofT1 + ofX2;
+        l.sort();
+        return l;
+    }();
+    const struct Case {
+        QStringList include;
+        QStringList exclude;
+        QStringList expected;
+    } cases[] = {
+        {{"T%"}, {}, ofT1},
+        {{"%1"}, {}, ofT1},
+        {{"X%"}, {}, ofX2},
+        {{}, {"T%"}, ofX2},
+        {{"T%", "X%"}, {"%2"}, ofT1},
+        // Masks that match only the indices' and constraints' own names change nothing.
+        {{}, {"XI%", "T_%", "%_X", "%_T", "PK%", "UQ%", "CK%"}, all},
+        {{"XI%", "T_%", "PK%"}, {}, {}},
+    };
+    SmallDatabase small(schema);
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("schema.sql"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((schema.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(("include " + c.include.join(u',') + " exclude " + c.exclude.join(u',')).toStdString());
+        Extraction x(small.file, {QStringLiteral("user_name=SYSDBA")});
+        x.extractor.setIncludeObjsNames(c.include);
+        x.extractor.setExcludeObjsNames(c.exclude);
+        EXPECT_TRUE(x.run()) << x.messages();
+        EXPECT_EQ(objectNames(x.objs()), c.expected) << "read from the database";
+
+        // The script that built the database is judged the same way.
+        TDBStructure structure;
+        structure.setDatabaseType(dbInterBase);
+        structure.IBServerOptions()->SQLServerVersion = st_Firebird_30;
+        TIBScriptExtract fromScript;
+        QStringList errors;
+        fromScript.setOnErrorMessage([&errors](QObject*, const QString& t) { errors << t; });
+        fromScript.setOnLogNextLine([](QObject*, const QString&) {});
+        fromScript.setDBStructure(&structure);
+        fromScript.setIncludeObjsNames(c.include);
+        fromScript.setExcludeObjsNames(c.exclude);
+        fromScript.setScriptFileNames({script});
+        EXPECT_TRUE(fromScript.ExtractDatabase()) << errors.join(u'\n').toStdString();
+        EXPECT_EQ(objectNames(*structure.Metadata()), c.expected) << "read from the script";
     }
 }
 
