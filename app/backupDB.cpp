@@ -10,7 +10,6 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -39,7 +38,7 @@ QPlainTextEdit* makeMemo(const QString& name, QWidget* parent) {
 } // namespace
 
 TfrmBackup::TfrmBackup(kelb::AppContext& context, QWidget* parent)
-    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent) {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup and Restore Database to / from File"));
     clock = [] { return QDateTime::currentDateTime(); };
@@ -119,16 +118,6 @@ void TfrmBackup::createControls() {
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmBackup::btnBrowseClick);
     connect(btnRestore, &QPushButton::clicked, this, &TfrmBackup::btnRestoreClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmBackup::btnCloseClick);
-}
-
-void TfrmBackup::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
-}
-
-void TfrmBackup::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmBackup::FormShow() {
@@ -290,7 +279,7 @@ void TfrmBackup::btnCloseClick() {
     close();
 }
 
-bool TfrmBackup::mayClose() {
+bool TfrmBackup::closeAllowed() {
     // gbak's run is on the stack of one of the form's handlers: the form must outlive it.
     return !mRunning;
 }

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "app/backupDB_core.h"
-#include "platform/ui/guarded_close_dialog.h"
+#include "app/form_dialog.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,7 +23,7 @@ class RadioGroup;
 /// meanwhile, with its controls disabled and its close refused until gbak has ended. Success is
 /// reported only when gbak ended with exit code 0; otherwise its error lines and exit code are shown
 /// and logged.
-class TfrmBackup : public plat::ui::GuardedCloseDialog {
+class TfrmBackup : public kelb::FormDialog {
 public:
     explicit TfrmBackup(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmBackup() override;
@@ -48,7 +48,7 @@ public:
     /// The clock the file names and memo times are taken from (tests set a fixed one).
     std::function<QDateTime()> clock;
 
-    void FormShow();
+    void FormShow() override;
     void RGBackupClick();
     void btnBackupFolderClick();
     void btnBackupClick();
@@ -60,9 +60,8 @@ public:
     bool running() const { return mRunning; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     /// Not while gbak runs.
-    bool mayClose() override;
+    bool closeAllowed() override;
 
 private:
     void createControls();
@@ -70,8 +69,6 @@ private:
     bool RunBackupTool(const kelb::GbakPlan& plan);
     bool RunRestoreTool(const kelb::GbakPlan& plan);
     bool runTool(kelb::GbakMode mode, const kelb::GbakPlan& plan, QPlainTextEdit* memo);
-    void guarded(const std::function<void()>& body);
 
-    kelb::AppContext& mContext;
     bool mRunning = false;
 };

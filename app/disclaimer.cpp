@@ -4,14 +4,13 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "app/SPHTMLHelp.h"
 #include "app/kelb_context.h"
 
 TfrmDisclaimer::TfrmDisclaimer(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent) {
     setObjectName(QStringLiteral("frmDisclaimer"));
     setWindowTitle(QStringLiteral("KELB Disclaimer"));
     // Only the system menu: no minimise, maximise or help button.
@@ -43,12 +42,6 @@ TfrmDisclaimer::TfrmDisclaimer(kelb::AppContext& context, QWidget* parent)
 }
 
 TfrmDisclaimer::~TfrmDisclaimer() = default;
-
-void TfrmDisclaimer::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
 
 void TfrmDisclaimer::FormShow() {
     btnDecline->setVisible(mContext.globals.DisclaimerAtStart);

@@ -1,7 +1,7 @@
 // The disclaimer form: the end-user agreement, accepted to go on or declined to end the program at start-up.
 #pragma once
 
-#include <QDialog>
+#include "app/form_dialog.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -13,7 +13,7 @@ struct AppContext;
 /// "KELB Disclaimer". At start-up (DisclaimerAtStart) it offers "Accept and Continue" and
 /// "Decline and Exit"; opened from the Help menu only "Accept and Continue". Declining closes the
 /// form with declined() true; the opener ends the program before it writes anything.
-class TfrmDisclaimer : public QDialog {
+class TfrmDisclaimer : public kelb::FormDialog {
 public:
     explicit TfrmDisclaimer(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmDisclaimer() override;
@@ -25,17 +25,13 @@ public:
     /// True once "Decline and Exit" was chosen.
     bool declined() const { return mDeclined; }
 
-    void FormShow();
+    void FormShow() override;
     void btnAcceptClick();
     void btnDeclineClick();
 
     /// The agreement's text.
     static QString agreementText();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    kelb::AppContext& mContext;
     bool mDeclined = false;
 };

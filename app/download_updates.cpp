@@ -7,12 +7,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/SPHTMLHelp.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils_forms.h"
 #include "platform/feedback/feedback.h"
@@ -37,7 +35,7 @@ void showProgress(QProgressBar* bar, qint64 received, qint64 total) {
 } // namespace
 
 TfrmDownloadUpdates::TfrmDownloadUpdates(kelb::AppContext& context, QWidget* parent)
-    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent) {
     setObjectName(QStringLiteral("frmDownloadUpdates"));
     setWindowTitle(QStringLiteral("Download updates"));
     // No border icons: the form is left by its buttons only.
@@ -74,28 +72,17 @@ TfrmDownloadUpdates::TfrmDownloadUpdates(kelb::AppContext& context, QWidget* par
 
 TfrmDownloadUpdates::~TfrmDownloadUpdates() = default;
 
-void TfrmDownloadUpdates::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
-}
-
 void TfrmDownloadUpdates::FormCreate() {
-    mHelpHook = new THookHelpSystem(this);
-}
-
-void TfrmDownloadUpdates::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    FormShow();
-    // The download starts once the form is on the screen, from the event loop; a queued call
-    // rather than the window's activation, which a window manager may withhold.
-    QTimer::singleShot(0, this, &TfrmDownloadUpdates::FormActivate);
+    installHelp();
 }
 
 void TfrmDownloadUpdates::FormShow() {
     CancelRequested = false;
     btnInstall->setEnabled(false);
     btnClose->setEnabled(false);
+    // The download starts once the form is on the screen, from the event loop; a queued call
+    // rather than the window's activation, which a window manager may withhold.
+    QTimer::singleShot(0, this, &TfrmDownloadUpdates::FormActivate);
 }
 
 void TfrmDownloadUpdates::FormActivate() {
@@ -202,7 +189,7 @@ void TfrmDownloadUpdates::btnCloseClick() {
         accept();
 }
 
-bool TfrmDownloadUpdates::mayClose() {
+bool TfrmDownloadUpdates::closeAllowed() {
     // The download runs on the stack of this form's handler: the form must outlive it.
     return !downloading() && btnClose->isEnabled();
 }

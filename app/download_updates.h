@@ -5,12 +5,11 @@
 #include <QString>
 
 #include "app/download_updates_core.h"
-#include "platform/ui/guarded_close_dialog.h"
+#include "app/form_dialog.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class THookHelpSystem;
 
 namespace plat {
 class Feedback;
@@ -24,7 +23,7 @@ struct AppContext;
 /// and keeps nothing. "Install" (enabled once the installer is saved) says that the installer
 /// cannot be started on this system. The form has no close box: it is left by "Close", which is
 /// enabled once the download has ended. Sets `DownloadCompleted` when the installer was saved.
-class TfrmDownloadUpdates : public plat::ui::GuardedCloseDialog {
+class TfrmDownloadUpdates : public kelb::FormDialog {
 public:
     explicit TfrmDownloadUpdates(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmDownloadUpdates() override;
@@ -43,7 +42,7 @@ public:
     bool CancelRequested = false;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     /// Runs DownloadUpdate the first time it is called after the form was shown.
     void FormActivate();
     void btnCancelClick();
@@ -57,15 +56,10 @@ public:
     bool downloadEnded() const { return mEnded; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     /// Not while the installer is fetched, nor while "Close" is disabled.
-    bool mayClose() override;
+    bool closeAllowed() override;
 
 private:
-    void guarded(const std::function<void()>& body);
-
-    kelb::AppContext& mContext;
-    THookHelpSystem* mHelpHook = nullptr;
     plat::Feedback* mTransfer = nullptr;
     bool mActivated = false;
     bool mEnded = false;

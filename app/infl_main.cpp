@@ -257,8 +257,7 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // The window system's own shows (restoring from the task bar) are not the form's show.
-    if (!event->spontaneous())
+    if (mShowRule.due(event))
         FormShow();
 }
 

@@ -5,6 +5,7 @@
 #include "app/ErrorH.h"
 #include "app/download_updates_core.h"
 #include "app/placeholder_form.h"
+#include "platform/ui/form_show_rule.h"
 
 #include <QHash>
 #include <QLocale>
@@ -163,6 +164,7 @@ private:
     kelb::AppContext& mContext;
     std::unique_ptr<kelb::PlainTextLogMemo> mMemoSink;
     THookHelpSystem* mHelpHook = nullptr;
+    plat::ui::FormShowRule mShowRule{plat::ui::ShowRule::EveryShow};
     QByteArray mUserNumericLocale;
     bool mTerminate = false;
     bool mClosed = false;

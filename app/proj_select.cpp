@@ -7,11 +7,9 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
 #include "app/db_names.h"
 #include "app/grid_models.h"
@@ -33,7 +31,8 @@ QString n(const char* name) {
 
 TfrmProjSelect::TfrmProjSelect(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
                                QWidget* parent)
-    : QDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode)) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent),
+      mShowProjectCode(std::move(showProjectCode)) {
     setObjectName(QStringLiteral("frmProjSelect"));
     setWindowTitle(QStringLiteral("Select Project"));
 
@@ -93,8 +92,7 @@ TfrmProjSelect::TfrmProjSelect(kelb::AppContext& context, std::function<void(con
 TfrmProjSelect::~TfrmProjSelect() = default;
 
 void TfrmProjSelect::FormCreate() {
-    kelb::setHelpContext(this, 1300);
-    mHelpHook = new THookHelpSystem(this);
+    installHelp(1300);
 }
 
 void TfrmProjSelect::BuildProjectSelectQuery() {
@@ -102,12 +100,6 @@ void TfrmProjSelect::BuildProjectSelectQuery() {
     QPR->setSql(kelb::projectSelectSql(chkSelectALL->isChecked()));
     QPR->open();
     QPR->fetchAll();
-}
-
-void TfrmProjSelect::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmProjSelect::FormShow() {

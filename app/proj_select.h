@@ -2,14 +2,14 @@
 // becomes the current project.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <functional>
+
+#include "app/form_dialog.h"
 
 class QCheckBox;
 class QPushButton;
 class QTableView;
-class THookHelpSystem;
 
 namespace plat::db {
 class DataSetModel;
@@ -24,7 +24,7 @@ struct AppContext;
 /// projects (all with "ALL Projects"); "Select and Close" or a double click makes the current row
 /// the current project (CurrentProjectID, CurrentProjectCode, the main form's project panel).
 /// Commits IBTransAC1 when it closes.
-class TfrmProjSelect : public QDialog {
+class TfrmProjSelect : public kelb::FormDialog {
 public:
     /// \p showProjectCode puts a code into the main form's current-project panel (may be empty).
     TfrmProjSelect(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
@@ -37,23 +37,20 @@ public:
     QPushButton* btnSelect = nullptr;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void FormClose();
     void btnSelectClick();
     void cxGridProjDblClick();
     void chkSelectALLClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
     void BuildProjectSelectQuery();
     void selectCurrentAndClose();
 
-    kelb::AppContext& mContext;
     std::function<void(const QString&)> mShowProjectCode;
     plat::db::DataSetModel* mModel = nullptr;
-    THookHelpSystem* mHelpHook = nullptr;
     bool mClosed = false;
 };

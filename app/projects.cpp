@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -78,7 +77,8 @@ QVariant valueOf(plat::db::Query* query, int row, const char* field) {
 
 TfrmProjects::TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
                            QWidget* parent)
-    : plat::ui::GuardedCloseDialog(parent), mContext(context), mShowProjectCode(std::move(showProjectCode)) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent),
+      mShowProjectCode(std::move(showProjectCode)) {
     setObjectName(QStringLiteral("frmProjects"));
     setWindowTitle(QStringLiteral("Projects"));
     createDatasets();
@@ -482,7 +482,7 @@ void TfrmProjects::FormCreate() {
     kelb::setHelpContext(tsGeneral, 1110);
     kelb::setHelpContext(tsScenarios, 1120);
     kelb::setHelpContext(tsSummary, 1130);
-    mHelpHook = new THookHelpSystem(this);
+    installHelp();
     btnNavPost->setEnabled(false);
     btnNavCancel->setEnabled(false);
 }
@@ -494,12 +494,6 @@ void TfrmProjects::FormDestroy() {
     QPR->setUpdateObject(nullptr);
     delete IBUPR;
     IBUPR = nullptr;
-}
-
-void TfrmProjects::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmProjects::FormShow() {

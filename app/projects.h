@@ -5,7 +5,7 @@
 #include "app/dataset_list.h"
 #include "app/field_bindings.h"
 #include "app/placeholder_form.h"
-#include "platform/ui/guarded_close_dialog.h"
+#include "app/form_dialog.h"
 
 #include <QString>
 #include <QVariant>
@@ -24,7 +24,6 @@ class QRadioButton;
 class QTabWidget;
 class QTableView;
 class QToolButton;
-class THookHelpSystem;
 
 namespace plat::db {
 class DataSetModel;
@@ -43,7 +42,7 @@ class CellColourDelegate;
 /// list, opens the location map and makes a project the current one. All datasets run in
 /// IBTransAC1 (posts and commands commit in IBTransAC2). Editing a field of the shown project puts QPR into
 /// edit state; the navigator's post and cancel buttons end it.
-class TfrmProjects : public plat::ui::GuardedCloseDialog, public kelb::RecordListControls {
+class TfrmProjects : public kelb::FormDialog, public kelb::RecordListControls {
 public:
     /// \p showProjectCode puts a code into the main form's current-project panel (may be empty).
     TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
@@ -120,7 +119,7 @@ public:
 
     // --- event handlers
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     /// Answers whether the form may close (refused while the project is edited).
     bool FormClose();
     void FormDestroy();
@@ -159,9 +158,8 @@ public:
     kelb::CellColourDelegate* scenarioColours = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     /// FormClose() decides.
-    bool mayClose() override { return FormClose(); }
+    bool closeAllowed() override { return FormClose(); }
 
 private:
     void createControls();
@@ -182,14 +180,13 @@ private:
     bool projectListed(const plat::db::Query& dataset);
     /// Whether the project is not being edited; otherwise says so (standard message 3).
     bool notEditing();
-    void guarded(const std::function<void()>& body);
+    /// The boundary reopens the lists that a failed command left closed.
+    void guarded(const std::function<void()>& body) override;
 
-    kelb::AppContext& mContext;
     std::function<void(const QString&)> mShowProjectCode;
     plat::db::DataSetModel* mListModel = nullptr;
     plat::db::DataSetModel* mSummaryModel = nullptr;
     plat::db::DataSetModel* mScenarioModel = nullptr;
-    THookHelpSystem* mHelpHook = nullptr;
     std::vector<kelb::RecordBinding> mBindings;
     int LastProjectID = -1;
     bool Refreshing = false;

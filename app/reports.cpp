@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -73,7 +72,7 @@ private:
 } // namespace
 
 TfrmReports::TfrmReports(kelb::AppContext& context, QWidget* parent)
-    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent) {
     setObjectName(QStringLiteral("frmReports"));
     setWindowTitle(QStringLiteral("Report Templates"));
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -364,7 +363,7 @@ void TfrmReports::FormCreate() {
     kelb::setHelpContext(this, 51000);
     kelb::setHelpContext(tsGeneral, 51010);
     kelb::setHelpContext(tsScenarioOptions, 51030);
-    mHelpHook = new THookHelpSystem(this);
+    installHelp();
     btnNavPost->setEnabled(false);
     btnNavCancel->setEnabled(false);
 }
@@ -375,12 +374,6 @@ void TfrmReports::FormDestroy() {
     QRE->setUpdateObject(nullptr);
     delete IBURE;
     IBURE = nullptr;
-}
-
-void TfrmReports::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmReports::FormShow() {

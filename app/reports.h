@@ -9,7 +9,7 @@
 
 #include "app/dataset_list.h"
 #include "app/field_bindings.h"
-#include "platform/ui/guarded_close_dialog.h"
+#include "app/form_dialog.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -22,7 +22,6 @@ class QRadioButton;
 class QTabWidget;
 class QTableView;
 class QToolButton;
-class THookHelpSystem;
 
 namespace plat::db {
 class DataSetModel;
@@ -40,7 +39,7 @@ struct AppContext;
 /// user's temp folder and opened with the desktop's default application. All datasets run in
 /// IBTransAC1; editing a field of the template puts QRE into edit state, the navigator's post and
 /// cancel buttons end it.
-class TfrmReports : public plat::ui::GuardedCloseDialog, public kelb::RecordListControls {
+class TfrmReports : public kelb::FormDialog, public kelb::RecordListControls {
 public:
     explicit TfrmReports(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmReports() override;
@@ -121,7 +120,7 @@ public:
 
     // --- event handlers
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     /// Answers whether the form may close (refused while a template is edited).
     bool FormClose();
     void FormDestroy();
@@ -142,9 +141,8 @@ public:
     void ReopenReportDatasets();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     /// FormClose() decides.
-    bool mayClose() override { return FormClose(); }
+    bool closeAllowed() override { return FormClose(); }
 
 private:
     void createDatasets();
@@ -158,15 +156,14 @@ private:
     bool editing() const;
     bool templateListed();
     bool notEditing();
-    void guarded(const std::function<void()>& body);
+    /// The boundary reopens the lists that a failed command left closed.
+    void guarded(const std::function<void()>& body) override;
     /// The report of the chosen format, from the current template.
     void generate();
     void openReportFile(const QString& path);
 
-    kelb::AppContext& mContext;
     QButtonGroup* mFormatGroup = nullptr;
     QButtonGroup* mTypeGroup = nullptr;
-    THookHelpSystem* mHelpHook = nullptr;
     std::vector<kelb::RecordBinding> mBindings;
     bool mLoading = false;
     bool mRefreshing = false;

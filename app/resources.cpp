@@ -8,16 +8,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/SPHTMLHelp.h"
 #include "app/kelb_context.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/handler_boundary.h"
 
 TfrmResources::TfrmResources(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent) {
     setObjectName(QStringLiteral("frmResources"));
     setWindowTitle(QStringLiteral("Resource Files"));
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -59,14 +57,7 @@ QStringList TfrmResources::videoFileNames() {
 }
 
 void TfrmResources::FormCreate() {
-    kelb::setHelpContext(this, 6250);
-    mHelpHook = new THookHelpSystem(this);
-}
-
-void TfrmResources::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    installHelp(6250);
 }
 
 void TfrmResources::FormShow() {

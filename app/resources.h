@@ -2,15 +2,15 @@
 // player.
 #pragma once
 
-#include <QDialog>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
 
+#include "app/form_dialog.h"
+
 class QLabel;
 class QListWidget;
 class QPushButton;
-class THookHelpSystem;
 
 namespace kelb {
 struct AppContext;
@@ -18,7 +18,7 @@ struct AppContext;
 
 /// "Resource Files": lists the five training videos and opens the chosen one from the folder
 /// "Resources" under the program folder with the application associated with MP4 files.
-class TfrmResources : public QDialog {
+class TfrmResources : public kelb::FormDialog {
 public:
     explicit TfrmResources(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmResources() override;
@@ -35,14 +35,7 @@ public:
     static QStringList videoFileNames();
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void btnPlayClick();
     void btnCloseClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    kelb::AppContext& mContext;
-    THookHelpSystem* mHelpHook = nullptr;
 };

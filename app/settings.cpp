@@ -3,7 +3,6 @@
 #include "app/settings.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -14,12 +13,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
 #include "app/infl_main.h"
 #include "app/infl_main_core.h"
@@ -30,7 +27,6 @@
 #include "app/settings_core.h"
 #include "app/settings_updates.h"
 #include "platform/error.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/dialog_service.h"
 
 namespace {
@@ -55,7 +51,7 @@ QString quoted(const char* text) {
 } // namespace
 
 TfrmSettings::TfrmSettings(kelb::AppContext& context, TfrmMain* mainForm, QWidget* parent)
-    : QDialog(parent), mContext(context), mMainForm(mainForm) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent), mMainForm(mainForm) {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     clock = [] { return QDateTime::currentDateTime(); };
@@ -231,27 +227,16 @@ void TfrmSettings::createControls() {
     connect(f11, &QShortcut::activated, this, &TfrmSettings::FormKeyDown);
 }
 
-void TfrmSettings::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
-}
-
 void TfrmSettings::log(const QString& line) {
     mContext.log.WriteDebugLog(line);
 }
 
 void TfrmSettings::FormCreate() {
-    mHelpHook = new THookHelpSystem(this);
-    kelb::setHelpContext(this, kSettingsHelpContext);
+    installHelp(kSettingsHelpContext);
 }
 
 void TfrmSettings::FormDestroy() {
     // The hook is a child of the form: its end closes the help windows.
-}
-
-void TfrmSettings::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmSettings::FormShow() {
@@ -322,31 +307,9 @@ void TfrmSettings::btnCloseNoSaveClick() {
     close();
 }
 
-void TfrmSettings::reject() {
-    // Escape closes as the close box does, with the same question.
-    close();
-}
-
-void TfrmSettings::closeEvent(QCloseEvent* event) {
-    if (mClosing) {
-        event->accept();
-        return;
-    }
-    bool mayClose = false;
-    guarded([&] { mayClose = FormClose(); });
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
-    mClosing = true;
-    event->accept();
-    QDialog::reject();
-    mClosing = false;
-}
-
 bool TfrmSettings::FormClose() {
     // A running update request is still on the stack: the form stays until it ends.
-    if (plat::ui::BusyGuard::busy(this) || UpdatesPage->busy())
+    if (UpdatesPage->busy())
         return false;
     if (!SaveOnClose)
         return kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::kMsgCancelChanges));

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <QDateTime>
-#include <QDialog>
 #include <QString>
 #include <functional>
+
+#include "app/form_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,7 +17,6 @@ class QTabWidget;
 class QWidget;
 class TfrmMain;
 class TSettingsUpdatesPage;
-class THookHelpSystem;
 
 namespace kelb {
 struct AppContext;
@@ -31,7 +31,7 @@ class RadioGroup;
 /// fails. "Update Selected Database" writes the comparer's INI file and starts the comparer on it
 /// without waiting; when the database handed over is the one connected, the program disconnects
 /// from it first (so the comparer can change its tables) and says so in the main form's status bar.
-class TfrmSettings : public QDialog {
+class TfrmSettings : public kelb::FormDialog {
 public:
     /// \p mainForm (may be null in tests) receives the status-bar texts and InitializeDB.
     TfrmSettings(kelb::AppContext& context, TfrmMain* mainForm, QWidget* parent = nullptr);
@@ -88,7 +88,7 @@ public:
     std::function<bool(const QString& program, const QStringList& arguments, qint64* pid)> startComparer;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     /// The close of both buttons and of the window's close box; answers whether the form may close.
     bool FormClose();
     void FormDestroy();
@@ -107,9 +107,8 @@ public:
     void btnUpdateSelectedDBClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    /// FormClose() decides, once for each way of closing.
+    bool closeAllowed() override { return FormClose(); }
 
 private:
     void createControls();
@@ -122,11 +121,7 @@ private:
     /// The main form's status bars after a connection change: the connected database or "(not
     /// connected)", and no current project.
     void showConnection();
-    void guarded(const std::function<void()>& body);
     void log(const QString& line);
 
-    kelb::AppContext& mContext;
     TfrmMain* mMainForm;
-    THookHelpSystem* mHelpHook = nullptr;
-    bool mClosing = false;
 };

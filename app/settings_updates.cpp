@@ -53,10 +53,6 @@ TSettingsUpdatesPage::TSettingsUpdatesPage(kelb::AppContext& context, QWidget* p
 
 TSettingsUpdatesPage::~TSettingsUpdatesPage() = default;
 
-void TSettingsUpdatesPage::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
-}
-
 void TSettingsUpdatesPage::FormShow() {
     btnInstallUpdate->setEnabled(false);
     btnDownloadUpdate->setEnabled(false);
@@ -67,7 +63,7 @@ void TSettingsUpdatesPage::showDebugButton() {
 }
 
 void TSettingsUpdatesPage::btnCheckUpdatesClick() {
-    guarded([&] {
+    kelb::MakeHandlerBoundary(mContext).run([&] {
         kelb::VersionCheckResult result;
         {
             mBusy = true;
@@ -95,7 +91,7 @@ void TSettingsUpdatesPage::btnCheckUpdatesClick() {
 }
 
 void TSettingsUpdatesPage::btnDownloadUpdateClick() {
-    guarded([&] {
+    kelb::MakeHandlerBoundary(mContext).run([&] {
         if (InstallerName.isEmpty()) {
             mContext.dialogs.showMessage(QLatin1String(kelb::kMsgInvalidDownloadFilename));
             return;
@@ -105,7 +101,7 @@ void TSettingsUpdatesPage::btnDownloadUpdateClick() {
 }
 
 void TSettingsUpdatesPage::btnDownLoadDebugClick() {
-    guarded([&] {
+    kelb::MakeHandlerBoundary(mContext).run([&] {
         if (mContext.globals.ServerVersion.isEmpty()) {
             mContext.dialogs.showMessage(QLatin1String(kelb::kMsgCheckForUpdatesFirst));
             return;
@@ -178,7 +174,7 @@ void TSettingsUpdatesPage::downloadInstaller() {
 }
 
 void TSettingsUpdatesPage::btnInstallUpdateClick() {
-    guarded([&] {
+    kelb::MakeHandlerBoundary(mContext).run([&] {
         btnDownloadUpdate->setEnabled(false);
         const auto again = qScopeGuard([this] { btnDownloadUpdate->setEnabled(true); });
         const QString message = kelb::InstallNotSupportedMessage(mSavedInstaller);

@@ -56,7 +56,6 @@ public:
     void btnCancelDownloadClick();
 
 private:
-    void guarded(const std::function<void()>& body);
     /// Steps 2 to 5 of a download: the folder, the transfer, the outcome.
     void downloadInstaller();
 

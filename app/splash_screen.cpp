@@ -29,8 +29,4 @@ TfrmSplashScreen::TfrmSplashScreen(QWidget* parent)
         move(screen->geometry().center() - rect().center());
 }
 
-void TfrmSplashScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-}
-
 } // namespace kelb

@@ -16,9 +16,6 @@ public:
     explicit TfrmSplashScreen(QWidget* parent = nullptr);
 
     QLabel* Panel1 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace kelb

@@ -2,7 +2,6 @@
 #include "calc/calculate.h"
 
 #include "app/ErrorH.h"
-#include "app/SPHTMLHelp.h"
 #include "app/placeholder_form.h"
 #include "app/datamod.h"
 #include "app/db_names.h"
@@ -157,7 +156,7 @@ kelb::CellColourDelegate* selectedRowPainter(QTableView* view, QObject* owner,
 } // namespace
 
 TfrmCalculate::TfrmCalculate(kelb::AppContext& context, QWidget* parent)
-    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::FirstShow, parent) {
     setObjectName(QStringLiteral("frmCalculate"));
     setWindowTitle(QStringLiteral("Calculations for Final and Dynamic Deformations"));
     createDatasets();
@@ -824,26 +823,13 @@ void TfrmCalculate::wireEvents() {
     Memo2->installEventFilter(this);
 }
 
-void TfrmCalculate::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Showing and refreshing
 
 void TfrmCalculate::FormCreate() {
-    kelb::setHelpContext(this, 2100);
-    mHelpHook = new THookHelpSystem(this);
+    installHelp(2100);
     resize(1200, 780);
     setMinimumSize(size());
-}
-
-void TfrmCalculate::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!mShown) {
-        mShown = true;
-        guarded([&] { FormShow(); });
-    }
 }
 
 void TfrmCalculate::FormShow() {
@@ -1105,7 +1091,7 @@ void TfrmCalculate::btnCloseClick() {
     close();
 }
 
-bool TfrmCalculate::mayClose() {
+bool TfrmCalculate::closeAllowed() {
     if (mRunActive)
         return false;
     if (QSC->state() == plat::db::DataSetState::Edit) {

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "platform/ui/guarded_close_dialog.h"
+#include "app/form_dialog.h"
 
 class QButtonGroup;
 class QChartView;
@@ -20,7 +20,6 @@ class QRadioButton;
 class QTabWidget;
 class QTableView;
 class QToolButton;
-class THookHelpSystem;
 
 namespace plat {
 class Feedback;
@@ -42,7 +41,7 @@ struct AppContext;
 /// While a run is active the whole form is disabled and its close is refused; the run computes on
 /// worker threads while this thread keeps the window alive; afterwards the transaction is
 /// committed, every dataset reopened (RefreshDatasets) and the scenario selected again.
-class TfrmCalculate : public plat::ui::GuardedCloseDialog {
+class TfrmCalculate : public kelb::FormDialog {
 public:
     explicit TfrmCalculate(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmCalculate() override;
@@ -175,7 +174,7 @@ public:
 
     // --- event handlers
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void RefreshDatasets();
     /// Moves `list` (the scenario or the grid list) to the row of `id` and opens the details that
     /// moving it closed; the details do not follow the list row by row on the way.
@@ -216,24 +215,18 @@ public:
     int currentScenarioId() const;
     int currentGridId() const;
 
-    kelb::AppContext& context() const { return mContext; }
-
 protected:
-    void showEvent(QShowEvent* event) override;
     /// Not while a run is active, nor while QSC is edited (standard message 3).
-    bool mayClose() override;
+    bool closeAllowed() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createDatasets();
     void createControls();
     void wireEvents();
-    void guarded(const std::function<void()>& body);
     void setRunning(bool running);
     void clearCharts();
 
-    kelb::AppContext& mContext;
-    THookHelpSystem* mHelpHook = nullptr;
     plat::db::DataSetModel* mScenarioModel = nullptr;
     plat::db::DataSetModel* mFinalScatModel = nullptr;
     plat::db::DataSetModel* mFinalGridModel = nullptr;
@@ -244,5 +237,4 @@ private:
     plat::db::DataSetModel* mNodeModel = nullptr;
     plat::db::DataSetModel* mDynNodeModel = nullptr;
     bool mRunActive = false;
-    bool mShown = false;
 };

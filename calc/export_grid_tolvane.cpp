@@ -70,7 +70,7 @@ private:
 } // namespace
 
 TfrmExportGridTolvane::TfrmExportGridTolvane(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent) {
     setObjectName(s("frmExportGridTolvane"));
     setWindowTitle(s("Export Grid to Tolvane"));
     resize(520, 420);
@@ -117,18 +117,12 @@ TfrmExportGridTolvane::TfrmExportGridTolvane(kelb::AppContext& context, QWidget*
     QGridPts = new plat::db::Query(tr, this);
     QGridPts->setSql(s(kelb::kTolvaneGridNodesSql));
 
-    connect(btnExportTolvaneGridPointData, &QPushButton::clicked, this, [this] {
-        kelb::MakeHandlerBoundary(mContext).run([&] { btnExportTolvaneGridPointDataClick(); });
-    });
+    connect(btnExportTolvaneGridPointData, &QPushButton::clicked, this,
+            [this] { guarded([&] { btnExportTolvaneGridPointDataClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
 }
 
 TfrmExportGridTolvane::~TfrmExportGridTolvane() = default;
-
-void TfrmExportGridTolvane::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormShow();
-}
 
 void TfrmExportGridTolvane::FormShow() {
     PageControl1->setCurrentWidget(tsExportOptions);

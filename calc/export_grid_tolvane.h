@@ -2,8 +2,9 @@
 // Tolvane grid file.
 #pragma once
 
-#include <QDialog>
 #include <QString>
+
+#include "app/form_dialog.h"
 
 class QLabel;
 class QListWidget;
@@ -22,7 +23,7 @@ struct AppContext;
 /// caller checks that it exists and has nodes). Reads in the data module's IBTransAC1 and changes
 /// nothing in the database. The file is written through a temporary file, so an existing file of
 /// the chosen name stays as it was until the new one is complete.
-class TfrmExportGridTolvane : public QDialog {
+class TfrmExportGridTolvane : public kelb::FormDialog {
 public:
     explicit TfrmExportGridTolvane(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmExportGridTolvane() override;
@@ -39,16 +40,10 @@ public:
     plat::db::Query* QGP_Grid = nullptr;
     plat::db::Query* QGridPts = nullptr;
 
-    void FormShow();
+    void FormShow() override;
     void btnExportTolvaneGridPointDataClick();
     /// Writes grid CurrentGridID's quantity `index` to `fileName`; true when the file was written.
     /// A refused grid or a file that cannot be written is told to the user and gives false.
     bool WriteTolvaneGrid(const QString& fileName, int index);
     void btnCloseClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    kelb::AppContext& mContext;
 };

@@ -125,10 +125,6 @@ ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form) {
     connect(btnPlotYSection, &QPushButton::clicked, this, [this] { btnPlotYSectionClick(); });
 }
 
-void ResultCharts::guarded(const std::function<void()>& body) {
-    MakeHandlerBoundary(mForm.context()).run(body);
-}
-
 QString ResultCharts::lengthCaption() const {
     const int system = mForm.UnitSystem == 1 ? 1 : 0;
     return mForm.context().globals.UnitCaptions[system][0];
@@ -142,7 +138,7 @@ bool ResultCharts::scenarioSelected() {
 }
 
 void ResultCharts::btnChartProfilesClick() {
-    guarded([&] {
+    mForm.guarded([&] {
         if (!scenarioSelected())
             return;
         mForm.ChartIndexFinal = RGIScatProfiles->itemIndex();
@@ -155,7 +151,7 @@ void ResultCharts::RGIScatProfilesClick() {
 }
 
 void ResultCharts::btnChartScatDynamicClick() {
-    guarded([&] {
+    mForm.guarded([&] {
         if (!scenarioSelected())
             return;
         mForm.ChartIndexScat = RGIScatPointsDynamic->itemIndex();
@@ -168,7 +164,7 @@ void ResultCharts::RGIScatPointsDynamicClick() {
 }
 
 void ResultCharts::btnChartGridDynamicClick() {
-    guarded([&] {
+    mForm.guarded([&] {
         if (!scenarioSelected())
             return;
         drawGridDynamic(RGIGridPointsDynamic->itemIndex());
@@ -236,7 +232,7 @@ void ResultCharts::drawGridDynamic(int index) {
 }
 
 void ResultCharts::ScenarioClicked() {
-    guarded([&] {
+    mForm.guarded([&] {
         RGIScatProfiles->setItemIndex(mForm.ChartIndexFinal);
         RGIScatPointsDynamic->setItemIndex(mForm.ChartIndexScat);
         if (mForm.currentScenarioId() == 0)
@@ -250,7 +246,7 @@ void ResultCharts::ScenarioClicked() {
 }
 
 void ResultCharts::ScatPointClicked() {
-    guarded([&] {
+    mForm.guarded([&] {
         if (mForm.chkAutoRefreshScatPointChartDyn->isChecked() && mForm.QSP->active() &&
             !mForm.QSP->isEmpty())
             drawScatDynamic(RGIScatPointsDynamic->itemIndex());
@@ -258,7 +254,7 @@ void ResultCharts::ScatPointClicked() {
 }
 
 void ResultCharts::GridNodeClicked() {
-    guarded([&] {
+    mForm.guarded([&] {
         if (mForm.chkAutoRefreshGridPointChartDyn->isChecked() && mForm.QGPD->active() &&
             !mForm.QGPD->isEmpty())
             drawGridDynamic(RGIGridPointsDynamic->itemIndex());
@@ -302,11 +298,11 @@ void ResultCharts::RefreshSectionLists() {
 }
 
 void ResultCharts::btnPlotXSectionClick() {
-    guarded([&] { PlotXSection(); });
+    mForm.guarded([&] { PlotXSection(); });
 }
 
 void ResultCharts::btnPlotYSectionClick() {
-    guarded([&] { PlotYSection(); });
+    mForm.guarded([&] { PlotYSection(); });
 }
 
 void ResultCharts::PlotXSection() {

@@ -65,7 +65,6 @@ private:
     void plotSection(bool alongX);
     bool scenarioSelected();
     QString lengthCaption() const;
-    void guarded(const std::function<void()>& body);
 
     TfrmCalculate& mForm;
 };

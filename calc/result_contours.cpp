@@ -142,10 +142,6 @@ void ResultContours::buildPage(ContourPageControls& page, QWidget* tab, QChartVi
     ShowContourLevelEdits(page);
 }
 
-void ResultContours::guarded(const std::function<void()>& body) {
-    MakeHandlerBoundary(mForm.context()).run(body);
-}
-
 QString ResultContours::lengthCaption() const {
     return mForm.context().globals.UnitCaptions[mForm.UnitSystem == 1 ? 1 : 0][0];
 }
@@ -191,7 +187,7 @@ void ResultContours::pnlScatBackResize() {
 }
 
 void ResultContours::btnPlotContoursGridClick() {
-    guarded([&] {
+    mForm.guarded([&] {
         plat::db::Query* gp = mForm.QGP_Grid;
         if (!gp->active() || gp->isEmpty() || gp->eof()) {
             ShowStandardMessage(mForm.context().dialogs, 4, s("Grid Point Set"));
@@ -208,7 +204,7 @@ void ResultContours::btnPlotContoursGridClick() {
 }
 
 void ResultContours::btnPlotContoursScatClick() {
-    guarded([&] {
+    mForm.guarded([&] {
         plat::db::Query* sp = mForm.QSP;
         int count = 0;
         if (sp->active()) {

@@ -80,7 +80,6 @@ private:
                    const QStringList& items, QLabel* loadLabel);
     void plot(ContourPageControls& page, bool gridPage);
     QString lengthCaption() const;
-    void guarded(const std::function<void()>& body);
 
     TfrmCalculate& mForm;
 };

@@ -92,10 +92,6 @@ ResultExports::ResultExports(TfrmCalculate& form) : QObject(&form), mForm(form) 
             [this] { btnExportCSVGridPointsDynamicClick(); });
 }
 
-void ResultExports::guarded(const std::function<void()>& body) {
-    MakeHandlerBoundary(mForm.context()).run(body);
-}
-
 bool ResultExports::checkScatPoints() {
     if (hasRows(mForm.QSP))
         return true;
@@ -145,28 +141,28 @@ void ResultExports::exportTable(QTableView* view, bool csv) {
 }
 
 void ResultExports::btnExportScatPointsFinalClick() {
-    guarded([&] {
+    mForm.guarded([&] {
         if (checkScatPoints())
             exportTable(mForm.cxGrid5_QSP, false);
     });
 }
 
 void ResultExports::btnExportCSVScatPointsFinalClick() {
-    guarded([&] {
+    mForm.guarded([&] {
         if (checkScatPoints())
             exportTable(mForm.cxGrid5_QSP, true);
     });
 }
 
 void ResultExports::btnExportGridPointDataClick() {
-    guarded([&] {
+    mForm.guarded([&] {
         if (checkGridPoints())
             exportTable(mForm.cxGrid2_QGridPts, false);
     });
 }
 
 void ResultExports::btnExportCSVGridPointDataClick() {
-    guarded([&] {
+    mForm.guarded([&] {
         if (checkGridPoints())
             exportTable(mForm.cxGrid2_QGridPts, true);
     });
@@ -222,19 +218,19 @@ void ResultExports::exportPerPoint(bool scatPoints, bool csv) {
 }
 
 void ResultExports::btnExportScatPointsDynamicClick() {
-    guarded([&] { exportPerPoint(true, false); });
+    mForm.guarded([&] { exportPerPoint(true, false); });
 }
 
 void ResultExports::btnExportGridPointsDynamicClick() {
-    guarded([&] { exportPerPoint(false, false); });
+    mForm.guarded([&] { exportPerPoint(false, false); });
 }
 
 void ResultExports::btnExportCSVGridPointsDynamicClick() {
-    guarded([&] { exportPerPoint(false, true); });
+    mForm.guarded([&] { exportPerPoint(false, true); });
 }
 
 void ResultExports::btnExportTolvaneGridPointDataClick() {
-    guarded([&] {
+    mForm.guarded([&] {
         if (!checkGridPoints())
             return;
         const int scenarioId = mForm.currentScenarioId();
@@ -259,7 +255,7 @@ void ResultExports::btnExportTolvaneGridPointDataClick() {
 }
 
 void ResultExports::btnExportCustomDynamCSVClick() {
-    guarded([&] {
+    mForm.guarded([&] {
         if (!checkScatPoints())
             return;
         const QString comment = mForm.QSC->field(s("SC_COMMENT")).asString().trimmed();

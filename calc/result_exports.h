@@ -56,7 +56,6 @@ private:
     void exportTable(QTableView* view, bool csv);
     void exportPerPoint(bool scatPoints, bool csv);
     bool confirmReplace(const QStringList& files);
-    void guarded(const std::function<void()>& body);
 
     TfrmCalculate& mForm;
 };

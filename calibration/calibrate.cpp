@@ -3,7 +3,6 @@
 #include "calibration/calibrate.h"
 
 #include "app/ErrorH.h"
-#include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
 #include "app/dataset_list.h"
 #include "app/db_names.h"
@@ -36,7 +35,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -143,7 +141,7 @@ QString replaceWord(QString text, const QString& from, const QString& to) {
 } // namespace
 
 TfrmCalibrate::TfrmCalibrate(kelb::AppContext& context, QWidget* parent)
-    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::FirstShow, parent) {
     setObjectName(QStringLiteral("frmCalibrate"));
     setWindowTitle(QStringLiteral("Calibrations for Final and Dynamic Deformations"));
     createDatasets();
@@ -532,10 +530,6 @@ void TfrmCalibrate::wireEvents() {
                              [this] { guarded([&] { kelb::CancelPendingEdit(*QSP); }); });
 }
 
-void TfrmCalibrate::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
-}
-
 void TfrmCalibrate::setCommand(QAbstractButton* button, std::function<void()> handler) {
     mCommands.insert(button);
     button->setToolTip(QString());
@@ -568,18 +562,9 @@ int TfrmCalibrate::currentScenarioId() const {
 // Showing, refreshing, closing
 
 void TfrmCalibrate::FormCreate() {
-    kelb::setHelpContext(this, 2200);
-    mHelpHook = new THookHelpSystem(this);
+    installHelp(2200);
     resize(1400, 820);
     setMinimumSize(size());
-}
-
-void TfrmCalibrate::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!mShown) {
-        mShown = true;
-        guarded([&] { FormShow(); });
-    }
 }
 
 void TfrmCalibrate::FormShow() {
@@ -650,8 +635,8 @@ void TfrmCalibrate::QSCAfterOpen() {
     UpdateRunCount();
 }
 
-bool TfrmCalibrate::mayClose() {
-    if (mRunActive || !GuardedCloseDialog::mayClose())
+bool TfrmCalibrate::closeAllowed() {
+    if (mRunActive)
         return false;
     if (QSC->state() == plat::db::DataSetState::Edit) {
         kelb::ShowStandardMessage(mContext.dialogs, 3);
@@ -940,12 +925,9 @@ void TfrmCalibrate::btnCalibrateFinalClick() {
 bool TfrmCalibrate::RunFinalCalibration(int scenarioId) {
     mRunActive = true;
     plat::ui::BusyGuard busy(this, {btnCancelCalibrationFinal, Memo1});
-    plat::ui::GuiFeedback feedback(Memo1);
-    mFeedback = &feedback;
-    const auto restore = qScopeGuard([this] {
-        mFeedback = nullptr;
-        mRunActive = false;
-    });
+    const FeedbackRun run(*this, Memo1);
+    plat::ui::GuiFeedback& feedback = run.feedback();
+    const auto restore = qScopeGuard([this] { mRunActive = false; });
     kelb::FinalCalibrationOptions options;
     options.verbose = chkVerbose->isChecked();
     options.silent = chkSilent->isChecked();
@@ -989,6 +971,5 @@ void TfrmCalibrate::streamRunLines(plat::ui::GuiFeedback& feedback, bool debug) 
 
 void TfrmCalibrate::btnCancelCalibrationFinalClick() {
     CancelFinalCalibration = true;
-    if (mFeedback)
-        mFeedback->cancel();
+    cancelRun();
 }

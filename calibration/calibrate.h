@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "calibration/calibration_search.h"
-#include "platform/ui/guarded_close_dialog.h"
+#include "app/form_dialog.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -23,7 +23,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
-class THookHelpSystem;
 
 namespace plat {
 class Feedback;
@@ -60,7 +59,7 @@ class RadioGroup;
 /// and call setResultPagesAvailable(true) (until then their tabs stay hidden); the dynamic
 /// calibration gives its buttons their commands with setCommand() (until then they show "Not
 /// available in this version."); the hooks below let them follow the form's events.
-class TfrmCalibrate : public plat::ui::GuardedCloseDialog {
+class TfrmCalibrate : public kelb::FormDialog {
 public:
     explicit TfrmCalibrate(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmCalibrate() override;
@@ -221,7 +220,7 @@ public:
 
     // --- event handlers
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void RefreshCalibrationData();
     void QDD_GridAfterOpen();
     void QSCAfterOpen();
@@ -268,32 +267,25 @@ public:
     static constexpr int kRunLogLines = 100000;
     /// True while a calibration runs.
     bool runActive() const { return mRunActive; }
-    kelb::AppContext& context() const { return mContext; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     /// Not while a calibration runs, nor while QSC is edited (standard message 3).
-    bool mayClose() override;
+    bool closeAllowed() override;
 
 private:
     void createDatasets();
     void createControls();
     void createParameterPanels(QGridLayout* grid);
     void wireEvents();
-    void guarded(const std::function<void()>& body);
     void placeEdgePanels(bool variable);
     void enableButton(QAbstractButton* button, bool enabled);
     void relabelEdges(bool southNorth);
 
-    kelb::AppContext& mContext;
-    THookHelpSystem* mHelpHook = nullptr;
     std::unique_ptr<plat::db::Transaction> mLazyBrowse;
     kelb::FieldBindings* mBindings = nullptr;
     QGridLayout* mPanelGrid = nullptr;
     std::array<ParameterControls, kelb::kCalibrationParameterCount> mParameters;
     QSet<QAbstractButton*> mCommands;
-    plat::Feedback* mFeedback = nullptr;
     bool mResultPages = false;
     bool mRunActive = false;
-    bool mShown = false;
 };

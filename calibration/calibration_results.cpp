@@ -219,7 +219,8 @@ void CalibrationResults::build() {
 
 void CalibrationResults::wire() {
     const auto on = [this](QPushButton* b, std::function<void()> handler) {
-        connect(b, &QPushButton::clicked, this, [this, handler = std::move(handler)] { guarded(handler); });
+        connect(b, &QPushButton::clicked, this,
+                [this, handler = std::move(handler)] { mForm.guarded(handler); });
     };
     using Q = CalibrationChartQuantity;
     on(btnChartStaticSU, [this] { chartStatic(Q::Subsidence); });
@@ -233,7 +234,7 @@ void CalibrationResults::wire() {
     on(btnExportDynamResults, [this] { exportGrid(cxGrid4_QDBR); });
     on(btnExportSUDynamic, [this] { exportGrid(cxGrid3QSPDR); });
 
-    const auto runner = [this](const std::function<void()>& body) { guarded(body); };
+    const auto runner = [this](const std::function<void()>& body) { mForm.guarded(body); };
     for (DataSetList* list : {cxGrid5, cxGrid2, cxGrid4, cxGrid3})
         list->setRunner(runner);
     cxGrid5->setMoved([this] { cxGrid5_QSBRCellClick(); });
@@ -252,10 +253,6 @@ void CalibrationResults::wire() {
         chkAutoRefreshScatPointChart->setChecked(false);
         chkAutoRefreshDynamCalibChart->setChecked(false);
     };
-}
-
-void CalibrationResults::guarded(const std::function<void()>& body) {
-    MakeHandlerBoundary(mForm.context()).run(body);
 }
 
 bool CalibrationResults::scenarioSelected() {

@@ -88,7 +88,6 @@ public:
 private:
     void build();
     void wire();
-    void guarded(const std::function<void()>& body);
     bool scenarioSelected();
     QString lengthCaption() const;
 

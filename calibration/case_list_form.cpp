@@ -238,8 +238,7 @@ void CaseListForm::completeForm() {
 }
 
 void CaseListForm::wireEvents() {
-    connect(btnCopy, &QPushButton::clicked, this, [this] { CloneCurrentCase(); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { DeleteCurrentCase(); });
+    // Clone and delete are wired by each tool to its own handlers.
     connect(cxGrid1, &DataSetList::searchChanged, this, [this] { Edit1Change(); });
 
     const auto runner = [this](const std::function<void()>& body) { guarded(body); };
@@ -506,6 +505,8 @@ PanelCalculationForm::PanelCalculationForm(AppContext& context, const CaseListDe
     lblCountSF = lblCount;
     btnCopyCase = btnCopy;
     btnDelCase = btnDelete;
+    connect(btnCopyCase, &QPushButton::clicked, this, &PanelCalculationForm::btnCopyCaseClick);
+    connect(btnDelCase, &QPushButton::clicked, this, &PanelCalculationForm::btnDelCaseClick);
     lblPanelWidth = newLabel("lblPanelWidth", "Panel Width");
     lblPanelDepth = newLabel("lblPanelDepth", "Panel Depth");
     addLengthLabel(lblPanelWidth);

@@ -88,12 +88,8 @@ bool DynamicCalibrationCommands::CalibrateDynamicRect(int scenarioId) {
     bool completed = false;
     {
         plat::ui::BusyGuard busy(&mForm, {mForm.btnCancelCalibrationDynamic, mForm.Memo1});
-        plat::ui::GuiFeedback feedback(mForm.Memo1);
-        mFeedback = &feedback;
-        struct Restore {
-            plat::Feedback*& feedback;
-            ~Restore() { feedback = nullptr; }
-        } restore{mFeedback};
+        const FormDialog::FeedbackRun run(mForm, mForm.Memo1);
+        plat::ui::GuiFeedback& feedback = run.feedback();
         DynamicCalibrationOptions options;
         // "Debug" is offered only with CfgDebug (the box is hidden otherwise).
         options.debug = mForm.context().globals.CfgDebug && mForm.chkdebug->isChecked();
@@ -142,8 +138,7 @@ bool DynamicCalibrationCommands::CalibrateDynamicRect(int scenarioId) {
 
 void DynamicCalibrationCommands::btnCancelCalibrationDynamicClick() {
     CancelDynamicCalibration = true;
-    if (mFeedback)
-        mFeedback->cancel();
+    mForm.cancelRun();
 }
 
 } // namespace kelb

@@ -5,10 +5,6 @@
 
 class TfrmCalibrate;
 
-namespace plat {
-class Feedback;
-}
-
 namespace kelb {
 
 /// Gives the form's dynamic buttons their commands (a child of the form). The run goes to
@@ -28,7 +24,6 @@ public:
 
 private:
     TfrmCalibrate& mForm;
-    plat::Feedback* mFeedback = nullptr;
 };
 
 } // namespace kelb

@@ -67,6 +67,8 @@ TfrmHardRock::TfrmHardRock(kelb::AppContext& context, QWidget* parent)
     lblCountSF = lblCount;
     btnCopyDrillhole = btnCopy;
     btnDelDrillhole = btnDelete;
+    connect(btnCopyDrillhole, &QPushButton::clicked, this, &TfrmHardRock::btnCopyDrillholeClick);
+    connect(btnDelDrillhole, &QPushButton::clicked, this, &TfrmHardRock::btnDelDrillholeClick);
 
     QDD = new plat::db::Query(&context.DMMain->IBTransAC1, this);
     QDD->setObjectName(QStringLiteral("QDD"));

@@ -57,6 +57,8 @@ TfrmProfileFunc::TfrmProfileFunc(kelb::AppContext& context, QWidget* parent)
     lblCountPF = lblCount;
     btnCopyPanel = btnCopy;
     btnDelCase = btnDelete;
+    connect(btnCopyPanel, &QPushButton::clicked, this, &TfrmProfileFunc::btnCopyPanelClick);
+    connect(btnDelCase, &QPushButton::clicked, this, &TfrmProfileFunc::btnDelCaseClick);
 
     QPFR = new plat::db::Query(&context.DMMain->IBTransAC1, this);
     QPFR->setObjectName(QStringLiteral("QPFR"));

@@ -1,7 +1,6 @@
-// The calibration tools' record form: edit guard, first show, toolbar, help and export file.
+// The calibration tools' record form: edit guard, toolbar and export file.
 #include "calibration/tool_dialog.h"
 
-#include "app/SPHTMLHelp.h"
 #include "app/dataset_list.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
@@ -14,19 +13,12 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
-
-#include <utility>
 
 namespace kelb {
 
 ToolDialog::ToolDialog(AppContext& context, QWidget* parent)
-    : plat::ui::GuardedCloseDialog(parent), mContext(context) {}
-
-void ToolDialog::guarded(const std::function<void()>& body) {
-    MakeHandlerBoundary(mContext).run(body);
-}
+    : FormDialog(context, plat::ui::ShowRule::FirstShow, parent) {}
 
 QVBoxLayout* ToolDialog::createToolbar(const QString& newCaption, int navigatorButtons) {
     auto* top = new QVBoxLayout(this);
@@ -53,18 +45,6 @@ QVBoxLayout* ToolDialog::createToolbar(const QString& newCaption, int navigatorB
         });
     });
     return top;
-}
-
-void ToolDialog::installHelp(int helpContext) {
-    setHelpContext(this, helpContext);
-    mHelpHook = new THookHelpSystem(this);
-}
-
-void ToolDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Showing again after a hide (a modal run ended) is not a new start.
-    if (!std::exchange(mShown, true))
-        guarded([&] { FormShow(); });
 }
 
 bool ToolDialog::FormClose() {

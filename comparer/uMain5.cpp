@@ -452,10 +452,8 @@ void TfrmMain::box(const QString& text) {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (event->spontaneous() || mShown)
-        return;
-    mShown = true;
-    FormShow();
+    if (mShowRule.due(event))
+        FormShow();
 }
 
 void TfrmMain::FormShow() {

@@ -12,6 +12,7 @@
 #include "comparer/compare_globals.h"
 #include "comparer/uMain5_core.h"
 #include "platform/log/daily_log.h"
+#include "platform/ui/form_show_rule.h"
 
 class QComboBox;
 class QLabel;
@@ -205,7 +206,7 @@ private:
     CommandLine mCommandLine;
     plat::log::DailyLog mLog;
     std::unique_ptr<TSchemaUpdateRun> mUpdateRun;
-    bool mShown = false;
+    plat::ui::FormShowRule mShowRule{plat::ui::ShowRule::FirstShow};
     bool mRunning = false;
     bool mExtracted = false;
     /// The target's schema of the last extraction was read from script files, not from the

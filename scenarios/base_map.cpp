@@ -405,7 +405,6 @@ void BaseMapPage::DNInputMapPictureChange() {
     if (DNInputMap->drawing() == mCADImageInputMap)
         return;
     mCADImageInputMap = DNInputMap->drawing();
-    emit inputMapChanged();
 }
 
 void BaseMapPage::DNInputMapMouseMove(double x, double y, double z) {

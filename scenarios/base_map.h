@@ -60,8 +60,6 @@ public:
 
     /// The drawing the view shows (any CAD drawing), or null.
     std::shared_ptr<plat::cad::Drawing> CADImageInputMap() const { return mCADImageInputMap; }
-    /// The same: every picture this view shows is a CAD drawing.
-    std::shared_ptr<plat::cad::Drawing> GraphicInputMap() const { return mCADImageInputMap; }
     QVBoxLayout* toolsLayout() const;
 
     // --- handlers
@@ -80,8 +78,6 @@ signals:
     void mapShown();
     /// The view was emptied (cleared, map deleted, another scenario chosen).
     void mapCleared();
-    /// CADImageInputMap() changed.
-    void inputMapChanged();
 
 private:
     void createControls();

@@ -278,7 +278,7 @@ void TfrmDippingGrid::createControls() {
 }
 
 void TfrmDippingGrid::FormCreate() {
-    mHelpHook = new THookHelpSystem(this);
+    installHelp();
 }
 
 void TfrmDippingGrid::FormDestroy() {

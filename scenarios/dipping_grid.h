@@ -10,7 +10,6 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
-class THookHelpSystem;
 
 namespace plat::db {
 class UpdateSql;
@@ -110,7 +109,6 @@ private:
     void fillDipDirections(double strike);
     void dipDirectionEdited(const QString& text);
 
-    THookHelpSystem* mHelpHook = nullptr;
     /// Plots the scenario into the drawing view; false when refused (the message shown).
     bool plotScenario();
 

@@ -257,18 +257,6 @@ std::optional<std::array<CellCorner, 4>> cellCorners(plat::db::Statement& cell, 
     return corners;
 }
 
-bool scenarioHasGrid(plat::db::Database& db, int scenarioId) {
-    plat::db::ReadSnapshot snapshot(db);
-    plat::db::Statement s(
-        &snapshot.transaction(),
-        QStringLiteral("select count(*) from %1 where %2 = :SC_ID").arg(n(G::kTable), n(G::GP_SC_ID)));
-    s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
-    s.open();
-    const bool has = !s.eof() && s.asInt64(0) > 0;
-    s.close();
-    return has;
-}
-
 SlopeRun calcPointSlopes(plat::db::Database& db, const RecordRef& scenario,
                          const std::vector<RecordRef>& points, bool correctionOn, plat::Feedback* feedback) {
     return scenario_editor::inCommand(

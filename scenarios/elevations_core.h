@@ -113,9 +113,6 @@ struct SlopeRun {
     int outside = 0;
 };
 
-/// Whether the scenario has a grid (the surface grid the slopes come from).
-bool scenarioHasGrid(plat::db::Database& db, int scenarioId);
-
 /// The slopes of the scattered points \p points of the scenario, in order: each point's angles
 /// from its cell (GET_GRID_CELL_COORDS); with \p correctionOn each point's steep-slope correction
 /// is switched on first. Lines go to \p feedback (the statement, the corners and the angles).

@@ -127,7 +127,7 @@ void TfrmLevelScenario::memo(const QString& line) {
 }
 
 void TfrmLevelScenario::FormCreate() {
-    mHelpHook = new THookHelpSystem(this);
+    installHelp();
 }
 
 void TfrmLevelScenario::FormDestroy() {

@@ -11,7 +11,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableView;
-class THookHelpSystem;
 
 /// Opened modally by the scenario editor for the scenario CurrentScenarioID (polygonal parcels,
 /// scattered points or grids). The user selects the parcel with the navigator, levels it ("Level
@@ -82,6 +81,5 @@ private:
 
     kelb::ToolDrawingView* mMap = nullptr;
     kelb::ToolDrawingView* mMap2 = nullptr;
-    THookHelpSystem* mHelpHook = nullptr;
     int mPredPointsOpt = 1;
 };

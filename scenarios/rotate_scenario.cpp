@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -48,7 +47,7 @@ QString number(double value) {
 } // namespace
 
 TfrmRotateScenario::TfrmRotateScenario(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent) {
     setObjectName(s("frmRotateScenario"));
     setWindowTitle(s(rs::kCaption));
     kelb::setHelpContext(this, 1212);
@@ -160,14 +159,8 @@ void TfrmRotateScenario::createControls() {
 }
 
 void TfrmRotateScenario::FormCreate() {
-    mHelpHook = new THookHelpSystem(this);
+    installHelp();
     setMinimumSize(size());
-}
-
-void TfrmRotateScenario::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        kelb::MakeHandlerBoundary(mContext).run([&] { FormShow(); });
 }
 
 void TfrmRotateScenario::FormShow() {
@@ -239,7 +232,7 @@ std::function<void(const QString&)> TfrmRotateScenario::trace() {
 }
 
 void TfrmRotateScenario::btnPlotScenarioClick() {
-    kelb::MakeHandlerBoundary(mContext).run([&] {
+    guarded([&] {
         if (mInput.scenarioId == 0) {
             kelb::ShowStandardMessage(mContext.dialogs, 4, s("Scenario"));
             return;
@@ -272,7 +265,7 @@ void TfrmRotateScenario::cxGrid7MouseDown() {
 }
 
 void TfrmRotateScenario::ShowRotationReference() {
-    kelb::MakeHandlerBoundary(mContext).run([&] {
+    guarded([&] {
         if (!mMap->drawing() || mParcel < 0 || vertexIndex() < 0)
             return;
         Memo1->clear();
@@ -289,7 +282,7 @@ void TfrmRotateScenario::ShowRotationReference() {
 }
 
 void TfrmRotateScenario::btnRotateClick() {
-    kelb::MakeHandlerBoundary(mContext).run([&] {
+    guarded([&] {
         if (!mMap->drawing()) {
             mContext.dialogs.showMessage(s(rs::kMsgNoPlot));
             return;
@@ -315,7 +308,7 @@ void TfrmRotateScenario::btnRotateClick() {
 }
 
 void TfrmRotateScenario::btnSaveNewScenarioClick() {
-    kelb::MakeHandlerBoundary(mContext).run([&] {
+    guarded([&] {
         if (!kelb::AskYesNo(mContext.dialogs, s(rs::kMsgSaveAsk)))
             return;
         rs::SavePlan plan;

@@ -3,9 +3,9 @@
 // rectangular panels for the dynamic analysis.
 #pragma once
 
+#include "app/form_dialog.h"
 #include "scenarios/rotate_scenario_core.h"
 
-#include <QDialog>
 #include <memory>
 #include <optional>
 
@@ -17,7 +17,6 @@ class QSpinBox;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
-class THookHelpSystem;
 
 namespace plat::ui {
 class CadView;
@@ -33,7 +32,7 @@ class ToolDrawingView;
 /// scenario, picks a parcel with the navigator and the vertex at which the edge starts, picks the
 /// direction, rotates and saves. The rotation stays in the form's drawing and memory: only "Save as
 /// NEW Scenario" writes, and it writes only the new scenario, in one transaction.
-class TfrmRotateScenario : public QDialog {
+class TfrmRotateScenario : public kelb::FormDialog {
 public:
     explicit TfrmRotateScenario(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmRotateScenario() override;
@@ -62,7 +61,6 @@ public:
 
     /// The drawing the view shows (the form's own plot), or null.
     std::shared_ptr<plat::cad::Drawing> CADImageDBMap() const;
-    std::shared_ptr<plat::cad::Drawing> GraphicDBMap() const { return CADImageDBMap(); }
     /// The scenario as read when the form was shown or last plotted.
     const kelb::rotate_scenario::Input& input() const { return mInput; }
     /// The last rotation of the current drawing, if any.
@@ -74,16 +72,13 @@ public:
     void selectVertex(int index);
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void btnPlotScenarioClick();
     void RGDirClick();
     void cxGrid7MouseDown();
     void ShowRotationReference();
     void btnRotateClick();
     void btnSaveNewScenarioClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
@@ -92,11 +87,9 @@ private:
     std::function<void(const QString&)> trace();
     double pointSize() const;
 
-    kelb::AppContext& mContext;
     kelb::rotate_scenario::Input mInput;
     int mParcel = -1;
     kelb::tool_drawings::PlanExtent mExtent;
     std::optional<kelb::rotate_scenario::Rotation> mRotation;
     kelb::ToolDrawingView* mMap = nullptr;
-    THookHelpSystem* mHelpHook = nullptr;
 };

@@ -217,7 +217,6 @@ void ScenarioPlotPage::DNScenarioMapPictureChange() {
     if (DNScenarioMap->drawing() == mCADImageScenarioMap)
         return;
     mCADImageScenarioMap = DNScenarioMap->drawing();
-    emit scenarioMapChanged();
 }
 
 void ScenarioPlotPage::DNScenarioMapMouseMove(double x, double y, double z) {

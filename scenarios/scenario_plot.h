@@ -53,7 +53,6 @@ public:
 
     /// The plot the view shows, or null.
     std::shared_ptr<plat::cad::Drawing> CADImageScenarioMap() const { return mCADImageScenarioMap; }
-    std::shared_ptr<plat::cad::Drawing> GraphicScenarioMap() const { return mCADImageScenarioMap; }
     /// Empties the view (another scenario, the map deleted).
     void clearPlot();
 
@@ -63,10 +62,6 @@ public:
     void chkPlotCodesClick();
     void DNScenarioMapPictureChange();
     void DNScenarioMapMouseMove(double x, double y, double z);
-
-signals:
-    /// CADImageScenarioMap() changed.
-    void scenarioMapChanged();
 
 private:
     void createControls();

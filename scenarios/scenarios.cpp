@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
@@ -22,7 +21,6 @@
 #include <algorithm>
 
 #include "app/ErrorH.h"
-#include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
 #include "app/dataset_list.h"
 #include "app/db_names.h"
@@ -35,7 +33,6 @@
 #include "platform/db/update_sql.h"
 #include "platform/error.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/event_pump.h"
 #include "platform/ui/handler_boundary.h"
 #include "scenarios/scenarios_core.h"
 #include "scenarios/scenarios_datasets.h"
@@ -73,14 +70,13 @@ QString codeOf(plat::db::Query* q, const char* field) {
 } // namespace
 
 TfrmScenarios::TfrmScenarios(kelb::AppContext& context, QWidget* parent)
-    : plat::ui::GuardedCloseDialog(parent), mContext(context) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::FirstShow, parent) {
     setObjectName(QStringLiteral("frmScenarios"));
     setWindowTitle(QStringLiteral("Scenarios"));
     createDatasets();
     createControls();
     wireEvents();
     wireCommands();
-    markPendingCommands();
     kelb::installEditorPages(*this);
     createUpdateStatements();
     mContext.frmScenarios = this;
@@ -354,7 +350,6 @@ void TfrmScenarios::ReopenDatasets() {
     for (plat::db::Query* q : {QPR, QDD_Grid, QSC, QSM, QRP_Grid, QRP, QPP_Grid, QPP, QPPD, QGP_Grid, QGP,
                                QSP_grid, QSP, QSPD_Grid})
         openDataset(q);
-    emit datasetsReopened();
 }
 
 void TfrmScenarios::locate(plat::db::Query* list, int id) {
@@ -426,8 +421,7 @@ void TfrmScenarios::listMoved(plat::db::Query* list) {
 // Showing and closing
 
 void TfrmScenarios::FormCreate() {
-    kelb::setHelpContext(this, 1200);
-    mHelpHook = new THookHelpSystem(this);
+    installHelp(1200);
     resize(1320, 860);
     setMinimumSize(1100, 700);
 }
@@ -449,14 +443,6 @@ void TfrmScenarios::FormDestroy() {
     for (plat::db::UpdateSql* u : {IBUSC, IBUSM, IBURP, IBUQPP_Grid, IBUPP, IBUPPD, IBUSP_grid, IBUSP,
                                    IBUSPD_Grid, IBUGP, IBQGPD_Grid})
         delete u;
-}
-
-void TfrmScenarios::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!mShown) {
-        mShown = true;
-        guarded([&] { FormShow(); });
-    }
 }
 
 void TfrmScenarios::FormShow() {
@@ -509,16 +495,8 @@ void TfrmScenarios::btnCloseClick() {
     close();
 }
 
-bool TfrmScenarios::HasPendingMessage() {
-    return plat::ui::keepAlive();
-}
-
 // ---------------------------------------------------------------------------------------------
-// Guards and the handler boundary
-
-void TfrmScenarios::guarded(const std::function<void()>& body) {
-    kelb::MakeHandlerBoundary(mContext).run(body);
-}
+// Guards
 
 bool TfrmScenarios::scenarioListed() {
     return listed(QDD_Grid, QStringLiteral("Scenario"));

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/guarded_close_dialog.h"
+#include "app/form_dialog.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -29,7 +29,6 @@ class QTableView;
 class QTableWidget;
 class QToolButton;
 class QVBoxLayout;
-class THookHelpSystem;
 
 namespace plat::db {
 class Query;
@@ -75,9 +74,9 @@ class FieldBindings;
 /// For the pages other files fill (map, plot, contours, charts, parcel checks, exports, tool
 /// launchers): installEditorPages() (scenarios_pages.cpp) gives each its chance to add controls to
 /// the pages (pageLayout()), to bind fields (bindingsOf()), to hook the editor's signals and to
-/// take over a button with enableCommand(); a button whose command is not there is disabled with
-/// the tooltip "Not available in this version.".
-class TfrmScenarios : public plat::ui::GuardedCloseDialog {
+/// take over a button with enableCommand(); a button marked "Not available in this version."
+/// (kelb::markNotAvailable) stays disabled whatever the layout rules say until a command takes it over.
+class TfrmScenarios : public kelb::FormDialog {
     Q_OBJECT
 public:
     explicit TfrmScenarios(kelb::AppContext& context, QWidget* parent = nullptr);
@@ -552,15 +551,12 @@ public:
 
     // --- event handlers and methods
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     /// Answers whether the form may close (refused while a record is being edited).
     bool FormClose();
     void FormDestroy();
     void btnCloseClick();
     void ReopenDatasets();
-    /// Lets pending window messages run if there are any (for the long loops of imports); answers
-    /// whether there were.
-    bool HasPendingMessage();
     void Edit1Change();
     void edtScatChange();
     void btnLogClick();
@@ -652,8 +648,6 @@ public:
     /// the editor's handler boundary; when the handler fails (an error, another user's change),
     /// the lists are read again as after the editor's own commands.
     void enableCommand(QAbstractButton* button, std::function<void()> handler);
-    /// Runs \p body inside the editor's handler boundary (errors shown as "Error: " + message).
-    void guarded(const std::function<void()>& body);
     /// Guard: the project has a scenario in the list; otherwise standard message 4 "Scenario".
     bool scenarioListed();
     /// Guard: \p list holds a row; otherwise standard message 4 with \p subject.
@@ -675,7 +669,6 @@ public:
     bool postRecord(plat::db::Query* dataset);
     /// Cancels \p dataset's pending edit and shows the record again.
     void cancelRecord(plat::db::Query* dataset);
-    kelb::AppContext& context() const { return mContext; }
 
 signals:
     /// The user moved to another scenario (not the editor's own refreshes): drawings, charts, the
@@ -688,16 +681,13 @@ signals:
     void scatPointScrolled();
     /// The node list opened.
     void gridNodesOpened();
-    /// ReopenDatasets finished.
-    void datasetsReopened();
     /// The user changed field \p field of \p dataset's record through a bound control (after the
     /// field was written and the layout applied): estimates that depend on it recompute.
     void fieldEdited(plat::db::Query* dataset, const QString& field);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     /// FormClose() decides.
-    bool mayClose() override { return FormClose(); }
+    bool closeAllowed() override { return FormClose(); }
 
 private:
     void createDatasets();
@@ -713,7 +703,6 @@ private:
     void createUpdateStatements();
     void wireEvents();
     void wireCommands();
-    void markPendingCommands();
     void openDataset(plat::db::Query* dataset);
     void openDetailsOf(plat::db::Query* master);
     void afterOpen(plat::db::Query* dataset);
@@ -731,9 +720,7 @@ private:
     /// first posted an edit, refresh everything and stand on the row chosen.
     void listMoved(plat::db::Query* list);
 
-    kelb::AppContext& mContext;
     std::unique_ptr<plat::db::Transaction> mLazyBrowse;
-    THookHelpSystem* mHelpHook = nullptr;
     kelb::FieldBindings* mScenarioBindings = nullptr;
     kelb::FieldBindings* mRectBindings = nullptr;
     kelb::FieldBindings* mPolyBindings = nullptr;
@@ -747,7 +734,6 @@ private:
     };
     std::vector<UnitCaption> mUnitCaptions;
     bool mUnitCaptionsApplied = false;
-    bool mShown = false;
     bool mChainBusy = false;
     bool mDestroying = false;
     bool mPostedInMove = false;

@@ -188,48 +188,6 @@ void TfrmScenarios::wireCommands() {
     on(btnCalcAvgElevation, &TfrmScenarios::btnCalcAvgElevationClick);
 }
 
-void TfrmScenarios::markPendingCommands() {
-    // The commands of the map, plot, contours, charts, parcel checks, exports, imports and tools
-    // come with the pieces that fill those pages (installEditorPages).
-    for (QWidget* b : std::initializer_list<QWidget*>{btnExport,
-                                                      btnExportScenario,
-                                                      btnImportScenario,
-                                                      btnExportALLScenarios,
-                                                      btnImportMULTScenarios,
-                                                      btnRotateForDynamic,
-                                                      btnAdjustDipping,
-                                                      btnCalcAngleofDraw,
-                                                      btnExportRectPanels,
-                                                      btnExportPolyPanels,
-                                                      btnCalcAvgParcElev,
-                                                      btnCheckParcel,
-                                                      btnCalculateEdgeEffect,
-                                                      btnRotateParcel,
-                                                      btnImportPolyPoints,
-                                                      btnExportPolyPoints,
-                                                      btnCalcAvgElevAll,
-                                                      btnCheckAllParcels,
-                                                      btnExportGridDefs,
-                                                      btnImportTolvaneGrid,
-                                                      btnCreateDipSurface,
-                                                      btnCalcSlopeGrid,
-                                                      btnExportGrid,
-                                                      btnImportScatPoints,
-                                                      btnExportScatPoints,
-                                                      btnCalcSlopeScat,
-                                                      btnReverseOrder,
-                                                      btnImportDynamic,
-                                                      btnExportDynamic,
-                                                      btnChartDynamicMeas,
-                                                      btnAssignElevScat,
-                                                      btnCalcSlopeAll,
-                                                      btnChartScatPoints,
-                                                      btnPlotScenario,
-                                                      btnCalcSSF,
-                                                      btnCalcEdge})
-        kelb::markNotAvailable(b);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Guards shared by the commands
 

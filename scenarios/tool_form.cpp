@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -35,31 +34,12 @@ QString s(const char* text) {
 } // namespace
 
 ToolForm::ToolForm(AppContext& context, const char* objectName, const char* caption, QWidget* parent)
-    : plat::ui::GuardedCloseDialog(parent), mContext(context), mCaption(s(caption)) {
+    : FormDialog(context, plat::ui::ShowRule::EveryShow, parent), mCaption(s(caption)) {
     setObjectName(s(objectName));
     setWindowTitle(mCaption);
 }
 
 ToolForm::~ToolForm() = default;
-
-void ToolForm::guarded(const std::function<void()>& body) {
-    MakeHandlerBoundary(mContext).run(body);
-}
-
-HandlerRunner ToolForm::runner() {
-    return [this](const std::function<void()>& body) { guarded(body); };
-}
-
-void ToolForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        guarded([&] { FormShow(); });
-}
-
-bool ToolForm::mayClose() {
-    // A running command is not interrupted by closing, and says nothing about it.
-    return GuardedCloseDialog::mayClose() && closeAllowed();
-}
 
 plat::db::Query* ToolForm::browseQuery(const char* name, const QString& sql) {
     return tool_forms::browseQuery(this, &mContext.DMMain->IBTransAC1, s(name), sql,

@@ -1,9 +1,9 @@
-// The dialog the scenario tool forms (level, dipping grid, angle of draw) derive from: how they
-// are shown and closed, their handler boundary, and the builders of the controls they share.
+// The dialog the scenario tool forms (level, dipping grid, angle of draw) derive from: the frame,
+// pages and rows they share.
 #pragma once
 
 #include "app/dataset_list.h"
-#include "platform/ui/guarded_close_dialog.h"
+#include "app/form_dialog.h"
 #include "scenarios/scenario_plot_core.h"
 #include "scenarios/scenarios_core.h"
 
@@ -32,29 +32,16 @@ namespace kelb {
 struct AppContext;
 class ToolDrawingView;
 
-/// A tool form opened modally by the scenario editor for CurrentScenarioID. Showing it (not a
-/// spontaneous show) runs FormShow() inside the handler boundary; it does not close while a
-/// command runs (plat::ui::BusyGuard) nor while closeAllowed() refuses. GUI thread only.
-class ToolForm : public plat::ui::GuardedCloseDialog {
+/// A tool form opened modally by the scenario editor for CurrentScenarioID: FormShow() reads the
+/// form's datasets for it and resets the controls on every showing (see FormDialog). GUI thread
+/// only.
+class ToolForm : public FormDialog {
 public:
     ~ToolForm() override;
-
-    /// Reads the form's datasets for CurrentScenarioID and resets its controls.
-    virtual void FormShow() = 0;
 
 protected:
     /// \p caption is the form's caption before "-Scenario: " and the scenario's code.
     ToolForm(AppContext& context, const char* objectName, const char* caption, QWidget* parent);
-
-    void showEvent(QShowEvent* event) override;
-    /// Not while a command runs, and then as closeAllowed() answers.
-    bool mayClose() override;
-    /// Whether the form may close now that no command runs; a form that refuses says why.
-    virtual bool closeAllowed() { return true; }
-
-    void guarded(const std::function<void()>& body);
-    /// guarded() for the lists, bindings and navigators that run the user's moves.
-    HandlerRunner runner();
 
     /// A browsing dataset named \p name reading \p sql in the data module's browse transaction,
     /// owned by the form; its errors reach the handler boundary.
@@ -109,7 +96,6 @@ protected:
     static void addMemoPage(QTabWidget* pages, const char* pageName, const char* caption, QWidget*& page,
                             const char* memoName, QPlainTextEdit*& memo);
 
-    AppContext& mContext;
     /// The scenario the form works on, once shown.
     scenario_editor::RecordRef mScenario;
 

@@ -18,11 +18,13 @@ void GuardedCloseDialog::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    mClosing = true;
     QDialog::closeEvent(event);
+    mClosing = false;
 }
 
 void GuardedCloseDialog::reject() {
-    if (mayClose())
+    if (mClosing || mayClose())
         QDialog::reject();
 }
 

@@ -133,6 +133,24 @@ TYPED_TEST(CaseListFormTest, DeleteAsksFirstAndRemovesTheCaseOnYesOnly) {
     EXPECT_EQ(this->listedCodes(*form), QStringList{"A1"});
 }
 
+TYPED_TEST(CaseListFormTest, TheToolsOwnCloneAndDeleteButtonsEachRunTheirCommandOnce) {
+    const CaseListDefinition d = this->def();
+    this->add("A1");
+    auto form = this->template openForm<TypeParam>();
+    auto* copy = form->template findChild<QPushButton*>(d.copyButtonName);
+    auto* remove = form->template findChild<QPushButton*>(d.deleteButtonName);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(remove, nullptr);
+    copy->click();
+    EXPECT_EQ(this->dialogs.texts(), QStringList{d.copiedMessage});
+    EXPECT_EQ(this->count(), 2);
+    this->dialogs.clearShown();
+    this->dialogs.queueYes();
+    remove->click();
+    EXPECT_EQ(this->dialogs.texts(), (QStringList{d.deleteQuestion, d.deletedMessage}));
+    EXPECT_EQ(this->count(), 1);
+}
+
 TYPED_TEST(CaseListFormTest, AnInactiveCaseHasARedFontInTheListAndARedActiveCellInTheSummary) {
     const CaseListDefinition d = this->def();
     this->add("A1", {{d.column("ACTIVE_OPT"), 1}});

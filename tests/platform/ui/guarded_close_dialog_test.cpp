@@ -72,6 +72,25 @@ TEST(GuardedCloseDialog, EveryWayOfClosingAsksFirst) {
     }
 }
 
+TEST(GuardedCloseDialog, EachWayOfClosingAsksOnce) {
+    // A question that saves or asks the user must not come twice for one close.
+    const std::function<void(VetoDialog&)> ways[] = {
+        [](VetoDialog& d) { d.close(); },
+        [](VetoDialog& d) { d.reject(); },
+        [](VetoDialog& d) { pressEscape(d); },
+    };
+    for (const auto& close : ways) {
+        for (const bool answer : {true, false}) {
+            VetoDialog dialog;
+            dialog.answer = answer;
+            dialog.show();
+            close(dialog);
+            EXPECT_EQ(dialog.asked, 1);
+            EXPECT_EQ(dialog.isVisible(), !answer);
+        }
+    }
+}
+
 TEST(GuardedCloseDialog, AcceptIsNotAsked) {
     VetoDialog dialog;
     dialog.answer = false;
