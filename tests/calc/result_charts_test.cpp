@@ -283,8 +283,9 @@ TEST_F(ResultChartsTest, EveryChartShowsItsAxisTitlesWhole) {
                 {"GPDR_DIST_TO_FACE", -250.0 + 50 * k},
                 {"GPDR_SU", -0.1 * k},
                 {"GPDR_SU_FINAL", -1.0}});
-    auto form = openForm();
-    form->resize(1200, 780);
+    auto form = std::make_unique<TfrmCalculate>(*context);
+    const QSize opening = form->size();
+    form->show();
     ResultCharts* c = charts(*form);
     auto* contours = form->findChild<kelb::ResultContours*>();
     struct Drawn {
@@ -305,7 +306,7 @@ TEST_F(ResultChartsTest, EveryChartShowsItsAxisTitlesWhole) {
           {"node_dynamic", form->Chart3, [&] { c->btnChartGridDynamic->click(); }}}},
     };
     for (const auto& [code, charts] : scenarios) {
-        form->resize(1200, 780);
+        form->resize(opening);
         selectScenario(*form, code);
         c->RGIScatProfiles->setItemIndex(0);
         c->RGIScatPointsDynamic->setItemIndex(0);
@@ -315,7 +316,7 @@ TEST_F(ResultChartsTest, EveryChartShowsItsAxisTitlesWhole) {
             d.draw();
         }
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
-        for (const QSize size : {QSize(1200, 780), QSize(1366, 728)}) {
+        for (const QSize size : {opening, QSize(1366, 728)}) {
             form->resize(size);
             for (const Drawn& d : charts) {
                 kelb::test::showPageOf(d.view);
