@@ -6,6 +6,7 @@
 #include "app/radio_group.h"
 #include "calibration/profile_function_core.h"
 #include "platform/xlsx/sheet_reader.h"
+#include "tests/support/chart_checks.h"
 #include "tests/calibration/case_tools_fixture.h"
 
 #include <QChart>
@@ -254,4 +255,22 @@ TEST_F(ProfileFunctionFormTest, APanelDeletedByAnotherUserIsALostRaceAndNothingI
                                "Nothing was stored."))
         << messages()[0].toStdString();
     EXPECT_TRUE(stored(panel).empty());
+}
+
+TEST_F(ProfileFunctionFormTest, TheChartShowsItsAxisTitlesWhole) {
+    addPanel("Prof01");
+    auto form = std::make_unique<TfrmProfileFunc>(*context);
+    const QSize opening = form->size();
+    form->show();
+    kelb::test::showPageOf(form->Chart1);
+    form->btnCalculate->click();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+    for (const QSize size : {opening, QSize(1366, 728)}) {
+        form->resize(size);
+        kelb::test::showPageOf(form->Chart1);
+        ASSERT_FALSE(form->Chart1->chart()->axes().isEmpty());
+        EXPECT_EQ(kelb::test::cutAxisTitles(form->Chart1), QStringList())
+            << size.width() << "x" << size.height();
+        savePicture(form->Chart1, QString("titles_profile_%1x%2").arg(size.width()).arg(size.height()));
+    }
 }
