@@ -330,3 +330,39 @@ TEST_F(ResultChartsTest, EveryChartShowsItsAxisTitlesWhole) {
         }
     }
 }
+
+TEST_F(ResultChartsTest, GridsShowRoundingNoiseAsZero) {
+    addGridResults();
+    // The first column's slopes are remainders of either sign; what is stored keeps them.
+    exec(QString("update GRID_POINT_DETAILS set GPD_TX = iif(mod(GPD_ROW, 2) = 0, 1e-19, -1e-19) where "
+                 "GPD_GP_ID = %1 and GPD_COL = 1")
+             .arg(gridId));
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    kelb::test::showPageOf(form->cxGrid2_QGridPts);
+    const QAbstractItemModel* m = form->cxGrid2_QGridPts->model();
+    int column = -1, tx = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString caption = m->headerData(c, Qt::Horizontal).toString();
+        column = caption == "Column" ? c : column;
+        tx = caption == "Tx" ? c : tx;
+    }
+    ASSERT_GE(tx, 0);
+    ASSERT_GT(m->rowCount(), 100);
+    int noise = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const std::string text = m->index(r, tx).data().toString().toStdString();
+        if (m->index(r, column).data().toInt() == 1 && !text.empty()) {
+            ++noise;
+            EXPECT_EQ(text, "0.0000") << r;
+        } else if (m->index(r, column).data().toInt() == 2) {
+            EXPECT_EQ(text, "-1.9000") << r;
+        }
+    }
+    EXPECT_GT(noise, 2);
+    EXPECT_EQ(
+        scalar(QString("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_COL = 1 and "
+                       "abs(GPD_TX) > 0")
+                   .arg(gridId)),
+        31);
+}

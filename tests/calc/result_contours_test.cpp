@@ -284,4 +284,9 @@ TEST_F(ResultContoursRunTest, TheMapFillsItsViewAtEverySize) {
             pictureFolder() +
             QString("/contours_narrow_panel_%1x%2.png").arg(size.width()).arg(size.height())));
     }
+    // The slope map's lines, for a person to look at: the far field draws none.
+    c->RGIGridContours->setItemIndex(4);
+    c->chkFilledLevels2->setChecked(false);
+    c->btnPlotContoursGrid->click();
+    save(view, "contours_narrow_panel_slope_lines");
 }
