@@ -69,21 +69,30 @@ void layOutNow(QChart* chart) {
     }
 }
 
-// Each axis's title in the font the chart gave it (remembered the first time it is seen).
-void restoreTitleFonts(QChart* chart) {
+// Each axis's title in the font the chart gave it, and each value axis's own tick count
+// (remembered the first time they are seen).
+void restoreOwnTexts(QChart* chart) {
     static const char* const kOwnFont = "kelbOwnTitleFont";
+    static const char* const kOwnTicks = "kelbOwnTickCount";
     for (QAbstractAxis* axis : chart->axes()) {
         const QVariant own = axis->property(kOwnFont);
         if (own.isValid())
             axis->setTitleFont(own.value<QFont>());
         else
             axis->setProperty(kOwnFont, axis->titleFont());
+        if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+            const QVariant ticks = axis->property(kOwnTicks);
+            if (ticks.isValid())
+                values->setTickCount(ticks.toInt());
+            else
+                axis->setProperty(kOwnTicks, values->tickCount());
+        }
     }
 }
 
 // Titles wider than their axis's span get a smaller font, down to a size still read easily;
 // a smaller title only gives the plot area more room, so what fits now fits after the layout.
-void shrinkTitlesToFit(QChart* chart) {
+bool shrinkTitlesToFit(QChart* chart) {
     constexpr double kSmallestPoints = 6.5;
     const QRectF plot = chart->plotArea();
     bool changed = false;
@@ -105,16 +114,61 @@ void shrinkTitlesToFit(QChart* chart) {
             changed = true;
         }
     }
-    if (changed)
-        layOutNow(chart);
+    return changed;
 }
 
-// Fits the chart's axis titles after every change of its plot area: queued, so it runs after
-// the chart's own layout and never inside it, and only when the plot area is not the one it
-// left (its own layouts leave that one).
-class AxisTitleFitter : public QObject {
+// Label i of `ticks` fixed ticks as Qt Charts writes it: in the axis's label format, or without
+// one with a decimal more than the order of the tick spacing needs.
+QString fixedTickLabel(const QValueAxis* axis, int ticks, int i) {
+    const double min = axis->min(), max = axis->max();
+    const double value = min + i * (max - min) / (ticks - 1);
+    if (!axis->labelFormat().isEmpty())
+        return QString::asprintf(axis->labelFormat().toLatin1().constData(), value);
+    const int decimals = std::max(int(-std::floor(std::log10((max - min) / (ticks - 1)))), 0) + 1;
+    return QString::number(value, 'f', decimals);
+}
+
+// A horizontal value axis whose labels do not fit between its ticks (Qt Charts would shorten
+// them to "-30...") gets fewer ticks, dividing its intervals evenly where that is enough.
+bool thinCrowdedLabels(QChart* chart) {
+    constexpr double kGap = 6.0;
+    const QRectF plot = chart->plotArea();
+    bool changed = false;
+    for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) {
+        auto* values = qobject_cast<QValueAxis*>(axis);
+        if (!values || !values->labelsVisible() || values->tickType() != QValueAxis::TicksFixed ||
+            !(values->max() > values->min()))
+            continue;
+        const QFontMetricsF metrics(values->labelsFont());
+        const auto fits = [&](int ticks) {
+            const double room = plot.width() / (ticks - 1);
+            for (int i = 0; i < ticks; ++i)
+                if (metrics.horizontalAdvance(fixedTickLabel(values, ticks, i)) + kGap > room)
+                    return false;
+            return true;
+        };
+        const int own = values->tickCount();
+        if (own <= 2 || fits(own))
+            continue;
+        int chosen = 0;
+        for (int ticks = own - 1; ticks > 2 && !chosen; --ticks)
+            if ((own - 1) % (ticks - 1) == 0 && fits(ticks))
+                chosen = ticks;
+        for (int ticks = own - 1; ticks > 2 && !chosen; --ticks)
+            if (fits(ticks))
+                chosen = ticks;
+        values->setTickCount(chosen ? chosen : 2);
+        changed = true;
+    }
+    return changed;
+}
+
+// Fits the chart's axis titles and labels after every change of its plot area: queued, so it
+// runs after the chart's own layout and never inside it, and only when the plot area is not the
+// one it left (its own layouts leave that one).
+class AxisTextFitter : public QObject {
 public:
-    explicit AxisTitleFitter(QChart* chart) : QObject(chart), mChart(chart) {
+    explicit AxisTextFitter(QChart* chart) : QObject(chart), mChart(chart) {
         connect(
             chart, &QChart::plotAreaChanged, this,
             [this] {
@@ -124,9 +178,12 @@ public:
             Qt::QueuedConnection);
     }
     void fit() {
-        restoreTitleFonts(mChart);
+        restoreOwnTexts(mChart);
         layOutNow(mChart);
-        shrinkTitlesToFit(mChart);
+        // Both only give the plot area more room, so what fits now fits after the layout.
+        const bool titles = shrinkTitlesToFit(mChart);
+        if (thinCrowdedLabels(mChart) || titles)
+            layOutNow(mChart);
         mFitted = mChart->plotArea();
     }
 
@@ -135,11 +192,11 @@ private:
     QRectF mFitted;
 };
 
-AxisTitleFitter* titleFitterOf(QChart* chart) {
+AxisTextFitter* textFitterOf(QChart* chart) {
     for (QObject* child : chart->children())
-        if (auto* fitter = dynamic_cast<AxisTitleFitter*>(child))
+        if (auto* fitter = dynamic_cast<AxisTextFitter*>(child))
             return fitter;
-    return new AxisTitleFitter(chart);
+    return new AxisTextFitter(chart);
 }
 
 // The marks of a series' points: each label in a box 36 pixels above its point, joined to it
@@ -258,7 +315,7 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
         if (!data.pointLabels.isEmpty())
             new PointMarksItem(chart, series, data.pointLabels);
     }
-    KeepAxisTitlesWhole(chart);
+    KeepAxisTextsWhole(chart);
 }
 
 ContourMapItem::ContourMapItem(QChart* chart, std::span<const plat::contour::PaletteColour> palette)
@@ -397,7 +454,7 @@ void FitEqualAxisScales(QChart* chart, const double (&e)[4]) {
     // labels and the titles in their own fonts; the plot area is then fixed to the largest
     // rectangle of the map's proportions in it, so later label changes cannot move it (and
     // nothing calls back into this fitting).
-    restoreTitleFonts(chart);
+    restoreOwnTexts(chart);
     chart->setPlotArea(QRectF());
     layOutNow(chart);
     const QRectF room = chart->plotArea();
@@ -408,7 +465,7 @@ void FitEqualAxisScales(QChart* chart, const double (&e)[4]) {
     fitted.moveCenter(room.center());
     chart->setPlotArea(fitted);
     layOutNow(chart);
-    titleFitterOf(chart)->fit();
+    textFitterOf(chart)->fit();
 }
 
 void UseChartRoom(QChart* chart) {
@@ -419,8 +476,8 @@ void UseChartRoom(QChart* chart) {
     chart->setMargins(QMargins(6, 6, 6, 6));
 }
 
-void KeepAxisTitlesWhole(QChart* chart) {
-    titleFitterOf(chart)->fit();
+void KeepAxisTextsWhole(QChart* chart) {
+    textFitterOf(chart)->fit();
 }
 
 } // namespace kelb

@@ -387,5 +387,5 @@ void TfrmProfileFunc::PlotProfile() {
     left->setRange(yLow - pad, yHigh + pad);
     bottom->applyNiceNumbers();
     left->applyNiceNumbers();
-    kelb::KeepAxisTitlesWhole(chart);
+    kelb::KeepAxisTextsWhole(chart);
 }

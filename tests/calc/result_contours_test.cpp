@@ -289,4 +289,6 @@ TEST_F(ResultContoursRunTest, TheMapFillsItsViewAtEverySize) {
     c->chkFilledLevels2->setChecked(false);
     c->btnPlotContoursGrid->click();
     save(view, "contours_narrow_panel_slope_lines");
+    c->chkFilledLevels2->setChecked(true);
+    save(view, "contours_narrow_panel_slope_filled");
 }

@@ -14,7 +14,8 @@
 
 namespace kelb::test {
 
-/// Brings every tab page that holds \p widget to the front and lets the layouts settle.
+/// Brings every tab page that holds \p widget to the front and lets the layouts settle (and the
+/// replaced chart items go).
 inline void showPageOf(QWidget* widget) {
     for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget())
         if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
@@ -22,10 +23,14 @@ inline void showPageOf(QWidget* widget) {
                 tabs->setCurrentWidget(w);
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+    // Replaced chart items go by deferred deletion, which only an event loop would run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
 }
 
 /// The titles of the chart's visible axes that the drawing does not show whole within the
-/// axis's span (Qt Charts shortens a title that does not fit, "Subsiden...").
+/// axis's span (Qt Charts shortens a title that does not fit, "Subsiden..."), and any other
+/// text of the chart shown shortened (axis labels, the chart's title).
 inline QStringList cutAxisTitles(QChartView* view) {
     QStringList cut;
     const QRectF plot = view->chart()->plotArea();
@@ -42,6 +47,11 @@ inline QStringList cutAxisTitles(QChartView* view) {
         if (!whole)
             cut << title;
     }
+    // Axis labels and the chart's title are shortened the same way when they do not fit.
+    for (QGraphicsItem* item : view->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            text && text->isVisible() && text->toPlainText().endsWith(QStringLiteral("...")))
+            cut << text->toPlainText();
     return cut;
 }
 
