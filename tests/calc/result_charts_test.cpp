@@ -47,6 +47,21 @@ protected:
         QApplication::processEvents();
         EXPECT_TRUE(view->grab().save(pictureFolder() + "/" + name + ".png"));
     }
+    /// Dynamic results of quantity \p q at the grid's first node: step x k at 50 k - 250 from the
+    /// face (k = 0 to 10), final value \p final.
+    void addFirstNodeDynamics(const QString& q, double step, double final) {
+        const auto node = rows(
+            QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL")
+                .arg(gridId));
+        for (int k = 0; k <= 10; ++k)
+            insert("GRID_POINT_DYN_RESULTS", "GPDR_ID",
+                   {{"GPDR_SC_ID", gridScenario},
+                    {"GPDR_GP_ID", gridId},
+                    {"GPDR_GPD_ID", node[0][0].toInt()},
+                    {"GPDR_DIST_TO_FACE", -250.0 + 50 * k},
+                    {"GPDR_" + q, step * k},
+                    {"GPDR_" + q + "_FINAL", final}});
+    }
 };
 
 } // namespace
@@ -185,17 +200,7 @@ TEST_F(ResultChartsTest, SectionsAndPlanViewOfAGrid) {
 
 TEST_F(ResultChartsTest, DynamicChartOfAGridNode) {
     addGridResults();
-    const auto node =
-        rows(QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL")
-                 .arg(gridId));
-    for (int k = 0; k <= 10; ++k)
-        insert("GRID_POINT_DYN_RESULTS", "GPDR_ID",
-               {{"GPDR_SC_ID", gridScenario},
-                {"GPDR_GP_ID", gridId},
-                {"GPDR_GPD_ID", node[0][0].toInt()},
-                {"GPDR_DIST_TO_FACE", -250.0 + 50 * k},
-                {"GPDR_TX", 0.1 * k},
-                {"GPDR_TX_FINAL", 1.0}});
+    addFirstNodeDynamics("TX", 0.1, 1.0);
     auto form = openForm();
     selectScenario(*form, "GRID");
     form->PageControl1->setCurrentWidget(form->tsDynamicResults);
@@ -266,23 +271,13 @@ TEST_F(ResultChartsTest, AutoRefreshRedrawsTheProfileForAnotherScenario) {
     EXPECT_EQ(line(form->Chart2, 0)->count(), 4);
 }
 
-TEST_F(ResultChartsTest, EveryChartShowsItsAxisTitlesWhole) {
+TEST_F(ResultChartsTest, EveryChartShowsItsAxisTextsWhole) {
     addScatteredResults();
     addGridResults();
     // Points spread over an area, so the scattered map has triangles.
     exec(QString("update SCAT_POINTS set SP_Y = mod(SP_ORDER, 5) * 150.0 where SP_SC_ID = %1")
              .arg(scatScenario));
-    const auto node =
-        rows(QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL")
-                 .arg(gridId));
-    for (int k = 0; k <= 10; ++k)
-        insert("GRID_POINT_DYN_RESULTS", "GPDR_ID",
-               {{"GPDR_SC_ID", gridScenario},
-                {"GPDR_GP_ID", gridId},
-                {"GPDR_GPD_ID", node[0][0].toInt()},
-                {"GPDR_DIST_TO_FACE", -250.0 + 50 * k},
-                {"GPDR_SU", -0.1 * k},
-                {"GPDR_SU_FINAL", -1.0}});
+    addFirstNodeDynamics("SU", -0.1, -1.0);
     auto form = std::make_unique<TfrmCalculate>(*context);
     const QSize opening = form->size();
     form->show();
@@ -316,18 +311,10 @@ TEST_F(ResultChartsTest, EveryChartShowsItsAxisTitlesWhole) {
             d.draw();
         }
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
-        for (const QSize size : {opening, QSize(1366, 728)}) {
-            form->resize(size);
-            for (const Drawn& d : charts) {
-                kelb::test::showPageOf(d.view);
-                ASSERT_FALSE(d.view->chart()->axes().isEmpty()) << d.name;
-                EXPECT_EQ(kelb::test::cutAxisTitles(d.view), QStringList())
-                    << d.name << " at " << size.width() << "x" << size.height();
-                EXPECT_TRUE(d.view->grab().save(
-                    pictureFolder() +
-                    QString("/titles_%1_%2x%3.png").arg(d.name).arg(size.width()).arg(size.height())));
-            }
-        }
+        std::vector<kelb::test::NamedChart> named;
+        for (const Drawn& d : charts)
+            named.push_back({d.name, d.view});
+        kelb::test::expectChartTextsWhole(form.get(), named, {opening, QSize(1366, 728)}, pictureFolder());
     }
 }
 

@@ -310,7 +310,7 @@ TEST_F(CalibrationResultsTest, ExportsWriteWorkbooksOfTheGrids) {
 
 namespace {
 
-TEST_F(CalibrationResultsTest, EveryChartShowsItsAxisTitlesWhole) {
+TEST_F(CalibrationResultsTest, EveryChartShowsItsAxisTextsWhole) {
     syntheticScenario();
     const int dyn = dynamicScenario("DYN");
     setRange(dyn, "TANB", 2.0, 2.0, 0.1);
@@ -339,19 +339,9 @@ TEST_F(CalibrationResultsTest, EveryChartShowsItsAxisTitlesWhole) {
         form.PageControl1->setCurrentWidget(d.page);
         kelb::test::showPageOf(d.view);
         d.draw->click();
-        for (const QSize size : {opening, QSize(1366, 728)}) {
-            f.form->resize(size);
-            kelb::test::showPageOf(d.view);
-            ASSERT_FALSE(d.view->chart()->axes().isEmpty()) << d.scenario;
-            EXPECT_EQ(kelb::test::cutAxisTitles(d.view), QStringList())
-                << d.scenario << " at " << size.width() << "x" << size.height();
-            const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/charts");
-            QDir().mkpath(folder);
-            EXPECT_TRUE(d.view->grab().save(folder + QString("/titles_calibration_%1_%2x%3.png")
-                                                         .arg(d.scenario)
-                                                         .arg(size.width())
-                                                         .arg(size.height())));
-        }
+        const kelb::test::NamedChart chart{QString("calibration_") + d.scenario, d.view};
+        kelb::test::expectChartTextsWhole(f.form.get(), {&chart, 1}, {opening, QSize(1366, 728)},
+                                          QStringLiteral(KELB_TEST_OUTPUT_DIR "/charts"));
     }
 }
 

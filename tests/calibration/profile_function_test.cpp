@@ -257,7 +257,7 @@ TEST_F(ProfileFunctionFormTest, APanelDeletedByAnotherUserIsALostRaceAndNothingI
     EXPECT_TRUE(stored(panel).empty());
 }
 
-TEST_F(ProfileFunctionFormTest, TheChartShowsItsAxisTitlesWhole) {
+TEST_F(ProfileFunctionFormTest, TheChartShowsItsAxisTextsWhole) {
     addPanel("Prof01");
     auto form = std::make_unique<TfrmProfileFunc>(*context);
     const QSize opening = form->size();
@@ -265,12 +265,6 @@ TEST_F(ProfileFunctionFormTest, TheChartShowsItsAxisTitlesWhole) {
     kelb::test::showPageOf(form->Chart1);
     form->btnCalculate->click();
     EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
-    for (const QSize size : {opening, QSize(1366, 728)}) {
-        form->resize(size);
-        kelb::test::showPageOf(form->Chart1);
-        ASSERT_FALSE(form->Chart1->chart()->axes().isEmpty());
-        EXPECT_EQ(kelb::test::cutAxisTitles(form->Chart1), QStringList())
-            << size.width() << "x" << size.height();
-        savePicture(form->Chart1, QString("titles_profile_%1x%2").arg(size.width()).arg(size.height()));
-    }
+    const kelb::test::NamedChart chart{"profile", form->Chart1};
+    kelb::test::expectChartTextsWhole(form.get(), {&chart, 1}, {opening, QSize(1366, 728)}, pictureFolder());
 }

@@ -50,6 +50,18 @@ protected:
         const QTableWidgetItem* item = form.StringGrid1->item(row, column);
         return item ? item->text() : QString();
     }
+    /// Eight weekly dynamic subsidence measurements of point \p point, from 200 before the face
+    /// to 220 past it.
+    void addDynamicMeasurements(int sc, int point) {
+        for (int k = 0; k < 8; ++k)
+            insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
+                   {{"SPD_SC_ID", sc},
+                    {"SPD_SP_ID", point},
+                    {"SPD_ACTIVE_OPT", 1},
+                    {"SPD_DATE", QDate(2021, 3, 1).addDays(7 * k)},
+                    {"SPD_DIST_TO_FACE", -200.0 + 60.0 * k},
+                    {"SPD_SU", -1.0 / (1.0 + std::exp(-(-200.0 + 60.0 * k) / 60.0))}});
+    }
     /// A grid of `columns` x `rows` nodes made by its definition at elevation 0.
     int definedGrid(int sc, const QString& code, int columns, int rows) {
         const int gp = insert("GRID_POINTS", "GP_ID",
@@ -263,14 +275,7 @@ TEST_F(InputDataViewsTest, MeasurementChartsOfAProfileAndOfAPoint) {
     EXPECT_EQ(kelb::PointLabelsOf(v->Chart2).front(), "M00");
     save(v->Chart2, "profile_measured_subsidence");
 
-    for (int k = 0; k < 8; ++k)
-        insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
-               {{"SPD_SC_ID", sc},
-                {"SPD_SP_ID", last},
-                {"SPD_ACTIVE_OPT", 1},
-                {"SPD_DATE", QDate(2021, 3, 1).addDays(7 * k)},
-                {"SPD_DIST_TO_FACE", -200.0 + 60.0 * k},
-                {"SPD_SU", -1.0 / (1.0 + std::exp(-(-200.0 + 60.0 * k) / 60.0))}});
+    addDynamicMeasurements(sc, last);
     form->ReopenDatasets();
     choose(form->cxGrid4, "M20");
     form->PageControl9->setCurrentWidget(form->tsScatDefinition);
@@ -289,7 +294,7 @@ TEST_F(InputDataViewsTest, MeasurementChartsOfAProfileAndOfAPoint) {
 
 namespace {
 
-TEST_F(InputDataViewsTest, EveryChartShowsItsAxisTitlesWhole) {
+TEST_F(InputDataViewsTest, EveryChartShowsItsAxisTextsWhole) {
     const int sc = addScenario("S1", 0, 2);
     exec("update SCENARIOS set SC_SP_SCAT_PROFILE_OPT = 1");
     const int gp = addGrid(sc, "G1", 21, 11, 500000, 5000000, 50, 0);
@@ -303,14 +308,7 @@ TEST_F(InputDataViewsTest, EveryChartShowsItsAxisTitlesWhole) {
                         100.0 + i, i + 1,
                         {{"SP_SU_MEASURED", -1.2 * std::exp(-std::pow((x - 500) / 220.0, 2))}});
     }
-    for (int k = 0; k < 8; ++k)
-        insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
-               {{"SPD_SC_ID", sc},
-                {"SPD_SP_ID", last},
-                {"SPD_ACTIVE_OPT", 1},
-                {"SPD_DATE", QDate(2021, 3, 1).addDays(7 * k)},
-                {"SPD_DIST_TO_FACE", -200.0 + 60.0 * k},
-                {"SPD_SU", -1.0 / (1.0 + std::exp(-(-200.0 + 60.0 * k) / 60.0))}});
+    addDynamicMeasurements(sc, last);
     auto form = std::make_unique<TfrmScenarios>(*context);
     const QSize opening = form->size();
     form->show();
@@ -331,16 +329,10 @@ TEST_F(InputDataViewsTest, EveryChartShowsItsAxisTitlesWhole) {
         d.draw->click();
     }
     EXPECT_TRUE(takeShown().isEmpty());
-    for (const QSize size : {opening, QSize(1366, 728)}) {
-        form->resize(size);
-        for (const Drawn& d : charts) {
-            kelb::test::showPageOf(d.view);
-            ASSERT_FALSE(d.view->chart()->axes().isEmpty()) << d.name;
-            EXPECT_EQ(kelb::test::cutAxisTitles(d.view), QStringList())
-                << d.name << " at " << size.width() << "x" << size.height();
-            save(d.view, QString("titles_%1_%2x%3").arg(d.name).arg(size.width()).arg(size.height()));
-        }
-    }
+    std::vector<kelb::test::NamedChart> named;
+    for (const Drawn& d : charts)
+        named.push_back({d.name, d.view});
+    kelb::test::expectChartTextsWhole(form.get(), named, {opening, QSize(1366, 728)}, pictureFolder());
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <QGraphicsTextItem>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <span>
 
 namespace kelb::test {
 
@@ -53,6 +56,30 @@ inline QStringList cutAxisTitles(QChartView* view) {
             text && text->isVisible() && text->toPlainText().endsWith(QStringLiteral("...")))
             cut << text->toPlainText();
     return cut;
+}
+
+/// A chart of a form and the name its pictures go by.
+struct NamedChart {
+    QString name;
+    QChartView* view = nullptr;
+};
+
+/// Resizes \p form to each of \p sizes and expects every chart of \p charts, its page brought to
+/// the front, to have axes and to show its axis texts whole; a picture of each goes to \p folder
+/// as "titles_<name>_<width>x<height>.png".
+inline void expectChartTextsWhole(QWidget* form, std::span<const NamedChart> charts,
+                                  std::initializer_list<QSize> sizes, const QString& folder) {
+    for (const QSize size : sizes) {
+        form->resize(size);
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        for (const NamedChart& c : charts) {
+            showPageOf(c.view);
+            ASSERT_FALSE(c.view->chart()->axes().isEmpty()) << c.name.toStdString();
+            EXPECT_EQ(cutAxisTitles(c.view), QStringList())
+                << c.name.toStdString() << " at " << at.toStdString();
+            EXPECT_TRUE(c.view->grab().save(folder + QStringLiteral("/titles_%1_%2.png").arg(c.name, at)));
+        }
+    }
 }
 
 } // namespace kelb::test
