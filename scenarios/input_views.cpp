@@ -324,7 +324,7 @@ void InputDataViews::plotPrepared(ContourPage& page, bool gridPage, int key) {
     AddContourExtent(page, axes, points.x, points.y);
 
     ShowContourMap(page, ContourMap(points, levels.levels), s(iv::kContourValueFormat),
-                   plat::contour::kInputContourPalette, mForm.context().globals, &mForm.context().log);
+                   plat::contour::kInputContourPalette);
 }
 
 bool InputDataViews::eventFilter(QObject* watched, QEvent* event) {
