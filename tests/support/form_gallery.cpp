@@ -183,7 +183,9 @@ private:
             return;
         }
         const std::vector<QWidget*> children = shownChildren(parent);
-        const bool plain = !placesChildren(parent);
+        // A panel without a layout that holds one control places it itself (a map kept at its
+        // data's aspect); several controls without a layout sit at fixed positions.
+        const bool plain = !placesChildren(parent) && (parent->layout() || children.size() > 1);
         for (QWidget* c : children) {
             if (!inScrollArea && !parent->rect().contains(c->geometry()))
                 add(FormFinding::Kind::Outside, c,
@@ -392,11 +394,17 @@ std::vector<FormFinding> checkTaken(QWidget& form, QSize requested) {
             {FormFinding::Kind::SizeNotTaken, pathOf(&form, &form),
              QStringLiteral("asked for %1, window is %2").arg(sizeText(requested), sizeText(form.size())),
              QString()});
-    if (QLayout* layout = form.layout(); layout && layout->geometry().size() != form.contentsRect().size())
-        out.push_back({FormFinding::Kind::SizeNotTaken, pathOf(&form, &form),
-                       QStringLiteral("layout is %1 in a window of %2")
-                           .arg(sizeText(layout->geometry().size()), sizeText(form.contentsRect().size())),
-                       QString()});
+    if (QLayout* layout = form.layout()) {
+        // A layout's menu bar sits above the room the layout lays out.
+        QRect room = form.contentsRect();
+        if (const QWidget* bar = layout->menuBar(); bar && bar->isVisible())
+            room.setTop(bar->geometry().bottom() + 1);
+        if (layout->geometry().size() != room.size())
+            out.push_back({FormFinding::Kind::SizeNotTaken, pathOf(&form, &form),
+                           QStringLiteral("layout is %1 in a window of %2")
+                               .arg(sizeText(layout->geometry().size()), sizeText(room.size())),
+                           QString()});
+    }
     return out;
 }
 
@@ -504,6 +512,50 @@ std::vector<FormFinding> runFormGallery(QWidget& form, const QString& name) {
                                QStringLiteral("picture not saved: ") + path, step.name});
         }
     }
+    return out;
+}
+
+std::vector<FormFinding> runFormGalleryOnEveryPage(QWidget& form, const QString& name) {
+    const QList<QTabWidget*> controls = form.findChildren<QTabWidget*>();
+    if (controls.isEmpty())
+        return runFormGallery(form, name);
+    if (!form.isVisible()) {
+        Watchdog watch(name, QStringLiteral("opening"));
+        form.show();
+        settle();
+    }
+    std::vector<std::pair<QTabWidget*, int>> before;
+    for (QTabWidget* t : controls)
+        before.emplace_back(t, t->currentIndex());
+    std::vector<FormFinding> out;
+    for (QTabWidget* control : controls)
+        for (int i = 0; i < control->count(); ++i) {
+            QWidget* page = control->widget(i);
+            if (!control->isTabVisible(i) || !control->isTabEnabled(i) ||
+                !page->findChildren<QTabWidget*>().isEmpty())
+                continue;
+            // Bring up the page and every page around it.
+            control->setCurrentIndex(i);
+            for (QWidget* w = control; w && w != &form; w = w->parentWidget()) {
+                QWidget* stack = w->parentWidget();
+                auto* around = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
+                if (around && around->indexOf(w) >= 0)
+                    around->setCurrentWidget(w);
+            }
+            if (!page->isVisible())
+                continue;
+            QString pageName = page->objectName();
+            if (pageName.isEmpty())
+                pageName = withoutMnemonic(control->tabText(i))
+                               .simplified()
+                               .replace(QLatin1Char(' '), QLatin1Char('_'));
+            for (FormFinding& f : runFormGallery(form, name + QLatin1Char('-') + pageName)) {
+                f.size = f.size.isEmpty() ? pageName : pageName + QLatin1Char(' ') + f.size;
+                out.push_back(std::move(f));
+            }
+        }
+    for (const auto& [t, index] : before)
+        t->setCurrentIndex(index);
     return out;
 }
 

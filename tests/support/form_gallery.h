@@ -67,6 +67,13 @@ std::vector<FormFinding> checkMinimumSize(QWidget& form);
 /// Answers every finding with the size it was found at (minimum size included).
 std::vector<FormFinding> runFormGallery(QWidget& form, const QString& name);
 
+/// runFormGallery() on every page a user can open of \p form's tab controls, nested ones included:
+/// each leaf page is brought up in turn (its enclosing pages with it) and looked at as
+/// `<name>-<page>` (the page's object name, else its tab's text). With no tab control, the form
+/// itself as \p name. Findings carry the page before their size. The pages shown before are shown
+/// again afterwards.
+std::vector<FormFinding> runFormGalleryOnEveryPage(QWidget& form, const QString& name);
+
 /// The folder the gallery's pictures go to (`forms` under the test output folder).
 QString galleryFolder();
 

@@ -152,6 +152,33 @@ TEST(FormGallery, EachFaultIsFoundAndNamed) {
     }
 }
 
+TEST(FormGallery, EveryPageOfNestedTabsIsLookedAtAndNamed) {
+    auto form = soundForm();
+    auto* outer = new QTabWidget(form.get());
+    auto* inner = new QTabWidget;
+    inner->setObjectName("pcInner");
+    auto* narrow = new QWidget;
+    narrow->setObjectName("tsNarrow");
+    auto* label = new QLabel("Horizontal Distance to Face Location (m)", narrow);
+    label->setObjectName("lblDistance");
+    label->setMaximumWidth(40);
+    (new QVBoxLayout(narrow))->addWidget(label);
+    inner->addTab(new QWidget, "Chart");
+    inner->addTab(narrow, "Data");
+    outer->addTab(new QWidget, "Calculate");
+    outer->addTab(inner, "Results");
+    form->layout()->addWidget(outer);
+    const auto findings = kelb::test::runFormGalleryOnEveryPage(*form, "gallery-pages");
+    ASSERT_EQ(findings.size(), 3u) << kelb::test::describe(findings).toStdString();
+    EXPECT_TRUE(has(findings, FormFinding::Kind::TextCut, "tsNarrow/lblDistance"));
+    EXPECT_EQ(findings.front().size, "tsNarrow opening");
+    for (const char* page : {"Calculate", "Chart", "tsNarrow"})
+        EXPECT_TRUE(
+            QFileInfo::exists(kelb::test::galleryFolder() + "/gallery-pages-" + page + "-1366x728.png"))
+            << page;
+    EXPECT_EQ(outer->currentIndex(), 0);
+}
+
 TEST(FormGallery, ControlsInsideAScrollAreaMayLieBeyondIt) {
     auto form = soundForm();
     auto* scroll = new QScrollArea(form.get());
