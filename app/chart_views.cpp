@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QPointer>
 #include <QPainter>
@@ -289,23 +290,15 @@ void ContourMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
 }
 
 void FitEqualAxisScales(QChart* chart, const double (&e)[4]) {
-    // Whatever room the panels leave, the axes get one scale: the shorter extent is widened about
-    // its centre to the plot area's proportions, and both axes take the same label step.
     QValueAxis *ax = nullptr, *ay = nullptr;
     valueAxes(chart, ax, ay);
     if (!ax || !ay)
         return;
-    const QRectF plot = chart->plotArea();
     double dx = e[2] - e[0], dy = e[3] - e[1];
     if (dx <= 0)
         dx = dy > 0 ? dy : 1.0;
     if (dy <= 0)
         dy = dx;
-    if (plot.width() > 1 && plot.height() > 1) {
-        const double scale = std::max(dx / plot.width(), dy / plot.height());
-        dx = scale * plot.width();
-        dy = scale * plot.height();
-    }
     const double cx = (e[0] + e[2]) / 2, cy = (e[1] + e[3]) / 2;
     ax->setRange(cx - dx / 2, cx + dx / 2);
     ay->setRange(cy - dy / 2, cy + dy / 2);
@@ -318,6 +311,24 @@ void FitEqualAxisScales(QChart* chart, const double (&e)[4]) {
             a->setTickInterval(step);
         }
     }
+    // The room the axes' labels and titles leave at this size, laid out now with the final
+    // labels; the plot area is then fixed to the largest rectangle of the map's proportions in
+    // it, so later label changes cannot move it (and nothing calls back into this fitting).
+    const auto layOut = [chart](const QRectF& plotArea) {
+        chart->setPlotArea(plotArea);
+        if (QGraphicsLayout* layout = chart->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    };
+    layOut(QRectF());
+    const QRectF room = chart->plotArea();
+    if (room.width() < 1 || room.height() < 1)
+        return;
+    const double scale = std::max(dx / room.width(), dy / room.height());
+    QRectF fitted(QPointF(), QSizeF(dx / scale, dy / scale));
+    fitted.moveCenter(room.center());
+    layOut(fitted);
 }
 
 } // namespace kelb

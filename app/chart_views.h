@@ -57,8 +57,10 @@ private:
 };
 
 /// Gives the chart's two value axes one scale for the map extent {minimum X, minimum Y,
-/// maximum X, maximum Y}: the shorter extent is widened about its centre to the plot area's
-/// proportions, and both axes take the same label step. Does nothing without two value axes.
+/// maximum X, maximum Y}: the axes span the extent with the same label step, and the plot area is
+/// fixed to the largest rectangle of the extent's proportions that the chart's labels and titles
+/// leave at its present size, centred there. Call it again when the chart's size changes; range
+/// changes afterwards do not move the plot area. Does nothing without two value axes.
 void FitEqualAxisScales(QChart* chart, const double (&extent)[4]);
 
 } // namespace kelb

@@ -92,9 +92,11 @@ bool FollowContourBack(ContourMapPage& page, QObject* watched, QEvent* event) {
 }
 
 void FitContourMap(ContourMapPage& page, const KelbGlobals& globals, DebugLog* log) {
+    // The plot area is given the map's proportions inside the chart first; the front panel's
+    // sizing then finds the scales equal and keeps the panel as it is (give or take rounding).
+    FitEqualAxisScales(page.chart->chart(), page.extent);
     const double* e = page.extent;
     SetIsoMapAspect(page.chart, page.pnlFront, page.pnlBack, e[0], e[1], e[2], e[3], globals, log);
-    FitEqualAxisScales(page.chart->chart(), page.extent);
 }
 
 void RefitContourMap(ContourMapPage& page, const char* handlerName, const KelbGlobals& globals,
@@ -113,6 +115,7 @@ QChart* ResetContourChart(ContourMapPage& page, const QString& title) {
         chart->removeAxis(axis);
         delete axis;
     }
+    chart->setPlotArea(QRectF()); // laid out by the chart again until a map is fitted
     chart->setTitle(title);
     chart->setBackgroundBrush(Qt::white);
     chart->setPlotAreaBackgroundBrush(Qt::white);
@@ -161,13 +164,6 @@ void ShowContourMap(ContourMapPage& page, plat::contour::ContourSet set, const Q
                     DebugLog* log) {
     QChart* chart = page.chart->chart();
     page.map = new ContourMapItem(chart, palette);
-    // New axis labels can change the plot area; the scales are made equal again for it.
-    QObject::connect(chart, &QChart::plotAreaChanged, page.map, [&page](const QRectF& area) {
-        if (page.fittedArea == area)
-            return;
-        page.fittedArea = area;
-        FitEqualAxisScales(page.chart->chart(), page.extent);
-    });
     page.map->setFilled(page.chkFilled->isChecked());
     page.map->setContours(std::move(set), valueFormat);
     FitContourMap(page, globals, log);

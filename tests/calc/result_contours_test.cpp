@@ -2,6 +2,7 @@
 // axis scales, holes, size checks, with a picture of each map saved for a person.
 #include "calc/result_contours.h"
 
+#include "calc/final_run.h"
 #include "calc/result_charts.h"
 
 #include "tests/calc/result_pages_fixture.h"
@@ -17,6 +18,12 @@
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using kelb::ResultContours;
 
@@ -197,4 +204,53 @@ TEST_F(ResultContoursTest, ScalesStayEqualWhenTheFormIsResized) {
         EXPECT_LE(c->pnlGridFront->width(), c->pnlGridBack->width());
     }
     save(form->chartGridContours, "contours_grid_resized");
+}
+
+namespace {
+
+// A long narrow panel under a wide grid: the map's axis labels change width with the scales,
+// which is what used to set the fitting of the scales off again from inside itself.
+class ResultContoursRunTest : public ResultContoursTest {
+protected:
+    void addNarrowPanelRun() {
+        gridScenario = addScenario("GRID", 0, 0);
+        addRect(gridScenario, "R1", 0, 1500, 0, 250, {{"RP_EXTR_THICKNESS", 2.5}});
+        gridId = addGrid(gridScenario, "G1", 101, 51, -500, -500, 25, 400,
+                         {{"GP_XMIN", -500.0},
+                          {"GP_XMAX", 2000.0},
+                          {"GP_XSTEP", 25.0},
+                          {"GP_YMIN", -500.0},
+                          {"GP_YMAX", 750.0},
+                          {"GP_YSTEP", 25.0}});
+        const kelb::FinalRunResult r = kelb::RunFinalCalculation(db(), gridScenario, {});
+        ASSERT_TRUE(r.completed) << r.abortMessage.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(ResultContoursRunTest, EnlargingTheFormWithAPlottedMapKeepsItRunning) {
+    addNarrowPanelRun();
+    auto form = openOnGridContours();
+    form->resize(1200, 780);
+    settle();
+    ResultContours* c = contours(*form);
+    c->btnPlotContoursGrid->click();
+    ASSERT_TRUE(c->grid.map);
+    settle();
+    // The resize runs in a child process with a bounded stack and time, so a scale fitting that
+    // feeds itself ends there instead of taking this program (or the machine) with it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto resizeAndCheck = [&] {
+        rlimit stack{};
+        getrlimit(RLIMIT_STACK, &stack);
+        stack.rlim_cur = std::min<rlim_t>(stack.rlim_cur, 8 << 20);
+        setrlimit(RLIMIT_STACK, &stack);
+        alarm(60);
+        form->resize(1260, 820);
+        settle();
+        const auto [sx, sy] = scales(form->chartGridContours);
+        std::_Exit(sx > 0 && std::abs(sx / sy - 1.0) < 0.01 ? 0 : 1);
+    };
+    EXPECT_EXIT(resizeAndCheck(), ::testing::ExitedWithCode(0), "");
 }
