@@ -36,6 +36,21 @@ protected:
         addScatteredResults();
         addGridResults();
         addGridDynamicResults();
+        addSpreadResults();
+    }
+
+    /// Scattered points over a plan area (not along one line), with a subsidence bowl.
+    void addSpreadResults() {
+        const int sc = addScenario("SPREAD", 0, 1);
+        int order = 0;
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 6; ++j) {
+                const double x = 100.0 * i + 13.0 * j, y = 80.0 * j + 7.0 * i;
+                const double r2 = (x - 400) * (x - 400) + (y - 220) * (y - 220);
+                ++order;
+                addPoint(sc, QString("S%1").arg(order, 2, 10, QChar('0')), x, y, 0.0, order,
+                         {{"SP_SU", -1.5 * std::exp(-r2 / 40000.0)}});
+            }
     }
 
     /// Dynamic results at the grid's first node.
@@ -126,11 +141,15 @@ TEST_F(CalculateGalleryTest, EveryPageWithResultsAtEverySize) {
     charts->RGIScatProfiles->setItemIndex(0);
     charts->btnChartProfiles->click();
     look(*form, "calculate-final-scattered-profiles");
+    show(*form, {{form->PageControl3, form->tsScatData}});
+    look(*form, "calculate-final-scattered-data");
+
+    // The contour map of points spread over the plan.
+    selectScenario(*form, "SPREAD");
     show(*form, {{form->PageControl3, form->tsScatContours}});
     contours->btnPlotContoursScat->click();
     look(*form, "calculate-final-scattered-contours");
-    show(*form, {{form->PageControl3, form->tsScatData}});
-    look(*form, "calculate-final-scattered-data");
+    selectScenario(*form, "SCAT");
 
     // Dynamic results of a scattered point: chart and table.
     show(*form, {{form->PageControl1, form->tsDynamicResults},
@@ -176,5 +195,23 @@ TEST_F(CalculateGalleryTest, EveryPageWithResultsAtEverySize) {
     look(*form, "calculate-dynamic-gridded-data");
 
     lookAtTheBoxesShown("calculate");
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+}
+
+TEST_F(CalculateGalleryTest, TheContourMapOfALongPanelFollowsTheWindow) {
+    const int sc = addScenario("LONG", 0, 0);
+    addRect(sc, "P1", 0, 1500, 0, 250, {{"RP_EXTR_THICKNESS", 2.5}});
+    addGrid(sc, "G1", 101, 51, -500, -500, 25, 400);
+    auto form = openAsTheMenuDoes();
+    selectScenario(*form, "LONG");
+    form->btnCalculateFinal->click();
+    ASSERT_FALSE(messagesShown(dialogs).join("").contains("Abort"))
+        << messagesShown(dialogs).join("|").toStdString();
+    selectScenario(*form, "LONG");
+    show(*form, {{form->PageControl1, form->tsFinalResults},
+                 {form->PageControl2, form->tsFinalGridded},
+                 {form->PageControl4, form->tsGridContours}});
+    form->findChild<ResultContours*>()->btnPlotContoursGrid->click();
+    look(*form, "calculate-long-panel-contours");
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
 }
