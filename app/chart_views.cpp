@@ -62,6 +62,86 @@ void valueAxes(QChart* chart, QValueAxis*& x, QValueAxis*& y) {
         (axis->orientation() == Qt::Horizontal ? x : y) = qobject_cast<QValueAxis*>(axis);
 }
 
+void layOutNow(QChart* chart) {
+    if (QGraphicsLayout* layout = chart->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+}
+
+// Each axis's title in the font the chart gave it (remembered the first time it is seen).
+void restoreTitleFonts(QChart* chart) {
+    static const char* const kOwnFont = "kelbOwnTitleFont";
+    for (QAbstractAxis* axis : chart->axes()) {
+        const QVariant own = axis->property(kOwnFont);
+        if (own.isValid())
+            axis->setTitleFont(own.value<QFont>());
+        else
+            axis->setProperty(kOwnFont, axis->titleFont());
+    }
+}
+
+// Titles wider than their axis's span get a smaller font, down to a size still read easily;
+// a smaller title only gives the plot area more room, so what fits now fits after the layout.
+void shrinkTitlesToFit(QChart* chart) {
+    constexpr double kSmallestPoints = 6.5;
+    const QRectF plot = chart->plotArea();
+    bool changed = false;
+    for (QAbstractAxis* axis : chart->axes()) {
+        const QString title = axis->titleText();
+        if (title.isEmpty() || !axis->isTitleVisible())
+            continue;
+        const double span = axis->orientation() == Qt::Horizontal ? plot.width() : plot.height();
+        QFont font = axis->titleFont();
+        double points = font.pointSizeF();
+        if (points <= 0)
+            continue;
+        while (points > kSmallestPoints && QFontMetricsF(font).horizontalAdvance(title) > span) {
+            points = std::max(kSmallestPoints, points - 0.5);
+            font.setPointSizeF(points);
+        }
+        if (font != axis->titleFont()) {
+            axis->setTitleFont(font);
+            changed = true;
+        }
+    }
+    if (changed)
+        layOutNow(chart);
+}
+
+// Fits the chart's axis titles after every change of its plot area: queued, so it runs after
+// the chart's own layout and never inside it, and only when the plot area is not the one it
+// left (its own layouts leave that one).
+class AxisTitleFitter : public QObject {
+public:
+    explicit AxisTitleFitter(QChart* chart) : QObject(chart), mChart(chart) {
+        connect(
+            chart, &QChart::plotAreaChanged, this,
+            [this] {
+                if (mChart->plotArea() != mFitted)
+                    fit();
+            },
+            Qt::QueuedConnection);
+    }
+    void fit() {
+        restoreTitleFonts(mChart);
+        layOutNow(mChart);
+        shrinkTitlesToFit(mChart);
+        mFitted = mChart->plotArea();
+    }
+
+private:
+    QChart* mChart;
+    QRectF mFitted;
+};
+
+AxisTitleFitter* titleFitterOf(QChart* chart) {
+    for (QObject* child : chart->children())
+        if (auto* fitter = dynamic_cast<AxisTitleFitter*>(child))
+            return fitter;
+    return new AxisTitleFitter(chart);
+}
+
 // The marks of a series' points: each label in a box 36 pixels above its point, joined to it
 // by a red callout line. Goes with its series.
 class PointMarksItem : public QGraphicsObject {
@@ -121,6 +201,7 @@ QStringList PointLabelsOf(QChartView* view) {
 
 void ApplyChartContent(QChartView* view, const ChartContent& content) {
     QChart* chart = view->chart();
+    UseChartRoom(chart);
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
@@ -177,6 +258,7 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
         if (!data.pointLabels.isEmpty())
             new PointMarksItem(chart, series, data.pointLabels);
     }
+    KeepAxisTitlesWhole(chart);
 }
 
 ContourMapItem::ContourMapItem(QChart* chart, std::span<const plat::contour::PaletteColour> palette)
@@ -312,23 +394,33 @@ void FitEqualAxisScales(QChart* chart, const double (&e)[4]) {
         }
     }
     // The room the axes' labels and titles leave at this size, laid out now with the final
-    // labels; the plot area is then fixed to the largest rectangle of the map's proportions in
-    // it, so later label changes cannot move it (and nothing calls back into this fitting).
-    const auto layOut = [chart](const QRectF& plotArea) {
-        chart->setPlotArea(plotArea);
-        if (QGraphicsLayout* layout = chart->layout()) {
-            layout->invalidate();
-            layout->activate();
-        }
-    };
-    layOut(QRectF());
+    // labels and the titles in their own fonts; the plot area is then fixed to the largest
+    // rectangle of the map's proportions in it, so later label changes cannot move it (and
+    // nothing calls back into this fitting).
+    restoreTitleFonts(chart);
+    chart->setPlotArea(QRectF());
+    layOutNow(chart);
     const QRectF room = chart->plotArea();
     if (room.width() < 1 || room.height() < 1)
         return;
     const double scale = std::max(dx / room.width(), dy / room.height());
     QRectF fitted(QPointF(), QSizeF(dx / scale, dy / scale));
     fitted.moveCenter(room.center());
-    layOut(fitted);
+    chart->setPlotArea(fitted);
+    layOutNow(chart);
+    titleFitterOf(chart)->fit();
+}
+
+void UseChartRoom(QChart* chart) {
+    // The grey frame and wide margins of the default look cost the axes' titles their room.
+    if (QGraphicsLayout* layout = chart->layout())
+        layout->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(6, 6, 6, 6));
+}
+
+void KeepAxisTitlesWhole(QChart* chart) {
+    titleFitterOf(chart)->fit();
 }
 
 } // namespace kelb

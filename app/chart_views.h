@@ -19,7 +19,8 @@ class QChartView;
 namespace kelb {
 
 /// Shows `content` on the chart: all series, axes and titles replaced; series in their colours
-/// with their pen widths, legend at the bottom (or hidden), axes fitted to the points.
+/// with their pen widths, legend at the bottom (or hidden), axes fitted to the points; the chart
+/// uses its room (UseChartRoom) and keeps its axis titles whole (KeepAxisTitlesWhole).
 void ApplyChartContent(QChartView* view, const ChartContent& content);
 /// The point labels the chart shows (of every series that has them), in order.
 QStringList PointLabelsOf(QChartView* view);
@@ -61,6 +62,16 @@ private:
 /// fixed to the largest rectangle of the extent's proportions that the chart's labels and titles
 /// leave at its present size, centred there. Call it again when the chart's size changes; range
 /// changes afterwards do not move the plot area. Does nothing without two value axes.
+/// The axis titles are kept whole as KeepAxisTitlesWhole does.
 void FitEqualAxisScales(QChart* chart, const double (&extent)[4]);
+
+/// The chart drawn to the edges of its view, with narrow margins, so its axes and their titles
+/// get the room.
+void UseChartRoom(QChart* chart);
+
+/// Keeps every axis title of the chart whole: a title wider than its axis's span is set in a
+/// smaller font (not below 6.5 points) than the chart gave it, fitted now and again after each
+/// change of the plot area (once the chart's layout is done, never from inside it).
+void KeepAxisTitlesWhole(QChart* chart);
 
 } // namespace kelb

@@ -116,6 +116,7 @@ QChart* ResetContourChart(ContourMapPage& page, const QString& title) {
         delete axis;
     }
     chart->setPlotArea(QRectF()); // laid out by the chart again until a map is fitted
+    UseChartRoom(chart);
     chart->setTitle(title);
     chart->setBackgroundBrush(Qt::white);
     chart->setPlotAreaBackgroundBrush(Qt::white);

@@ -2,8 +2,11 @@
 // titles, legend and RMSE label of each chart kind, with a picture of each saved for a person.
 #include "calc/result_charts.h"
 
+#include "calc/result_contours.h"
+
 #include "app/kelb_utils.h"
 #include "tests/calc/result_pages_fixture.h"
+#include "tests/support/chart_checks.h"
 
 #include <QCheckBox>
 #include <QChart>
@@ -20,6 +23,8 @@
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using kelb::ResultCharts;
 
@@ -259,4 +264,68 @@ TEST_F(ResultChartsTest, AutoRefreshRedrawsTheProfileForAnotherScenario) {
     EXPECT_EQ(c->RGIScatProfiles->itemIndex(), 0);
     ASSERT_EQ(form->Chart2->chart()->series().size(), 2);
     EXPECT_EQ(line(form->Chart2, 0)->count(), 4);
+}
+
+TEST_F(ResultChartsTest, EveryChartShowsItsAxisTitlesWhole) {
+    addScatteredResults();
+    addGridResults();
+    // Points spread over an area, so the scattered map has triangles.
+    exec(QString("update SCAT_POINTS set SP_Y = mod(SP_ORDER, 5) * 150.0 where SP_SC_ID = %1")
+             .arg(scatScenario));
+    const auto node =
+        rows(QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL")
+                 .arg(gridId));
+    for (int k = 0; k <= 10; ++k)
+        insert("GRID_POINT_DYN_RESULTS", "GPDR_ID",
+               {{"GPDR_SC_ID", gridScenario},
+                {"GPDR_GP_ID", gridId},
+                {"GPDR_GPD_ID", node[0][0].toInt()},
+                {"GPDR_DIST_TO_FACE", -250.0 + 50 * k},
+                {"GPDR_SU", -0.1 * k},
+                {"GPDR_SU_FINAL", -1.0}});
+    auto form = openForm();
+    form->resize(1200, 780);
+    ResultCharts* c = charts(*form);
+    auto* contours = form->findChild<kelb::ResultContours*>();
+    struct Drawn {
+        const char* name;
+        QChartView* view;
+        std::function<void()> draw;
+    };
+    const std::vector<std::pair<QString, std::vector<Drawn>>> scenarios{
+        {"SCAT",
+         {{"profile", form->Chart2, [&] { c->btnChartProfiles->click(); }},
+          {"point_dynamic", form->Chart1, [&] { c->btnChartScatDynamic->click(); }},
+          {"point_contours", form->chartScatContours, [&] { contours->btnPlotContoursScat->click(); }}}},
+        {"GRID",
+         {{"section_x", form->Chart5, [&] { c->btnPlotXSection->click(); }},
+          {"section_y", form->Chart6, [&] { c->btnPlotYSection->click(); }},
+          {"section_plan", form->Chart7, [] {}},
+          {"grid_contours", form->chartGridContours, [&] { contours->btnPlotContoursGrid->click(); }},
+          {"node_dynamic", form->Chart3, [&] { c->btnChartGridDynamic->click(); }}}},
+    };
+    for (const auto& [code, charts] : scenarios) {
+        form->resize(1200, 780);
+        selectScenario(*form, code);
+        c->RGIScatProfiles->setItemIndex(0);
+        c->RGIScatPointsDynamic->setItemIndex(0);
+        c->RGIGridPointsDynamic->setItemIndex(0);
+        for (const Drawn& d : charts) {
+            kelb::test::showPageOf(d.view);
+            d.draw();
+        }
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+        for (const QSize size : {QSize(1200, 780), QSize(1366, 728)}) {
+            form->resize(size);
+            for (const Drawn& d : charts) {
+                kelb::test::showPageOf(d.view);
+                ASSERT_FALSE(d.view->chart()->axes().isEmpty()) << d.name;
+                EXPECT_EQ(kelb::test::cutAxisTitles(d.view), QStringList())
+                    << d.name << " at " << size.width() << "x" << size.height();
+                EXPECT_TRUE(d.view->grab().save(
+                    pictureFolder() +
+                    QString("/titles_%1_%2x%3.png").arg(d.name).arg(size.width()).arg(size.height())));
+            }
+        }
+    }
 }

@@ -254,3 +254,34 @@ TEST_F(ResultContoursRunTest, EnlargingTheFormWithAPlottedMapKeepsItRunning) {
     };
     EXPECT_EXIT(resizeAndCheck(), ::testing::ExitedWithCode(0), "");
 }
+
+TEST_F(ResultContoursRunTest, TheMapFillsItsViewAtEverySize) {
+    addNarrowPanelRun();
+    auto form = openOnGridContours();
+    ResultContours* c = contours(*form);
+    QChartView* view = form->chartGridContours;
+    double lastWidth = 0;
+    for (const QSize size : {QSize(1200, 780), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        form->resize(size);
+        settle();
+        if (!c->grid.map)
+            c->btnPlotContoursGrid->click();
+        settle();
+        ASSERT_TRUE(c->grid.map);
+        const QRectF plot = view->chart()->plotArea();
+        // The view takes its panel's room, and the map the view's (less its labels and titles)
+        // in one direction at least, at the proportions of the grid.
+        EXPECT_GE(view->width(), c->pnlGridBack->contentsRect().width() - 2);
+        EXPECT_GE(view->height(), c->pnlGridBack->contentsRect().height() - 2);
+        EXPECT_NEAR(plot.height() / plot.width(), 1250.0 / 2500.0, 0.005);
+        EXPECT_TRUE(plot.width() >= view->width() - 120 || plot.height() >= view->height() - 120)
+            << plot.width() << "x" << plot.height() << " in " << view->width() << "x" << view->height();
+        EXPECT_TRUE(view->rect().contains(plot.toRect()));
+        EXPECT_GT(plot.width(), lastWidth);
+        lastWidth = plot.width();
+        EXPECT_TRUE(form->grab().save(
+            pictureFolder() +
+            QString("/contours_narrow_panel_%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+}
