@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFocusFrame>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
@@ -385,6 +386,9 @@ private:
 void settle() {
     for (int i = 0; i < 6; ++i) {
         QCoreApplication::sendPostedEvents();
+        // Replaced chart items go by deferred deletion, which the program's event loop runs
+        // between events but a nested processEvents() never does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 }
