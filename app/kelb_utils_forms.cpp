@@ -262,8 +262,10 @@ void SetIsoMapAspect(QChartView* chart, QWidget* front, QWidget* back, double mi
     }
     geo.frontWidth = front->width();
     geo.frontHeight = front->height();
+    // The proportions compared leave the chart's margins out, so the size worked out can exceed
+    // the back panel by them: the front panel stays inside it (the axes keep equal scales).
     if (kelb::SetIsoMapAspect(geo, minX, minY, maxX, maxY, g, log))
-        front->resize(geo.frontWidth, geo.frontHeight);
+        front->resize(QSize(geo.frontWidth, geo.frontHeight).boundedTo(client.size()));
 }
 
 void OpenDocument(const QString& path) {

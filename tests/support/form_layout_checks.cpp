@@ -1,0 +1,80 @@
+// Checks of a form's layout beside the gallery's.
+#include "tests/support/form_layout_checks.h"
+
+#include "platform/ui/qt_dialog_service.h"
+#include "tests/support/scripted_dialogs.h"
+
+#include <QLayout>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QStringList>
+#include <QWidget>
+
+namespace kelb::test {
+
+namespace {
+
+QString pathOf(const QWidget* w, const QWidget* top) {
+    QStringList parts;
+    for (const QWidget* at = w; at; at = at->parentWidget()) {
+        parts.prepend(at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className())
+                                                 : at->objectName());
+        if (at == top)
+            break;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+QString sizeText(QSize s) {
+    return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
+}
+
+} // namespace
+
+std::vector<FormFinding> checkLayoutMinimum(QWidget& form) {
+    if (!form.layout())
+        return {};
+    const QSize least = form.minimumSizeHint();
+    if (least.width() <= kLargestMinimumWidth && least.height() <= kLargestMinimumHeight)
+        return {};
+    return {{FormFinding::Kind::MinimumTooLarge, pathOf(&form, &form),
+             QStringLiteral("layout needs %1, more than %2")
+                 .arg(sizeText(least), sizeText(QSize(kLargestMinimumWidth, kLargestMinimumHeight))),
+             QString()}};
+}
+
+std::vector<FormFinding> checkSidewaysScrolling(QWidget& form) {
+    std::vector<FormFinding> out;
+    for (QScrollArea* area : form.findChildren<QScrollArea*>()) {
+        const QWidget* page = area->widget();
+        if (!page || !area->isVisibleTo(&form))
+            continue;
+        if (page->width() > area->viewport()->width())
+            out.push_back({FormFinding::Kind::Outside, pathOf(area, &form),
+                           QStringLiteral("page %1 is wider than its view %2")
+                               .arg(sizeText(page->size()), sizeText(area->viewport()->size())),
+                           QString()});
+    }
+    return out;
+}
+
+std::vector<FormFinding> runBoxGallery(const ScriptedDialogs& dialogs, const QString& name) {
+    using Kind = ScriptedDialogs::Shown::Kind;
+    std::vector<FormFinding> out;
+    int n = 0;
+    for (const ScriptedDialogs::Shown& shown : dialogs.shown()) {
+        if (shown.kind != Kind::Message && shown.kind != Kind::Error && shown.kind != Kind::Dialog)
+            continue;
+        const plat::ui::MessageType type = shown.kind == Kind::Error    ? plat::ui::MessageType::Error
+                                           : shown.kind == Kind::Dialog ? shown.type
+                                                                        : plat::ui::MessageType::Custom;
+        const auto box = plat::ui::makeMessageBox(
+            shown.text, type, shown.buttons ? shown.buttons : int(plat::ui::DialogButton::OK), shown.captions,
+            shown.title, nullptr);
+        for (FormFinding& f : runFormGallery(*box, QStringLiteral("%1-message-%2").arg(name).arg(++n)))
+            out.push_back(std::move(f));
+    }
+    return out;
+}
+
+} // namespace kelb::test

@@ -1,0 +1,30 @@
+// Checks of a form's layout beside the gallery's: what its layout demands whatever minimum the
+// form sets, pages that only fit by scrolling sideways, and the boxes a form has shown.
+#pragma once
+
+#include "tests/support/form_gallery.h"
+
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace kelb::test {
+
+/// A finding when what the layout of \p form demands as its least size is larger than 1366 × 728,
+/// whatever minimum the form sets itself (a smaller one only squeezes the controls below their
+/// size). Page controls demand what their largest page does, so one look covers every page.
+std::vector<FormFinding> checkLayoutMinimum(QWidget& form);
+
+/// A finding for each visible scroll area of \p form whose page is wider than its view: a page
+/// that only fits by scrolling sideways.
+std::vector<FormFinding> checkSidewaysScrolling(QWidget& form);
+
+class ScriptedDialogs;
+
+/// runFormGallery() of each message, error and question box \p dialogs was asked to show, made as
+/// the program's dialog service makes it and named "<name>-message-<n>"; their findings.
+std::vector<FormFinding> runBoxGallery(const ScriptedDialogs& dialogs, const QString& name);
+
+} // namespace kelb::test
