@@ -701,6 +701,8 @@ void TfrmScenarios::createRectPage() {
         dbRP_AVERAGE_DEPTH = edit(grpRectBoundaries, QStringLiteral("dbRP_AVERAGE_DEPTH"), true);
         bl->addWidget(lblRectAvgDepth, i, 0, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
         bl->addWidget(dbRP_AVERAGE_DEPTH, i, 3);
+        // Beside the taller column of the parcel's values the rows stay together at the top.
+        bl->setRowStretch(i + 1, 1);
     }
     dl->addWidget(grpRectBoundaries, 1, 1);
 

@@ -107,15 +107,6 @@ protected:
         return form;
     }
 
-    /// The gallery of \p widget's every page as \p name, with its layout's least size; kept.
-    void look(QWidget& widget, const QString& name) {
-        std::vector<FormFinding> found = kelb::test::checkLayoutMinimum(widget);
-        for (FormFinding& f : kelb::test::runFormGalleryOnEveryPage(widget, name))
-            found.push_back(std::move(f));
-        if (!found.empty())
-            failures << name + ":\n" + describe(found);
-    }
-
     /// What a user has on the editor's pages of the current scenario: its maps plotted, its
     /// elevation grid and nodes listed, its summaries shown, its charts drawn.
     static void fillThePages(TfrmScenarios& form) {
@@ -150,7 +141,7 @@ protected:
             QApplication::processEvents();
             if (fill)
                 fill(dialog);
-            look(dialog, name);
+            gallery.look(dialog, name);
             dialog.close();
             return 0;
         };
@@ -160,7 +151,7 @@ protected:
         return opened;
     }
 
-    QStringList failures;
+    kelb::test::GalleryLog gallery;
 };
 
 TEST_F(ScenarioFormGalleryTest, TheEditorAsksNoMoreThanALaptopScreen) {
@@ -221,11 +212,10 @@ TEST_F(ScenarioFormGalleryTest, EveryPageOfTheEditorWithAScenarioLoaded) {
     for (const char* scenario : {"LONGWALL", "PARCELS"}) {
         choose(form->cxGrid1, scenario);
         fillThePages(*form);
-        look(*form, QStringLiteral("scenarios-%1").arg(QString::fromLatin1(scenario).toLower()));
+        gallery.look(*form, QStringLiteral("scenarios-%1").arg(QString::fromLatin1(scenario).toLower()));
     }
-    const auto boxes = kelb::test::runBoxGallery(dialogs, "scenarios");
-    EXPECT_TRUE(boxes.empty()) << describe(boxes).toStdString();
-    EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+    gallery.lookAtBoxes(dialogs, "scenarios");
+    EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
 }
 
 TEST_F(ScenarioFormGalleryTest, EveryToolAndImportFormTheEditorOpens) {
@@ -278,9 +268,8 @@ TEST_F(ScenarioFormGalleryTest, EveryToolAndImportFormTheEditorOpens) {
             dialogs.queueYes();
         EXPECT_TRUE(lookAtTheFormOf(*form, t.launcher, QString::fromLatin1(t.name), t.fill)) << t.name;
     }
-    const auto boxes = kelb::test::runBoxGallery(dialogs, "scenario-tools");
-    EXPECT_TRUE(boxes.empty()) << describe(boxes).toStdString();
-    EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+    gallery.lookAtBoxes(dialogs, "scenario-tools");
+    EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
 }
 
 } // namespace

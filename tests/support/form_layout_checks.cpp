@@ -77,4 +77,20 @@ std::vector<FormFinding> runBoxGallery(const ScriptedDialogs& dialogs, const QSt
     return out;
 }
 
+void GalleryLog::look(QWidget& form, const QString& name) {
+    std::vector<FormFinding> found = checkLayoutMinimum(form);
+    for (FormFinding& f : runFormGalleryOnEveryPage(form, name))
+        found.push_back(std::move(f));
+    keep(found, name);
+}
+
+void GalleryLog::lookAtBoxes(const ScriptedDialogs& dialogs, const QString& name) {
+    keep(runBoxGallery(dialogs, name), name);
+}
+
+void GalleryLog::keep(const std::vector<FormFinding>& found, const QString& name) {
+    if (!found.empty())
+        mFailures << name + QStringLiteral(":\n") + describe(found);
+}
+
 } // namespace kelb::test

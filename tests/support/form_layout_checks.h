@@ -5,6 +5,7 @@
 #include "tests/support/form_gallery.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -26,5 +27,20 @@ class ScriptedDialogs;
 /// runFormGallery() of each message, error and question box \p dialogs was asked to show, made as
 /// the program's dialog service makes it and named "<name>-message-<n>"; their findings.
 std::vector<FormFinding> runBoxGallery(const ScriptedDialogs& dialogs, const QString& name);
+
+/// The findings of the galleries of the forms one test looks at, gathered for its failure message.
+class GalleryLog {
+public:
+    /// runFormGalleryOnEveryPage() of \p form as \p name, with checkLayoutMinimum(); kept.
+    void look(QWidget& form, const QString& name);
+    /// runBoxGallery() of the boxes \p dialogs has been asked to show, as \p name; kept.
+    void lookAtBoxes(const ScriptedDialogs& dialogs, const QString& name);
+    /// Every finding kept, form by form ("" when there are none).
+    QString failures() const { return mFailures.join(QLatin1Char('\n')); }
+
+private:
+    void keep(const std::vector<FormFinding>& found, const QString& name);
+    QStringList mFailures;
+};
 
 } // namespace kelb::test
