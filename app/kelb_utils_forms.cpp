@@ -262,10 +262,10 @@ void SetIsoMapAspect(QChartView* chart, QWidget* front, QWidget* back, double mi
     }
     geo.frontWidth = front->width();
     geo.frontHeight = front->height();
-    // The proportions compared leave the chart's margins out, so the size worked out can exceed
-    // the back panel by them: the front panel stays inside it (the axes keep equal scales).
+    // The rounding of the aspect may ask a pixel more than the back panel has; the map stays
+    // inside it.
     if (kelb::SetIsoMapAspect(geo, minX, minY, maxX, maxY, g, log))
-        front->resize(QSize(geo.frontWidth, geo.frontHeight).boundedTo(client.size()));
+        front->resize(std::min(geo.frontWidth, client.width()), std::min(geo.frontHeight, client.height()));
 }
 
 void OpenDocument(const QString& path) {

@@ -5,12 +5,10 @@
 #include "app/download_updates.h"
 #include "app/infl_main.h"
 #include "app/splash_screen.h"
-#include "platform/ui/qt_dialog_service.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -61,23 +59,6 @@ protected:
         looked << name;
     }
 
-    /// Each box shown so far, made as the program's dialog service makes it, in the gallery.
-    void lookAtTheBoxesShown() {
-        int n = 0;
-        for (const auto& shown : dialogs.shown()) {
-            using Kind = ScriptedDialogs::Shown::Kind;
-            if (shown.kind != Kind::Message && shown.kind != Kind::Error && shown.kind != Kind::Dialog)
-                continue;
-            const plat::ui::MessageType type = shown.kind == Kind::Error    ? plat::ui::MessageType::Error
-                                               : shown.kind == Kind::Dialog ? shown.type
-                                                                            : plat::ui::MessageType::Custom;
-            const auto box = plat::ui::makeMessageBox(
-                shown.text, type, shown.buttons ? shown.buttons : int(plat::ui::DialogButton::OK),
-                shown.captions, shown.title, nullptr);
-            look(*box, QString("message-%1").arg(++n));
-        }
-    }
-
     QStringList failures;
     QStringList looked;
 };
@@ -112,7 +93,8 @@ TEST_F(ShellGalleryTest, TheMainFormAndEveryFormItsMenusOpenAtEverySize) {
     main.aLogMemo->setVisible(true);
     look(main, "main-log");
 
-    lookAtTheBoxesShown();
+    for (const auto& f : kelb::test::runFormGalleryOnBoxesShown(dialogs, "shell"))
+        failures << describe({f});
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
 }
 

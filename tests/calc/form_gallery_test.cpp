@@ -5,13 +5,11 @@
 #include "calc/result_charts.h"
 #include "calc/result_contours.h"
 #include "calc/result_exports.h"
-#include "platform/ui/qt_dialog_service.h"
 
 #include "tests/calc/result_pages_fixture.h"
 #include "tests/support/form_gallery.h"
 
 #include <QComboBox>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -88,23 +86,6 @@ protected:
         findings.insert(findings.end(), found.begin(), found.end());
         if (!found.empty())
             failures << name + ":\n" + describe(found);
-    }
-
-    /// Each box shown so far, made as the program's dialog service makes it, in the gallery.
-    void lookAtTheBoxesShown(const QString& name) {
-        int n = 0;
-        for (const auto& shown : dialogs.shown()) {
-            using Kind = kelb::test::ScriptedDialogs::Shown::Kind;
-            if (shown.kind != Kind::Message && shown.kind != Kind::Error && shown.kind != Kind::Dialog)
-                continue;
-            const plat::ui::MessageType type = shown.kind == Kind::Error    ? plat::ui::MessageType::Error
-                                               : shown.kind == Kind::Dialog ? shown.type
-                                                                            : plat::ui::MessageType::Custom;
-            const auto box = plat::ui::makeMessageBox(
-                shown.text, type, shown.buttons ? shown.buttons : int(plat::ui::DialogButton::OK),
-                shown.captions, shown.title, nullptr);
-            look(*box, QString("%1-message-%2").arg(name).arg(++n));
-        }
     }
 
     std::vector<FormFinding> findings;
@@ -194,7 +175,8 @@ TEST_F(CalculateGalleryTest, EveryPageWithResultsAtEverySize) {
     show(*form, {{form->PageControl7, form->tsDynGridData}});
     look(*form, "calculate-dynamic-gridded-data");
 
-    lookAtTheBoxesShown("calculate");
+    for (const auto& f : kelb::test::runFormGalleryOnBoxesShown(dialogs, "calculate"))
+        failures << describe({f});
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
 }
 

@@ -1,5 +1,7 @@
 // The form gallery: checks of a form's controls at one size, and the run through the sizes.
 #include "tests/support/form_gallery.h"
+#include "platform/ui/qt_dialog_service.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -24,6 +26,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRubberBand>
@@ -462,6 +465,28 @@ std::vector<FormFinding> checkMinimumSize(QWidget& form) {
              QStringLiteral("minimum %1 is larger than %2")
                  .arg(sizeText(least), sizeText(QSize(kLargestMinimumWidth, kLargestMinimumHeight))),
              QString()}};
+}
+
+std::vector<FormFinding> runFormGalleryOnBoxesShown(const ScriptedDialogs& dialogs, const QString& name) {
+    using Kind = ScriptedDialogs::Shown::Kind;
+    std::vector<FormFinding> out;
+    int n = 0;
+    for (const ScriptedDialogs::Shown& shown : dialogs.shown()) {
+        if (shown.kind != Kind::Message && shown.kind != Kind::Error && shown.kind != Kind::Dialog)
+            continue;
+        const plat::ui::MessageType type = shown.kind == Kind::Error    ? plat::ui::MessageType::Error
+                                           : shown.kind == Kind::Dialog ? shown.type
+                                                                        : plat::ui::MessageType::Custom;
+        const auto box = plat::ui::makeMessageBox(
+            shown.text, type, shown.buttons ? shown.buttons : int(plat::ui::DialogButton::OK), shown.captions,
+            shown.title, nullptr);
+        const QString boxName = QStringLiteral("%1-message-%2").arg(name).arg(++n);
+        for (FormFinding& f : runFormGallery(*box, boxName)) {
+            f.size = boxName + QLatin1Char(' ') + f.size;
+            out.push_back(std::move(f));
+        }
+    }
+    return out;
 }
 
 QString galleryFolder() {

@@ -74,6 +74,12 @@ std::vector<FormFinding> runFormGallery(QWidget& form, const QString& name);
 /// again afterwards.
 std::vector<FormFinding> runFormGalleryOnEveryPage(QWidget& form, const QString& name);
 
+class ScriptedDialogs;
+
+/// runFormGallery() on each message box and question \p dialogs has recorded, made as the
+/// program's dialog service makes it, as `<name>-message-<n>` in the order shown.
+std::vector<FormFinding> runFormGalleryOnBoxesShown(const ScriptedDialogs& dialogs, const QString& name);
+
 /// The folder the gallery's pictures go to (`forms` under the test output folder).
 QString galleryFolder();
 

@@ -1,11 +1,7 @@
 // Checks of a form's layout beside the gallery's.
 #include "tests/support/form_layout_checks.h"
 
-#include "platform/ui/qt_dialog_service.h"
-#include "tests/support/scripted_dialogs.h"
-
 #include <QLayout>
-#include <QMessageBox>
 #include <QScrollArea>
 #include <QStringList>
 #include <QWidget>
@@ -58,25 +54,6 @@ std::vector<FormFinding> checkSidewaysScrolling(QWidget& form) {
     return out;
 }
 
-std::vector<FormFinding> runBoxGallery(const ScriptedDialogs& dialogs, const QString& name) {
-    using Kind = ScriptedDialogs::Shown::Kind;
-    std::vector<FormFinding> out;
-    int n = 0;
-    for (const ScriptedDialogs::Shown& shown : dialogs.shown()) {
-        if (shown.kind != Kind::Message && shown.kind != Kind::Error && shown.kind != Kind::Dialog)
-            continue;
-        const plat::ui::MessageType type = shown.kind == Kind::Error    ? plat::ui::MessageType::Error
-                                           : shown.kind == Kind::Dialog ? shown.type
-                                                                        : plat::ui::MessageType::Custom;
-        const auto box = plat::ui::makeMessageBox(
-            shown.text, type, shown.buttons ? shown.buttons : int(plat::ui::DialogButton::OK), shown.captions,
-            shown.title, nullptr);
-        for (FormFinding& f : runFormGallery(*box, QStringLiteral("%1-message-%2").arg(name).arg(++n)))
-            out.push_back(std::move(f));
-    }
-    return out;
-}
-
 void GalleryLog::look(QWidget& form, const QString& name) {
     std::vector<FormFinding> found = checkLayoutMinimum(form);
     for (FormFinding& f : runFormGalleryOnEveryPage(form, name))
@@ -85,7 +62,7 @@ void GalleryLog::look(QWidget& form, const QString& name) {
 }
 
 void GalleryLog::lookAtBoxes(const ScriptedDialogs& dialogs, const QString& name) {
-    keep(runBoxGallery(dialogs, name), name);
+    keep(runFormGalleryOnBoxesShown(dialogs, name), name);
 }
 
 void GalleryLog::keep(const std::vector<FormFinding>& found, const QString& name) {

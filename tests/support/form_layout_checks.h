@@ -1,5 +1,5 @@
 // Checks of a form's layout beside the gallery's: what its layout demands whatever minimum the
-// form sets, pages that only fit by scrolling sideways, and the boxes a form has shown.
+// form sets, pages that only fit by scrolling sideways, and the findings of several forms gathered.
 #pragma once
 
 #include "tests/support/form_gallery.h"
@@ -24,16 +24,12 @@ std::vector<FormFinding> checkSidewaysScrolling(QWidget& form);
 
 class ScriptedDialogs;
 
-/// runFormGallery() of each message, error and question box \p dialogs was asked to show, made as
-/// the program's dialog service makes it and named "<name>-message-<n>"; their findings.
-std::vector<FormFinding> runBoxGallery(const ScriptedDialogs& dialogs, const QString& name);
-
 /// The findings of the galleries of the forms one test looks at, gathered for its failure message.
 class GalleryLog {
 public:
     /// runFormGalleryOnEveryPage() of \p form as \p name, with checkLayoutMinimum(); kept.
     void look(QWidget& form, const QString& name);
-    /// runBoxGallery() of the boxes \p dialogs has been asked to show, as \p name; kept.
+    /// runFormGalleryOnBoxesShown() of the boxes \p dialogs has been asked to show; kept.
     void lookAtBoxes(const ScriptedDialogs& dialogs, const QString& name);
     /// Every finding kept, form by form ("" when there are none).
     QString failures() const { return mFailures.join(QLatin1Char('\n')); }
