@@ -130,27 +130,6 @@ protected:
         QApplication::processEvents();
     }
 
-    /// Clicks \p launcher of \p editor and, when it opens a form, runs \p fill on it and the
-    /// gallery as \p name; answers whether a form was opened.
-    bool lookAtTheFormOf(TfrmScenarios& editor, QAbstractButton* launcher, const QString& name,
-                         const std::function<void(QDialog&)>& fill = {}) {
-        bool opened = false;
-        editor.execModal = [&](QDialog& dialog) {
-            opened = true;
-            dialog.show();
-            QApplication::processEvents();
-            if (fill)
-                fill(dialog);
-            gallery.look(dialog, name);
-            dialog.close();
-            return 0;
-        };
-        launcher->click();
-        QApplication::processEvents();
-        editor.execModal = {};
-        return opened;
-    }
-
     kelb::test::GalleryLog gallery;
 };
 
@@ -266,7 +245,12 @@ TEST_F(ScenarioFormGalleryTest, EveryToolAndImportFormTheEditorOpens) {
             choose(form->cxGrid4, "S01");
         if (t.asks)
             dialogs.queueYes();
-        EXPECT_TRUE(lookAtTheFormOf(*form, t.launcher, QString::fromLatin1(t.name), t.fill)) << t.name;
+        const bool opened = drive<QDialog>(*form, t.launcher, [&](QDialog& dialog) {
+            if (t.fill)
+                t.fill(dialog);
+            gallery.look(dialog, QString::fromLatin1(t.name));
+        });
+        EXPECT_TRUE(opened) << t.name;
     }
     gallery.lookAtBoxes(dialogs, "scenario-tools");
     EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();

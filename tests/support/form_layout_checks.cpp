@@ -10,15 +10,9 @@ namespace kelb::test {
 
 namespace {
 
-QString pathOf(const QWidget* w, const QWidget* top) {
-    QStringList parts;
-    for (const QWidget* at = w; at; at = at->parentWidget()) {
-        parts.prepend(at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className())
-                                                 : at->objectName());
-        if (at == top)
-            break;
-    }
-    return parts.join(QLatin1Char('/'));
+// The name a finding gives a widget: its object name, else its class.
+QString nameOf(const QWidget* w) {
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
 
 QString sizeText(QSize s) {
@@ -33,7 +27,7 @@ std::vector<FormFinding> checkLayoutMinimum(QWidget& form) {
     const QSize least = form.minimumSizeHint();
     if (least.width() <= kLargestMinimumWidth && least.height() <= kLargestMinimumHeight)
         return {};
-    return {{FormFinding::Kind::MinimumTooLarge, pathOf(&form, &form),
+    return {{FormFinding::Kind::MinimumTooLarge, nameOf(&form),
              QStringLiteral("layout needs %1, more than %2")
                  .arg(sizeText(least), sizeText(QSize(kLargestMinimumWidth, kLargestMinimumHeight))),
              QString()}};
@@ -46,7 +40,7 @@ std::vector<FormFinding> checkSidewaysScrolling(QWidget& form) {
         if (!page || !area->isVisibleTo(&form))
             continue;
         if (page->width() > area->viewport()->width())
-            out.push_back({FormFinding::Kind::Outside, pathOf(area, &form),
+            out.push_back({FormFinding::Kind::Outside, nameOf(area),
                            QStringLiteral("page %1 is wider than its view %2")
                                .arg(sizeText(page->size()), sizeText(area->viewport()->size())),
                            QString()});
