@@ -1,6 +1,6 @@
 // The calibration and site-parameter forms in the gallery, opened as the menu opens them: the
 // calibration form with final and dynamic results listed and charted, the single-panel tools
-// with a case calculated, the drillhole import the hardrock form opens, the regional presets,
+// with a case calculated, the drillhole import the hardrock form opens, the regional presets listed,
 // and the boxes they show, each at its opening size, 1366 x 728 and 1920 x 1080.
 #include "app/placeholder_form.h"
 #include "app/sheet_import_form.h"
@@ -133,6 +133,20 @@ TEST_F(CalibrationGalleryTest, TheSinglePanelToolsAndPresetsWithACaseEach) {
                 {"DD_THICKNESS", 10.0},
                 {"DD_DESCRIPTION", k % 2 ? "Sandstone" : "Shale"},
                 {"DD_HR_OPT", k % 2}});
+
+    const char* const regions[] = {"Appalachian", "Illinois Basin", "Western"};
+    for (int r = 0; r < 3; ++r) {
+        const int region = insert(
+            "REGIONS", "RG_ID", {{"RG_REGION", regions[r]}, {"RG_ORDER", r + 1}, {"RG_PR_REG_GROUP_ID", 0}});
+        for (int k = 0; k < 3; ++k)
+            insert("STATE_PARAMS", "ST_ID",
+                   {{"ST_RG_ID", region},
+                    {"ST_STATE", QStringLiteral("State %1").arg(3 * r + k + 1)},
+                    {"ST_ORDER", k + 1},
+                    {"ST_TANB", 1.8 + 0.1 * k},
+                    {"ST_BS", 0.3},
+                    {"ST_PRELOADED_OPT", k == 0 ? 1 : 0}});
+    }
 
     for (const char* name :
          {"TfrmProfileFunc", "TfrmSSF", "TfrmEdgeEffect", "TfrmHardRock", "TfrmRegional"}) {
