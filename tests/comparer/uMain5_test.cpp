@@ -16,16 +16,22 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
+#include <QRegularExpression>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstring>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "app/infl_main.h"
 #include "app/settings.h"
 #include "comparer/DataModCompare5.h"
 #include "comparer/mb.h"
+#include "app/settings_core.h"
+#include "platform/db/engine.h"
 #include "platform/db/field.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -361,6 +367,127 @@ TEST_F(DravikWindowTest, AMasterThatCannotBeReadStopsBeforeAnythingRuns) {
     EXPECT_EQ(rowsOf(dbPath, schema), fieldsBefore);
     EXPECT_EQ(rowsOf(dbPath, indices), indicesBefore);
     EXPECT_TRUE(backups().isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// An update killed while its statements run: the program as built in a process of its own, killed
+// with SIGKILL once the target holds a given number of the master's new columns.
+
+// How many of the columns KX1 ... of REGIONS the database at \p path holds, through an attachment
+// of its own that reads only the system tables (so it holds no table in use).
+int addedColumns(const QString& path) {
+    const QStringList rows =
+        rowsOf(path, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                     "'REGIONS' AND RDB$FIELD_NAME STARTING WITH 'KX'");
+    return rows.value(0).toInt();
+}
+
+TEST_F(DravikWindowTest, AnUpdateKilledDuringItsScriptIsToldAtTheNextStartAndTheRunAgainReachesTheMaster) {
+    db().disconnect();
+    // The master gained many columns: each is one statement of the script, committed by itself.
+    constexpr int kColumns = 60;
+    {
+        plat::db::Database masterDb(master, kelb::test::TestDatabase::params());
+        masterDb.connect();
+        for (int i = 1; i <= kColumns; ++i) {
+            plat::db::Transaction t(&masterDb);
+            plat::db::Statement(&t, QStringLiteral("ALTER TABLE REGIONS ADD KX%1 INTEGER").arg(i)).execute();
+            t.commit();
+        }
+        masterDb.disconnect();
+    }
+    const QString backupFolder = documents + "/MyKELB7/backup";
+    struct Case {
+        int killAt;         // columns the target holds when the program is killed
+        bool restoreChosen; // the answer at the next start
+    };
+    const Case cases[] = {{1, false}, {20, false}, {45, false}, {10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.killAt);
+        const QString target = home.filePath(QStringLiteral("killed_%1.FDB").arg(c.killAt));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), target));
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString ini = g().TempDir + "KELB7Comp.Ini";
+        kelb::WriteComparerIni(ini, master, target);
+
+        QProcessEnvironment env = plat::db::childProcessEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.remove("XDG_DOCUMENTS_DIR");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(KELB_BIN_DIR "/dravik"), kelb::ComparerArguments(ini));
+        ASSERT_TRUE(program.waitForStarted());
+        int columns = 0;
+        for (int i = 0; i < 60000 && columns < c.killAt; ++i) {
+            ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().constData();
+            columns = addedColumns(target);
+            if (columns < c.killAt)
+                QThread::msleep(2);
+        }
+        ::kill(pid_t(program.processId()), SIGKILL);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        const int leftAt = addedColumns(target);
+        ASSERT_GE(leftAt, c.killAt);
+        ASSERT_LT(leftAt, kColumns) << "the script ended before the kill";
+        const QStringList records = QDir(backupFolder).entryList({"*.update"}, QDir::Files);
+        ASSERT_EQ(records.size(), 1);
+        const QString firstBackup = backupFolder + "/" + QString(records[0]).chopped(int(strlen(".update")));
+        ASSERT_TRUE(QFileInfo(firstBackup).isFile());
+
+        // The next start tells what happened and offers the two ways on.
+        boxes.clear();
+        int asked = 0;
+        dravik::setBoxRunner([&](QDialog& d) {
+            if (auto* label = d.findChild<QLabel*>("lblMessage"))
+                boxes << label->text();
+            const QList<QPushButton*> buttons = d.findChildren<QPushButton*>();
+            if (++asked > 1)
+                return 1;
+            QStringList captions;
+            for (QPushButton* b : buttons)
+                captions << b->text();
+            EXPECT_TRUE(captions.contains("Run the update again")) << captions.join('|').toStdString();
+            EXPECT_TRUE(captions.contains("Restore the backup")) << captions.join('|').toStdString();
+            return c.restoreChosen ? 12 : 11;
+        });
+        auto window = runDravik(kelb::ComparerArguments(ini));
+        ASSERT_GE(boxes.size(), 2) << window->MemoLog->toPlainText().toStdString();
+        const QRegularExpression told(
+            QStringLiteral("^The last update of (.+) was interrupted on \\d{4}-\\d\\d-\\d\\d "
+                           "\\d\\d:\\d\\d:\\d\\d\\. The backup "
+                           "(.+) holds the database as it was before it\\.$"));
+        const QRegularExpressionMatch match = told.match(boxes[0]);
+        ASSERT_TRUE(match.hasMatch()) << boxes[0].toStdString();
+        EXPECT_EQ(match.captured(1), target);
+        EXPECT_EQ(match.captured(2), firstBackup);
+
+        if (c.restoreChosen) {
+            EXPECT_TRUE(
+                boxes[1].startsWith("The program database was not updated: the backup " + firstBackup))
+                << boxes[1].toStdString();
+            EXPECT_EQ(addedColumns(target), leftAt);
+            // The update has not ended: the next start tells it again.
+            EXPECT_EQ(QDir(backupFolder).entryList({"*.update"}, QDir::Files), records);
+            QFile::remove(backupFolder + "/" + records[0]);
+            continue;
+        }
+        EXPECT_EQ(boxes.value(1), "The program database update was completed.");
+        EXPECT_EQ(addedColumns(target), kColumns);
+        QString error;
+        EXPECT_FALSE(needsUpdate(master, target, error)) << error.toStdString();
+        EXPECT_TRUE(QDir(backupFolder).entryList({"*.update"}, QDir::Files).isEmpty());
+        EXPECT_EQ(window->lastBackupFile(), firstBackup);
+
+        // A further run needs no update and asks nothing.
+        boxes.clear();
+        asked = 1;
+        auto again = runDravik(kelb::ComparerArguments(ini));
+        EXPECT_EQ(boxes, QStringList{"The program database did not need any updates."});
+        // Nothing of the killed backups' temporary files is left.
+        EXPECT_TRUE(QDir(backupFolder).entryList({"*.part-*"}, QDir::Files).isEmpty());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
