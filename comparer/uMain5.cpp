@@ -569,6 +569,7 @@ void TfrmMain::Timer1Timer() {
 
 void TfrmMain::RunAutoUpdate() {
     mOutcome.clear();
+    mInterruptedUpdate.reset();
     mStopReason.clear();
     mBackupFile.clear();
     mExtracted = mCompared = mExecuted = mUpdateAttempted = false;
@@ -636,8 +637,8 @@ void TfrmMain::RunAutoUpdate() {
 }
 
 bool TfrmMain::runAgainAfterInterruptedUpdate(const QString& target) {
-    const std::optional<plat::db::UpdateRecord> record =
-        plat::db::findInterruptedUpdate(globals.BackupDir, target);
+    mInterruptedUpdate = plat::db::findInterruptedUpdate(globals.BackupDir, target);
+    const std::optional<plat::db::UpdateRecord>& record = mInterruptedUpdate;
     if (!record)
         return true;
     const QString text = plat::db::interruptedUpdateMessage(*record);
@@ -840,6 +841,9 @@ bool TfrmMain::backupAndExecute() {
     const bool tableData = mExecutorScript == ExecutorScript::TableData;
     if (tableData ? !IBSQLExec->IsUpdateScript() : !mUpdateRun->NeedsUpdate()) {
         WriteDebugLog(QStringLiteral("The update script changes nothing; it is not run."));
+        // An interrupted update whose last commit was made has ended all the same.
+        if (!tableData && mInterruptedUpdate)
+            plat::db::endUpdateRecord(*mInterruptedUpdate);
         return true;
     }
     if (!tableData && mTargetFromScript) {

@@ -8,9 +8,11 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "comparer/compare_globals.h"
 #include "comparer/uMain5_core.h"
+#include "platform/db/update_record.h"
 #include "platform/log/daily_log.h"
 
 class QComboBox;
@@ -224,6 +226,8 @@ private:
     QStringList mDataCompareErrors;
     QString mStopReason;
     QString mBackupFile;
+    /// The record of an interrupted update of the target that this run found.
+    std::optional<plat::db::UpdateRecord> mInterruptedUpdate;
     QString mOutcome;
 };
 

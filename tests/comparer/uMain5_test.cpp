@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -371,7 +372,8 @@ TEST_F(DravikWindowTest, AMasterThatCannotBeReadStopsBeforeAnythingRuns) {
 
 // ---------------------------------------------------------------------------------------------
 // An update killed while its statements run: the program as built in a process of its own, killed
-// with SIGKILL once the target holds a given number of the master's new columns.
+// with SIGKILL once it has run a given share of the script, as the engine's monitoring tables count
+// the rows its statements wrote into the system tables.
 
 // How many of the columns KX1 ... of REGIONS the database at \p path holds, through an attachment
 // of its own that reads only the system tables (so it holds no table in use).
@@ -384,53 +386,80 @@ int addedColumns(const QString& path) {
 
 TEST_F(DravikWindowTest, AnUpdateKilledDuringItsScriptIsToldAtTheNextStartAndTheRunAgainReachesTheMaster) {
     db().disconnect();
-    // The master gained many columns: each is one statement of the script, committed by itself.
-    constexpr int kColumns = 60;
+    // The master gained many columns: each is one statement of the script.
+    constexpr int kColumns = 300;
     {
         plat::db::Database masterDb(master, kelb::test::TestDatabase::params());
         masterDb.connect();
-        for (int i = 1; i <= kColumns; ++i) {
-            plat::db::Transaction t(&masterDb);
-            plat::db::Statement(&t, QStringLiteral("ALTER TABLE REGIONS ADD KX%1 INTEGER").arg(i)).execute();
-            t.commit();
-        }
+        plat::db::Transaction t(&masterDb);
+        for (int i = 1; i <= kColumns; ++i)
+            t.executeImmediate(QStringLiteral("ALTER TABLE REGIONS ADD KX%1 INTEGER").arg(i));
+        t.commit();
         masterDb.disconnect();
     }
     const QString backupFolder = documents + "/MyKELB7/backup";
-    struct Case {
-        int killAt;         // columns the target holds when the program is killed
-        bool restoreChosen; // the answer at the next start
+    const auto recordThere = [&] {
+        return !QDir(backupFolder).entryList({"*.update"}, QDir::Files).isEmpty();
     };
-    const Case cases[] = {{1, false}, {20, false}, {45, false}, {10, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.killAt);
-        const QString target = home.filePath(QStringLiteral("killed_%1.FDB").arg(c.killAt));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), target));
+    const QString ini = g().TempDir + "KELB7Comp.Ini";
+    QProcessEnvironment env = plat::db::childProcessEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.remove("XDG_DOCUMENTS_DIR");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // Runs the program on a fresh old target and kills it \p delayMs after the record of its
+    // update appeared (-1: once the record is gone again); answers the milliseconds the record
+    // was there before the kill, or -1 when the update ended first.
+    const auto runAndKill = [&](const QString& target, int delayMs) {
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), target));
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QString ini = g().TempDir + "KELB7Comp.Ini";
         kelb::WriteComparerIni(ini, master, target);
-
-        QProcessEnvironment env = plat::db::childProcessEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        env.remove("XDG_DOCUMENTS_DIR");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(KELB_BIN_DIR "/dravik"), kelb::ComparerArguments(ini));
-        ASSERT_TRUE(program.waitForStarted());
-        int columns = 0;
-        for (int i = 0; i < 60000 && columns < c.killAt; ++i) {
-            ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().constData();
-            columns = addedColumns(target);
-            if (columns < c.killAt)
-                QThread::msleep(2);
+        EXPECT_TRUE(program.waitForStarted());
+        QElapsedTimer since;
+        qint64 lasted = -1;
+        for (int i = 0; i < 600000 && program.state() == QProcess::Running; ++i) {
+            const bool there = recordThere();
+            if (there && !since.isValid())
+                since.start();
+            if (since.isValid() && !there) {
+                lasted = delayMs < 0 ? since.elapsed() : -1;
+                break;
+            }
+            if (since.isValid() && delayMs >= 0 && since.elapsed() >= delayMs) {
+                lasted = since.elapsed();
+                break;
+            }
+            QThread::usleep(200);
         }
         ::kill(pid_t(program.processId()), SIGKILL);
-        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_TRUE(program.waitForFinished(10000));
+        return lasted;
+    };
+    // How long the script runs here, from an update that is let finish.
+    const qint64 scriptMs = runAndKill(home.filePath("timing.FDB"), -1);
+    ASSERT_GT(scriptMs, 0);
+    ASSERT_EQ(addedColumns(home.filePath("timing.FDB")), kColumns);
+
+    struct Case {
+        double share;       // of the script's time when the program is killed
+        bool restoreChosen; // the answer at the next start
+    };
+    const Case cases[] = {{0.0, false}, {0.3, false}, {0.7, false}, {0.5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.share);
+        const QString target = home.filePath(QStringLiteral("killed_%1.FDB").arg(int(c.share * 100)));
+        // A busy machine may run the script faster than it did: the kill then comes earlier.
+        qint64 killedAfter = -1;
+        for (double share = c.share; killedAfter < 0 && share >= 0; share = share > 0.01 ? share / 2 : -1)
+            killedAfter = runAndKill(target, int(share * double(scriptMs)));
+        ASSERT_GE(killedAfter, 0) << "every update ended before the kill";
+        // The script runs in one transaction: the kill left the target as it was.
         const int leftAt = addedColumns(target);
-        ASSERT_GE(leftAt, c.killAt);
-        ASSERT_LT(leftAt, kColumns) << "the script ended before the kill";
+        ASSERT_EQ(leftAt, 0);
         const QStringList records = QDir(backupFolder).entryList({"*.update"}, QDir::Files);
         ASSERT_EQ(records.size(), 1);
         const QString firstBackup = backupFolder + "/" + QString(records[0]).chopped(int(strlen(".update")));
