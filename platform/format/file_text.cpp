@@ -16,7 +16,9 @@ const char* utf16Encoding(const QByteArray& bytes) {
     if (bytes.startsWith("\xFE\xFF"))
         return "UTF-16 big-endian";
     if (bytes.size() >= 2) {
-        const auto ascii = [](char c) { return c != 0 && (unsigned char)(c) < 0x80; };
+        const auto ascii = [](char c) {
+            return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n';
+        };
         if (ascii(bytes[0]) && bytes[1] == 0)
             return "UTF-16 little-endian";
         if (bytes[0] == 0 && ascii(bytes[1]))
