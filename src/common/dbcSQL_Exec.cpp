@@ -268,6 +268,10 @@ void TSQLExec::LoadFromFile(const QString& aFileName) {
         DoErrorMessage(file.errorString() + QStringLiteral(": ") + aFileName);
         return;
     }
+    if (file.size() > kMaxScriptBytes) {
+        DoErrorMessage(scriptTooLargeText(aFileName, file.size()));
+        return;
+    }
     fScriptFileName = aFileName;
     LoadFromStream(&file);
 }
