@@ -3,7 +3,8 @@
 // Prints the peak above an empty run, the file's size, their ratio and whether the peak stays
 // within 3 x the file's size + 100 MB (or the reader refused the file, as it may above its limit).
 //
-//   kelb_outside_files_memory_bench [scale]      scale multiplies the file sizes (default 1)
+//   kelb_outside_files_memory_bench [scale [reader]]   scale multiplies the file sizes (default 1);
+//                                                     reader: only that one ("dxf", "csv", ...)
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -55,6 +56,8 @@ struct Reader {
     const char* name;
     std::function<void(const QString& path, qint64 bytes)> make;
     std::function<void(const QString& path)> read;
+    /// The two file sizes, in megabytes (below the reader's own limit).
+    double small = 8, large = 40;
 };
 
 const Reader kReaders[] = {
@@ -69,6 +72,18 @@ const Reader kReaders[] = {
                         "\n20\n" + QByteArray::number(double(i % 977) * 2.25, 'f', 3) + "\n11\n" +
                         QByteArray::number(double(i) * 1.5 + 10, 'f', 3) + "\n21\n" +
                         QByteArray::number(double(i % 977) * 2.25 + 5, 'f', 3) + "\n";
+             },
+             "0\nENDSEC\n0\nEOF\n");
+     },
+     [](const QString& p) { plat::cad::readDxfFile(p); }},
+    {"dxf-points",
+     [](const QString& p, qint64 bytes) {
+         writeFile(
+             p, bytes, "0\nSECTION\n2\nENTITIES\n",
+             [](qint64 i) {
+                 return QByteArray("0\nPOINT\n8\nPLAN\n10\n") + QByteArray::number(double(i) * 1.5, 'f', 3) +
+                        "\n20\n" + QByteArray::number(double(i % 977) * 2.25, 'f', 3) + "\n30\n" +
+                        QByteArray::number(double(i % 31), 'f', 2) + "\n";
              },
              "0\nENDSEC\n0\nEOF\n");
      },
@@ -105,7 +120,8 @@ const Reader kReaders[] = {
          extract.setDBStructure(&structure);
          extract.setScriptFileNames({p});
          extract.ExtractDatabase();
-     }},
+     },
+     0.1, 0.45},
     {"settings",
      [](const QString& p, qint64 bytes) {
          writeFile(p, bytes, "[general]\nDatabase=/home/eng/KELB7.FDB\n", [](qint64 i) {
@@ -116,7 +132,8 @@ const Reader kReaders[] = {
          kelb::KelbGlobals g;
          g.IniFileName = p;
          kelb::ReadIniSettings(g);
-     }},
+     },
+     0.1, 0.9},
 };
 
 // The peak resident size of a child that reads `path` with `reader`, in megabytes; whether the
@@ -148,6 +165,7 @@ double childPeak(const Reader& reader, const QString& path, bool& refused) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     QTemporaryDir dir;
     bool refused = false;
     const double base = childPeak(kReaders[0], dir.filePath("none"), refused);
@@ -155,9 +173,9 @@ int main(int argc, char** argv) {
     std::printf("%-9s %9s %10s %7s %s\n", "reader", "file MB", "peak MB", "ratio",
                 "within 3 x size + 100 MB");
     for (const Reader& reader : kReaders) {
-        if (QByteArray(reader.name) == "none")
+        if (QByteArray(reader.name) == "none" || (!only.isEmpty() && only != reader.name))
             continue;
-        for (const double megabytes : {8.0 * scale, 40.0 * scale}) {
+        for (const double megabytes : {reader.small * scale, reader.large * scale}) {
             const QString path = dir.filePath(QStringLiteral("%1_%2.%3")
                                                   .arg(QLatin1String(reader.name))
                                                   .arg(megabytes)
