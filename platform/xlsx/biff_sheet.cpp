@@ -85,6 +85,40 @@ bool holdsEncryptedPackage(const QByteArray& bytes) {
     return bytes.contains(name);
 }
 
+// What is wrong with a workbook its reader refused, in the user's words.
+QString damage(int code) {
+    switch (code) {
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE:
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
+        return QStringLiteral("the header of its compound document is broken");
+    case FREEXL_CFBF_READ_ERROR:
+    case FREEXL_CFBF_SEEK_ERROR:
+        return QStringLiteral("it ends before the data its header promises (is the file cut short?)");
+    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
+    case FREEXL_INVALID_MINI_STREAM:
+    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
+        return QStringLiteral("the table that says where its parts lie is broken");
+    case FREEXL_BIFF_INVALID_BOF:
+        return QStringLiteral("a sheet of it does not begin as a sheet of an Excel 97-2003 workbook does");
+    case FREEXL_BIFF_INVALID_SST:
+    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
+        return QStringLiteral("its table of texts is broken");
+    case FREEXL_INVALID_CHARACTER:
+        return QStringLiteral("a text in it holds characters that its character set does not have");
+    case FREEXL_UNSUPPORTED_CHARSET:
+        return QStringLiteral("its texts are in a character set this program cannot read");
+    case FREEXL_ILLEGAL_CELL_ROW_COL:
+    case FREEXL_ILLEGAL_RK_VALUE:
+        return QStringLiteral("a cell of it is outside its sheet or holds a number that cannot be read");
+    case FREEXL_CRAFTED_FILE:
+        return QStringLiteral("its structure is broken in a way no spreadsheet program writes");
+    default:
+        return QStringLiteral("its reader cannot make sense of it");
+    }
+}
+
 [[noreturn]] void openFailed(int code, const QByteArray& bytes, const ReadContext& context) {
     if (code == FREEXL_BIFF_WORKBOOK_NOT_FOUND) {
         if (holdsEncryptedPackage(bytes))
@@ -97,7 +131,7 @@ bool holdsEncryptedPackage(const QByteArray& bytes) {
         context.fail(QStringLiteral("the workbook is too large to be read"));
     if (code == FREEXL_FILE_NOT_FOUND)
         context.fail(QStringLiteral("the workbook could not be opened"));
-    context.fail(QStringLiteral("the workbook is damaged (its reader reports error %1)").arg(code));
+    context.fail(QStringLiteral("the workbook is damaged: ") + damage(code));
 }
 
 unsigned info(const Handle& handle, unsigned short what) {

@@ -67,7 +67,8 @@ struct ReadLimits {
 /// 2003), an XML spreadsheet (SpreadsheetML 2003), otherwise, for a name ending in ".csv", text
 /// with comma-separated values (UTF-8, or Windows-1252 when it is not valid UTF-8; numbers with
 /// "." as decimal point, TRUE and FALSE, and dates "m/d/yyyy" or "yyyy-mm-dd" with an optional
-/// time "h:mm" or "h:mm:ss", as a US-English spreadsheet program reads them).
+/// time "h:mm" or "h:mm:ss", as a US-English spreadsheet program reads them); a CSV sheet holds
+/// at most 1,500,000 cells, whatever `limits` allow, as its text is held beside them.
 /// Only cached values are read: no formula is evaluated, no external link followed, and no XML
 /// entity beyond the five predefined ones and character references is expanded; an XML part with
 /// a document type declaration is refused. An .xls file is read in a short-lived helper process
