@@ -22,6 +22,7 @@
 #include "platform/error.h"
 #include "platform/ini/ini_file.h"
 #include "platform/xlsx/sheet_reader.h"
+#include "platform/xlsx/workbook_writer.h"
 #include "scenarios/import_grid_points_tolvane_core.h"
 #include "src/common/dbcDBStructure.h"
 #include "src/common/dbcIBScriptExtract.h"
@@ -105,7 +106,17 @@ const Reader kReaders[] = {
                     QByteArray::number(double(i % 13) + 100.25, 'f', 2) + "\n";
          });
      },
-     [](const QString& p) { plat::xlsx::readSheet(p, 1); }},
+     [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 2, 10},
+    {"xlsx",
+     [](const QString& p, qint64 bytes) {
+         plat::xlsx::Sheet sheet;
+         sheet.header = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+         // About 20 bytes of the packed file per row of three numbers.
+         for (qint64 i = 0; i < bytes / 20; ++i)
+             sheet.rows.push_back({double(i) * 0.5, double(i % 991), double(i % 13) + 100.25});
+         plat::xlsx::writeWorkbook(p, {sheet});
+     },
+     [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 1, 4},
     {"script",
      [](const QString& p, qint64 bytes) {
          writeFile(p, bytes, "SET SQL DIALECT 1;\n", [](qint64 i) {
@@ -179,7 +190,9 @@ int main(int argc, char** argv) {
             const QString path = dir.filePath(QStringLiteral("%1_%2.%3")
                                                   .arg(QLatin1String(reader.name))
                                                   .arg(megabytes)
-                                                  .arg(QByteArray(reader.name) == "csv" ? "csv" : "txt"));
+                                                  .arg(QByteArray(reader.name) == "csv"    ? "csv"
+                                                       : QByteArray(reader.name) == "xlsx" ? "xlsx"
+                                                                                           : "txt"));
             reader.make(path, qint64(megabytes * kMegabyte));
             const double size = double(QFile(path).size()) / kMegabyte;
             const double peak = childPeak(reader, path, refused) - base;
