@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "tests/support/test_database.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -297,11 +297,7 @@ TEST_F(GbakTest, AFailingGbakIsReportedWithItsErrorLinesAndLeavesNoFile) {
 
 TEST_F(GbakTest, ABackupRemovesTheTemporaryFilesOfKilledBackupsButNotThoseOfRunningOnes) {
     // The id of a process that has ended stands for a backup killed while gbak wrote.
-    QProcess ended;
-    ended.start("true", {});
-    ASSERT_TRUE(ended.waitForStarted());
-    const QString dead = QString::number(ended.processId());
-    ASSERT_TRUE(ended.waitForFinished());
+    const QString dead = QString::number(kelb::test::endedProcessId());
     const QString running = QString::number(::getppid());
     const QString backupDir = g.CfgBackupDir + "/";
     for (const QString& name :

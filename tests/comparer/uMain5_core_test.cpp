@@ -4,13 +4,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/ini/ini_file.h"
 #include "platform/paths/user_folders.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -132,11 +132,7 @@ TEST(DravikBackup, RemovesTheTemporaryFilesOfKilledBackupsOfItsTargetOnly) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // The id of a process that has ended stands for a run killed while gbak wrote.
-    QProcess ended;
-    ended.start("true", {});
-    ASSERT_TRUE(ended.waitForStarted());
-    const QString dead = QString::number(ended.processId());
-    ASSERT_TRUE(ended.waitForFinished());
+    const QString dead = QString::number(kelb::test::endedProcessId());
     const QString running = QString::number(::getppid());
     const QStringList left{"KELB7_before_update_20240101000000.gbak.part-" + dead,
                            "KELB7_before_update_20240101000000.gbak.part-" + running,

@@ -29,9 +29,9 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// A number as dxflib reads one (a decimal comma taken for a point), 0 when it is none or not finite.
-// Whether the value reads as a finite number, as number() reads it.
-bool finiteNumber(std::string_view value) {
+// A value read as dxflib reads a number (a decimal comma taken for a point): the number, or
+// nothing when it does not begin with one; `whole` tells whether the number is all of it.
+std::optional<double> parsed(std::string_view value, bool* whole = nullptr) {
     std::string s(trimmed(value));
     std::replace(s.begin(), s.end(), ',', '.');
     const char* first = s.data();
@@ -39,18 +39,22 @@ bool finiteNumber(std::string_view value) {
         ++first;
     double v = 0.0;
     const auto r = std::from_chars(first, s.data() + s.size(), v);
-    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
+    if (whole)
+        *whole = !s.empty() && r.ptr == s.data() + s.size();
+    return r.ec == std::errc() ? std::optional<double>(v) : std::nullopt;
 }
 
+// A number as dxflib reads one, 0 when it is none or not finite.
 double number(std::string_view value) {
-    std::string s(trimmed(value));
-    std::replace(s.begin(), s.end(), ',', '.');
-    const char* first = s.data();
-    if (!s.empty() && s.front() == '+')
-        ++first;
-    double v = 0.0;
-    const auto r = std::from_chars(first, s.data() + s.size(), v);
-    return r.ec == std::errc() && std::isfinite(v) ? v : 0.0;
+    const std::optional<double> v = parsed(value);
+    return v && std::isfinite(*v) ? *v : 0.0;
+}
+
+// Whether the whole value reads as a finite number.
+bool finiteNumber(std::string_view value) {
+    bool whole = false;
+    const std::optional<double> v = parsed(value, &whole);
+    return v && whole && std::isfinite(*v);
 }
 
 int integer(std::string_view value) {
