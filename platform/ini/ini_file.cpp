@@ -63,12 +63,8 @@ IniFile IniFile::load(const QString& path) {
     return parse(bytes);
 }
 
-IniFile IniFile::parse(const QByteArray& bytes) {
+IniFile IniFile::parse(const QByteArray& text) {
     IniFile ini;
-    // A byte-order mark is no part of the first line; it is written back as it was.
-    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
-    const QByteArray text = marked ? bytes.mid(3) : bytes;
-    ini.mByteOrderMark = marked;
     if (text.contains("\r\n"))
         ini.mLineEnd = "\r\n";
     QList<QByteArray> rows = text.split('\n');
@@ -195,7 +191,7 @@ QStringList IniFile::keys(const QString& section) const {
 }
 
 QByteArray IniFile::toBytes() const {
-    QByteArray out = mByteOrderMark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    QByteArray out;
     for (const Line& line : mLines) {
         out += line.raw;
         out += mLineEnd;

@@ -28,7 +28,7 @@ public:
     /// which would otherwise read as a file without keys; the message names the file and says
     /// why, and the file is left as it is.
     static IniFile load(const QString& path);
-    /// Parses INI text (UTF-8, a byte-order mark kept for writing back; LF or CR LF line ends).
+    /// Parses INI text (UTF-8; LF or CR LF line ends).
     static IniFile parse(const QByteArray& text);
 
     bool hasSection(const QString& section) const;
@@ -72,7 +72,6 @@ private:
 
     std::vector<Line> mLines;
     QByteArray mLineEnd = "\n";
-    bool mByteOrderMark = false;
 };
 
 } // namespace plat::ini
