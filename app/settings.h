@@ -105,6 +105,8 @@ public:
     void chkNeverDelLogClick();
     void btnSetupNewDBClick();
     void btnUpdateSelectedDBClick();
+    /// Makes the form open on its "Update Database" page with `database` to be updated.
+    void presetUpdateDatabase(const QString& database) { mPresetUpdateDatabase = database; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -112,6 +114,8 @@ protected:
     void reject() override;
 
 private:
+    QString mPresetUpdateDatabase;
+
     void createControls();
     void LoadSettingsToControls();
     void StoreControlsToSettings();
