@@ -58,6 +58,8 @@ public:
 
     /// True while gbak runs.
     bool running() const { return mRunning; }
+    /// Makes the form open on its "Restore" page with `backupFile` chosen.
+    void presetRestore(const QString& backupFile) { mPresetRestore = backupFile; }
 
 protected:
     /// Not while gbak runs.
@@ -71,4 +73,5 @@ private:
     bool runTool(kelb::GbakMode mode, const kelb::GbakPlan& plan, QPlainTextEdit* memo);
 
     bool mRunning = false;
+    QString mPresetRestore;
 };

@@ -169,7 +169,8 @@ void TfrmProjects::createControls() {
     }
     dbComment = new QPlainTextEdit(tsGeneral);
     dbComment->setObjectName(QStringLiteral("dbComment"));
-    dbComment->setMaximumHeight(70);
+    // The comment takes the height the page gains; the other fields keep theirs.
+    dbComment->setMinimumHeight(70);
     dbDateCreated = makeEdit(tsGeneral, QStringLiteral("dbDateCreated"), true);
     dbDateModified = makeEdit(tsGeneral, QStringLiteral("dbDateModified"), true);
     btnShowMap = new QPushButton(QStringLiteral("Show Project on Map"), tsGeneral);
@@ -248,10 +249,9 @@ void TfrmProjects::createControls() {
         buttons->addWidget(lblImportStatus);
         buttons->addStretch();
         auto* g = new QGridLayout(tsGeneral);
-        g->addLayout(f, 0, 0, Qt::AlignTop);
+        g->addLayout(f, 0, 0);
         g->addWidget(grpParameters, 0, 1, Qt::AlignTop);
         g->addLayout(buttons, 0, 2);
-        g->setRowStretch(1, 1);
         g->setColumnStretch(0, 3);
         g->setColumnStretch(1, 2);
         // Option groups keep the height of their buttons.

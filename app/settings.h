@@ -105,12 +105,16 @@ public:
     void chkNeverDelLogClick();
     void btnSetupNewDBClick();
     void btnUpdateSelectedDBClick();
+    /// Makes the form open on its "Update Database" page with `database` to be updated.
+    void presetUpdateDatabase(const QString& database) { mPresetUpdateDatabase = database; }
 
 protected:
     /// FormClose() decides, once for each way of closing.
     bool closeAllowed() override { return FormClose(); }
 
 private:
+    QString mPresetUpdateDatabase;
+
     void createControls();
     void LoadSettingsToControls();
     void StoreControlsToSettings();

@@ -20,6 +20,7 @@
 #include "platform/db/update_sql.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
+#include "platform/ui/window_size.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -828,8 +829,9 @@ void TfrmCalculate::wireEvents() {
 
 void TfrmCalculate::FormCreate() {
     installHelp(2100);
-    resize(1200, 780);
-    setMinimumSize(size());
+    // The design size where the screen has room; the least size is what the layout needs, so the
+    // form also fits a laptop screen.
+    plat::ui::openAtDesignSize(*this, QSize(1200, 780));
 }
 
 void TfrmCalculate::FormShow() {

@@ -8,6 +8,7 @@
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
 #include "app/radio_group.h"
+#include "platform/ui/window_size.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/cad_view.h"
@@ -68,7 +69,7 @@ TfrmRotateScenario::TfrmRotateScenario(kelb::AppContext& context, QWidget* paren
 TfrmRotateScenario::~TfrmRotateScenario() = default;
 
 void TfrmRotateScenario::createControls() {
-    resize(1000, 700);
+    plat::ui::openAtDesignSize(*this, QSize(1000, 700));
     auto* layout = new QHBoxLayout(this);
     auto* side = new QWidget(this);
     side->setObjectName(s("pnlRotateOptions"));
