@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QPainter>
 
+#include "platform/format/display_text.h"
+
 namespace kelb {
 
 QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const {
@@ -24,12 +26,12 @@ QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const {
             bool ok = false;
             const double number = value.toDouble(&ok);
             if (ok)
-                return QString::number(number, 'f', *it);
+                return plat::format::displayNumber(number, *it);
         }
         if (mDates.contains(column)) {
             const QDateTime when = value.toDateTime();
             if (when.isValid())
-                return when.toString(QStringLiteral("yyyy-MM-dd"));
+                return plat::format::displayDate(when);
         }
         return value;
     }
