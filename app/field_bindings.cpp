@@ -84,23 +84,35 @@ int textColumnLength(std::span<const schema::Column> columns, const QString& fie
     return 0;
 }
 
-/// A line edit the user types into; what the text means is the kind's.
+/// A line edit that the user types into (\p input) or that only shows its field (read-only); what
+/// the text means is the kind's.
 class LineEditControl : public BoundControl {
 public:
-    using BoundControl::BoundControl;
-    void connectUserChange(QObject* context, std::function<void()> changed) override {
-        QObject::connect(edit(), &QLineEdit::textEdited, context, std::move(changed));
+    LineEditControl(QLineEdit* edit, const QString& field, bool input)
+        : BoundControl(edit, field), mInput(input) {
+        if (!input)
+            edit->setReadOnly(true);
     }
+    void connectUserChange(QObject* context, std::function<void()> changed) override {
+        if (mInput)
+            QObject::connect(edit(), &QLineEdit::textEdited, context, std::move(changed));
+    }
+    bool writable() const override { return mInput; }
 
 protected:
     QLineEdit* edit() const { return as<QLineEdit>(); }
     QString text() const { return edit()->text().trimmed(); }
+    /// Whether the user types the field (a text written back) and it is not empty.
+    bool typed() const { return mInput && !text().isEmpty(); }
     FieldBindings::InvalidText invalid(const QString& message) const { return {edit(), text(), message}; }
+
+private:
+    bool mInput;
 };
 
 class TextControl final : public LineEditControl {
 public:
-    using LineEditControl::LineEditControl;
+    TextControl(QLineEdit* edit, const QString& field) : LineEditControl(edit, field, true) {}
     void show(const QVariant& value) override {
         edit()->setText(value.isNull() ? QString() : value.toString().trimmed());
         // A text longer than the edit shows its beginning, not its end.
@@ -110,105 +122,65 @@ public:
     void limitLength(int length) override { edit()->setMaxLength(length); }
 };
 
+/// A number shown with \p decimals decimals (as an integer when \p decimals < 0); with \p input the
+/// user types it, otherwise the edit is read-only and the field never written.
 class NumberControl final : public LineEditControl {
 public:
-    NumberControl(QLineEdit* edit, const QString& field, int decimals)
-        : LineEditControl(edit, field), mDecimals(decimals) {}
+    NumberControl(QLineEdit* edit, const QString& field, int decimals, bool input)
+        : LineEditControl(edit, field, input), mDecimals(decimals) {}
     void show(const QVariant& value) override {
         edit()->setText(value.isNull() ? QString()
+                        : integer()    ? plat::format::displayInteger(value.toLongLong())
                                        : plat::format::displayNumber(value.toDouble(), mDecimals));
     }
     void write(plat::db::Field field) const override {
+        if (!writable())
+            return;
         if (text().isEmpty())
             field.setNull();
-        else if (const auto value = parseNumber(text()))
+        else if (integer()) {
+            if (const auto value = parseInteger(text()))
+                field.setInt64(*value);
+        } else if (const auto value = parseNumber(text()))
             field.setDouble(*value);
         // Anything else stays in the edit until it is a number; the post refuses it meanwhile.
     }
     std::optional<FieldBindings::InvalidText> invalidText() const override {
-        if (text().isEmpty() || parseNumber(text()))
+        if (!typed() || (integer() ? parseInteger(text()).has_value() : parseNumber(text()).has_value()))
             return std::nullopt;
-        return invalid(FieldBindings::invalidTextMessage(text(), false));
+        return invalid(FieldBindings::invalidTextMessage(text(), integer()));
     }
 
 private:
-    int mDecimals;
-};
+    bool integer() const { return mDecimals < 0; }
 
-class IntegerControl final : public LineEditControl {
-public:
-    using LineEditControl::LineEditControl;
-    void show(const QVariant& value) override {
-        edit()->setText(value.isNull() ? QString() : plat::format::displayInteger(value.toLongLong()));
-    }
-    void write(plat::db::Field field) const override {
-        if (text().isEmpty())
-            field.setNull();
-        else if (const auto value = parseInteger(text()))
-            field.setInt64(*value);
-    }
-    std::optional<FieldBindings::InvalidText> invalidText() const override {
-        if (text().isEmpty() || parseInteger(text()))
-            return std::nullopt;
-        return invalid(FieldBindings::invalidTextMessage(text(), true));
-    }
+    int mDecimals;
 };
 
 /// A date shown as "yyyy-mm-dd"; with \p input the user types it (written at midnight).
 class DateControl final : public LineEditControl {
 public:
-    DateControl(QLineEdit* edit, const QString& field, bool input)
-        : LineEditControl(edit, field), mInput(input) {
+    DateControl(QLineEdit* edit, const QString& field, bool input) : LineEditControl(edit, field, input) {
         if (input)
             edit->setPlaceholderText(QLatin1String(plat::format::kDisplayDatePicture));
-        else
-            edit->setReadOnly(true);
     }
     void show(const QVariant& value) override {
         edit()->setText(value.isNull() ? QString() : plat::format::displayDate(value.toDateTime()));
     }
     void write(plat::db::Field field) const override {
-        if (!mInput)
+        if (!writable())
             return;
         if (text().isEmpty())
             field.setNull();
         else if (const auto date = plat::format::readDisplayDate(text()))
             field.setDateTime(date->startOfDay());
     }
-    void connectUserChange(QObject* context, std::function<void()> changed) override {
-        if (mInput)
-            LineEditControl::connectUserChange(context, std::move(changed));
-    }
-    bool writable() const override { return mInput; }
     std::optional<FieldBindings::InvalidText> invalidText() const override {
-        if (!mInput || text().isEmpty() || plat::format::readDisplayDate(text()))
+        if (!typed() || plat::format::readDisplayDate(text()))
             return std::nullopt;
         return invalid(QStringLiteral("'%1' is not a valid date (%2)")
                            .arg(text(), QLatin1String(plat::format::kDisplayDatePicture)));
     }
-
-private:
-    bool mInput;
-};
-
-/// A number the database keeps and the user never types (read-only edit).
-class DisplayControl final : public LineEditControl {
-public:
-    DisplayControl(QLineEdit* edit, const QString& field, int decimals)
-        : LineEditControl(edit, field), mDecimals(decimals) {
-        edit->setReadOnly(true);
-    }
-    void show(const QVariant& value) override {
-        edit()->setText(value.isNull()  ? QString()
-                        : mDecimals < 0 ? plat::format::displayInteger(value.toLongLong())
-                                        : plat::format::displayNumber(value.toDouble(), mDecimals));
-    }
-    void write(plat::db::Field) const override {}
-    void connectUserChange(QObject*, std::function<void()>) override {}
-    bool writable() const override { return false; }
-
-private:
-    int mDecimals;
 };
 
 class CheckControl final : public BoundControl {
@@ -329,11 +301,11 @@ void FieldBindings::addText(QLineEdit* edit, const QString& field) {
 }
 
 void FieldBindings::addNumber(QLineEdit* edit, const QString& field, int decimals) {
-    add(std::make_unique<NumberControl>(edit, field, decimals));
+    add(std::make_unique<NumberControl>(edit, field, decimals, true));
 }
 
 void FieldBindings::addInteger(QLineEdit* edit, const QString& field) {
-    add(std::make_unique<IntegerControl>(edit, field));
+    add(std::make_unique<NumberControl>(edit, field, -1, true));
 }
 
 void FieldBindings::addDate(QLineEdit* edit, const QString& field) {
@@ -345,7 +317,7 @@ void FieldBindings::addDateInput(QLineEdit* edit, const QString& field) {
 }
 
 void FieldBindings::addDisplay(QLineEdit* edit, const QString& field, int decimals) {
-    add(std::make_unique<DisplayControl>(edit, field, decimals));
+    add(std::make_unique<NumberControl>(edit, field, decimals, false));
 }
 
 void FieldBindings::addCheck(QCheckBox* box, const QString& field) {

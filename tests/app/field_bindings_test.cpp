@@ -219,10 +219,68 @@ void retype(QLineEdit& edit, const char* text) {
     QTest::keyClicks(&edit, text);
 }
 
+enum class Kind {
+    Text,
+    Number,
+    Integer,
+    DateInput,
+    Date,
+    Display,
+    DisplayInteger,
+    Check,
+    Memo,
+    Choice,
+    Spin,
+    Lookup
+};
+
+// Binds the control of \p kind among \p w to \p field and answers it.
+QObject* bind(Kind kind, kelb::FieldBindings& b, Controls& w, const QString& field) {
+    switch (kind) {
+    case Kind::Text:
+        b.addText(&w.edit, field);
+        return &w.edit;
+    case Kind::Number:
+        b.addNumber(&w.edit, field, 2);
+        return &w.edit;
+    case Kind::Integer:
+        b.addInteger(&w.edit, field);
+        return &w.edit;
+    case Kind::DateInput:
+        b.addDateInput(&w.edit, field);
+        return &w.edit;
+    case Kind::Date:
+        b.addDate(&w.edit, field);
+        return &w.edit;
+    case Kind::Display:
+        b.addDisplay(&w.edit, field, 1);
+        return &w.edit;
+    case Kind::DisplayInteger:
+        b.addDisplay(&w.edit, field, -1);
+        return &w.edit;
+    case Kind::Check:
+        b.addCheck(&w.check, field);
+        return &w.check;
+    case Kind::Memo:
+        b.addMemo(&w.memo, field);
+        return &w.memo;
+    case Kind::Choice:
+        b.addChoice(&w.group, field);
+        return &w.group;
+    case Kind::Spin:
+        b.addSpin(&w.spin, field);
+        return &w.spin;
+    case Kind::Lookup:
+        b.addLookup(&w.combo, field);
+        return &w.combo;
+    }
+    return nullptr;
+}
+
 struct KindCase {
-    const char* kind;
+    const char* name;
+    Kind kind;
     const char* field;
-    std::function<QObject*(kelb::FieldBindings&, Controls&)> bind;
     const char* shown;     // of the first row
     const char* shownNull; // of the row of NULLs
     /// The user's change of the control; none for kinds the user cannot change.
@@ -235,100 +293,30 @@ struct KindCase {
 
 const QDateTime kLeapDay(QDate(2024, 2, 29), QTime(0, 0));
 
+void memoTyped(Controls& w) {
+    w.memo.selectAll();
+    QTest::keyClicks(&w.memo, "memo");
+}
+
+// clang-format off
 const KindCase kKindCases[] = {
-    {"text", "T",
-     [](auto& b, auto& w) {
-         b.addText(&w.edit, "T");
-         return &w.edit;
-     },
-     "abc", "", [](Controls& w) { retype(w.edit, "xyz"); }, QString("xyz")},
-    {"number", "R",
-     [](auto& b, auto& w) {
-         b.addNumber(&w.edit, "R", 2);
-         return &w.edit;
-     },
-     "2.50", "", [](Controls& w) { retype(w.edit, "4.25"); }, 4.25, "inf",
-     "'inf' is not a valid floating point value"},
-    {"integer", "I",
-     [](auto& b, auto& w) {
-         b.addInteger(&w.edit, "I");
-         return &w.edit;
-     },
-     "7", "", [](Controls& w) { retype(w.edit, "-8"); }, -8, "3000000000",
-     "'3000000000' is not a valid integer value"},
-    {"date input", "DT",
-     [](auto& b, auto& w) {
-         b.addDateInput(&w.edit, "DT");
-         return &w.edit;
-     },
-     "2023-03-15", "", [](Controls& w) { retype(w.edit, "2024-02-29"); }, kLeapDay, "2023-02-29",
-     "'2023-02-29' is not a valid date (yyyy-mm-dd)"},
-    {"date",
-     "DT",
-     [](auto& b, auto& w) {
-         b.addDate(&w.edit, "DT");
-         return &w.edit;
-     },
-     "2023-03-15",
-     "",
-     {},
-     {}},
-    {"display",
-     "DS",
-     [](auto& b, auto& w) {
-         b.addDisplay(&w.edit, "DS", 1);
-         return &w.edit;
-     },
-     "9.1",
-     "",
-     {},
-     {}},
-    {"display integer",
-     "I",
-     [](auto& b, auto& w) {
-         b.addDisplay(&w.edit, "I", -1);
-         return &w.edit;
-     },
-     "7",
-     "",
-     {},
-     {}},
-    {"check", "F",
-     [](auto& b, auto& w) {
-         b.addCheck(&w.check, "F");
-         return &w.check;
-     },
-     "ticked", "unticked", [](Controls& w) { w.check.click(); }, 0},
-    {"memo", "M",
-     [](auto& b, auto& w) {
-         b.addMemo(&w.memo, "M");
-         return &w.memo;
-     },
-     "note", "",
-     [](Controls& w) {
-         w.memo.selectAll();
-         QTest::keyClicks(&w.memo, "memo");
-     },
-     QString("memo")},
-    {"choice", "C",
-     [](auto& b, auto& w) {
-         b.addChoice(&w.group, "C");
-         return &w.group;
-     },
-     "2", "-1", [](Controls& w) { w.opt0.click(); }, 0},
-    {"spin", "S",
-     [](auto& b, auto& w) {
-         b.addSpin(&w.spin, "S");
-         return &w.spin;
-     },
-     "3", "0", [](Controls& w) { w.spin.stepUp(); }, 4},
-    {"lookup", "L",
-     [](auto& b, auto& w) {
-         b.addLookup(&w.combo, "L");
-         return &w.combo;
-     },
-     "Twenty", "(none)", [](Controls& w) { QTest::keyClick(&w.combo, Qt::Key_Up); }, 10},
+    {"text", Kind::Text, "T", "abc", "", [](Controls& w) { retype(w.edit, "xyz"); }, QString("xyz")},
+    {"number", Kind::Number, "R", "2.50", "", [](Controls& w) { retype(w.edit, "4.25"); }, 4.25,
+     "inf", "'inf' is not a valid floating point value"},
+    {"integer", Kind::Integer, "I", "7", "", [](Controls& w) { retype(w.edit, "-8"); }, -8,
+     "3000000000", "'3000000000' is not a valid integer value"},
+    {"date input", Kind::DateInput, "DT", "2023-03-15", "", [](Controls& w) { retype(w.edit, "2024-02-29"); },
+     kLeapDay, "2023-02-29", "'2023-02-29' is not a valid date (yyyy-mm-dd)"},
+    {"date", Kind::Date, "DT", "2023-03-15", "", {}, {}},
+    {"display", Kind::Display, "DS", "9.1", "", {}, {}},
+    {"display integer", Kind::DisplayInteger, "I", "7", "", {}, {}},
+    {"check", Kind::Check, "F", "ticked", "unticked", [](Controls& w) { w.check.click(); }, 0},
+    {"memo", Kind::Memo, "M", "note", "", memoTyped, QString("memo")},
+    {"choice", Kind::Choice, "C", "2", "-1", [](Controls& w) { w.opt0.click(); }, 0},
+    {"spin", Kind::Spin, "S", "3", "0", [](Controls& w) { w.spin.stepUp(); }, 4},
+    {"lookup", Kind::Lookup, "L", "Twenty", "(none)", [](Controls& w) { QTest::keyClick(&w.combo, Qt::Key_Up); }, 10},
 };
+// clang-format on
 
 } // namespace
 
@@ -351,10 +339,10 @@ TEST(FieldBindingKinds, EachKindShowsWritesAndRefusesItsOwnWay) {
     query.setSql(QStringLiteral("select * from K order by ID"));
     query.setUpdateObject(&update);
     for (const KindCase& c : kKindCases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.name);
         Controls w;
         kelb::FieldBindings bindings{&query, nullptr};
-        QObject* control = c.bind(bindings, w);
+        QObject* control = bind(c.kind, bindings, w, c.field);
         query.open();
         EXPECT_EQ(shownBy(control), c.shown);
         query.next();
