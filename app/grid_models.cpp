@@ -5,8 +5,6 @@
 #include <QDateTime>
 #include <QPainter>
 
-#include "platform/format/display_text.h"
-
 namespace kelb {
 
 QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const {
@@ -26,12 +24,12 @@ QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const {
             bool ok = false;
             const double number = value.toDouble(&ok);
             if (ok)
-                return plat::format::displayNumber(number, *it);
+                return QString::number(number, 'f', *it);
         }
         if (mDates.contains(column)) {
             const QDateTime when = value.toDateTime();
             if (when.isValid())
-                return plat::format::displayDate(when);
+                return when.toString(QStringLiteral("yyyy-MM-dd"));
         }
         return value;
     }
