@@ -190,7 +190,7 @@ private:
     plat::db::DataSetModel* mSummaryModel = nullptr;
     plat::db::DataSetModel* mScenarioModel = nullptr;
     THookHelpSystem* mHelpHook = nullptr;
-    std::vector<kelb::RecordBinding> mBindings;
+    kelb::FieldBindings* mBindings = nullptr;
     int LastProjectID = -1;
     bool Refreshing = false;
     bool mLoading = false;
