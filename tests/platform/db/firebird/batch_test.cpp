@@ -236,36 +236,40 @@ TEST(BulkWriter, GrownRowsAreStoredAnewWholeWithTheirOtherColumnsAsTheyWere) {
 }
 
 TEST(BulkWriter, AGrownRowAnotherUserDeletedIsAConcurrentChangeAndNotStoredAgain) {
-    kelb::test::TestDatabase db;
-    makeResultTable(db);
-    RunTransaction run(db.database(), QStringLiteral("Scenario S could not be calculated"));
-    beginSnapshot(run.transaction());
-    db.exec(QStringLiteral("delete from R where ID = 3"));
-    BulkWriter writer(run.transaction(), KeyedUpdate{QStringLiteral("R"), {"R1"}, QStringLiteral("ID")});
-    writer.setRequireHits(true);
-    try {
-        run.guard([&] {
-            for (int i = 1; i <= 6; ++i) {
-                writer.setDouble(0, i);
-                writer.setInt64(1, i);
-                writer.addGrownRow();
-            }
-            writer.flush();
-            run.commit();
-        });
-        ADD_FAILURE() << "a deleted row went unnoticed";
-    } catch (const ConcurrentChangeError& e) {
-        EXPECT_TRUE(
-            e.message().startsWith(QStringLiteral("Scenario S could not be calculated because another user "
-                                                  "changed it at the same time. Nothing was "
-                                                  "stored.")))
-            << e.message().toStdString();
+    // Row by row, and in blocks of rows as a server gets them.
+    for (const int rowsPerBlock : {1, 4}) {
+        kelb::test::TestDatabase db;
+        makeResultTable(db);
+        RunTransaction run(db.database(), QStringLiteral("Scenario S could not be calculated"));
+        beginSnapshot(run.transaction());
+        db.exec(QStringLiteral("delete from R where ID = 3"));
+        BulkWriter writer(run.transaction(), KeyedUpdate{QStringLiteral("R"), {"R1"}, QStringLiteral("ID")},
+                          rowsPerBlock);
+        writer.setRequireHits(true);
+        try {
+            run.guard([&] {
+                for (int i = 1; i <= 6; ++i) {
+                    writer.setDouble(0, i);
+                    writer.setInt64(1, i);
+                    writer.addGrownRow();
+                }
+                writer.flush();
+                run.commit();
+            });
+            ADD_FAILURE() << "a deleted row went unnoticed, " << rowsPerBlock << " rows a block";
+        } catch (const ConcurrentChangeError& e) {
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("Scenario S could not be calculated because another user "
+                               "changed it at the same time. Nothing was "
+                               "stored.")))
+                << e.message().toStdString();
+        }
+        Transaction& t = db.transaction();
+        Statement s(&t, QStringLiteral("select count(*), count(R1) from R"));
+        s.open();
+        EXPECT_EQ(s.asInt64(0), 5) << "the deleted row stays deleted";
+        EXPECT_EQ(s.asInt64(1), 0) << "nothing stored";
     }
-    Transaction& t = db.transaction();
-    Statement s(&t, QStringLiteral("select count(*), count(R1) from R"));
-    s.open();
-    EXPECT_EQ(s.asInt64(0), 5) << "the deleted row stays deleted";
-    EXPECT_EQ(s.asInt64(1), 0) << "nothing stored";
 }
 
 TEST(BulkWriter, AGrownRowAnotherUserChangedSinceTheSnapshotIsAConcurrentChange) {
