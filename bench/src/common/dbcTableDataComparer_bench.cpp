@@ -1,12 +1,14 @@
 // The table data comparison of two tables of 100,000 and 1,000,000 rows with 1 % differences
 // (a third each updated, missing and extra), in script mode and in the immediate mode, on embedded
-// Firebird databases: wall time, rows per second, the ratio of the two sizes, and the peak memory.
+// Firebird databases: wall time, rows per second, the ratio of the two sizes, and the peak memory;
+// and the immediate mode of the smaller size with both databases on a private server on 127.0.0.1.
 #include "src/common/dbcTableDataComparer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench/support/private_server.h"
 #include "bench/support/timing.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
@@ -79,8 +81,9 @@ struct Result {
     int statements;
 };
 
-Result compare(const QString& aMaster, const QString& aTarget, const QString& aDir, bool aImmediate) {
-    plat::db::Database m(aMaster, kParams), t(aTarget, kParams);
+Result compare(const QString& aMaster, const QString& aTarget, const QString& aDir, bool aImmediate,
+               const QStringList& aParams = kParams) {
+    plat::db::Database m(aMaster, aParams), t(aTarget, aParams);
     TDBCConnectionIBX cm, ct;
     cm.setDatabase(&m);
     ct.setDatabase(&t);
@@ -110,10 +113,18 @@ int main() {
     const int sizes[] = {100000, 1000000};
     Result results[2];
     long peaks[2];
+    kelb::bench::PrivateServer server;
+    const bool serverStarted = server.start();
+    QString remoteMaster, remoteTarget;
+    double embeddedImmediate = 0;
     for (int k = 0; k < 2; ++k) {
         const QString m = dir.filePath(QStringLiteral("m%1.fdb").arg(k));
         const QString t = dir.filePath(QStringLiteral("t%1.fdb").arg(k));
         build(m, t, sizes[k]);
+        if (k == 0 && serverStarted) {
+            remoteMaster = server.copyIn(m, QStringLiteral("master.fdb"));
+            remoteTarget = server.copyIn(t, QStringLiteral("target.fdb"));
+        }
         resetPeak();
         results[k] = compare(m, t, dir.path(), false);
         peaks[k] = peakKilobytes();
@@ -128,11 +139,23 @@ int main() {
         std::printf(
             "immediate mode: %8d rows, %6d statements: %.2f s, peak memory %ld MB during the comparison\n",
             sizes[k], immediate.statements, immediate.seconds, peakKilobytes() / 1024);
+        if (k == 0)
+            embeddedImmediate = immediate.seconds;
         QFile::remove(m);
         QFile::remove(t);
     }
     std::printf("time ratio 1,000,000 / 100,000 rows: %.1f (10 is linear)\n",
                 results[1].seconds / results[0].seconds);
     std::printf("peak memory growth from 100,000 to 1,000,000 rows: %ld MB\n", (peaks[1] - peaks[0]) / 1024);
+    kelb::bench::RemoteRun remote;
+    if (!remoteMaster.isEmpty() && !remoteTarget.isEmpty()) {
+        const qint64 before = kelb::bench::requestsSentTo(server.port());
+        const Result immediate = compare(remoteMaster, remoteTarget, dir.path(), true, server.params());
+        remote.roundTrips = kelb::bench::requestsSentTo(server.port()) - before;
+        remote.seconds = immediate.seconds;
+        remote.completed = immediate.statements == results[0].statements;
+    }
+    std::printf("immediate mode, %d rows:\n", sizes[0]);
+    kelb::bench::printThroughServer("the update", embeddedImmediate, remote);
     return 0;
 }
