@@ -7,6 +7,7 @@
 #include "platform/error.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -170,23 +171,53 @@ struct BulkWriter::Impl {
         body = text;
     }
 
-    Statement& blockFor(int rows) {
+    // The prepared block of \p rows rows from \p blocks, made from the text \p sql gives for that
+    // many rows when there is none yet.
+    Statement& preparedBlock(std::map<int, std::unique_ptr<Statement>>& blocks, int rows,
+                             const std::function<QString(int)>& sql) {
         auto it = blocks.find(rows);
         if (it != blocks.end())
             return *it->second;
-        QStringList inputs;
-        QString statements;
-        for (int r = 0; r < rows; ++r) {
-            const QString prefix = QStringLiteral("P%1_").arg(r);
-            for (int p = 0; p < params; ++p)
-                inputs << prefix + QString::number(p) + u' ' + types[p] + QStringLiteral(" = ?");
-            statements += withVariables(body, paramOfPosition, prefix) + QStringLiteral(";\n");
-        }
-        auto stmt = std::make_unique<Statement>(
-            &transaction, QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) +
-                              QStringLiteral(") AS BEGIN\n") + statements + QStringLiteral("END"));
+        auto stmt = std::make_unique<Statement>(&transaction, sql(rows));
         stmt->prepare();
         return *blocks.emplace(rows, std::move(stmt)).first->second;
+    }
+
+    Statement& blockFor(int rows) {
+        return preparedBlock(blocks, rows, [&](int n) {
+            QStringList inputs;
+            QString statements;
+            for (int r = 0; r < n; ++r) {
+                const QString prefix = QStringLiteral("P%1_").arg(r);
+                for (int p = 0; p < params; ++p)
+                    inputs << prefix + QString::number(p) + u' ' + types[p] + QStringLiteral(" = ?");
+                statements += withVariables(body, paramOfPosition, prefix) + QStringLiteral(";\n");
+            }
+            return QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) +
+                   QStringLiteral(") AS BEGIN\n") + statements + QStringLiteral("END");
+        });
+    }
+
+    // Runs \p block with the first \p rows rows of \p queue, drops them from it and answers the
+    // rows its statements changed.
+    qint64 runBlock(Statement& block, std::vector<PendingValue>& queue, int rows) {
+        for (int r = 0; r < rows; ++r)
+            for (int p = 0; p < params; ++p)
+                bind(block, r * params + p, queue[size_t(r * params + p)]);
+        block.execute();
+        queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(rows) * params);
+        return block.rowsAffected();
+    }
+
+    // Counts \p rows rows sent of which \p changed were found; fewer than required are a lost race.
+    void count(int rows, qint64 changed) {
+        sent += rows;
+        hit += changed;
+        if (requireHits && changed < rows) {
+            const QString detail =
+                QStringLiteral("%1 of %2 rows of %3 found").arg(changed).arg(rows).arg(table);
+            throw ConcurrentChangeError(detail, detail);
+        }
     }
 
     static void bind(Statement& s, int index, const PendingValue& v) {
@@ -215,23 +246,12 @@ struct BulkWriter::Impl {
                 single.execute();
                 changed += single.rowsAffected();
             }
+            pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(rows) * params);
         } else {
-            Statement& block = blockFor(rows);
-            for (int r = 0; r < rows; ++r)
-                for (int p = 0; p < params; ++p)
-                    bind(block, r * params + p, pending[size_t(r * params + p)]);
-            block.execute();
-            changed = block.rowsAffected();
+            changed = runBlock(blockFor(rows), pending, rows);
         }
-        pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(rows) * params);
         pendingRows -= rows;
-        sent += rows;
-        hit += changed;
-        if (requireHits && changed < rows) {
-            const QString detail =
-                QStringLiteral("%1 of %2 rows of %3 found").arg(changed).arg(rows).arg(table);
-            throw ConcurrentChangeError(detail, detail);
-        }
+        count(rows, changed);
     }
 
     // One row written at once through the statement itself; its values are already bound.
@@ -361,45 +381,29 @@ struct BulkWriter::Impl {
 
     // The prepared block that stores \p rows grown rows anew, one after the other.
     Statement& grownBlockFor(int rows) {
-        auto it = grownBlocks.find(rows);
-        if (it != grownBlocks.end())
-            return *it->second;
-        QStringList inputs;
-        QString statements;
-        for (int r = 0; r < rows; ++r) {
-            const QString prefix = QStringLiteral("G%1_").arg(r);
-            for (int c = 0; c + 1 < grownTypes.size(); ++c)
-                inputs << prefix + QString::number(c) + grownTypes[c] + QStringLiteral(" = ?");
-            inputs << prefix + QStringLiteral("K") + grownTypes.back() + QStringLiteral(" = ?");
-            statements += grownRowStatements(prefix);
-        }
-        auto stmt = std::make_unique<Statement>(
-            &transaction, QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) +
-                              QStringLiteral(") AS\n") + grownDeclarations + QStringLiteral("\nBEGIN\n") +
-                              statements + QStringLiteral("END"));
-        stmt->prepare();
-        return *grownBlocks.emplace(rows, std::move(stmt)).first->second;
+        return preparedBlock(grownBlocks, rows, [&](int n) {
+            QStringList inputs;
+            QString statements;
+            for (int r = 0; r < n; ++r) {
+                const QString prefix = QStringLiteral("G%1_").arg(r);
+                for (int c = 0; c + 1 < grownTypes.size(); ++c)
+                    inputs << prefix + QString::number(c) + grownTypes[c] + QStringLiteral(" = ?");
+                inputs << prefix + QStringLiteral("K") + grownTypes.back() + QStringLiteral(" = ?");
+                statements += grownRowStatements(prefix);
+            }
+            return QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) +
+                   QStringLiteral(") AS\n") + grownDeclarations + QStringLiteral("\nBEGIN\n") + statements +
+                   QStringLiteral("END");
+        });
     }
 
     // Stores \p rows pending grown rows anew in one block.
     void sendGrown(int rows) {
-        Statement& block = grownBlockFor(rows);
-        for (int r = 0; r < rows; ++r)
-            for (int p = 0; p < params; ++p)
-                bind(block, r * params + p, pendingGrown[size_t(r * params + p)]);
-        block.execute();
         // The delete and the insert of each row found count as two.
-        const qint64 changed = block.rowsAffected() / 2;
-        pendingGrown.erase(pendingGrown.begin(), pendingGrown.begin() + std::ptrdiff_t(rows) * params);
+        const qint64 changed = runBlock(grownBlockFor(rows), pendingGrown, rows) / 2;
         pendingGrownRows -= rows;
-        sent += rows;
-        hit += changed;
         storedAnew += changed;
-        if (requireHits && changed < rows) {
-            const QString detail =
-                QStringLiteral("%1 of %2 rows of %3 found").arg(changed).arg(rows).arg(table);
-            throw ConcurrentChangeError(detail, detail);
-        }
+        count(rows, changed);
     }
 
     // A grown row takes two of a statement's 255 table contexts.
