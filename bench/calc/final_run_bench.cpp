@@ -239,19 +239,16 @@ std::pair<double, double> eightReRuns(Db& db, int sc, int minePlan, int firstSte
     return {worst, sum / 8};
 }
 
-// The embedded figures the server's are set against.
-struct EmbeddedFigures {
+// A scenario's database file before any run, copied for each run that starts from it.
+struct ScenarioBase {
     QString base;
     int sc = 0;
     int project = 0;
-    double first = 0;
-    double rerun = 0;
-    double rerunRead = 0;
 };
 
 // The scenario of the mine plan in a database file of its own, before any run.
-EmbeddedFigures buildBase(int minePlan, const QTemporaryDir& dir) {
-    EmbeddedFigures e;
+ScenarioBase buildBase(int minePlan, const QTemporaryDir& dir) {
+    ScenarioBase e;
     e.base = dir.filePath(QStringLiteral("%1_base.fdb").arg(minePlan));
     QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), e.base);
     QFile::setPermissions(e.base, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -260,23 +257,8 @@ EmbeddedFigures buildBase(int minePlan, const QTemporaryDir& dir) {
     return e;
 }
 
-// A first run and a re-run after a change on a copy of the base, embedded.
-EmbeddedFigures firstRunAndReRun(int minePlan, const QTemporaryDir& dir) {
-    EmbeddedFigures e = buildBase(minePlan, dir);
-    const QString path = dir.filePath(QStringLiteral("%1_runs.fdb").arg(minePlan));
-    QFile::copy(e.base, path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    Db db(path);
-    e.first = timedRun(db, e.sc).seconds;
-    changeInput(db, minePlan, 1);
-    const Timed rerun = timedRun(db, e.sc);
-    e.rerun = rerun.seconds;
-    e.rerunRead = rerun.result.readSeconds;
-    return e;
-}
-
-EmbeddedFigures benchCase(const char* title, int minePlan, const QTemporaryDir& dir) {
-    const EmbeddedFigures built = buildBase(minePlan, dir);
+ScenarioBase benchCase(const char* title, int minePlan, const QTemporaryDir& dir) {
+    const ScenarioBase built = buildBase(minePlan, dir);
     const QString& base = built.base;
     const int sc = built.sc, project = built.project;
     const QString oursPath = dir.filePath(QStringLiteral("%1_ours.fdb").arg(minePlan));
@@ -367,36 +349,80 @@ EmbeddedFigures benchCase(const char* title, int minePlan, const QTemporaryDir& 
                 "digit of a text value, %zu differ otherwise)\n\n",
                 beyondLastDigits == 0 ? "yes" : "NO", a.size(), differing - beyondLastDigits,
                 beyondLastDigits);
-    return {base, sc, project, first.seconds, rerun.seconds, rerun.result.readSeconds};
+    return built;
 }
 
-// The first run and a re-run after a change through the server, on a copy of the same scenario,
-// with the requests each sends, against the embedded figures of this program's run.
-void serverCase(const EmbeddedFigures& embedded, int minePlan, const kelb::bench::PrivateServer& server) {
-    const QString name = server.copyIn(embedded.base, QStringLiteral("final_%1.fdb").arg(minePlan));
-    Db db(name, server.params());
-    const qint64 before = kelb::bench::requestsSentTo(server.port());
-    const Timed first = timedRun(db, embedded.sc);
-    const qint64 afterFirst = kelb::bench::requestsSentTo(server.port());
+// A first run and a re-run after a change, on a fresh copy of the scenario's base embedded or
+// through the server, with the requests each sends (through the server).
+struct Pair {
+    Timed first, rerun;
+    qint64 firstTrips = 0, rerunTrips = 0;
+};
+
+Pair firstRunAndReRunOn(Db& db, int sc, int minePlan, int port) {
+    Pair p;
+    qint64 before = port ? kelb::bench::requestsSentTo(port) : 0;
+    p.first = timedRun(db, sc);
+    if (port)
+        p.firstTrips = kelb::bench::requestsSentTo(port) - before;
     changeInput(db, minePlan, 1);
-    const qint64 beforeRerun = kelb::bench::requestsSentTo(server.port());
-    const Timed rerun = timedRun(db, embedded.sc);
-    const qint64 afterRerun = kelb::bench::requestsSentTo(server.port());
-    std::printf("  through a server on 127.0.0.1 (%s)\n",
-                first.result.completed ? "completed" : "NOT COMPLETED");
-    std::printf("    first run                  %8.3f s = %.2f x embedded   (target <= 2; %lld round trips, "
-                "%d rows written)\n",
-                first.seconds, first.seconds / embedded.first, afterFirst - before, first.result.rowsWritten);
+    before = port ? kelb::bench::requestsSentTo(port) : 0;
+    p.rerun = timedRun(db, sc);
+    if (port)
+        p.rerunTrips = kelb::bench::requestsSentTo(port) - before;
+    return p;
+}
+
+// The first run and the re-run through the server against the same embedded, each the best of
+// three, the two ways taken in turn so that the machine's other load weighs on both alike.
+void serverCase(const ScenarioBase& embedded, int minePlan, const kelb::bench::PrivateServer& server,
+                const QTemporaryDir& dir) {
+    Pair local, remote;
+    local.first.seconds = local.rerun.seconds = remote.first.seconds = remote.rerun.seconds = 1e300;
+    bool completed = true;
+    const auto keepBest = [](Pair& best, const Pair& p) {
+        if (p.first.seconds < best.first.seconds) {
+            best.first = p.first;
+            best.firstTrips = p.firstTrips;
+        }
+        if (p.rerun.seconds < best.rerun.seconds) {
+            best.rerun = p.rerun;
+            best.rerunTrips = p.rerunTrips;
+        }
+    };
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        const QString path = dir.filePath(QStringLiteral("local_%1.fdb").arg(minePlan));
+        QFile::remove(path);
+        QFile::copy(embedded.base, path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        {
+            Db db(path);
+            const Pair p = firstRunAndReRunOn(db, embedded.sc, minePlan, 0);
+            completed &= p.first.result.completed && p.rerun.result.completed;
+            keepBest(local, p);
+        }
+        Db db(server.copyIn(embedded.base, QStringLiteral("final_%1.fdb").arg(minePlan)), server.params());
+        const Pair p = firstRunAndReRunOn(db, embedded.sc, minePlan, server.port());
+        completed &= p.first.result.completed && p.rerun.result.completed;
+        keepBest(remote, p);
+    }
+    std::printf("  embedded and through a server on 127.0.0.1, best of 3 each%s\n",
+                completed ? "" : "  NOT COMPLETED");
     std::printf(
-        "    re-run, one panel changed  %8.3f s = %.2f x embedded   (target <= 2; %lld round trips; read "
-        "%.3f s = %.2f x embedded)\n\n",
-        rerun.seconds, rerun.seconds / embedded.rerun, afterRerun - beforeRerun, rerun.result.readSeconds,
-        rerun.result.readSeconds / std::max(1e-9, embedded.rerunRead));
+        "    first run                  %8.3f s against %.3f s embedded = %.2f x   (target <= 2; %lld round "
+        "trips, %d rows written)\n",
+        remote.first.seconds, local.first.seconds, remote.first.seconds / local.first.seconds,
+        remote.firstTrips, remote.first.result.rowsWritten);
+    std::printf(
+        "    re-run, one panel changed  %8.3f s against %.3f s embedded = %.2f x   (target <= 2; %lld round "
+        "trips; read %.3f s against %.3f s)\n\n",
+        remote.rerun.seconds, local.rerun.seconds, remote.rerun.seconds / local.rerun.seconds,
+        remote.rerunTrips, remote.rerun.result.readSeconds, local.rerun.result.readSeconds);
 }
 
 // A first run on a fresh copy while `readers` other programs show the scenario's results and read
 // them again every 250 ms; the run's time and the readers' longest read.
-std::pair<double, double> firstRunBesideReaders(const EmbeddedFigures& embedded, int readers,
+std::pair<double, double> firstRunBesideReaders(const ScenarioBase& embedded, int readers,
                                                 const QTemporaryDir& dir) {
     const QString path = dir.filePath(QStringLiteral("readers_%1.fdb").arg(readers));
     QFile::remove(path);
@@ -420,18 +446,22 @@ std::pair<double, double> firstRunBesideReaders(const EmbeddedFigures& embedded,
     return {run.result.completed ? run.seconds : -1, longest};
 }
 
-void readersCase(const EmbeddedFigures& embedded, const QTemporaryDir& dir) {
-    const double alone = firstRunBesideReaders(embedded, 0, dir).first;
-    std::printf("  first run on a fresh copy   %8.3f s\n", alone);
-    for (int readers = 1; readers <= 2; ++readers) {
-        const auto [seconds, wait] = firstRunBesideReaders(embedded, readers, dir);
-        if (seconds < 0) {
-            std::printf("  beside %d reading form%s     NOT MEASURED\n", readers, readers > 1 ? "s" : " ");
-            continue;
+// Two rounds, each of a first run alone and beside one and two reading forms, taken in turn.
+void readersCase(const ScenarioBase& embedded, const QTemporaryDir& dir) {
+    for (int round = 1; round <= 2; ++round) {
+        const double alone = firstRunBesideReaders(embedded, 0, dir).first;
+        std::printf("  round %d: first run on a fresh copy alone %8.3f s\n", round, alone);
+        for (int readers = 1; readers <= 2; ++readers) {
+            const auto [seconds, wait] = firstRunBesideReaders(embedded, readers, dir);
+            if (seconds < 0) {
+                std::printf("    beside %d reading form%s  NOT MEASURED\n", readers, readers > 1 ? "s" : " ");
+                continue;
+            }
+            std::printf(
+                "    beside %d reading form%s  %8.3f s = %.2f x alone   (target <= 1.5); the readers' "
+                "longest read %.3f s (target <= 2)\n",
+                readers, readers > 1 ? "s" : " ", seconds, seconds / alone, wait);
         }
-        std::printf("  beside %d reading form%s     %8.3f s = %.2f x alone   (target <= 1.5); the readers' "
-                    "longest read %.3f s (target <= 2)\n",
-                    readers, readers > 1 ? "s" : " ", seconds, seconds / alone, wait);
     }
     std::printf("\n");
 }
@@ -450,24 +480,23 @@ int main(int argc, char** argv) {
     // the first runs beside reading forms (both on the rectangular panels, for tuning).
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "server" || mode == "readers") {
-        const EmbeddedFigures e = firstRunAndReRun(0, dir);
-        std::printf("Rectangular panels (10): embedded first run %.3f s, re-run %.3f s (read %.3f s)\n",
-                    e.first, e.rerun, e.rerunRead);
+        const ScenarioBase e = buildBase(0, dir);
+        std::printf("Rectangular panels (10)\n");
         kelb::bench::PrivateServer server;
         if (mode == "server" && server.start())
-            serverCase(e, 0, server);
+            serverCase(e, 0, server, dir);
         if (mode == "readers")
             readersCase(e, dir);
         return 0;
     }
-    const EmbeddedFigures rect = benchCase("Rectangular panels (10)", 0, dir);
-    const EmbeddedFigures parcels = benchCase("Parcels (10 x 12 vertices)", 1, dir);
+    const ScenarioBase rect = benchCase("Rectangular panels (10)", 0, dir);
+    const ScenarioBase parcels = benchCase("Parcels (10 x 12 vertices)", 1, dir);
     kelb::bench::PrivateServer server;
     if (server.start()) {
         std::printf("Rectangular panels (10), embedded against a server\n");
-        serverCase(rect, 0, server);
+        serverCase(rect, 0, server, dir);
         std::printf("Parcels (10 x 12 vertices), embedded against a server\n");
-        serverCase(parcels, 1, server);
+        serverCase(parcels, 1, server, dir);
         server.stop();
     } else {
         std::printf("NOT MEASURED through a server: the private server did not start\n\n");
