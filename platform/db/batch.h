@@ -89,7 +89,8 @@ public:
     void flush();
 
     /// Rows sent so far, and rows their statements changed (counted in blocks, or row by row when
-    /// hits are required: counting a single row costs the engine one more call).
+    /// hits are required: counting a single row costs the engine one more call; an insert of one
+    /// row of values is counted without asking, it stores its row or fails).
     qint64 rowsSent() const;
     qint64 rowsHit() const;
     /// Grown rows stored anew (see addGrownRow()).

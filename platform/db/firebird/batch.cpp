@@ -94,6 +94,17 @@ QString tableOf(const QString& sql) {
     return m.hasMatch() ? m.captured(1).toUpper() : QStringLiteral("the table");
 }
 
+// Whether each statement of \p sql stores exactly one row (an insert of one row of values, with or
+// without an update of it), so its hits need not be asked for: on a server that costs a round trip.
+bool storesOneRow(const QString& sql) {
+    static const QRegularExpression kOneRow(
+        QStringLiteral(
+            "^\\s*(?:insert|update\\s+or\\s+insert)\\s+into\\s+\\w+\\s*(?:\\([^()]*\\))?\\s*values\\s*"
+            "\\([^;]*\\)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return kOneRow.match(sql).hasMatch() && !sql.contains(QLatin1String("select"), Qt::CaseInsensitive);
+}
+
 QString keyedUpdateSql(const KeyedUpdate& u) {
     QStringList sets;
     for (const QString& c : u.columns)
@@ -117,6 +128,7 @@ struct BulkWriter::Impl {
     QString body;
     QString table;
     bool requireHits = false;
+    bool oneRowEach = false; // every statement stores exactly one row (see storesOneRow())
     std::map<int, std::unique_ptr<Statement>> blocks; // rows -> prepared block
     std::vector<PendingValue> pending;                // rows x params, row-major
     std::vector<PendingValue> row;                    // the row being built
@@ -146,7 +158,8 @@ struct BulkWriter::Impl {
     static constexpr int kDefaultRowsPerBlock = 1;
     static constexpr int kRemoteRowsPerBlock = 25;
 
-    Impl(Transaction& t, const QString& sql) : transaction(t), single(&t, sql), table(tableOf(sql)) {}
+    Impl(Transaction& t, const QString& sql)
+        : transaction(t), single(&t, sql), table(tableOf(sql)), oneRowEach(storesOneRow(sql)) {}
 
     void describe() {
         if (!types.isEmpty() || params == 0)
@@ -200,13 +213,13 @@ struct BulkWriter::Impl {
 
     // Runs \p block with the first \p rows rows of \p queue, drops them from it and answers the
     // rows its statements changed.
-    qint64 runBlock(Statement& block, std::vector<PendingValue>& queue, int rows) {
+    qint64 runBlock(Statement& block, std::vector<PendingValue>& queue, int rows, bool oneRowEach) {
         for (int r = 0; r < rows; ++r)
             for (int p = 0; p < params; ++p)
                 bind(block, r * params + p, queue[size_t(r * params + p)]);
         block.execute();
         queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(rows) * params);
-        return block.rowsAffected();
+        return oneRowEach ? rows : block.rowsAffected();
     }
 
     // Counts \p rows rows sent of which \p changed were found; fewer than required are a lost race.
@@ -244,11 +257,11 @@ struct BulkWriter::Impl {
                 for (int p = 0; p < params; ++p)
                     bind(single, p, pending[size_t(r * params + p)]);
                 single.execute();
-                changed += single.rowsAffected();
+                changed += oneRowEach ? 1 : single.rowsAffected();
             }
             pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(rows) * params);
         } else {
-            changed = runBlock(blockFor(rows), pending, rows);
+            changed = runBlock(blockFor(rows), pending, rows, oneRowEach);
         }
         pendingRows -= rows;
         count(rows, changed);
@@ -266,6 +279,10 @@ struct BulkWriter::Impl {
         single.execute();
         ++sent;
         // Counting asks the engine once more per row; only a required hit pays for it.
+        if (oneRowEach) {
+            ++hit;
+            return;
+        }
         if (!requireHits)
             return;
         const qint64 changed = single.rowsAffected();
@@ -400,7 +417,7 @@ struct BulkWriter::Impl {
     // Stores \p rows pending grown rows anew in one block.
     void sendGrown(int rows) {
         // The delete and the insert of each row found count as two.
-        const qint64 changed = runBlock(grownBlockFor(rows), pendingGrown, rows) / 2;
+        const qint64 changed = runBlock(grownBlockFor(rows), pendingGrown, rows, false) / 2;
         pendingGrownRows -= rows;
         storedAnew += changed;
         count(rows, changed);

@@ -30,6 +30,41 @@ TEST(BulkWriter, WritesEveryRowIncludingAPartialLastBlock) {
     EXPECT_EQ(s.field(3).asDateTime(), when);
 }
 
+TEST(BulkWriter, CountsTheRowsEachKindOfStatementHitsRowByRowAndInBlocks) {
+    // An insert of one row of values stores its row or fails, so its hits are its rows; any other
+    // statement's hits are what the engine counted.
+    // Row by row, hits that are not required are not counted unless they come for free.
+    const struct {
+        const char* sql;
+        qint64 hits; // of the rows 1, 2 and 3 (rows 1 and 2 exist beforehand)
+        bool countedRowByRow;
+    } cases[] = {
+        {"insert into R (ID, V) values (:ID + 10, :V)", 3, true},
+        {"update or insert into R (ID, V) values (:ID, :V) matching (ID)", 3, true},
+        {"update R set V = :V where ID = :ID", 2, false},
+        {"delete from R where ID = :ID and V <> :V", 2, false},
+        {"insert into R (ID, V) select ID + 20, :V from R where ID = :ID", 2, false},
+    };
+    for (const auto& c : cases) {
+        for (const int rowsPerBlock : {1, 4}) {
+            if (rowsPerBlock == 1 && !c.countedRowByRow)
+                continue;
+            kelb::test::TestDatabase db;
+            db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision)"));
+            db.exec(QStringLiteral("insert into R values (1, 0)"));
+            db.exec(QStringLiteral("insert into R values (2, 0)"));
+            Transaction& t = db.transaction();
+            BulkWriter writer(t, QString::fromLatin1(c.sql), rowsPerBlock);
+            for (int i = 1; i <= 3; ++i)
+                writer.addRow({i, i}); // the key and the value alike, whichever comes first
+            writer.flush();
+            EXPECT_EQ(writer.rowsSent(), 3) << c.sql;
+            EXPECT_EQ(writer.rowsHit(), c.hits) << c.sql << ", " << rowsPerBlock << " rows a block";
+            t.rollback();
+        }
+    }
+}
+
 TEST(BulkWriter, UpdatesByKeyWithARepeatedParameter) {
     kelb::test::TestDatabase db;
     db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision)"));
