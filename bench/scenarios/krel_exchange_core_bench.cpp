@@ -245,8 +245,13 @@ int main(int argc, char** argv) {
                 estimate / ours, linear / ours);
     (void)exported;
 
-    // The export and our import through a server: the scenario exported from a copy of this
-    // database there, the file imported into a project of a fresh master database there.
+    // The export and our import through a server: the scenario (with the grid the other way added)
+    // exported here and from a copy of this database there, the file imported into a project of a
+    // fresh master database there.
+    const QString localFile = dir.filePath(QStringLiteral("LOCAL.kelb"));
+    timer.restart();
+    const kelb::krel::ExportOutcome again = kelb::krel::exportScenarioFile(db, sc, localFile);
+    const double exportAgain = timer.nsecsElapsed() * 1e-9;
     db.disconnect();
     kelb::bench::PrivateServer server;
     if (!server.start()) {
@@ -257,7 +262,7 @@ int main(int argc, char** argv) {
     const kelb::bench::RemoteRun remoteExport = kelb::bench::runThroughServer(
         server, path, QStringLiteral("exchange_export.fdb"),
         [&](plat::db::Database& remote) {
-            return kelb::krel::exportScenarioFile(remote, sc, remoteFile).lines == exported.lines;
+            return kelb::krel::exportScenarioFile(remote, sc, remoteFile).lines == again.lines;
         },
         [](plat::db::Database&) {});
     kelb::bench::RemoteRun remoteImport;
@@ -284,9 +289,9 @@ int main(int argc, char** argv) {
             return remoteImport.completed;
         },
         [](plat::db::Database&) {});
-    kelb::bench::printThroughServer("export", exportSeconds, remoteExport);
+    kelb::bench::printThroughServer("export", exportAgain, remoteExport);
     kelb::bench::printThroughServer("import (best of 2)", ours, remoteImport);
-    QFile local(fileName), remote(remoteFile);
+    QFile local(localFile), remote(remoteFile);
     const bool sameFile = local.open(QIODevice::ReadOnly) && remote.open(QIODevice::ReadOnly) &&
                           local.readAll() == remote.readAll();
     std::printf("  the file exported through the server the same: %s\n", sameFile ? "yes" : "NO");

@@ -79,10 +79,12 @@ void resetPeak() {
 struct Result {
     double seconds;
     int statements;
+    qint64 roundTrips = 0; // through a server
 };
 
+// The comparison of the two databases; with \p aServerPort, on that server, counting the round trips.
 Result compare(const QString& aMaster, const QString& aTarget, const QString& aDir, bool aImmediate,
-               const QStringList& aParams = kParams) {
+               const QStringList& aParams = kParams, int aServerPort = 0) {
     plat::db::Database m(aMaster, aParams), t(aTarget, aParams);
     TDBCConnectionIBX cm, ct;
     cm.setDatabase(&m);
@@ -100,10 +102,19 @@ Result compare(const QString& aMaster, const QString& aTarget, const QString& aD
         statements += typ == stInsert || typ == stUpdate || typ == stDelete;
     };
     cmp.OnErrorMessage = [](QObject*, const QString& s) { std::fprintf(stderr, "%s\n", qPrintable(s)); };
+    // Connected beforehand (the comparison then keeps the connections open), so a server's round
+    // trips are counted while they are.
+    cm.setConnected(true);
+    ct.setConnected(true);
+    qint64 trips = aServerPort ? -kelb::bench::requestsSentTo(aServerPort) : 0;
     const double seconds = kelb::bench::bestSeconds([&] { cmp.CompareData(); }, 1);
+    if (aServerPort)
+        trips += kelb::bench::requestsSentTo(aServerPort);
+    cm.setConnected(false);
+    ct.setConnected(false);
     cm.setDatabase(nullptr);
     ct.setDatabase(nullptr);
-    return {seconds, statements};
+    return {seconds, statements, trips};
 }
 
 } // namespace
@@ -149,9 +160,9 @@ int main() {
     std::printf("peak memory growth from 100,000 to 1,000,000 rows: %ld MB\n", (peaks[1] - peaks[0]) / 1024);
     kelb::bench::RemoteRun remote;
     if (!remoteMaster.isEmpty() && !remoteTarget.isEmpty()) {
-        const qint64 before = kelb::bench::requestsSentTo(server.port());
-        const Result immediate = compare(remoteMaster, remoteTarget, dir.path(), true, server.params());
-        remote.roundTrips = kelb::bench::requestsSentTo(server.port()) - before;
+        const Result immediate =
+            compare(remoteMaster, remoteTarget, dir.path(), true, server.params(), server.port());
+        remote.roundTrips = immediate.roundTrips;
         remote.seconds = immediate.seconds;
         remote.completed = immediate.statements == results[0].statements;
     }
