@@ -733,8 +733,7 @@ void TfrmProjects::btnNewClick() {
         const int units = answer == DialogButton::Yes ? 0 : 1;
         const QString code = kelb::NextUniqueCode(mContext.DMMain->IBTransMain, n(PR::PR_CODE), n(PR::kTable),
                                                   QStringLiteral("Project"), 2);
-        if (mContext.DMMain->IBTransMain.inTransaction())
-            mContext.DMMain->IBTransMain.commit();
+        kelb::CommitIfActive(mContext.DMMain->IBTransMain);
         const int id = kelb::insertNewProject(mContext.DMMain->IBTransAC2, code, units);
         ReopenProjectDatasets();
         locateProject(id);

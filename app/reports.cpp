@@ -555,8 +555,7 @@ void TfrmReports::btnNewRecordClick() {
         const QString code =
             kelb::NextUniqueCodeInParent(dm.IBTransMain, n(RE::RE_CODE), n(RE::kTable),
                                          QStringLiteral("Report"), 2, n(RE::RE_PR_ID), ReportProjectId);
-        if (dm.IBTransMain.inTransaction())
-            dm.IBTransMain.commit();
+        kelb::CommitIfActive(dm.IBTransMain);
         LastReportID = kelb::insertNewReport(dm.IBTransAC2, code, ReportProjectId);
         ReopenReportDatasets();
         locateTemplate(LastReportID);
