@@ -1572,7 +1572,7 @@ struct Procedure {
 
 /// Stored procedures, with their input parameters in call order. Executed procedures take every
 /// parameter as input; the selectable ones (`calc_percent_hardrock`, `CALC_AVERAGE_Elevation`,
-/// `GET_GRID_CELL_COORDS`, `GET_GRID_CELL_COORDS2`) return the columns noted.
+/// `COPY_SCENARIO_INTO`, `GET_GRID_CELL_COORDS`, `GET_GRID_CELL_COORDS2`) return the columns noted.
 /// A delete given a null, zero or unknown key changes nothing; a copy or insert given an unknown
 /// key fails with the database exception `KELB_NOT_FOUND` and writes nothing.
 namespace procedures {
@@ -1584,6 +1584,8 @@ inline constexpr char COPY_PROJECT[] = "COPY_PROJECT";
 inline constexpr char DELETE_PROJECT[] = "DELETE_PROJECT";
 /// (OLD_SC_ID, NEW_PR_ID) — new scenario in NEW_PR_ID with copies of all rows below OLD_SC_ID.
 inline constexpr char COPY_SCENARIO[] = "COPY_SCENARIO";
+/// (OLD_SC_ID, NEW_PR_ID) → one row NEW_SC_ID: the copy COPY_SCENARIO makes, with its key.
+inline constexpr char COPY_SCENARIO_INTO[] = "COPY_SCENARIO_INTO";
 /// (SC_ID) — the scenario and every row below it.
 inline constexpr char DELETE_SCENARIO[] = "DELETE_SCENARIO";
 /// (SC_ID) — all scattered points of the scenario with measurements and results.
@@ -1637,11 +1639,12 @@ inline constexpr char CALC_AVERAGE_Elevation[] = "CALC_AVERAGE_Elevation";
 inline constexpr char calc_percent_hardrock[] = "calc_percent_hardrock";
 
 /// Every procedure the program calls, with its parameters.
-inline constexpr std::array<Procedure, 28> kAll{{
+inline constexpr std::array<Procedure, 29> kAll{{
     {RUN_AUTO_EXEC, "", ""},
     {COPY_PROJECT, "PR_ID", ""},
     {DELETE_PROJECT, "PR_ID", ""},
     {COPY_SCENARIO, "OLD_SC_ID,NEW_PR_ID", ""},
+    {COPY_SCENARIO_INTO, "OLD_SC_ID,NEW_PR_ID", "NEW_SC_ID"},
     {DELETE_SCENARIO, "SC_ID", ""},
     {DELETE_SCAT_POINTS_ALL, "SC_ID", ""},
     {DELETE_SCAT_POINT, "SP_ID,SC_ID", ""},
