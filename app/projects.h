@@ -187,7 +187,7 @@ private:
     plat::db::DataSetModel* mListModel = nullptr;
     plat::db::DataSetModel* mSummaryModel = nullptr;
     plat::db::DataSetModel* mScenarioModel = nullptr;
-    std::vector<kelb::RecordBinding> mBindings;
+    kelb::FieldBindings* mBindings = nullptr;
     int LastProjectID = -1;
     bool Refreshing = false;
     bool mLoading = false;

@@ -164,7 +164,7 @@ private:
 
     QButtonGroup* mFormatGroup = nullptr;
     QButtonGroup* mTypeGroup = nullptr;
-    std::vector<kelb::RecordBinding> mBindings;
+    kelb::FieldBindings* mBindings = nullptr;
     bool mLoading = false;
     bool mRefreshing = false;
 };

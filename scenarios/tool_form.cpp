@@ -104,7 +104,7 @@ void ToolForm::addParcelRow(const Frame& frame, plat::db::Query* QPP, QLineEdit*
     DBEdit9->setObjectName(s("DBEdit9"));
     DBEdit9->setReadOnly(true);
     panel->addWidget(DBEdit9);
-    DBNavigator1 = tool_forms::createRecordNavigator(QPP, s("DBNavigator1"), frame.left, runner()).widget;
+    DBNavigator1 = MakeMoveNavigator(QPP, s("DBNavigator1"), frame.left, runner());
     panel->addWidget(DBNavigator1);
     frame.leftLayout->addLayout(panel);
     QLineEdit* code = DBEdit9;
