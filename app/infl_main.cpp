@@ -442,6 +442,24 @@ void TfrmMain::watchUpdateUtility(qint64 pid, const QString& databaseName) {
     });
 }
 
+void TfrmMain::watchSettings(TfrmSettings& form) {
+    connect(&form, &TfrmSettings::connectionChanged, this, [this] {
+        const bool connected = mContext.DMMain && mContext.DMMain->RIDEVI.connected();
+        StatusBar1->setPanelText(1,
+                                 connected ? mContext.globals.CfgDatabase : QString(kelb::kNotConnectedText));
+        StatusBar1->setNotice(QString());
+        StatusBar2->setPanelText(1, QString());
+    });
+    connect(&form, &TfrmSettings::databaseConnected, this, [this] { InitializeDB(); });
+    connect(&form, &TfrmSettings::databaseHandedOver, this, [this](const QString& target) {
+        StatusBar1->setPanelText(1, QLatin1String(kelb::kNotConnectedText));
+        StatusBar1->setNotice(QStringLiteral("Disconnected while the database update utility updates ") +
+                              target);
+        StatusBar2->setPanelText(1, QString());
+    });
+    connect(&form, &TfrmSettings::updateUtilityStarted, this, &TfrmMain::watchUpdateUtility);
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
     // A running update check ends at once instead of asking anything after the close.
     if (mUpdateCheck)
@@ -579,8 +597,11 @@ void TfrmMain::mnuInflFuncReportsClick() {
 
 void TfrmMain::Settings1Click() {
     guarded([&] {
-        kelb::OpenModalForm<TfrmSettings>(execModal,
-                                          [this] { return new TfrmSettings(mContext, this, this); });
+        kelb::OpenModalForm<TfrmSettings>(execModal, [this] {
+            auto* form = new TfrmSettings(mContext, this);
+            watchSettings(*form);
+            return form;
+        });
         btnToggle->setVisible(mContext.globals.CfgShowToggle);
     });
 }
