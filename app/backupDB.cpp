@@ -137,6 +137,10 @@ void TfrmBackup::FormShow() {
     edtBackupFolder->setEnabled(false);
     btnBackupFolder->setEnabled(false);
     edtBackupFolder->setText(mContext.globals.UserBackupDir);
+    if (!mPresetRestore.isEmpty()) {
+        PageControl1->setCurrentWidget(tsRestore);
+        edtRestoreFile->setText(mPresetRestore);
+    }
 }
 
 void TfrmBackup::RGBackupClick() {

@@ -41,6 +41,7 @@
 #include "app/reports.h"
 #include "app/resources.h"
 #include "app/settings.h"
+#include "platform/db/update_record.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/process/process_end_watch.h"
@@ -297,9 +298,10 @@ void TfrmMain::FormShow() {
         log(QStringLiteral("*** KELB7 Application Version: ") + VersionText);
         InitializeDB();
         // Only a connection that is really open is reported as one.
-        if (mContext.DMMain && mContext.DMMain->RIDEVI.connected())
+        if (mContext.DMMain && mContext.DMMain->RIDEVI.connected()) {
             log(QStringLiteral("*** KELB7 Application Connected to ") + g.CfgDatabase);
-        else if (g.CfgDatabase.isEmpty())
+            CheckInterruptedUpdate();
+        } else if (g.CfgDatabase.isEmpty())
             log(QStringLiteral("*** KELB7 Application not connected: no database is set"));
         else
             log(QStringLiteral("*** KELB7 Application not connected to ") + g.CfgDatabase);
@@ -338,6 +340,38 @@ bool TfrmMain::CheckCurrentProject() {
         return false;
     }
     return true;
+}
+
+void TfrmMain::CheckInterruptedUpdate() {
+    if (!mContext.DMMain || !mContext.DMMain->RIDEVI.connected())
+        return;
+    const QString database = mContext.DMMain->RIDEVI.databaseName();
+    const std::optional<plat::db::UpdateRecord> record =
+        plat::db::findInterruptedUpdate(mContext.globals.UserBackupDir, database);
+    if (!record)
+        return;
+    const QString text = plat::db::interruptedUpdateMessage(*record);
+    log(text);
+    const plat::ui::DialogButton answer = mContext.dialogs.messageDialog(
+        text, plat::ui::MessageType::Warning, plat::ui::DialogButton::Yes | plat::ui::DialogButton::No,
+        {QStringLiteral("Run the update again"), QStringLiteral("Restore the backup")});
+    if (answer == plat::ui::DialogButton::No) {
+        log(QStringLiteral("Interrupted update: the backup is to be restored from ") + record->backup);
+        kelb::OpenModalForm<TfrmBackup>(execModal, [&] {
+            auto* form = new TfrmBackup(mContext, this);
+            form->presetRestore(record->backup);
+            return form;
+        });
+        return;
+    }
+    log(QStringLiteral("Interrupted update: the update is to be run again on ") + database);
+    kelb::OpenModalForm<TfrmSettings>(execModal, [&] {
+        auto* form = new TfrmSettings(mContext, this);
+        watchSettings(*form);
+        form->presetUpdateDatabase(database);
+        return form;
+    });
+    btnToggle->setVisible(mContext.globals.CfgShowToggle);
 }
 
 void TfrmMain::WmAfterShow() {

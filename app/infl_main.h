@@ -98,6 +98,11 @@ public:
     void InitializeDB();
     void RunAutoExec();
     bool CheckCurrentProject();
+    /// When the connected database's last schema update was interrupted (its record is still
+    /// beside the backups in the user's backup folder), says so and offers to run the update
+    /// again (the default: the settings form opens on its "Update Database" page for that
+    /// database) or to restore the backup (the backup form opens on its "Restore" page with it).
+    void CheckInterruptedUpdate();
     /// The after-show step: the update check unless the settings turn it off.
     void WmAfterShow();
     /// Asks the update site for its newest version; true exactly when it is newer than this

@@ -169,7 +169,6 @@ void TfrmProjects::createGeneralPage() {
     dbCode = makeEdit(tsGeneral, QStringLiteral("dbCode"));
     dbDescr = makeEdit(tsGeneral, QStringLiteral("dbDescr"));
     dbDate = makeEdit(tsGeneral, QStringLiteral("dbDate"));
-    dbDate->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
     dbActive = new QCheckBox(QStringLiteral("Active Project"), tsGeneral);
     dbActive->setObjectName(QStringLiteral("dbActive"));
     dbLatitude = makeEdit(tsGeneral, QStringLiteral("dbLatitude"));
@@ -420,25 +419,27 @@ QHBoxLayout* TfrmProjects::createCommandButtons() {
 }
 
 void TfrmProjects::createBindings() {
-    using K = kelb::RecordBinding::Kind;
-    mBindings = {
-        {dbCode, n(PR::PR_CODE), K::Text},
-        {dbDescr, n(PR::PR_DESCR), K::Text},
-        {dbDate, n(PR::PR_DATE), K::Date},
-        {dbActive, n(PR::PR_ACTIVE_OPT), K::Check},
-        {dbLatitude, n(PR::PR_LATITUDE), K::Number, 4},
-        {dbLongitude, n(PR::PR_LONGITUDE), K::Number, 4},
-        {dbElevation, n(PR::PR_ELEVATION), K::Number, 2},
-        {dbElevationM, n(PR::PR_ELEVATION_M), K::Number, 2},
-        {dbComment, n(PR::PR_COMMENT), K::Memo},
-        {dbTanb, n(PR::PR_TANB), K::Number, 3},
-        {dbAngle, n(PR::PR_ANGLE), K::Number, 2},
-        {dbHardrock, n(PR::PR_HARDROCK), K::Number, 1},
-        {dbBS, n(PR::PR_BS), K::Number, 3},
-        {dbSlopeCoef, n(PR::PR_SLOPE_COEF), K::Number, 2},
-        {dbTimeFactor, n(PR::PR_TIME_FACTOR), K::Number, 3},
-    };
-    kelb::LimitRecordTextLengths(mBindings, PR::kColumns);
+    mBindings = new kelb::FieldBindings(QPR, this);
+    kelb::FieldBindings& b = *mBindings;
+    b.addDisplay(dbPR_ID, n(PR::PR_ID), -1);
+    b.addText(dbCode, n(PR::PR_CODE));
+    b.addText(dbDescr, n(PR::PR_DESCR));
+    b.addDateInput(dbDate, n(PR::PR_DATE));
+    b.addCheck(dbActive, n(PR::PR_ACTIVE_OPT));
+    b.addNumber(dbLatitude, n(PR::PR_LATITUDE), 4);
+    b.addNumber(dbLongitude, n(PR::PR_LONGITUDE), 4);
+    b.addNumber(dbElevation, n(PR::PR_ELEVATION), 2);
+    b.addNumber(dbElevationM, n(PR::PR_ELEVATION_M), 2);
+    b.addMemo(dbComment, n(PR::PR_COMMENT));
+    b.addNumber(dbTanb, n(PR::PR_TANB), 3);
+    b.addNumber(dbAngle, n(PR::PR_ANGLE), 2);
+    b.addNumber(dbHardrock, n(PR::PR_HARDROCK), 1);
+    b.addNumber(dbBS, n(PR::PR_BS), 3);
+    b.addNumber(dbSlopeCoef, n(PR::PR_SLOPE_COEF), 2);
+    b.addNumber(dbTimeFactor, n(PR::PR_TIME_FACTOR), 3);
+    b.addDate(dbDateCreated, n(PR::PR_DATE_CREATED));
+    b.addDate(dbDateModified, n(PR::PR_DATE_MODIFIED_LAST));
+    b.limitTextLengths(PR::kColumns);
 }
 
 void TfrmProjects::wireEvents() {
@@ -465,10 +466,8 @@ void TfrmProjects::wireEvents() {
     });
 
     // Data-aware edits: a user's change puts the project into edit state and writes its column.
-    const kelb::UserChangeHooks edits{[this] { return mLoading; }, runner, [this] { return beginEdit(); }};
-    for (const kelb::RecordBinding& b : mBindings)
-        kelb::ConnectUserChange(b.widget, this, edits,
-                                [this, b] { kelb::WriteRecordBinding(b, QPR->field(b.field)); });
+    mBindings->setRunner(runner);
+    mBindings->setEditStarter([this] { return beginEdit(); });
     connect(dbTanb, &QLineEdit::textChanged, this, &TfrmProjects::dbTanbChange);
     connect(rbRegional, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
     connect(rbCustom, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
@@ -636,16 +635,7 @@ void TfrmProjects::loadControls() {
     mLoading = true;
     const bool empty = QPR->isEmpty();
     auto field = [&](const QString& name) { return QPR->field(name); };
-    dbPR_ID->setText(empty ? QString() : field(n(PR::PR_ID)).asString());
-    for (const kelb::RecordBinding& b : mBindings)
-        kelb::ShowRecordBinding(b, empty ? QVariant() : field(b.field).value());
-    auto dateText = [&](const char* name) {
-        if (empty || field(n(name)).isNull())
-            return QString();
-        return field(n(name)).asDateTime().toString(QStringLiteral("yyyy-MM-dd"));
-    };
-    dbDateCreated->setText(dateText(PR::PR_DATE_CREATED));
-    dbDateModified->setText(dateText(PR::PR_DATE_MODIFIED_LAST));
+    mBindings->load();
     const int units = empty ? -1 : field(n(PR::PR_UNITS)).asInteger();
     rbUnitsEnglish->setChecked(units == 0);
     rbUnitsMetric->setChecked(units == 1);
@@ -727,26 +717,11 @@ void TfrmProjects::btnNavCancelClick() {
 }
 
 void TfrmProjects::QPRBeforePost() {
-    // Every number edit must hold a number (or nothing) before anything is written.
-    using K = kelb::RecordBinding::Kind;
-    for (const kelb::RecordBinding& b : mBindings) {
-        if (b.kind != K::Number && b.kind != K::Date)
-            continue;
-        const QString text = static_cast<QLineEdit*>(b.widget)->text().trimmed();
-        if (text.isEmpty())
-            continue;
-        bool ok = true;
-        if (b.kind == K::Number)
-            QLocale::c().toDouble(text, &ok);
-        else
-            ok = QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
-        if (!ok) {
-            const QString what = b.kind == K::Number ? QStringLiteral("floating point value")
-                                                     : QStringLiteral("date (yyyy-mm-dd)");
-            mContext.log.LogAndShowMessage(QStringLiteral("'%1' is not a valid %2").arg(text, what));
-            b.widget->setFocus();
-            throw plat::Abort();
-        }
+    // Every number and date edit must hold a number or date (or nothing) before anything is written.
+    if (const auto bad = mBindings->invalidText()) {
+        mContext.log.LogAndShowMessage(bad->message);
+        bad->control->setFocus();
+        throw plat::Abort();
     }
     const QString code = QPR->field(n(PR::PR_CODE)).asString().trimmed();
     if (code.isEmpty()) {
@@ -782,8 +757,7 @@ void TfrmProjects::btnNewClick() {
         const int units = answer == DialogButton::Yes ? 0 : 1;
         const QString code = kelb::NextUniqueCode(mContext.DMMain->IBTransMain, n(PR::PR_CODE), n(PR::kTable),
                                                   QStringLiteral("Project"), 2);
-        if (mContext.DMMain->IBTransMain.inTransaction())
-            mContext.DMMain->IBTransMain.commit();
+        kelb::CommitIfActive(mContext.DMMain->IBTransMain);
         const int id = kelb::insertNewProject(mContext.DMMain->IBTransAC2, code, units);
         ReopenProjectDatasets();
         locateProject(id);

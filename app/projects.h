@@ -24,8 +24,8 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableView;
-class QVBoxLayout;
 class QToolButton;
+class QVBoxLayout;
 class THookHelpSystem;
 
 namespace plat::db {
@@ -205,7 +205,7 @@ private:
     plat::db::DataSetModel* mSummaryModel = nullptr;
     plat::db::DataSetModel* mScenarioModel = nullptr;
     THookHelpSystem* mHelpHook = nullptr;
-    std::vector<kelb::RecordBinding> mBindings;
+    kelb::FieldBindings* mBindings = nullptr;
     int LastProjectID = -1;
     bool Refreshing = false;
     bool mLoading = false;

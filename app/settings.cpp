@@ -261,6 +261,10 @@ void TfrmSettings::FormShow() {
         UpdatesPage->FormShow();
         DatabaseAtShow = mContext.globals.CfgDatabase;
         SaveOnClose = false;
+        if (!mPresetUpdateDatabase.isEmpty()) {
+            PageControl1->setCurrentWidget(tsUpdateDatabase);
+            edtDBUpdate->setText(mPresetUpdateDatabase);
+        }
     });
 }
 

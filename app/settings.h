@@ -106,6 +106,8 @@ public:
     void chkNeverDelLogClick();
     void btnSetupNewDBClick();
     void btnUpdateSelectedDBClick();
+    /// Makes the form open on its "Update Database" page with `database` to be updated.
+    void presetUpdateDatabase(const QString& database) { mPresetUpdateDatabase = database; }
 
 signals:
     /// The connection changed (connected to another database, back to the previous one, or not
@@ -126,6 +128,8 @@ protected:
     void reject() override;
 
 private:
+    QString mPresetUpdateDatabase;
+
     void createControls();
     void LoadSettingsToControls();
     void StoreControlsToSettings();

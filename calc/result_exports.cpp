@@ -242,9 +242,7 @@ void ResultExports::btnExportTolvaneGridPointDataClick() {
         mForm.context().globals.CurrentGridID = gridId;
         if (runTolvaneForm)
             runTolvaneForm();
-        plat::db::Transaction& tr = mForm.context().DMMain->IBTransAC1;
-        if (tr.inTransaction())
-            tr.commit();
+        CommitIfActive(mForm.context().DMMain->IBTransAC1);
         mForm.RefreshDatasets();
         mForm.LocateAndReopen(*mForm.QDD_Grid, scenarioId);
         mForm.QDD_Grid->fetchAll();

@@ -418,8 +418,7 @@ void CaseListForm::btnNewClick() {
         const QString code = NextUniqueCodeInParent(
             dm.IBTransMain, mDefinition.column(QStringLiteral("CODE")), mDefinition.table,
             mDefinition.codePrefix, 2, mDefinition.column(QStringLiteral("PR_ID")), project);
-        if (dm.IBTransMain.inTransaction())
-            dm.IBTransMain.commit();
+        CommitIfActive(dm.IBTransMain);
         const int key = insertNewCase(dm.IBTransAC2, mDefinition, code, project, PR_UNITS);
         ReloadCaseDatasets();
         locateCase(key);

@@ -254,7 +254,7 @@ void TfrmDippingGrid::createControls() {
     cxGrid1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1_QGP_Grid = cxGrid1->view();
     rightLayout->addWidget(cxGrid1, 1);
-    DBNavigator1 = tf::createRecordNavigator(QGP_Grid, s("DBNavigator1"), right, runner()).widget;
+    DBNavigator1 = kelb::MakeMoveNavigator(QGP_Grid, s("DBNavigator1"), right, runner());
     rightLayout->addWidget(DBNavigator1);
 
     PageControl1 = createPages(right);

@@ -12,6 +12,7 @@
 
 #include "app/kelb_context.h"
 #include "app/kelb_utils_forms.h"
+#include "platform/ui/window_size.h"
 #include "platform/ui/busy_guard.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/event_pump.h"
@@ -63,7 +64,7 @@ void TfrmImportMultScenarios::createControls() {
     bottom->addStretch();
     bottom->addWidget(btnClose);
     top->addLayout(bottom);
-    resize(720, 480);
+    plat::ui::openAtDesignSize(*this, QSize(720, 480));
 }
 
 void TfrmImportMultScenarios::wireEvents() {

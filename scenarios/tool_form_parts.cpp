@@ -4,10 +4,8 @@
 #include "platform/db/query.h"
 
 #include <QAbstractItemView>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelb::tool_forms {
@@ -40,35 +38,6 @@ QWidget* drawingHost(QWidget* page, const QString& name) {
     (new QVBoxLayout(box))->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(box);
     return box;
-}
-
-RecordNavigator createRecordNavigator(plat::db::Query* dataset, const QString& prefix, QWidget* parent,
-                                      const HandlerRunner& runner) {
-    RecordNavigator nav;
-    nav.widget = new QWidget(parent);
-    nav.widget->setObjectName(prefix);
-    auto* row = new QHBoxLayout(nav.widget);
-    row->setContentsMargins(0, 0, 0, 0);
-    const auto make = [&](const char* name, const char* text, void (plat::db::Query::*move)()) {
-        auto* b = new QToolButton(nav.widget);
-        b->setObjectName(prefix + s(name));
-        b->setText(s(text));
-        b->setToolTip(s(name));
-        row->addWidget(b);
-        QObject::connect(b, &QToolButton::clicked, nav.widget, [dataset, runner, move] {
-            runner([&] {
-                if (dataset->active() && !dataset->isEmpty())
-                    (dataset->*move)();
-            });
-        });
-        return b;
-    };
-    nav.first = make("First", "|<", &plat::db::Query::first);
-    nav.prior = make("Prior", "<", &plat::db::Query::prior);
-    nav.next = make("Next", ">", &plat::db::Query::next);
-    nav.last = make("Last", ">|", &plat::db::Query::last);
-    row->addStretch();
-    return nav;
 }
 
 CellColourDelegate::Rule listColours(DataSetList* list, bool paintSelection, const char* activeField) {

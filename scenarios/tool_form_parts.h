@@ -1,6 +1,5 @@
-// The widgets the scenario tool forms (level, dipping grid, angle of draw) repeat: the record
-// navigator over a list, the vertex list of the selected parcel with its colours, and the datasets'
-// SQL.
+// The widgets the scenario tool forms (level, dipping grid, angle of draw) repeat: the vertex list
+// of the selected parcel with its colours, and the datasets' SQL.
 #pragma once
 
 #include "app/dataset_list.h"
@@ -9,7 +8,6 @@
 #include <functional>
 
 class QLineEdit;
-class QToolButton;
 class QWidget;
 
 namespace plat::db {
@@ -24,18 +22,6 @@ inline const QColor kSelectedRow{216, 216, 191};
 
 /// A column of a tool form's list.
 using kelb::listColumn;
-
-/// The buttons First, Prior, Next and Last over \p dataset (named prefix + "First" and so on), in
-/// a row widget; \p runner runs their moves inside the form's handler boundary.
-struct RecordNavigator {
-    QWidget* widget = nullptr;
-    QToolButton* first = nullptr;
-    QToolButton* prior = nullptr;
-    QToolButton* next = nullptr;
-    QToolButton* last = nullptr;
-};
-RecordNavigator createRecordNavigator(plat::db::Query* dataset, const QString& prefix, QWidget* parent,
-                                      const HandlerRunner& runner);
 
 /// The read-only vertex list ("Order", "X Coord", "Y Coord", "Z Coord", "Active") of \p QPPD,
 /// whole rows selected; the column "Active" green for 1 and red otherwise, and with
