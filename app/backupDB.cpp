@@ -19,9 +19,9 @@
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
 #include "app/radio_group.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/dialog_service.h"
 #include "platform/ui/event_pump.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 
 namespace plat::db {
 class Query;

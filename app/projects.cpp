@@ -38,7 +38,7 @@
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/error.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"

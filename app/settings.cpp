@@ -27,9 +27,9 @@
 #include "app/radio_group.h"
 #include "app/settings_core.h"
 #include "app/settings_updates.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/dialog_service.h"
 
 namespace {
 

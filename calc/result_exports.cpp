@@ -13,8 +13,8 @@
 #include "platform/db/query.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/transaction.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
-#include "platform/ui/dialog_service.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

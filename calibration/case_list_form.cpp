@@ -16,8 +16,8 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
-#include "platform/ui/dialog_service.h"
 #include "platform/ui/handler_boundary.h"
 
 #include <QCheckBox>

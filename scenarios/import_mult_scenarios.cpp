@@ -12,9 +12,9 @@
 
 #include "app/kelb_context.h"
 #include "app/kelb_utils_forms.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/ui/window_size.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/dialog_service.h"
 #include "platform/ui/event_pump.h"
 #include "platform/ui/handler_boundary.h"
 #include "platform/ui/wait_cursor.h"

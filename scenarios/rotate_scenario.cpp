@@ -13,7 +13,7 @@
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/cad_view.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/tool_drawings.h"
 #include "scenarios/scenario_drawing_core.h"

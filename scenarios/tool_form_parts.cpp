@@ -74,27 +74,6 @@ DataSetList* createVertexList(plat::db::Query* QPPD, const QString& viewName, QW
     return list;
 }
 
-QString scenarioSql() {
-    return s("select * from SCENARIOS where SC_ID = :SC_ID");
-}
-
-QString parcelsSql() {
-    return s("select * from POLY_PANELS where PP_SC_ID = :SC_ID order by PP_CODE, PP_ID");
-}
-
-QString vertexListSql() {
-    return s("select * from POLY_PANEL_POINTS where PPP_PP_ID = :PP_ID and PPP_ACTIVE_OPT = 1 "
-             "order by PPP_ORDER, PPP_ID");
-}
-
-QString gridsSql() {
-    return s("select * from GRID_POINTS where GP_SC_ID = :SC_ID order by GP_CODE, GP_ID");
-}
-
-QString gridSql() {
-    return s("select * from GRID_POINTS where GP_ID = :GP_ID");
-}
-
 QVariant currentValue(plat::db::Query* dataset, const char* field) {
     if (!dataset || !dataset->active() || dataset->isEmpty())
         return {};

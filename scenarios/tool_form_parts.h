@@ -33,15 +33,6 @@ DataSetList* createVertexList(plat::db::Query* QPPD, const QString& viewName, QW
 /// column of \p activeField (may be null) green for 1 and red otherwise.
 CellColourDelegate::Rule listColours(DataSetList* list, bool paintSelection, const char* activeField);
 
-/// The SQL of the tools' datasets: the scenario (:SC_ID), its parcels in code order (:SC_ID), the
-/// active vertices of a parcel in PPP_ORDER (:PP_ID, from the parcel list as master), its grids in
-/// code order (:SC_ID) and one grid's row (:GP_ID).
-QString scenarioSql();
-QString parcelsSql();
-QString vertexListSql();
-QString gridsSql();
-QString gridSql();
-
 /// A dataset of a tool form named \p name, reading \p sql through \p browse and owned by \p owner;
 /// its errors go to \p report (the form's handler boundary), as none may leave a signal.
 plat::db::Query* browseQuery(QObject* owner, plat::db::Transaction* browse, const QString& name,

@@ -6,7 +6,7 @@
 #include "app/kelb_context.h"
 #include "calc/calculate.h"
 #include "platform/db/query.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 
 #include <QApplication>
 #include <QCoreApplication>

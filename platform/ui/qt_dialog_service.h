@@ -1,7 +1,7 @@
 // The dialog service on Qt's message boxes, input dialog and file dialogs.
 #pragma once
 
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 
 #include <memory>
 #include <utility>
