@@ -2,6 +2,7 @@
 #include "app/grid_models.h"
 
 #include "app/rounding_noise.h"
+#include "platform/format/display_text.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -69,12 +70,12 @@ QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const {
             bool ok = false;
             const double number = value.toDouble(&ok);
             if (ok)
-                return QString::number(NoiseFree(number, largestMagnitude(column)), 'f', *it);
+                return plat::format::displayNumber(NoiseFree(number, largestMagnitude(column)), *it);
         }
         if (mDates.contains(column)) {
             const QDateTime when = value.toDateTime();
             if (when.isValid())
-                return when.toString(QStringLiteral("yyyy-MM-dd"));
+                return plat::format::displayDate(when);
         }
         return value;
     }

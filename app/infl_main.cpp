@@ -365,7 +365,8 @@ void TfrmMain::CheckInterruptedUpdate() {
     }
     log(QStringLiteral("Interrupted update: the update is to be run again on ") + database);
     kelb::OpenModalForm<TfrmSettings>(execModal, [&] {
-        auto* form = new TfrmSettings(mContext, this, this);
+        auto* form = new TfrmSettings(mContext, this);
+        watchSettings(*form);
         form->presetUpdateDatabase(database);
         return form;
     });
@@ -472,6 +473,24 @@ void TfrmMain::watchUpdateUtility(qint64 pid, const QString& databaseName) {
         StatusBar1->setNotice(notice);
         log(QStringLiteral("Update Database: ") + notice);
     });
+}
+
+void TfrmMain::watchSettings(TfrmSettings& form) {
+    connect(&form, &TfrmSettings::connectionChanged, this, [this] {
+        const bool connected = mContext.DMMain && mContext.DMMain->RIDEVI.connected();
+        StatusBar1->setPanelText(1,
+                                 connected ? mContext.globals.CfgDatabase : QString(kelb::kNotConnectedText));
+        StatusBar1->setNotice(QString());
+        StatusBar2->setPanelText(1, QString());
+    });
+    connect(&form, &TfrmSettings::databaseConnected, this, [this] { InitializeDB(); });
+    connect(&form, &TfrmSettings::databaseHandedOver, this, [this](const QString& target) {
+        StatusBar1->setPanelText(1, QLatin1String(kelb::kNotConnectedText));
+        StatusBar1->setNotice(QStringLiteral("Disconnected while the database update utility updates ") +
+                              target);
+        StatusBar2->setPanelText(1, QString());
+    });
+    connect(&form, &TfrmSettings::updateUtilityStarted, this, &TfrmMain::watchUpdateUtility);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -611,8 +630,11 @@ void TfrmMain::mnuInflFuncReportsClick() {
 
 void TfrmMain::Settings1Click() {
     guarded([&] {
-        kelb::OpenModalForm<TfrmSettings>(execModal,
-                                          [this] { return new TfrmSettings(mContext, this, this); });
+        kelb::OpenModalForm<TfrmSettings>(execModal, [this] {
+            auto* form = new TfrmSettings(mContext, this);
+            watchSettings(*form);
+            return form;
+        });
         btnToggle->setVisible(mContext.globals.CfgShowToggle);
     });
 }

@@ -21,6 +21,7 @@ class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
+class TfrmSettings;
 class THookHelpSystem;
 
 namespace plat {
@@ -116,6 +117,10 @@ public:
     /// \p databaseName: connects to it again when the utility has ended, and says so in the
     /// status bar.
     void watchUpdateUtility(qint64 pid, const QString& databaseName);
+    /// Follows what the settings form \p form reports: the status bars after a change of the
+    /// connection or the hand-over of the database to the update utility, the start-up steps of
+    /// a database it connected, and the utility's end.
+    void watchSettings(TfrmSettings& form);
     void FormClose();
     void FormDestroy();
 

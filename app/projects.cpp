@@ -116,6 +116,28 @@ void TfrmProjects::createDatasets() {
 }
 
 void TfrmProjects::createControls() {
+    QVBoxLayout* left = createProjectList();
+
+    // --- pages
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    createGeneralPage();
+    createScenariosPage();
+    createSummaryPage();
+    createCellColours();
+    QHBoxLayout* top = createCommandButtons();
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(top);
+    right->addWidget(PageControl1, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 4);
+    resize(1180, 640);
+    createBindings();
+}
+
+QVBoxLayout* TfrmProjects::createProjectList() {
     // --- left: search, list, navigators, count
     mListModel = createRecordList(this, QDD_Grid, n(PR::PR_CODE), QStringLiteral("Project Code"));
     cxGridTV1->horizontalHeader()->setStretchLastSection(true);
@@ -137,10 +159,10 @@ void TfrmProjects::createControls() {
     nav2->addWidget(btnNavCancel);
     nav2->addStretch();
     left->addLayout(nav2);
+    return left;
+}
 
-    // --- General page
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+void TfrmProjects::createGeneralPage() {
     tsGeneral = new QWidget(PageControl1);
     tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
     dbPR_ID = makeEdit(tsGeneral, QStringLiteral("dbPR_ID"), true);
@@ -184,7 +206,46 @@ void TfrmProjects::createControls() {
     btnImportProject->setObjectName(QStringLiteral("btnImportProject"));
     lblImportStatus = new QLabel(tsGeneral);
     lblImportStatus->setObjectName(QStringLiteral("lblImportStatus"));
+    createParametersGroup();
+    {
+        auto* f = new QFormLayout;
+        f->addRow(QStringLiteral("PR_ID"), dbPR_ID);
+        f->addRow(QStringLiteral("Project Code"), dbCode);
+        f->addRow(QStringLiteral("Description"), dbDescr);
+        f->addRow(QStringLiteral("Project Date"), dbDate);
+        f->addRow(QString(), dbActive);
+        f->addRow(QStringLiteral("Latitude"), dbLatitude);
+        f->addRow(QStringLiteral("Longitude"), dbLongitude);
+        auto* elevation = new QHBoxLayout;
+        elevation->addWidget(dbElevation);
+        elevation->addWidget(dbElevationM);
+        f->addRow(lblElevation, elevation);
+        f->addRow(dbRGUnits);
+        f->addRow(QStringLiteral("Comment"), dbComment);
+        f->addRow(QStringLiteral("Date Created"), dbDateCreated);
+        f->addRow(QStringLiteral("Date Last Modified"), dbDateModified);
+        auto* buttons = new QVBoxLayout;
+        buttons->addWidget(btnShowMap);
+        buttons->addWidget(btnCopyProject);
+        buttons->addWidget(btnDelProject);
+        buttons->addWidget(btnExportProject);
+        buttons->addWidget(btnImportProject);
+        buttons->addWidget(lblImportStatus);
+        buttons->addStretch();
+        auto* g = new QGridLayout(tsGeneral);
+        g->addLayout(f, 0, 0);
+        g->addWidget(grpParameters, 0, 1, Qt::AlignTop);
+        g->addLayout(buttons, 0, 2);
+        g->setColumnStretch(0, 3);
+        g->setColumnStretch(1, 2);
+        // Option groups keep the height of their buttons.
+        for (QGroupBox* box : {dbRGUnits, dbRGRegional, grpParameters})
+            box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+    PageControl1->addTab(tsGeneral, QStringLiteral("General"));
+}
 
+void TfrmProjects::createParametersGroup() {
     grpParameters = new QGroupBox(QStringLiteral("Subsidence Engineering Parameters"), tsGeneral);
     grpParameters->setObjectName(QStringLiteral("grpParameters"));
     dbRGRegional = new QGroupBox(QStringLiteral("Parameter Group"), grpParameters);
@@ -222,44 +283,9 @@ void TfrmProjects::createControls() {
         l->addLayout(f);
         l->addStretch();
     }
-    {
-        auto* f = new QFormLayout;
-        f->addRow(QStringLiteral("PR_ID"), dbPR_ID);
-        f->addRow(QStringLiteral("Project Code"), dbCode);
-        f->addRow(QStringLiteral("Description"), dbDescr);
-        f->addRow(QStringLiteral("Project Date"), dbDate);
-        f->addRow(QString(), dbActive);
-        f->addRow(QStringLiteral("Latitude"), dbLatitude);
-        f->addRow(QStringLiteral("Longitude"), dbLongitude);
-        auto* elevation = new QHBoxLayout;
-        elevation->addWidget(dbElevation);
-        elevation->addWidget(dbElevationM);
-        f->addRow(lblElevation, elevation);
-        f->addRow(dbRGUnits);
-        f->addRow(QStringLiteral("Comment"), dbComment);
-        f->addRow(QStringLiteral("Date Created"), dbDateCreated);
-        f->addRow(QStringLiteral("Date Last Modified"), dbDateModified);
-        auto* buttons = new QVBoxLayout;
-        buttons->addWidget(btnShowMap);
-        buttons->addWidget(btnCopyProject);
-        buttons->addWidget(btnDelProject);
-        buttons->addWidget(btnExportProject);
-        buttons->addWidget(btnImportProject);
-        buttons->addWidget(lblImportStatus);
-        buttons->addStretch();
-        auto* g = new QGridLayout(tsGeneral);
-        g->addLayout(f, 0, 0);
-        g->addWidget(grpParameters, 0, 1, Qt::AlignTop);
-        g->addLayout(buttons, 0, 2);
-        g->setColumnStretch(0, 3);
-        g->setColumnStretch(1, 2);
-        // Option groups keep the height of their buttons.
-        for (QGroupBox* box : {dbRGUnits, dbRGRegional, grpParameters})
-            box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    }
-    PageControl1->addTab(tsGeneral, QStringLiteral("General"));
+}
 
-    // --- Scenarios page
+void TfrmProjects::createScenariosPage() {
     tsScenarios = new QWidget(PageControl1);
     tsScenarios->setObjectName(QStringLiteral("tsScenarios"));
     cxGridSC = kelb::MakeReadOnlyGrid(tsScenarios, QStringLiteral("cxGridSC"));
@@ -289,8 +315,9 @@ void TfrmProjects::createControls() {
         l->addWidget(lblScenarioCount);
     }
     PageControl1->addTab(tsScenarios, QStringLiteral("Scenarios in Project"));
+}
 
-    // --- Summary page
+void TfrmProjects::createSummaryPage() {
     tsSummary = new QWidget(PageControl1);
     tsSummary->setObjectName(QStringLiteral("tsSummary"));
     cxGridSummary = kelb::MakeReadOnlyGrid(tsSummary, QStringLiteral("cxGridSummary"));
@@ -331,8 +358,9 @@ void TfrmProjects::createControls() {
         l->addWidget(cxGridSummary);
     }
     PageControl1->addTab(tsSummary, QStringLiteral("Summary of Projects"));
+}
 
-    // --- colours (drawing only)
+void TfrmProjects::createCellColours() {
     listColours = new kelb::CellColourDelegate(
         [this](const QModelIndex& index, bool selected) {
             kelb::CellColours c;
@@ -370,8 +398,9 @@ void TfrmProjects::createControls() {
         },
         this);
     cxGridSC->setItemDelegate(scenarioColours);
+}
 
-    // --- buttons above the pages
+QHBoxLayout* TfrmProjects::createCommandButtons() {
     btnNew = new QPushButton(QStringLiteral("Add Project"), this);
     btnNew->setObjectName(QStringLiteral("btnNew"));
     btnExport = new QPushButton(QStringLiteral("Export"), this);
@@ -386,15 +415,10 @@ void TfrmProjects::createControls() {
     top->addStretch();
     top->addWidget(btnCloseSelect);
     top->addWidget(btnClose);
+    return top;
+}
 
-    auto* right = new QVBoxLayout;
-    right->addLayout(top);
-    right->addWidget(PageControl1, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right, 4);
-    resize(1180, 640);
-
+void TfrmProjects::createBindings() {
     mBindings = new kelb::FieldBindings(QPR, this);
     kelb::FieldBindings& b = *mBindings;
     b.addDisplay(dbPR_ID, n(PR::PR_ID), -1);

@@ -18,8 +18,6 @@
 #include <QVBoxLayout>
 
 #include "app/datamod.h"
-#include "app/infl_main.h"
-#include "app/infl_main_core.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
@@ -50,8 +48,8 @@ QString quoted(const char* text) {
 
 } // namespace
 
-TfrmSettings::TfrmSettings(kelb::AppContext& context, TfrmMain* mainForm, QWidget* parent)
-    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent), mMainForm(mainForm) {
+TfrmSettings::TfrmSettings(kelb::AppContext& context, QWidget* parent)
+    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent) {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     clock = [] { return QDateTime::currentDateTime(); };
@@ -341,8 +339,7 @@ void TfrmSettings::connectChangedDatabase() {
         g.AltDatabaseActive = 0;
         showConnection();
         log(QStringLiteral("Settings: connected to ") + g.CfgDatabase);
-        if (mMainForm)
-            mMainForm->InitializeDB();
+        emit databaseConnected();
     } catch (const plat::Error& e) {
         mContext.dialogs.showError(QStringLiteral("Error ") + e.message() +
                                    QStringLiteral(" when connecting to specified db. Will reset databasename "
@@ -361,13 +358,7 @@ void TfrmSettings::connectChangedDatabase() {
 }
 
 void TfrmSettings::showConnection() {
-    if (!mMainForm)
-        return;
-    const bool connected = mContext.DMMain && mContext.DMMain->RIDEVI.connected();
-    mMainForm->StatusBar1->setPanelText(1, connected ? mContext.globals.CfgDatabase
-                                                     : QString(kelb::kNotConnectedText));
-    mMainForm->StatusBar1->setNotice(QString());
-    mMainForm->StatusBar2->setPanelText(1, QString());
+    emit connectionChanged();
 }
 
 void TfrmSettings::browseDatabase(QLineEdit* edit) {
@@ -480,12 +471,7 @@ void TfrmSettings::btnUpdateSelectedDBClick() {
             handedOver = true;
             g.CurrentProjectID = -1;
             g.CurrentProjectCode.clear();
-            if (mMainForm) {
-                mMainForm->StatusBar1->setPanelText(1, QLatin1String(kelb::kNotConnectedText));
-                mMainForm->StatusBar1->setNotice(
-                    QStringLiteral("Disconnected while the database update utility updates ") + target);
-                mMainForm->StatusBar2->setPanelText(1, QString());
-            }
+            emit databaseHandedOver(target);
             log(QStringLiteral("Update Database: disconnected from ") + target +
                 QStringLiteral(" for the database update utility."));
         }
@@ -506,8 +492,8 @@ void TfrmSettings::btnUpdateSelectedDBClick() {
             return;
         }
         log(QStringLiteral("Update Database: the database update utility was started for ") + target);
-        // The main form outlives this form: it connects again once the utility has ended.
-        if (handedOver && mMainForm && pid > 0)
-            mMainForm->watchUpdateUtility(pid, db->databaseName());
+        // The opener outlives this form: it connects again once the utility has ended.
+        if (handedOver && pid > 0)
+            emit updateUtilityStarted(pid, db->databaseName());
     });
 }

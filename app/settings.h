@@ -15,7 +15,6 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
-class TfrmMain;
 class TSettingsUpdatesPage;
 
 namespace kelb {
@@ -30,11 +29,13 @@ class RadioGroup;
 /// of the master, keeping the old file under an archive name, and puts everything back when a step
 /// fails. "Update Selected Database" writes the comparer's INI file and starts the comparer on it
 /// without waiting; when the database handed over is the one connected, the program disconnects
-/// from it first (so the comparer can change its tables) and says so in the main form's status bar.
+/// from it first (so the comparer can change its tables). The form reports each change of the
+/// connection by its signals; the form that opened it shows them and starts what follows.
 class TfrmSettings : public kelb::FormDialog {
+    Q_OBJECT
+
 public:
-    /// \p mainForm (may be null in tests) receives the status-bar texts and InitializeDB.
-    TfrmSettings(kelb::AppContext& context, TfrmMain* mainForm, QWidget* parent = nullptr);
+    explicit TfrmSettings(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmSettings() override;
 
     // --- pages
@@ -108,6 +109,19 @@ public:
     /// Makes the form open on its "Update Database" page with `database` to be updated.
     void presetUpdateDatabase(const QString& database) { mPresetUpdateDatabase = database; }
 
+signals:
+    /// The connection changed (connected to another database, back to the previous one, or not
+    /// connected at all); the current project was cleared with it.
+    void connectionChanged();
+    /// The database the settings name was connected on closing: its start-up steps are due.
+    void databaseConnected();
+    /// The connected database \p target was let go of for the database update utility; the
+    /// current project was cleared with it.
+    void databaseHandedOver(const QString& target);
+    /// The database update utility (process \p pid) was started on this program's own database
+    /// \p databaseName, which it let go of for it.
+    void updateUtilityStarted(qint64 pid, const QString& databaseName);
+
 protected:
     /// FormClose() decides, once for each way of closing.
     bool closeAllowed() override { return FormClose(); }
@@ -122,10 +136,7 @@ private:
     void connectChangedDatabase();
     void browseDatabase(QLineEdit* edit);
     void selectFolder(QLineEdit* edit);
-    /// The main form's status bars after a connection change: the connected database or "(not
-    /// connected)", and no current project.
+    /// Tells of a connection change (connectionChanged).
     void showConnection();
     void log(const QString& line);
-
-    TfrmMain* mMainForm;
 };

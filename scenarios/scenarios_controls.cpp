@@ -616,7 +616,12 @@ void TfrmScenarios::createRectPage() {
     PageControl3 = recordPages(
         side, QStringLiteral("PageControl3"),
         {{tsRectDefinition, "tsRectDefinition", "Definition"}, {tsRectSummary, "tsRectSummary", "Summary"}});
+    createRectDefinitionPage();
+    createRectSummaryPage();
+    createRectBindings();
+}
 
+void TfrmScenarios::createRectDefinitionPage() {
     // --- Definition: the parcel's own values beside its boundaries and edge effect, the
     // dynamic analysis below both; columns of natural width, the room a window gains kept right.
     QWidget* def = scrolledPage(tsRectDefinition);
@@ -646,6 +651,46 @@ void TfrmScenarios::createRectPage() {
     g.grid->setRowStretch(g.row, 1);
     dl->addWidget(general, 1, 0);
 
+    createRectBoundariesGroup(def);
+    dl->addWidget(grpRectBoundaries, 1, 1);
+
+    // The edge-effect mode below the parcel's values, the ribs' conditions below the boundaries.
+    DBRGEdgeEffect = radioGroup(def, QStringLiteral("DBRGEdgeEffect"), QStringLiteral("Edge Effect Mode"),
+                                bgRectEdgeEffect,
+                                {{0, QStringLiteral("No Edge Effect")},
+                                 {1, QStringLiteral("Auto Calculation")},
+                                 {2, QStringLiteral("Manual Input")},
+                                 {3, QStringLiteral("Average on All Sides")}});
+    dl->addWidget(DBRGEdgeEffect, 2, 0, Qt::AlignTop);
+    auto* edges = new QWidget(def);
+    auto* el = new QGridLayout(edges);
+    el->setContentsMargins(0, 0, 0, 0);
+    const std::vector<std::pair<int, QString>> rib{{0, QStringLiteral("Rigid")},
+                                                   {1, QStringLiteral("Yielding")}};
+    DBRGWestRib = radioGroup(edges, QStringLiteral("DBRGWestRib"), QStringLiteral("Condition of West Rib"),
+                             bgWestRib, rib, true);
+    DBRGEastRib = radioGroup(edges, QStringLiteral("DBRGEastRib"), QStringLiteral("Condition of East Rib"),
+                             bgEastRib, rib, true);
+    DBRGSouthRib = radioGroup(edges, QStringLiteral("DBRGSouthRib"), QStringLiteral("Condition of South Rib"),
+                              bgSouthRib, rib, true);
+    DBRGNorthRib = radioGroup(edges, QStringLiteral("DBRGNorthRib"), QStringLiteral("Condition of North Rib"),
+                              bgNorthRib, rib, true);
+    el->addWidget(DBRGWestRib, 0, 0);
+    el->addWidget(DBRGEastRib, 0, 1);
+    el->addWidget(DBRGSouthRib, 1, 0);
+    el->addWidget(DBRGNorthRib, 1, 1);
+    DBRGEdgeEstimate = radioGroup(
+        edges, QStringLiteral("DBRGEdgeEstimate"), QStringLiteral("Edge Effect Estimate"), bgEdgeEstimate,
+        {{0, QStringLiteral("Average")}, {1, QStringLiteral("Conservative")}}, true);
+    el->addWidget(DBRGEdgeEstimate, 2, 0, 1, 2);
+    el->setRowStretch(3, 1);
+    dl->addWidget(edges, 2, 1);
+
+    createRectDynamicRows(def, dl);
+    dl->setColumnStretch(2, 1);
+}
+
+void TfrmScenarios::createRectBoundariesGroup(QWidget* def) {
     // Boundaries and edge effect: an offset's manual and automatic edits share one place, as only
     // one of them shows for an edge-effect mode.
     grpRectBoundaries = new QGroupBox(QStringLiteral("Parcel Boundaries and Edge Effect Offset"), def);
@@ -704,40 +749,9 @@ void TfrmScenarios::createRectPage() {
         // Beside the taller column of the parcel's values the rows stay together at the top.
         bl->setRowStretch(i + 1, 1);
     }
-    dl->addWidget(grpRectBoundaries, 1, 1);
+}
 
-    // The edge-effect mode below the parcel's values, the ribs' conditions below the boundaries.
-    DBRGEdgeEffect = radioGroup(def, QStringLiteral("DBRGEdgeEffect"), QStringLiteral("Edge Effect Mode"),
-                                bgRectEdgeEffect,
-                                {{0, QStringLiteral("No Edge Effect")},
-                                 {1, QStringLiteral("Auto Calculation")},
-                                 {2, QStringLiteral("Manual Input")},
-                                 {3, QStringLiteral("Average on All Sides")}});
-    dl->addWidget(DBRGEdgeEffect, 2, 0, Qt::AlignTop);
-    auto* edges = new QWidget(def);
-    auto* el = new QGridLayout(edges);
-    el->setContentsMargins(0, 0, 0, 0);
-    const std::vector<std::pair<int, QString>> rib{{0, QStringLiteral("Rigid")},
-                                                   {1, QStringLiteral("Yielding")}};
-    DBRGWestRib = radioGroup(edges, QStringLiteral("DBRGWestRib"), QStringLiteral("Condition of West Rib"),
-                             bgWestRib, rib, true);
-    DBRGEastRib = radioGroup(edges, QStringLiteral("DBRGEastRib"), QStringLiteral("Condition of East Rib"),
-                             bgEastRib, rib, true);
-    DBRGSouthRib = radioGroup(edges, QStringLiteral("DBRGSouthRib"), QStringLiteral("Condition of South Rib"),
-                              bgSouthRib, rib, true);
-    DBRGNorthRib = radioGroup(edges, QStringLiteral("DBRGNorthRib"), QStringLiteral("Condition of North Rib"),
-                              bgNorthRib, rib, true);
-    el->addWidget(DBRGWestRib, 0, 0);
-    el->addWidget(DBRGEastRib, 0, 1);
-    el->addWidget(DBRGSouthRib, 1, 0);
-    el->addWidget(DBRGNorthRib, 1, 1);
-    DBRGEdgeEstimate = radioGroup(
-        edges, QStringLiteral("DBRGEdgeEstimate"), QStringLiteral("Edge Effect Estimate"), bgEdgeEstimate,
-        {{0, QStringLiteral("Average")}, {1, QStringLiteral("Conservative")}}, true);
-    el->addWidget(DBRGEdgeEstimate, 2, 0, 1, 2);
-    el->setRowStretch(3, 1);
-    dl->addWidget(edges, 2, 1);
-
+void TfrmScenarios::createRectDynamicRows(QWidget* def, QGridLayout* dl) {
     // Dynamic analysis
     dbRP_DYNAMIC_OPT =
         checkBox(def, QStringLiteral("dbRP_DYNAMIC_OPT"), QStringLiteral("Enable for Dynamic Analysis"));
@@ -784,9 +798,10 @@ void TfrmScenarios::createRectPage() {
                                    {3, QStringLiteral("North Boundary")}});
     dynamic->addWidget(DBRGAdvDirection);
     dynamic->addStretch(1);
-    dl->setColumnStretch(2, 1);
+}
 
-    // --- Summary
+void TfrmScenarios::createRectSummaryPage() {
+    namespace R = sc::RECT_PANELS;
     cxGrid3 = countedList(
         tsRectSummary,
         {.dataset = QRP_Grid,
@@ -807,7 +822,10 @@ void TfrmScenarios::createRectPage() {
          .pillarColumn = R::RP_PARCEL_OPT},
         cxGrid3_QRP_grid, lblCountRP2);
     pageLayout(tsRectSummary)->addWidget(cxGrid3);
+}
 
+void TfrmScenarios::createRectBindings() {
+    namespace R = sc::RECT_PANELS;
     mRectBindings = new kelb::FieldBindings(QRP, this);
     kelb::FieldBindings& b = *mRectBindings;
     b.addText(dbRP_CODE, n(R::RP_CODE));

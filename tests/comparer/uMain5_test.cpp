@@ -162,7 +162,9 @@ protected:
 
     /// kelb7's "Update Selected Database" for \p target, answered Yes; the comparer's arguments.
     QStringList handOver(const QString& target, TfrmMain* mainForm = nullptr) {
-        TfrmSettings form(*context, mainForm);
+        TfrmSettings form(*context);
+        if (mainForm)
+            mainForm->watchSettings(form);
         QStringList started;
         form.startComparer = [&](const QString& program, const QStringList& arguments, qint64*) {
             started << program << arguments;
