@@ -74,7 +74,7 @@ protected:
         return form;
     }
 
-    void show(TfrmCalculate& form, std::initializer_list<std::pair<QTabWidget*, QWidget*>> pages) {
+    void show(TfrmCalculate& /*form*/, std::initializer_list<std::pair<QTabWidget*, QWidget*>> pages) {
         for (const auto& [control, page] : pages)
             control->setCurrentWidget(page);
         QApplication::processEvents();
