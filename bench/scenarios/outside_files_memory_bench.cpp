@@ -299,28 +299,40 @@ double childPeak(const Reader& reader, const QString& path, bool& refused, doubl
         } catch (const std::exception&) {
             code = 4;
         }
-        rusage children{};
+        rusage self{}, children{};
+        ::getrusage(RUSAGE_SELF, &self);
         ::getrusage(RUSAGE_CHILDREN, &children);
-        const long peak = children.ru_maxrss;
-        if (::write(pipe[1], &peak, sizeof peak) != sizeof peak)
+        const long peaks[2] = {self.ru_maxrss, children.ru_maxrss};
+        if (::write(pipe[1], peaks, sizeof peaks) != sizeof peaks)
             code = 4;
         ::_exit(code);
     }
     ::close(pipe[1]);
-    long helperPeak = 0;
-    if (::read(pipe[0], &helperPeak, sizeof helperPeak) != sizeof helperPeak)
-        helperPeak = 0;
+    long peaks[2] = {0, 0};
+    if (::read(pipe[0], peaks, sizeof peaks) != sizeof peaks)
+        peaks[0] = peaks[1] = 0;
     ::close(pipe[0]);
     int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
+    ::waitpid(child, &status, 0);
     refused = WIFEXITED(status) && WEXITSTATUS(status) == 3;
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 4)
         std::printf("  (the reader of %s ended abnormally)\n", reader.name);
-    helper = double(helperPeak) / 1024.0;
-    // The kernel's figure for the child takes in its own children; its own peak is what the
-    // reading process held when it is above theirs.
-    return double(usage.ru_maxrss) / 1024.0;
+    helper = double(peaks[1]) / 1024.0;
+    return double(peaks[0]) / 1024.0;
+}
+
+// Makes the file in a process of its own: what making it took would otherwise stay resident here
+// and be counted again in every child that reads.
+void makeFile(const Reader& reader, const QString& path, qint64 bytes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        reader.make(path, bytes);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::exit(2);
 }
 
 // The file name ending the reader takes: a workbook format's own, else ".txt".
@@ -352,7 +364,7 @@ int main(int argc, char** argv) {
                                                   .arg(QLatin1String(reader.name))
                                                   .arg(megabytes)
                                                   .arg(extension(reader.name)));
-            reader.make(path, qint64(megabytes * kMegabyte));
+            makeFile(reader, path, qint64(megabytes * kMegabyte));
             const double size = double(QFile(path).size()) / kMegabyte;
             const double peak = childPeak(reader, path, refused, helper) - base;
             const double bound = 3 * size + 100;
