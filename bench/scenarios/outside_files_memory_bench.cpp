@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -219,13 +220,15 @@ const Reader kReaders[] = {
     {"xlsx",
      [](const QString& p, qint64 bytes) {
          plat::xlsx::Sheet sheet;
-         sheet.header = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
-         // About 20 bytes of the packed file per row of three numbers.
-         for (qint64 i = 0; i < bytes / 20; ++i)
-             sheet.rows.push_back({double(i) * 0.5, double(i % 991), double(i % 13) + 100.25});
+         sheet.header = {QStringLiteral("X"),  QStringLiteral("Y"),  QStringLiteral("Z"),
+                         QStringLiteral("SU"), QStringLiteral("VX"), QStringLiteral("VY")};
+         // About 30 bytes of the packed file per row of six numbers, up to a worksheet's last row.
+         for (qint64 i = 0; i < std::min<qint64>(bytes / 30, 1048575); ++i)
+             sheet.rows.push_back({double(i) * 0.5, double(i % 991), double(i % 13) + 100.25,
+                                   double(i % 7) * 0.1, double(i % 101) * 0.01, -double(i % 37)});
          plat::xlsx::writeWorkbook(p, {sheet});
      },
-     [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 4, 16},
+     [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 3, 12},
     {"xml",
      [](const QString& p, qint64 bytes) {
          writeFile(

@@ -183,10 +183,12 @@ qsizetype XmlPieces::lex() {
             return -1;
         const char second = d[mScan + 1];
         if (second == '/') {
-            if (mDeeper > 0)
-                --mDeeper;
-            else if (!mOpen.empty())
+            if (mDeeper > 0) {
+                if (--mDeeper == 0)
+                    checkElement(mBase + end);
+            } else if (!mOpen.empty()) {
                 mOpen.pop_back();
+            }
         } else if (second != '!' && second != '?' && d[end - 2] != '/') {
             if (mDeeper == 0 && int(mOpen.size()) < mCutDepth) {
                 const QByteArray tag = mText.mid(mScan, end - mScan);
@@ -194,8 +196,8 @@ qsizetype XmlPieces::lex() {
                 while (nameEnd < tag.size() && !std::strchr(" \t\r\n/>", tag[nameEnd]))
                     ++nameEnd;
                 mOpen.push_back({tag, tag.mid(1, nameEnd - 1), mBase + mScan});
-            } else {
-                ++mDeeper;
+            } else if (mDeeper++ == 0) {
+                mElementStart = mBase + mScan;
             }
         }
         mScan = end;
@@ -203,6 +205,18 @@ qsizetype XmlPieces::lex() {
             return mScan;
     }
     return -1;
+}
+
+// Refuses an element parsed in one piece that reaches from its start to `end` past the limit.
+void XmlPieces::checkElement(qint64 end) const {
+    if (end - mElementStart > mContext.limits.maxElementBytes)
+        tooLong();
+}
+
+void XmlPieces::tooLong() const {
+    mContext.fail(QStringLiteral("%1 holds an element of more than %2 MB, more than a sheet import reads")
+                      .arg(mWhere)
+                      .arg(mContext.limits.maxElementBytes >> 20));
 }
 
 void XmlPieces::notWellFormed(const QString& description, qint64 offset) const {
@@ -268,11 +282,11 @@ bool XmlPieces::next() {
             parse(cut, true);
             return true;
         }
-        if (mText.size() > mContext.pieceBytes + mContext.limits.maxElementBytes)
-            mContext.fail(
-                QStringLiteral("%1 holds an element of more than %2 MB, more than a sheet import reads")
-                    .arg(mWhere)
-                    .arg(mContext.limits.maxElementBytes >> 20));
+        // An element below the cut depth, or a tag, comment or declaration, that goes on and on.
+        if (mDeeper > 0)
+            checkElement(mBase + mText.size());
+        else if (mText.size() - mScan > mContext.limits.maxElementBytes)
+            tooLong();
         if (!fill())
             break;
     }

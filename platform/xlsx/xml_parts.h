@@ -55,6 +55,8 @@ private:
     qsizetype tokenEnd(qsizetype at) const;
     qsizetype lex();
     void parse(qsizetype cut, bool closeOpen);
+    void checkElement(qint64 end) const;
+    [[noreturn]] void tooLong() const;
     [[noreturn]] void notWellFormed(const QString& description, qint64 offset) const;
 
     PartStream& mStream;
@@ -77,6 +79,8 @@ private:
     /// The elements open at mScan that a cut may leave open, and how many more are open below them.
     std::vector<Open> mOpen;
     int mDeeper = 0;
+    /// Where the outermost of those below them begins in the part.
+    qint64 mElementStart = 0;
     /// The elements open where mText begins.
     std::vector<Open> mOpenAtStart;
     /// The last piece: its text (which its document is parsed in), where its own text begins in
