@@ -1,12 +1,15 @@
 // Fuzz target: any file a user picks for a sheet import (a workbook of any kind, damaged,
 // truncated or crafted) is read or refused with a format error, never a crash, and what is read
-// is a well-formed block of cells.
+// is a well-formed block of cells; an XML spreadsheet read in pieces of a few bytes gives the cells
+// it gives read whole.
 #include "platform/error.h"
+#include "platform/xlsx/sheet_formats.h"
 #include "platform/xlsx/sheet_reader.h"
 
 #include <QByteArray>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -17,6 +20,19 @@ void check(const plat::xlsx::SheetContent& sheet) {
     for (const plat::xlsx::Cell& cell : sheet.cells)
         if (!std::isfinite(cell.number) || (cell.date && cell.kind != plat::xlsx::CellKind::Number))
             std::abort();
+}
+
+bool same(const plat::xlsx::SheetContent& a, const plat::xlsx::SheetContent& b) {
+    if (a.name != b.name || a.sheetCount != b.sheetCount || a.rowCount != b.rowCount ||
+        a.columnCount != b.columnCount || a.formulasWithoutValue != b.formulasWithoutValue)
+        return false;
+    for (std::size_t k = 0; k < a.cells.size(); ++k) {
+        const plat::xlsx::Cell& x = a.cells[k];
+        const plat::xlsx::Cell& y = b.cells[k];
+        if (x.kind != y.kind || x.number != y.number || x.date != y.date || x.text != y.text)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -39,6 +55,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const plat::FormatError&) {
             break;
         }
+    }
+    // An XML spreadsheet read in one piece and in pieces of a few bytes gives the same cells; the
+    // pieces may only refuse more.
+    plat::xlsx::detail::ReadContext whole{QStringLiteral("fuzz.xml"), 1, limits};
+    whole.pieceBytes = qsizetype(1) << 40;
+    plat::xlsx::detail::ReadContext pieces = whole;
+    pieces.pieceBytes = 1 + qsizetype(size % 61);
+    std::optional<plat::xlsx::SheetContent> inOne;
+    try {
+        inOne = plat::xlsx::detail::readSpreadsheetMl(bytes, whole);
+    } catch (const plat::FormatError&) {
+    }
+    try {
+        const auto inPieces = plat::xlsx::detail::readSpreadsheetMl(bytes, pieces);
+        if (inOne.has_value() != inPieces.has_value() || (inOne && !same(*inOne, *inPieces)))
+            std::abort();
+    } catch (const plat::FormatError&) {
     }
     return 0;
 }

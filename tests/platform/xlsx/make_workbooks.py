@@ -119,7 +119,7 @@ package("bomb.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace("<sh
 # Far more cells in its used range than a sheet import reads: one stray cell in the far corner.
 package("far_corner.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace('<row r="5">', '<row r="1048576"><c r="XFD1048576" s="1"/></row><row r="5">')})
 
-# Sheets in other encodings than UTF-8 are read whole instead of in chunks of rows.
+# Sheets in other encodings than UTF-8 are converted to it as they are read.
 LATIN = """<?xml version="1.0" encoding="ISO-8859-1"?>
 <worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
 <row r="1"><c r="A1" t="inlineStr"><is><t>Stra\u00dfe</t></is></c><c r="B1"><v>1.5</v></c></row>

@@ -344,8 +344,8 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
 
 TEST_F(SheetReader, ReadsAPackageUpToItsLimitsAndNoFurther) {
     // The sheet refused above under a 1 MB part limit reads under the default one: the limit, not
-    // the file, refused it. Its 4 MB of blanks before the rows also make the reader take the rows
-    // in two pieces, which must give the same cells as the sheet without them.
+    // the file, refused it. Its 4 MB of blanks before the rows also make the reader take the sheet
+    // in several pieces, which must give the same cells as the sheet without them.
     EXPECT_EQ(render(plat::xlsx::readSheet(file("bomb.xlsx"), 1)),
               render(plat::xlsx::readSheet(file("parts.xlsx"), 1)));
     ReadLimits exact;
