@@ -37,6 +37,28 @@ QByteArray declaredEncoding(const QByteArray& bytes) {
     return declaration.mid(quote + 1).split(declaration[quote]).value(0).toLower();
 }
 
+// Just past the ">" that ends markup at or after `from`, outside quoted values and, for a
+// declaration (`subset`), outside its internal subset in brackets; -1 when `text` ends first.
+qsizetype closingBracket(const QByteArray& text, qsizetype from, bool subset) {
+    const char* d = text.constData();
+    char quote = 0;
+    int brackets = 0;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char c = d[i];
+        if (quote)
+            quote = c == quote ? 0 : quote;
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (subset && c == '[')
+            ++brackets;
+        else if (subset && c == ']')
+            brackets = std::max(brackets - 1, 0);
+        else if (c == '>' && brackets == 0)
+            return i + 1;
+    }
+    return -1;
+}
+
 } // namespace
 
 XmlPieces::XmlPieces(PartStream& stream, const QString& part, int cutDepth, const ReadContext& context)
@@ -131,35 +153,10 @@ qsizetype XmlPieces::tokenEnd(qsizetype at) const {
         if (n - at < 4 && std::memcmp(d + at, "<!--", std::size_t(n - at)) == 0)
             return -1;
         // A declaration (a document type): to its ">" outside quotes and its internal subset.
-        char quote = 0;
-        int brackets = 0;
-        for (qsizetype i = at + 2; i < n; ++i) {
-            const char c = d[i];
-            if (quote)
-                quote = c == quote ? 0 : quote;
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '[')
-                ++brackets;
-            else if (c == ']')
-                brackets = std::max(brackets - 1, 0);
-            else if (c == '>' && brackets == 0)
-                return i + 1;
-        }
-        return -1;
+        return closingBracket(mText, at + 2, true);
     }
     // A start or end tag: to its ">" outside quoted attribute values.
-    char quote = 0;
-    for (qsizetype i = at + 1; i < n; ++i) {
-        const char c = d[i];
-        if (quote)
-            quote = c == quote ? 0 : quote;
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '>')
-            return i + 1;
-    }
-    return -1;
+    return closingBracket(mText, at + 1, false);
 }
 
 // Lexes mText from mScan, keeping track of the open elements; returns where to cut the next piece

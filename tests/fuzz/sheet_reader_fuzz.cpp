@@ -3,6 +3,7 @@
 // is a well-formed block of cells; an XML spreadsheet read in pieces of a few bytes gives the cells
 // it gives read whole.
 #include "platform/error.h"
+#include "tests/fuzz/same_sheet.h"
 #include "platform/xlsx/sheet_formats.h"
 #include "platform/xlsx/sheet_reader.h"
 
@@ -20,19 +21,6 @@ void check(const plat::xlsx::SheetContent& sheet) {
     for (const plat::xlsx::Cell& cell : sheet.cells)
         if (!std::isfinite(cell.number) || (cell.date && cell.kind != plat::xlsx::CellKind::Number))
             std::abort();
-}
-
-bool same(const plat::xlsx::SheetContent& a, const plat::xlsx::SheetContent& b) {
-    if (a.name != b.name || a.sheetCount != b.sheetCount || a.rowCount != b.rowCount ||
-        a.columnCount != b.columnCount || a.formulasWithoutValue != b.formulasWithoutValue)
-        return false;
-    for (std::size_t k = 0; k < a.cells.size(); ++k) {
-        const plat::xlsx::Cell& x = a.cells[k];
-        const plat::xlsx::Cell& y = b.cells[k];
-        if (x.kind != y.kind || x.number != y.number || x.date != y.date || x.text != y.text)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -69,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         const auto inPieces = plat::xlsx::detail::readSpreadsheetMl(bytes, pieces);
-        if (inOne.has_value() != inPieces.has_value() || (inOne && !same(*inOne, *inPieces)))
+        if (inOne.has_value() != inPieces.has_value() || (inOne && !kelb::fuzz::sameSheet(*inOne, *inPieces)))
             std::abort();
     } catch (const plat::FormatError&) {
     }

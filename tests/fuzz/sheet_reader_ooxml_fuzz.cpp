@@ -3,6 +3,7 @@
 // readers instead of failing the archive's check sums. Parts are separated by a line "--part--".
 // The parts are also read in pieces of a few bytes, which must give the same cells.
 #include "platform/error.h"
+#include "tests/fuzz/same_sheet.h"
 #include "platform/xlsx/sheet_formats.h"
 
 #include <QByteArray>
@@ -43,19 +44,6 @@ void check(const plat::xlsx::SheetContent& sheet) {
             std::abort();
 }
 
-bool same(const plat::xlsx::SheetContent& a, const plat::xlsx::SheetContent& b) {
-    if (a.name != b.name || a.rowCount != b.rowCount || a.columnCount != b.columnCount ||
-        a.formulasWithoutValue != b.formulasWithoutValue)
-        return false;
-    for (std::size_t k = 0; k < a.cells.size(); ++k) {
-        const plat::xlsx::Cell& x = a.cells[k];
-        const plat::xlsx::Cell& y = b.cells[k];
-        if (x.kind != y.kind || x.number != y.number || x.date != y.date || x.text != y.text)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -90,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         const auto inPieces = plat::xlsx::detail::readOoxml(source, pieces);
-        if (!inOne || !same(*inOne, inPieces))
+        if (!inOne || !kelb::fuzz::sameSheet(*inOne, inPieces))
             std::abort();
     } catch (const plat::FormatError&) {
     }
