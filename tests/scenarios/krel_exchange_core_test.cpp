@@ -428,7 +428,7 @@ TEST_F(KrelExchangeTest, AScenarioImportIntoAProjectAnotherUserIsChangingIsALost
     EXPECT_FALSE(outcome.imported);
     EXPECT_TRUE(
         outcome.failure.startsWith("The scenario file could not be imported into project P1 because "
-                                   "another user changed it at the same time. Nothing was stored.\r\n"))
+                                   "another user changed it at the same time. Nothing was stored.\n"))
         << outcome.failure.toStdString();
     EXPECT_EQ(rowCounts(), before);
 }
