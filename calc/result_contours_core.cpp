@@ -118,8 +118,10 @@ void dropFlatRims(plat::contour::ContourSet& set, const plat::contour::TriangleM
     const auto [xmin, xmax] = std::minmax_element(mesh.x.begin(), mesh.x.end());
     const auto [ymin, ymax] = std::minmax_element(mesh.y.begin(), mesh.y.end());
     const double tolerance = 1e-9 * std::max({*xmax - *xmin, *ymax - *ymin, 1.0});
+    // The corner by value: a lambda cannot capture the bindings themselves under clang 14.
+    const double x0 = *xmin, y0 = *ymin;
     const auto spot = [&](double x, double y) {
-        return qMakePair(std::llround((x - *xmin) / tolerance), std::llround((y - *ymin) / tolerance));
+        return qMakePair(std::llround((x - x0) / tolerance), std::llround((y - y0) / tolerance));
     };
     const auto edgeKey = [&](int a, int b) {
         return qint64(std::min(a, b)) * qint64(mesh.z.size()) + std::max(a, b);

@@ -1,17 +1,21 @@
 // Peak memory of the readers of outside files against the file's size: each reader reads a file
 // of two sizes in a process of its own, whose peak resident size the kernel reports when it ends.
 // Prints the peak above an empty run, the file's size, their ratio and whether the peak stays
-// within 3 x the file's size + 100 MB (or the reader refused the file, as it may above its limit).
+// within 3 x the file's size + 100 MB (or the reader refused the file, as it may above its limit);
+// for the .xls reader also the peak of the small program it starts for the workbook.
 //
 //   kelb_outside_files_memory_bench [scale [reader]]   scale multiplies the file sizes (default 1);
 //                                                     reader: only that one ("dxf", "csv", ...)
 #include <QByteArray>
+#include <QtEndian>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +55,112 @@ void writeFile(const QString& path, qint64 bytes, const QByteArray& head,
     }
     f.write(chunk);
     f.write(tail);
+}
+
+// Appends a record of an Excel 97-2003 workbook stream: its type, its length, its data.
+void appendRecord(QByteArray& stream, quint16 type, const QByteArray& data) {
+    const quint16 head[2] = {qToLittleEndian(type), qToLittleEndian(quint16(data.size()))};
+    stream.append(reinterpret_cast<const char*>(head), 4).append(data);
+}
+
+template <typename T> QByteArray littleEndian(T value) {
+    value = qToLittleEndian(value);
+    return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The workbook stream of an Excel 97-2003 workbook with one sheet "Data" of about `bytes` bytes of
+// number cells, 65,536 rows (the format's most) of as many columns as that takes.
+QByteArray biffWorkbook(qint64 bytes) {
+    const qint64 cells = std::max<qint64>(bytes / 18, 1);
+    const int columns = int(std::min<qint64>((cells + 65535) / 65536, 256));
+    const int rows = int(std::min<qint64>((cells + columns - 1) / columns, 65536));
+    const QByteArray bof = littleEndian(quint16(0x0600)) + littleEndian(quint16(0x0005)) +
+                           littleEndian(quint16(0x0DBB)) + littleEndian(quint16(0x07CC)) +
+                           littleEndian(quint32(0)) + littleEndian(quint32(0x0006));
+    QByteArray globals;
+    appendRecord(globals, 0x0809, bof);
+    // Fifteen style formats and one cell format, all "General".
+    for (int i = 0; i < 16; ++i)
+        appendRecord(globals, 0x00E0,
+                     littleEndian(quint16(0)) + littleEndian(quint16(0)) +
+                         littleEndian(quint16(i < 15 ? 0xFFF5 : 0x0001)) + QByteArray(14, '\0'));
+    const QByteArray name = "Data";
+    const qsizetype sheetAt = globals.size() + 4 + 4 + 2 + 2 + name.size() + 4;
+    appendRecord(globals, 0x0085,
+                 littleEndian(quint32(sheetAt)) + littleEndian(quint16(0)) + char(name.size()) + '\0' + name);
+    appendRecord(globals, 0x000A, {});
+    QByteArray sheet = globals;
+    QByteArray sheetBof = bof;
+    sheetBof[2] = 0x10;
+    appendRecord(sheet, 0x0809, sheetBof);
+    appendRecord(sheet, 0x0200,
+                 littleEndian(quint32(0)) + littleEndian(quint32(rows)) + littleEndian(quint16(0)) +
+                     littleEndian(quint16(columns)) + littleEndian(quint16(0)));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            appendRecord(sheet, 0x0203,
+                         littleEndian(quint16(r)) + littleEndian(quint16(c)) + littleEndian(quint16(15)) +
+                             littleEndian(double(r) * 0.5 + c));
+    appendRecord(sheet, 0x000A, {});
+    return sheet;
+}
+
+// A compound document (the container of an .xls file) holding `stream` as its "Workbook": the
+// stream's sectors, one directory sector, the allocation table and the table of its sectors.
+QByteArray compoundDocument(QByteArray stream) {
+    constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD, kDifSector = 0xFFFFFFFC;
+    stream.append(QByteArray((512 - stream.size() % 512) % 512, '\0'));
+    const quint32 data = quint32(stream.size() / 512);
+    quint32 fat = 1, dif = 0;
+    for (;;) {
+        const quint32 total = data + 1 + fat + dif;
+        const quint32 needFat = (total + 127) / 128;
+        const quint32 needDif = needFat > 109 ? (needFat - 109 + 126) / 127 : 0;
+        if (needFat == fat && needDif == dif)
+            break;
+        fat = needFat;
+        dif = needDif;
+    }
+    const quint32 directory = data, firstFat = data + 1, firstDif = data + 1 + fat;
+    std::vector<quint32> table(std::size_t(fat) * 128, kFree);
+    for (quint32 s = 0; s < data; ++s)
+        table[s] = s + 1 < data ? s + 1 : kEnd;
+    table[directory] = kEnd;
+    for (quint32 f = 0; f < fat; ++f)
+        table[firstFat + f] = kFatSector;
+    for (quint32 d = 0; d < dif; ++d)
+        table[firstDif + d] = kDifSector;
+    QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header += QByteArray(16, '\0') + littleEndian(quint16(0x3E)) + littleEndian(quint16(3)) +
+              littleEndian(quint16(0xFFFE)) + littleEndian(quint16(9)) + littleEndian(quint16(6)) +
+              QByteArray(6, '\0') + littleEndian(quint32(0)) + littleEndian(fat) + littleEndian(directory) +
+              littleEndian(quint32(0)) + littleEndian(quint32(4096)) + littleEndian(kEnd) +
+              littleEndian(quint32(0)) + littleEndian(dif ? firstDif : kEnd) + littleEndian(dif);
+    for (quint32 f = 0; f < 109; ++f)
+        header += littleEndian(f < fat ? firstFat + f : kFree);
+    auto entry = [](const QString& name, quint8 kind, quint32 child, quint32 start, quint32 size) {
+        QByteArray e(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+        if (!name.isEmpty())
+            e += QByteArray(2, '\0');
+        const quint16 length = quint16(e.size());
+        e = e.leftJustified(64, '\0');
+        e += littleEndian(length) + char(kind) + char(1) + littleEndian(kFree) + littleEndian(kFree) +
+             littleEndian(child) + QByteArray(36, '\0') + littleEndian(start) + littleEndian(quint64(size));
+        return e;
+    };
+    QByteArray out = header + stream;
+    out += entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0) +
+           entry(QStringLiteral("Workbook"), 2, kFree, 0, quint32(stream.size())) +
+           entry(QString(), 0, kFree, 0, 0) + entry(QString(), 0, kFree, 0, 0);
+    out.append(reinterpret_cast<const char*>(table.data()), qsizetype(table.size() * 4));
+    for (quint32 d = 0; d < dif; ++d) {
+        for (quint32 k = 0; k < 127; ++k) {
+            const quint32 f = 109 + d * 127 + k;
+            out += littleEndian(f < fat ? firstFat + f : kFree);
+        }
+        out += littleEndian(d + 1 < dif ? firstDif + d + 1 : kEnd);
+    }
+    return out;
 }
 
 struct Reader {
@@ -110,13 +220,40 @@ const Reader kReaders[] = {
     {"xlsx",
      [](const QString& p, qint64 bytes) {
          plat::xlsx::Sheet sheet;
-         sheet.header = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
-         // About 20 bytes of the packed file per row of three numbers.
-         for (qint64 i = 0; i < bytes / 20; ++i)
-             sheet.rows.push_back({double(i) * 0.5, double(i % 991), double(i % 13) + 100.25});
+         sheet.header = {QStringLiteral("X"),  QStringLiteral("Y"),  QStringLiteral("Z"),
+                         QStringLiteral("SU"), QStringLiteral("VX"), QStringLiteral("VY")};
+         // About 30 bytes of the packed file per row of six numbers, up to a worksheet's last row.
+         for (qint64 i = 0; i < std::min<qint64>(bytes / 30, 1048575); ++i)
+             sheet.rows.push_back({double(i) * 0.5, double(i % 991), double(i % 13) + 100.25,
+                                   double(i % 7) * 0.1, double(i % 101) * 0.01, -double(i % 37)});
          plat::xlsx::writeWorkbook(p, {sheet});
      },
-     [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 1, 4},
+     [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 3, 12},
+    {"xml",
+     [](const QString& p, qint64 bytes) {
+         writeFile(
+             p, bytes,
+             "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+             "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n<Worksheet "
+             "ss:Name=\"Data\"><Table>\n",
+             [](qint64 i) {
+                 return "<Row><Cell><Data ss:Type=\"Number\">" + QByteArray::number(double(i) * 0.5, 'f', 2) +
+                        "</Data></Cell><Cell><Data ss:Type=\"Number\">" +
+                        QByteArray::number(double(i % 991), 'f', 2) +
+                        "</Data></Cell><Cell><Data ss:Type=\"String\">P" + QByteArray::number(i) +
+                        "</Data></Cell></Row>\n";
+             },
+             "</Table></Worksheet>\n</Workbook>\n");
+     },
+     [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 8, 40},
+    {"xls",
+     [](const QString& p, qint64 bytes) {
+         QFile f(p);
+         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+             f.write(compoundDocument(biffWorkbook(bytes))) < 0)
+             std::exit(2);
+     },
+     [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 8, 40},
     {"script",
      [](const QString& p, qint64 bytes) {
          writeFile(p, bytes, "SET SQL DIALECT 1;\n", [](qint64 i) {
@@ -147,11 +284,16 @@ const Reader kReaders[] = {
      0.1, 0.9},
 };
 
-// The peak resident size of a child that reads `path` with `reader`, in megabytes; whether the
-// reader refused the file (by an error) goes to `refused`.
-double childPeak(const Reader& reader, const QString& path, bool& refused) {
+// The peak resident size of a child that reads `path` with `reader`, in megabytes, and that of
+// the largest program the child started for it (the .xls reader's), or 0; whether the reader
+// refused the file (by an error) goes to `refused`.
+double childPeak(const Reader& reader, const QString& path, bool& refused, double& helper) {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        std::exit(2);
     const pid_t child = ::fork();
     if (child == 0) {
+        ::close(pipe[0]);
         int code = 0;
         try {
             reader.read(path);
@@ -160,15 +302,48 @@ double childPeak(const Reader& reader, const QString& path, bool& refused) {
         } catch (const std::exception&) {
             code = 4;
         }
+        rusage self{}, children{};
+        ::getrusage(RUSAGE_SELF, &self);
+        ::getrusage(RUSAGE_CHILDREN, &children);
+        const long peaks[2] = {self.ru_maxrss, children.ru_maxrss};
+        if (::write(pipe[1], peaks, sizeof peaks) != sizeof peaks)
+            code = 4;
         ::_exit(code);
     }
+    ::close(pipe[1]);
+    long peaks[2] = {0, 0};
+    if (::read(pipe[0], peaks, sizeof peaks) != sizeof peaks)
+        peaks[0] = peaks[1] = 0;
+    ::close(pipe[0]);
     int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
+    ::waitpid(child, &status, 0);
     refused = WIFEXITED(status) && WEXITSTATUS(status) == 3;
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 4)
         std::printf("  (the reader of %s ended abnormally)\n", reader.name);
-    return double(usage.ru_maxrss) / 1024.0;
+    helper = double(peaks[1]) / 1024.0;
+    return double(peaks[0]) / 1024.0;
+}
+
+// Makes the file in a process of its own: what making it took would otherwise stay resident here
+// and be counted again in every child that reads.
+void makeFile(const Reader& reader, const QString& path, qint64 bytes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        reader.make(path, bytes);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::exit(2);
+}
+
+// The file name ending the reader takes: a workbook format's own, else ".txt".
+QString extension(const char* reader) {
+    for (const char* format : {"csv", "xlsx", "xml", "xls"})
+        if (qstrcmp(reader, format) == 0)
+            return QString::fromLatin1(format);
+    return QStringLiteral("txt");
 }
 
 } // namespace
@@ -179,10 +354,11 @@ int main(int argc, char** argv) {
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     QTemporaryDir dir;
     bool refused = false;
-    const double base = childPeak(kReaders[0], dir.filePath("none"), refused);
+    double helper = 0;
+    const double base = childPeak(kReaders[0], dir.filePath("none"), refused, helper);
     std::printf("empty run: %.1f MB resident at its peak\n", base);
-    std::printf("%-9s %9s %10s %7s %s\n", "reader", "file MB", "peak MB", "ratio",
-                "within 3 x size + 100 MB");
+    std::printf("%-10s %9s %10s %7s %-26s %s\n", "reader", "file MB", "peak MB", "ratio",
+                "within 3 x size + 100 MB", "its reader program's peak MB");
     for (const Reader& reader : kReaders) {
         if (QByteArray(reader.name) == "none" || (!only.isEmpty() && only != reader.name))
             continue;
@@ -190,14 +366,16 @@ int main(int argc, char** argv) {
             const QString path = dir.filePath(QStringLiteral("%1_%2.%3")
                                                   .arg(QLatin1String(reader.name))
                                                   .arg(megabytes)
-                                                  .arg(QByteArray(reader.name) == "csv"    ? "csv"
-                                                       : QByteArray(reader.name) == "xlsx" ? "xlsx"
-                                                                                           : "txt"));
-            reader.make(path, qint64(megabytes * kMegabyte));
+                                                  .arg(extension(reader.name)));
+            makeFile(reader, path, qint64(megabytes * kMegabyte));
             const double size = double(QFile(path).size()) / kMegabyte;
-            const double peak = childPeak(reader, path, refused) - base;
-            std::printf("%-9s %9.1f %10.1f %7.2f %s\n", reader.name, size, peak, peak / size,
-                        refused ? "refused" : (peak <= 3 * size + 100 ? "yes" : "NO"));
+            const double peak = childPeak(reader, path, refused, helper) - base;
+            const double bound = 3 * size + 100;
+            std::printf("%-10s %9.1f %10.1f %7.2f %-26s", reader.name, size, peak, peak / size,
+                        refused ? "refused" : (peak <= bound ? "yes" : "NO"));
+            if (helper > 0)
+                std::printf(" %.1f (%s)", helper - base, helper - base <= bound ? "within" : "NOT within");
+            std::printf("\n");
             QFile::remove(path);
         }
     }

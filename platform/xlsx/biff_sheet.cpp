@@ -6,11 +6,13 @@
 #include <QTemporaryDir>
 #include <QDate>
 #include <QIODevice>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <freexl.h>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <sys/resource.h>
 
@@ -129,7 +131,69 @@ std::optional<double> freexlDate(const char* text) {
     return serialFromDateTime(QDateTime(date, time));
 }
 
-SheetContent readInProcess(const QString& path, const QByteArray& bytes, const ReadContext& context) {
+// The value freexl gives for cell `r`, `c` of the active sheet.
+Cell freexlCell(const Handle& handle, unsigned r, unsigned short c, const ReadContext& context) {
+    Cell cell;
+    FreeXL_CellValue value;
+    if (freexl_get_cell_value(handle.get(), r, c, &value) != FREEXL_OK)
+        context.fail(QStringLiteral("the workbook is damaged: sheet %1, cell %2 cannot be read")
+                         .arg(context.sheetNumber)
+                         .arg(cellName(int(r), c)),
+                     int(r) + 1);
+    switch (value.type) {
+    case FREEXL_CELL_INT:
+        cell.kind = CellKind::Number;
+        cell.number = value.value.int_value;
+        break;
+    case FREEXL_CELL_DOUBLE:
+        if (!std::isfinite(value.value.double_value))
+            context.fail(QStringLiteral("the workbook is damaged: sheet %1, cell %2 holds no valid number")
+                             .arg(context.sheetNumber)
+                             .arg(cellName(int(r), c)),
+                         int(r) + 1);
+        cell.kind = CellKind::Number;
+        cell.number = value.value.double_value;
+        break;
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        cell.text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
+        cell.kind = cell.text.isEmpty() ? CellKind::Empty : CellKind::Text;
+        break;
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME: {
+        const char* text = value.value.text_value ? value.value.text_value : "";
+        if (const auto serial = freexlDate(text)) {
+            cell.kind = CellKind::Number;
+            cell.number = *serial;
+            cell.date = true;
+        } else {
+            cell.kind = CellKind::Text;
+            cell.text = QString::fromUtf8(text);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return cell;
+}
+
+// The result of a read in the helper process, as it crosses to the program that asked: the
+// sheet's name and size, then its cells row by row.
+void writeSheetHead(QDataStream& out, const QString& name, int sheetCount, int rows, int columns) {
+    out << quint8(0) << name << qint32(sheetCount) << qint32(rows) << qint32(columns);
+}
+
+void writeCell(QDataStream& out, const Cell& cell) {
+    out << quint8(cell.kind) << cell.date << cell.number;
+    if (cell.kind == CellKind::Text)
+        out << cell.text;
+}
+
+// Reads the sheet of the .xls file at `path` (its bytes `bytes`, released once they have served)
+// and writes it to `out` as it goes, never holding its cells: those of freexl are all there is.
+void readInProcess(const QString& path, QByteArray bytes, const ReadContext& context, QDataStream& out) {
     const QByteArray file = QFile::encodeName(path);
 
     // The quick look parses no cells: it tells the sizes before the full open allocates them.
@@ -179,80 +243,34 @@ SheetContent readInProcess(const QString& path, const QByteArray& bytes, const R
         freexl_get_worksheet_name(handle.get(), index, &name) != FREEXL_OK)
         context.fail(
             QStringLiteral("the workbook is damaged: its sheet %1 cannot be read").arg(context.sheetNumber));
-
-    SheetContent sheet;
-    sheet.name = QString::fromUtf8(name ? name : "");
-    sheet.sheetCount = int(sheetCount);
+    const QString sheetName = QString::fromUtf8(name ? name : "");
+    // freexl skips formula results and truth values; they come from the sheet's own records, in
+    // the order of their places.
+    std::vector<PlacedCell> results = biffFormulaResults(bytes, sheetName, index);
+    bytes = QByteArray();
+    std::stable_sort(results.begin(), results.end(), [](const PlacedCell& a, const PlacedCell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
     // freexl's dimensions are those the workbook records for the sheet, which take in the cells
     // that hold only a format, as a spreadsheet program's last cell does.
-    context.allocate(sheet, rows, columns);
+    if (rows == 0 || columns == 0)
+        rows = columns = 0;
+    context.checkSize(rows, columns);
+    writeSheetHead(out, sheetName, int(sheetCount), int(rows), int(columns));
+    auto result = results.cbegin();
     for (unsigned r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(handle.get(), r, c, &value) != FREEXL_OK)
-                context.fail(QStringLiteral("the workbook is damaged: sheet %1, cell %2 cannot be read")
-                                 .arg(context.sheetNumber)
-                                 .arg(cellName(int(r), c)),
-                             int(r) + 1);
-            Cell& cell = sheet.cells[std::size_t(r) * columns + c];
-            switch (value.type) {
-            case FREEXL_CELL_INT:
-                cell.kind = CellKind::Number;
-                cell.number = value.value.int_value;
-                break;
-            case FREEXL_CELL_DOUBLE:
-                if (!std::isfinite(value.value.double_value))
-                    context.fail(
-                        QStringLiteral("the workbook is damaged: sheet %1, cell %2 holds no valid number")
-                            .arg(context.sheetNumber)
-                            .arg(cellName(int(r), c)),
-                        int(r) + 1);
-                cell.kind = CellKind::Number;
-                cell.number = value.value.double_value;
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                cell.text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
-                cell.kind = cell.text.isEmpty() ? CellKind::Empty : CellKind::Text;
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME: {
-                const char* text = value.value.text_value ? value.value.text_value : "";
-                if (const auto serial = freexlDate(text)) {
-                    cell.kind = CellKind::Number;
-                    cell.number = *serial;
-                    cell.date = true;
-                } else {
-                    cell.kind = CellKind::Text;
-                    cell.text = QString::fromUtf8(text);
-                }
-                break;
+            Cell cell = freexlCell(handle, r, c, context);
+            // The records for the place in file order, each filling a cell still empty.
+            while (result != results.cend() &&
+                   (result->row < int(r) || (result->row == int(r) && result->column <= int(c)))) {
+                if (result->row == int(r) && result->column == int(c) && cell.isEmpty())
+                    cell = result->cell;
+                ++result;
             }
-            default:
-                break;
-            }
+            writeCell(out, cell);
         }
     }
-    // freexl skips formula results and truth values; they come from the sheet's records.
-    for (PlacedCell& p : biffFormulaResults(bytes, sheet.name, index))
-        if (p.row < sheet.rowCount && p.column < sheet.columnCount && sheet.at(p.row, p.column).isEmpty())
-            sheet.cells[std::size_t(p.row) * sheet.columnCount + p.column] = std::move(p.cell);
-    return sheet;
-}
-
-// The result of a read in the helper process, as it crosses the pipe.
-QByteArray serialized(const SheetContent& sheet) {
-    QByteArray out;
-    QDataStream stream(&out, QIODevice::WriteOnly);
-    stream << quint8(0) << sheet.name << qint32(sheet.sheetCount) << qint32(sheet.rowCount)
-           << qint32(sheet.columnCount);
-    for (const Cell& cell : sheet.cells) {
-        stream << quint8(cell.kind) << cell.date << cell.number;
-        if (cell.kind == CellKind::Text)
-            stream << cell.text;
-    }
-    return out;
 }
 
 QByteArray serialized(const FormatError& error, const QString& fileName) {
@@ -268,8 +286,9 @@ QByteArray serialized(const FormatError& error, const QString& fileName) {
     return out;
 }
 
-SheetContent deserialized(const QByteArray& bytes, const ReadContext& context) {
-    QDataStream stream(bytes);
+// The sheet or the refusal the reader program wrote to `device`, read as it comes.
+SheetContent deserialized(QIODevice& device, const ReadContext& context) {
+    QDataStream stream(&device);
     quint8 status = 0xFF;
     stream >> status;
     if (status == 1) {
@@ -289,8 +308,12 @@ SheetContent deserialized(const QByteArray& bytes, const ReadContext& context) {
                 quint8 kind = 0;
                 stream >> kind >> cell.date >> cell.number;
                 cell.kind = CellKind(std::min<quint8>(kind, quint8(CellKind::Bool)));
-                if (cell.kind == CellKind::Text)
+                if (cell.kind == CellKind::Text) {
                     stream >> cell.text;
+                    context.hold(ReadContext::textBytes(cell.text.size()));
+                }
+                if (stream.status() != QDataStream::Ok)
+                    break;
             }
             if (stream.status() == QDataStream::Ok && stream.atEnd())
                 return sheet;
@@ -333,26 +356,34 @@ int runBiffReader(const QStringList& arguments) {
     context.fileName = arguments[4];
     context.sheetNumber = arguments[2].toInt(&sheetOk);
     context.limits.maxCells = arguments[3].toLongLong(&cellsOk);
+    // The program that asked took the memory a read may hold into the cell limit it gave.
+    context.limits.heldBaseBytes = std::numeric_limits<qint64>::max() / 4;
     if (!sheetOk || !cellsOk)
         return 2;
     capAddressSpace(context.limits);
-    QByteArray result;
+    QFile out(arguments[1]);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 4;
     try {
         QFile file(arguments[0]);
         if (!file.open(QIODevice::ReadOnly))
             context.fail(QStringLiteral("the workbook could not be opened"));
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes = file.readAll();
         file.close();
-        result = serialized(readInProcess(arguments[0], bytes, context));
+        QDataStream stream(&out);
+        readInProcess(arguments[0], std::move(bytes), context, stream);
+        if (stream.status() != QDataStream::Ok || !out.flush())
+            return 4;
     } catch (const FormatError& e) {
-        result = serialized(e, context.fileName);
+        // What was written of the sheet gives way to the refusal.
+        const QByteArray refusal = serialized(e, context.fileName);
+        if (!out.resize(0) || !out.seek(0) || out.write(refusal) != refusal.size())
+            return 4;
     } catch (...) {
         // Nothing written: the program that asked reports the workbook as damaged.
+        out.resize(0);
         return 3;
     }
-    QFile out(arguments[1]);
-    if (!out.open(QIODevice::WriteOnly) || out.write(result) != result.size())
-        return 4;
     return 0;
 }
 
@@ -377,7 +408,7 @@ SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadCo
     plat::process::ProcessRequest request;
     request.program = readerProgram();
     request.arguments = {input, output, QString::number(context.sheetNumber),
-                         QString::number(context.limits.maxCells), context.fileName};
+                         QString::number(context.cellLimit()), context.fileName};
     request.timeoutMs = 120000;
     const plat::process::ProcessResult run = plat::process::runProcess(request);
     if (run.outcome == plat::process::Outcome::TimedOut)
@@ -392,7 +423,7 @@ SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadCo
     QFile result(output);
     if (!result.open(QIODevice::ReadOnly))
         context.fail(QStringLiteral("the workbook is damaged: its reader stopped on it"));
-    return deserialized(result.readAll(), context);
+    return deserialized(result, context);
 }
 
 } // namespace plat::xlsx::detail

@@ -1,9 +1,7 @@
 // Reads a worksheet of an .xlsx package: the zip archive through libzip, its XML parts through
-// pugixml, cached values only.
+// pugixml a piece at a time as they are unpacked, cached values only.
 #include <QUrl>
-#include <cctype>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <pugixml.hpp>
 #include <zip.h>
@@ -63,7 +61,8 @@ bool isBuiltInDateFormat(unsigned id) {
 
 namespace {
 
-// The parts of a zip archive in memory; every unpacked byte counts against the limits.
+// The parts of a zip archive in memory; every unpacked byte counts against the limits, a part
+// read again once.
 class ZipParts : public PartSource {
 public:
     ZipParts(const QByteArray& bytes, const ReadContext& context) : mContext(context) {
@@ -86,17 +85,15 @@ public:
     ZipParts(const ZipParts&) = delete;
     ZipParts& operator=(const ZipParts&) = delete;
 
-    std::optional<QByteArray> read(const QString& name) override {
+    std::unique_ptr<PartStream> open(const QString& name) override {
         const QByteArray key = name.toUtf8();
         const zip_int64_t index = zip_name_locate(mArchive, key.constData(), ZIP_FL_NOCASE);
         if (index < 0)
-            return std::nullopt;
-        const qint64 room =
-            std::min(mContext.limits.maxPartBytes, mContext.limits.maxUnpackedBytes - mUnpacked);
+            return nullptr;
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(mArchive, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-            stat.size > zip_uint64_t(std::max<qint64>(room, 0)))
+            stat.size > zip_uint64_t(std::max<qint64>(room(index), 0)))
             tooLarge();
         zip_file_t* file = zip_fopen_index(mArchive, zip_uint64_t(index), 0);
         if (!file) {
@@ -106,32 +103,68 @@ public:
                                              "and choose it again"));
             damaged(name, QString::fromUtf8(zip_strerror(mArchive)));
         }
-        QByteArray bytes;
-        bytes.reserve(qsizetype(
-            std::min<zip_uint64_t>((stat.valid & ZIP_STAT_SIZE) ? stat.size : 0, zip_uint64_t(room))));
-        char chunk[65536];
-        for (;;) {
-            const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
-            if (got < 0) {
-                const QString reason = QString::fromUtf8(zip_file_strerror(file));
-                zip_fclose(file);
-                damaged(name, reason);
-            }
-            if (got == 0)
-                break;
-            if (bytes.size() + got > room) {
-                zip_fclose(file);
-                tooLarge();
-            }
-            bytes.append(chunk, qsizetype(got));
-        }
-        if (zip_fclose(file) != 0)
-            damaged(name, QStringLiteral("its check sum does not match"));
-        mUnpacked += bytes.size();
-        return bytes;
+        return std::make_unique<Stream>(*this, file, name, index);
     }
 
 private:
+    // One part as it is unpacked.
+    class Stream : public PartStream {
+    public:
+        Stream(ZipParts& parts, zip_file_t* file, const QString& name, zip_int64_t index)
+            : mParts(parts), mFile(file), mName(name), mIndex(index) {}
+        ~Stream() override {
+            if (mFile)
+                zip_fclose(mFile);
+        }
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+
+        qsizetype read(QByteArray& into, qsizetype most) override {
+            if (!mFile)
+                return 0;
+            const qsizetype start = into.size();
+            into.resize(start + most);
+            const zip_int64_t got = zip_fread(mFile, into.data() + start, zip_uint64_t(most));
+            into.resize(start + std::max<zip_int64_t>(got, 0));
+            if (got < 0) {
+                const QString reason = QString::fromUtf8(zip_file_strerror(mFile));
+                zip_fclose(mFile);
+                mFile = nullptr;
+                mParts.damaged(mName, reason);
+            }
+            if (got == 0) {
+                const int closed = zip_fclose(mFile);
+                mFile = nullptr;
+                if (closed != 0)
+                    mParts.damaged(mName, QStringLiteral("its check sum does not match"));
+                return 0;
+            }
+            mRead += got;
+            mParts.count(mIndex, mRead);
+            return qsizetype(got);
+        }
+
+    private:
+        ZipParts& mParts;
+        zip_file_t* mFile;
+        QString mName;
+        zip_int64_t mIndex;
+        qint64 mRead = 0;
+    };
+
+    // What part `index` may still unpack to.
+    qint64 room(zip_int64_t index) const {
+        qint64 others = 0;
+        for (const auto& [i, bytes] : mCounted)
+            others += i == index ? 0 : bytes;
+        return std::min(mContext.limits.maxPartBytes, mContext.limits.maxUnpackedBytes - others);
+    }
+    void count(zip_int64_t index, qint64 bytes) {
+        if (bytes > room(index))
+            tooLarge();
+        qint64& counted = mCounted[index];
+        counted = std::max(counted, bytes);
+    }
     [[noreturn]] void tooLarge() const {
         mContext.fail(
             QStringLiteral("the workbook unpacks to more than %1 MB, more than a sheet import reads")
@@ -144,8 +177,20 @@ private:
 
     const ReadContext& mContext;
     zip_t* mArchive = nullptr;
-    qint64 mUnpacked = 0;
+    // The bytes each part read so far unpacked to, by its index.
+    std::map<zip_int64_t, qint64> mCounted;
 };
+
+// Reads the part `name` a piece at a time (see readPieces); false when the package has no such part.
+template <typename Visit>
+bool readPart(PartSource& parts, const QString& name, int cutDepth, const ReadContext& context,
+              Visit&& visit) {
+    const std::unique_ptr<PartStream> stream = parts.open(name);
+    if (!stream)
+        return false;
+    readPieces(*stream, name, cutDepth, context, visit);
+    return true;
+}
 
 // "xl/worksheets/sheet1.xml" for the target "worksheets/sheet1.xml" of a relation in "xl/workbook.xml".
 QString resolveTarget(const QString& sourcePart, const QString& target) {
@@ -177,20 +222,19 @@ struct Relation {
 // The relations of `part` by id ("rId1"), their targets resolved to part names.
 std::map<QString, Relation> relationsOf(PartSource& parts, const QString& part, const ReadContext& context) {
     std::map<QString, Relation> relations;
-    const QString name = relationsPartOf(part);
-    auto bytes = parts.read(name);
-    if (!bytes)
-        return relations;
-    pugi::xml_document doc;
-    parseXmlPart(doc, *bytes, name, context);
-    for (pugi::xml_node rel : doc.document_element().children()) {
-        if (!hasLocalName(rel, "Relationship") ||
-            QString::fromUtf8(rel.attribute("TargetMode").value()) == QStringLiteral("External"))
-            continue;
-        relations[QString::fromUtf8(rel.attribute("Id").value())] = {
-            QString::fromUtf8(rel.attribute("Type").value()),
-            resolveTarget(part, QString::fromUtf8(rel.attribute("Target").value()))};
-    }
+    readPart(parts, relationsPartOf(part), 1, context, [&](XmlPieces& pieces) {
+        for (pugi::xml_node rel : pieces.root().children()) {
+            if (!hasLocalName(rel, "Relationship") ||
+                QString::fromUtf8(rel.attribute("TargetMode").value()) == QStringLiteral("External"))
+                continue;
+            const QString id = QString::fromUtf8(rel.attribute("Id").value());
+            Relation relation{QString::fromUtf8(rel.attribute("Type").value()),
+                              resolveTarget(part, QString::fromUtf8(rel.attribute("Target").value()))};
+            context.hold(ReadContext::textBytes(id.size()) + ReadContext::textBytes(relation.type.size()) +
+                         ReadContext::textBytes(relation.target.size()) + 32);
+            relations[id] = std::move(relation);
+        }
+    });
     return relations;
 }
 
@@ -247,21 +291,24 @@ std::vector<bool> dateStyles(PartSource& parts, const std::optional<QString>& na
     std::vector<bool> dates;
     if (!name)
         return dates;
-    auto bytes = parts.read(*name);
-    if (!bytes)
-        return dates;
-    pugi::xml_document doc;
-    parseXmlPart(doc, *bytes, *name, context);
     std::map<unsigned, bool> custom;
-    const pugi::xml_node styleSheet = doc.document_element();
-    for (pugi::xml_node fmt : childNamed(styleSheet, "numFmts").children())
-        if (hasLocalName(fmt, "numFmt"))
-            custom[fmt.attribute("numFmtId").as_uint()] =
-                isDateFormatCode(fmt.attribute("formatCode").value());
-    for (pugi::xml_node xf : childNamed(styleSheet, "cellXfs").children()) {
-        if (!hasLocalName(xf, "xf"))
-            continue;
-        const unsigned id = xf.attribute("numFmtId").as_uint();
+    std::vector<unsigned> formats;
+    qint64 numFmts = -1, cellXfs = -1;
+    readPart(parts, *name, 2, context, [&](XmlPieces& pieces) {
+        const pugi::xml_node styleSheet = pieces.root();
+        for (pugi::xml_node fmt : pieces.firstChild(styleSheet, "numFmts", numFmts).children())
+            if (hasLocalName(fmt, "numFmt")) {
+                context.hold(48);
+                custom[fmt.attribute("numFmtId").as_uint()] =
+                    isDateFormatCode(fmt.attribute("formatCode").value());
+            }
+        for (pugi::xml_node xf : pieces.firstChild(styleSheet, "cellXfs", cellXfs).children())
+            if (hasLocalName(xf, "xf")) {
+                context.hold(qint64(sizeof(unsigned)));
+                formats.push_back(xf.attribute("numFmtId").as_uint());
+            }
+    });
+    for (const unsigned id : formats) {
         const auto it = custom.find(id);
         dates.push_back(it != custom.end() ? it->second : isBuiltInDateFormat(id));
     }
@@ -273,43 +320,61 @@ std::vector<QString> sharedStrings(PartSource& parts, const std::optional<QStrin
     std::vector<QString> strings;
     if (!name)
         return strings;
-    auto bytes = parts.read(*name);
-    if (!bytes)
-        return strings;
-    pugi::xml_document doc;
-    parseXmlPart(doc, *bytes, *name, context);
-    for (pugi::xml_node si : doc.document_element().children())
-        if (hasLocalName(si, "si"))
-            strings.push_back(stringItemText(si));
+    readPart(parts, *name, 1, context, [&](XmlPieces& pieces) {
+        for (pugi::xml_node si : pieces.root().children())
+            if (hasLocalName(si, "si")) {
+                strings.push_back(stringItemText(si));
+                context.hold(ReadContext::textBytes(strings.back().size()));
+            }
+    });
     return strings;
 }
 
-// Calls visit(row, column, cell) for every cell element of the rows under `sheetData`, in file
-// order, with the position its reference gives or, without one, the next after the cell before
-// it; `nextRow` is the row a row without a number takes, carried from one chunk of rows to the next.
+// Where the walk through a sheet's rows has come, from one piece of the sheet to the next.
+struct RowWalk {
+    qint64 sheetData = -1;
+    // The row last met (a row may go on in the next piece), its 0-based number and the column
+    // the next cell without a reference takes.
+    qint64 rowOffset = -1;
+    int row = 0;
+    int nextColumn = 0;
+    // The row a row without a number takes.
+    int nextRow = 0;
+};
+
+// Calls visit(row, column, cell) for every cell element of the rows of the sheet's (first)
+// sheetData in the piece, in file order, with the position its reference gives or, without one,
+// the next after the cell before it.
 template <typename Visit>
-void forEachCell(pugi::xml_node sheetData, int& nextRow, const ReadContext& context, Visit&& visit) {
+void forEachCell(const XmlPieces& pieces, RowWalk& walk, const ReadContext& context, Visit&& visit) {
+    const pugi::xml_node sheetData = pieces.firstChild(pieces.root(), "sheetData", walk.sheetData);
     for (pugi::xml_node row : sheetData.children()) {
         if (!hasLocalName(row, "row"))
             continue;
-        int r = nextRow;
-        const pugi::xml_attribute ra = row.attribute("r");
-        if (!ra && r >= kMaxRows)
-            context.checkSize(qint64(r) + 1, 1);
-        if (ra) {
-            const auto number = parseXmlNumber(ra.value());
-            if (!number || *number < 1 || *number > kMaxRows || *number != double(int(*number)))
-                context.fail(QStringLiteral("the workbook is damaged: sheet %1 has a row numbered \"%2\"")
-                                 .arg(context.sheetNumber)
-                                 .arg(QString::fromUtf8(ra.value())));
-            r = int(*number) - 1;
+        const qint64 at = pieces.offsetOf(row);
+        if (at != walk.rowOffset) {
+            walk.rowOffset = at;
+            int r = walk.nextRow;
+            const pugi::xml_attribute ra = row.attribute("r");
+            if (!ra && r >= kMaxRows)
+                context.checkSize(qint64(r) + 1, 1);
+            if (ra) {
+                const auto number = parseXmlNumber(ra.value());
+                if (!number || *number < 1 || *number > kMaxRows || *number != double(int(*number)))
+                    context.fail(QStringLiteral("the workbook is damaged: sheet %1 has a row numbered \"%2\"")
+                                     .arg(context.sheetNumber)
+                                     .arg(QString::fromUtf8(ra.value())));
+                r = int(*number) - 1;
+            }
+            walk.row = r;
+            walk.nextColumn = 0;
         }
-        int nextColumn = 0;
+        const int r = walk.row;
         for (pugi::xml_node c : row.children()) {
             if (!hasLocalName(c, "c"))
                 continue;
             int cr = r;
-            int cc = nextColumn;
+            int cc = walk.nextColumn;
             if (const pugi::xml_attribute ref = c.attribute("r")) {
                 if (!parseCellReference(ref.value(), cr, cc))
                     context.fail(QStringLiteral("the workbook is damaged: sheet %1 has a cell named \"%2\"")
@@ -324,9 +389,9 @@ void forEachCell(pugi::xml_node sheetData, int& nextRow, const ReadContext& cont
                     r + 1);
             }
             visit(cr, cc, c);
-            nextColumn = cc + 1;
+            walk.nextColumn = cc + 1;
         }
-        nextRow = r + 1;
+        walk.nextRow = r + 1;
     }
 }
 
@@ -399,130 +464,6 @@ void readCell(Cell& cell, pugi::xml_node c, int row, int column, const SheetStri
     }
 }
 
-// Where the start or end tag of the element `local` (any prefix) begins at or after `from`, or -1.
-qsizetype findTag(const QByteArray& bytes, const char* local, bool closing, qsizetype from) {
-    const qsizetype length = qsizetype(std::strlen(local));
-    for (qsizetype at = bytes.indexOf(local, from); at >= 0; at = bytes.indexOf(local, at + 1)) {
-        const qsizetype after = at + length;
-        if (after >= bytes.size() || !std::strchr(" \t\r\n/>", bytes[after]))
-            continue;
-        qsizetype start = at;
-        if (start > 0 && bytes[start - 1] == ':') {
-            --start;
-            while (start > 0 &&
-                   (std::isalnum(uchar(bytes[start - 1])) || std::strchr("_.-", bytes[start - 1])))
-                --start;
-        }
-        if (closing && start >= 2 && bytes[start - 1] == '/' && bytes[start - 2] == '<')
-            return start - 2;
-        if (!closing && start >= 1 && bytes[start - 1] == '<')
-            return start - 1;
-    }
-    return -1;
-}
-
-// The end of the tag that begins at `at` (just past its ">"), quoted attribute values skipped;
-// -1 when it never ends.
-qsizetype tagEnd(const QByteArray& bytes, qsizetype at) {
-    char quote = 0;
-    for (qsizetype i = at; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (quote)
-            quote = c == quote ? 0 : quote;
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '>')
-            return i + 1;
-    }
-    return -1;
-}
-
-// The encoding the XML declaration names ("UTF-8" when it names none, as XML says).
-QByteArray declaredEncoding(const QByteArray& bytes) {
-    const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    if (bytes.mid(start, 5) != "<?xml")
-        return "UTF-8";
-    const qsizetype end = bytes.indexOf("?>", start);
-    const QByteArray declaration = bytes.mid(start, end < 0 ? 200 : end - start);
-    const qsizetype at = declaration.indexOf("encoding");
-    if (at < 0)
-        return "UTF-8";
-    qsizetype quote = at;
-    while (quote < declaration.size() && declaration[quote] != '"' && declaration[quote] != '\'')
-        ++quote;
-    if (quote >= declaration.size())
-        return "UTF-8";
-    return declaration.mid(quote + 1).split(declaration[quote]).value(0);
-}
-
-// Calls visit(row, column, cell) for every cell of the sheet part `bytes` (see forEachCell). The
-// rows are parsed some megabytes at a time (pieces of whole rows) rather than as one document
-// tree, which for a large sheet takes several times the part's size.
-// Everything of the part but its rows is parsed as one document first, so a document type
-// declaration or broken XML there refuses the part as a whole.
-template <typename Visit>
-void forEachSheetCell(const QByteArray& bytes, const QString& part, const ReadContext& context,
-                      Visit&& visit) {
-    const qsizetype open = findTag(bytes, "sheetData", false, 0);
-    const qsizetype contentStart = open < 0 ? -1 : tagEnd(bytes, open);
-    const qsizetype close = contentStart < 0 ? -1 : findTag(bytes, "sheetData", true, contentStart);
-    const bool utf16 = isWideText(bytes);
-    int nextRow = 0;
-    if (utf16 || close < 0 || bytes[contentStart - 2] == '/') {
-        // Parsed in a copy: parsing writes into its buffer, which the caller still holds.
-        QByteArray copy = bytes;
-        pugi::xml_document doc;
-        parseXmlPart(doc, copy, part, context);
-        forEachCell(childNamed(doc.document_element(), "sheetData"), nextRow, context, visit);
-        return;
-    }
-    // The rows are parsed apart from the rest, so they get the rest's check for NUL bytes here.
-    if (bytes.contains('\0'))
-        context.fail(
-            QStringLiteral("the workbook's part %1 holds a NUL byte, which XML never does; the file is "
-                           "damaged")
-                .arg(part));
-    QByteArray frame = bytes.left(contentStart) + bytes.mid(close);
-    pugi::xml_document doc;
-    parseXmlPart(doc, frame, part, context);
-    if (declaredEncoding(bytes).compare("utf-8", Qt::CaseInsensitive) != 0) {
-        // Only UTF-8 text can be cut into chunks byte-wise; anything else is read whole.
-        QByteArray copy = bytes;
-        pugi::xml_document whole;
-        parseXmlPart(whole, copy, part, context);
-        forEachCell(childNamed(whole.document_element(), "sheetData"), nextRow, context, visit);
-        return;
-    }
-    for (qsizetype from = contentStart; from < close;) {
-        qsizetype to = close;
-        if (close - from > context.rowChunkBytes) {
-            const qsizetype rowEnd = findTag(bytes, "row", true, from + context.rowChunkBytes);
-            const qsizetype rowEndEnd = rowEnd >= 0 && rowEnd < close ? tagEnd(bytes, rowEnd) : -1;
-            if (rowEndEnd > from)
-                to = std::min(close, rowEndEnd);
-        }
-        pugi::xml_document rows;
-        const unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single |
-                                 pugi::parse_embed_pcdata | pugi::parse_fragment;
-        const pugi::xml_parse_result result =
-            rows.load_buffer(bytes.constData() + from, std::size_t(to - from), options, pugi::encoding_utf8);
-        if (!result)
-            context.fail(
-                QStringLiteral("the workbook's part %1 is not well-formed XML (%2 at byte %3); the file is "
-                               "damaged or no workbook")
-                    .arg(part, QString::fromLatin1(result.description()))
-                    .arg(qint64(from + result.offset)));
-        for (pugi::xml_node node : rows.children())
-            if (node.type() == pugi::node_doctype)
-                context.fail(
-                    QStringLiteral("the workbook's part %1 holds a document type declaration, which a "
-                                   "workbook never has; the file is not read")
-                        .arg(part));
-        forEachCell(rows, nextRow, context, visit);
-        from = to;
-    }
-}
-
 } // namespace
 
 SheetContent readOoxml(PartSource& parts, const ReadContext& context) {
@@ -533,76 +474,93 @@ SheetContent readOoxml(PartSource& parts, const ReadContext& context) {
         context.fail(
             QStringLiteral("the file is an Excel binary workbook (.xlsb), which cannot be read here; "
                            "save it as an Excel workbook (.xlsx) and choose it again"));
-    auto workbookBytes = parts.read(workbookPart);
-    if (!workbookBytes)
+    struct SheetEntry {
+        QString name;
+        QString id;
+    };
+    std::vector<SheetEntry> entries;
+    std::optional<bool> isWorkbook;
+    bool system1904 = false;
+    qint64 workbookPr = -1, sheets = -1;
+    const bool found = readPart(parts, workbookPart, 2, context, [&](XmlPieces& pieces) {
+        const pugi::xml_node root = pieces.root();
+        if (!isWorkbook && root)
+            isWorkbook = hasLocalName(root, "workbook");
+        if (!isWorkbook.value_or(false))
+            return;
+        if (const pugi::xml_node pr = pieces.firstChild(root, "workbookPr", workbookPr)) {
+            const char* date1904 = pr.attribute("date1904").value();
+            system1904 = std::strcmp(date1904, "1") == 0 || std::strcmp(date1904, "true") == 0;
+        }
+        for (pugi::xml_node s : pieces.firstChild(root, "sheets", sheets).children()) {
+            if (!hasLocalName(s, "sheet"))
+                continue;
+            entries.push_back({QString::fromUtf8(s.attribute("name").value()),
+                               QString::fromUtf8(attributeNamed(s, "id").value())});
+            context.hold(ReadContext::textBytes(entries.back().name.size()) +
+                         ReadContext::textBytes(entries.back().id.size()));
+        }
+    });
+    if (!found)
         context.fail(
             QStringLiteral("the file is not an Excel workbook: the zip archive holds no workbook part "
                            "(an OpenDocument or Word file?)"));
-    pugi::xml_document workbook;
-    parseXmlPart(workbook, *workbookBytes, workbookPart, context);
-    const pugi::xml_node root = workbook.document_element();
-    if (!hasLocalName(root, "workbook"))
+    if (!isWorkbook.value_or(false))
         context.fail(QStringLiteral("the file is not an Excel workbook: its workbook part is no workbook"));
-    const char* date1904 = childNamed(root, "workbookPr").attribute("date1904").value();
-    const bool system1904 = std::strcmp(date1904, "1") == 0 || std::strcmp(date1904, "true") == 0;
 
     const auto relations = relationsOf(parts, workbookPart, context);
-    struct SheetEntry {
+    struct Worksheet {
         QString name;
         QString part;
     };
-    std::vector<SheetEntry> worksheets;
-    for (pugi::xml_node s : childNamed(root, "sheets").children()) {
-        if (!hasLocalName(s, "sheet"))
-            continue;
-        const auto rel = relations.find(QString::fromUtf8(attributeNamed(s, "id").value()));
+    std::vector<Worksheet> worksheets;
+    for (const SheetEntry& s : entries) {
+        const auto rel = relations.find(s.id);
         // Chart sheets and dialog sheets hold no cells and are not counted as worksheets.
         if (rel != relations.end() && rel->second.type.endsWith(QStringLiteral("/worksheet")))
-            worksheets.push_back({QString::fromUtf8(s.attribute("name").value()), rel->second.target});
+            worksheets.push_back({s.name, rel->second.target});
     }
     if (worksheets.empty())
         context.fail(QStringLiteral("the workbook holds no worksheet"));
     context.checkSheetNumber(int(worksheets.size()));
-    const SheetEntry& entry = worksheets[std::size_t(context.sheetNumber - 1)];
+    const Worksheet& entry = worksheets[std::size_t(context.sheetNumber - 1)];
 
     const std::vector<QString> shared =
         sharedStrings(parts, targetOfType(relations, "sharedStrings"), context);
     const std::vector<bool> dateStyle = dateStyles(parts, targetOfType(relations, "styles"), context);
-
-    auto sheetBytes = parts.read(entry.part);
-    if (!sheetBytes)
-        context.fail(QStringLiteral("the workbook is damaged: the part %1 of sheet %2 is missing")
-                         .arg(entry.part)
-                         .arg(context.sheetNumber));
+    const SheetStrings strings{shared, dateStyle, system1904};
 
     SheetContent sheet;
     sheet.name = entry.name;
     sheet.sheetCount = int(worksheets.size());
-    // One pass over the rows collects the cells with their places; the used range is known only
-    // at the end, and the rows are not kept as a document tree.
-    struct Placed {
-        int row;
-        int column;
-        Cell cell;
-    };
-    // A deque grows without copying what it holds, which keeps the peak low for a large sheet.
-    std::deque<Placed> placed;
+    // The sheet is read twice, a piece at a time: once for its used range (and its faults), then
+    // into the cells, which are only made once the range is known.
     qint64 rows = 0;
     qint64 columns = 0;
+    qint64 elements = 0;
     bool dropped = false;
-    const SheetStrings strings{shared, dateStyle, system1904};
-    forEachSheetCell(*sheetBytes, entry.part, context, [&](int r, int c, pugi::xml_node node) {
-        rows = std::max<qint64>(rows, r + 1);
-        columns = std::max<qint64>(columns, c + 1);
-        // Past the limit only the used range is still measured, for the message.
-        if (qint64(placed.size()) >= context.limits.maxCells) {
-            dropped = true;
-            return;
-        }
-        placed.push_back({r, c, Cell()});
-        readCell(placed.back().cell, node, r, c, strings, sheet, context);
+    RowWalk walk;
+    const bool present = readPart(parts, entry.part, 3, context, [&](XmlPieces& pieces) {
+        forEachCell(pieces, walk, context, [&](int r, int c, pugi::xml_node node) {
+            rows = std::max<qint64>(rows, r + 1);
+            columns = std::max<qint64>(columns, c + 1);
+            // Past the limit only the used range is still measured, for the message.
+            if (elements >= context.limits.maxCells) {
+                dropped = true;
+                return;
+            }
+            ++elements;
+            Cell cell;
+            readCell(cell, node, r, c, strings, sheet, context);
+            // A shared string's text is held once for all its cells; any other is the cell's own.
+            if (cell.kind == CellKind::Text && std::strcmp(node.attribute("t").value(), "s") != 0)
+                context.hold(ReadContext::textBytes(cell.text.size()));
+        });
     });
-    sheetBytes.reset();
+    if (!present)
+        context.fail(QStringLiteral("the workbook is damaged: the part %1 of sheet %2 is missing")
+                         .arg(entry.part)
+                         .arg(context.sheetNumber));
     context.checkSize(rows, columns);
     if (dropped)
         // More cell elements than the limit in a used range within it: the same cells named over
@@ -610,8 +568,17 @@ SheetContent readOoxml(PartSource& parts, const ReadContext& context) {
         context.fail(QStringLiteral("the workbook is damaged: sheet %1 names the same cells over and over")
                          .arg(context.sheetNumber));
     context.allocate(sheet, rows, columns);
-    for (Placed& p : placed)
-        sheet.cells[std::size_t(p.row) * std::size_t(columns) + std::size_t(p.column)] = std::move(p.cell);
+    if (sheet.cells.empty())
+        return sheet;
+    SheetContent counted;
+    walk = RowWalk();
+    readPart(parts, entry.part, 3, context, [&](XmlPieces& pieces) {
+        forEachCell(pieces, walk, context, [&](int r, int c, pugi::xml_node node) {
+            Cell& cell = sheet.cells[std::size_t(r) * std::size_t(columns) + std::size_t(c)];
+            cell = Cell();
+            readCell(cell, node, r, c, strings, counted, context);
+        });
+    });
     return sheet;
 }
 

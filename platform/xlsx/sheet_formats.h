@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace plat::xlsx::detail {
@@ -19,18 +21,29 @@ struct ReadContext {
     QString fileName;
     int sheetNumber = 1;
     ReadLimits limits;
-    /// How many bytes of a sheet's rows are parsed at a time (a few megabytes keep a large sheet's
-    /// peak memory low; tests and fuzzing make it small to cut sheets into many pieces).
-    qsizetype rowChunkBytes = qsizetype(4) << 20;
+    /// The size of the file, of which twice and `limits.heldBaseBytes` are what the read may hold.
+    qint64 fileBytes = 0;
+    /// How many bytes of an XML part are parsed at a time (a megabyte keeps a large sheet's peak
+    /// memory low; tests and fuzzing make it small to cut parts into many pieces).
+    qsizetype pieceBytes = qsizetype(1) << 20;
+    /// What the read holds so far beside the cells themselves (texts, the workbook's tables).
+    mutable qint64 held = 0;
 
     /// Throws plat::FormatError naming the file (and `row`, 1-based, when it is known).
     [[noreturn]] void fail(const QString& what, int row = 0) const;
     /// Refuses a sheet number the workbook's `sheetCount` sheets do not reach.
     void checkSheetNumber(int sheetCount) const;
+    /// The most cells a used range may have: the cell limit, and what the memory not yet held
+    /// has room for.
+    qint64 cellLimit() const;
     /// Refuses a used range of `rows` x `columns` past the largest sheet or the cell limit.
     void checkSize(qint64 rows, qint64 columns) const;
     /// Sizes `sheet` to `rows` x `columns` empty cells, refusing a used range past the limits.
     void allocate(SheetContent& sheet, qint64 rows, qint64 columns) const;
+    /// Counts `bytes` more as held, refusing the file when that passes what the read may hold.
+    void hold(qint64 bytes) const;
+    /// What a text of `characters` characters takes in memory, its heap block included.
+    static qint64 textBytes(qsizetype characters);
 };
 
 /// "A" for column 0, "XFD" for column 16383.
@@ -65,14 +78,40 @@ struct PlacedCell {
 /// Nothing when the file's structure cannot be followed.
 std::vector<PlacedCell> biffFormulaResults(const QByteArray& file, const QString& sheetName, int sheetIndex);
 
+/// The unpacked bytes of one part of a package (or a whole file), a piece at a time.
+class PartStream {
+public:
+    virtual ~PartStream() = default;
+    /// Appends up to `most` further bytes of the part to `into`; returns how many, 0 at its end.
+    /// \throws plat::FormatError for a damaged or oversized part.
+    virtual qsizetype read(QByteArray& into, qsizetype most) = 0;
+};
+
+/// Bytes already in memory as a part.
+class BytesStream : public PartStream {
+public:
+    explicit BytesStream(QByteArray bytes) : mBytes(std::move(bytes)) {}
+    qsizetype read(QByteArray& into, qsizetype most) override {
+        const qsizetype n = std::min(most, mBytes.size() - mAt);
+        into.append(mBytes.constData() + mAt, n);
+        mAt += n;
+        return n;
+    }
+
+private:
+    QByteArray mBytes;
+    qsizetype mAt = 0;
+};
+
 /// The parts of an .xlsx package by name.
 class PartSource {
 public:
     virtual ~PartSource() = default;
-    /// The bytes of the part `name` ("xl/workbook.xml"; matched without regard to case), or none
-    /// when the package has no such part.
+    /// The part `name` ("xl/workbook.xml"; matched without regard to case), read from its start,
+    /// or null when the package has no such part. Reading a part again counts its bytes against
+    /// the limits once.
     /// \throws plat::FormatError for a damaged, protected or oversized part.
-    virtual std::optional<QByteArray> read(const QString& name) = 0;
+    virtual std::unique_ptr<PartStream> open(const QString& name) = 0;
 };
 
 /// Reads the sheet of an .xlsx package held in `bytes` (a zip archive).
@@ -87,8 +126,8 @@ SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadCo
 /// messages, within a capped address space, and writes the sheet or the refusal to the file
 /// `arguments[1]`. Returns the program's exit code: 0 when the file was written.
 int runBiffReader(const QStringList& arguments);
-/// Reads the sheet of an XML spreadsheet (SpreadsheetML 2003); false when the XML is not one.
-std::optional<SheetContent> readSpreadsheetMl(QByteArray bytes, const ReadContext& context);
+/// Reads the sheet of an XML spreadsheet (SpreadsheetML 2003); none when the XML is not one.
+std::optional<SheetContent> readSpreadsheetMl(const QByteArray& bytes, const ReadContext& context);
 /// Reads CSV text as the one sheet.
 SheetContent readCsv(const QByteArray& bytes, const ReadContext& context);
 

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -38,14 +39,45 @@ void ReadContext::checkSize(qint64 rows, qint64 columns) const {
                  .arg(sheetNumber)
                  .arg(kMaxRows)
                  .arg(kMaxColumns));
-    if (rows * columns > limits.maxCells)
+    const qint64 most = cellLimit();
+    if (rows * columns > most)
         fail(QStringLiteral("sheet %1 is too large: its used range A1:%2 holds %3 cells, more than the %4 a "
                             "sheet import reads; delete the cells outside the data or copy the data to a "
                             "new sheet")
                  .arg(sheetNumber)
                  .arg(cellName(int(rows - 1), int(columns - 1)))
                  .arg(rows * columns)
-                 .arg(limits.maxCells));
+                 .arg(most));
+}
+
+namespace {
+
+qint64 heldLimit(const ReadContext& context) {
+    return 2 * context.fileBytes + context.limits.heldBaseBytes;
+}
+
+} // namespace
+
+qint64 ReadContext::cellLimit() const {
+    const qint64 room = std::max<qint64>(heldLimit(*this) - held, 0);
+    return std::min<qint64>(limits.maxCells, room / qint64(sizeof(Cell)));
+}
+
+void ReadContext::hold(qint64 bytes) const {
+    held += bytes;
+    if (held > heldLimit(*this))
+        fail(QStringLiteral(
+                 "the workbook is too large to read: what it holds takes more than the %1 MB a sheet "
+                 "import may use for a file of this size")
+                 .arg(heldLimit(*this) >> 20));
+}
+
+qint64 ReadContext::textBytes(qsizetype characters) {
+    if (characters == 0)
+        return qint64(sizeof(QString));
+    // The text's block: its header, its characters and a terminating one, as the allocator rounds it.
+    const qint64 block = 16 + 2 * (qint64(characters) + 1);
+    return qint64(sizeof(QString)) + ((block + 8 + 15) & ~qint64(15));
 }
 
 void ReadContext::allocate(SheetContent& sheet, qint64 rows, qint64 columns) const {
@@ -183,7 +215,7 @@ SheetContent readBytes(const QByteArray& bytes, const QString& path, bool onDisk
 } // namespace
 
 SheetContent readSheet(const QString& path, int sheetNumber, const ReadLimits& limits) {
-    const ReadContext context{path, sheetNumber, limits};
+    ReadContext context{path, sheetNumber, limits};
     QFile file(path);
     if (!QFileInfo(path).isFile())
         throw IoError(QStringLiteral("The file %1 does not exist.").arg(path));
@@ -195,12 +227,14 @@ SheetContent readSheet(const QString& path, int sheetNumber, const ReadLimits& l
     const QByteArray bytes = file.readAll();
     if (bytes.size() != file.size())
         throw IoError(QStringLiteral("The file %1 could not be read: %2").arg(path, file.errorString()));
+    context.fileBytes = bytes.size();
     return readBytes(bytes, path, true, context);
 }
 
 SheetContent readSheetFromMemory(const QByteArray& bytes, const QString& fileName, int sheetNumber,
                                  const ReadLimits& limits) {
-    const ReadContext context{fileName, sheetNumber, limits};
+    ReadContext context{fileName, sheetNumber, limits};
+    context.fileBytes = bytes.size();
     if (bytes.size() > limits.maxFileBytes)
         context.fail(QStringLiteral("the file is larger than %1 MB, more than a sheet import reads")
                          .arg(limits.maxFileBytes >> 20));

@@ -16,12 +16,13 @@ enum class CellKind { Empty, Number, Text, Bool };
 /// program that saved the file computed, or nothing when it saved none.
 struct Cell {
     CellKind kind = CellKind::Empty;
-    /// Number: the value. Bool: 1 or 0.
-    double number = 0.0;
     /// Number only: the cell is formatted as a date or time, and `number` is its serial: days
     /// since 1899-12-30 (serial 0), the fraction the time of day. Workbooks kept in the 1904 date
     /// system are converted to this one, so a serial always means the same day.
+    /// (Kept beside `kind`, which keeps a cell of a large sheet at 40 bytes.)
     bool date = false;
+    /// Number: the value. Bool: 1 or 0.
+    double number = 0.0;
     /// Text: the text (rich text as its plain characters; an error value as its code, "#N/A").
     QString text;
 
@@ -60,6 +61,12 @@ struct ReadLimits {
     qint64 maxUnpackedBytes = qint64(256) << 20;
     /// Rows times columns of the used range.
     qint64 maxCells = 10'000'000;
+    /// One element of an XML part (a cell, a shared string), which is parsed in one piece.
+    qint64 maxElementBytes = qint64(4) << 20;
+    /// What the cells and texts read from a file may take in memory: twice the file's size and
+    /// this much. With the file itself and the reader's own working memory (about 24 MB) a read
+    /// then stays within three times the file's size and 100 MB.
+    qint64 heldBaseBytes = qint64(76) << 20;
 };
 
 /// Reads worksheet `sheetNumber` (1 = the first sheet of the workbook) of the file at `path`. The
@@ -74,6 +81,8 @@ struct ReadLimits {
 /// a document type declaration is refused. An .xls file is read by the small program
 /// kelb_xls_reader (beside the running program, else the one the build made), started for it in a
 /// capped address space, so that a fault of its reader on a crafted file cannot harm the program.
+/// XML is parsed a piece at a time (and an .xlsx part as it is unpacked), so a large sheet is
+/// never held as text or as a document tree.
 /// \throws plat::IoError when the file cannot be read; plat::FormatError (naming the file, and
 /// the row for a bad cell) when it is not a workbook, is damaged or protected by a password,
 /// exceeds `limits`, or holds no sheet `sheetNumber`.

@@ -1,4 +1,5 @@
-// Reads a worksheet of an XML spreadsheet (the SpreadsheetML 2003 format) through pugixml.
+// Reads a worksheet of an XML spreadsheet (the SpreadsheetML 2003 format) through pugixml, a piece
+// at a time.
 #include <cstring>
 
 #include "platform/xlsx/sheet_formats.h"
@@ -49,26 +50,46 @@ QString allText(pugi::xml_node node) {
     return QString::fromUtf8(collect.text);
 }
 
-// Calls visit(row, column, lastRow, lastColumn, cell) for every <Cell> of the table, with its
-// 0-based position and the last row and column it covers when merged with its neighbours.
-template <typename Visit> void forEachCell(pugi::xml_node table, const ReadContext& context, Visit&& visit) {
+// Where the walk through a table's rows has come, from one piece of the file to the next.
+struct RowWalk {
+    qint64 table = -1;
+    // The row last met (a row may go on in the next piece), its 0-based number, its span and the
+    // column the next cell without an index takes.
+    qint64 rowOffset = -1;
+    int row = 0;
+    int span = 0;
+    int nextColumn = 0;
+    // The row a row without an index takes.
     int nextRow = 0;
-    for (pugi::xml_node row : table.children()) {
+};
+
+// Calls visit(row, column, lastRow, lastColumn, cell) for every <Cell> of the (first) table of
+// `worksheet` in the piece, with its 0-based position and the last row and column it covers when
+// merged with its neighbours.
+template <typename Visit>
+void forEachCell(const XmlPieces& pieces, pugi::xml_node worksheet, RowWalk& walk, const ReadContext& context,
+                 Visit&& visit) {
+    for (pugi::xml_node row : pieces.firstChild(worksheet, "Table", walk.table).children()) {
         if (!hasLocalName(row, "Row"))
             continue;
-        const int index = indexAttribute(row, "Index", kMaxRows, nextRow + 1, context);
-        const int r = index > 0 ? index - 1 : nextRow;
-        if (r >= kMaxRows)
-            context.fail(QStringLiteral("sheet %1 holds more than the %2 rows a worksheet can have")
-                             .arg(context.sheetNumber)
-                             .arg(kMaxRows));
-        const int span = indexAttribute(row, "Span", kMaxRows, r + 1, context);
-        int nextColumn = 0;
+        const qint64 at = pieces.offsetOf(row);
+        if (at != walk.rowOffset) {
+            walk.rowOffset = at;
+            const int index = indexAttribute(row, "Index", kMaxRows, walk.nextRow + 1, context);
+            walk.row = index > 0 ? index - 1 : walk.nextRow;
+            if (walk.row >= kMaxRows)
+                context.fail(QStringLiteral("sheet %1 holds more than the %2 rows a worksheet can have")
+                                 .arg(context.sheetNumber)
+                                 .arg(kMaxRows));
+            walk.span = indexAttribute(row, "Span", kMaxRows, walk.row + 1, context);
+            walk.nextColumn = 0;
+        }
+        const int r = walk.row;
         for (pugi::xml_node cell : row.children()) {
             if (!hasLocalName(cell, "Cell"))
                 continue;
             const int cellIndex = indexAttribute(cell, "Index", kMaxColumns, r + 1, context);
-            const int c = cellIndex > 0 ? cellIndex - 1 : nextColumn;
+            const int c = cellIndex > 0 ? cellIndex - 1 : walk.nextColumn;
             const int across = indexAttribute(cell, "MergeAcross", kMaxColumns, r + 1, context);
             const int down = indexAttribute(cell, "MergeDown", kMaxRows, r + 1, context);
             if (c + across >= kMaxColumns || r + down >= kMaxRows)
@@ -80,9 +101,9 @@ template <typename Visit> void forEachCell(pugi::xml_node table, const ReadConte
                         .arg(kMaxColumns),
                     r + 1);
             visit(r, c, r + down, c + across, cell);
-            nextColumn = c + across + 1;
+            walk.nextColumn = c + across + 1;
         }
-        nextRow = r + span + 1;
+        walk.nextRow = r + walk.span + 1;
     }
 }
 
@@ -133,38 +154,90 @@ void readCell(Cell& cell, pugi::xml_node node, int row, int column, SheetContent
     }
 }
 
+// Where the worksheet asked for lies in the file, as the pieces of the file are read.
+struct WorksheetWalk {
+    qint64 last = -1;
+    int count = 0;
+    qint64 chosen = -1;
+};
+
+// The worksheet asked for, when the piece holds it (counting the worksheets as they come).
+pugi::xml_node chosenWorksheet(const XmlPieces& pieces, pugi::xml_node root, WorksheetWalk& walk,
+                               const ReadContext& context) {
+    pugi::xml_node chosen;
+    for (pugi::xml_node ws : root.children()) {
+        if (!hasLocalName(ws, "Worksheet"))
+            continue;
+        const qint64 at = pieces.offsetOf(ws);
+        if (at != walk.last) {
+            walk.last = at;
+            if (++walk.count == context.sheetNumber)
+                walk.chosen = at;
+        }
+        if (at == walk.chosen)
+            chosen = ws;
+    }
+    return chosen;
+}
+
 } // namespace
 
-std::optional<SheetContent> readSpreadsheetMl(QByteArray bytes, const ReadContext& context) {
-    pugi::xml_document doc;
-    parseXmlPart(doc, bytes, QString(), context);
-    const pugi::xml_node root = doc.document_element();
-    if (!isSpreadsheetWorkbook(root))
-        return std::nullopt;
-    std::vector<pugi::xml_node> worksheets;
-    for (pugi::xml_node ws : root.children())
-        if (hasLocalName(ws, "Worksheet"))
-            worksheets.push_back(ws);
-    if (worksheets.empty())
-        context.fail(QStringLiteral("the spreadsheet holds no worksheet"));
-    context.checkSheetNumber(int(worksheets.size()));
-    const pugi::xml_node worksheet = worksheets[std::size_t(context.sheetNumber - 1)];
-    const pugi::xml_node table = childNamed(worksheet, "Table");
-
+std::optional<SheetContent> readSpreadsheetMl(const QByteArray& bytes, const ReadContext& context) {
+    // The file is read twice, a piece at a time: once for its worksheets and the used range of the
+    // one asked for (and their faults), then into the cells, made once the range is known.
+    std::optional<bool> spreadsheet;
+    WorksheetWalk worksheets;
+    RowWalk rowWalk;
     SheetContent sheet;
-    sheet.name = QString::fromUtf8(attributeNamed(worksheet, "Name").value());
-    sheet.sheetCount = int(worksheets.size());
     qint64 rows = 0;
     qint64 columns = 0;
-    forEachCell(table, context, [&](int, int, int lastRow, int lastColumn, pugi::xml_node) {
-        rows = std::max<qint64>(rows, lastRow + 1);
-        columns = std::max<qint64>(columns, lastColumn + 1);
-    });
+    {
+        BytesStream stream(bytes);
+        readPieces(stream, QString(), 4, context, [&](XmlPieces& pieces) {
+            const pugi::xml_node root = pieces.root();
+            if (!spreadsheet && root)
+                spreadsheet = isSpreadsheetWorkbook(root);
+            // The rest of a file that is no spreadsheet is still parsed: damaged XML is named so.
+            if (!spreadsheet.value_or(false))
+                return;
+            const qint64 before = worksheets.chosen;
+            const pugi::xml_node worksheet = chosenWorksheet(pieces, root, worksheets, context);
+            if (!worksheet)
+                return;
+            if (before < 0)
+                sheet.name = QString::fromUtf8(attributeNamed(worksheet, "Name").value());
+            forEachCell(pieces, worksheet, rowWalk, context,
+                        [&](int, int, int lastRow, int lastColumn, pugi::xml_node) {
+                            rows = std::max<qint64>(rows, lastRow + 1);
+                            columns = std::max<qint64>(columns, lastColumn + 1);
+                        });
+        });
+    }
+    if (!spreadsheet.value_or(false))
+        return std::nullopt;
+    if (worksheets.count == 0)
+        context.fail(QStringLiteral("the spreadsheet holds no worksheet"));
+    context.checkSheetNumber(worksheets.count);
+    sheet.sheetCount = worksheets.count;
     context.allocate(sheet, rows, columns);
-    forEachCell(table, context, [&](int r, int c, int, int, pugi::xml_node node) {
-        Cell& cell = sheet.cells[std::size_t(r) * std::size_t(columns) + std::size_t(c)];
-        cell = Cell();
-        readCell(cell, node, r, c, sheet, context);
+    if (sheet.cells.empty())
+        return sheet;
+    worksheets = WorksheetWalk();
+    rowWalk = RowWalk();
+    BytesStream stream(bytes);
+    readPieces(stream, QString(), 4, context, [&](XmlPieces& pieces) {
+        const pugi::xml_node root = pieces.root();
+        const pugi::xml_node worksheet =
+            root ? chosenWorksheet(pieces, root, worksheets, context) : pugi::xml_node();
+        if (!worksheet)
+            return;
+        forEachCell(pieces, worksheet, rowWalk, context, [&](int r, int c, int, int, pugi::xml_node node) {
+            Cell& cell = sheet.cells[std::size_t(r) * std::size_t(columns) + std::size_t(c)];
+            cell = Cell();
+            readCell(cell, node, r, c, sheet, context);
+            if (cell.kind == CellKind::Text)
+                context.hold(ReadContext::textBytes(cell.text.size()));
+        });
     });
     return sheet;
 }

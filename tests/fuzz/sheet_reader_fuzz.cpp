@@ -1,12 +1,16 @@
 // Fuzz target: any file a user picks for a sheet import (a workbook of any kind, damaged,
 // truncated or crafted) is read or refused with a format error, never a crash, and what is read
-// is a well-formed block of cells.
+// is a well-formed block of cells; an XML spreadsheet read in pieces of a few bytes gives the cells
+// it gives read whole.
 #include "platform/error.h"
+#include "tests/fuzz/same_sheet.h"
+#include "platform/xlsx/sheet_formats.h"
 #include "platform/xlsx/sheet_reader.h"
 
 #include <QByteArray>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -39,6 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const plat::FormatError&) {
             break;
         }
+    }
+    // An XML spreadsheet read in one piece and in pieces of a few bytes gives the same cells; the
+    // pieces may only refuse more.
+    plat::xlsx::detail::ReadContext whole{QStringLiteral("fuzz.xml"), 1, limits};
+    whole.pieceBytes = qsizetype(1) << 40;
+    plat::xlsx::detail::ReadContext pieces = whole;
+    pieces.pieceBytes = 1 + qsizetype(size % 61);
+    std::optional<plat::xlsx::SheetContent> inOne;
+    try {
+        inOne = plat::xlsx::detail::readSpreadsheetMl(bytes, whole);
+    } catch (const plat::FormatError&) {
+    }
+    try {
+        const auto inPieces = plat::xlsx::detail::readSpreadsheetMl(bytes, pieces);
+        if (inOne.has_value() != inPieces.has_value() || (inOne && !kelb::fuzz::sameSheet(*inOne, *inPieces)))
+            std::abort();
+    } catch (const plat::FormatError&) {
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 // Fuzz target: the XML parts of an .xlsx package (a sheet, its shared strings, its styles, the
 // workbook and its relations), given directly rather than zipped so that mutations reach the XML
 // readers instead of failing the archive's check sums. Parts are separated by a line "--part--".
-// The rows are also read in pieces of a few bytes, which must give the same cells.
+// The parts are also read in pieces of a few bytes, which must give the same cells.
 #include "platform/error.h"
+#include "tests/fuzz/same_sheet.h"
 #include "platform/xlsx/sheet_formats.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -17,11 +19,11 @@ namespace {
 class MapParts : public plat::xlsx::detail::PartSource {
 public:
     std::map<QString, QByteArray> parts;
-    std::optional<QByteArray> read(const QString& name) override {
+    std::unique_ptr<plat::xlsx::detail::PartStream> open(const QString& name) override {
         const auto it = parts.find(name.toLower());
         if (it == parts.end())
-            return std::nullopt;
-        return it->second;
+            return nullptr;
+        return std::make_unique<plat::xlsx::detail::BytesStream>(it->second);
     }
 };
 
@@ -40,19 +42,6 @@ void check(const plat::xlsx::SheetContent& sheet) {
     for (const plat::xlsx::Cell& cell : sheet.cells)
         if (!std::isfinite(cell.number))
             std::abort();
-}
-
-bool same(const plat::xlsx::SheetContent& a, const plat::xlsx::SheetContent& b) {
-    if (a.name != b.name || a.rowCount != b.rowCount || a.columnCount != b.columnCount ||
-        a.formulasWithoutValue != b.formulasWithoutValue)
-        return false;
-    for (std::size_t k = 0; k < a.cells.size(); ++k) {
-        const plat::xlsx::Cell& x = a.cells[k];
-        const plat::xlsx::Cell& y = b.cells[k];
-        if (x.kind != y.kind || x.number != y.number || x.date != y.date || x.text != y.text)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -74,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source.parts["xl/_rels/workbook.xml.rels"] = kRelations;
     for (int k = 0; k < parts.size() && k < 5; ++k)
         source.parts[QString::fromLatin1(names[k])] = parts[k];
-    // The sheet read with its rows in one piece and in pieces of a few bytes must give the same
-    // cells; the pieces may only refuse more (a "</row>" inside a comment cuts one wrongly).
+    // The parts read in one piece and in pieces of a few bytes must give the same cells; the
+    // pieces may only refuse more (an element longer than its limit when the whole is one piece).
     plat::xlsx::detail::ReadContext whole{QStringLiteral("fuzz.xlsx"), 1, {}};
     whole.limits.maxCells = 1 << 20;
-    whole.rowChunkBytes = qsizetype(1) << 40;
+    whole.pieceBytes = qsizetype(1) << 40;
     plat::xlsx::detail::ReadContext pieces = whole;
-    pieces.rowChunkBytes = 1 + (size % 97);
+    pieces.pieceBytes = 1 + (size % 97);
     std::optional<plat::xlsx::SheetContent> inOne;
     try {
         inOne = plat::xlsx::detail::readOoxml(source, whole);
@@ -89,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         const auto inPieces = plat::xlsx::detail::readOoxml(source, pieces);
-        if (!inOne || !same(*inOne, inPieces))
+        if (!inOne || !kelb::fuzz::sameSheet(*inOne, inPieces))
             std::abort();
     } catch (const plat::FormatError&) {
     }

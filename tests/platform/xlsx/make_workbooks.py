@@ -119,13 +119,21 @@ package("bomb.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace("<sh
 # Far more cells in its used range than a sheet import reads: one stray cell in the far corner.
 package("far_corner.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace('<row r="5">', '<row r="1048576"><c r="XFD1048576" s="1"/></row><row r="5">')})
 
-# Sheets in other encodings than UTF-8 are read whole instead of in chunks of rows.
+# Sheets in other encodings than UTF-8 are converted to it as they are read.
 LATIN = """<?xml version="1.0" encoding="ISO-8859-1"?>
 <worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
 <row r="1"><c r="A1" t="inlineStr"><is><t>Stra\u00dfe</t></is></c><c r="B1"><v>1.5</v></c></row>
 <row r="2"><c r="C2" s="1"/></row></sheetData></worksheet>"""
 package("latin1.xlsx", {**BASE, "xl/worksheets/data sheet.xml": LATIN.encode("iso-8859-1")})
 package("utf16.xlsx", {**BASE, "xl/worksheets/data sheet.xml": LATIN.replace("ISO-8859-1", "UTF-16").encode("utf-16")})
+
+# One stray formatted cell makes a used range of 5,200,000 cells, within the cell limit but more
+# than a file of a few kilobytes may make the reader hold.
+package("stray_cell.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace("</sheetData>", '<row r="200000"><c r="Z200000" s="1"/></row></sheetData>')})
+# A cell of 2 MB of text, one element the reader parses in one piece.
+package("long_cell.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace('<row r="5">', '<row r="4"><c r="A4" t="inlineStr"><is><t>' + "x" * (2 << 20) + '</t></is></c></row><row r="5">')})
+# 50,000 shared strings: a few hundred kilobytes of file, a few megabytes of texts.
+package("many_strings.xlsx", {**BASE, "xl/sharedStrings.xml": SHARED.replace("</sst>", "".join(f"<si><t>s{i:06}</t></si>" for i in range(50000)) + "</sst>")})
 
 package("repeated.xlsx", {**BASE, "xl/worksheets/data sheet.xml": SHEET.replace('<row r="5">', '<row r="4">' + '<c r="A4"><v>1</v></c>' * 60 + '</row><row r="5">')})
 # XML never holds a NUL; a parser that took it for the end would drop the rows after it.

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QRegularExpression>
@@ -237,11 +238,18 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
     fewCells.maxCells = 20;
     ReadLimits sixtyCells;
     sixtyCells.maxCells = 60;
+    ReadLimits shortElements;
+    shortElements.maxElementBytes = 1 << 20;
+    ReadLimits littleMemory;
+    littleMemory.heldBaseBytes = 1 << 20;
+    const QString manyStrings = file("many_strings.xlsx");
+    // What the read may hold: twice the file's size and the megabyte allowed beside it.
+    const QByteArray heldLimit = QByteArray::number((2 * QFileInfo(manyStrings).size() + (1 << 20)) >> 20);
     struct Case {
         QString file;
         int sheet;
         ReadLimits limits;
-        const char* message;
+        QByteArray message;
         int row = 0;
     };
     const Case cases[] = {
@@ -272,6 +280,18 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
         {file("data:points.xls"), 1, fewCells, "used range A1:G8 holds 56 cells"},
         {file("data:points.xls"), 2, fewCells, "sheets hold more than the 20 cells"},
         {written("long.csv", QByteArray("1\n").repeated(21)), 1, fewCells, "used range A1:A21"},
+        // Within the cell limit, but more cells than a file of this size may make the reader hold.
+        {file("stray_cell.xlsx"), 1, {}, "its used range A1:Z200000 holds 5200000 cells, more than the 19"},
+        {manyStrings, 1, littleMemory,
+         "the workbook is too large to read: what it holds takes more than the " + heldLimit + " MB"},
+        {file("long_cell.xlsx"), 1, shortElements,
+         "the workbook's part xl/worksheets/data sheet.xml holds an element of more than 1 MB"},
+        {written(
+             "long_cell.xml",
+             "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet><Table><Row><Cell>"
+             "<Data>" +
+                 QByteArray(2 << 20, 'x') + "</Data></Cell></Row></Table></Worksheet></Workbook>"),
+         1, shortElements, "the file holds an element of more than 1 MB"},
         {file("bad_number.xlsx"), 1, {}, "cell B2 holds \"12,5\", which is no number", 2},
         {file("bad_reference.xlsx"), 1, {}, "a cell named \"XFE5\"", 5},
         {file("bad_shared_index.xlsx"), 1, {}, "which is no entry of the workbook's shared strings", 1},
@@ -324,13 +344,33 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
 
 TEST_F(SheetReader, ReadsAPackageUpToItsLimitsAndNoFurther) {
     // The sheet refused above under a 1 MB part limit reads under the default one: the limit, not
-    // the file, refused it. Its 4 MB of blanks before the rows also make the reader take the rows
-    // in two pieces, which must give the same cells as the sheet without them.
+    // the file, refused it. Its 4 MB of blanks before the rows also make the reader take the sheet
+    // in several pieces, which must give the same cells as the sheet without them.
     EXPECT_EQ(render(plat::xlsx::readSheet(file("bomb.xlsx"), 1)),
               render(plat::xlsx::readSheet(file("parts.xlsx"), 1)));
     ReadLimits exact;
     exact.maxCells = 72;
     EXPECT_EQ(plat::xlsx::readSheet(file("points.xlsx"), 1, exact).cells.size(), 72u);
+    // The files refused above for an element or the memory past a limit read under the default
+    // limits, in pieces of a megabyte.
+    const SheetContent longCell = plat::xlsx::readSheet(file("long_cell.xlsx"), 1);
+    EXPECT_EQ(longCell.at(3, 0).text, QString(2 << 20, u'x'));
+    EXPECT_EQ(render(plat::xlsx::readSheet(file("many_strings.xlsx"), 1)),
+              render(plat::xlsx::readSheet(file("parts.xlsx"), 1)));
+}
+
+TEST(SheetReaderLimits, KeepAReadWithinThreeTimesTheFilesSizeAnd100Megabytes) {
+    const ReadLimits limits;
+    // The reader's own working memory (a piece of XML and its document tree, the unpacking)
+    // stays within 24 MB, so what it may hold besides the file is twice the file and 76 MB.
+    EXPECT_EQ(limits.heldBaseBytes, qint64(76) << 20);
+    EXPECT_EQ(limits.maxElementBytes, qint64(4) << 20);
+    // The bounds a file meets before its content is read.
+    EXPECT_EQ(limits.maxFileBytes, qint64(256) << 20);
+    EXPECT_EQ(limits.maxPartBytes, qint64(128) << 20);
+    EXPECT_EQ(limits.maxUnpackedBytes, qint64(256) << 20);
+    EXPECT_EQ(limits.maxCells, 10'000'000);
+    EXPECT_EQ(sizeof(plat::xlsx::Cell), 40u);
 }
 
 TEST(SheetReaderDates, SerialsCountDaysFromThe30thOfDecember1899) {
