@@ -148,8 +148,7 @@ QString RestoreQuestion(const QString& target) {
 }
 
 GbakOutcome RunGbak(GbakMode mode, const GbakPlan& plan, const QString& user, const QString& password,
-                    const std::function<void(const QString& line)>& onLine,
-                    const std::function<void()>& whileWaiting, const plat::Feedback* feedback) {
+                    const std::function<void(const QString& line)>& onLine, plat::Feedback* feedback) {
     GbakOutcome outcome;
     // gbak writes here first; the target's name goes to a complete file only.
     const QString partial = plan.target + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
@@ -169,7 +168,7 @@ GbakOutcome RunGbak(GbakMode mode, const GbakPlan& plan, const QString& user, co
             if (onLine)
                 onLine(line);
         },
-        whileWaiting, feedback);
+        feedback);
 
     outcome.started = run.outcome != plat::process::Outcome::FailedToStart;
     outcome.exitCode = run.exitCode;

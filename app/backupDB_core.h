@@ -82,10 +82,10 @@ struct GbakOutcome {
 /// the embedded engine with this program. gbak writes a temporary file beside the target, which
 /// becomes the target only when gbak ended with exit code 0 (and the target still does not exist),
 /// and is deleted otherwise: a failed run leaves no half file under the target's name. Every line
-/// gbak writes reaches `onLine` as it comes, the password masked. `whileWaiting` and `feedback`
-/// as for plat::process::runProcess. Never throws for gbak's failures.
+/// gbak writes reaches `onLine` as it comes, the password masked. `feedback` as for
+/// plat::process::runProcess. Never throws for gbak's failures.
 GbakOutcome RunGbak(GbakMode mode, const GbakPlan& plan, const QString& user, const QString& password,
                     const std::function<void(const QString& line)>& onLine,
-                    const std::function<void()>& whileWaiting = {}, const plat::Feedback* feedback = nullptr);
+                    plat::Feedback* feedback = nullptr);
 
 } // namespace kelb

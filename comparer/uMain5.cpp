@@ -35,6 +35,7 @@
 #include "platform/process/process_runner.h"
 #include "platform/ui/busy_guard.h"
 #include "platform/ui/event_pump.h"
+#include "platform/ui/gui_feedback.h"
 #include "src/common/dbcCompObj.h"
 #include "src/common/dbcDBComparer.h"
 #include "src/common/dbcDBStructure.h"
@@ -830,9 +831,10 @@ bool TfrmMain::backupAndExecute() {
     const QString target = fnDatabaseTarget->text();
     memo(QStringLiteral("Backing up Target Database..."));
     plat::ui::keepAlive();
+    plat::ui::GuiFeedback backupFeedback;
     const TargetBackup backup = BackupTargetDatabase(
         gbakProgram, target, globals.BackupDir, QDateTime::currentDateTime(), EditTUser->text(),
-        EditTPswd->text(), [this](const QString& line) { LogNextLine(line); }, [] { plat::ui::keepAlive(); });
+        EditTPswd->text(), [this](const QString& line) { LogNextLine(line); }, &backupFeedback);
     if (!backup.succeeded) {
         mUpdateAttempted = false;
         mStopReason = QStringLiteral("the target database could not be backed up before the update (") +
