@@ -15,6 +15,7 @@ namespace kelb::test {
 class RecordingFeedback : public plat::Feedback {
 public:
     explicit RecordingFeedback(bool debug = false) { setWantsDebug(debug); }
+    using plat::Feedback::setWantsDebug;
 
     QStringList lines;
     QStringList debugLines;
