@@ -606,6 +606,7 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
                     {int(list.asInt64(0)), list.isNull(1) ? QString() : list.asString(1).trimmed()});
             list.close();
             const double cz = general(input.centroidElevation);
+            const bool debug = feedback && feedback->wantsDebug();
             plat::db::Statement key(&t, s("SELECT GEN_ID( GEN_poly_panels_ID, 1 ) FROM RDB$DATABASE"));
             plat::db::Statement panel(
                 &t,
@@ -630,8 +631,8 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
                 const int newKey = int(key.asInt64(0));
                 key.close();
                 const QString panelCode = s("Poly #") + QString::number(j);
-                if (input.debugLog)
-                    input.debugLog(
+                if (debug)
+                    feedback->pushDebug(
                         QStringLiteral("insert into POLY_PANELS (PP_ID, PP_SC_ID, PP_CODE, PP_DESCR, "
                                        "PP_ACTIVE_OPT, PP_ELEVATION, ...) copied from PP_ID %1: "
                                        "values (%2, %3, '%4', '%4', 1, %5, ...)")
@@ -650,8 +651,8 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
                 int k = 0;
                 for (const SeamVertex& v : vertices) {
                     ++k;
-                    if (input.debugLog)
-                        input.debugLog(
+                    if (debug)
+                        feedback->pushDebug(
                             QStringLiteral(
                                 "insert into POLY_PANEL_POINTS (PPP_PP_ID, PPP_SC_ID, PPP_ORDER, "
                                 "PPP_ACTIVE_OPT, PPP_X, PPP_Y, PPP_Z) values (%1, %2, %3, 1, %4, %5, %6)")
