@@ -2,6 +2,7 @@
 #include "scenarios/cad_layers_core.h"
 
 #include "calc/parcel_outline.h"
+#include "platform/feedback/feedback.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -22,6 +23,11 @@ QString n(const char* text) {
 void say(const std::function<void(const QString&)>& log, const QString& line) {
     if (log)
         log(line);
+}
+
+void say(plat::Feedback* feedback, const QString& line) {
+    if (feedback)
+        feedback->pushInfo(line);
 }
 
 bool finite(const plat::cad::Point3& p) {
@@ -80,11 +86,11 @@ void showOnlyLayer0(plat::cad::Drawing& drawing) {
         drawing.setLayerShown(i, drawing.layer(i).name == n(kLayer0));
 }
 
-int MoveOpenPolylines(plat::cad::Drawing& drawing, const std::function<void(const QString&)>& log) {
+int MoveOpenPolylines(plat::cad::Drawing& drawing, plat::Feedback* feedback) {
     const int open = drawing.layerByName(n(kLayerOpenPolylines));
     const int openLw = drawing.layerByName(n(kLayerOpenLwPolylines));
-    say(log, QStringLiteral("Number of Layers: %1").arg(drawing.layerCount()));
-    say(log, QStringLiteral("Number of Entities: %1").arg(drawing.entityCount()));
+    say(feedback, QStringLiteral("Number of Layers: %1").arg(drawing.layerCount()));
+    say(feedback, QStringLiteral("Number of Entities: %1").arg(drawing.entityCount()));
     int moved = 0;
     for (int i = 0; i < drawing.entityCount(); ++i) {
         const plat::cad::Polyline* p = drawing.entity(i).polyline();
@@ -93,9 +99,9 @@ int MoveOpenPolylines(plat::cad::Drawing& drawing, const std::function<void(cons
             ++moved;
         }
         if (i > 0 && i % 200 == 0)
-            say(log, QStringLiteral("Scanned Entities: %1").arg(i));
+            say(feedback, QStringLiteral("Scanned Entities: %1").arg(i));
     }
-    say(log, QStringLiteral("Moved Entities: %1").arg(moved));
+    say(feedback, QStringLiteral("Moved Entities: %1").arg(moved));
     return moved;
 }
 
@@ -167,7 +173,7 @@ std::vector<plat::cad::Point3> pointEntities(const plat::cad::Drawing& drawing, 
 
 ImportResult importParcels(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
                            const std::vector<std::vector<plat::cad::Point3>>& outlines, bool overwrite,
-                           const std::function<void(const QString&)>& log) {
+                           plat::Feedback* feedback) {
     if (outlines.empty())
         throw plat::Error(QStringLiteral("The selected layer holds no polyline of 3 or more vertices, so no "
                                          "parcel can be imported. Nothing was written."));
@@ -225,7 +231,7 @@ ImportResult importParcels(plat::db::Database& db, const scenario_editor::Record
                 ++result.imported;
             }
             result.total = number;
-            say(log, QStringLiteral("Total Panels Imported: %1").arg(number));
+            say(feedback, QStringLiteral("Total Panels Imported: %1").arg(number));
             plat::db::Statement plan(&t, n("update SCENARIOS set SC_MINE_PLAN_OPT = 1 where SC_ID = :SC_ID"));
             plan.param(n("SC_ID")).setInteger(scenario.id);
             plan.execute();
@@ -238,7 +244,7 @@ ImportResult importParcels(plat::db::Database& db, const scenario_editor::Record
 
 ImportResult importPoints(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
                           const std::vector<plat::cad::Point3>& points, bool overwrite,
-                          const std::function<void(const QString&)>& log) {
+                          plat::Feedback* feedback) {
     if (points.empty())
         throw plat::Error(
             QStringLiteral("The selected layer holds no point to import. Nothing was written."));
@@ -273,7 +279,7 @@ ImportResult importPoints(plat::db::Database& db, const scenario_editor::RecordR
                 ++result.imported;
             }
             result.total = number;
-            say(log, QStringLiteral("Total Points Imported: %1").arg(number));
+            say(feedback, QStringLiteral("Total Points Imported: %1").arg(number));
             // A scenario with points and a surface grid keeps its grid.
             plat::db::Statement opt(
                 &t, n("update SCENARIOS set SC_PRED_POINTS_OPT = case when SC_PRED_POINTS_OPT = "

@@ -60,6 +60,8 @@ void GuiFeedback::setClock(std::function<qint64()> clock) {
 }
 
 void GuiFeedback::pump() {
+    if (mInterval < 0)
+        return;
     const qint64 now = mClock();
     if (now - mLastPump < mInterval)
         return;

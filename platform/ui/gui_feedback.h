@@ -23,6 +23,10 @@ namespace plat::ui {
 /// vanish: they are guarded).
 class GuiFeedback : public plat::Feedback {
 public:
+    /// The interval of a short step on a form that stays enabled: events are never processed, the
+    /// lines and the bar only change.
+    static constexpr int kNoPump = -1;
+
     explicit GuiFeedback(QPlainTextEdit* memo = nullptr, QProgressBar* bar = nullptr, QLabel* label = nullptr,
                          int pumpIntervalMs = 40);
 
@@ -43,7 +47,7 @@ public:
     void batchMemoLines(int shownLines);
     /// Appends the held lines to the memo now (before the caller writes to it itself).
     void flushLines();
-    /// Processes events now if the interval has passed since the last time.
+    /// Processes events now if the interval has passed since the last time (never with kNoPump).
     void pump();
     /// Processes the pending events once, now, as pump() does: for a form that has just changed
     /// what it shows before a step that reports nothing, or that waits in a loop of its own. The
