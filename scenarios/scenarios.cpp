@@ -35,7 +35,6 @@
 #include "platform/db/update_sql.h"
 #include "platform/error.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/event_pump.h"
 #include "platform/ui/handler_boundary.h"
 #include "scenarios/scenarios_core.h"
 #include "scenarios/scenarios_datasets.h"
@@ -507,10 +506,6 @@ bool TfrmScenarios::FormClose() {
 
 void TfrmScenarios::btnCloseClick() {
     close();
-}
-
-bool TfrmScenarios::HasPendingMessage() {
-    return plat::ui::keepAlive();
 }
 
 // ---------------------------------------------------------------------------------------------
