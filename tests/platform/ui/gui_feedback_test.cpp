@@ -134,10 +134,31 @@ TEST(GuiFeedback, ARoutineThatWaitsKeepsTheWindowAliveAtTheSamePace) {
     feedback.setClock([&] { return now; });
     plat::StepFeedback step(&feedback, 50, 100);
     int timersFired = 0;
+    QObject timers; // the timers still waiting at the end go with it
     for (int ms = 0; ms < 100; ms += 5, now += 5) {
-        QTimer::singleShot(0, [&] { ++timersFired; });
+        QTimer::singleShot(0, &timers, [&] { ++timersFired; });
         step.keepAlive();
     }
     EXPECT_EQ(feedback.pumpCount(), 3);
     EXPECT_EQ(timersFired, 19); // posted up to the last pump, at 90 ms
+}
+
+TEST(GuiFeedback, AShortStepOnAnEnabledFormLeavesTheEventLoopAlone) {
+    QPlainTextEdit memo;
+    QLabel label;
+    plat::ui::GuiFeedback feedback(&memo, nullptr, &label, plat::ui::GuiFeedback::kNoPump);
+    qint64 now = 1000;
+    feedback.setClock([&] { return now; });
+    bool fired = false;
+    QObject timers; // the timer still waits at the end and goes with it
+    QTimer::singleShot(0, &timers, [&] { fired = true; });
+    for (int i = 0; i < 10; ++i, now += 100) {
+        feedback.pushInfo(QStringLiteral("line %1").arg(i));
+        feedback.setProgressText("Imported Lines: 10");
+        feedback.keepAlive();
+    }
+    EXPECT_EQ(feedback.pumpCount(), 0);
+    EXPECT_FALSE(fired);
+    EXPECT_EQ(memo.document()->blockCount(), 10);
+    EXPECT_EQ(label.text(), "Imported Lines: 10");
 }
