@@ -2,7 +2,7 @@
 #include "app/ErrorH.h"
 
 #include "app/kelb_globals.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 
 namespace kelb {
 

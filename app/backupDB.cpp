@@ -19,9 +19,9 @@
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
 #include "app/radio_group.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/dialog_service.h"
 #include "platform/ui/gui_feedback.h"
 
 namespace {
@@ -137,6 +137,10 @@ void TfrmBackup::FormShow() {
     edtBackupFolder->setEnabled(false);
     btnBackupFolder->setEnabled(false);
     edtBackupFolder->setText(mContext.globals.UserBackupDir);
+    if (!mPresetRestore.isEmpty()) {
+        PageControl1->setCurrentWidget(tsRestore);
+        edtRestoreFile->setText(mPresetRestore);
+    }
 }
 
 void TfrmBackup::RGBackupClick() {

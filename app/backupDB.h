@@ -58,6 +58,8 @@ public:
 
     /// True while gbak runs.
     bool running() const { return mRunning; }
+    /// Makes the form open on its "Restore" page with `backupFile` chosen.
+    void presetRestore(const QString& backupFile) { mPresetRestore = backupFile; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,4 +76,5 @@ private:
 
     kelb::AppContext& mContext;
     bool mRunning = false;
+    QString mPresetRestore;
 };

@@ -2,7 +2,6 @@
 // the run of the tool.
 #include "app/backupDB_core.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,48 +148,46 @@ QString RestoreQuestion(const QString& target) {
 
 GbakOutcome RunGbak(GbakMode mode, const GbakPlan& plan, const QString& user, const QString& password,
                     const std::function<void(const QString& line)>& onLine, plat::Feedback* feedback) {
-    GbakOutcome outcome;
-    // gbak writes here first; the target's name goes to a complete file only.
-    const QString partial = plan.target + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
-    QFile::remove(partial);
-
-    plat::process::ProcessRequest request;
+    plat::process::GbakRequest request;
+    request.mode = mode;
     request.program = plan.program;
-    request.arguments = {mode == GbakMode::Backup ? QStringLiteral("-b") : QStringLiteral("-c"),
-                         QStringLiteral("-v"), plan.source, partial};
+    request.source = plan.source;
+    request.target = plan.target;
     request.environment = plat::db::childProcessEnvironment();
     request.credentials = plat::process::Credentials{user, password};
-    const plat::process::ProcessResult run = plat::process::runProcess(
+    if (mode == GbakMode::Backup)
+        request.stalePartials = QStringLiteral("KELB7_*.gbak.part-*");
+    const plat::process::GbakResult run = plat::process::runGbak(
         request,
-        [&](const QString& line, plat::process::Channel channel) {
-            if (channel == plat::process::Channel::StandardError)
-                outcome.errorLines << line;
+        [&](const QString& line, plat::process::Channel) {
             if (onLine)
                 onLine(line);
         },
         feedback);
 
-    outcome.started = run.outcome != plat::process::Outcome::FailedToStart;
-    outcome.exitCode = run.exitCode;
-    if (!run.succeeded()) {
-        QFile::remove(partial);
-        outcome.failure = run.outcome == plat::process::Outcome::Finished
-                              ? QStringLiteral("gbak ended with exit code %1").arg(run.exitCode)
-                              : run.errorText;
-        return outcome;
-    }
-    if (!QFileInfo(partial).isFile()) {
+    GbakOutcome outcome;
+    outcome.started = run.end != plat::process::GbakEnd::FailedToStart;
+    outcome.exitCode = run.run.exitCode;
+    outcome.errorLines = run.errorLines;
+    switch (run.end) {
+    case plat::process::GbakEnd::Succeeded:
+        outcome.succeeded = true;
+        break;
+    case plat::process::GbakEnd::FailedToStart:
+    case plat::process::GbakEnd::Failed:
+        outcome.failure = run.run.outcome == plat::process::Outcome::Finished
+                              ? QStringLiteral("gbak ended with exit code %1").arg(run.run.exitCode)
+                              : run.run.errorText;
+        break;
+    case plat::process::GbakEnd::WroteNoFile:
         outcome.failure = QStringLiteral("gbak ended with exit code 0 but wrote no file");
-        return outcome;
-    }
-    // A rename never replaces an existing file, so a file made meanwhile under the target's name stays.
-    if (!QFile::rename(partial, plan.target)) {
+        break;
+    case plat::process::GbakEnd::NotRenamed:
         outcome.failure =
             QStringLiteral("gbak finished, but its file could not be renamed to %1; it is kept as %2")
-                .arg(plan.target, partial);
-        return outcome;
+                .arg(plan.target, run.partialFile);
+        break;
     }
-    outcome.succeeded = true;
     return outcome;
 }
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/process/process_runner.h"
+#include "platform/process/gbak_runner.h"
 
 namespace plat {
 class Feedback;
@@ -64,7 +64,7 @@ QString BackupQuestion(const QString& backupFile);
 QString RestoreQuestion(const QString& target);
 
 /// What to do: back `source` up into `target`, or restore `source` into the new database `target`.
-enum class GbakMode { Backup, Restore };
+using GbakMode = plat::process::GbakMode;
 
 /// How a run of gbak ended.
 struct GbakOutcome {
@@ -79,9 +79,9 @@ struct GbakOutcome {
 
 /// Runs gbak (`plan.program`) on `plan.source` and `plan.target` as argument vector, logged in as
 /// `user` with `password` through its environment only, in the environment that lets it share
-/// the embedded engine with this program. gbak writes a temporary file beside the target, which
-/// becomes the target only when gbak ended with exit code 0 (and the target still does not exist),
-/// and is deleted otherwise: a failed run leaves no half file under the target's name. Every line
+/// the embedded engine with this program, through plat::process::runGbak: a failed run leaves no half
+/// file under the target's name, and a backup first removes the temporary files of backups that
+/// were killed while they ran. Every line
 /// gbak writes reaches `onLine` as it comes, the password masked. `feedback` as for
 /// plat::process::runProcess. Never throws for gbak's failures.
 GbakOutcome RunGbak(GbakMode mode, const GbakPlan& plan, const QString& user, const QString& password,

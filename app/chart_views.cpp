@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QPointer>
 #include <QPainter>
@@ -59,6 +60,143 @@ void valueAxes(QChart* chart, QValueAxis*& x, QValueAxis*& y) {
     x = y = nullptr;
     for (QAbstractAxis* axis : chart->axes())
         (axis->orientation() == Qt::Horizontal ? x : y) = qobject_cast<QValueAxis*>(axis);
+}
+
+void layOutNow(QChart* chart) {
+    if (QGraphicsLayout* layout = chart->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+}
+
+// Each axis's title in the font the chart gave it, and each value axis's own tick count
+// (remembered the first time they are seen).
+void restoreOwnTexts(QChart* chart) {
+    static const char* const kOwnFont = "kelbOwnTitleFont";
+    static const char* const kOwnTicks = "kelbOwnTickCount";
+    for (QAbstractAxis* axis : chart->axes()) {
+        const QVariant own = axis->property(kOwnFont);
+        if (own.isValid())
+            axis->setTitleFont(own.value<QFont>());
+        else
+            axis->setProperty(kOwnFont, axis->titleFont());
+        if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+            const QVariant ticks = axis->property(kOwnTicks);
+            if (ticks.isValid())
+                values->setTickCount(ticks.toInt());
+            else
+                axis->setProperty(kOwnTicks, values->tickCount());
+        }
+    }
+}
+
+// Titles wider than their axis's span get a smaller font, down to a size still read easily;
+// a smaller title only gives the plot area more room, so what fits now fits after the layout.
+bool shrinkTitlesToFit(QChart* chart) {
+    constexpr double kSmallestPoints = 6.5;
+    const QRectF plot = chart->plotArea();
+    bool changed = false;
+    for (QAbstractAxis* axis : chart->axes()) {
+        const QString title = axis->titleText();
+        if (title.isEmpty() || !axis->isTitleVisible())
+            continue;
+        const double span = axis->orientation() == Qt::Horizontal ? plot.width() : plot.height();
+        QFont font = axis->titleFont();
+        double points = font.pointSizeF();
+        if (points <= 0)
+            continue;
+        while (points > kSmallestPoints && QFontMetricsF(font).horizontalAdvance(title) > span) {
+            points = std::max(kSmallestPoints, points - 0.5);
+            font.setPointSizeF(points);
+        }
+        if (font != axis->titleFont()) {
+            axis->setTitleFont(font);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// Label i of `ticks` fixed ticks as Qt Charts writes it: in the axis's label format, or without
+// one with a decimal more than the order of the tick spacing needs.
+QString fixedTickLabel(const QValueAxis* axis, int ticks, int i) {
+    const double min = axis->min(), max = axis->max();
+    const double value = min + i * (max - min) / (ticks - 1);
+    if (!axis->labelFormat().isEmpty())
+        return QString::asprintf(axis->labelFormat().toLatin1().constData(), value);
+    const int decimals = std::max(int(-std::floor(std::log10((max - min) / (ticks - 1)))), 0) + 1;
+    return QString::number(value, 'f', decimals);
+}
+
+// A horizontal value axis whose labels do not fit between its ticks (Qt Charts would shorten
+// them to "-30...") gets fewer ticks, dividing its intervals evenly where that is enough.
+bool thinCrowdedLabels(QChart* chart) {
+    constexpr double kGap = 6.0;
+    const QRectF plot = chart->plotArea();
+    bool changed = false;
+    for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) {
+        auto* values = qobject_cast<QValueAxis*>(axis);
+        if (!values || !values->labelsVisible() || values->tickType() != QValueAxis::TicksFixed ||
+            !(values->max() > values->min()))
+            continue;
+        const QFontMetricsF metrics(values->labelsFont());
+        const auto fits = [&](int ticks) {
+            const double room = plot.width() / (ticks - 1);
+            for (int i = 0; i < ticks; ++i)
+                if (metrics.horizontalAdvance(fixedTickLabel(values, ticks, i)) + kGap > room)
+                    return false;
+            return true;
+        };
+        const int own = values->tickCount();
+        if (own <= 2 || fits(own))
+            continue;
+        int chosen = 0;
+        for (int ticks = own - 1; ticks > 2 && !chosen; --ticks)
+            if ((own - 1) % (ticks - 1) == 0 && fits(ticks))
+                chosen = ticks;
+        for (int ticks = own - 1; ticks > 2 && !chosen; --ticks)
+            if (fits(ticks))
+                chosen = ticks;
+        values->setTickCount(chosen ? chosen : 2);
+        changed = true;
+    }
+    return changed;
+}
+
+// Fits the chart's axis titles and labels after every change of its plot area: queued, so it
+// runs after the chart's own layout and never inside it, and only when the plot area is not the
+// one it left (its own layouts leave that one).
+class AxisTextFitter : public QObject {
+public:
+    explicit AxisTextFitter(QChart* chart) : QObject(chart), mChart(chart) {
+        connect(
+            chart, &QChart::plotAreaChanged, this,
+            [this] {
+                if (mChart->plotArea() != mFitted)
+                    fit();
+            },
+            Qt::QueuedConnection);
+    }
+    void fit() {
+        restoreOwnTexts(mChart);
+        layOutNow(mChart);
+        // Both only give the plot area more room, so what fits now fits after the layout.
+        const bool titles = shrinkTitlesToFit(mChart);
+        if (thinCrowdedLabels(mChart) || titles)
+            layOutNow(mChart);
+        mFitted = mChart->plotArea();
+    }
+
+private:
+    QChart* mChart;
+    QRectF mFitted;
+};
+
+AxisTextFitter* textFitterOf(QChart* chart) {
+    for (QObject* child : chart->children())
+        if (auto* fitter = dynamic_cast<AxisTextFitter*>(child))
+            return fitter;
+    return new AxisTextFitter(chart);
 }
 
 // The marks of a series' points: each label in a box 36 pixels above its point, joined to it
@@ -120,6 +258,7 @@ QStringList PointLabelsOf(QChartView* view) {
 
 void ApplyChartContent(QChartView* view, const ChartContent& content) {
     QChart* chart = view->chart();
+    UseChartRoom(chart);
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
@@ -176,6 +315,7 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
         if (!data.pointLabels.isEmpty())
             new PointMarksItem(chart, series, data.pointLabels);
     }
+    KeepAxisTextsWhole(chart);
 }
 
 ContourMapItem::ContourMapItem(QChart* chart, std::span<const plat::contour::PaletteColour> palette)
@@ -289,23 +429,15 @@ void ContourMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
 }
 
 void FitEqualAxisScales(QChart* chart, const double (&e)[4]) {
-    // Whatever room the panels leave, the axes get one scale: the shorter extent is widened about
-    // its centre to the plot area's proportions, and both axes take the same label step.
     QValueAxis *ax = nullptr, *ay = nullptr;
     valueAxes(chart, ax, ay);
     if (!ax || !ay)
         return;
-    const QRectF plot = chart->plotArea();
     double dx = e[2] - e[0], dy = e[3] - e[1];
     if (dx <= 0)
         dx = dy > 0 ? dy : 1.0;
     if (dy <= 0)
         dy = dx;
-    if (plot.width() > 1 && plot.height() > 1) {
-        const double scale = std::max(dx / plot.width(), dy / plot.height());
-        dx = scale * plot.width();
-        dy = scale * plot.height();
-    }
     const double cx = (e[0] + e[2]) / 2, cy = (e[1] + e[3]) / 2;
     ax->setRange(cx - dx / 2, cx + dx / 2);
     ay->setRange(cy - dy / 2, cy + dy / 2);
@@ -318,6 +450,34 @@ void FitEqualAxisScales(QChart* chart, const double (&e)[4]) {
             a->setTickInterval(step);
         }
     }
+    // The room the axes' labels and titles leave at this size, laid out now with the final
+    // labels and the titles in their own fonts; the plot area is then fixed to the largest
+    // rectangle of the map's proportions in it, so later label changes cannot move it (and
+    // nothing calls back into this fitting).
+    restoreOwnTexts(chart);
+    chart->setPlotArea(QRectF());
+    layOutNow(chart);
+    const QRectF room = chart->plotArea();
+    if (room.width() < 1 || room.height() < 1)
+        return;
+    const double scale = std::max(dx / room.width(), dy / room.height());
+    QRectF fitted(QPointF(), QSizeF(dx / scale, dy / scale));
+    fitted.moveCenter(room.center());
+    chart->setPlotArea(fitted);
+    layOutNow(chart);
+    textFitterOf(chart)->fit();
+}
+
+void UseChartRoom(QChart* chart) {
+    // The grey frame and wide margins of the default look cost the axes' titles their room.
+    if (QGraphicsLayout* layout = chart->layout())
+        layout->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(6, 6, 6, 6));
+}
+
+void KeepAxisTextsWhole(QChart* chart) {
+    textFitterOf(chart)->fit();
 }
 
 } // namespace kelb

@@ -19,7 +19,8 @@ class QChartView;
 namespace kelb {
 
 /// Shows `content` on the chart: all series, axes and titles replaced; series in their colours
-/// with their pen widths, legend at the bottom (or hidden), axes fitted to the points.
+/// with their pen widths, legend at the bottom (or hidden), axes fitted to the points; the chart
+/// uses its room (UseChartRoom) and keeps its axis titles whole (KeepAxisTextsWhole).
 void ApplyChartContent(QChartView* view, const ChartContent& content);
 /// The point labels the chart shows (of every series that has them), in order.
 QStringList PointLabelsOf(QChartView* view);
@@ -57,8 +58,21 @@ private:
 };
 
 /// Gives the chart's two value axes one scale for the map extent {minimum X, minimum Y,
-/// maximum X, maximum Y}: the shorter extent is widened about its centre to the plot area's
-/// proportions, and both axes take the same label step. Does nothing without two value axes.
+/// maximum X, maximum Y}: the axes span the extent with the same label step, and the plot area is
+/// fixed to the largest rectangle of the extent's proportions that the chart's labels and titles
+/// leave at its present size, centred there. Call it again when the chart's size changes; range
+/// changes afterwards do not move the plot area. Does nothing without two value axes.
+/// The axis titles and labels are kept whole as KeepAxisTextsWhole does.
 void FitEqualAxisScales(QChart* chart, const double (&extent)[4]);
+
+/// The chart drawn to the edges of its view, with narrow margins, so its axes and their titles
+/// get the room.
+void UseChartRoom(QChart* chart);
+
+/// Keeps the chart's axis titles and labels whole: a title wider than its axis's span is set in
+/// a smaller font (not below 6.5 points) than the chart gave it, and a horizontal value axis
+/// whose labels do not fit between its ticks gets fewer ticks; fitted now and again after each
+/// change of the plot area (once the chart's layout is done, never from inside it).
+void KeepAxisTextsWhole(QChart* chart);
 
 } // namespace kelb

@@ -4,7 +4,6 @@
 #include "app/ErrorH.h"
 #include "app/chart_views.h"
 #include "app/kelb_globals.h"
-#include "app/kelb_utils_forms.h"
 
 #include <QChart>
 #include <QChartView>
@@ -91,10 +90,10 @@ bool FollowContourBack(ContourMapPage& page, QObject* watched, QEvent* event) {
     return true;
 }
 
-void FitContourMap(ContourMapPage& page, const KelbGlobals& globals, DebugLog* log) {
-    const double* e = page.extent;
-    SetIsoMapAspect(page.chart, page.pnlFront, page.pnlBack, e[0], e[1], e[2], e[3], globals, log);
-    FitEqualAxisScales(page.chart->chart(), page.extent);
+void FitContourMap(ContourMapPage& page) {
+    QChart* chart = page.chart->chart();
+    FitEqualAxisScales(chart, page.extent);
+    page.fittedSize = chart->size();
 }
 
 void RefitContourMap(ContourMapPage& page, const char* handlerName, const KelbGlobals& globals,
@@ -103,7 +102,7 @@ void RefitContourMap(ContourMapPage& page, const char* handlerName, const KelbGl
         return;
     if (globals.CfgDebug)
         log.WriteDebugLog(s(handlerName));
-    FitContourMap(page, globals, &log);
+    FitContourMap(page);
 }
 
 QChart* ResetContourChart(ContourMapPage& page, const QString& title) {
@@ -113,6 +112,8 @@ QChart* ResetContourChart(ContourMapPage& page, const QString& title) {
         chart->removeAxis(axis);
         delete axis;
     }
+    chart->setPlotArea(QRectF()); // laid out by the chart again until a map is fitted
+    UseChartRoom(chart);
     chart->setTitle(title);
     chart->setBackgroundBrush(Qt::white);
     chart->setPlotAreaBackgroundBrush(Qt::white);
@@ -157,20 +158,21 @@ void AddContourExtent(ContourMapPage& page, const ContourAxes& axes, std::span<c
 }
 
 void ShowContourMap(ContourMapPage& page, plat::contour::ContourSet set, const QString& valueFormat,
-                    std::span<const plat::contour::PaletteColour> palette, const KelbGlobals& globals,
-                    DebugLog* log) {
+                    std::span<const plat::contour::PaletteColour> palette) {
     QChart* chart = page.chart->chart();
     page.map = new ContourMapItem(chart, palette);
-    // New axis labels can change the plot area; the scales are made equal again for it.
-    QObject::connect(chart, &QChart::plotAreaChanged, page.map, [&page](const QRectF& area) {
-        if (page.fittedArea == area)
-            return;
-        page.fittedArea = area;
-        FitEqualAxisScales(page.chart->chart(), page.extent);
-    });
+    // A chart resized while its page was hidden gets its size only when shown, after the back
+    // panel's resize: the map is fitted then, once, after the chart's own layout.
+    QObject::connect(
+        chart, &QGraphicsWidget::geometryChanged, page.map,
+        [&page] {
+            if (page.map && page.chart->chart()->size() != page.fittedSize)
+                FitContourMap(page);
+        },
+        Qt::QueuedConnection);
     page.map->setFilled(page.chkFilled->isChecked());
     page.map->setContours(std::move(set), valueFormat);
-    FitContourMap(page, globals, log);
+    FitContourMap(page);
 }
 
 } // namespace kelb

@@ -5,7 +5,7 @@
 #include "platform/contour/contour_levels.h"
 #include "platform/contour/contourer.h"
 
-#include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <span>
@@ -39,7 +39,7 @@ struct ContourMapPage {
     QLineEdit *edtZmin = nullptr, *edtZmax = nullptr, *edtZInt = nullptr;
     ContourMapItem* map = nullptr;   ///< null while the chart has no map
     double extent[4] = {0, 0, 0, 0}; ///< minimum X, minimum Y, maximum X, maximum Y of the map
-    QRectF fittedArea;               ///< the plot area the axes' scales were last made equal for
+    QSizeF fittedSize;               ///< the chart's size when the map was last fitted
 };
 
 /// The back panel (filled) in \p tab and the front panel in it; answers the front panel's layout,
@@ -62,8 +62,10 @@ void ClearContourMap(ContourMapPage& page);
 /// When \p event resizes the page's back panel, the front panel takes its contents: true then.
 bool FollowContourBack(ContourMapPage& page, QObject* watched, QEvent* event);
 
-/// Sizes the front panel so both axes get one scale for the map's extent, and makes the scales equal.
-void FitContourMap(ContourMapPage& page, const KelbGlobals& globals, DebugLog* log);
+/// Gives the chart's plot area the map's proportions: equal scales on both axes, the plot as
+/// large as the chart's labels and titles allow (FitEqualAxisScales); the front panel keeps
+/// filling the back panel.
+void FitContourMap(ContourMapPage& page);
 
 /// The back panel was resized: a map shown is fitted again, after the debug line \p handlerName
 /// when the debug setting is on.
@@ -86,10 +88,9 @@ void AddContourExtent(ContourMapPage& page, const ContourAxes& axes, std::span<c
                       std::span<const double> y);
 
 /// Draws \p set on the page's chart in \p palette, filled as "Filled Levels" says, the labels in
-/// the FormatFloat pattern \p valueFormat; the scales are made equal again whenever the plot area
-/// changes, and now.
+/// the FormatFloat pattern \p valueFormat, with equal scales (fitted again whenever the back panel
+/// is resized, and when the chart's size changes otherwise).
 void ShowContourMap(ContourMapPage& page, plat::contour::ContourSet set, const QString& valueFormat,
-                    std::span<const plat::contour::PaletteColour> palette, const KelbGlobals& globals,
-                    DebugLog* log);
+                    std::span<const plat::contour::PaletteColour> palette);
 
 } // namespace kelb

@@ -371,42 +371,81 @@ void DataSetList::onCurrentRowChanged(int row, int /*previous*/) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The navigator's buttons by bit of DataSetNavigator::Button: name, caption, and the dataset move
+// of a move button. The move buttons come first in the row.
+struct NavigatorButton {
+    const char* name;
+    const char* caption;
+    void (plat::db::Query::*move)();
+};
+const NavigatorButton kNavigatorButtons[] = {
+    {"Delete", "Delete", nullptr},
+    {"Edit", "Edit", nullptr},
+    {"Post", "Post", nullptr},
+    {"Cancel", "Cancel", nullptr},
+    {"First", "|<", &plat::db::Query::first},
+    {"Prior", "<", &plat::db::Query::prior},
+    {"Next", ">", &plat::db::Query::next},
+    {"Last", ">|", &plat::db::Query::last},
+};
+constexpr int kRowOrder[] = {4, 5, 6, 7, 0, 1, 2, 3};
+
+} // namespace
+
 DataSetNavigator::DataSetNavigator(plat::db::Query* dataset, int buttons, const QString& namePrefix,
                                    QWidget* parent)
     : QWidget(parent), mDataset(dataset) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const char* texts[4] = {"Delete", "Edit", "Post", "Cancel"};
-    for (int i = 0; i < 4; ++i) {
+    for (const int i : kRowOrder) {
         if (!(buttons & (1 << i)))
             continue;
+        const NavigatorButton& kind = kNavigatorButtons[i];
         auto* b = new QToolButton(this);
-        const QString text = QString::fromLatin1(texts[i]);
-        b->setObjectName(namePrefix + text);
-        b->setText(text);
+        const QString name = QString::fromLatin1(kind.name);
+        b->setObjectName(namePrefix + name);
+        b->setText(QString::fromLatin1(kind.caption));
+        if (kind.move)
+            b->setToolTip(name);
         layout->addWidget(b);
         mButtons[i] = b;
-        connect(b, &QToolButton::clicked, this, [this, i] {
-            if (mHandlers[i])
-                mHandlers[i]();
-        });
+        connect(b, &QToolButton::clicked, this, [this, i] { clicked(i); });
     }
     layout->addStretch();
-    connect(dataset, &plat::db::Query::stateChanged, this, [this] { updateButtons(); });
-    connect(dataset, &plat::db::Query::reset, this, [this] { updateButtons(); });
-    connect(dataset, &plat::db::Query::currentChanged, this, [this] { updateButtons(); });
+    if (dataset) {
+        connect(dataset, &plat::db::Query::stateChanged, this, [this] { updateButtons(); });
+        connect(dataset, &plat::db::Query::reset, this, [this] { updateButtons(); });
+        connect(dataset, &plat::db::Query::currentChanged, this, [this] { updateButtons(); });
+    }
     updateButtons();
 }
 
+void DataSetNavigator::clicked(int index) {
+    if (mHandlers[index]) {
+        mHandlers[index]();
+        return;
+    }
+    const auto move = kNavigatorButtons[index].move;
+    if (!move || !mDataset)
+        return;
+    const auto work = [&] {
+        if (mDataset && mDataset->active() && !mDataset->isEmpty())
+            (mDataset->*move)();
+    };
+    mRunner ? mRunner(work) : work();
+}
+
 QToolButton* DataSetNavigator::button(Button which) const {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kButtonCount; ++i)
         if (which == (1 << i))
             return mButtons[i];
     return nullptr;
 }
 
 void DataSetNavigator::setHandler(Button which, std::function<void()> handler) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kButtonCount; ++i)
         if (which == (1 << i))
             mHandlers[i] = std::move(handler);
 }
@@ -415,14 +454,19 @@ void DataSetNavigator::updateButtons() {
     const bool active = mDataset && mDataset->active();
     const bool editing = active && mDataset->editing();
     const bool browsing = active && !editing && !mDataset->isEmpty() && mDataset->recNo() >= 0;
-    if (mButtons[0])
-        mButtons[0]->setEnabled(browsing);
-    if (mButtons[1])
-        mButtons[1]->setEnabled(browsing);
-    if (mButtons[2])
-        mButtons[2]->setEnabled(editing);
-    if (mButtons[3])
-        mButtons[3]->setEnabled(editing);
+    // The move buttons stay enabled: a move with nothing to move to does nothing.
+    const bool enabled[4] = {browsing, browsing, editing, editing};
+    for (int i = 0; i < 4; ++i)
+        if (mButtons[i])
+            mButtons[i]->setEnabled(enabled[i]);
+}
+
+DataSetNavigator* MakeMoveNavigator(plat::db::Query* dataset, const QString& name, QWidget* parent,
+                                    HandlerRunner runner) {
+    auto* navigator = new DataSetNavigator(dataset, DataSetNavigator::kMoveButtons, name, parent);
+    navigator->setObjectName(name);
+    navigator->setRunner(std::move(runner));
+    return navigator;
 }
 
 // ---------------------------------------------------------------------------------------------

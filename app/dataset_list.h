@@ -1,5 +1,5 @@
 // The list pieces the forms repeat: a dataset's rows in a grid that follows the dataset's current
-// record, with an optional search box, count label, First/Last buttons and a record navigator;
+// record, with an optional search box, count label, First/Last buttons, and the record navigator;
 // and the list side of the forms that keep such widgets as fields of their own.
 #pragma once
 
@@ -159,27 +159,46 @@ private:
     bool mSyncing = false;
 };
 
-/// A record navigator: tool buttons Delete, Edit, Post and Cancel (those asked for) on one
-/// dataset, enabled by its state (Edit while browsing a record, Post and Cancel while editing,
-/// Delete while browsing a record). A click calls the owner's handler for it, which decides what
-/// the command does; the navigator itself changes nothing.
+/// A record navigator: the move buttons First, Prior, Next and Last and the buttons Delete, Edit,
+/// Post and Cancel (those asked for), in one row in that order. A move button moves the dataset
+/// (while it is open and holds a record) inside the runner, unless the owner gave the move a
+/// handler of its own (an owner that moves through a list of its own gives every move one and no
+/// dataset); the move buttons are always enabled. The other buttons are enabled by the dataset's
+/// state (Edit and Delete while browsing a record, Post and Cancel while editing), and a click
+/// calls the owner's handler for it, which decides what the command does; the navigator itself
+/// changes nothing.
 class DataSetNavigator : public QWidget {
 public:
-    enum Button { Delete = 1, Edit = 2, Post = 4, Cancel = 8 };
-    /// \p namePrefix names the buttons (prefix + "Delete", "Edit", "Post", "Cancel").
+    enum Button { Delete = 1, Edit = 2, Post = 4, Cancel = 8, First = 16, Prior = 32, Next = 64, Last = 128 };
+    /// First, Prior, Next and Last.
+    static constexpr int kMoveButtons = First | Prior | Next | Last;
+    /// \p namePrefix names the buttons (prefix + "First", "Prior", "Next", "Last", "Delete", "Edit",
+    /// "Post", "Cancel"). The move buttons show "|<", "<", ">" and ">|" with their names as
+    /// tooltips, the others their names. \p dataset may be null when the owner handles every button.
     DataSetNavigator(plat::db::Query* dataset, int buttons, const QString& namePrefix, QWidget* parent);
 
     QToolButton* button(Button which) const;
     /// The handler of a button (run by the owner inside its boundary).
     void setHandler(Button which, std::function<void()> handler);
+    /// Runs the moves of the dataset inside the owner's handler boundary.
+    void setRunner(HandlerRunner runner) { mRunner = std::move(runner); }
     /// Enables the buttons for the dataset's state now (also done on every state change).
     void updateButtons();
 
 private:
+    static constexpr int kButtonCount = 8;
+    void clicked(int index);
+
     QPointer<plat::db::Query> mDataset;
-    QToolButton* mButtons[4] = {nullptr, nullptr, nullptr, nullptr};
-    std::function<void()> mHandlers[4];
+    QToolButton* mButtons[kButtonCount] = {};
+    std::function<void()> mHandlers[kButtonCount];
+    HandlerRunner mRunner;
 };
+
+/// A navigator of the move buttons over \p dataset, named \p name (its buttons \p name + "First"
+/// and so on), whose moves run inside \p runner.
+DataSetNavigator* MakeMoveNavigator(plat::db::Query* dataset, const QString& name, QWidget* parent,
+                                    HandlerRunner runner);
 
 /// A read-only grid named \p name that chooses one whole row at a time and shows no row header.
 QTableView* MakeReadOnlyGrid(QWidget* parent, const QString& name);

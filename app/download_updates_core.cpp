@@ -12,8 +12,8 @@
 #include "app/ErrorH.h"
 #include "app/kelb_globals.h"
 #include "app/kelb_utils.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
-#include "platform/ui/dialog_service.h"
 
 namespace kelb {
 

@@ -1,4 +1,5 @@
-// Data-aware controls: edits, check boxes, memos and radio groups bound to a dataset's record.
+// Data-aware controls: one small class per control kind, and the bindings that show a dataset's
+// record in them and write the user's changes.
 #include "app/field_bindings.h"
 
 #include <QAbstractButton>
@@ -14,8 +15,42 @@
 #include <cmath>
 
 #include "platform/db/query.h"
+#include "platform/format/display_text.h"
 
 namespace kelb {
+
+/// One control bound to one field: how its kind shows the field's value, what the user's change
+/// writes, and whether the text it holds is something the field can take.
+class BoundControl {
+public:
+    BoundControl(QObject* control, QString field) : mControl(control), mField(std::move(field)) {}
+    virtual ~BoundControl() = default;
+    BoundControl(const BoundControl&) = delete;
+    BoundControl& operator=(const BoundControl&) = delete;
+
+    QObject* control() const { return mControl.data(); }
+    const QString& field() const { return mField; }
+
+    /// Shows \p value; a null QVariant (NULL, or no record) shows the kind's empty state.
+    virtual void show(const QVariant& value) = 0;
+    /// Writes the control's content into \p field; a text the field cannot take writes nothing.
+    virtual void write(plat::db::Field field) const = 0;
+    /// Calls \p changed on each change the user makes (kinds that only show: never).
+    virtual void connectUserChange(QObject* context, std::function<void()> changed) = 0;
+    /// Whether the user's changes reach the field.
+    virtual bool writable() const { return true; }
+    /// The text the field cannot take, with its message, or nothing.
+    virtual std::optional<FieldBindings::InvalidText> invalidText() const { return std::nullopt; }
+    /// Limits a text to \p length characters (kinds without free text ignore it).
+    virtual void limitLength(int /*length*/) {}
+
+protected:
+    template <class Control> Control* as() const { return static_cast<Control*>(mControl.data()); }
+
+private:
+    QPointer<QObject> mControl;
+    QString mField;
+};
 
 namespace {
 
@@ -36,12 +71,208 @@ std::optional<qint64> parseInteger(const QString& text) {
     return value;
 }
 
-std::optional<QDate> parseDate(const QString& text) {
-    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
+/// The number of characters the text column \p field of \p columns holds ("VARCHAR(30)" gives
+/// 30), 0 when it is no text column or not among them.
+int textColumnLength(std::span<const schema::Column> columns, const QString& field) {
+    for (const auto& column : columns) {
+        if (QLatin1String(column.name.data(), qsizetype(column.name.size())) != field)
+            continue;
+        const QString type = QString::fromLatin1(column.type.data(), qsizetype(column.type.size()));
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("CHAR\\((\\d+)\\)")).match(type);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    return 0;
 }
+
+/// A line edit that the user types into (\p input) or that only shows its field (read-only); what
+/// the text means is the kind's.
+class LineEditControl : public BoundControl {
+public:
+    LineEditControl(QLineEdit* edit, const QString& field, bool input)
+        : BoundControl(edit, field), mInput(input) {
+        if (!input)
+            edit->setReadOnly(true);
+    }
+    void connectUserChange(QObject* context, std::function<void()> changed) override {
+        if (mInput)
+            QObject::connect(edit(), &QLineEdit::textEdited, context, std::move(changed));
+    }
+    bool writable() const override { return mInput; }
+
+protected:
+    QLineEdit* edit() const { return as<QLineEdit>(); }
+    QString text() const { return edit()->text().trimmed(); }
+    /// Whether the user types the field (a text written back) and it is not empty.
+    bool typed() const { return mInput && !text().isEmpty(); }
+    FieldBindings::InvalidText invalid(const QString& message) const { return {edit(), text(), message}; }
+
+private:
+    bool mInput;
+};
+
+class TextControl final : public LineEditControl {
+public:
+    TextControl(QLineEdit* edit, const QString& field) : LineEditControl(edit, field, true) {}
+    void show(const QVariant& value) override {
+        edit()->setText(value.isNull() ? QString() : value.toString().trimmed());
+        // A text longer than the edit shows its beginning, not its end.
+        edit()->setCursorPosition(0);
+    }
+    void write(plat::db::Field field) const override { field.setString(edit()->text()); }
+    void limitLength(int length) override { edit()->setMaxLength(length); }
+};
+
+/// A number shown with \p decimals decimals (as an integer when \p decimals < 0); with \p input the
+/// user types it, otherwise the edit is read-only and the field never written.
+class NumberControl final : public LineEditControl {
+public:
+    NumberControl(QLineEdit* edit, const QString& field, int decimals, bool input)
+        : LineEditControl(edit, field, input), mDecimals(decimals) {}
+    void show(const QVariant& value) override {
+        edit()->setText(value.isNull() ? QString()
+                        : integer()    ? plat::format::displayInteger(value.toLongLong())
+                                       : plat::format::displayNumber(value.toDouble(), mDecimals));
+    }
+    void write(plat::db::Field field) const override {
+        if (!writable())
+            return;
+        if (text().isEmpty())
+            field.setNull();
+        else if (integer()) {
+            if (const auto value = parseInteger(text()))
+                field.setInt64(*value);
+        } else if (const auto value = parseNumber(text()))
+            field.setDouble(*value);
+        // Anything else stays in the edit until it is a number; the post refuses it meanwhile.
+    }
+    std::optional<FieldBindings::InvalidText> invalidText() const override {
+        if (!typed() || (integer() ? parseInteger(text()).has_value() : parseNumber(text()).has_value()))
+            return std::nullopt;
+        return invalid(FieldBindings::invalidTextMessage(text(), integer()));
+    }
+
+private:
+    bool integer() const { return mDecimals < 0; }
+
+    int mDecimals;
+};
+
+/// A date shown as "yyyy-mm-dd"; with \p input the user types it (written at midnight).
+class DateControl final : public LineEditControl {
+public:
+    DateControl(QLineEdit* edit, const QString& field, bool input) : LineEditControl(edit, field, input) {
+        if (input)
+            edit->setPlaceholderText(QLatin1String(plat::format::kDisplayDatePicture));
+    }
+    void show(const QVariant& value) override {
+        edit()->setText(value.isNull() ? QString() : plat::format::displayDate(value.toDateTime()));
+    }
+    void write(plat::db::Field field) const override {
+        if (!writable())
+            return;
+        if (text().isEmpty())
+            field.setNull();
+        else if (const auto date = plat::format::readDisplayDate(text()))
+            field.setDateTime(date->startOfDay());
+    }
+    std::optional<FieldBindings::InvalidText> invalidText() const override {
+        if (!typed() || plat::format::readDisplayDate(text()))
+            return std::nullopt;
+        return invalid(QStringLiteral("'%1' is not a valid date (%2)")
+                           .arg(text(), QLatin1String(plat::format::kDisplayDatePicture)));
+    }
+};
+
+class CheckControl final : public BoundControl {
+public:
+    using BoundControl::BoundControl;
+    void show(const QVariant& value) override {
+        as<QCheckBox>()->setChecked(!value.isNull() && value.toInt() == 1);
+    }
+    void write(plat::db::Field field) const override {
+        field.setInteger(as<QCheckBox>()->isChecked() ? 1 : 0);
+    }
+    void connectUserChange(QObject* context, std::function<void()> changed) override {
+        QObject::connect(as<QCheckBox>(), &QCheckBox::clicked, context, std::move(changed));
+    }
+};
+
+class MemoControl final : public BoundControl {
+public:
+    using BoundControl::BoundControl;
+    void show(const QVariant& value) override {
+        as<QPlainTextEdit>()->setPlainText(value.isNull() ? QString() : value.toString());
+    }
+    void write(plat::db::Field field) const override { field.setString(as<QPlainTextEdit>()->toPlainText()); }
+    // Also fires while the record is shown; the bindings tell that apart from typing.
+    void connectUserChange(QObject* context, std::function<void()> changed) override {
+        QObject::connect(as<QPlainTextEdit>(), &QPlainTextEdit::textChanged, context, std::move(changed));
+    }
+};
+
+class ChoiceControl final : public BoundControl {
+public:
+    using BoundControl::BoundControl;
+    void show(const QVariant& value) override {
+        auto* group = as<QButtonGroup>();
+        // Exclusive groups cannot show "none": drop exclusivity while no button may be ticked.
+        group->setExclusive(false);
+        for (QAbstractButton* button : group->buttons())
+            button->setChecked(!value.isNull() && group->id(button) == value.toInt());
+        group->setExclusive(true);
+    }
+    void write(plat::db::Field field) const override {
+        const int id = as<QButtonGroup>()->checkedId();
+        if (id < 0)
+            field.setNull();
+        else
+            field.setInteger(id);
+    }
+    void connectUserChange(QObject* context, std::function<void()> changed) override {
+        QObject::connect(as<QButtonGroup>(), &QButtonGroup::idClicked, context, [changed] { changed(); });
+    }
+};
+
+class SpinControl final : public BoundControl {
+public:
+    using BoundControl::BoundControl;
+    void show(const QVariant& value) override {
+        auto* box = as<QSpinBox>();
+        box->setValue(value.isNull() ? box->minimum() : int(value.toLongLong()));
+    }
+    void write(plat::db::Field field) const override { field.setInteger(as<QSpinBox>()->value()); }
+    // Also fires while the record is shown; the bindings tell that apart from stepping.
+    void connectUserChange(QObject* context, std::function<void()> changed) override {
+        QObject::connect(as<QSpinBox>(), &QSpinBox::valueChanged, context, [changed] { changed(); });
+    }
+};
+
+class LookupControl final : public BoundControl {
+public:
+    using BoundControl::BoundControl;
+    void show(const QVariant& value) override {
+        auto* box = as<QComboBox>();
+        box->setCurrentIndex(value.isNull() ? -1 : box->findData(value.toInt()));
+    }
+    void write(plat::db::Field field) const override {
+        const QVariant id = as<QComboBox>()->currentData();
+        if (id.isValid())
+            field.setInteger(id.toInt());
+        else
+            field.setNull();
+    }
+    void connectUserChange(QObject* context, std::function<void()> changed) override {
+        QObject::connect(as<QComboBox>(), qOverload<int>(&QComboBox::activated), context,
+                         [changed] { changed(); });
+    }
+};
+
+/// Sets a flag for the lifetime of the guard.
+struct FlagGuard {
+    explicit FlagGuard(bool& flag) : mFlag(flag) { mFlag = true; }
+    ~FlagGuard() { mFlag = false; }
+    bool& mFlag;
+};
 
 } // namespace
 
@@ -63,85 +294,63 @@ FieldBindings::FieldBindings(plat::db::Query* dataset, QObject* parent) : QObjec
     });
 }
 
+FieldBindings::~FieldBindings() = default;
+
 void FieldBindings::addText(QLineEdit* edit, const QString& field) {
-    add(edit, field, Kind::Text);
+    add(std::make_unique<TextControl>(edit, field));
 }
 
 void FieldBindings::addNumber(QLineEdit* edit, const QString& field, int decimals) {
-    add(edit, field, Kind::Number, decimals);
+    add(std::make_unique<NumberControl>(edit, field, decimals, true));
 }
 
 void FieldBindings::addInteger(QLineEdit* edit, const QString& field) {
-    add(edit, field, Kind::Integer);
+    add(std::make_unique<NumberControl>(edit, field, -1, true));
 }
 
 void FieldBindings::addDate(QLineEdit* edit, const QString& field) {
-    edit->setReadOnly(true);
-    add(edit, field, Kind::Date);
+    add(std::make_unique<DateControl>(edit, field, false));
 }
 
 void FieldBindings::addDateInput(QLineEdit* edit, const QString& field) {
-    edit->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
-    add(edit, field, Kind::DateInput);
+    add(std::make_unique<DateControl>(edit, field, true));
 }
 
 void FieldBindings::addDisplay(QLineEdit* edit, const QString& field, int decimals) {
-    edit->setReadOnly(true);
-    add(edit, field, Kind::Display, decimals);
+    add(std::make_unique<NumberControl>(edit, field, decimals, false));
 }
 
 void FieldBindings::addCheck(QCheckBox* box, const QString& field) {
-    add(box, field, Kind::Check);
+    add(std::make_unique<CheckControl>(box, field));
 }
 
 void FieldBindings::addMemo(QPlainTextEdit* memo, const QString& field) {
-    add(memo, field, Kind::Memo);
+    add(std::make_unique<MemoControl>(memo, field));
 }
 
 void FieldBindings::addChoice(QButtonGroup* group, const QString& field) {
-    add(group, field, Kind::Choice);
+    add(std::make_unique<ChoiceControl>(group, field));
 }
 
 void FieldBindings::addSpin(QSpinBox* box, const QString& field) {
-    add(box, field, Kind::Spin);
+    add(std::make_unique<SpinControl>(box, field));
 }
 
-void FieldBindings::add(QObject* control, const QString& field, Kind kind, int decimals) {
-    mBindings.push_back({control, field, kind, decimals});
-    const Binding binding = mBindings.back();
-    switch (kind) {
-    case Kind::Text:
-    case Kind::Number:
-    case Kind::Integer:
-    case Kind::DateInput:
-        connect(static_cast<QLineEdit*>(control), &QLineEdit::textEdited, this,
-                [this, binding] { userChanged(binding); });
-        break;
-    case Kind::Check:
-        connect(static_cast<QCheckBox*>(control), &QCheckBox::clicked, this,
-                [this, binding] { userChanged(binding); });
-        break;
-    case Kind::Memo:
-        connect(static_cast<QPlainTextEdit*>(control), &QPlainTextEdit::textChanged, this, [this, binding] {
-            if (!mLoading)
-                userChanged(binding);
-        });
-        break;
-    case Kind::Choice:
-        connect(static_cast<QButtonGroup*>(control), &QButtonGroup::idClicked, this,
-                [this, binding] { userChanged(binding); });
-        break;
-    case Kind::Spin:
-        connect(static_cast<QSpinBox*>(control), &QSpinBox::valueChanged, this, [this, binding] {
-            if (!mLoading)
-                userChanged(binding);
-        });
-        break;
-    case Kind::Date:
-    case Kind::Display:
-        break;
-    }
-    show(binding);
+void FieldBindings::addLookup(QComboBox* box, const QString& field) {
+    add(std::make_unique<LookupControl>(box, field));
+}
+
+void FieldBindings::add(std::unique_ptr<BoundControl> bound) {
+    BoundControl& b = *bound;
+    mBindings.push_back(std::move(bound));
+    b.connectUserChange(this, [this, &b] { userChanged(b); });
+    show(b);
+}
+
+void FieldBindings::limitTextLengths(std::span<const schema::Column> columns) {
+    for (const auto& b : mBindings)
+        if (const int length = textColumnLength(columns, b->field()); length > 0 && b->control())
+            b->limitLength(length);
 }
 
 bool FieldBindings::editing() const {
@@ -160,20 +369,16 @@ bool FieldBindings::beginEdit() {
     return true;
 }
 
-void FieldBindings::userChanged(const Binding& binding) {
-    if (mLoading || !binding.control)
+void FieldBindings::userChanged(BoundControl& bound) {
+    if (mLoading || !bound.control())
         return;
     bool started = false;
     const auto work = [&] {
-        mWriting = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{mWriting};
+        const FlagGuard writing(mWriting);
         if (!beginEdit())
             return;
         started = true;
-        write(binding);
+        bound.write(mDataset->field(bound.field()));
     };
     if (mRunner)
         mRunner(work);
@@ -184,173 +389,55 @@ void FieldBindings::userChanged(const Binding& binding) {
         load();
         return;
     }
-    if (mChanged && mDataset && mDataset->fieldIndex(binding.field) >= 0) {
-        const QVariant value = mDataset->field(binding.field).value();
-        const auto notify = [&] { mChanged(binding.field, value); };
+    if (mChanged && mDataset && mDataset->fieldIndex(bound.field()) >= 0) {
+        const QString field = bound.field();
+        const QVariant value = mDataset->field(field).value();
+        const auto notify = [&] { mChanged(field, value); };
         mRunner ? mRunner(notify) : notify();
     }
 }
 
-void FieldBindings::write(const Binding& b) {
-    plat::db::Field field = mDataset->field(b.field);
-    switch (b.kind) {
-    case Kind::Text:
-        field.setString(static_cast<QLineEdit*>(b.control.data())->text());
-        break;
-    case Kind::Number: {
-        const QString text = static_cast<QLineEdit*>(b.control.data())->text().trimmed();
-        if (text.isEmpty())
-            field.setNull();
-        else if (const auto value = parseNumber(text))
-            field.setDouble(*value);
-        // Anything else stays in the edit until it is a number; the post refuses it meanwhile.
-        break;
-    }
-    case Kind::Integer: {
-        const QString text = static_cast<QLineEdit*>(b.control.data())->text().trimmed();
-        if (text.isEmpty())
-            field.setNull();
-        else if (const auto value = parseInteger(text))
-            field.setInt64(*value);
-        break;
-    }
-    case Kind::DateInput: {
-        const QString text = static_cast<QLineEdit*>(b.control.data())->text().trimmed();
-        if (text.isEmpty())
-            field.setNull();
-        else if (const auto date = parseDate(text))
-            field.setDateTime(date->startOfDay());
-        break;
-    }
-    case Kind::Check:
-        field.setInteger(static_cast<QCheckBox*>(b.control.data())->isChecked() ? 1 : 0);
-        break;
-    case Kind::Spin:
-        field.setInteger(static_cast<QSpinBox*>(b.control.data())->value());
-        break;
-    case Kind::Memo:
-        field.setString(static_cast<QPlainTextEdit*>(b.control.data())->toPlainText());
-        break;
-    case Kind::Choice: {
-        const int id = static_cast<QButtonGroup*>(b.control.data())->checkedId();
-        if (id < 0)
-            field.setNull();
-        else
-            field.setInteger(id);
-        break;
-    }
-    case Kind::Date:
-    case Kind::Display:
-        break;
-    }
-}
-
 void FieldBindings::writeText(QLineEdit* edit, const QString& text) {
-    for (const Binding& b : mBindings) {
-        if (b.control != edit)
+    for (const auto& b : mBindings) {
+        if (b->control() != edit)
             continue;
         edit->setText(text);
-        mWriting = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{mWriting};
+        const FlagGuard writing(mWriting);
         if (beginEdit())
-            write(b);
+            b->write(mDataset->field(b->field()));
         return;
     }
 }
 
 void FieldBindings::load() {
     mLoading = true;
-    for (const Binding& b : mBindings)
-        show(b);
+    for (const auto& b : mBindings)
+        show(*b);
     mLoading = false;
 }
 
-void FieldBindings::show(const Binding& b) {
-    if (!b.control)
+void FieldBindings::show(BoundControl& bound) {
+    if (!bound.control())
         return;
     const bool loading = mLoading;
     mLoading = true;
     const bool has = mDataset && mDataset->active() && !mDataset->isEmpty() && mDataset->recNo() >= 0 &&
-                     mDataset->fieldIndex(b.field) >= 0;
-    const QVariant value = has ? mDataset->field(b.field).value() : QVariant();
-    const bool isNull = value.isNull() || !value.isValid();
-    switch (b.kind) {
-    case Kind::Text: {
-        auto* edit = static_cast<QLineEdit*>(b.control.data());
-        if (has) {
-            const int length = mDataset->fieldInfo(mDataset->fieldIndex(b.field)).length;
-            if (length > 0)
-                edit->setMaxLength(length);
-        }
-        edit->setText(isNull ? QString() : value.toString().trimmed());
-        edit->setCursorPosition(0);
-        break;
+                     mDataset->fieldIndex(bound.field()) >= 0;
+    QVariant value;
+    if (has) {
+        if (const int length = mDataset->fieldInfo(mDataset->fieldIndex(bound.field())).length; length > 0)
+            bound.limitLength(length);
+        value = mDataset->field(bound.field()).value();
     }
-    case Kind::Number:
-        static_cast<QLineEdit*>(b.control.data())
-            ->setText(isNull ? QString() : QLocale::c().toString(value.toDouble(), 'f', b.decimals));
-        break;
-    case Kind::Integer:
-        static_cast<QLineEdit*>(b.control.data())
-            ->setText(isNull ? QString() : QString::number(value.toLongLong()));
-        break;
-    case Kind::Date:
-    case Kind::DateInput:
-        static_cast<QLineEdit*>(b.control.data())
-            ->setText(isNull ? QString() : value.toDateTime().toString(QStringLiteral("yyyy-MM-dd")));
-        break;
-    case Kind::Display:
-        static_cast<QLineEdit*>(b.control.data())
-            ->setText(isNull           ? QString()
-                      : b.decimals < 0 ? QString::number(value.toLongLong())
-                                       : QLocale::c().toString(value.toDouble(), 'f', b.decimals));
-        break;
-    case Kind::Check:
-        static_cast<QCheckBox*>(b.control.data())->setChecked(!isNull && value.toInt() == 1);
-        break;
-    case Kind::Memo:
-        static_cast<QPlainTextEdit*>(b.control.data())->setPlainText(isNull ? QString() : value.toString());
-        break;
-    case Kind::Spin: {
-        auto* box = static_cast<QSpinBox*>(b.control.data());
-        box->setValue(isNull ? box->minimum() : int(value.toLongLong()));
-        break;
-    }
-    case Kind::Choice: {
-        auto* group = static_cast<QButtonGroup*>(b.control.data());
-        // Exclusive groups cannot show "none": drop exclusivity while no button may be ticked.
-        group->setExclusive(false);
-        for (QAbstractButton* button : group->buttons())
-            button->setChecked(!isNull && group->id(button) == value.toInt());
-        group->setExclusive(true);
-        break;
-    }
-    }
+    bound.show(value.isValid() && !value.isNull() ? value : QVariant());
     mLoading = loading;
 }
 
 std::optional<FieldBindings::InvalidText> FieldBindings::invalidText() const {
-    for (const Binding& b : mBindings) {
-        if ((b.kind != Kind::Number && b.kind != Kind::Integer && b.kind != Kind::DateInput) || !b.control)
-            continue;
-        auto* edit = static_cast<QLineEdit*>(b.control.data());
-        const QString text = edit->text().trimmed();
-        if (text.isEmpty())
-            continue;
-        if (b.kind == Kind::DateInput) {
-            if (!parseDate(text))
-                return InvalidText{edit, text,
-                                   QStringLiteral("'%1' is not a valid date (yyyy-mm-dd)").arg(text)};
-            continue;
-        }
-        const bool ok =
-            b.kind == Kind::Number ? parseNumber(text).has_value() : parseInteger(text).has_value();
-        if (!ok)
-            return InvalidText{edit, text, invalidTextMessage(text, b.kind == Kind::Integer)};
-    }
+    for (const auto& b : mBindings)
+        if (b->control())
+            if (auto bad = b->invalidText())
+                return bad;
     return std::nullopt;
 }
 
@@ -361,16 +448,16 @@ QString FieldBindings::invalidTextMessage(const QString& text, bool integer) {
 
 QStringList FieldBindings::writableFields() const {
     QStringList fields;
-    for (const Binding& b : mBindings)
-        if (b.kind != Kind::Date && b.kind != Kind::Display && !fields.contains(b.field, Qt::CaseInsensitive))
-            fields << b.field;
+    for (const auto& b : mBindings)
+        if (b->writable() && !fields.contains(b->field(), Qt::CaseInsensitive))
+            fields << b->field();
     return fields;
 }
 
 QWidget* FieldBindings::control(const QString& field) const {
-    for (const Binding& b : mBindings)
-        if (b.field.compare(field, Qt::CaseInsensitive) == 0 && b.control)
-            return qobject_cast<QWidget*>(b.control.data());
+    for (const auto& b : mBindings)
+        if (b->field().compare(field, Qt::CaseInsensitive) == 0 && b->control())
+            return qobject_cast<QWidget*>(b->control());
     return nullptr;
 }
 
@@ -385,119 +472,6 @@ bool BeginRecordEdit(plat::db::Query& record, bool loading, const std::function<
     }
     record.edit();
     return true;
-}
-
-void ConnectUserChange(QWidget* control, QObject* context, const UserChangeHooks& hooks,
-                       std::function<void()> write) {
-    const auto changed = [hooks, write = std::move(write)] {
-        if (hooks.loading())
-            return;
-        hooks.runner([&] {
-            if (hooks.beginEdit())
-                write();
-        });
-    };
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        QObject::connect(edit, &QLineEdit::textEdited, context, changed);
-    else if (auto* box = qobject_cast<QCheckBox*>(control))
-        QObject::connect(box, &QCheckBox::clicked, context, changed);
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
-        QObject::connect(memo, &QPlainTextEdit::textChanged, context, changed);
-    else if (auto* combo = qobject_cast<QComboBox*>(control))
-        QObject::connect(combo, qOverload<int>(&QComboBox::activated), context, changed);
-}
-
-int TextColumnLength(std::span<const schema::Column> columns, const QString& field) {
-    for (const auto& column : columns) {
-        if (QLatin1String(column.name.data(), qsizetype(column.name.size())) != field)
-            continue;
-        const QString type = QString::fromLatin1(column.type.data(), qsizetype(column.type.size()));
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("CHAR\\((\\d+)\\)")).match(type);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    }
-    return 0;
-}
-
-void ShowRecordBinding(const RecordBinding& b, const QVariant& value) {
-    switch (b.kind) {
-    case RecordBinding::Kind::Text: {
-        auto* edit = static_cast<QLineEdit*>(b.widget);
-        edit->setText(value.isNull() ? QString() : value.toString().trimmed());
-        // A text longer than the edit shows its beginning, not its end.
-        edit->setCursorPosition(0);
-        break;
-    }
-    case RecordBinding::Kind::Number:
-        static_cast<QLineEdit*>(b.widget)->setText(
-            value.isNull() ? QString() : QString::number(value.toDouble(), 'f', b.decimals));
-        break;
-    case RecordBinding::Kind::Date:
-        static_cast<QLineEdit*>(b.widget)->setText(
-            value.isNull() ? QString() : value.toDateTime().toString(QStringLiteral("yyyy-MM-dd")));
-        break;
-    case RecordBinding::Kind::Check:
-        static_cast<QCheckBox*>(b.widget)->setChecked(!value.isNull() && value.toInt() == 1);
-        break;
-    case RecordBinding::Kind::Memo:
-        static_cast<QPlainTextEdit*>(b.widget)->setPlainText(value.isNull() ? QString() : value.toString());
-        break;
-    case RecordBinding::Kind::Lookup: {
-        auto* box = static_cast<QComboBox*>(b.widget);
-        box->setCurrentIndex(value.isNull() ? -1 : box->findData(value.toInt()));
-        break;
-    }
-    }
-}
-
-void WriteRecordBinding(const RecordBinding& b, plat::db::Field field) {
-    switch (b.kind) {
-    case RecordBinding::Kind::Text:
-        field.setString(static_cast<QLineEdit*>(b.widget)->text());
-        break;
-    case RecordBinding::Kind::Number: {
-        const QString text = static_cast<QLineEdit*>(b.widget)->text().trimmed();
-        bool ok = false;
-        const double value = QLocale::c().toDouble(text, &ok);
-        if (text.isEmpty())
-            field.setNull();
-        else if (ok)
-            field.setDouble(value);
-        // Text that is no number (yet) stays in the edit; the post refuses it.
-        break;
-    }
-    case RecordBinding::Kind::Date: {
-        const QString text = static_cast<QLineEdit*>(b.widget)->text().trimmed();
-        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (text.isEmpty())
-            field.setNull();
-        else if (date.isValid())
-            field.setDateTime(date.startOfDay());
-        break;
-    }
-    case RecordBinding::Kind::Check:
-        field.setInteger(static_cast<QCheckBox*>(b.widget)->isChecked() ? 1 : 0);
-        break;
-    case RecordBinding::Kind::Memo:
-        field.setString(static_cast<QPlainTextEdit*>(b.widget)->toPlainText());
-        break;
-    case RecordBinding::Kind::Lookup: {
-        const QVariant id = static_cast<QComboBox*>(b.widget)->currentData();
-        if (id.isValid())
-            field.setInteger(id.toInt());
-        else
-            field.setNull();
-        break;
-    }
-    }
-}
-
-void LimitRecordTextLengths(std::span<const RecordBinding> bindings,
-                            std::span<const schema::Column> columns) {
-    for (const RecordBinding& b : bindings) {
-        if (auto* edit = qobject_cast<QLineEdit*>(b.widget); edit && b.kind == RecordBinding::Kind::Text)
-            if (const int length = TextColumnLength(columns, b.field); length > 0)
-                edit->setMaxLength(length);
-    }
 }
 
 } // namespace kelb

@@ -1,5 +1,5 @@
-// Data-aware controls: edits, check boxes, memos and radio groups that show and write the fields
-// of a dataset's current record.
+// Data-aware controls: edits, check boxes, memos, radio groups, spin boxes and lookup boxes that
+// show and write the fields of a dataset's current record.
 #pragma once
 
 #include <QObject>
@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,17 +26,22 @@ class QWidget;
 
 namespace kelb {
 
+class BoundControl;
+
 /// Binds controls to the fields of one dataset's current record. The controls show the record
-/// whenever the dataset opens, moves, or leaves its edit state (post, cancel); the user's change
-/// of a control first puts the dataset into edit (when the edit starter agrees) and then writes
-/// the field. Number edits show their decimals and accept only numbers: a text that is no number
-/// (or not finite) is kept in the edit and not written, and invalidText() names it, so the
-/// owner's before-post check can refuse the post with a clear message. An emptied number edit
-/// writes NULL. Text edits are limited to the column's length. Programmatic changes (setText) do
-/// not write; writeText() does. Not owned controls; the dataset must outlive the bindings.
+/// whenever the dataset opens, moves, or leaves its edit state (post, cancel), and when the owner
+/// calls load(); the user's change of a control first puts the dataset into edit (when the edit
+/// starter agrees) and then writes the field. Number and date edits accept only numbers and
+/// "yyyy-mm-dd" dates: a text that is no number (or not finite) or no such date is kept in the edit
+/// and not written, and invalidText() names it, so the owner's before-post check can refuse the
+/// post with a clear message. An emptied number or date edit writes NULL. Text edits are limited to
+/// the column's length. Numbers and dates show as plat::format's display texts. Programmatic
+/// changes (setText) do not write; writeText() does. Not owned controls; the dataset must outlive
+/// the bindings.
 class FieldBindings : public QObject {
 public:
     FieldBindings(plat::db::Query* dataset, QObject* parent);
+    ~FieldBindings() override;
 
     void addText(QLineEdit* edit, const QString& field);
     void addNumber(QLineEdit* edit, const QString& field, int decimals);
@@ -56,6 +62,13 @@ public:
     void addChoice(QButtonGroup* group, const QString& field);
     /// An integer field in a spin box within the box's range (NULL shows the minimum).
     void addSpin(QSpinBox* box, const QString& field);
+    /// An id field chosen in a combo box whose items carry the ids as their data: NULL or an id no
+    /// item carries chooses none, and choosing none writes NULL. The owner fills the items.
+    void addLookup(QComboBox* box, const QString& field);
+
+    /// Limits each text edit to the length of its column among \p columns now, before any record
+    /// is shown, so a text too long fails while typed rather than when posted.
+    void limitTextLengths(std::span<const schema::Column> columns);
 
     /// Asked before a user's change puts the browsing dataset into edit; answering false drops
     /// the change (the controls show the record again). Default: the dataset is open and holds a
@@ -72,7 +85,7 @@ public:
     void load();
     /// Writes \p text into the field of \p edit as if the user had typed it.
     void writeText(QLineEdit* edit, const QString& text);
-    /// A number edit whose text is not a number.
+    /// A number or date edit whose text the field cannot take.
     struct InvalidText {
         QWidget* control;
         QString text;
@@ -90,23 +103,14 @@ public:
     bool loading() const { return mLoading; }
 
 private:
-    enum class Kind { Text, Number, Integer, Date, DateInput, Display, Check, Memo, Choice, Spin };
-    struct Binding {
-        QPointer<QObject> control;
-        QString field;
-        Kind kind;
-        int decimals = 0;
-    };
-
-    void add(QObject* control, const QString& field, Kind kind, int decimals = 0);
-    void userChanged(const Binding& binding);
-    void write(const Binding& binding);
-    void show(const Binding& binding);
+    void add(std::unique_ptr<BoundControl> bound);
+    void userChanged(BoundControl& bound);
+    void show(BoundControl& bound);
     bool beginEdit();
     bool editing() const;
 
     QPointer<plat::db::Query> mDataset;
-    std::vector<Binding> mBindings;
+    std::vector<std::unique_ptr<BoundControl>> mBindings;
     std::function<bool()> mStarter;
     HandlerRunner mRunner;
     std::function<void(const QString&, const QVariant&)> mChanged;
@@ -114,53 +118,9 @@ private:
     bool mWriting = false;
 };
 
-/// What a form that binds controls of its own is asked when the user changes one.
-struct UserChangeHooks {
-    /// True while the form fills the controls itself: a change is then not the user's.
-    std::function<bool()> loading;
-    /// The form's handler boundary.
-    HandlerRunner runner;
-    /// Puts the record into edit state; false drops the change.
-    std::function<bool()> beginEdit;
-};
-
 /// Puts \p record into edit state for a user's change. Answers true once it is being edited; false
 /// while \p loading (the change is then the form's own) and, after calling \p refuse, when there
 /// is no record to edit.
 bool BeginRecordEdit(plat::db::Query& record, bool loading, const std::function<void()>& refuse);
-
-/// Writes the user's changes of \p control (a line edit's typing, a check box's click, a memo's
-/// text, a combo box's choice) through \p write, inside the form's boundary and once the record is
-/// being edited. Other controls are left unconnected.
-void ConnectUserChange(QWidget* control, QObject* context, const UserChangeHooks& hooks,
-                       std::function<void()> write);
-
-/// The number of characters the text column \p field of \p columns holds ("VARCHAR(30)" gives
-/// 30), 0 when it is no text column or not among them.
-int TextColumnLength(std::span<const schema::Column> columns, const QString& field);
-
-/// One control of a form that shows its record and writes the user's changes itself (through
-/// ConnectUserChange), bound to a column of the form's record dataset.
-struct RecordBinding {
-    enum class Kind { Text, Number, Date, Check, Memo, Lookup };
-    /// A QLineEdit (Text, Number, Date), QCheckBox (Check), QPlainTextEdit (Memo) or QComboBox
-    /// whose items carry the ids of the column (Lookup).
-    QWidget* widget;
-    QString field;
-    Kind kind;
-    /// The decimals a Number edit shows.
-    int decimals = 0;
-};
-
-/// Shows \p value of the binding's column in its control: NULL shows an empty edit, an unticked
-/// box, no item chosen. Texts are shown trimmed from their beginning; dates as "yyyy-MM-dd".
-void ShowRecordBinding(const RecordBinding& binding, const QVariant& value);
-/// Writes the control's content into \p field. An emptied number or date edit and a lookup with
-/// no item chosen write NULL; a text that is no number or date (yet) writes nothing, so the form's
-/// before-post check can name it.
-void WriteRecordBinding(const RecordBinding& binding, plat::db::Field field);
-/// Limits each Text edit of \p bindings to the length of its column among \p columns, so a text
-/// too long fails while typed rather than when posted.
-void LimitRecordTextLengths(std::span<const RecordBinding> bindings, std::span<const schema::Column> columns);
 
 } // namespace kelb

@@ -1,11 +1,57 @@
 // Display helpers for the forms' grids: number and date formats, check-box columns and cell colours.
 #include "app/grid_models.h"
 
+#include "app/rounding_noise.h"
+#include "platform/format/display_text.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kelb {
+
+void GridColumnsProxy::setSourceModel(QAbstractItemModel* source) {
+    delete mSourceWatch;
+    mSourceWatch = nullptr;
+    mScans.clear();
+    if (source) {
+        // Connected before the proxy's own handling, so views that redraw on these signals see
+        // the new magnitudes. Rows added at the end are looked at when shown; any other change
+        // has the rows looked at again.
+        mSourceWatch = new QObject(this);
+        const auto forget = [this] { mScans.clear(); };
+        connect(source, &QAbstractItemModel::modelReset, mSourceWatch, forget);
+        connect(source, &QAbstractItemModel::layoutChanged, mSourceWatch, forget);
+        connect(source, &QAbstractItemModel::dataChanged, mSourceWatch, forget);
+        connect(source, &QAbstractItemModel::rowsRemoved, mSourceWatch, forget);
+        connect(source, &QAbstractItemModel::rowsMoved, mSourceWatch, forget);
+        connect(source, &QAbstractItemModel::rowsInserted, mSourceWatch,
+                [this](const QModelIndex&, int first, int) {
+                    for (const ColumnScan& scan : std::as_const(mScans))
+                        if (first < scan.rows) {
+                            mScans.clear();
+                            return;
+                        }
+                });
+    }
+    QIdentityProxyModel::setSourceModel(source);
+}
+
+double GridColumnsProxy::largestMagnitude(int column) const {
+    QAbstractItemModel* source = sourceModel();
+    ColumnScan& scan = mScans[column];
+    const int rows = source ? source->rowCount() : 0;
+    for (; scan.rows < rows; ++scan.rows) {
+        bool ok = false;
+        const double v = source->index(scan.rows, column).data(Qt::DisplayRole).toDouble(&ok);
+        if (ok && std::isfinite(v))
+            scan.largest = std::max(scan.largest, std::abs(v));
+    }
+    return scan.largest;
+}
 
 QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const {
     const int column = index.column();
@@ -24,12 +70,12 @@ QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const {
             bool ok = false;
             const double number = value.toDouble(&ok);
             if (ok)
-                return QString::number(number, 'f', *it);
+                return plat::format::displayNumber(NoiseFree(number, largestMagnitude(column)), *it);
         }
         if (mDates.contains(column)) {
             const QDateTime when = value.toDateTime();
             if (when.isValid())
-                return when.toString(QStringLiteral("yyyy-MM-dd"));
+                return plat::format::displayDate(when);
         }
         return value;
     }

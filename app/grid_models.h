@@ -12,7 +12,8 @@
 namespace kelb {
 
 /// Shows a dataset model's values as the forms' grids do: numbers with a fixed number of
-/// decimals, dates as "yyyy-mm-dd", and option columns (1 / 0) as check boxes. Read-only unless
+/// decimals (rounding noise of zero, judged against the largest magnitude of the column's rows,
+/// shown as 0: NoiseFree), dates as "yyyy-mm-dd", and option columns (1 / 0) as check boxes. Read-only unless
 /// setPassEdits(true): then the source's editable columns stay editable (a check column is
 /// ticked instead of typed into, and writes 1 or 0).
 class GridColumnsProxy : public QIdentityProxyModel {
@@ -27,11 +28,23 @@ public:
     bool isCheckColumn(int column) const { return mChecks.contains(column); }
     bool isNumberColumn(int column) const { return mDecimals.contains(column); }
 
+    void setSourceModel(QAbstractItemModel* source) override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
+    /// The largest magnitude of number column \p column over the source's rows.
+    double largestMagnitude(int column) const;
+
+    /// The rows of a number column looked at so far (the source fetches rows as they are shown)
+    /// and the largest magnitude among them.
+    struct ColumnScan {
+        int rows = 0;
+        double largest = 0.0;
+    };
+    mutable QHash<int, ColumnScan> mScans;
+    QObject* mSourceWatch = nullptr; ///< context of the connections to the source's signals
     QHash<int, int> mDecimals;
     QSet<int> mDates;
     QSet<int> mChecks;

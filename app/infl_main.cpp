@@ -41,10 +41,11 @@
 #include "app/reports.h"
 #include "app/resources.h"
 #include "app/settings.h"
+#include "platform/db/update_record.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/process/process_end_watch.h"
-#include "platform/ui/dialog_service.h"
 #include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
@@ -298,9 +299,10 @@ void TfrmMain::FormShow() {
         log(QStringLiteral("*** KELB7 Application Version: ") + VersionText);
         InitializeDB();
         // Only a connection that is really open is reported as one.
-        if (mContext.DMMain && mContext.DMMain->RIDEVI.connected())
+        if (mContext.DMMain && mContext.DMMain->RIDEVI.connected()) {
             log(QStringLiteral("*** KELB7 Application Connected to ") + g.CfgDatabase);
-        else if (g.CfgDatabase.isEmpty())
+            CheckInterruptedUpdate();
+        } else if (g.CfgDatabase.isEmpty())
             log(QStringLiteral("*** KELB7 Application not connected: no database is set"));
         else
             log(QStringLiteral("*** KELB7 Application not connected to ") + g.CfgDatabase);
@@ -339,6 +341,38 @@ bool TfrmMain::CheckCurrentProject() {
         return false;
     }
     return true;
+}
+
+void TfrmMain::CheckInterruptedUpdate() {
+    if (!mContext.DMMain || !mContext.DMMain->RIDEVI.connected())
+        return;
+    const QString database = mContext.DMMain->RIDEVI.databaseName();
+    const std::optional<plat::db::UpdateRecord> record =
+        plat::db::findInterruptedUpdate(mContext.globals.UserBackupDir, database);
+    if (!record)
+        return;
+    const QString text = plat::db::interruptedUpdateMessage(*record);
+    log(text);
+    const plat::ui::DialogButton answer = mContext.dialogs.messageDialog(
+        text, plat::ui::MessageType::Warning, plat::ui::DialogButton::Yes | plat::ui::DialogButton::No,
+        {QStringLiteral("Run the update again"), QStringLiteral("Restore the backup")});
+    if (answer == plat::ui::DialogButton::No) {
+        log(QStringLiteral("Interrupted update: the backup is to be restored from ") + record->backup);
+        kelb::OpenModalForm<TfrmBackup>(execModal, [&] {
+            auto* form = new TfrmBackup(mContext, this);
+            form->presetRestore(record->backup);
+            return form;
+        });
+        return;
+    }
+    log(QStringLiteral("Interrupted update: the update is to be run again on ") + database);
+    kelb::OpenModalForm<TfrmSettings>(execModal, [&] {
+        auto* form = new TfrmSettings(mContext, this);
+        watchSettings(*form);
+        form->presetUpdateDatabase(database);
+        return form;
+    });
+    btnToggle->setVisible(mContext.globals.CfgShowToggle);
 }
 
 void TfrmMain::WmAfterShow() {
@@ -440,6 +474,24 @@ void TfrmMain::watchUpdateUtility(qint64 pid, const QString& databaseName) {
         StatusBar1->setNotice(notice);
         log(QStringLiteral("Update Database: ") + notice);
     });
+}
+
+void TfrmMain::watchSettings(TfrmSettings& form) {
+    connect(&form, &TfrmSettings::connectionChanged, this, [this] {
+        const bool connected = mContext.DMMain && mContext.DMMain->RIDEVI.connected();
+        StatusBar1->setPanelText(1,
+                                 connected ? mContext.globals.CfgDatabase : QString(kelb::kNotConnectedText));
+        StatusBar1->setNotice(QString());
+        StatusBar2->setPanelText(1, QString());
+    });
+    connect(&form, &TfrmSettings::databaseConnected, this, [this] { InitializeDB(); });
+    connect(&form, &TfrmSettings::databaseHandedOver, this, [this](const QString& target) {
+        StatusBar1->setPanelText(1, QLatin1String(kelb::kNotConnectedText));
+        StatusBar1->setNotice(QStringLiteral("Disconnected while the database update utility updates ") +
+                              target);
+        StatusBar2->setPanelText(1, QString());
+    });
+    connect(&form, &TfrmSettings::updateUtilityStarted, this, &TfrmMain::watchUpdateUtility);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -579,8 +631,11 @@ void TfrmMain::mnuInflFuncReportsClick() {
 
 void TfrmMain::Settings1Click() {
     guarded([&] {
-        kelb::OpenModalForm<TfrmSettings>(execModal,
-                                          [this] { return new TfrmSettings(mContext, this, this); });
+        kelb::OpenModalForm<TfrmSettings>(execModal, [this] {
+            auto* form = new TfrmSettings(mContext, this);
+            watchSettings(*form);
+            return form;
+        });
         btnToggle->setVisible(mContext.globals.CfgShowToggle);
     });
 }

@@ -20,6 +20,7 @@ class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
+class TfrmSettings;
 class THookHelpSystem;
 
 namespace plat {
@@ -97,6 +98,11 @@ public:
     void InitializeDB();
     void RunAutoExec();
     bool CheckCurrentProject();
+    /// When the connected database's last schema update was interrupted (its record is still
+    /// beside the backups in the user's backup folder), says so and offers to run the update
+    /// again (the default: the settings form opens on its "Update Database" page for that
+    /// database) or to restore the backup (the backup form opens on its "Restore" page with it).
+    void CheckInterruptedUpdate();
     /// The after-show step: the update check unless the settings turn it off.
     void WmAfterShow();
     /// Asks the update site for its newest version; true exactly when it is newer than this
@@ -110,6 +116,10 @@ public:
     /// \p databaseName: connects to it again when the utility has ended, and says so in the
     /// status bar.
     void watchUpdateUtility(qint64 pid, const QString& databaseName);
+    /// Follows what the settings form \p form reports: the status bars after a change of the
+    /// connection or the hand-over of the database to the update utility, the start-up steps of
+    /// a database it connected, and the utility's end.
+    void watchSettings(TfrmSettings& form);
     void FormClose();
     void FormDestroy();
 

@@ -39,8 +39,8 @@ struct AppContext {
     /// The scenario editor while it is open (set and cleared by the editor itself), for the import
     /// and tool forms it opens; see kelb::frmScenarios() in scenarios/scenarios.h.
     QPointer<QObject> frmScenarios;
-    /// The percent-hardrock form while it is open (set and cleared by the form itself), for the
-    /// drillhole import it opens; see kelb::frmHardRock() in calibration/hardrock.h.
+    /// The percent-hardrock form while it is open (set and cleared by the form itself); see
+    /// kelb::frmHardRock() in calibration/hardrock.h.
     QPointer<QObject> frmHardRock;
 };
 

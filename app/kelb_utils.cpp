@@ -429,8 +429,8 @@ int newRecordId(plat::db::Transaction& transaction, const IdTable& t, int parent
     if (t.parent2)
         insert.param(QStringLiteral("K2")).setInteger(parent2);
     insert.execute();
-    if (commit == IdCommit::Commit && transaction.inTransaction())
-        transaction.commit();
+    if (commit == IdCommit::Commit)
+        CommitIfActive(transaction);
     return static_cast<int>(id);
 }
 
@@ -445,6 +445,11 @@ QString NextUniqueCodeInParent(plat::db::Transaction& transaction, const QString
                                const QString& table, const QString& prefix, int digits,
                                const QString& parentColumn, int parentKey) {
     return nextCode(transaction, codeColumn, table, prefix, digits, &parentColumn, parentKey);
+}
+
+void CommitIfActive(plat::db::Transaction& transaction) {
+    if (transaction.inTransaction())
+        transaction.commit();
 }
 
 int NewProjectId(plat::db::Transaction& t, IdCommit c) {

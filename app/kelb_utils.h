@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 
 namespace plat::db {
 class Query;
@@ -131,6 +131,11 @@ QString NextUniqueCode(plat::db::Transaction& transaction, const QString& codeCo
 QString NextUniqueCodeInParent(plat::db::Transaction& transaction, const QString& codeColumn,
                                const QString& table, const QString& prefix, int digits,
                                const QString& parentColumn, int parentKey);
+
+/// Commits `transaction` when it is active: a form ends the data module's read of a code or a
+/// list this way before it inserts in another transaction, so no read stays open behind the insert.
+/// \throws plat::DbError.
+void CommitIfActive(plat::db::Transaction& transaction);
 
 /// Whether a NewRecordId function commits its transaction. Importers pass NoCommit and commit once
 /// at the end (or roll back on failure) so a failed import leaves no skeleton rows.

@@ -257,8 +257,10 @@ void SetIsoMapAspect(QChartView* chart, QWidget* front, QWidget* back, double mi
     }
     geo.frontWidth = front->width();
     geo.frontHeight = front->height();
+    // The rounding of the aspect may ask a pixel more than the back panel has; the map stays
+    // inside it.
     if (kelb::SetIsoMapAspect(geo, minX, minY, maxX, maxY, g, log))
-        front->resize(geo.frontWidth, geo.frontHeight);
+        front->resize(std::min(geo.frontWidth, client.width()), std::min(geo.frontHeight, client.height()));
 }
 
 void OpenDocument(const QString& path) {

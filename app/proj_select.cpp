@@ -158,7 +158,6 @@ void TfrmProjSelect::FormClose() {
     mClosed = true;
     plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
         QPR->close();
-        if (mContext.DMMain->IBTransAC1.inTransaction())
-            mContext.DMMain->IBTransAC1.commit();
+        kelb::CommitIfActive(mContext.DMMain->IBTransAC1);
     });
 }

@@ -38,7 +38,7 @@
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/error.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
@@ -116,6 +116,28 @@ void TfrmProjects::createDatasets() {
 }
 
 void TfrmProjects::createControls() {
+    QVBoxLayout* left = createProjectList();
+
+    // --- pages
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    createGeneralPage();
+    createScenariosPage();
+    createSummaryPage();
+    createCellColours();
+    QHBoxLayout* top = createCommandButtons();
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(top);
+    right->addWidget(PageControl1, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 4);
+    resize(1180, 640);
+    createBindings();
+}
+
+QVBoxLayout* TfrmProjects::createProjectList() {
     // --- left: search, list, navigators, count
     mListModel = createRecordList(this, QDD_Grid, n(PR::PR_CODE), QStringLiteral("Project Code"));
     cxGridTV1->horizontalHeader()->setStretchLastSection(true);
@@ -137,17 +159,16 @@ void TfrmProjects::createControls() {
     nav2->addWidget(btnNavCancel);
     nav2->addStretch();
     left->addLayout(nav2);
+    return left;
+}
 
-    // --- General page
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+void TfrmProjects::createGeneralPage() {
     tsGeneral = new QWidget(PageControl1);
     tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
     dbPR_ID = makeEdit(tsGeneral, QStringLiteral("dbPR_ID"), true);
     dbCode = makeEdit(tsGeneral, QStringLiteral("dbCode"));
     dbDescr = makeEdit(tsGeneral, QStringLiteral("dbDescr"));
     dbDate = makeEdit(tsGeneral, QStringLiteral("dbDate"));
-    dbDate->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
     dbActive = new QCheckBox(QStringLiteral("Active Project"), tsGeneral);
     dbActive->setObjectName(QStringLiteral("dbActive"));
     dbLatitude = makeEdit(tsGeneral, QStringLiteral("dbLatitude"));
@@ -169,7 +190,8 @@ void TfrmProjects::createControls() {
     }
     dbComment = new QPlainTextEdit(tsGeneral);
     dbComment->setObjectName(QStringLiteral("dbComment"));
-    dbComment->setMaximumHeight(70);
+    // The comment takes the height the page gains; the other fields keep theirs.
+    dbComment->setMinimumHeight(70);
     dbDateCreated = makeEdit(tsGeneral, QStringLiteral("dbDateCreated"), true);
     dbDateModified = makeEdit(tsGeneral, QStringLiteral("dbDateModified"), true);
     btnShowMap = new QPushButton(QStringLiteral("Show Project on Map"), tsGeneral);
@@ -184,7 +206,46 @@ void TfrmProjects::createControls() {
     btnImportProject->setObjectName(QStringLiteral("btnImportProject"));
     lblImportStatus = new QLabel(tsGeneral);
     lblImportStatus->setObjectName(QStringLiteral("lblImportStatus"));
+    createParametersGroup();
+    {
+        auto* f = new QFormLayout;
+        f->addRow(QStringLiteral("PR_ID"), dbPR_ID);
+        f->addRow(QStringLiteral("Project Code"), dbCode);
+        f->addRow(QStringLiteral("Description"), dbDescr);
+        f->addRow(QStringLiteral("Project Date"), dbDate);
+        f->addRow(QString(), dbActive);
+        f->addRow(QStringLiteral("Latitude"), dbLatitude);
+        f->addRow(QStringLiteral("Longitude"), dbLongitude);
+        auto* elevation = new QHBoxLayout;
+        elevation->addWidget(dbElevation);
+        elevation->addWidget(dbElevationM);
+        f->addRow(lblElevation, elevation);
+        f->addRow(dbRGUnits);
+        f->addRow(QStringLiteral("Comment"), dbComment);
+        f->addRow(QStringLiteral("Date Created"), dbDateCreated);
+        f->addRow(QStringLiteral("Date Last Modified"), dbDateModified);
+        auto* buttons = new QVBoxLayout;
+        buttons->addWidget(btnShowMap);
+        buttons->addWidget(btnCopyProject);
+        buttons->addWidget(btnDelProject);
+        buttons->addWidget(btnExportProject);
+        buttons->addWidget(btnImportProject);
+        buttons->addWidget(lblImportStatus);
+        buttons->addStretch();
+        auto* g = new QGridLayout(tsGeneral);
+        g->addLayout(f, 0, 0);
+        g->addWidget(grpParameters, 0, 1, Qt::AlignTop);
+        g->addLayout(buttons, 0, 2);
+        g->setColumnStretch(0, 3);
+        g->setColumnStretch(1, 2);
+        // Option groups keep the height of their buttons.
+        for (QGroupBox* box : {dbRGUnits, dbRGRegional, grpParameters})
+            box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+    PageControl1->addTab(tsGeneral, QStringLiteral("General"));
+}
 
+void TfrmProjects::createParametersGroup() {
     grpParameters = new QGroupBox(QStringLiteral("Subsidence Engineering Parameters"), tsGeneral);
     grpParameters->setObjectName(QStringLiteral("grpParameters"));
     dbRGRegional = new QGroupBox(QStringLiteral("Parameter Group"), grpParameters);
@@ -222,45 +283,9 @@ void TfrmProjects::createControls() {
         l->addLayout(f);
         l->addStretch();
     }
-    {
-        auto* f = new QFormLayout;
-        f->addRow(QStringLiteral("PR_ID"), dbPR_ID);
-        f->addRow(QStringLiteral("Project Code"), dbCode);
-        f->addRow(QStringLiteral("Description"), dbDescr);
-        f->addRow(QStringLiteral("Project Date"), dbDate);
-        f->addRow(QString(), dbActive);
-        f->addRow(QStringLiteral("Latitude"), dbLatitude);
-        f->addRow(QStringLiteral("Longitude"), dbLongitude);
-        auto* elevation = new QHBoxLayout;
-        elevation->addWidget(dbElevation);
-        elevation->addWidget(dbElevationM);
-        f->addRow(lblElevation, elevation);
-        f->addRow(dbRGUnits);
-        f->addRow(QStringLiteral("Comment"), dbComment);
-        f->addRow(QStringLiteral("Date Created"), dbDateCreated);
-        f->addRow(QStringLiteral("Date Last Modified"), dbDateModified);
-        auto* buttons = new QVBoxLayout;
-        buttons->addWidget(btnShowMap);
-        buttons->addWidget(btnCopyProject);
-        buttons->addWidget(btnDelProject);
-        buttons->addWidget(btnExportProject);
-        buttons->addWidget(btnImportProject);
-        buttons->addWidget(lblImportStatus);
-        buttons->addStretch();
-        auto* g = new QGridLayout(tsGeneral);
-        g->addLayout(f, 0, 0, Qt::AlignTop);
-        g->addWidget(grpParameters, 0, 1, Qt::AlignTop);
-        g->addLayout(buttons, 0, 2);
-        g->setRowStretch(1, 1);
-        g->setColumnStretch(0, 3);
-        g->setColumnStretch(1, 2);
-        // Option groups keep the height of their buttons.
-        for (QGroupBox* box : {dbRGUnits, dbRGRegional, grpParameters})
-            box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    }
-    PageControl1->addTab(tsGeneral, QStringLiteral("General"));
+}
 
-    // --- Scenarios page
+void TfrmProjects::createScenariosPage() {
     tsScenarios = new QWidget(PageControl1);
     tsScenarios->setObjectName(QStringLiteral("tsScenarios"));
     cxGridSC = kelb::MakeReadOnlyGrid(tsScenarios, QStringLiteral("cxGridSC"));
@@ -290,8 +315,9 @@ void TfrmProjects::createControls() {
         l->addWidget(lblScenarioCount);
     }
     PageControl1->addTab(tsScenarios, QStringLiteral("Scenarios in Project"));
+}
 
-    // --- Summary page
+void TfrmProjects::createSummaryPage() {
     tsSummary = new QWidget(PageControl1);
     tsSummary->setObjectName(QStringLiteral("tsSummary"));
     cxGridSummary = kelb::MakeReadOnlyGrid(tsSummary, QStringLiteral("cxGridSummary"));
@@ -332,8 +358,9 @@ void TfrmProjects::createControls() {
         l->addWidget(cxGridSummary);
     }
     PageControl1->addTab(tsSummary, QStringLiteral("Summary of Projects"));
+}
 
-    // --- colours (drawing only)
+void TfrmProjects::createCellColours() {
     listColours = new kelb::CellColourDelegate(
         [this](const QModelIndex& index, bool selected) {
             kelb::CellColours c;
@@ -371,8 +398,9 @@ void TfrmProjects::createControls() {
         },
         this);
     cxGridSC->setItemDelegate(scenarioColours);
+}
 
-    // --- buttons above the pages
+QHBoxLayout* TfrmProjects::createCommandButtons() {
     btnNew = new QPushButton(QStringLiteral("Add Project"), this);
     btnNew->setObjectName(QStringLiteral("btnNew"));
     btnExport = new QPushButton(QStringLiteral("Export"), this);
@@ -387,34 +415,31 @@ void TfrmProjects::createControls() {
     top->addStretch();
     top->addWidget(btnCloseSelect);
     top->addWidget(btnClose);
+    return top;
+}
 
-    auto* right = new QVBoxLayout;
-    right->addLayout(top);
-    right->addWidget(PageControl1, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right, 4);
-    resize(1180, 640);
-
-    using K = kelb::RecordBinding::Kind;
-    mBindings = {
-        {dbCode, n(PR::PR_CODE), K::Text},
-        {dbDescr, n(PR::PR_DESCR), K::Text},
-        {dbDate, n(PR::PR_DATE), K::Date},
-        {dbActive, n(PR::PR_ACTIVE_OPT), K::Check},
-        {dbLatitude, n(PR::PR_LATITUDE), K::Number, 4},
-        {dbLongitude, n(PR::PR_LONGITUDE), K::Number, 4},
-        {dbElevation, n(PR::PR_ELEVATION), K::Number, 2},
-        {dbElevationM, n(PR::PR_ELEVATION_M), K::Number, 2},
-        {dbComment, n(PR::PR_COMMENT), K::Memo},
-        {dbTanb, n(PR::PR_TANB), K::Number, 3},
-        {dbAngle, n(PR::PR_ANGLE), K::Number, 2},
-        {dbHardrock, n(PR::PR_HARDROCK), K::Number, 1},
-        {dbBS, n(PR::PR_BS), K::Number, 3},
-        {dbSlopeCoef, n(PR::PR_SLOPE_COEF), K::Number, 2},
-        {dbTimeFactor, n(PR::PR_TIME_FACTOR), K::Number, 3},
-    };
-    kelb::LimitRecordTextLengths(mBindings, PR::kColumns);
+void TfrmProjects::createBindings() {
+    mBindings = new kelb::FieldBindings(QPR, this);
+    kelb::FieldBindings& b = *mBindings;
+    b.addDisplay(dbPR_ID, n(PR::PR_ID), -1);
+    b.addText(dbCode, n(PR::PR_CODE));
+    b.addText(dbDescr, n(PR::PR_DESCR));
+    b.addDateInput(dbDate, n(PR::PR_DATE));
+    b.addCheck(dbActive, n(PR::PR_ACTIVE_OPT));
+    b.addNumber(dbLatitude, n(PR::PR_LATITUDE), 4);
+    b.addNumber(dbLongitude, n(PR::PR_LONGITUDE), 4);
+    b.addNumber(dbElevation, n(PR::PR_ELEVATION), 2);
+    b.addNumber(dbElevationM, n(PR::PR_ELEVATION_M), 2);
+    b.addMemo(dbComment, n(PR::PR_COMMENT));
+    b.addNumber(dbTanb, n(PR::PR_TANB), 3);
+    b.addNumber(dbAngle, n(PR::PR_ANGLE), 2);
+    b.addNumber(dbHardrock, n(PR::PR_HARDROCK), 1);
+    b.addNumber(dbBS, n(PR::PR_BS), 3);
+    b.addNumber(dbSlopeCoef, n(PR::PR_SLOPE_COEF), 2);
+    b.addNumber(dbTimeFactor, n(PR::PR_TIME_FACTOR), 3);
+    b.addDate(dbDateCreated, n(PR::PR_DATE_CREATED));
+    b.addDate(dbDateModified, n(PR::PR_DATE_MODIFIED_LAST));
+    b.limitTextLengths(PR::kColumns);
 }
 
 void TfrmProjects::wireEvents() {
@@ -441,10 +466,8 @@ void TfrmProjects::wireEvents() {
     });
 
     // Data-aware edits: a user's change puts the project into edit state and writes its column.
-    const kelb::UserChangeHooks edits{[this] { return mLoading; }, runner, [this] { return beginEdit(); }};
-    for (const kelb::RecordBinding& b : mBindings)
-        kelb::ConnectUserChange(b.widget, this, edits,
-                                [this, b] { kelb::WriteRecordBinding(b, QPR->field(b.field)); });
+    mBindings->setRunner(runner);
+    mBindings->setEditStarter([this] { return beginEdit(); });
     connect(dbTanb, &QLineEdit::textChanged, this, &TfrmProjects::dbTanbChange);
     connect(rbRegional, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
     connect(rbCustom, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
@@ -612,16 +635,7 @@ void TfrmProjects::loadControls() {
     mLoading = true;
     const bool empty = QPR->isEmpty();
     auto field = [&](const QString& name) { return QPR->field(name); };
-    dbPR_ID->setText(empty ? QString() : field(n(PR::PR_ID)).asString());
-    for (const kelb::RecordBinding& b : mBindings)
-        kelb::ShowRecordBinding(b, empty ? QVariant() : field(b.field).value());
-    auto dateText = [&](const char* name) {
-        if (empty || field(n(name)).isNull())
-            return QString();
-        return field(n(name)).asDateTime().toString(QStringLiteral("yyyy-MM-dd"));
-    };
-    dbDateCreated->setText(dateText(PR::PR_DATE_CREATED));
-    dbDateModified->setText(dateText(PR::PR_DATE_MODIFIED_LAST));
+    mBindings->load();
     const int units = empty ? -1 : field(n(PR::PR_UNITS)).asInteger();
     rbUnitsEnglish->setChecked(units == 0);
     rbUnitsMetric->setChecked(units == 1);
@@ -703,26 +717,11 @@ void TfrmProjects::btnNavCancelClick() {
 }
 
 void TfrmProjects::QPRBeforePost() {
-    // Every number edit must hold a number (or nothing) before anything is written.
-    using K = kelb::RecordBinding::Kind;
-    for (const kelb::RecordBinding& b : mBindings) {
-        if (b.kind != K::Number && b.kind != K::Date)
-            continue;
-        const QString text = static_cast<QLineEdit*>(b.widget)->text().trimmed();
-        if (text.isEmpty())
-            continue;
-        bool ok = true;
-        if (b.kind == K::Number)
-            QLocale::c().toDouble(text, &ok);
-        else
-            ok = QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
-        if (!ok) {
-            const QString what = b.kind == K::Number ? QStringLiteral("floating point value")
-                                                     : QStringLiteral("date (yyyy-mm-dd)");
-            mContext.log.LogAndShowMessage(QStringLiteral("'%1' is not a valid %2").arg(text, what));
-            b.widget->setFocus();
-            throw plat::Abort();
-        }
+    // Every number and date edit must hold a number or date (or nothing) before anything is written.
+    if (const auto bad = mBindings->invalidText()) {
+        mContext.log.LogAndShowMessage(bad->message);
+        bad->control->setFocus();
+        throw plat::Abort();
     }
     const QString code = QPR->field(n(PR::PR_CODE)).asString().trimmed();
     if (code.isEmpty()) {
@@ -758,8 +757,7 @@ void TfrmProjects::btnNewClick() {
         const int units = answer == DialogButton::Yes ? 0 : 1;
         const QString code = kelb::NextUniqueCode(mContext.DMMain->IBTransMain, n(PR::PR_CODE), n(PR::kTable),
                                                   QStringLiteral("Project"), 2);
-        if (mContext.DMMain->IBTransMain.inTransaction())
-            mContext.DMMain->IBTransMain.commit();
+        kelb::CommitIfActive(mContext.DMMain->IBTransMain);
         const int id = kelb::insertNewProject(mContext.DMMain->IBTransAC2, code, units);
         ReopenProjectDatasets();
         locateProject(id);

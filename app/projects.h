@@ -16,6 +16,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -24,6 +25,7 @@ class QRadioButton;
 class QTabWidget;
 class QTableView;
 class QToolButton;
+class QVBoxLayout;
 class THookHelpSystem;
 
 namespace plat::db {
@@ -165,6 +167,19 @@ protected:
 
 private:
     void createControls();
+    /// The search, project list, navigators and count left of the pages.
+    QVBoxLayout* createProjectList();
+    void createGeneralPage();
+    /// "Subsidence Engineering Parameters" on the General page.
+    void createParametersGroup();
+    void createScenariosPage();
+    void createSummaryPage();
+    /// The colours of the project, summary and scenario lists (drawing only).
+    void createCellColours();
+    /// The buttons above the pages.
+    QHBoxLayout* createCommandButtons();
+    /// The fields the General page's controls show and edit.
+    void createBindings();
     void createDatasets();
     void wireEvents();
     void ReopenProjectDatasets();
@@ -190,7 +205,7 @@ private:
     plat::db::DataSetModel* mSummaryModel = nullptr;
     plat::db::DataSetModel* mScenarioModel = nullptr;
     THookHelpSystem* mHelpHook = nullptr;
-    std::vector<kelb::RecordBinding> mBindings;
+    kelb::FieldBindings* mBindings = nullptr;
     int LastProjectID = -1;
     bool Refreshing = false;
     bool mLoading = false;

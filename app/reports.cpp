@@ -35,8 +35,8 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
-#include "platform/ui/dialog_service.h"
 #include "platform/ui/wait_cursor.h"
 
 namespace {
@@ -305,24 +305,25 @@ void TfrmReports::createControls() {
     layout->addLayout(right, 4);
     resize(1000, 560);
 
-    using K = kelb::RecordBinding::Kind;
-    mBindings = {
-        {dbRE_CODE, n(RE::RE_CODE), K::Text},
-        {dbRE_DESCR, n(RE::RE_DESCR), K::Text},
-        {dbRE_COMMENT, n(RE::RE_COMMENT), K::Text},
-        {dbRE_ACTIVE_OPT, n(RE::RE_ACTIVE_OPT), K::Check},
-        {cmbSC_CODE, n(RE::RE_SC_ID), K::Lookup},
-        {cmbPF_CODE, n(RE::RE_PF_ID), K::Lookup},
-        {dbRE_PR_DATA, n(RE::RE_PR_DATA), K::Check},
-        {dbRE_SC_DATA, n(RE::RE_SC_DATA), K::Check},
-        {dbRE_SC_MP_DATA, n(RE::RE_SC_MP_DATA), K::Check},
-        {dbRE_SC_PP_DATA, n(RE::RE_SC_PP_DATA), K::Check},
-        {dbRE_SC_PP_FINAL_MEAS, n(RE::RE_SC_PP_FINAL_MEAS), K::Check},
-        {dbRE_SC_PP_DYNAM_MEAS, n(RE::RE_SC_PP_DYNAM_MEAS), K::Check},
-        {dbRE_SC_RESULT_FINAL, n(RE::RE_SC_RESULT_FINAL), K::Check},
-        {dbRE_SC_RESULT_DYNAM, n(RE::RE_SC_RESULT_DYNAM), K::Check},
-    };
-    kelb::LimitRecordTextLengths(mBindings, RE::kColumns);
+    mBindings = new kelb::FieldBindings(QRE, this);
+    kelb::FieldBindings& b = *mBindings;
+    b.addDisplay(dbRE_ID, n(RE::RE_ID), -1);
+    b.addText(dbRE_CODE, n(RE::RE_CODE));
+    b.addText(dbRE_DESCR, n(RE::RE_DESCR));
+    b.addText(dbRE_COMMENT, n(RE::RE_COMMENT));
+    b.addCheck(dbRE_ACTIVE_OPT, n(RE::RE_ACTIVE_OPT));
+    b.addLookup(cmbSC_CODE, n(RE::RE_SC_ID));
+    b.addLookup(cmbPF_CODE, n(RE::RE_PF_ID));
+    b.addCheck(dbRE_PR_DATA, n(RE::RE_PR_DATA));
+    b.addCheck(dbRE_SC_DATA, n(RE::RE_SC_DATA));
+    b.addCheck(dbRE_SC_MP_DATA, n(RE::RE_SC_MP_DATA));
+    b.addCheck(dbRE_SC_PP_DATA, n(RE::RE_SC_PP_DATA));
+    b.addCheck(dbRE_SC_PP_FINAL_MEAS, n(RE::RE_SC_PP_FINAL_MEAS));
+    b.addCheck(dbRE_SC_PP_DYNAM_MEAS, n(RE::RE_SC_PP_DYNAM_MEAS));
+    b.addCheck(dbRE_SC_RESULT_FINAL, n(RE::RE_SC_RESULT_FINAL));
+    b.addCheck(dbRE_SC_RESULT_DYNAM, n(RE::RE_SC_RESULT_DYNAM));
+    b.addChoice(mTypeGroup, n(RE::RE_TYPE));
+    b.limitTextLengths(RE::kColumns);
 }
 
 void TfrmReports::wireEvents() {
@@ -339,20 +340,8 @@ void TfrmReports::wireEvents() {
     wireRecordList(this, {[this] { return mLoading || mRefreshing; }, [this] { return notEditing(); }, runner,
                           [this] { locateTemplate(-2); }});
     // Data-aware controls: a user's change puts the template into edit state and writes its column.
-    const kelb::UserChangeHooks edits{[this] { return mLoading; }, runner, [this] { return beginEdit(); }};
-    for (const kelb::RecordBinding& b : mBindings)
-        kelb::ConnectUserChange(b.widget, this, edits,
-                                [this, b] { kelb::WriteRecordBinding(b, QRE->field(b.field)); });
-    connect(mTypeGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        if (mLoading)
-            return;
-        guarded([&] {
-            if (beginEdit())
-                QRE->field(n(RE::RE_TYPE)).setInteger(id);
-            else
-                loadControls();
-        });
-    });
+    mBindings->setRunner(runner);
+    mBindings->setEditStarter([this] { return beginEdit(); });
     connect(QRE, &plat::db::Query::stateChanged, this, [this] {
         const bool edit = editing();
         btnNavPost->setEnabled(edit);
@@ -490,16 +479,7 @@ void TfrmReports::loadLookups() {
 
 void TfrmReports::loadControls() {
     mLoading = true;
-    const bool empty = !QRE->active() || QRE->isEmpty();
-    dbRE_ID->setText(empty ? QString() : QRE->field(n(RE::RE_ID)).asString());
-    for (const kelb::RecordBinding& b : mBindings)
-        kelb::ShowRecordBinding(b, empty ? QVariant() : QRE->field(b.field).value());
-    // Exclusive radio buttons cannot show "none"; drop exclusivity for a row without a value.
-    const QVariant type = empty ? QVariant() : QRE->field(n(RE::RE_TYPE)).value();
-    mTypeGroup->setExclusive(false);
-    rbTypeInfluence->setChecked(!type.isNull() && type.toInt() == 0);
-    rbTypeProfile->setChecked(!type.isNull() && type.toInt() == 1);
-    mTypeGroup->setExclusive(true);
+    mBindings->load();
     const int units = QPR->active() && !QPR->isEmpty() ? QPR->field(n(PR::PR_UNITS)).asInteger() : -1;
     rbUnitsEnglish->setChecked(units == 0);
     rbUnitsMetric->setChecked(units == 1);
@@ -575,8 +555,7 @@ void TfrmReports::btnNewRecordClick() {
         const QString code =
             kelb::NextUniqueCodeInParent(dm.IBTransMain, n(RE::RE_CODE), n(RE::kTable),
                                          QStringLiteral("Report"), 2, n(RE::RE_PR_ID), ReportProjectId);
-        if (dm.IBTransMain.inTransaction())
-            dm.IBTransMain.commit();
+        kelb::CommitIfActive(dm.IBTransMain);
         LastReportID = kelb::insertNewReport(dm.IBTransAC2, code, ReportProjectId);
         ReopenReportDatasets();
         locateTemplate(LastReportID);

@@ -167,7 +167,7 @@ private:
     QButtonGroup* mFormatGroup = nullptr;
     QButtonGroup* mTypeGroup = nullptr;
     THookHelpSystem* mHelpHook = nullptr;
-    std::vector<kelb::RecordBinding> mBindings;
+    kelb::FieldBindings* mBindings = nullptr;
     bool mLoading = false;
     bool mRefreshing = false;
 };

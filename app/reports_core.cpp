@@ -15,10 +15,10 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/docx/docx_writer.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
-#include "platform/ui/dialog_service.h"
 #include "platform/xlsx/workbook_writer.h"
 
 namespace kelb {

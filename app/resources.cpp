@@ -13,7 +13,7 @@
 
 #include "app/SPHTMLHelp.h"
 #include "app/kelb_context.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/ui/handler_boundary.h"
 
 TfrmResources::TfrmResources(kelb::AppContext& context, QWidget* parent)

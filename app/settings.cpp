@@ -21,17 +21,15 @@
 
 #include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
-#include "app/infl_main.h"
-#include "app/infl_main_core.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
 #include "app/radio_group.h"
 #include "app/settings_core.h"
 #include "app/settings_updates.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/dialog_service.h"
 
 namespace {
 
@@ -54,8 +52,7 @@ QString quoted(const char* text) {
 
 } // namespace
 
-TfrmSettings::TfrmSettings(kelb::AppContext& context, TfrmMain* mainForm, QWidget* parent)
-    : QDialog(parent), mContext(context), mMainForm(mainForm) {
+TfrmSettings::TfrmSettings(kelb::AppContext& context, QWidget* parent) : QDialog(parent), mContext(context) {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     clock = [] { return QDateTime::currentDateTime(); };
@@ -264,6 +261,10 @@ void TfrmSettings::FormShow() {
         UpdatesPage->FormShow();
         DatabaseAtShow = mContext.globals.CfgDatabase;
         SaveOnClose = false;
+        if (!mPresetUpdateDatabase.isEmpty()) {
+            PageControl1->setCurrentWidget(tsUpdateDatabase);
+            edtDBUpdate->setText(mPresetUpdateDatabase);
+        }
     });
 }
 
@@ -374,8 +375,7 @@ void TfrmSettings::connectChangedDatabase() {
         g.AltDatabaseActive = 0;
         showConnection();
         log(QStringLiteral("Settings: connected to ") + g.CfgDatabase);
-        if (mMainForm)
-            mMainForm->InitializeDB();
+        emit databaseConnected();
     } catch (const plat::Error& e) {
         mContext.dialogs.showError(QStringLiteral("Error ") + e.message() +
                                    QStringLiteral(" when connecting to specified db. Will reset databasename "
@@ -394,13 +394,7 @@ void TfrmSettings::connectChangedDatabase() {
 }
 
 void TfrmSettings::showConnection() {
-    if (!mMainForm)
-        return;
-    const bool connected = mContext.DMMain && mContext.DMMain->RIDEVI.connected();
-    mMainForm->StatusBar1->setPanelText(1, connected ? mContext.globals.CfgDatabase
-                                                     : QString(kelb::kNotConnectedText));
-    mMainForm->StatusBar1->setNotice(QString());
-    mMainForm->StatusBar2->setPanelText(1, QString());
+    emit connectionChanged();
 }
 
 void TfrmSettings::browseDatabase(QLineEdit* edit) {
@@ -513,12 +507,7 @@ void TfrmSettings::btnUpdateSelectedDBClick() {
             handedOver = true;
             g.CurrentProjectID = -1;
             g.CurrentProjectCode.clear();
-            if (mMainForm) {
-                mMainForm->StatusBar1->setPanelText(1, QLatin1String(kelb::kNotConnectedText));
-                mMainForm->StatusBar1->setNotice(
-                    QStringLiteral("Disconnected while the database update utility updates ") + target);
-                mMainForm->StatusBar2->setPanelText(1, QString());
-            }
+            emit databaseHandedOver(target);
             log(QStringLiteral("Update Database: disconnected from ") + target +
                 QStringLiteral(" for the database update utility."));
         }
@@ -539,8 +528,8 @@ void TfrmSettings::btnUpdateSelectedDBClick() {
             return;
         }
         log(QStringLiteral("Update Database: the database update utility was started for ") + target);
-        // The main form outlives this form: it connects again once the utility has ended.
-        if (handedOver && mMainForm && pid > 0)
-            mMainForm->watchUpdateUtility(pid, db->databaseName());
+        // The opener outlives this form: it connects again once the utility has ended.
+        if (handedOver && pid > 0)
+            emit updateUtilityStarted(pid, db->databaseName());
     });
 }

@@ -14,7 +14,6 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
-class TfrmMain;
 class TSettingsUpdatesPage;
 class THookHelpSystem;
 
@@ -30,11 +29,13 @@ class RadioGroup;
 /// of the master, keeping the old file under an archive name, and puts everything back when a step
 /// fails. "Update Selected Database" writes the comparer's INI file and starts the comparer on it
 /// without waiting; when the database handed over is the one connected, the program disconnects
-/// from it first (so the comparer can change its tables) and says so in the main form's status bar.
+/// from it first (so the comparer can change its tables). The form reports each change of the
+/// connection by its signals; the form that opened it shows them and starts what follows.
 class TfrmSettings : public QDialog {
+    Q_OBJECT
+
 public:
-    /// \p mainForm (may be null in tests) receives the status-bar texts and InitializeDB.
-    TfrmSettings(kelb::AppContext& context, TfrmMain* mainForm, QWidget* parent = nullptr);
+    explicit TfrmSettings(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmSettings() override;
 
     // --- pages
@@ -105,6 +106,21 @@ public:
     void chkNeverDelLogClick();
     void btnSetupNewDBClick();
     void btnUpdateSelectedDBClick();
+    /// Makes the form open on its "Update Database" page with `database` to be updated.
+    void presetUpdateDatabase(const QString& database) { mPresetUpdateDatabase = database; }
+
+signals:
+    /// The connection changed (connected to another database, back to the previous one, or not
+    /// connected at all); the current project was cleared with it.
+    void connectionChanged();
+    /// The database the settings name was connected on closing: its start-up steps are due.
+    void databaseConnected();
+    /// The connected database \p target was let go of for the database update utility; the
+    /// current project was cleared with it.
+    void databaseHandedOver(const QString& target);
+    /// The database update utility (process \p pid) was started on this program's own database
+    /// \p databaseName, which it let go of for it.
+    void updateUtilityStarted(qint64 pid, const QString& databaseName);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -112,6 +128,8 @@ protected:
     void reject() override;
 
 private:
+    QString mPresetUpdateDatabase;
+
     void createControls();
     void LoadSettingsToControls();
     void StoreControlsToSettings();
@@ -119,14 +137,12 @@ private:
     void connectChangedDatabase();
     void browseDatabase(QLineEdit* edit);
     void selectFolder(QLineEdit* edit);
-    /// The main form's status bars after a connection change: the connected database or "(not
-    /// connected)", and no current project.
+    /// Tells of a connection change (connectionChanged).
     void showConnection();
     void guarded(const std::function<void()>& body);
     void log(const QString& line);
 
     kelb::AppContext& mContext;
-    TfrmMain* mMainForm;
     THookHelpSystem* mHelpHook = nullptr;
     bool mClosing = false;
 };

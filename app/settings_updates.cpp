@@ -10,9 +10,9 @@
 
 #include "app/kelb_context.h"
 #include "app/kelb_utils_forms.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/feedback/feedback.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/dialog_service.h"
 #include "platform/ui/gui_feedback.h"
 
 TSettingsUpdatesPage::TSettingsUpdatesPage(kelb::AppContext& context, QWidget* parent)

@@ -4,6 +4,7 @@
 #include <QTime>
 
 #include "platform/format/delphi_format.h"
+#include "platform/format/file_text.h"
 #include "platform/xlsx/sheet_reader.h"
 
 namespace kelb {
@@ -144,7 +145,8 @@ double GridCellNumber(const QStringList& row, int column, int rowIndex) {
     const QString text = GridCellText(row, column);
     double value = 0;
     if (!plat::format::tryStrToFloat(text, &value))
-        throw SheetRowError(rowIndex, QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw SheetRowError(rowIndex, QStringLiteral("'%1' is not a valid floating point value")
+                                          .arg(plat::format::quotedExcerpt(text)));
     return value;
 }
 
@@ -152,7 +154,8 @@ QDate GridCellDate(const QStringList& row, int column, int rowIndex) {
     const QString text = GridCellText(row, column);
     const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("MM/dd/yyyy"));
     if (!date.isValid())
-        throw SheetRowError(rowIndex, QStringLiteral("'%1' is not a valid date").arg(text));
+        throw SheetRowError(
+            rowIndex, QStringLiteral("'%1' is not a valid date").arg(plat::format::quotedExcerpt(text)));
     return date;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/db/update_sql.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
+#include "platform/ui/window_size.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -242,8 +243,26 @@ void TfrmCalculate::createControls() {
     auto* top = new QHBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     top->addWidget(splitter);
+    createScenarioList(splitter);
 
-    // --- left: scenario list
+    // --- right: pages
+    PageControl1 = new QTabWidget(splitter);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    splitter->setStretchFactor(1, 4);
+    createCalculatePage();
+    createFinalResultsPage();
+    createDynamicResultsPage();
+    createResultTables();
+
+    // The selected rows of the scenario, grid and point lists; inactive scenarios in red.
+    selectedRowPainter(cxGridSC, this, [this](int row) {
+        return valueOf(QDD_Grid, row, sc::SCENARIOS::SC_ACTIVE_OPT).toInt() == 0;
+    });
+    selectedRowPainter(cxGrid13_QGP_Grid, this);
+    selectedRowPainter(cxGrid4_QSP, this);
+}
+
+void TfrmCalculate::createScenarioList(QSplitter* splitter) {
     auto* left = new QWidget(splitter);
     auto* leftLayout = new QVBoxLayout(left);
     auto* searchRow = new QHBoxLayout;
@@ -261,13 +280,9 @@ void TfrmCalculate::createControls() {
     leftLayout->addWidget(cxGridSC);
     btnClose = newButton(QStringLiteral("btnClose"), QStringLiteral("Close"), left);
     leftLayout->addWidget(btnClose);
+}
 
-    // --- right: pages
-    PageControl1 = new QTabWidget(splitter);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    splitter->setStretchFactor(1, 4);
-
-    // page "Calculate"
+void TfrmCalculate::createCalculatePage() {
     tsCalculate = new QWidget(PageControl1);
     tsCalculate->setObjectName(QStringLiteral("tsCalculate"));
     {
@@ -341,13 +356,20 @@ void TfrmCalculate::createControls() {
         l->addLayout(checks);
     }
     PageControl1->addTab(tsCalculate, QStringLiteral("Calculate"));
+}
 
-    // page "Final Deformation Results"
+void TfrmCalculate::createFinalResultsPage() {
     tsFinalResults = new QWidget(PageControl1);
     tsFinalResults->setObjectName(QStringLiteral("tsFinalResults"));
     PageControl2 = new QTabWidget(tsFinalResults);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     (new QVBoxLayout(tsFinalResults))->addWidget(PageControl2);
+    createFinalScatteredPage();
+    createFinalGriddedPage();
+    PageControl1->addTab(tsFinalResults, QStringLiteral("Final Deformation Results"));
+}
+
+void TfrmCalculate::createFinalScatteredPage() {
     tsFinalScattered = new QWidget(PageControl2);
     tsFinalScattered->setObjectName(QStringLiteral("tsFinalScattered"));
     PageControl3 = new QTabWidget(tsFinalScattered);
@@ -393,7 +415,9 @@ void TfrmCalculate::createControls() {
     }
     PageControl3->addTab(tsScatData, QStringLiteral("Scattered Point Data"));
     PageControl2->addTab(tsFinalScattered, QStringLiteral("Scattered Points"));
+}
 
+void TfrmCalculate::createFinalGriddedPage() {
     tsFinalGridded = new QWidget(PageControl2);
     tsFinalGridded->setObjectName(QStringLiteral("tsFinalGridded"));
     {
@@ -445,14 +469,20 @@ void TfrmCalculate::createControls() {
     }
     PageControl4->addTab(tsGridData, QStringLiteral("Grid Point Data"));
     PageControl2->addTab(tsFinalGridded, QStringLiteral("Gridded Points"));
-    PageControl1->addTab(tsFinalResults, QStringLiteral("Final Deformation Results"));
+}
 
-    // page "Dynamic Deformation Results"
+void TfrmCalculate::createDynamicResultsPage() {
     tsDynamicResults = new QWidget(PageControl1);
     tsDynamicResults->setObjectName(QStringLiteral("tsDynamicResults"));
     PageControl5 = new QTabWidget(tsDynamicResults);
     PageControl5->setObjectName(QStringLiteral("PageControl5"));
     (new QVBoxLayout(tsDynamicResults))->addWidget(PageControl5);
+    createDynamicScatteredPage();
+    createDynamicGriddedPage();
+    PageControl1->addTab(tsDynamicResults, QStringLiteral("Dynamic Deformation Results"));
+}
+
+void TfrmCalculate::createDynamicScatteredPage() {
     tsDynScattered = new QWidget(PageControl5);
     tsDynScattered->setObjectName(QStringLiteral("tsDynScattered"));
     {
@@ -511,7 +541,9 @@ void TfrmCalculate::createControls() {
     }
     PageControl6->addTab(tsDynScatData, QStringLiteral("Data"));
     PageControl5->addTab(tsDynScattered, QStringLiteral("Scattered Points"));
+}
 
+void TfrmCalculate::createDynamicGriddedPage() {
     tsDynGridded = new QWidget(PageControl5);
     tsDynGridded->setObjectName(QStringLiteral("tsDynGridded"));
     {
@@ -558,9 +590,9 @@ void TfrmCalculate::createControls() {
     }
     PageControl7->addTab(tsDynGridData, QStringLiteral("Data"));
     PageControl5->addTab(tsDynGridded, QStringLiteral("Gridded Points"));
-    PageControl1->addTab(tsDynamicResults, QStringLiteral("Dynamic Deformation Results"));
+}
 
-    // --- the tables
+void TfrmCalculate::createResultTables() {
     namespace SP = sc::SCAT_POINTS;
     namespace GPD = sc::GRID_POINT_DETAILS;
     namespace SPDR = sc::SCAT_POINTS_DYN_RESULTS;
@@ -716,13 +748,6 @@ void TfrmCalculate::createControls() {
                 {"Vx Slope Corr", GPDR::GPDR_VX_SLOPE, -1},
                 {"Vy Slope Corr", GPDR::GPDR_VY_SLOPE, -1}},
                this);
-
-    // The selected rows of the scenario, grid and point lists; inactive scenarios in red.
-    selectedRowPainter(cxGridSC, this, [this](int row) {
-        return valueOf(QDD_Grid, row, sc::SCENARIOS::SC_ACTIVE_OPT).toInt() == 0;
-    });
-    selectedRowPainter(cxGrid13_QGP_Grid, this);
-    selectedRowPainter(cxGrid4_QSP, this);
 }
 
 void TfrmCalculate::wireEvents() {
@@ -834,8 +859,9 @@ void TfrmCalculate::guarded(const std::function<void()>& body) {
 void TfrmCalculate::FormCreate() {
     kelb::setHelpContext(this, 2100);
     mHelpHook = new THookHelpSystem(this);
-    resize(1200, 780);
-    setMinimumSize(size());
+    // The design size where the screen has room; the least size is what the layout needs, so the
+    // form also fits a laptop screen.
+    plat::ui::openAtDesignSize(*this, QSize(1200, 780));
 }
 
 void TfrmCalculate::showEvent(QShowEvent* event) {

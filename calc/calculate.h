@@ -18,6 +18,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QToolButton;
@@ -225,6 +226,17 @@ protected:
 private:
     void createDatasets();
     void createControls();
+    /// The scenario list left of the pages, with its search and Close.
+    void createScenarioList(QSplitter* splitter);
+    void createCalculatePage();
+    void createFinalResultsPage();
+    void createFinalScatteredPage();
+    void createFinalGriddedPage();
+    void createDynamicResultsPage();
+    void createDynamicScatteredPage();
+    void createDynamicGriddedPage();
+    /// The columns of the result tables on the pages.
+    void createResultTables();
     void wireEvents();
     void guarded(const std::function<void()>& body);
     void setRunning(bool running);

@@ -15,7 +15,7 @@
 #include "platform/db/transaction.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 
 #include <QMap>
 

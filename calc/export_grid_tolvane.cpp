@@ -9,9 +9,9 @@
 #include "calc/export_grid_tolvane_core.h"
 #include "calc/tolvane_grid_help.h"
 #include "platform/db/query.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
-#include "platform/ui/dialog_service.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

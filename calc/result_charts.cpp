@@ -85,11 +85,13 @@ ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form) {
         QWidget* page = form.tsGridSections;
         auto* pageLayout = qobject_cast<QBoxLayout*>(page->layout());
         auto* charts = new QVBoxLayout;
-        for (QChartView* v : {form.Chart5, form.Chart6, form.Chart7}) {
+        for (QChartView* v : {form.Chart5, form.Chart6, form.Chart7})
             if (pageLayout)
                 pageLayout->removeWidget(v);
-            charts->addWidget(v, 1);
-        }
+        // The two sections share the page's height; the plan view takes the room below the
+        // section choices, so on a laptop screen no section is too short for its axis titles.
+        charts->addWidget(form.Chart5, 1);
+        charts->addWidget(form.Chart6, 1);
         auto* row = new QHBoxLayout;
         auto* c = new QVBoxLayout;
         RGIGridSections =
@@ -106,7 +108,7 @@ ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form) {
         c->addWidget(btnPlotXSection);
         c->addWidget(cxCmbYSect);
         c->addWidget(btnPlotYSection);
-        c->addStretch();
+        c->addWidget(form.Chart7, 1);
         row->addLayout(c);
         row->addLayout(charts, 1);
         if (pageLayout)

@@ -259,7 +259,7 @@ void ResultContours::plot(ContourPageControls& page, bool gridPage) {
 
     ShowContourMap(page, ContourMap(points, levels.levels),
                    LevelValueFormat(QString::number(page.decimals->value())),
-                   plat::contour::kResultContourPalette, mForm.context().globals, &mForm.context().log);
+                   plat::contour::kResultContourPalette);
 }
 
 } // namespace kelb

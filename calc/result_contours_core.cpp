@@ -2,6 +2,7 @@
 #include "calc/result_contours_core.h"
 
 #include "app/kelb_types.h"
+#include "app/rounding_noise.h"
 #include "platform/contour/contour_levels.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
@@ -9,7 +10,9 @@
 #include "platform/format/delphi_format.h"
 
 #include <QHash>
+#include <QPair>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -78,9 +81,13 @@ void reportLoaded(plat::Feedback* feedback, int count, const QString& text) {
         feedback->setProgressText(text + QString::number(count));
 }
 
+// The values as the map shows them (rounding noise as 0), and their range.
 void finishRange(ContourPoints& p) {
     if (p.z.empty())
         return;
+    const double largest = LargestMagnitude(p.z);
+    for (double& v : p.z)
+        v = NoiseFree(v, largest);
     p.minimum = std::numeric_limits<double>::infinity();
     p.maximum = -p.minimum;
     for (double v : p.z) {
@@ -98,6 +105,88 @@ double parseLevel(const QString& text) {
 
 QString fixed(double v, int decimals) {
     return plat::format::format(u"%.*f", {decimals, v});
+}
+
+// A level's line that runs along an edge of two nodes exactly at the level is a contour only where
+// the values fall below the level on one side of the edge and rise above it on the other. At the
+// rim of a flat area at the level (the far field of a quantity, all 0 once its rounding noise is
+// read as 0) the contourer, which counts a value at a level as above it, would draw one around
+// every region below the level: those pieces are left out.
+void dropFlatRims(plat::contour::ContourSet& set, const plat::contour::TriangleMesh& mesh) {
+    if (mesh.x.empty())
+        return;
+    const auto [xmin, xmax] = std::minmax_element(mesh.x.begin(), mesh.x.end());
+    const auto [ymin, ymax] = std::minmax_element(mesh.y.begin(), mesh.y.end());
+    const double tolerance = 1e-9 * std::max({*xmax - *xmin, *ymax - *ymin, 1.0});
+    const auto spot = [&](double x, double y) {
+        return qMakePair(std::llround((x - *xmin) / tolerance), std::llround((y - *ymin) / tolerance));
+    };
+    const auto edgeKey = [&](int a, int b) {
+        return qint64(std::min(a, b)) * qint64(mesh.z.size()) + std::max(a, b);
+    };
+    for (plat::contour::LevelLines& level : set.lines) {
+        const double at = level.level;
+        QHash<QPair<qint64, qint64>, int> nodes; // the nodes exactly at the level, by position
+        for (std::size_t i = 0; i < mesh.z.size(); ++i)
+            if (mesh.z[i] == at)
+                nodes.insert(spot(mesh.x[i], mesh.y[i]), int(i));
+        if (nodes.isEmpty())
+            continue;
+        struct Sides {
+            bool below = false, above = false;
+        };
+        QHash<qint64, Sides> flatEdges;
+        for (const auto& t : mesh.triangles)
+            for (int k = 0; k < 3; ++k) {
+                const int a = t[k], b = t[(k + 1) % 3], c = t[(k + 2) % 3];
+                if (mesh.z[a] != at || mesh.z[b] != at)
+                    continue;
+                Sides& sides = flatEdges[edgeKey(a, b)];
+                sides.below = sides.below || mesh.z[c] < at;
+                sides.above = sides.above || mesh.z[c] > at;
+            }
+        const auto onRim = [&](const QPointF& p, const QPointF& q) {
+            const int a = nodes.value(spot(p.x(), p.y()), -1), b = nodes.value(spot(q.x(), q.y()), -1);
+            if (a < 0 || b < 0)
+                return false;
+            const auto it = flatEdges.constFind(edgeKey(a, b));
+            return it != flatEdges.constEnd() && !(it->below && it->above);
+        };
+        std::vector<plat::contour::Polyline> kept;
+        const auto keep = [&](QList<QPointF>& run) {
+            for (const QPointF& p : run)
+                if (p != run.front()) {
+                    kept.push_back({run, false});
+                    break;
+                }
+            run.clear();
+        };
+        for (plat::contour::Polyline& line : level.polylines) {
+            const QList<QPointF>& p = line.points;
+            const int n = int(p.size());
+            const int segments = line.closed ? n : n - 1;
+            int rim = -1;
+            for (int i = 0; i < segments && rim < 0; ++i)
+                if (onRim(p[i], p[(i + 1) % n]))
+                    rim = i;
+            if (rim < 0) {
+                kept.push_back(std::move(line));
+                continue;
+            }
+            // An open walk that starts after a rim piece (a closed line goes once round), split at
+            // every rim piece.
+            const int first = line.closed ? rim + 1 : 0;
+            QList<QPointF> run;
+            for (int k = 0; k < n; ++k) {
+                const QPointF& here = p[(first + k) % n];
+                if (!run.isEmpty() && onRim(run.back(), here))
+                    keep(run);
+                run.push_back(here);
+            }
+            keep(run);
+        }
+        level.polylines = std::move(kept);
+    }
 }
 
 } // namespace
@@ -309,7 +398,9 @@ plat::contour::ContourSet ContourMap(const ContourPoints& points, const std::vec
     if (points.mesh.triangles.empty())
         return {};
     const plat::contour::Contourer contourer(points.mesh);
-    return contourer.contour(levels, true, true);
+    plat::contour::ContourSet set = contourer.contour(levels, true, true);
+    dropFlatRims(set, points.mesh);
+    return set;
 }
 
 } // namespace kelb

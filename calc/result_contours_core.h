@@ -34,8 +34,9 @@ std::optional<QString> GridContourRefusal(int nodeCount);
 /// The message that refuses `pointCount` active scattered points, if any.
 std::optional<QString> ScatContourRefusal(int pointCount);
 
-/// The points of a map: positions and values (only points that have a value), with the mesh
-/// that joins them and the range of the plotted values.
+/// The points of a map: positions and values (only points that have a value; rounding noise of
+/// zero read as 0, see NoiseFree), with the mesh that joins them and the range of the plotted
+/// values.
 struct ContourPoints {
     std::vector<double> x;
     std::vector<double> y;

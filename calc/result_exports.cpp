@@ -13,8 +13,8 @@
 #include "platform/db/query.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/transaction.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
-#include "platform/ui/dialog_service.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -242,9 +242,7 @@ void ResultExports::btnExportTolvaneGridPointDataClick() {
         mForm.context().globals.CurrentGridID = gridId;
         if (runTolvaneForm)
             runTolvaneForm();
-        plat::db::Transaction& tr = mForm.context().DMMain->IBTransAC1;
-        if (tr.inTransaction())
-            tr.commit();
+        CommitIfActive(mForm.context().DMMain->IBTransAC1);
         mForm.RefreshDatasets();
         mForm.LocateAndReopen(*mForm.QDD_Grid, scenarioId);
         mForm.QDD_Grid->fetchAll();

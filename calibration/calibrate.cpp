@@ -22,6 +22,7 @@
 #include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
+#include "platform/ui/window_size.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -35,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QSplitter>
@@ -273,7 +275,19 @@ void TfrmCalibrate::createControls() {
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, 1080});
 
-    auto* page = new QHBoxLayout(TabSheet1);
+    // The options and ranges scroll on a screen lower than they need; a taller one gives the
+    // points and the log its height.
+    auto* scroll = new QScrollArea(TabSheet1);
+    scroll->setObjectName(QStringLiteral("TabSheet1Scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* sheet = new QVBoxLayout(TabSheet1);
+    sheet->setContentsMargins(0, 0, 0, 0);
+    sheet->addWidget(scroll);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("TabSheet1Body"));
+    scroll->setWidget(body);
+    auto* page = new QHBoxLayout(body);
     // Options column.
     auto* options = new QVBoxLayout;
     page->addLayout(options);
@@ -435,7 +449,6 @@ void TfrmCalibrate::createParameterPanels(QGridLayout* grid) {
         this->*names.panel.field = c.panel;
         c.panel->setFrameShape(QFrame::StyledPanel);
         c.panel->setAutoFillBackground(true);
-        c.panel->setMinimumWidth(240);
         c.panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         auto* layout = new QGridLayout(c.panel);
         c.check = newCheck(n(names.check.name), n(info.rangeCaption), c.panel);
@@ -570,8 +583,8 @@ int TfrmCalibrate::currentScenarioId() const {
 void TfrmCalibrate::FormCreate() {
     kelb::setHelpContext(this, 2200);
     mHelpHook = new THookHelpSystem(this);
-    resize(1400, 820);
-    setMinimumSize(size());
+    // The least size is what the layout needs, which a laptop screen holds.
+    plat::ui::openAtDesignSize(*this, QSize(1400, 820));
 }
 
 void TfrmCalibrate::showEvent(QShowEvent* event) {

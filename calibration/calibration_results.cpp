@@ -78,16 +78,6 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> widgets) {
     return row;
 }
 
-// The detail of the final results, with the point's code beside the rows.
-QString dynamicDetailSql() {
-    namespace D = sc::DYNAM_CALIB_RESULTS_DET;
-    namespace SP = sc::SCAT_POINTS;
-    return QStringLiteral("select d.*, p.%1 as SP_Code from %2 d left join %3 p on p.%4 = d.%5 where d.%6 = "
-                          ":DBR_ID order by d.%7, d.%8")
-        .arg(n(SP::SP_CODE), n(D::kTable), n(SP::kTable), n(SP::SP_ID), n(D::DBRD_SP_ID), n(D::DBRD_DBR_ID),
-             n(D::DBRD_ORDER), n(D::DBRD_ID));
-}
-
 } // namespace
 
 CalibrationResults::CalibrationResults(TfrmCalibrate& form) : QObject(&form), mForm(form) {
@@ -324,18 +314,13 @@ void CalibrationResults::QDBRAfterScroll() {
 
 void CalibrationResults::UpdateCounts() {
     // The parameter-set lists fetch as they scroll: their rows are counted in the database.
-    const auto counted = [this](plat::db::Query* q, const char* table, const char* key) -> QString {
+    const auto counted = [this](plat::db::Query* q, ParameterSets kind) -> QString {
         if (!q->active())
             return QString();
         const int scenario = mForm.currentScenarioId();
         if (scenario == 0)
             return QStringLiteral("0");
-        plat::db::ReadSnapshot read(mForm.context().DMMain->RIDEVI);
-        plat::db::Statement s(&read.transaction(),
-                              QStringLiteral("select count(*) from %1 where %2 = :SC").arg(n(table), n(key)));
-        s.param(QStringLiteral("SC")).setInteger(scenario);
-        s.execute();
-        return QString::number(s.asInt64(0));
+        return QString::number(countParameterSets(mForm.context().DMMain->RIDEVI, kind, scenario));
     };
     const auto fetched = [](plat::db::Query* q) -> QString {
         if (!q->active())
@@ -343,10 +328,8 @@ void CalibrationResults::UpdateCounts() {
         q->fetchAll();
         return QString::number(q->recordCount());
     };
-    lblCountSBR->setText(
-        counted(mForm.QSBR, sc::STATIC_CALIB_RESULTS::kTable, sc::STATIC_CALIB_RESULTS::SBR_SC_ID));
-    lblCountDBR->setText(
-        counted(mForm.QDBR, sc::DYNAM_CALIB_RESULTS::kTable, sc::DYNAM_CALIB_RESULTS::DBR_SC_ID));
+    lblCountSBR->setText(counted(mForm.QSBR, ParameterSets::Final));
+    lblCountDBR->setText(counted(mForm.QDBR, ParameterSets::Dynamic));
     lblCountSBRD->setText(fetched(mForm.QSBRD));
     lblCountDBRD->setText(fetched(mForm.QDBRD));
 }

@@ -2,6 +2,7 @@
 #include "calibration/calibration_results_core.h"
 
 #include "app/db_names.h"
+#include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 
 #include <cmath>
@@ -21,6 +22,8 @@ struct ChartColumns {
     const char* measured;
     const char* slope; // null for subsidence
 };
+
+namespace sc = kelb::schema;
 
 void startChart(ChartContent& c, const ChartColumns& k, const QString& bottom, const QString& u,
                 bool slopeSeries) {
@@ -110,6 +113,29 @@ ChartContent BuildDynamicCalibrationChart(plat::db::Transaction& transaction, in
             addPoint(c.series[2], s, 3, x);
     }
     return c;
+}
+
+QString dynamicDetailSql() {
+    namespace D = sc::DYNAM_CALIB_RESULTS_DET;
+    namespace SP = sc::SCAT_POINTS;
+    return QStringLiteral("select d.*, p.%1 as SP_Code from %2 d left join %3 p on p.%4 = d.%5 where d.%6 = "
+                          ":DBR_ID order by d.%7, d.%8")
+        .arg(n(SP::SP_CODE), n(D::kTable), n(SP::kTable), n(SP::SP_ID), n(D::DBRD_SP_ID), n(D::DBRD_DBR_ID),
+             n(D::DBRD_ORDER), n(D::DBRD_ID));
+}
+
+qint64 countParameterSets(plat::db::Database& db, ParameterSets kind, int scenarioId) {
+    const bool final = kind == ParameterSets::Final;
+    const char* table = final ? sc::STATIC_CALIB_RESULTS::kTable : sc::DYNAM_CALIB_RESULTS::kTable;
+    const char* scenarioColumn =
+        final ? sc::STATIC_CALIB_RESULTS::SBR_SC_ID : sc::DYNAM_CALIB_RESULTS::DBR_SC_ID;
+    plat::db::ReadSnapshot read(db);
+    plat::db::Statement s(
+        &read.transaction(),
+        QStringLiteral("select count(*) from %1 where %2 = :SC").arg(n(table), n(scenarioColumn)));
+    s.param(QStringLiteral("SC")).setInteger(scenarioId);
+    s.execute();
+    return s.asInt64(0);
 }
 
 } // namespace kelb

@@ -8,8 +8,9 @@
 #include <QString>
 
 namespace plat::db {
+class Database;
 class Transaction;
-}
+} // namespace plat::db
 
 namespace kelb {
 
@@ -30,5 +31,15 @@ ChartContent BuildFinalCalibrationChart(plat::db::Transaction& transaction, int 
 ChartContent BuildDynamicCalibrationChart(plat::db::Transaction& transaction, int dbrId,
                                           CalibrationChartQuantity quantity, bool slopeCorrected,
                                           const QString& u);
+
+/// The dynamic results of parameter set DBR_ID (the parameter) in DBRD_ORDER, each row with the code
+/// of its point beside it as SP_Code.
+QString dynamicDetailSql();
+
+/// The parameter sets of a calibration kind: final or dynamic.
+enum class ParameterSets { Final, Dynamic };
+/// How many parameter sets of \p kind scenario \p scenarioId holds, counted in the database (the
+/// form's lists fetch their rows as they scroll). Reads in a snapshot of its own. \throws plat::DbError.
+qint64 countParameterSets(plat::db::Database& db, ParameterSets kind, int scenarioId);
 
 } // namespace kelb

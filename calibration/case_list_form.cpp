@@ -16,8 +16,8 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
-#include "platform/ui/dialog_service.h"
 #include "platform/ui/handler_boundary.h"
 
 #include <QCheckBox>
@@ -418,8 +418,7 @@ void CaseListForm::btnNewClick() {
         const QString code = NextUniqueCodeInParent(
             dm.IBTransMain, mDefinition.column(QStringLiteral("CODE")), mDefinition.table,
             mDefinition.codePrefix, 2, mDefinition.column(QStringLiteral("PR_ID")), project);
-        if (dm.IBTransMain.inTransaction())
-            dm.IBTransMain.commit();
+        CommitIfActive(dm.IBTransMain);
         const int key = insertNewCase(dm.IBTransAC2, mDefinition, code, project, PR_UNITS);
         ReloadCaseDatasets();
         locateCase(key);

@@ -335,7 +335,7 @@ void TfrmHardRock::btnImportHoleClick() {
         ReloadCaseDatasets();
         locateCase(key);
         kelb::OpenModalForm<TfrmImportDrillholeData>(
-            execModal, [this] { return new TfrmImportDrillholeData(context(), this); });
+            execModal, [this] { return new TfrmImportDrillholeData(context(), currentDrillhole(), this); });
         QDD->close();
         QDD->open();
     });

@@ -27,8 +27,7 @@ class QTableView;
 /// was pressed); Import Data opens the drillhole import for the current hole; Export Data writes the
 /// layers to a workbook. Add Record and Import Data are refused while the hole is being edited.
 ///
-/// While open the form is kelb::frmHardRock() of its context, through which the import reads the
-/// current hole.
+/// While open the form is kelb::frmHardRock() of its context.
 class TfrmHardRock : public kelb::CaseListForm {
 public:
     explicit TfrmHardRock(kelb::AppContext& context, QWidget* parent = nullptr);

@@ -9,13 +9,13 @@
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/sheet_import.h"
-#include "calibration/hardrock.h"
 #include "calibration/import_drillhole_data_core.h"
 
 namespace idd = kelb::import_drillhole_data;
 
-TfrmImportDrillholeData::TfrmImportDrillholeData(kelb::AppContext& context, QWidget* parent)
-    : SheetImportForm(context, QStringLiteral("Import Drillhole Data"), parent) {
+TfrmImportDrillholeData::TfrmImportDrillholeData(kelb::AppContext& context,
+                                                 const kelb::DrillholeRef& drillhole, QWidget* parent)
+    : SheetImportForm(context, QStringLiteral("Import Drillhole Data"), parent), mHole(drillhole) {
     setObjectName(QStringLiteral("frmImportDrillholeData"));
     kelb::setHelpContext(this, 4410);
     chkRestrict = new QCheckBox(QStringLiteral("Restrict Import by Blank Cell in First Column"), tabGrid);
@@ -55,9 +55,6 @@ QString TfrmImportDrillholeData::cellText(const plat::xlsx::Cell& cell, int colu
 }
 
 QString TfrmImportDrillholeData::readContext() {
-    mHole = {};
-    if (TfrmHardRock* form = kelb::frmHardRock(context()))
-        mHole = form->currentDrillhole();
     return QStringLiteral("-Drillhole: ") + mHole.code;
 }
 

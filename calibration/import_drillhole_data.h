@@ -7,19 +7,22 @@
 
 class QCheckBox;
 
-/// Opened modally by TfrmHardRock for its current drillhole (read on show through
-/// kelb::frmHardRock()). The sheet holds one layer per row: start depth, thickness, description;
+/// Opened modally by TfrmHardRock for its current drillhole, which it is given when created.
+/// The sheet holds one layer per row: start depth, thickness, description;
 /// the import replaces the hole's layers, the whole sheet checked first and written in one
 /// transaction. A sheet with nothing below its header rows is refused, so an import never only
 /// deletes the layers.
 class TfrmImportDrillholeData : public SheetImportForm {
 public:
-    explicit TfrmImportDrillholeData(kelb::AppContext& context, QWidget* parent = nullptr);
+    /// \p drillhole is the hole imported into (none when its id is not positive: the import is
+    /// refused).
+    TfrmImportDrillholeData(kelb::AppContext& context, const kelb::DrillholeRef& drillhole,
+                            QWidget* parent = nullptr);
 
     /// "Restrict Import by Blank Cell in First Column": always so (hidden, checked).
     QCheckBox* chkRestrict = nullptr;
 
-    /// The drillhole imported into (read on show).
+    /// The drillhole imported into.
     const kelb::DrillholeRef& drillhole() const { return mHole; }
 
 protected:

@@ -1,6 +1,7 @@
 // The profile-function tool: panel inputs, calculation, chart, result table and report.
 #include "calibration/profile_function.h"
 
+#include "app/chart_views.h"
 #include "app/datamod.h"
 #include "app/db_names.h"
 #include "app/field_bindings.h"
@@ -331,7 +332,7 @@ void TfrmProfileFunc::PlotProfile() {
     if (!QDD_Grid->active() || QDD_Grid->isEmpty() || !QPF->active() || QPF->isEmpty())
         return;
     chart->setBackgroundBrush(Qt::white);
-    chart->setBackgroundRoundness(0);
+    kelb::UseChartRoom(chart);
     chart->setPlotAreaBackgroundBrush(Qt::white);
     chart->setPlotAreaBackgroundVisible(true);
     chart->setTitle(QStringLiteral("Subsidence Distribution"));
@@ -386,4 +387,5 @@ void TfrmProfileFunc::PlotProfile() {
     left->setRange(yLow - pad, yHigh + pad);
     bottom->applyNiceNumbers();
     left->applyNiceNumbers();
+    kelb::KeepAxisTextsWhole(chart);
 }

@@ -12,8 +12,8 @@
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
 #include "platform/db/update_sql.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
-#include "platform/ui/dialog_service.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

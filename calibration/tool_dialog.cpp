@@ -8,7 +8,7 @@
 #include "app/kelb_utils_forms.h"
 #include "app/projects_core.h"
 #include "platform/db/query.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/ui/handler_boundary.h"
 
 #include <QFileInfo>

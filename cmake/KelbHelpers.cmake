@@ -9,6 +9,8 @@ function(kelb_add_test_program name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  # Sheet imports start the .xls reader program.
+  add_dependencies(${name} kelb_xls_reader)
   target_compile_definitions(${name} PRIVATE
     KELB_BIN_DIR="${KELB_BIN_DIR}"
     KELB_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
@@ -25,5 +27,6 @@ function(kelb_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/bin)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
-  target_compile_definitions(${name} PRIVATE KELB_BIN_DIR="${KELB_BIN_DIR}")
+  add_dependencies(${name} kelb_xls_reader)
+  target_compile_definitions(${name} PRIVATE KELB_BIN_DIR="${KELB_BIN_DIR}" KELB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -31,6 +31,7 @@
 #include "comparer/DataModCompare5.h"
 #include "comparer/compare_utils.h"
 #include "comparer/mb.h"
+#include "platform/db/update_record.h"
 #include "platform/error.h"
 #include "platform/process/process_runner.h"
 #include "platform/ui/busy_guard.h"
@@ -577,6 +578,7 @@ void TfrmMain::Timer1Timer() {
 
 void TfrmMain::RunAutoUpdate() {
     mOutcome.clear();
+    mInterruptedUpdate.reset();
     mStopReason.clear();
     mBackupFile.clear();
     mExtracted = mCompared = mExecuted = mUpdateAttempted = false;
@@ -622,9 +624,11 @@ void TfrmMain::RunAutoUpdate() {
         return;
     }
 
-    memo(QStringLiteral("Extracting Databases..."));
-    keepAlive();
-    BtnExtractClick();
+    if (runAgainAfterInterruptedUpdate(target)) {
+        memo(QStringLiteral("Extracting Databases..."));
+        keepAlive();
+        BtnExtractClick();
+    }
     if (mExtracted) {
         memo(QStringLiteral("Comparing Databases..."));
         keepAlive();
@@ -639,6 +643,31 @@ void TfrmMain::RunAutoUpdate() {
     mOutcome = finalMessage();
     WriteDebugLog(mOutcome);
     box(mOutcome);
+}
+
+bool TfrmMain::runAgainAfterInterruptedUpdate(const QString& target) {
+    mInterruptedUpdate = plat::db::findInterruptedUpdate(globals.BackupDir, target);
+    const std::optional<plat::db::UpdateRecord>& record = mInterruptedUpdate;
+    if (!record)
+        return true;
+    const QString text = plat::db::interruptedUpdateMessage(*record);
+    memo(text);
+    WriteDebugLog(text);
+    // Running the update again is the default: the comparison starts from the target as it is, so
+    // a half-updated target is brought to the master all the same.
+    const int answer =
+        BuildMsgBox(mask(text), QLatin1String(kDravikCaption), QString(), 0, {},
+                    {QStringLiteral("Run the update again"), QStringLiteral("Restore the backup")});
+    if (answer != 12) {
+        WriteDebugLog(QStringLiteral("The update is run again."));
+        return true;
+    }
+    mStopReason =
+        QStringLiteral("the backup %1 is to be restored instead; restore it with kelb7's \"Backup and "
+                       "Restore Database\" (page \"Restore\").")
+            .arg(record->backup);
+    WriteDebugLog(mStopReason);
+    return false;
 }
 
 QString TfrmMain::finalMessage() const {
@@ -822,6 +851,9 @@ bool TfrmMain::backupAndExecute() {
     const bool tableData = mExecutorScript == ExecutorScript::TableData;
     if (tableData ? !IBSQLExec->IsUpdateScript() : !mUpdateRun->NeedsUpdate()) {
         WriteDebugLog(QStringLiteral("The update script changes nothing; it is not run."));
+        // An interrupted update whose last commit was made has ended all the same.
+        if (!tableData && mInterruptedUpdate)
+            plat::db::endUpdateRecord(*mInterruptedUpdate);
         return true;
     }
     if (!tableData && mTargetFromScript) {
@@ -856,7 +888,25 @@ bool TfrmMain::backupAndExecute() {
     const QString saved = QStringLiteral("Target database backed up to ") + backup.file;
     memo(saved);
     WriteDebugLog(saved);
+    // The schema statements commit one by one: a kill among them leaves the target half updated,
+    // which the next start can tell only from this record. A table data script is one transaction.
+    plat::db::UpdateRecord record;
+    if (!tableData) {
+        try {
+            record = plat::db::beginUpdateRecord(target, backup.file, QDateTime::currentDateTime());
+        } catch (const plat::Error& e) {
+            mUpdateAttempted = false;
+            mStopReason =
+                QStringLiteral("the record of the update could not be written beside its backup (") +
+                e.message() + QStringLiteral(").");
+            LogNextLine(QStringLiteral("Error: ") + mStopReason);
+            WriteDebugLog(QStringLiteral("Error: ") + mStopReason);
+            return false;
+        }
+        mBackupFile = record.backup;
+    }
     const bool ok = tableData ? ExecuteTableDataScript(*IBSQLExec) : mUpdateRun->Execute();
+    plat::db::endUpdateRecord(record);
     const QString failure =
         tableData ? QString::number(IBSQLExec->Errors()) +
                         QStringLiteral(" statement(s) failed; every row the script wrote was rolled back.")

@@ -8,9 +8,11 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "comparer/compare_globals.h"
 #include "comparer/uMain5_core.h"
+#include "platform/db/update_record.h"
 #include "platform/log/daily_log.h"
 
 class QComboBox;
@@ -58,9 +60,10 @@ private:
 /// folder when the script changes anything, runs the script on the target (stopping at the first
 /// failing statement), tells in one box whether the database needed updates, whether the update
 /// succeeded and where the backup is, and closes, writing its settings back to the INI file (with
-/// `debug` it stays open). A run stops before anything is executed when a connection, an
-/// extraction, the comparison or the backup fails. On the "Input" page either side's schema can be
-/// read from script files instead; an update script runs only on a target read from its database.
+/// `debug` it stays open). While the script runs, a record beside the backup tells a later start
+/// that the update was interrupted when it is still there. A run stops before anything is executed when a
+/// connection, an extraction, the comparison or the backup fails. On the "Input" page either side's schema
+/// can be read from script files instead; an update script runs only on a target read from its database.
 /// There too the table data comparer
 /// compares the rows of a master and a target table into a script shown on the "Debug Log" page;
 /// "Update" backs the target up and runs that script on it as one transaction, so that the table
@@ -207,6 +210,10 @@ private:
     void updateTableData();
     QString mask(QString text) const;
     QString finalMessage() const;
+    /// When the record of an interrupted update of \p target is beside the backups, tells so and
+    /// asks whether to run the update again (the default) or to restore the backup instead; false
+    /// when the user chose the restore (the run then stops before anything is read).
+    bool runAgainAfterInterruptedUpdate(const QString& target);
 
     TDataMod5& mDataMod;
     CommandLine mCommandLine;
@@ -228,6 +235,8 @@ private:
     QStringList mDataCompareErrors;
     QString mStopReason;
     QString mBackupFile;
+    /// The record of an interrupted update of the target that this run found.
+    std::optional<plat::db::UpdateRecord> mInterruptedUpdate;
     QString mOutcome;
 };
 

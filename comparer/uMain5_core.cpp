@@ -2,7 +2,6 @@
 // comparer, the default databases, the administrator password and the backup before an update.
 #include "comparer/uMain5_core.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +13,7 @@
 #include "platform/format/delphi_format.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/user_folders.h"
-#include "platform/process/process_runner.h"
+#include "platform/process/gbak_runner.h"
 #include "src/common/dbcSQL_Exec.h"
 
 namespace dravik {
@@ -36,6 +35,14 @@ bool isSwitch(const QString& argument) {
     return name.compare(QLatin1String("debug"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("showinput"), Qt::CaseInsensitive) == 0 ||
            name.startsWith(QLatin1String("ini"), Qt::CaseInsensitive);
+}
+
+// The database's base name, with which its backups begin.
+QString backupStem(const QString& database) {
+    QString base = QFileInfo(database).completeBaseName();
+    if (plat::db::Database::isRemoteName(database))
+        base = QFileInfo(database.section(QLatin1Char(':'), -1)).completeBaseName();
+    return base.isEmpty() ? QStringLiteral("database") : base;
 }
 
 } // namespace
@@ -157,11 +164,7 @@ QString ComparerAdminPassword() {
 }
 
 QString TargetBackupFileName(const QString& folder, const QString& database, const QDateTime& now) {
-    QString base = QFileInfo(database).completeBaseName();
-    if (plat::db::Database::isRemoteName(database))
-        base = QFileInfo(database.section(QLatin1Char(':'), -1)).completeBaseName();
-    if (base.isEmpty())
-        base = QStringLiteral("database");
+    const QString base = backupStem(database);
     const QString dir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     const QString stem = dir + base + QStringLiteral("_before_update_") +
                          plat::format::formatDateTime(QStringLiteral("yyyymmddhhnnss"), now);
@@ -181,45 +184,41 @@ TargetBackup BackupTargetDatabase(const QString& gbak, const QString& database, 
             QStringLiteral("The backup folder ") + folder + QStringLiteral(" cannot be created.");
         return backup;
     }
-    const QString target = TargetBackupFileName(folder, database, now);
-    const QString partial = target + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
-    QFile::remove(partial);
-
-    plat::process::ProcessRequest request;
+    plat::process::GbakRequest request;
     request.program = gbak;
-    request.arguments = {QStringLiteral("-b"), QStringLiteral("-v"), database, partial};
+    request.source = database;
+    request.target = TargetBackupFileName(folder, database, now);
     request.environment = plat::db::childProcessEnvironment();
     request.credentials = plat::process::Credentials{user, password};
-    QStringList errorLines;
-    const plat::process::ProcessResult run = plat::process::runProcess(
+    request.stalePartials = backupStem(database) + QStringLiteral("_before_update_*.gbak.part-*");
+    const plat::process::GbakResult run = plat::process::runGbak(
         request,
-        [&](const QString& line, plat::process::Channel channel) {
-            if (channel == plat::process::Channel::StandardError)
-                errorLines << line;
+        [&](const QString& line, plat::process::Channel) {
             if (onLine)
                 onLine(line);
         },
         feedback);
-    if (!run.succeeded()) {
-        QFile::remove(partial);
-        backup.failure = run.outcome == plat::process::Outcome::Finished
-                             ? QStringLiteral("gbak ended with exit code %1").arg(run.exitCode)
-                             : run.errorText;
-        if (!errorLines.isEmpty())
-            backup.failure += QStringLiteral(": ") + errorLines.join(QLatin1Char(' '));
-        return backup;
-    }
-    if (!QFileInfo(partial).isFile()) {
+    switch (run.end) {
+    case plat::process::GbakEnd::Succeeded:
+        backup.succeeded = true;
+        backup.file = request.target;
+        break;
+    case plat::process::GbakEnd::FailedToStart:
+    case plat::process::GbakEnd::Failed:
+        backup.failure = run.run.outcome == plat::process::Outcome::Finished
+                             ? QStringLiteral("gbak ended with exit code %1").arg(run.run.exitCode)
+                             : run.run.errorText;
+        if (!run.errorLines.isEmpty())
+            backup.failure += QStringLiteral(": ") + run.errorLines.join(QLatin1Char(' '));
+        break;
+    case plat::process::GbakEnd::WroteNoFile:
         backup.failure = QStringLiteral("gbak ended with exit code 0 but wrote no file");
-        return backup;
+        break;
+    case plat::process::GbakEnd::NotRenamed:
+        backup.failure = QStringLiteral("the backup could not be renamed to ") + request.target +
+                         QStringLiteral("; it is kept as ") + run.partialFile;
+        break;
     }
-    if (!QFile::rename(partial, target)) {
-        backup.failure = QStringLiteral("the backup could not be renamed to ") + target +
-                         QStringLiteral("; it is kept as ") + partial;
-        return backup;
-    }
-    backup.succeeded = true;
-    backup.file = target;
     return backup;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/ui/cad_view.h"
+#include "scenarios/scenarios_datasets.h"
 #include "scenarios/tool_drawings.h"
 #include "scenarios/tool_drawings_core.h"
 #include "scenarios/tool_form_parts.h"
@@ -67,10 +68,10 @@ TfrmAngleOfDraw::TfrmAngleOfDraw(kelb::AppContext& context, QWidget* parent)
 TfrmAngleOfDraw::~TfrmAngleOfDraw() = default;
 
 void TfrmAngleOfDraw::createDatasets() {
-    QSC = browseQuery("QSC", tf::scenarioSql());
+    QSC = browseQuery("QSC", kelb::scenarios_sql::QSC());
     QSP = browseQuery("QSP", ad::pointListSql(false));
-    QPP = browseQuery("QPP", tf::parcelsSql());
-    QPPD = browseQuery("QPPD", tf::vertexListSql());
+    QPP = browseQuery("QPP", kelb::scenarios_sql::toolParcels());
+    QPPD = browseQuery("QPPD", kelb::scenarios_sql::toolVertices());
     QPPD->setMasterSource(QPP);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/db/transaction.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
+#include "scenarios/scenarios_datasets.h"
 #include "scenarios/tool_drawings_core.h"
 
 #include <cmath>
@@ -17,12 +18,23 @@ namespace kelb::angle_of_draw {
 
 namespace {
 
+namespace SP = kelb::schema::SCAT_POINTS;
+using scenarios_sql::columnList;
+using scenarios_sql::n;
+
 QString s(const char* text) {
     return QString::fromLatin1(text);
 }
 
 QString f2(double value) {
     return plat::format::format(u"%.2f", {value});
+}
+
+// The filter of the points the angle of draw is calculated for: the scenario's (parameter SC_ID)
+// active points marked for it.
+QString drawPointFilter() {
+    return QStringLiteral("%1 = :SC_ID and %2 = 1 and %3 = 1")
+        .arg(n(SP::SP_SC_ID), n(SP::SP_ACTIVE_OPT), n(SP::SP_ANGLE_DRAW_OPT));
 }
 
 } // namespace
@@ -32,11 +44,14 @@ QString defaultZeroSubsidence(int units) {
 }
 
 QString pointListSql(bool filtered) {
-    return s("select SP_ID, SP_CODE, SP_ORDER, SP_X, SP_Y, SP_Z, SP_Z_COAL, SP_SU_MEASURED, SP_DIST_TO_RIB, "
-             "SP_ANGLE_OF_DRAW from SCAT_POINTS where SP_SC_ID = :SC_ID and SP_ACTIVE_OPT = 1 and "
-             "SP_ANGLE_DRAW_OPT = 1") +
-           (filtered ? s(" and abs(SP_SU_MEASURED) <= abs(cast(:ZERO_S AS DOUBLE PRECISION))") : QString()) +
-           s(" order by SP_ORDER, SP_ID");
+    return QStringLiteral("select %1 from %2 where %3%4 order by %5, %6")
+        .arg(columnList({SP::SP_ID, SP::SP_CODE, SP::SP_ORDER, SP::SP_X, SP::SP_Y, SP::SP_Z, SP::SP_Z_COAL,
+                         SP::SP_SU_MEASURED, SP::SP_DIST_TO_RIB, SP::SP_ANGLE_OF_DRAW}),
+             n(SP::kTable), drawPointFilter(),
+             filtered ? QStringLiteral(" and abs(%1) <= abs(cast(:ZERO_S AS DOUBLE PRECISION))")
+                            .arg(n(SP::SP_SU_MEASURED))
+                      : QString(),
+             n(SP::SP_ORDER), n(SP::SP_ID));
 }
 
 double AngleOfDraw(double W, double H) {
@@ -126,15 +141,17 @@ void storeAngleOfDraw(plat::db::Database& db, const RecordRef& scenario, const R
     scenario_editor::inCommand(
         db, QStringLiteral("The angle of draw of point %1 could not be stored").arg(point.code),
         [&](plat::db::RunTransaction& command) {
-            plat::db::Statement u(&command.transaction(),
-                                  s("update SCAT_POINTS set SP_DIST_TO_RIB = :W, SP_ANGLE_OF_DRAW = :A where "
-                                    "SP_ID = :SP_ID and SP_SC_ID = :SC_ID"));
+            plat::db::Statement u(
+                &command.transaction(),
+                QStringLiteral("update %1 set %2 = :W, %3 = :A where %4 = :SP_ID and %5 = :SC_ID")
+                    .arg(n(SP::kTable), n(SP::SP_DIST_TO_RIB), n(SP::SP_ANGLE_OF_DRAW), n(SP::SP_ID),
+                         n(SP::SP_SC_ID)));
             u.param(s("W")).setDouble(plat::format::roundToSignificant(result.W, 15));
             u.param(s("A")).setDouble(plat::format::roundToSignificant(result.angle, 15));
             u.param(s("SP_ID")).setInteger(point.id);
             u.param(s("SC_ID")).setInteger(scenario.id);
             u.execute();
-            command.requireRows(u, 1, s("SCAT_POINTS"));
+            command.requireRows(u, 1, n(SP::kTable));
         });
 }
 
@@ -142,8 +159,7 @@ bool anyDrawPoint(plat::db::Database& db, int scenarioId) {
     plat::db::ReadSnapshot read(db);
     plat::db::Statement q(
         &read.transaction(),
-        s("select count(*) from SCAT_POINTS where SP_SC_ID = :SC_ID and SP_ACTIVE_OPT = 1 and "
-          "SP_ANGLE_DRAW_OPT = 1"));
+        QStringLiteral("select count(*) from %1 where %2").arg(n(SP::kTable), drawPointFilter()));
     q.param(s("SC_ID")).setInteger(scenarioId);
     q.open();
     const bool any = !q.eof() && q.asInt64(0) > 0;

@@ -16,6 +16,7 @@
 #include "platform/ui/cad_view.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/base_map_core.h"
+#include "scenarios/form_layout.h"
 #include "scenarios/drawing_views.h"
 #include "scenarios/scenario_drawing_core.h"
 #include "scenarios/scenario_plot.h"
@@ -168,7 +169,8 @@ void BaseMapPage::createControls() {
     pnlMapTools->setObjectName(QStringLiteral("pnlMapTools"));
     auto* tools = new QVBoxLayout(pnlMapTools);
     tools->setContentsMargins(0, 0, 0, 0);
-    body->addWidget(pnlMapTools);
+    // The layer tools are taller than a laptop screen leaves the page: they scroll beside the view.
+    body->addWidget(new ColumnScrollArea(pnlMapTools, page));
     layout->insertLayout(at, body, 1);
     DNInputMap = createDrawingView(mForm.ScrollBox1, QStringLiteral("DNInputMap"),
                                    QStringLiteral("StatusBar1"), StatusBar1);

@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
 #include "scenarios/elevations_core.h"
+#include "scenarios/scenarios_datasets.h"
 
 #include <cmath>
 
@@ -16,9 +17,13 @@ namespace kelb::cad_layers {
 
 namespace {
 
-QString n(const char* text) {
-    return QString::fromLatin1(text);
-}
+namespace sc = kelb::schema;
+namespace S = sc::SCENARIOS;
+namespace PP = sc::POLY_PANELS;
+namespace PPP = sc::POLY_PANEL_POINTS;
+namespace SP = sc::SCAT_POINTS;
+using scenarios_sql::columnList;
+using scenarios_sql::n;
 
 void say(const std::function<void(const QString&)>& log, const QString& line) {
     if (log)
@@ -52,8 +57,10 @@ void forEachOnLayer(const plat::cad::Drawing& drawing, const QString& layer, con
     }
 }
 
-int count(plat::db::Transaction& t, const char* sql, int scenarioId) {
-    plat::db::Statement s(&t, n(sql));
+// The number of rows of `table` whose `scenarioColumn` holds the scenario.
+int count(plat::db::Transaction& t, const char* table, const char* scenarioColumn, int scenarioId) {
+    plat::db::Statement s(
+        &t, QStringLiteral("select count(*) from %1 where %2 = :SC_ID").arg(n(table), n(scenarioColumn)));
     s.param(n("SC_ID")).setInteger(scenarioId);
     s.open();
     const int c = s.eof() ? 0 : int(s.asInt64(0));
@@ -61,8 +68,9 @@ int count(plat::db::Transaction& t, const char* sql, int scenarioId) {
     return c;
 }
 
-void deleteAll(plat::db::Transaction& t, const char* sql, int scenarioId) {
-    plat::db::Statement s(&t, n(sql));
+// Runs the procedure that deletes what the scenario (its one input) holds.
+void deleteAll(plat::db::Transaction& t, const char* procedure, int scenarioId) {
+    plat::db::Statement s(&t, QStringLiteral("execute procedure %1 (:SC_ID)").arg(n(procedure)));
     s.param(n("SC_ID")).setInteger(scenarioId);
     s.execute();
 }
@@ -188,23 +196,27 @@ ImportResult importParcels(plat::db::Database& db, const scenario_editor::Record
         db, QStringLiteral("The mine plan could not be imported into scenario %1").arg(scenario.code),
         [&](plat::db::RunTransaction& command) {
             plat::db::Transaction& t = command.transaction();
-            scenario_editor::lockRecord(command, "SCENARIOS", "SC_ID", scenario.id);
+            scenario_editor::lockRecord(command, S::kTable, S::SC_ID, scenario.id);
             ImportResult result;
             int number = 0;
             if (overwrite) {
-                plat::db::Statement del(&t, n("execute procedure DELETE_POLY_PARCELS (0, :SC_ID)"));
+                plat::db::Statement del(&t, QStringLiteral("execute procedure %1 (0, :SC_ID)")
+                                                .arg(n(sc::procedures::DELETE_POLY_PARCELS)));
                 del.param(n("SC_ID")).setInteger(scenario.id);
                 del.execute();
             } else {
-                number = count(t, "select count(*) from POLY_PANELS where PP_SC_ID = :SC_ID", scenario.id);
+                number = count(t, PP::kTable, PP::PP_SC_ID, scenario.id);
             }
             plat::db::Statement parcel(
-                &t, n("insert into POLY_PANELS (PP_CODE, PP_DESCR, PP_SC_ID, PP_ACTIVE_OPT) "
-                      "values (:CODE, :DESCR, :SC_ID, 1) returning PP_ID"));
+                &t, QStringLiteral("insert into %1 (%2) values (:CODE, :DESCR, :SC_ID, 1) returning %3")
+                        .arg(n(PP::kTable),
+                             columnList({PP::PP_CODE, PP::PP_DESCR, PP::PP_SC_ID, PP::PP_ACTIVE_OPT}),
+                             n(PP::PP_ID)));
             plat::db::Statement vertex(
-                &t, n("insert into POLY_PANEL_POINTS (PPP_SC_ID, PPP_PP_ID, PPP_ACTIVE_OPT, "
-                      "PPP_ORDER, PPP_X, PPP_Y, PPP_Z) values (:SC_ID, :PP_ID, 1, :K, :X, "
-                      ":Y, :Z)"));
+                &t,
+                QStringLiteral("insert into %1 (%2) values (:SC_ID, :PP_ID, 1, :K, :X, :Y, :Z)")
+                    .arg(n(PPP::kTable), columnList({PPP::PPP_SC_ID, PPP::PPP_PP_ID, PPP::PPP_ACTIVE_OPT,
+                                                     PPP::PPP_ORDER, PPP::PPP_X, PPP::PPP_Y, PPP::PPP_Z})));
             ParcelOutlineOptions options;
             options.close = true;
             options.cleanAndOrient = true;
@@ -232,10 +244,11 @@ ImportResult importParcels(plat::db::Database& db, const scenario_editor::Record
             }
             result.total = number;
             say(feedback, QStringLiteral("Total Panels Imported: %1").arg(number));
-            plat::db::Statement plan(&t, n("update SCENARIOS set SC_MINE_PLAN_OPT = 1 where SC_ID = :SC_ID"));
+            plat::db::Statement plan(&t, QStringLiteral("update %1 set %2 = 1 where %3 = :SC_ID")
+                                             .arg(n(S::kTable), n(S::SC_MINE_PLAN_OPT), n(S::SC_ID)));
             plan.param(n("SC_ID")).setInteger(scenario.id);
             plan.execute();
-            command.requireRows(plan, 1, n("SCENARIOS"));
+            command.requireRows(plan, 1, n(S::kTable));
             elevations::storeAllParcelElevations(command, scenario, &result.skipped);
             scenario_editor::updateScenarioCounts(t, scenario.id);
             return result;
@@ -258,15 +271,16 @@ ImportResult importPoints(plat::db::Database& db, const scenario_editor::RecordR
         db, QStringLiteral("The points could not be imported into scenario %1").arg(scenario.code),
         [&](plat::db::RunTransaction& command) {
             plat::db::Transaction& t = command.transaction();
-            scenario_editor::lockRecord(command, "SCENARIOS", "SC_ID", scenario.id);
+            scenario_editor::lockRecord(command, S::kTable, S::SC_ID, scenario.id);
             ImportResult result;
             int number = 0;
             if (overwrite)
-                deleteAll(t, "execute procedure DELETE_SCAT_POINTS_ALL (:SC_ID)", scenario.id);
+                deleteAll(t, sc::procedures::DELETE_SCAT_POINTS_ALL, scenario.id);
             else
-                number = count(t, "select count(*) from SCAT_POINTS where SP_SC_ID = :SC_ID", scenario.id);
+                number = count(t, SP::kTable, SP::SP_SC_ID, scenario.id);
             plat::db::Statement insert(
-                &t, n("execute procedure INSERT_SCAT_POINT (:SC_ID, :CODE, :IORDER, :X, :Y, :Z)"));
+                &t, QStringLiteral("execute procedure %1 (:SC_ID, :CODE, :IORDER, :X, :Y, :Z)")
+                        .arg(n(sc::procedures::INSERT_SCAT_POINT)));
             for (const plat::cad::Point3& p : points) {
                 ++number;
                 insert.param(n("SC_ID")).setInteger(scenario.id);
@@ -282,11 +296,11 @@ ImportResult importPoints(plat::db::Database& db, const scenario_editor::RecordR
             say(feedback, QStringLiteral("Total Points Imported: %1").arg(number));
             // A scenario with points and a surface grid keeps its grid.
             plat::db::Statement opt(
-                &t, n("update SCENARIOS set SC_PRED_POINTS_OPT = case when SC_PRED_POINTS_OPT = "
-                      "2 then 2 else 1 end where SC_ID = :SC_ID"));
+                &t, QStringLiteral("update %1 set %2 = case when %2 = 2 then 2 else 1 end where %3 = :SC_ID")
+                        .arg(n(S::kTable), n(S::SC_PRED_POINTS_OPT), n(S::SC_ID)));
             opt.param(n("SC_ID")).setInteger(scenario.id);
             opt.execute();
-            command.requireRows(opt, 1, n("SCENARIOS"));
+            command.requireRows(opt, 1, n(S::kTable));
             scenario_editor::updateScenarioCounts(t, scenario.id);
             return result;
         });

@@ -98,15 +98,13 @@ TfrmDippingGrid::~TfrmDippingGrid() {
 }
 
 void TfrmDippingGrid::createDatasets() {
-    QSC = browseQuery("QSC", tf::scenarioSql());
-    QGP_Grid = browseQuery("QGP_Grid", tf::gridsSql());
-    QGP = browseQuery("QGP", tf::gridSql());
+    QSC = browseQuery("QSC", kelb::scenarios_sql::QSC());
+    QGP_Grid = browseQuery("QGP_Grid", kelb::scenarios_sql::toolGrids());
+    QGP = browseQuery("QGP", kelb::scenarios_sql::QGP());
     QGP->setMasterSource(QGP_Grid);
     IBUGP = new plat::db::UpdateSql;
-    IBUGP->setModifySql(kelb::scenarios_sql::modifyStatement(
-        "GRID_POINTS", "GP_ID",
-        {s("GP_X0"), s("GP_Y0"), s("GP_Z0"), s("GP_STRIKE"), s("GP_DIP"), s("GP_DIP_DIRECTION")}));
-    IBUGP->setRefreshSql(kelb::scenarios_sql::refreshStatement("GRID_POINTS", "GP_ID"));
+    IBUGP->setModifySql(dg::gridPlaneModifySql());
+    IBUGP->setRefreshSql(dg::gridPlaneRefreshSql());
     QGP->setUpdateObject(IBUGP);
     QGP->setBeforePost([this](plat::db::Query&) {
         if (const auto invalid = mBindings->invalidText()) {
@@ -254,7 +252,7 @@ void TfrmDippingGrid::createControls() {
     cxGrid1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1_QGP_Grid = cxGrid1->view();
     rightLayout->addWidget(cxGrid1, 1);
-    DBNavigator1 = tf::createRecordNavigator(QGP_Grid, s("DBNavigator1"), right, runner()).widget;
+    DBNavigator1 = kelb::MakeMoveNavigator(QGP_Grid, s("DBNavigator1"), right, runner());
     rightLayout->addWidget(DBNavigator1);
 
     PageControl1 = createPages(right);

@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
+#include "scenarios/scenarios_datasets.h"
 #include "scenarios/tool_drawings_core.h"
 
 #include <algorithm>
@@ -18,6 +19,11 @@
 namespace kelb::dipping_grid {
 
 namespace {
+
+namespace G = kelb::schema::GRID_POINTS;
+namespace D = kelb::schema::GRID_POINT_DETAILS;
+using scenarios_sql::columnList;
+using scenarios_sql::n;
 
 QString s(const char* text) {
     return QString::fromLatin1(text);
@@ -56,17 +62,30 @@ QStringList dipDirectionChoices(double strike) {
     return {plat::format::format(u"%.2f", {strike + 90.0}), plat::format::format(u"%.2f", {strike + 270.0})};
 }
 
+QString gridPlaneModifySql() {
+    return scenarios_sql::modifyStatement(
+        G::kTable, G::GP_ID,
+        {n(G::GP_X0), n(G::GP_Y0), n(G::GP_Z0), n(G::GP_STRIKE), n(G::GP_DIP), n(G::GP_DIP_DIRECTION)});
+}
+
+QString gridPlaneRefreshSql() {
+    return scenarios_sql::refreshStatement(G::kTable, G::GP_ID);
+}
+
 GridPlaneRecord readGridPlane(plat::db::Transaction& transaction, int gridId) {
     plat::db::Statement q(
-        &transaction, s("select GP_ID, GP_CODE, GP_ACTIVE_OPT, GP_XMIN, GP_XMAX, GP_XSTEP, GP_YMIN, GP_YMAX, "
-                        "GP_YSTEP, GP_GRID_COLUMNS, GP_GRID_ROWS, GP_X0, GP_Y0, GP_Z0, GP_STRIKE, GP_DIP, "
-                        "GP_DIP_DIRECTION from GRID_POINTS where GP_ID = :GP_ID"));
+        &transaction,
+        QStringLiteral("select %1 from %2 where %3 = :GP_ID")
+            .arg(columnList({G::GP_ID, G::GP_CODE, G::GP_ACTIVE_OPT, G::GP_XMIN, G::GP_XMAX, G::GP_XSTEP,
+                             G::GP_YMIN, G::GP_YMAX, G::GP_YSTEP, G::GP_GRID_COLUMNS, G::GP_GRID_ROWS,
+                             G::GP_X0, G::GP_Y0, G::GP_Z0, G::GP_STRIKE, G::GP_DIP, G::GP_DIP_DIRECTION}),
+                 n(G::kTable), n(G::GP_ID)));
     q.param(s("GP_ID")).setInteger(gridId);
     q.open();
     if (q.eof())
         throw plat::db::ConcurrentChangeError(
             QStringLiteral("The grid is not there any more: another user deleted it. Nothing was stored."),
-            s("0 of 1 rows of GRID_POINTS found"));
+            QStringLiteral("0 of 1 rows of %1 found").arg(n(G::kTable)));
     const auto v = [&](int i) { return q.isNull(i) ? QVariant() : q.value(i); };
     GridPlaneRecord r;
     r.grid = {int(q.asInt64(0)), q.isNull(1) ? QString() : q.asString(1).trimmed()};
@@ -130,8 +149,9 @@ GridElevationRun calcGridElevations(plat::db::Database& db, const RecordRef& sce
     return scenario_editor::inCommand(
         db, QStringLiteral("The elevations of grid %1 could not be calculated").arg(grid.code),
         [&](plat::db::RunTransaction& command) {
-            scenario_editor::lockRecord(command, "SCENARIOS", "SC_ID", scenario.id);
-            scenario_editor::lockRecord(command, "GRID_POINTS", "GP_ID", grid.id);
+            scenario_editor::lockRecord(command, kelb::schema::SCENARIOS::kTable,
+                                        kelb::schema::SCENARIOS::SC_ID, scenario.id);
+            scenario_editor::lockRecord(command, G::kTable, G::GP_ID, grid.id);
             const GridPlaneRecord r = readGridPlane(command.transaction(), grid.id);
             if (const auto refusal = planeRefusal(r))
                 throw plat::Error(*refusal);
@@ -144,8 +164,8 @@ GridElevationRun calcGridElevations(plat::db::Database& db, const RecordRef& sce
                 // One prepared statement per node: its hit count tells the positions without a node.
                 plat::db::Statement store(
                     &command.transaction(),
-                    s("update GRID_POINT_DETAILS set GPD_Z = :Z where GPD_GP_ID = :GP_ID "
-                      "and GPD_ROW = :R and GPD_COL = :C"));
+                    QStringLiteral("update %1 set %2 = :Z where %3 = :GP_ID and %4 = :R and %5 = :C")
+                        .arg(n(D::kTable), n(D::GPD_Z), n(D::GPD_GP_ID), n(D::GPD_ROW), n(D::GPD_COL)));
                 const double xmin = number(r.xmin), xstep = number(r.xstep);
                 const double ymin = number(r.ymin), ystep = number(r.ystep);
                 for (int j = 1; j <= cols; ++j) {
@@ -219,8 +239,9 @@ std::optional<QString> nodesRefusal(qint64 nodes, const QVariant& columns, const
 
 qint64 storedNodeCount(plat::db::Database& db, int gridId) {
     plat::db::ReadSnapshot read(db);
-    plat::db::Statement q(&read.transaction(), s("select count(*) from grid_point_details \n"
-                                                 "where gpd_gp_id = :GP_ID"));
+    plat::db::Statement q(
+        &read.transaction(),
+        QStringLiteral("select count(*) from %1 where %2 = :GP_ID").arg(n(D::kTable), n(D::GPD_GP_ID)));
     q.param(s("GP_ID")).setInteger(gridId);
     q.open();
     const qint64 count = q.eof() ? 0 : q.asInt64(0);

@@ -60,6 +60,11 @@ struct GridPlaneRecord {
 /// is not there (another user deleted it).
 GridPlaneRecord readGridPlane(plat::db::Transaction& transaction, int gridId);
 
+/// The statements the form's grid dataset posts its plane with: the reference point, strike, dip
+/// and dip direction of the row (key parameter OLD_GP_ID), and the row read back (GP_ID).
+QString gridPlaneModifySql();
+QString gridPlaneRefreshSql();
+
 /// Why the plane cannot be used, or nothing: a dip steeper than 80 degrees either way ("Dip should
 /// be less than 80 degrees"); a plane value or grid definition value not given (the plane would
 /// silently put every node at elevation 0); a grid definition the nodes cannot be placed by.

@@ -15,7 +15,7 @@
 #include "calc/result_exports_core.h"
 #include "platform/db/query.h"
 #include "platform/db/run_transaction.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/export_mult_scenarios.h"
 #include "scenarios/import_mult_scenarios.h"

@@ -42,9 +42,13 @@ QString f2(const char16_t* pattern, int index, double value) {
     return plat::format::format(pattern, {index, value});
 }
 
+// The procedure that finds the grid cell of a point, or of a grid node's position.
+QString cellProcedure(bool gridNode) {
+    return n(gridNode ? sc::procedures::GET_GRID_CELL_COORDS2 : sc::procedures::GET_GRID_CELL_COORDS);
+}
+
 QString cellSql(bool gridNode) {
-    return QStringLiteral("Select * from %1 ( :SC_ID , :X , :Y )")
-        .arg(gridNode ? QStringLiteral("GET_GRID_CELL_COORDS2") : QStringLiteral("GET_GRID_CELL_COORDS"));
+    return QStringLiteral("Select * from %1 ( :SC_ID , :X , :Y )").arg(cellProcedure(gridNode));
 }
 
 void push(plat::Feedback* feedback, const QStringList& lines) {
@@ -234,7 +238,7 @@ Slope slopeOfCell(const std::array<CellCorner, 4>& p, const QString& header, QSt
 
 QString cellStatementText(bool gridNode, int scenarioId, double x, double y) {
     return QStringLiteral(" Select * from %1 ( %2,%3,%4)")
-        .arg(gridNode ? QStringLiteral("GET_GRID_CELL_COORDS2") : QStringLiteral("GET_GRID_CELL_COORDS"))
+        .arg(cellProcedure(gridNode))
         .arg(scenarioId)
         .arg(general(x), general(y));
 }

@@ -22,6 +22,7 @@
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
+#include "platform/ui/window_size.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
 #include "platform/ui/busy_guard.h"
@@ -135,7 +136,7 @@ void TfrmExportMultScenarios::createControls() {
     bottom->addStretch();
     bottom->addWidget(btnClose);
     top->addLayout(bottom);
-    resize(820, 560);
+    plat::ui::openAtDesignSize(*this, QSize(820, 560));
 }
 
 void TfrmExportMultScenarios::wireEvents() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/db_names.h"
 #include "scenarios/excel_import_common.h"
 #include "scenarios/scenarios_core.h"
 
@@ -26,11 +27,11 @@ using excel_import::ValueColumn;
 
 /// The measured values in their fixed sheet columns 2 to 6.
 inline constexpr std::array<ValueColumn, 5> kValueColumns{{
-    {"Import Measured Subsidence", 2, "SPD_SU"},
-    {"Import Measured Horizontal Displacement X", 3, "SPD_VX"},
-    {"Import Measured Horizontal Displacement Y", 4, "SPD_VY"},
-    {"Import Measured Horizontal Strain", 5, "SPD_EM"},
-    {"Import Measured Ground Strain", 6, "SPD_EG"},
+    {"Import Measured Subsidence", 2, schema::SCAT_POINTS_DYNAMIC::SPD_SU},
+    {"Import Measured Horizontal Displacement X", 3, schema::SCAT_POINTS_DYNAMIC::SPD_VX},
+    {"Import Measured Horizontal Displacement Y", 4, schema::SCAT_POINTS_DYNAMIC::SPD_VY},
+    {"Import Measured Horizontal Strain", 5, schema::SCAT_POINTS_DYNAMIC::SPD_EM},
+    {"Import Measured Ground Strain", 6, schema::SCAT_POINTS_DYNAMIC::SPD_EG},
 }};
 
 inline constexpr char kRequiredText[] = ". Columns for Date, Distance and Value are required.";

@@ -15,9 +15,10 @@
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
 #include "calc/tolvane_grid_help.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/ui/window_size.h"
 #include "platform/error.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/dialog_service.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/import_grid_points_tolvane_core.h"
@@ -67,7 +68,7 @@ TfrmImportGridPointsTolvane::TfrmImportGridPointsTolvane(kelb::AppContext& conte
 }
 
 void TfrmImportGridPointsTolvane::createControls() {
-    resize(760, 560);
+    plat::ui::openAtDesignSize(*this, QSize(760, 560));
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(s("PageControl1"));

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/file_form_dialog.h"
+#include "scenarios/import_grid_points_tolvane_core.h"
 #include "scenarios/scenarios_core.h"
 
 class QLabel;
@@ -53,7 +54,7 @@ public:
     const kelb::scenario_editor::RecordRef& grid() const { return mGrid; }
     /// The chosen file ("" until one is chosen) and its lines.
     const QString& fileName() const { return mFileName; }
-    const QStringList& fileLines() const { return mLines; }
+    const kelb::tolvane_import::TolvaneText& fileLines() const { return mLines; }
 
 private:
     void createControls();
@@ -61,5 +62,5 @@ private:
     kelb::scenario_editor::RecordRef mScenario;
     kelb::scenario_editor::RecordRef mGrid;
     QString mFileName;
-    QStringList mLines;
+    kelb::tolvane_import::TolvaneText mLines;
 };

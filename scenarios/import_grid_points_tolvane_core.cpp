@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
+#include "platform/format/file_text.h"
 
 namespace kelb::tolvane_import {
 
@@ -30,17 +31,18 @@ double stored(double value) {
     return plat::format::roundToSignificant(value, 15);
 }
 
-double number(const QStringList& lines, int index) {
+double number(const TolvaneText& lines, qsizetype index) {
     double value = 0;
-    if (!plat::format::tryStrToFloat(lines[index], &value))
+    const QString line = lines[index];
+    if (!plat::format::tryStrToFloat(line, &value))
         throw plat::Error(QStringLiteral("'%1' is not a valid floating point value (line %2)")
-                              .arg(lines[index])
+                              .arg(plat::format::quotedExcerpt(line))
                               .arg(index + 1));
     return value;
 }
 
 // A cell count of line 5 or 6: the number truncated to a whole count.
-qint64 cellCount(const QStringList& lines, int index, const char* axis) {
+qint64 cellCount(const TolvaneText& lines, qsizetype index, const char* axis) {
     const double value = std::trunc(number(lines, index));
     if (!(value >= 1))
         throw plat::Error(
@@ -64,24 +66,58 @@ QString debugText(const QString& sql, const QVariantList& values) {
 } // namespace
 
 QStringList TolvaneFileLines(const QByteArray& bytes) {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = bytes[i];
+    const TolvaneText text(bytes);
+    return text.mid(0, text.size());
+}
+
+TolvaneText::TolvaneText(QByteArray bytes) : mBytes(std::move(bytes)) {
+    const qsizetype size = mBytes.size();
+    qsizetype start = mBytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const char* data = mBytes.constData();
+    for (qsizetype i = start; i < size; ++i) {
+        const char c = data[i];
         if (c != '\r' && c != '\n')
             continue;
-        lines << QString::fromLatin1(bytes.constData() + start, i - start);
-        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+        mStarts.push_back(quint32(start));
+        mEnds.push_back(quint32(i));
+        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
-    if (start < size)
-        lines << QString::fromLatin1(bytes.constData() + start, size - start);
+    if (start < size) {
+        mStarts.push_back(quint32(start));
+        mEnds.push_back(quint32(size));
+    }
+}
+
+TolvaneText::TolvaneText(const QStringList& lines) {
+    for (const QString& line : lines) {
+        mStarts.push_back(quint32(mBytes.size()));
+        mBytes += line.toLatin1();
+        mEnds.push_back(quint32(mBytes.size()));
+        mBytes += '\n';
+    }
+}
+
+QString TolvaneText::operator[](qsizetype index) const {
+    const quint32 start = mStarts[std::size_t(index)];
+    return QString::fromLatin1(mBytes.constData() + start, qsizetype(mEnds[std::size_t(index)] - start));
+}
+
+QStringList TolvaneText::mid(qsizetype first, qsizetype count) const {
+    QStringList lines;
+    for (qsizetype i = first; i < size() && i < first + count; ++i)
+        lines << (*this)[i];
     return lines;
 }
 
-QStringList LoadTolvaneFileLines(const QString& path) {
+void TolvaneText::clear() {
+    mBytes.clear();
+    mStarts.clear();
+    mEnds.clear();
+}
+
+TolvaneText LoadTolvaneFileLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw plat::IoError(QStringLiteral("%1: %2").arg(path, file.errorString()));
@@ -91,21 +127,26 @@ QStringList LoadTolvaneFileLines(const QString& path) {
                            "imported.")
                 .arg(QFileInfo(path).fileName())
                 .arg(kMaxFileBytes >> 20));
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw plat::IoError(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    return TolvaneFileLines(bytes);
+    if (const char* encoding = plat::format::utf16Encoding(bytes))
+        throw plat::Error(
+            QStringLiteral("The file %1 is a %2 text: a Tolvane grid file is ASCII text. Save it "
+                           "as ASCII (or UTF-8) text and choose it again.")
+                .arg(QFileInfo(path).fileName(), QLatin1String(encoding)));
+    return TolvaneText(std::move(bytes));
 }
 
-QStringList TolvanePreview(const QStringList& lines, bool shortened) {
+QStringList TolvanePreview(const TolvaneText& lines, bool shortened) {
     if (!shortened)
-        return lines;
+        return lines.mid(0, lines.size());
     QStringList shown = lines.mid(0, 21);
     shown << QStringLiteral("....");
     return shown;
 }
 
-TolvaneGridFile ReadTolvaneGrid(const QStringList& lines) {
+TolvaneGridFile ReadTolvaneGrid(const TolvaneText& lines) {
     if (lines.size() <= 6)
         throw plat::Error(QString::fromLatin1(kMsgTooFewRows));
     TolvaneGridFile g;
@@ -120,11 +161,13 @@ TolvaneGridFile ReadTolvaneGrid(const QStringList& lines) {
     if (!(g.xstep > 0) || !std::isfinite(g.xstep))
         throw plat::Error(QStringLiteral("The grid file's extent along X (%1 to %2, lines 2 and 4) gives no "
                                          "positive grid spacing.")
-                              .arg(lines[1].trimmed(), lines[3].trimmed()));
+                              .arg(plat::format::quotedExcerpt(lines[1].trimmed()),
+                                   plat::format::quotedExcerpt(lines[3].trimmed())));
     if (!(g.ystep > 0) || !std::isfinite(g.ystep))
         throw plat::Error(QStringLiteral("The grid file's extent along Y (%1 to %2, lines 1 and 3) gives no "
                                          "positive grid spacing.")
-                              .arg(lines[0].trimmed(), lines[2].trimmed()));
+                              .arg(plat::format::quotedExcerpt(lines[0].trimmed()),
+                                   plat::format::quotedExcerpt(lines[2].trimmed())));
     if (double(g.columns()) * double(g.rows()) > double(scenario_editor::kMaxGridNodes))
         throw plat::Error(
             QStringLiteral("The grid file gives %1 grid points (%2 columns by %3 rows). A grid may "
@@ -137,10 +180,10 @@ TolvaneGridFile ReadTolvaneGrid(const QStringList& lines) {
     const qint64 last = std::min<qint64>(lines.size(), 6 + g.nodes());
     g.values.reserve(std::size_t(last - 6));
     for (qint64 i = 6; i < last; ++i) {
-        if (lines[int(i)].trimmed() == QLatin1String("N"))
+        if (lines[i].trimmed() == QLatin1String("N"))
             g.values.emplace_back(std::nullopt);
         else
-            g.values.emplace_back(number(lines, int(i)));
+            g.values.emplace_back(number(lines, i));
     }
     return g;
 }

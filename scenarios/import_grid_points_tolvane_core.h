@@ -32,17 +32,45 @@ inline constexpr char kMsgTooFewRows[] =
 inline constexpr char kMsgFailurePrefix[] =
     "Tolvane Grid Import: Error while importing data from Grid file: ";
 
-/// The largest file read: a grid of the most nodes a grid may hold takes a small part of it.
-inline constexpr qint64 kMaxFileBytes = qint64(256) << 20;
+/// The largest file read: a grid of the most nodes a grid may hold, written with the export's four
+/// decimals, takes less than half of it.
+inline constexpr qint64 kMaxFileBytes = qint64(48) << 20;
 
 /// The lines of a grid file's bytes: lines end with CR LF, LF or a lone CR; a line break at the
 /// very end starts no further line. Bytes are taken as Latin-1 (the format is ASCII).
 QStringList TolvaneFileLines(const QByteArray& bytes);
+
+/// A grid file's lines held as its bytes and where each line begins, so a file costs little more
+/// than its size (a list of strings would take seven times as much). A UTF-8 byte-order mark at
+/// the start is no part of the first line.
+class TolvaneText {
+public:
+    TolvaneText() = default;
+    /// The lines of \p bytes, split as TolvaneFileLines splits them.
+    explicit TolvaneText(QByteArray bytes);
+    /// The given lines (each without its line end).
+    TolvaneText(const QStringList& lines);
+
+    qsizetype size() const { return qsizetype(mStarts.size()); }
+    bool isEmpty() const { return mStarts.empty(); }
+    /// Line \p index (from 0), Latin-1.
+    QString operator[](qsizetype index) const;
+    /// Lines \p first to \p first + \p count - 1 (as many as there are).
+    QStringList mid(qsizetype first, qsizetype count) const;
+    void clear();
+
+private:
+    QByteArray mBytes;
+    std::vector<quint32> mStarts; ///< offset of each line in mBytes
+    std::vector<quint32> mEnds;   ///< offset just past each line's last character
+};
+
 /// The lines of the file at \p path.
-/// \throws plat::IoError when it cannot be read, plat::Error when it is larger than kMaxFileBytes.
-QStringList LoadTolvaneFileLines(const QString& path);
+/// \throws plat::IoError when it cannot be read; plat::Error, before anything is read, when it is
+/// larger than kMaxFileBytes, and when it is a UTF-16 text (naming the encoding).
+TolvaneText LoadTolvaneFileLines(const QString& path);
 /// What the file's memo shows: every line, or with \p shortened the first 21 and a line "....".
-QStringList TolvanePreview(const QStringList& lines, bool shortened);
+QStringList TolvanePreview(const TolvaneText& lines, bool shortened);
 
 /// A Tolvane grid as the import reads it: the extent of lines 1 to 4, the cell counts of lines 5
 /// and 6 (their numbers truncated), the spacing derived from both, and the node values of the
@@ -64,10 +92,11 @@ struct TolvaneGridFile {
 /// grid's node count is reached; later lines are ignored. Numbers are read strictly with "." as
 /// decimal point whatever the user's locale (blanks around them allowed; no "nan" or "inf").
 /// A grid with fewer than one cell along X or Y, with an extent that gives no positive spacing,
-/// or with more nodes than a grid may hold is refused.
+/// or with more nodes than a grid may hold is refused. A message quotes at most 200 characters
+/// of a line.
 /// \throws plat::Error with the reason, naming the line (counted from 1) for a line that is no
 /// number; nothing is read further.
-TolvaneGridFile ReadTolvaneGrid(const QStringList& lines);
+TolvaneGridFile ReadTolvaneGrid(const TolvaneText& lines);
 
 /// The closing counts: the file's lines (N), the lines read (the 6 header lines and the node
 /// lines, D) and the nodes stored (K).

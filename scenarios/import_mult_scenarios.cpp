@@ -12,8 +12,9 @@
 
 #include "app/kelb_context.h"
 #include "app/kelb_utils_forms.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/ui/window_size.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/dialog_service.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
 #include "platform/ui/wait_cursor.h"
@@ -63,7 +64,7 @@ void TfrmImportMultScenarios::createControls() {
     bottom->addStretch();
     bottom->addWidget(btnClose);
     top->addLayout(bottom);
-    resize(720, 480);
+    plat::ui::openAtDesignSize(*this, QSize(720, 480));
 }
 
 void TfrmImportMultScenarios::wireEvents() {

@@ -86,7 +86,7 @@ excel_import::ImportCounts importPoints(plat::db::Database& db, const scenario_e
         } else {
             // The procedure takes the points' measurements and results with them, which a plain
             // delete of the points would leave behind without a point.
-            plat::db::StoredProc IBSP_Del_Scat_All(&t, QStringLiteral("DELETE_SCAT_POINTS_ALL"));
+            plat::db::StoredProc IBSP_Del_Scat_All(&t, n(sc::procedures::DELETE_SCAT_POINTS_ALL));
             IBSP_Del_Scat_All.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
             IBSP_Del_Scat_All.execProc();
         }

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "app/db_names.h"
 #include "scenarios/excel_import_common.h"
 #include "scenarios/scenarios_core.h"
 
@@ -24,15 +25,15 @@ using excel_import::ValueColumn;
 
 /// The measured values in their fixed sheet columns 4 to 12.
 inline constexpr std::array<ValueColumn, 9> kValueColumns{{
-    {"Import Measured Subsidence", 4, "SP_SU_MEASURED"},
-    {"Import Measured Horizontal Displacement X", 5, "SP_VX_MEASURED"},
-    {"Import Measured Horizontal Displacement Y", 6, "SP_VY_MEASURED"},
-    {"Import Measured Slope X", 7, "SP_TX_MEASURED"},
-    {"Import Measured Slope Y", 8, "SP_TY_MEASURED"},
-    {"Import Measured Horizontal Strain X", 9, "SP_EX_MEASURED"},
-    {"Import Measured Horizontal Strain Y", 10, "SP_EY_MEASURED"},
-    {"Import Measured Horizontal Strain", 11, "SP_EM_MEASURED"},
-    {"Import Measured Ground Strain", 12, "SP_EG_MEASURED"},
+    {"Import Measured Subsidence", 4, schema::SCAT_POINTS::SP_SU_MEASURED},
+    {"Import Measured Horizontal Displacement X", 5, schema::SCAT_POINTS::SP_VX_MEASURED},
+    {"Import Measured Horizontal Displacement Y", 6, schema::SCAT_POINTS::SP_VY_MEASURED},
+    {"Import Measured Slope X", 7, schema::SCAT_POINTS::SP_TX_MEASURED},
+    {"Import Measured Slope Y", 8, schema::SCAT_POINTS::SP_TY_MEASURED},
+    {"Import Measured Horizontal Strain X", 9, schema::SCAT_POINTS::SP_EX_MEASURED},
+    {"Import Measured Horizontal Strain Y", 10, schema::SCAT_POINTS::SP_EY_MEASURED},
+    {"Import Measured Horizontal Strain", 11, schema::SCAT_POINTS::SP_EM_MEASURED},
+    {"Import Measured Ground Strain", 12, schema::SCAT_POINTS::SP_EG_MEASURED},
 }};
 
 inline constexpr char kRequiredText[] = ". Columns for Point ID, X,Y,Z values are required.";

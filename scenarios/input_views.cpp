@@ -185,6 +185,9 @@ void InputDataViews::buildContourPage(ContourPage& page, QWidget* tab, QLabel* l
     auto* row = new QHBoxLayout;
     row->addLayout(controls);
     row->addWidget(page.pnlBack, 1);
+    // The front panel is placed by hand inside the back one: the back one keeps the chart's least
+    // size, so the layout never gives the map less room than the chart needs.
+    page.pnlBack->setMinimumSize(page.chart->minimumSize());
     tabLayout->addLayout(row, 1);
     page.pnlBack->installEventFilter(this);
     ShowContourLevelEdits(page);
@@ -324,7 +327,7 @@ void InputDataViews::plotPrepared(ContourPage& page, bool gridPage, int key) {
     AddContourExtent(page, axes, points.x, points.y);
 
     ShowContourMap(page, ContourMap(points, levels.levels), s(iv::kContourValueFormat),
-                   plat::contour::kInputContourPalette, mForm.context().globals, &mForm.context().log);
+                   plat::contour::kInputContourPalette);
 }
 
 bool InputDataViews::eventFilter(QObject* watched, QEvent* event) {

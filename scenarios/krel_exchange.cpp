@@ -9,8 +9,8 @@
 
 #include "app/datamod.h"
 #include "app/kelb_context.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/dialog_service.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/krel_exchange_core.h"

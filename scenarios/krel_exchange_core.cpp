@@ -15,10 +15,12 @@
 #include "app/kelb_utils.h"
 #include "platform/db/batch.h"
 #include "platform/db/database.h"
+#include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/text_codec.h"
 #include "platform/db/transaction.h"
 #include "platform/feedback/feedback.h"
+#include "scenarios/scenarios_core.h"
 
 namespace kelb::krel {
 
@@ -101,21 +103,10 @@ class ExchangeWriter {
 public:
     ExchangeWriter(plat::db::Database& database, FileKind kind, const QString& fileName,
                    plat::Feedback* feedback)
-        : mTransaction(&database,
-                       {QStringLiteral("read"), QStringLiteral("concurrency"), QStringLiteral("nowait")}),
-          mKind(kind), mOut(fileName), mFeedback(feedback) {
+        : mSnapshot(database), mKind(kind), mOut(fileName), mFeedback(feedback) {
         const QFileInfo info(fileName);
         mFolder = info.absolutePath();
         mBase = info.completeBaseName();
-    }
-
-    ~ExchangeWriter() {
-        if (mTransaction.inTransaction()) {
-            try {
-                mTransaction.rollback();
-            } catch (const plat::Error&) {
-            }
-        }
     }
 
     ExportOutcome run(int rootKey) {
@@ -130,7 +121,6 @@ public:
             throw OutputFileError(mOut.errorString());
         writeBlock(root, rootKey, 1);
         flush();
-        mTransaction.commit();
         mStaged.commit();
         if (!mOut.commit())
             throw plat::IoError(QStringLiteral("%1: %2").arg(mOut.fileName(), mOut.errorString()));
@@ -160,11 +150,11 @@ private:
         const QString filter = block == rootBlock(mKind) ? columnName(block, spec.keyColumn)
                                                          : columnName(block, spec.parentColumn);
         q.rows = std::make_unique<plat::db::Statement>(
-            &mTransaction,
+            &mSnapshot.transaction(),
             QStringLiteral("select %1 from %2 where %3 = :PARENT order by %4")
                 .arg(names.join(QStringLiteral(", ")), tableName(block), filter, orderBy(block, mKind)));
         q.count = std::make_unique<plat::db::Statement>(
-            &mTransaction,
+            &mSnapshot.transaction(),
             QStringLiteral("select count(*) from %1 where %2 = :PARENT").arg(tableName(block), filter));
         for (Block child : childBlocks(block))
             if (parentBlock(child, mKind) == block)
@@ -264,7 +254,8 @@ private:
         mBuffer.clear();
     }
 
-    plat::db::Transaction mTransaction;
+    // One consistent read of everything the file holds.
+    plat::db::ReadSnapshot mSnapshot;
     FileKind mKind;
     QSaveFile mOut;
     plat::Feedback* mFeedback;
@@ -473,18 +464,12 @@ QString abortMessage(const QString& what, int line) {
     return QLatin1String(kMsgAborted) + what + QLatin1String(kMsgAroundLine) + QString::number(line);
 }
 
-// Ends a transaction by rollback unless it was committed.
-struct RollbackUnlessCommitted {
-    plat::db::Transaction& transaction;
-    ~RollbackUnlessCommitted() {
-        if (!transaction.inTransaction())
-            return;
-        try {
-            transaction.rollback();
-        } catch (const plat::Error&) {
-        }
-    }
-};
+// What a lost race names: the file and, for a scenario file, the project it was to go into.
+QString importSubject(FileKind kind, const QString& projectCode = {}) {
+    if (kind == FileKind::Project)
+        return QStringLiteral("The project file could not be imported");
+    return QStringLiteral("The scenario file could not be imported into project ") + projectCode;
+}
 
 ImportOutcome importFile(plat::db::Database& database, FileKind kind, int projectId, const QString& fileName,
                          plat::Feedback* feedback) {
@@ -508,63 +493,80 @@ ImportOutcome importFile(plat::db::Database& database, FileKind kind, int projec
             outcome.lines = reader.lineCount();
         }
 
-        plat::db::Transaction transaction(
-            &database, {QStringLiteral("write"), QStringLiteral("concurrency"), QStringLiteral("nowait")});
-        RollbackUnlessCommitted guard{transaction};
-        std::optional<int> projectUnits;
-        if (kind == FileKind::Scenario) {
-            plat::db::Statement units(&transaction, QStringLiteral("select %1 from %2 where %3 = :ID")
-                                                        .arg(QLatin1String(schema::PROJECTS::PR_UNITS),
-                                                             QLatin1String(schema::PROJECTS::kTable),
-                                                             QLatin1String(schema::PROJECTS::PR_ID)));
-            units.param(0).setInt64(projectId);
-            units.open();
-            if (units.eof()) {
-                outcome.failure =
-                    QStringLiteral("The project to import into does not exist. Nothing was imported.");
-                return outcome;
-            }
-            projectUnits = units.isNull(0) ? 0 : int(units.asInt64(0));
-            units.close();
-            for (int u : check.scenarioUnits)
-                if (u != *projectUnits) {
-                    outcome.unitsMismatch = true;
-                    return outcome;
-                }
-        }
-
-        int current = 0;
-        DatabaseWriter writer(transaction, kind, projectId, projectUnits);
-        try {
-            QFile file(fileName);
-            open(file);
-            ExchangeReader reader(file, kind, folder, fileName);
-            reader.read(writer, [&](int line) {
-                current = line;
-                if (!feedback)
+        plat::db::RunTransaction run(database, importSubject(kind));
+        run.guard([&] {
+            plat::db::Transaction& transaction = run.transaction();
+            std::optional<int> projectUnits;
+            if (kind == FileKind::Scenario) {
+                namespace PR = schema::PROJECTS;
+                plat::db::Statement units(&transaction,
+                                          QStringLiteral("select %1, %2 from %3 where %4 = :ID")
+                                              .arg(QLatin1String(PR::PR_UNITS), QLatin1String(PR::PR_CODE),
+                                                   QLatin1String(PR::kTable), QLatin1String(PR::PR_ID)));
+                units.param(0).setInt64(projectId);
+                units.open();
+                if (units.eof()) {
+                    outcome.failure =
+                        QStringLiteral("The project to import into does not exist. Nothing was imported.");
                     return;
-                if (kind == FileKind::Scenario && (line + 1) % 100 == 0)
-                    feedback->setProgressText(QLatin1String(kMsgImportedLines) + QString::number(line + 1));
-                else if (kind == FileKind::Project && line % 100 == 0)
-                    feedback->setProgressText(QLatin1String(kMsgImportingLine) + QString::number(line));
-            });
-            current = std::max(0, reader.lineCount() - 1);
-            writer.flush();
-            transaction.commit();
-            outcome.lines = reader.lineCount();
-        } catch (const UnitsMismatch&) {
-            outcome.unitsMismatch = true;
-            return outcome;
-        } catch (const ExchangeError&) {
-            throw;
-        } catch (const plat::Error& e) {
-            outcome.lines = current;
-            outcome.failure = abortMessage(e.message(), current);
-            return outcome;
-        }
-        outcome.imported = true;
-        outcome.projectId = kind == FileKind::Project ? writer.projectId : projectId;
-        outcome.scenarioIds = writer.scenarioIds;
+                }
+                projectUnits = units.isNull(0) ? 0 : int(units.asInt64(0));
+                run.setSubject(importSubject(kind, units.asString(1)));
+                units.close();
+                // Another user's change or delete of the project ends the import as a lost race
+                // instead of leaving scenarios below a project that is gone.
+                scenario_editor::lockRecord(run, PR::kTable, PR::PR_ID, projectId);
+                for (int u : check.scenarioUnits)
+                    if (u != *projectUnits) {
+                        outcome.unitsMismatch = true;
+                        return;
+                    }
+            }
+
+            int current = 0;
+            DatabaseWriter writer(transaction, kind, projectId, projectUnits);
+            try {
+                QFile file(fileName);
+                open(file);
+                ExchangeReader reader(file, kind, folder, fileName);
+                reader.read(writer, [&](int line) {
+                    current = line;
+                    if (!feedback)
+                        return;
+                    if (kind == FileKind::Scenario && (line + 1) % 100 == 0)
+                        feedback->setProgressText(QLatin1String(kMsgImportedLines) +
+                                                  QString::number(line + 1));
+                    else if (kind == FileKind::Project && line % 100 == 0)
+                        feedback->setProgressText(QLatin1String(kMsgImportingLine) + QString::number(line));
+                });
+                current = std::max(0, reader.lineCount() - 1);
+                writer.flush();
+                run.commit();
+                outcome.lines = reader.lineCount();
+            } catch (const UnitsMismatch&) {
+                outcome.unitsMismatch = true;
+                return;
+            } catch (const ExchangeError&) {
+                throw;
+            } catch (const plat::DbError& e) {
+                if (plat::db::isConcurrentChange(e))
+                    throw;
+                outcome.lines = current;
+                outcome.failure = abortMessage(e.message(), current);
+                return;
+            } catch (const plat::Error& e) {
+                outcome.lines = current;
+                outcome.failure = abortMessage(e.message(), current);
+                return;
+            }
+            outcome.imported = true;
+            outcome.projectId = kind == FileKind::Project ? writer.projectId : projectId;
+            outcome.scenarioIds = writer.scenarioIds;
+        });
+    } catch (const plat::db::ConcurrentChangeError& e) {
+        // The lost race every run and import reports: nothing of the file was stored.
+        outcome = ImportOutcome{};
+        outcome.failure = e.message();
     } catch (const ExchangeError& e) {
         outcome = ImportOutcome{};
         outcome.lines = e.line();

@@ -12,6 +12,7 @@
 #include "app/kelb_utils.h"
 #include "platform/db/text_codec.h"
 #include "platform/format/delphi_format.h"
+#include "platform/format/file_text.h"
 
 namespace kelb::krel {
 
@@ -429,7 +430,8 @@ private:
             damaged(index, QStringLiteral("Unknown table '%1'").arg(decoded(parts[1])));
         const int count = smallNumber(parts[2]);
         if (count < 0)
-            damaged(index, QStringLiteral("'%1' is not a valid record count").arg(decoded(parts[2])));
+            damaged(index, QStringLiteral("'%1' is not a valid record count")
+                               .arg(plat::format::quotedExcerpt(decoded(parts[2]))));
         requireNoOpenRecord(index);
         const Block parent = parentBlock(block, mKind);
         if (parent == Block::None) {
@@ -587,7 +589,8 @@ private:
         case ValueType::SmallInt: {
             int i = 0;
             if (!plat::format::tryStrToInt(text, &i))
-                damaged(index, QStringLiteral("'%1' is not a valid integer value").arg(text));
+                damaged(index, QStringLiteral("'%1' is not a valid integer value")
+                                   .arg(plat::format::quotedExcerpt(text)));
             if (type == ValueType::SmallInt && (i < -32768 || i > 32767))
                 damaged(index,
                         QStringLiteral("'%1' is not a valid value for %2: the allowed range is -32768 to "
@@ -599,14 +602,16 @@ private:
         }
         case ValueType::Float:
             if (!plat::format::tryStrToFloat(text, &v.number))
-                damaged(index, QStringLiteral("'%1' is not a valid floating point value").arg(text));
+                damaged(index, QStringLiteral("'%1' is not a valid floating point value")
+                                   .arg(plat::format::quotedExcerpt(text)));
             v.kind = Value::Kind::Float;
             return;
         case ValueType::DateTime: {
             const QByteArray bytes = text.toLatin1();
             v.dateTime = parseDateTime(string_view(bytes.constData(), std::size_t(bytes.size())));
             if (!v.dateTime.isValid())
-                damaged(index, QStringLiteral("'%1' is not a valid date and time").arg(text));
+                damaged(index, QStringLiteral("'%1' is not a valid date and time")
+                                   .arg(plat::format::quotedExcerpt(text)));
             v.kind = Value::Kind::DateTime;
             return;
         }
@@ -614,7 +619,8 @@ private:
             if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String("..") ||
                 text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\')) ||
                 text.contains(QChar(u'\0')))
-                damaged(index, QStringLiteral("The map file name '%1' is not a plain file name").arg(text));
+                damaged(index, QStringLiteral("The map file name '%1' is not a plain file name")
+                                   .arg(plat::format::quotedExcerpt(text)));
             const QString path = mFolder + QLatin1Char('/') + text;
             const QFileInfo info(path);
             if (!info.exists() || !info.isFile() || info.isSymLink())

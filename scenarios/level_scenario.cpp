@@ -16,6 +16,7 @@
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/parcel_check_core.h"
 #include "platform/ui/cad_view.h"
+#include "scenarios/scenarios_datasets.h"
 #include "scenarios/tool_drawings.h"
 #include "scenarios/tool_form_parts.h"
 
@@ -67,9 +68,9 @@ TfrmLevelScenario::~TfrmLevelScenario() {
 }
 
 void TfrmLevelScenario::createDatasets() {
-    QSC = browseQuery("QSC", tf::scenarioSql());
-    QPP = browseQuery("QPP", tf::parcelsSql());
-    QPPD = browseQuery("QPPD", tf::vertexListSql());
+    QSC = browseQuery("QSC", kelb::scenarios_sql::QSC());
+    QPP = browseQuery("QPP", kelb::scenarios_sql::toolParcels());
+    QPPD = browseQuery("QPPD", kelb::scenarios_sql::toolVertices());
     QPPD->setMasterSource(QPP);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
+#include "scenarios/scenarios_datasets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,16 @@ namespace kelb::level_scenario {
 namespace {
 
 namespace fmt = plat::format;
+namespace sc = kelb::schema;
+namespace PR = sc::PROJECTS;
+namespace S = sc::SCENARIOS;
+namespace PP = sc::POLY_PANELS;
+namespace PPP = sc::POLY_PANEL_POINTS;
+namespace SP = sc::SCAT_POINTS;
+namespace G = sc::GRID_POINTS;
+namespace D = sc::GRID_POINT_DETAILS;
+using scenarios_sql::columnList;
+using scenarios_sql::n;
 
 QString s(const char* text) {
     return QString::fromLatin1(text);
@@ -119,9 +130,10 @@ QString planeRefusal(const QString& parcelCode) {
 // The parcel to level
 
 std::vector<SeamVertex> readVertexList(plat::db::Transaction& transaction, int parcelId) {
-    plat::db::Statement q(&transaction,
-                          s("select PPP_ID, PPP_ORDER, PPP_X, PPP_Y, PPP_Z from POLY_PANEL_POINTS "
-                            "where PPP_PP_ID = :PP_ID and PPP_ACTIVE_OPT = 1 order by PPP_ORDER, PPP_ID"));
+    plat::db::Statement q(
+        &transaction,
+        scenarios_sql::activeVertices(
+            columnList({PPP::PPP_ID, PPP::PPP_ORDER, PPP::PPP_X, PPP::PPP_Y, PPP::PPP_Z}), "PP_ID"));
     q.param(s("PP_ID")).setInteger(parcelId);
     std::vector<SeamVertex> out;
     for (q.open(); !q.eof(); q.next()) {
@@ -278,11 +290,20 @@ struct CorrectionRow {
     bool placed; ///< false: no position or elevation to correct with
 };
 
+// "update <table> set <flag> = :F, <corrected> = :Z where <key> = :ID": the statement storeCorrections
+// writes with.
+QString correctionSql(const char* table, const char* flagColumn, const char* correctedColumn,
+                      const char* keyColumn) {
+    return QStringLiteral("update %1 set %2 = :F, %3 = :Z where %4 = :ID")
+        .arg(n(table), n(flagColumn), n(correctedColumn), n(keyColumn));
+}
+
 // Writes the corrected elevation of each row with `updateSql` (:F, :Z, :ID), logging every point;
 // the progress counts `total`, which may hold rows left out before.
-void storeCorrections(plat::db::Transaction& t, const char* updateSql, const std::vector<CorrectionRow>& rows,
-                      qint64 total, const LevelGeometry& g, LevelResult& result, plat::Feedback* feedback) {
-    plat::db::BulkWriter store(t, s(updateSql));
+void storeCorrections(plat::db::Transaction& t, const QString& updateSql,
+                      const std::vector<CorrectionRow>& rows, qint64 total, const LevelGeometry& g,
+                      LevelResult& result, plat::Feedback* feedback) {
+    plat::db::BulkWriter store(t, updateSql);
     store.setRequireHits(true);
     qint64 done = 0;
     for (const CorrectionRow& r : rows) {
@@ -310,12 +331,24 @@ void storeCorrections(plat::db::Transaction& t, const char* updateSql, const std
     progress(feedback, total, total);
 }
 
+// "GRID_POINTS g join GRID_POINT_DETAILS d on d.GPD_GP_ID = g.GP_ID": the scenario's grids with their
+// nodes, and the order of the nodes grid by grid, row by row.
+QString gridNodesJoin() {
+    return QStringLiteral("%1 g join %2 d on d.%3 = g.%4")
+        .arg(n(G::kTable), n(D::kTable), n(D::GPD_GP_ID), n(G::GP_ID));
+}
+QString gridNodeOrder() {
+    return QStringLiteral("g.%1, g.%2, d.%3, d.%4")
+        .arg(n(G::GP_CODE), n(G::GP_ID), n(D::GPD_ROW), n(D::GPD_COL));
+}
+
 void correctScatteredPoints(plat::db::RunTransaction& command, const RecordRef& scenario,
                             const LevelGeometry& g, LevelResult& result, plat::Feedback* feedback) {
     plat::db::Transaction& t = command.transaction();
     std::vector<CorrectionRow> rows;
-    plat::db::Statement q(&t, s("select SP_ID, SP_X, SP_Y, SP_Z from SCAT_POINTS where SP_SC_ID = :SC_ID "
-                                "order by SP_ID"));
+    plat::db::Statement q(&t, QStringLiteral("select %1 from %2 where %3 = :SC_ID order by %4")
+                                  .arg(columnList({SP::SP_ID, SP::SP_X, SP::SP_Y, SP::SP_Z}), n(SP::kTable),
+                                       n(SP::SP_SC_ID), n(SP::SP_ID)));
     q.param(s("SC_ID")).setInteger(scenario.id);
     for (q.open(); !q.eof(); q.next()) {
         const bool usable = !q.isNull(1) && !q.isNull(2) && !q.isNull(3);
@@ -323,7 +356,7 @@ void correctScatteredPoints(plat::db::RunTransaction& command, const RecordRef& 
                         usable ? q.asDouble(3) : 0.0, usable});
     }
     q.close();
-    storeCorrections(t, "update SCAT_POINTS set SP_CORR_FLG = :F, SP_Z_CORR = :Z where SP_ID = :ID", rows,
+    storeCorrections(t, correctionSql(SP::kTable, SP::SP_CORR_FLG, SP::SP_Z_CORR, SP::SP_ID), rows,
                      qint64(rows.size()), g, result, feedback);
 }
 
@@ -333,9 +366,10 @@ void correctGridNodes(plat::db::RunTransaction& command, const RecordRef& scenar
     std::vector<CorrectionRow> rows;
     qint64 total = 0;
     plat::db::Statement q(&t,
-                          s("select d.GPD_ID, d.GPD_X, d.GPD_Y, d.GPD_Z from GRID_POINTS g "
-                            "join GRID_POINT_DETAILS d on d.GPD_GP_ID = g.GP_ID where g.GP_SC_ID = :SC_ID "
-                            "order by g.GP_CODE, g.GP_ID, d.GPD_ROW, d.GPD_COL, d.GPD_ID"));
+                          QStringLiteral("select d.%1, d.%2, d.%3, d.%4 from %5 where g.%6 = :SC_ID order by "
+                                         "%7, d.%1")
+                              .arg(n(D::GPD_ID), n(D::GPD_X), n(D::GPD_Y), n(D::GPD_Z), gridNodesJoin(),
+                                   n(G::GP_SC_ID), gridNodeOrder()));
     q.param(s("SC_ID")).setInteger(scenario.id);
     for (q.open(); !q.eof(); q.next()) {
         ++total;
@@ -347,8 +381,8 @@ void correctGridNodes(plat::db::RunTransaction& command, const RecordRef& scenar
                         q.asDouble(3), placed});
     }
     q.close();
-    storeCorrections(t, "update GRID_POINT_DETAILS set GPD_CORR_FLG = :F, GPD_Z_CORR = :Z where GPD_ID = :ID",
-                     rows, total, g, result, feedback);
+    storeCorrections(t, correctionSql(D::kTable, D::GPD_CORR_FLG, D::GPD_Z_CORR, D::GPD_ID), rows, total, g,
+                     result, feedback);
 }
 
 } // namespace
@@ -359,8 +393,8 @@ LevelResult levelScenario(plat::db::Database& db, const LevelInput& input, plat:
     return scenario_editor::inCommand(
         db, QStringLiteral("Scenario %1 could not be levelled").arg(input.scenario.code),
         [&](plat::db::RunTransaction& command) {
-            scenario_editor::lockRecord(command, "SCENARIOS", "SC_ID", input.scenario.id);
-            scenario_editor::lockRecord(command, "POLY_PANELS", "PP_ID", input.parcel.id);
+            scenario_editor::lockRecord(command, S::kTable, S::SC_ID, input.scenario.id);
+            scenario_editor::lockRecord(command, PP::kTable, PP::PP_ID, input.parcel.id);
             LevelResult result;
             std::vector<SeamVertex> vertices = readVertexList(command.transaction(), input.parcel.id);
             if (const auto refusal = levelRefusal(vertices, input.parcel.code))
@@ -398,13 +432,14 @@ std::vector<CorrectedPosition> readCorrectedPositions(plat::db::Database& db, in
     plat::db::Statement q(
         &read.transaction(),
         predPointsOpt == 1
-            ? s("select SP_X, SP_Y, SP_Z_CORR from SCAT_POINTS where SP_SC_ID = :SC_ID and SP_ACTIVE_OPT = 1 "
-                "and "
-                "SP_CORR_FLG = 1 order by SP_ID")
-            : s("select d.GPD_X, d.GPD_Y, d.GPD_Z_CORR from GRID_POINTS g join GRID_POINT_DETAILS d on "
-                "d.GPD_GP_ID = g.GP_ID where g.GP_SC_ID = :SC_ID and d.GPD_Z is not null and d.GPD_CORR_FLG "
-                "= 1 "
-                "order by g.GP_CODE, g.GP_ID, d.GPD_ROW, d.GPD_COL"));
+            ? QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 and %5 = 1 order by %6")
+                  .arg(columnList({SP::SP_X, SP::SP_Y, SP::SP_Z_CORR}), n(SP::kTable), n(SP::SP_SC_ID),
+                       n(SP::SP_ACTIVE_OPT), n(SP::SP_CORR_FLG), n(SP::SP_ID))
+            : QStringLiteral(
+                  "select d.%1, d.%2, d.%3 from %4 where g.%5 = :SC_ID and d.%6 is not null and d.%7 = 1 "
+                  "order by %8")
+                  .arg(n(D::GPD_X), n(D::GPD_Y), n(D::GPD_Z_CORR), gridNodesJoin(), n(G::GP_SC_ID),
+                       n(D::GPD_Z), n(D::GPD_CORR_FLG), gridNodeOrder()));
     q.param(s("SC_ID")).setInteger(scenarioId);
     std::vector<CorrectedPosition> out;
     for (q.open(); !q.eof(); q.next())
@@ -475,12 +510,13 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
         db, QStringLiteral("The levelled copy of scenario %1 could not be saved").arg(input.scenario.code),
         [&](plat::db::RunTransaction& command) {
             plat::db::Transaction& t = command.transaction();
-            scenario_editor::lockRecord(command, "SCENARIOS", "SC_ID", input.scenario.id);
-            scenario_editor::lockRecord(command, "PROJECTS", "PR_ID", input.projectId);
+            scenario_editor::lockRecord(command, S::kTable, S::SC_ID, input.scenario.id);
+            scenario_editor::lockRecord(command, PR::kTable, PR::PR_ID, input.projectId);
             SaveResult result;
 
-            plat::db::Statement src(&t, s("select SC_CODE, SC_UNITS, SC_PRED_POINTS_OPT from SCENARIOS "
-                                          "where SC_ID = :SC_ID"));
+            plat::db::Statement src(&t, QStringLiteral("select %1 from %2 where %3 = :SC_ID")
+                                            .arg(columnList({S::SC_CODE, S::SC_UNITS, S::SC_PRED_POINTS_OPT}),
+                                                 n(S::kTable), n(S::SC_ID)));
             src.param(s("SC_ID")).setInteger(input.scenario.id);
             src.open();
             const QString sourceCode = src.isNull(0) ? QString() : src.asString(0).trimmed();
@@ -493,9 +529,12 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
                     s("This process is only valid for either gridded or scattered prediction points"));
             // Refused before anything is written: a code that does not fit behind the prefix.
             if (predPoints == 1) {
-                plat::db::Statement codes(&t,
-                                          s("select SP_CODE from SCAT_POINTS where SP_SC_ID = :SC_ID and "
-                                            "SP_CORR_FLG = 1 and char_length(SP_CODE) > :L order by SP_ID"));
+                plat::db::Statement codes(
+                    &t,
+                    QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 and char_length(%1) > :L "
+                                   "order by %5")
+                        .arg(n(SP::SP_CODE), n(SP::kTable), n(SP::SP_SC_ID), n(SP::SP_CORR_FLG),
+                             n(SP::SP_ID)));
                 codes.param(s("SC_ID")).setInteger(input.scenario.id);
                 codes.param(s("L")).setInteger(kPointCodeLength - int(qstrlen(kPointPrefix)));
                 QStringList tooLong;
@@ -512,11 +551,15 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
                             .arg(tooLong.join(s(", "))));
             }
 
-            const QString code = NextUniqueCodeInParent(t, s("SC_CODE"), s("scenarios"), s("Scenario"), 2,
-                                                        s("SC_PR_ID"), input.projectId);
-            plat::db::Statement ins(&t, s("insert into SCENARIOS (SC_CODE, SC_DESCR, SC_PR_ID, SC_UNITS, "
-                                          "SC_ACTIVE_OPT, SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT) values "
-                                          "(:CODE, :DESCR, :PR_ID, :UNITS, 1, 1, :PRED) returning SC_ID"));
+            const QString code = NextUniqueCodeInParent(t, n(S::SC_CODE), n(S::kTable), s("Scenario"), 2,
+                                                        n(S::SC_PR_ID), input.projectId);
+            plat::db::Statement ins(
+                &t, QStringLiteral("insert into %1 (%2) values (:CODE, :DESCR, :PR_ID, :UNITS, 1, 1, :PRED) "
+                                   "returning %3")
+                        .arg(n(S::kTable),
+                             columnList({S::SC_CODE, S::SC_DESCR, S::SC_PR_ID, S::SC_UNITS, S::SC_ACTIVE_OPT,
+                                         S::SC_MINE_PLAN_OPT, S::SC_PRED_POINTS_OPT}),
+                             n(S::SC_ID)));
             ins.param(s("CODE")).setString(code);
             ins.param(s("DESCR")).setString(s("Level Mine Plan Scenario: ") + sourceCode);
             ins.param(s("PR_ID")).setInteger(input.projectId);
@@ -530,18 +573,19 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
             if (predPoints == 1) {
                 line(feedback, s(kMsgSavingPoints));
                 // Copied in the database, so every copied value stays exactly what it was.
+                const QString kept = columnList(
+                    {SP::SP_DESCR, SP::SP_ACTIVE_OPT, SP::SP_DYNAMIC_OPT, SP::SP_SLOPE_CORR_OPT, SP::SP_ORDER,
+                     SP::SP_SLOPE_ASPECT_ANGLE, SP::SP_SLOPE_ANGLE, SP::SP_X, SP::SP_Y});
+                const QString measured = columnList(
+                    {SP::SP_SU_MEASURED, SP::SP_VX_MEASURED, SP::SP_VY_MEASURED, SP::SP_TX_MEASURED,
+                     SP::SP_TY_MEASURED, SP::SP_EX_MEASURED, SP::SP_EY_MEASURED, SP::SP_EM_MEASURED,
+                     SP::SP_EG_MEASURED, SP::SP_DATE_MEASURED});
                 plat::db::Statement copy(
                     &t,
-                    s("insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_DESCR, SP_ACTIVE_OPT, SP_DYNAMIC_OPT, "
-                      "SP_SLOPE_CORR_OPT, SP_ORDER, SP_SLOPE_ASPECT_ANGLE, SP_SLOPE_ANGLE, SP_X, SP_Y, SP_Z, "
-                      "SP_SU_MEASURED, SP_VX_MEASURED, SP_VY_MEASURED, SP_TX_MEASURED, SP_TY_MEASURED, "
-                      "SP_EX_MEASURED, SP_EY_MEASURED, SP_EM_MEASURED, SP_EG_MEASURED, SP_DATE_MEASURED) "
-                      "select cast(:NEW_SC AS INTEGER), 'A-' || SP_CODE, SP_DESCR, SP_ACTIVE_OPT, "
-                      "SP_DYNAMIC_OPT, SP_SLOPE_CORR_OPT, SP_ORDER, SP_SLOPE_ASPECT_ANGLE, SP_SLOPE_ANGLE, "
-                      "SP_X, SP_Y, SP_Z_CORR, SP_SU_MEASURED, SP_VX_MEASURED, SP_VY_MEASURED, "
-                      "SP_TX_MEASURED, SP_TY_MEASURED, SP_EX_MEASURED, SP_EY_MEASURED, SP_EM_MEASURED, "
-                      "SP_EG_MEASURED, SP_DATE_MEASURED from SCAT_POINTS where SP_SC_ID = :SC_ID and "
-                      "SP_CORR_FLG = 1 order by SP_ID"));
+                    QStringLiteral("insert into %1 (%2, %3, %4, %5, %6) select cast(:NEW_SC AS INTEGER), "
+                                   "'A-' || %3, %4, %7, %6 from %1 where %2 = :SC_ID and %8 = 1 order by %9")
+                        .arg(n(SP::kTable), n(SP::SP_SC_ID), n(SP::SP_CODE), kept, n(SP::SP_Z), measured,
+                             n(SP::SP_Z_CORR), n(SP::SP_CORR_FLG), n(SP::SP_ID)));
                 copy.param(s("NEW_SC")).setInteger(newId);
                 copy.param(s("SC_ID")).setInteger(input.scenario.id);
                 copy.execute();
@@ -550,39 +594,42 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
             } else {
                 line(feedback, s(kMsgSavingGrid));
                 std::vector<RecordRef> grids;
-                plat::db::Statement list(&t,
-                                         s("select GP_ID, GP_CODE from GRID_POINTS where GP_SC_ID = :SC_ID "
-                                           "order by GP_CODE, GP_ID"));
+                plat::db::Statement list(
+                    &t, QStringLiteral("select %1, %2 from %3 where %4 = :SC_ID order by %2, %1")
+                            .arg(n(G::GP_ID), n(G::GP_CODE), n(G::kTable), n(G::GP_SC_ID)));
                 list.param(s("SC_ID")).setInteger(input.scenario.id);
                 for (list.open(); !list.eof(); list.next())
                     grids.push_back(
                         {int(list.asInt64(0)), list.isNull(1) ? QString() : list.asString(1).trimmed()});
                 list.close();
+                const QString definition =
+                    columnList({G::GP_XMIN, G::GP_XMAX, G::GP_XSTEP, G::GP_YMIN, G::GP_YMAX, G::GP_YSTEP,
+                                G::GP_GRID_COLUMNS, G::GP_GRID_ROWS, G::GP_GPD_NO_POINTS});
                 plat::db::Statement grid(
-                    &t,
-                    s("insert into GRID_POINTS (GP_CODE, GP_DESCR, GP_SC_ID, GP_ACTIVE_OPT, GP_XMIN, "
-                      "GP_XMAX, "
-                      "GP_XSTEP, GP_YMIN, GP_YMAX, GP_YSTEP, GP_GRID_COLUMNS, GP_GRID_ROWS, "
-                      "GP_GPD_NO_POINTS) "
-                      "select cast(:CODE AS VARCHAR(20)), cast(:DESCR AS VARCHAR(100)), "
-                      "cast(:NEW_SC AS INTEGER), 1, GP_XMIN, GP_XMAX, GP_XSTEP, GP_YMIN, GP_YMAX, GP_YSTEP, "
-                      "GP_GRID_COLUMNS, GP_GRID_ROWS, GP_GPD_NO_POINTS from GRID_POINTS where GP_ID = :GP_ID "
-                      "returning GP_ID"));
+                    &t, QStringLiteral(
+                            "insert into %1 (%2, %3) select cast(:CODE AS VARCHAR(20)), cast(:DESCR AS "
+                            "VARCHAR(100)), cast(:NEW_SC AS INTEGER), 1, %3 from %1 where %4 = :GP_ID "
+                            "returning %4")
+                            .arg(n(G::kTable),
+                                 columnList({G::GP_CODE, G::GP_DESCR, G::GP_SC_ID, G::GP_ACTIVE_OPT}),
+                                 definition, n(G::GP_ID)));
                 plat::db::Statement nodes(
                     &t,
-                    s("insert into GRID_POINT_DETAILS (GPD_GP_ID, GPD_SC_ID, GPD_X, GPD_Y, GPD_COL, GPD_ROW, "
-                      "GPD_Z) select cast(:NEW_GP AS INTEGER), cast(:NEW_SC AS INTEGER), GPD_X, GPD_Y, "
-                      "GPD_COL, GPD_ROW, case when GPD_Z is null then null else GPD_Z_CORR end "
-                      "from GRID_POINT_DETAILS where GPD_GP_ID = :GP_ID order by GPD_ROW, GPD_COL, GPD_ID"));
+                    QStringLiteral("insert into %1 (%2, %3, %4, %5) select cast(:NEW_GP AS INTEGER), "
+                                   "cast(:NEW_SC AS INTEGER), %4, case when %5 is null then null else %6 end "
+                                   "from %1 where %2 = :GP_ID order by %7, %8, %9")
+                        .arg(n(D::kTable), n(D::GPD_GP_ID), n(D::GPD_SC_ID),
+                             columnList({D::GPD_X, D::GPD_Y, D::GPD_COL, D::GPD_ROW}), n(D::GPD_Z),
+                             n(D::GPD_Z_CORR), n(D::GPD_ROW), n(D::GPD_COL), n(D::GPD_ID)));
                 for (const RecordRef& g : grids) {
-                    const QString gridCode = NextUniqueCodeInParent(t, s("GP_CODE"), s("grid_points"),
-                                                                    s("Grid"), 2, s("GP_SC_ID"), newId);
+                    const QString gridCode = NextUniqueCodeInParent(t, n(G::GP_CODE), n(G::kTable), s("Grid"),
+                                                                    2, n(G::GP_SC_ID), newId);
                     grid.param(s("CODE")).setString(gridCode);
                     grid.param(s("DESCR")).setString(s("Adjusted Grid: ") + g.code);
                     grid.param(s("NEW_SC")).setInteger(newId);
                     grid.param(s("GP_ID")).setInteger(g.id);
                     grid.execute();
-                    command.requireRows(grid, 1, s("GRID_POINTS"));
+                    command.requireRows(grid, 1, n(G::kTable));
                     const int newGrid = int(grid.asInt64(0));
                     grid.close();
                     nodes.param(s("NEW_GP")).setInteger(newGrid);
@@ -597,9 +644,11 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
 
             line(feedback, s(kMsgSavingParcels));
             std::vector<RecordRef> panels;
-            plat::db::Statement list(&t,
-                                     s("select PP_ID, PP_CODE from POLY_PANELS where PP_SC_ID = :SC_ID and "
-                                       "PP_ACTIVE_OPT = 1 and PP_PARCEL_OPT = 0 order by PP_CODE, PP_ID"));
+            plat::db::Statement list(
+                &t, QStringLiteral(
+                        "select %1, %2 from %3 where %4 = :SC_ID and %5 = 1 and %6 = 0 order by %2, %1")
+                        .arg(n(PP::PP_ID), n(PP::PP_CODE), n(PP::kTable), n(PP::PP_SC_ID),
+                             n(PP::PP_ACTIVE_OPT), n(PP::PP_PARCEL_OPT)));
             list.param(s("SC_ID")).setInteger(input.scenario.id);
             for (list.open(); !list.eof(); list.next())
                 panels.push_back(
@@ -607,23 +656,29 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
             list.close();
             const double cz = general(input.centroidElevation);
             const bool debug = feedback && feedback->wantsDebug();
-            plat::db::Statement key(&t, s("SELECT GEN_ID( GEN_poly_panels_ID, 1 ) FROM RDB$DATABASE"));
+            plat::db::Statement key(&t, QStringLiteral("SELECT GEN_ID( %1, 1 ) FROM RDB$DATABASE")
+                                            .arg(n(sc::generators::GEN_poly_panels_ID)));
+            const QString panelHead =
+                columnList({PP::PP_ID, PP::PP_SC_ID, PP::PP_CODE, PP::PP_DESCR, PP::PP_ACTIVE_OPT});
             plat::db::Statement panel(
                 &t,
-                s("insert into POLY_PANELS (PP_ID, PP_SC_ID, PP_CODE, PP_DESCR, PP_ACTIVE_OPT, "
-                  "PP_PARCEL_OPT, "
-                  "PP_ELEVATION, PP_EXTR_THICKNESS, PP_SUBS_FACTOR, PP_SUBS_FACTOR_AUTO_CALC, "
-                  "PP_SUBS_FACTOR_OPT, PP_SUBS_FACTOR_PANEL_OPT, PP_PERCENT_HARDROCK, PP_BS_STRAIN, PP_TANB, "
-                  "PP_SLOPE_COEFF, PP_EDGE_EFFECT_OPT, PP_EDGE_EFFECT_AVERAGE) select cast(:KEY AS INTEGER), "
-                  "cast(:NEW_SC AS INTEGER), cast(:CODE AS VARCHAR(20)), cast(:CODE AS VARCHAR(20)), 1, "
-                  "PP_PARCEL_OPT, cast(:CZ AS DOUBLE PRECISION), PP_EXTR_THICKNESS, PP_SUBS_FACTOR, "
-                  "PP_SUBS_FACTOR_AUTO_CALC, PP_SUBS_FACTOR_OPT, PP_SUBS_FACTOR_PANEL_OPT, "
-                  "PP_PERCENT_HARDROCK, PP_BS_STRAIN, PP_TANB, PP_SLOPE_COEFF, PP_EDGE_EFFECT_OPT, "
-                  "PP_EDGE_EFFECT_AVERAGE from POLY_PANELS where PP_ID = :PP_ID"));
-            plat::db::Statement vertex(
-                &t, s("insert into POLY_PANEL_POINTS (PPP_PP_ID, PPP_SC_ID, PPP_ORDER, "
-                      "PPP_ACTIVE_OPT, PPP_X, PPP_Y, PPP_Z) values (:KEY, :NEW_SC, :ORD, 1, "
-                      ":X, :Y, :CZ)"));
+                QStringLiteral(
+                    "insert into %1 (%2, %3, %4, %5) select cast(:KEY AS INTEGER), cast(:NEW_SC AS "
+                    "INTEGER), cast(:CODE AS VARCHAR(20)), cast(:CODE AS VARCHAR(20)), 1, %3, cast(:CZ "
+                    "AS DOUBLE PRECISION), %5 from %1 where %6 = :PP_ID")
+                    .arg(n(PP::kTable), panelHead, n(PP::PP_PARCEL_OPT), n(PP::PP_ELEVATION),
+                         columnList({PP::PP_EXTR_THICKNESS, PP::PP_SUBS_FACTOR, PP::PP_SUBS_FACTOR_AUTO_CALC,
+                                     PP::PP_SUBS_FACTOR_OPT, PP::PP_SUBS_FACTOR_PANEL_OPT,
+                                     PP::PP_PERCENT_HARDROCK, PP::PP_BS_STRAIN, PP::PP_TANB,
+                                     PP::PP_SLOPE_COEFF, PP::PP_EDGE_EFFECT_OPT, PP::PP_EDGE_EFFECT_AVERAGE}),
+                         n(PP::PP_ID)));
+            const QString vertexInsert =
+                QStringLiteral("insert into %1 (%2) values ")
+                    .arg(n(PPP::kTable),
+                         columnList({PPP::PPP_PP_ID, PPP::PPP_SC_ID, PPP::PPP_ORDER, PPP::PPP_ACTIVE_OPT,
+                                     PPP::PPP_X, PPP::PPP_Y, PPP::PPP_Z}));
+            plat::db::Statement vertex(&t, vertexInsert +
+                                               QStringLiteral("(:KEY, :NEW_SC, :ORD, 1, :X, :Y, :CZ)"));
             int j = 0;
             for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
                 ++j;
@@ -633,9 +688,9 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
                 const QString panelCode = s("Poly #") + QString::number(j);
                 if (debug)
                     feedback->pushDebug(
-                        QStringLiteral("insert into POLY_PANELS (PP_ID, PP_SC_ID, PP_CODE, PP_DESCR, "
-                                       "PP_ACTIVE_OPT, PP_ELEVATION, ...) copied from PP_ID %1: "
-                                       "values (%2, %3, '%4', '%4', 1, %5, ...)")
+                        QStringLiteral("insert into %1 (%2, %3, ...) copied from %4 ")
+                            .arg(n(PP::kTable), panelHead, n(PP::PP_ELEVATION), n(PP::PP_ID)) +
+                        QStringLiteral("%1: values (%2, %3, '%4', '%4', 1, %5, ...)")
                             .arg(it->id)
                             .arg(newKey)
                             .arg(newId)
@@ -646,22 +701,20 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
                 panel.param(s("CZ")).setDouble(cz);
                 panel.param(s("PP_ID")).setInteger(it->id);
                 panel.execute();
-                command.requireRows(panel, 1, s("POLY_PANELS"));
+                command.requireRows(panel, 1, n(PP::kTable));
                 const std::vector<SeamVertex> vertices = readVertexList(t, it->id);
                 int k = 0;
                 for (const SeamVertex& v : vertices) {
                     ++k;
                     if (debug)
-                        feedback->pushDebug(
-                            QStringLiteral(
-                                "insert into POLY_PANEL_POINTS (PPP_PP_ID, PPP_SC_ID, PPP_ORDER, "
-                                "PPP_ACTIVE_OPT, PPP_X, PPP_Y, PPP_Z) values (%1, %2, %3, 1, %4, %5, %6)")
-                                .arg(newKey)
-                                .arg(newId)
-                                .arg(k)
-                                .arg(v.xNull ? s("null") : fmt::formatFloat(u"", v.x),
-                                     v.yNull ? s("null") : fmt::formatFloat(u"", v.y),
-                                     fmt::formatFloat(u"", cz)));
+                        feedback->pushDebug(vertexInsert +
+                                            QStringLiteral("(%1, %2, %3, 1, %4, %5, %6)")
+                                                .arg(newKey)
+                                                .arg(newId)
+                                                .arg(k)
+                                                .arg(v.xNull ? s("null") : fmt::formatFloat(u"", v.x),
+                                                     v.yNull ? s("null") : fmt::formatFloat(u"", v.y),
+                                                     fmt::formatFloat(u"", cz)));
                     vertex.param(s("KEY")).setInteger(newKey);
                     vertex.param(s("NEW_SC")).setInteger(newId);
                     vertex.param(s("ORD")).setInteger(k);

@@ -299,8 +299,9 @@ void reverseScatProfile(plat::db::Database& db, const RecordRef& scenario) {
         db, QStringLiteral("The point order of scenario %1 could not be reversed").arg(scenario.code),
         [&](plat::db::RunTransaction& command) {
             scenario_editor::lockRecord(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-            plat::db::Statement s(&command.transaction(),
-                                  QStringLiteral("Execute procedure reverse_scat_profile (:SC_ID)"));
+            plat::db::Statement s(
+                &command.transaction(),
+                QStringLiteral("Execute procedure %1 (:SC_ID)").arg(n(sc::procedures::reverse_scat_profile)));
             s.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
             s.execute();
         });

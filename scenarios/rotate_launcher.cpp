@@ -5,7 +5,7 @@
 #include "app/kelb_utils.h"
 #include "app/placeholder_form.h"
 #include "platform/db/query.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 #include "scenarios/rotate_scenario.h"
 #include "scenarios/scenarios.h"
 

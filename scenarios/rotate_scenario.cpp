@@ -4,14 +4,16 @@
 #include "app/ErrorH.h"
 #include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
+#include "app/dataset_list.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
 #include "app/radio_group.h"
+#include "platform/ui/window_size.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/cad_view.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/tool_drawings.h"
@@ -57,11 +59,12 @@ TfrmRotateScenario::TfrmRotateScenario(kelb::AppContext& context, QWidget* paren
     connect(btnPlotScenario, &QPushButton::clicked, this, [this] { btnPlotScenarioClick(); });
     connect(btnRotate, &QPushButton::clicked, this, [this] { btnRotateClick(); });
     connect(btnSaveNewScenario, &QPushButton::clicked, this, [this] { btnSaveNewScenarioClick(); });
-    connect(btnFirst, &QPushButton::clicked, this, [this] { selectParcel(0); });
-    connect(btnPrior, &QPushButton::clicked, this, [this] { selectParcel(std::max(0, mParcel - 1)); });
-    connect(btnNext, &QPushButton::clicked, this,
-            [this] { selectParcel(std::min(int(mInput.parcels.size()) - 1, mParcel + 1)); });
-    connect(btnLast, &QPushButton::clicked, this, [this] { selectParcel(int(mInput.parcels.size()) - 1); });
+    using Nav = kelb::DataSetNavigator;
+    DBNavigator1->setHandler(Nav::First, [this] { selectParcel(0); });
+    DBNavigator1->setHandler(Nav::Prior, [this] { selectParcel(std::max(0, mParcel - 1)); });
+    DBNavigator1->setHandler(Nav::Next,
+                             [this] { selectParcel(std::min(int(mInput.parcels.size()) - 1, mParcel + 1)); });
+    DBNavigator1->setHandler(Nav::Last, [this] { selectParcel(int(mInput.parcels.size()) - 1); });
     RGDir->onClick = [this](int) { RGDirClick(); };
     connect(cxGrid7, &QTableWidget::cellPressed, this, [this](int, int) { cxGrid7MouseDown(); });
     FormCreate();
@@ -70,7 +73,7 @@ TfrmRotateScenario::TfrmRotateScenario(kelb::AppContext& context, QWidget* paren
 TfrmRotateScenario::~TfrmRotateScenario() = default;
 
 void TfrmRotateScenario::createControls() {
-    resize(1000, 700);
+    plat::ui::openAtDesignSize(*this, QSize(1000, 700));
     auto* layout = new QHBoxLayout(this);
     auto* side = new QWidget(this);
     side->setObjectName(s("pnlRotateOptions"));
@@ -97,14 +100,16 @@ void TfrmRotateScenario::createControls() {
     DBEdit9->setObjectName(s("DBEdit9"));
     DBEdit9->setReadOnly(true);
     nav->addWidget(DBEdit9);
-    btnFirst = kelb::newButton(s("btnFirst"), s("|<"), side);
-    btnPrior = kelb::newButton(s("btnPrior"), s("<"), side);
-    btnNext = kelb::newButton(s("btnNext"), s(">"), side);
-    btnLast = kelb::newButton(s("btnLast"), s(">|"), side);
-    for (QPushButton* b : {btnFirst, btnPrior, btnNext, btnLast}) {
-        b->setMaximumWidth(32);
-        nav->addWidget(b);
-    }
+    // The parcels are the form's own list, so the navigator moves through them by its handlers.
+    DBNavigator1 = new kelb::DataSetNavigator(nullptr, kelb::DataSetNavigator::kMoveButtons, s("btn"), side);
+    DBNavigator1->setObjectName(s("DBNavigator1"));
+    // The buttons stay together beside the code; the code takes the room.
+    DBNavigator1->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    btnFirst = DBNavigator1->button(kelb::DataSetNavigator::First);
+    btnPrior = DBNavigator1->button(kelb::DataSetNavigator::Prior);
+    btnNext = DBNavigator1->button(kelb::DataSetNavigator::Next);
+    btnLast = DBNavigator1->button(kelb::DataSetNavigator::Last);
+    nav->addWidget(DBNavigator1);
     sl->addLayout(nav);
 
     cxGrid7 = new QTableWidget(0, 5, side);

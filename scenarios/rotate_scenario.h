@@ -17,6 +17,7 @@ class QSpinBox;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
+class QToolButton;
 class THookHelpSystem;
 
 namespace plat::ui {
@@ -26,6 +27,7 @@ class GuiFeedback;
 
 namespace kelb {
 struct AppContext;
+class DataSetNavigator;
 class RadioGroup;
 class ToolDrawingView;
 } // namespace kelb
@@ -50,10 +52,11 @@ public:
     QSpinBox* cxSpinEdit1 = nullptr;           ///< "Point Size"
     QPushButton* btnPlotScenario = nullptr;    ///< "Plot Original Scenario"
     /// DBNavigator1 over the parcels: first, prior, next, last.
-    QPushButton* btnFirst = nullptr;
-    QPushButton* btnPrior = nullptr;
-    QPushButton* btnNext = nullptr;
-    QPushButton* btnLast = nullptr;
+    kelb::DataSetNavigator* DBNavigator1 = nullptr;
+    QToolButton* btnFirst = nullptr;
+    QToolButton* btnPrior = nullptr;
+    QToolButton* btnNext = nullptr;
+    QToolButton* btnLast = nullptr;
     QLineEdit* DBEdit9 = nullptr;      ///< the parcel's code ("Panel")
     QTableWidget* cxGrid7 = nullptr;   ///< the parcel's vertex list
     kelb::RadioGroup* RGDir = nullptr; ///< "Rotate Options (1)"

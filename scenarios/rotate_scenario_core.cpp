@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
 #include "scenarios/scenarios_core.h"
+#include "scenarios/scenarios_datasets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +19,14 @@ namespace kelb::rotate_scenario {
 
 namespace {
 
-QString n(const char* text) {
-    return QString::fromLatin1(text);
-}
+namespace sc = kelb::schema;
+namespace S = sc::SCENARIOS;
+namespace PP = sc::POLY_PANELS;
+namespace PPP = sc::POLY_PANEL_POINTS;
+namespace SP = sc::SCAT_POINTS;
+namespace RP = sc::RECT_PANELS;
+using scenarios_sql::columnList;
+using scenarios_sql::n;
 
 QString fmt(const char* pattern, double value) {
     return plat::format::format(QString::fromLatin1(pattern), {value});
@@ -51,8 +57,10 @@ Input readInput(plat::db::Database& db, int scenarioId) {
     plat::db::Transaction& t = read.transaction();
     Input in;
     {
-        plat::db::Statement s(&t, n("select SC_ID, SC_PR_ID, SC_CODE, SC_UNITS, SC_MINE_PLAN_OPT, "
-                                    "SC_PRED_POINTS_OPT from SCENARIOS where SC_ID = :SC_ID"));
+        plat::db::Statement s(&t, QStringLiteral("select %1 from %2 where %3 = :SC_ID")
+                                      .arg(columnList({S::SC_ID, S::SC_PR_ID, S::SC_CODE, S::SC_UNITS,
+                                                       S::SC_MINE_PLAN_OPT, S::SC_PRED_POINTS_OPT}),
+                                           n(S::kTable), n(S::SC_ID)));
         s.param(n("SC_ID")).setInteger(scenarioId);
         s.open();
         if (s.eof())
@@ -66,8 +74,10 @@ Input readInput(plat::db::Database& db, int scenarioId) {
         s.close();
     }
     {
-        plat::db::Statement s(&t, n("select PP_ID, PP_CODE, PP_ACTIVE_OPT, PP_PARCEL_OPT, PP_EDGE_EFFECT_OPT "
-                                    "from POLY_PANELS where PP_SC_ID = :SC_ID order by PP_CODE, PP_ID"));
+        plat::db::Statement s(&t, QStringLiteral("select %1 from %2 where %3 = :SC_ID order by %4, %5")
+                                      .arg(columnList({PP::PP_ID, PP::PP_CODE, PP::PP_ACTIVE_OPT,
+                                                       PP::PP_PARCEL_OPT, PP::PP_EDGE_EFFECT_OPT}),
+                                           n(PP::kTable), n(PP::PP_SC_ID), n(PP::PP_CODE), n(PP::PP_ID)));
         s.param(n("SC_ID")).setInteger(scenarioId);
         for (s.open(); !s.eof(); s.next()) {
             Parcel p;
@@ -82,9 +92,9 @@ Input readInput(plat::db::Database& db, int scenarioId) {
     }
     {
         plat::db::Statement s(
-            &t,
-            n("select PPP_ID, PPP_ORDER, PPP_X, PPP_Y, PPP_Z, PPP_X_EDGE, PPP_Y_EDGE from POLY_PANEL_POINTS "
-              "where PPP_PP_ID = :PP_ID and PPP_ACTIVE_OPT = 1 order by PPP_ORDER, PPP_ID"));
+            &t, scenarios_sql::activeVertices(columnList({PPP::PPP_ID, PPP::PPP_ORDER, PPP::PPP_X, PPP::PPP_Y,
+                                                          PPP::PPP_Z, PPP::PPP_X_EDGE, PPP::PPP_Y_EDGE}),
+                                              "PP_ID"));
         for (Parcel& p : in.parcels) {
             s.param(n("PP_ID")).setInteger(p.id);
             for (s.open(); !s.eof(); s.next())
@@ -94,8 +104,10 @@ Input readInput(plat::db::Database& db, int scenarioId) {
         }
     }
     {
-        plat::db::Statement s(&t, n("select SP_ID, SP_CODE, SP_DESCR, SP_ACTIVE_OPT, SP_X, SP_Y, SP_Z "
-                                    "from SCAT_POINTS where SP_SC_ID = :SC_ID order by SP_ID"));
+        plat::db::Statement s(&t, QStringLiteral("select %1 from %2 where %3 = :SC_ID order by %4")
+                                      .arg(columnList({SP::SP_ID, SP::SP_CODE, SP::SP_DESCR,
+                                                       SP::SP_ACTIVE_OPT, SP::SP_X, SP::SP_Y, SP::SP_Z}),
+                                           n(SP::kTable), n(SP::SP_SC_ID), n(SP::SP_ID)));
         s.param(n("SC_ID")).setInteger(scenarioId);
         for (s.open(); !s.eof(); s.next())
             in.points.push_back({int(s.asInt64(0)), s.asString(1), s.asString(2), int(s.asInt64(3)),
@@ -314,12 +326,16 @@ SaveResult saveNewScenario(plat::db::Database& db, const Input& input, const Sav
     return run.guard([&] {
         plat::db::Transaction& t = run.transaction();
         SaveResult result;
-        result.code = NextUniqueCodeInParent(t, n("SC_CODE"), n("scenarios"), n("Scenario"), 2, n("SC_PR_ID"),
+        result.code = NextUniqueCodeInParent(t, n(S::SC_CODE), n(S::kTable), n("Scenario"), 2, n(S::SC_PR_ID),
                                              input.projectId);
         {
-            plat::db::Statement s(&t, n("insert into SCENARIOS (SC_CODE, SC_DESCR, SC_PR_ID, SC_UNITS, "
-                                        "SC_ACTIVE_OPT, SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT) "
-                                        "values (:CODE, :DESCR, :PR_ID, :UNITS, 1, 0, 1) returning SC_ID"));
+            plat::db::Statement s(
+                &t, QStringLiteral("insert into %1 (%2) values (:CODE, :DESCR, :PR_ID, :UNITS, 1, 0, "
+                                   "1) returning %3")
+                        .arg(n(S::kTable),
+                             columnList({S::SC_CODE, S::SC_DESCR, S::SC_PR_ID, S::SC_UNITS, S::SC_ACTIVE_OPT,
+                                         S::SC_MINE_PLAN_OPT, S::SC_PRED_POINTS_OPT}),
+                             n(S::SC_ID)));
             s.param(n("CODE")).setString(result.code);
             s.param(n("DESCR")).setString(plan.descr);
             s.param(n("PR_ID")).setInteger(input.projectId);
@@ -343,48 +359,67 @@ SaveResult saveNewScenario(plat::db::Database& db, const Input& input, const Sav
 
         log(n(kMsgSavingPoints));
         // The copied columns are taken from the source row itself, so they keep their values exactly.
+        const QString copiedPointColumns = columnList(
+            {SP::SP_ACTIVE_OPT, SP::SP_DYNAMIC_OPT, SP::SP_SLOPE_CORR_OPT, SP::SP_ORDER,
+             SP::SP_SLOPE_ASPECT_ANGLE, SP::SP_SLOPE_ANGLE, SP::SP_Z, SP::SP_SU_MEASURED, SP::SP_VX_MEASURED,
+             SP::SP_VY_MEASURED, SP::SP_TX_MEASURED, SP::SP_TY_MEASURED, SP::SP_EX_MEASURED,
+             SP::SP_EY_MEASURED, SP::SP_EM_MEASURED, SP::SP_EG_MEASURED, SP::SP_DATE_MEASURED});
         plat::db::Statement point(
-            &t,
-            n("insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_DESCR, SP_X, SP_Y, SP_ROT_ANGLE, SP_ROT_FLG, "
-              "SP_ACTIVE_OPT, SP_DYNAMIC_OPT, SP_SLOPE_CORR_OPT, SP_ORDER, SP_SLOPE_ASPECT_ANGLE, "
-              "SP_SLOPE_ANGLE, SP_Z, SP_SU_MEASURED, SP_VX_MEASURED, SP_VY_MEASURED, SP_TX_MEASURED, "
-              "SP_TY_MEASURED, SP_EX_MEASURED, SP_EY_MEASURED, SP_EM_MEASURED, SP_EG_MEASURED, "
-              "SP_DATE_MEASURED) "
-              "select cast(:SC_ID as integer), cast(:CODE as varchar(20)), cast(:DESCR as varchar(100)), "
-              "cast(:X as double precision), cast(:Y as double precision), cast(:ANGLE as double precision), "
-              "1, "
-              "SP_ACTIVE_OPT, SP_DYNAMIC_OPT, SP_SLOPE_CORR_OPT, SP_ORDER, SP_SLOPE_ASPECT_ANGLE, "
-              "SP_SLOPE_ANGLE, SP_Z, SP_SU_MEASURED, SP_VX_MEASURED, SP_VY_MEASURED, SP_TX_MEASURED, "
-              "SP_TY_MEASURED, SP_EX_MEASURED, SP_EY_MEASURED, SP_EM_MEASURED, SP_EG_MEASURED, "
-              "SP_DATE_MEASURED from SCAT_POINTS where SP_ID = :SRC and SP_SC_ID = :SRC_SC"));
+            &t, QStringLiteral(
+                    "insert into %1 (%2, %3) select cast(:SC_ID as integer), cast(:CODE as varchar(20)), "
+                    "cast(:DESCR as varchar(100)), cast(:X as double precision), cast(:Y as double "
+                    "precision), cast(:ANGLE as double precision), 1, %3 from %1 where %4 = :SRC and "
+                    "%5 = :SRC_SC")
+                    .arg(n(SP::kTable),
+                         columnList({SP::SP_SC_ID, SP::SP_CODE, SP::SP_DESCR, SP::SP_X, SP::SP_Y,
+                                     SP::SP_ROT_ANGLE, SP::SP_ROT_FLG}),
+                         copiedPointColumns, n(SP::SP_ID), n(SP::SP_SC_ID)));
         int count = 0;
         for (const NewPoint& p : plan.points) {
             point.param(n("X")).setDouble(p.x);
             point.param(n("Y")).setDouble(p.y);
             point.param(n("ANGLE")).setDouble(plan.angleDegrees);
-            insertCopy(point, p.code, p.descr, input.points[std::size_t(p.pointIndex)].id, "SCAT_POINTS");
+            insertCopy(point, p.code, p.descr, input.points[std::size_t(p.pointIndex)].id, SP::kTable);
             log(QStringLiteral("Added Point: %1").arg(++count));
         }
 
         log(n(kMsgSavingPanels));
         plat::db::Statement panel(
             &t,
-            n("insert into RECT_PANELS (RP_SC_ID, RP_CODE, RP_DESCR, RP_ACTIVE_OPT, "
-              "RP_DYNAMIC_ADV_DIRECTION, "
-              "RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, RP_SOUTH_BOUNDARY, RP_NORTH_BOUNDARY, RP_PARCEL_OPT, "
-              "RP_ELEVATION, RP_EXTR_THICKNESS, RP_SUBS_FACTOR, RP_SUBS_FACTOR_AUTO_CALC, "
-              "RP_SUBS_FACTOR_OPT, "
-              "RP_SUBS_FACTOR_PANEL_OPT, RP_PERCENT_HARDROCK, RP_BS_STRAIN, RP_TANB, RP_SLOPE_COEFF, "
-              "RP_EDGE_EFFECT_OPT, RP_EDGE_EFFECT_AVERAGE) "
-              "select cast(:SC_ID as integer), cast(:CODE as varchar(20)), cast(:DESCR as varchar(100)), "
-              "cast(:ACTIVE as integer), cast(:DIR as integer), cast(:W as double precision), "
-              "cast(:E as double precision), cast(:S as double precision), cast(:N as double precision), "
-              "PP_PARCEL_OPT, "
-              "PP_ELEVATION, PP_EXTR_THICKNESS, PP_SUBS_FACTOR, PP_SUBS_FACTOR_AUTO_CALC, "
-              "PP_SUBS_FACTOR_OPT, "
-              "PP_SUBS_FACTOR_PANEL_OPT, PP_PERCENT_HARDROCK, PP_BS_STRAIN, PP_TANB, PP_SLOPE_COEFF, "
-              "case when PP_EDGE_EFFECT_OPT = 1 then 3 else PP_EDGE_EFFECT_OPT end, PP_EDGE_EFFECT_AVERAGE "
-              "from POLY_PANELS where PP_ID = :SRC and PP_SC_ID = :SRC_SC"));
+            QStringLiteral("insert into %1 (%2) select cast(:SC_ID as integer), cast(:CODE as varchar(20)), "
+                           "cast(:DESCR as varchar(100)), cast(:ACTIVE as integer), cast(:DIR as integer), "
+                           "cast(:W as double precision), cast(:E as double precision), cast(:S as double "
+                           "precision), cast(:N as double precision), %3, case when %4 = 1 then 3 else %4 "
+                           "end, %5 from %6 where %7 = :SRC and %8 = :SRC_SC")
+                .arg(n(RP::kTable),
+                     columnList({RP::RP_SC_ID,
+                                 RP::RP_CODE,
+                                 RP::RP_DESCR,
+                                 RP::RP_ACTIVE_OPT,
+                                 RP::RP_DYNAMIC_ADV_DIRECTION,
+                                 RP::RP_WEST_BOUNDARY,
+                                 RP::RP_EAST_BOUNDARY,
+                                 RP::RP_SOUTH_BOUNDARY,
+                                 RP::RP_NORTH_BOUNDARY,
+                                 RP::RP_PARCEL_OPT,
+                                 RP::RP_ELEVATION,
+                                 RP::RP_EXTR_THICKNESS,
+                                 RP::RP_SUBS_FACTOR,
+                                 RP::RP_SUBS_FACTOR_AUTO_CALC,
+                                 RP::RP_SUBS_FACTOR_OPT,
+                                 RP::RP_SUBS_FACTOR_PANEL_OPT,
+                                 RP::RP_PERCENT_HARDROCK,
+                                 RP::RP_BS_STRAIN,
+                                 RP::RP_TANB,
+                                 RP::RP_SLOPE_COEFF,
+                                 RP::RP_EDGE_EFFECT_OPT,
+                                 RP::RP_EDGE_EFFECT_AVERAGE}),
+                     columnList({PP::PP_PARCEL_OPT, PP::PP_ELEVATION, PP::PP_EXTR_THICKNESS,
+                                 PP::PP_SUBS_FACTOR, PP::PP_SUBS_FACTOR_AUTO_CALC, PP::PP_SUBS_FACTOR_OPT,
+                                 PP::PP_SUBS_FACTOR_PANEL_OPT, PP::PP_PERCENT_HARDROCK, PP::PP_BS_STRAIN,
+                                 PP::PP_TANB, PP::PP_SLOPE_COEFF}),
+                     n(PP::PP_EDGE_EFFECT_OPT), n(PP::PP_EDGE_EFFECT_AVERAGE), n(PP::kTable), n(PP::PP_ID),
+                     n(PP::PP_SC_ID)));
         int j = 0;
         for (const NewPanel& p : plan.panels) {
             panel.param(n("ACTIVE")).setInteger(p.active);
@@ -393,7 +428,7 @@ SaveResult saveNewScenario(plat::db::Database& db, const Input& input, const Sav
             panel.param(n("E")).setDouble(p.east);
             panel.param(n("S")).setDouble(p.south);
             panel.param(n("N")).setDouble(p.north);
-            insertCopy(panel, p.code, p.descr, input.parcels[std::size_t(p.parcelIndex)].id, "POLY_PANELS");
+            insertCopy(panel, p.code, p.descr, input.parcels[std::size_t(p.parcelIndex)].id, PP::kTable);
             log(QStringLiteral("Added Panel: %1").arg(++j));
         }
         scenario_editor::updateScenarioCounts(t, result.scenarioId);

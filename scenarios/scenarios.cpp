@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QHeaderView>
 #include <QButtonGroup>
@@ -33,6 +34,8 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/ui/window_size.h"
+#include "scenarios/form_layout.h"
 #include "platform/error.h"
 #include "platform/ui/busy_guard.h"
 #include "platform/ui/handler_boundary.h"
@@ -427,8 +430,8 @@ void TfrmScenarios::listMoved(plat::db::Query* list) {
 void TfrmScenarios::FormCreate() {
     kelb::setHelpContext(this, 1200);
     mHelpHook = new THookHelpSystem(this);
-    resize(1320, 860);
-    setMinimumSize(1100, 700);
+    // The least size is what the layout needs, which a laptop screen holds.
+    plat::ui::openAtDesignSize(*this, QSize(1320, 860));
 }
 
 void TfrmScenarios::FormDestroy() {
@@ -491,6 +494,9 @@ void TfrmScenarios::FormShow() {
     ScrollResetSuppressed = false;
     kelb::FitGridColumns(cxGridTV1);
     ApplyUnitCaptions();
+    // With their unit suffixes the titles are final.
+    for (QGroupBox* group : findChildren<QGroupBox*>())
+        kelb::keepTitleWhole(group);
 }
 
 bool TfrmScenarios::editing(const plat::db::Query* q) const {

@@ -18,6 +18,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -706,6 +707,15 @@ private:
     void createGeneralPage();
     void createMinePlanPage();
     void createRectPage();
+    void createRectDefinitionPage();
+    /// "Parcel Boundaries and Edge Effect Offset" on the rectangular parcel's page \p def.
+    void createRectBoundariesGroup(QWidget* def);
+    /// The dynamic analysis switch, parameters, options and advance direction below the parcel's
+    /// values on \p def, in its grid \p dl.
+    void createRectDynamicRows(QWidget* def, QGridLayout* dl);
+    void createRectSummaryPage();
+    /// The fields the rectangular parcel's controls show and edit.
+    void createRectBindings();
     void createPolyPage();
     void createGridPage();
     void createScatPage();

@@ -78,6 +78,26 @@ QWidget* addPage(QTabWidget* pages, const QString& name, const QString& caption)
     return page;
 }
 
+// The contents of a page in a frameless scroll area filling it: its controls keep their size in a
+// window smaller than they need and scroll, and take the room of a larger window.
+QWidget* scrolledPage(QWidget* page) {
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    qobject_cast<QVBoxLayout*>(page->layout())->addWidget(scroll);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(page->objectName() + QStringLiteral("Body"));
+    scroll->setWidget(body);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return body;
+}
+
+QVBoxLayout* bodyLayout(QWidget* body) {
+    return qobject_cast<QVBoxLayout*>(body->layout());
+}
+
 QTabWidget* addPageControl(QWidget* parent, const QString& name) {
     auto* pc = new QTabWidget(parent);
     pc->setObjectName(name);
@@ -112,7 +132,7 @@ QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly = false) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setReadOnly(readOnly);
-    e->setMinimumWidth(90);
+    e->setMinimumWidth(80);
     return e;
 }
 
@@ -474,7 +494,7 @@ void TfrmScenarios::createGeneralPage() {
     dbSC_CODE = edit(data, QStringLiteral("dbSC_CODE"));
     dbSC_DESCR = edit(data, QStringLiteral("dbSC_DESCR"));
     dbSC_ACTIVE_OPT = checkBox(data, QStringLiteral("dbSC_ACTIVE_OPT"), QStringLiteral("Active Scenario"));
-    r.add(label(data, QStringLiteral("lblScenarioCode"), QStringLiteral("Scenario  Code")), dbSC_CODE);
+    r.add(label(data, QStringLiteral("lblScenarioCode"), QStringLiteral("Scenario Code")), dbSC_CODE);
     r.add(label(data, QStringLiteral("lblScenarioDescr"), QStringLiteral("Description")), dbSC_DESCR);
     r.span(dbSC_ACTIVE_OPT);
     DBRGUnits =
@@ -510,7 +530,9 @@ void TfrmScenarios::createGeneralPage() {
     }
     r.span(grpAvgSurfaceElevation);
     dbSC_COMMENT = memo(data, QStringLiteral("dbSC_COMMENT"));
-    r.add(label(data, QStringLiteral("lblComment"), QStringLiteral("Comment")), dbSC_COMMENT);
+    QLabel* lblComment = label(data, QStringLiteral("lblComment"), QStringLiteral("Comment"));
+    r.add(lblComment, dbSC_COMMENT);
+    r.grid->setAlignment(lblComment, Qt::AlignLeft | Qt::AlignTop);
     lblImport = label(data, QStringLiteral("lblImport"), QString());
     r.span(lblImport);
     columns->addWidget(data, 2);
@@ -594,19 +616,24 @@ void TfrmScenarios::createRectPage() {
     PageControl3 = recordPages(
         side, QStringLiteral("PageControl3"),
         {{tsRectDefinition, "tsRectDefinition", "Definition"}, {tsRectSummary, "tsRectSummary", "Summary"}});
+    createRectDefinitionPage();
+    createRectSummaryPage();
+    createRectBindings();
+}
 
-    // --- Definition
-    auto* scroll = new QScrollArea(tsRectDefinition);
-    scroll->setWidgetResizable(true);
-    pageLayout(tsRectDefinition)->addWidget(scroll);
-    auto* def = new QWidget(scroll);
-    scroll->setWidget(def);
-    auto* dl = new QGridLayout(def);
+void TfrmScenarios::createRectDefinitionPage() {
+    // --- Definition: the parcel's own values beside its boundaries and edge effect, the
+    // dynamic analysis below both; columns of natural width, the room a window gains kept right.
+    QWidget* def = scrolledPage(tsRectDefinition);
+    auto* dl = new QGridLayout;
+    bodyLayout(def)->addLayout(dl);
+    bodyLayout(def)->addStretch(1);
     navQRP = editNavigator(QRP, QStringLiteral("navQRP"), def);
-    dl->addWidget(navQRP, 0, 0, 1, 3);
+    dl->addWidget(navQRP, 0, 0, 1, 2);
 
     auto* general = new QWidget(def);
     Rows g = rowsIn(general);
+    g.grid->setContentsMargins(0, 0, 0, 0);
     addParcelHeadRows(g, general, "RP_", "lblRect",
                       {dbRP_CODE, dbRP_DESCR, dbRP_ACTIVE_OPT, dbRP_PARCEL_OPT});
     lblRectThickness =
@@ -622,9 +649,50 @@ void TfrmScenarios::createRectPage() {
                          dbRP_PERCENT_HARDROCK, dbRP_SUBS_FACTOR_PANEL_OPT, dbRP_TANB, dbRP_BS_STRAIN,
                          dbRP_SLOPE_COEFF});
     g.grid->setRowStretch(g.row, 1);
-    dl->addWidget(general, 1, 0, 2, 1);
+    dl->addWidget(general, 1, 0);
 
-    // Boundaries and edge effect
+    createRectBoundariesGroup(def);
+    dl->addWidget(grpRectBoundaries, 1, 1);
+
+    // The edge-effect mode below the parcel's values, the ribs' conditions below the boundaries.
+    DBRGEdgeEffect = radioGroup(def, QStringLiteral("DBRGEdgeEffect"), QStringLiteral("Edge Effect Mode"),
+                                bgRectEdgeEffect,
+                                {{0, QStringLiteral("No Edge Effect")},
+                                 {1, QStringLiteral("Auto Calculation")},
+                                 {2, QStringLiteral("Manual Input")},
+                                 {3, QStringLiteral("Average on All Sides")}});
+    dl->addWidget(DBRGEdgeEffect, 2, 0, Qt::AlignTop);
+    auto* edges = new QWidget(def);
+    auto* el = new QGridLayout(edges);
+    el->setContentsMargins(0, 0, 0, 0);
+    const std::vector<std::pair<int, QString>> rib{{0, QStringLiteral("Rigid")},
+                                                   {1, QStringLiteral("Yielding")}};
+    DBRGWestRib = radioGroup(edges, QStringLiteral("DBRGWestRib"), QStringLiteral("Condition of West Rib"),
+                             bgWestRib, rib, true);
+    DBRGEastRib = radioGroup(edges, QStringLiteral("DBRGEastRib"), QStringLiteral("Condition of East Rib"),
+                             bgEastRib, rib, true);
+    DBRGSouthRib = radioGroup(edges, QStringLiteral("DBRGSouthRib"), QStringLiteral("Condition of South Rib"),
+                              bgSouthRib, rib, true);
+    DBRGNorthRib = radioGroup(edges, QStringLiteral("DBRGNorthRib"), QStringLiteral("Condition of North Rib"),
+                              bgNorthRib, rib, true);
+    el->addWidget(DBRGWestRib, 0, 0);
+    el->addWidget(DBRGEastRib, 0, 1);
+    el->addWidget(DBRGSouthRib, 1, 0);
+    el->addWidget(DBRGNorthRib, 1, 1);
+    DBRGEdgeEstimate = radioGroup(
+        edges, QStringLiteral("DBRGEdgeEstimate"), QStringLiteral("Edge Effect Estimate"), bgEdgeEstimate,
+        {{0, QStringLiteral("Average")}, {1, QStringLiteral("Conservative")}}, true);
+    el->addWidget(DBRGEdgeEstimate, 2, 0, 1, 2);
+    el->setRowStretch(3, 1);
+    dl->addWidget(edges, 2, 1);
+
+    createRectDynamicRows(def, dl);
+    dl->setColumnStretch(2, 1);
+}
+
+void TfrmScenarios::createRectBoundariesGroup(QWidget* def) {
+    // Boundaries and edge effect: an offset's manual and automatic edits share one place, as only
+    // one of them shows for an edge-effect mode.
     grpRectBoundaries = new QGroupBox(QStringLiteral("Parcel Boundaries and Edge Effect Offset"), def);
     grpRectBoundaries->setObjectName(QStringLiteral("grpRectBoundaries"));
     {
@@ -663,57 +731,34 @@ void TfrmScenarios::createRectPage() {
             bl->addWidget(s.boundary, i, 1);
             bl->addWidget(s.edgeLabel, i, 2);
             bl->addWidget(s.manual, i, 3);
-            bl->addWidget(s.automatic, i, 4);
+            bl->addWidget(s.automatic, i, 3);
             ++i;
         }
         lblAvgEdgeEffect =
             label(grpRectBoundaries, QStringLiteral("lblAvgEdgeEffect"), QStringLiteral("Avg Edge Effect"));
         DBEdit33 = edit(grpRectBoundaries, QStringLiteral("DBEdit33"));
-        bl->addWidget(lblAvgEdgeEffect, i, 2);
+        // The two averages' labels reach left over the boundaries' columns, beside their edits.
+        bl->addWidget(lblAvgEdgeEffect, i, 0, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
         bl->addWidget(DBEdit33, i, 3);
         ++i;
         lblRectAvgDepth = label(grpRectBoundaries, QStringLiteral("lblRectAvgDepth"),
                                 QStringLiteral("Avg Panel Depth for Edge Effect"));
         dbRP_AVERAGE_DEPTH = edit(grpRectBoundaries, QStringLiteral("dbRP_AVERAGE_DEPTH"), true);
-        bl->addWidget(lblRectAvgDepth, i, 2);
+        bl->addWidget(lblRectAvgDepth, i, 0, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
         bl->addWidget(dbRP_AVERAGE_DEPTH, i, 3);
+        // Beside the taller column of the parcel's values the rows stay together at the top.
+        bl->setRowStretch(i + 1, 1);
     }
-    dl->addWidget(grpRectBoundaries, 1, 1, 1, 2);
+}
 
-    auto* edges = new QWidget(def);
-    auto* el = new QGridLayout(edges);
-    el->setContentsMargins(0, 0, 0, 0);
-    DBRGEdgeEffect = radioGroup(edges, QStringLiteral("DBRGEdgeEffect"), QStringLiteral("Edge Effect Mode"),
-                                bgRectEdgeEffect,
-                                {{0, QStringLiteral("No Edge Effect")},
-                                 {1, QStringLiteral("Auto Calculation")},
-                                 {2, QStringLiteral("Manual Input")},
-                                 {3, QStringLiteral("Average on All Sides")}});
-    el->addWidget(DBRGEdgeEffect, 0, 0, 2, 1);
-    const std::vector<std::pair<int, QString>> rib{{0, QStringLiteral("Rigid")},
-                                                   {1, QStringLiteral("Yielding")}};
-    DBRGWestRib = radioGroup(edges, QStringLiteral("DBRGWestRib"), QStringLiteral("Condition of West Rib"),
-                             bgWestRib, rib, true);
-    DBRGEastRib = radioGroup(edges, QStringLiteral("DBRGEastRib"), QStringLiteral("Condition of East Rib"),
-                             bgEastRib, rib, true);
-    DBRGSouthRib = radioGroup(edges, QStringLiteral("DBRGSouthRib"), QStringLiteral("Condition of South Rib"),
-                              bgSouthRib, rib, true);
-    DBRGNorthRib = radioGroup(edges, QStringLiteral("DBRGNorthRib"), QStringLiteral("Condition of North Rib"),
-                              bgNorthRib, rib, true);
-    el->addWidget(DBRGWestRib, 0, 1);
-    el->addWidget(DBRGEastRib, 0, 2);
-    el->addWidget(DBRGSouthRib, 1, 1);
-    el->addWidget(DBRGNorthRib, 1, 2);
-    DBRGEdgeEstimate = radioGroup(
-        edges, QStringLiteral("DBRGEdgeEstimate"), QStringLiteral("Edge Effect Estimate"), bgEdgeEstimate,
-        {{0, QStringLiteral("Average")}, {1, QStringLiteral("Conservative")}}, true);
-    el->addWidget(DBRGEdgeEstimate, 2, 1, 1, 2);
-    dl->addWidget(edges, 2, 1, 1, 2);
-
+void TfrmScenarios::createRectDynamicRows(QWidget* def, QGridLayout* dl) {
     // Dynamic analysis
     dbRP_DYNAMIC_OPT =
         checkBox(def, QStringLiteral("dbRP_DYNAMIC_OPT"), QStringLiteral("Enable for Dynamic Analysis"));
-    dl->addWidget(dbRP_DYNAMIC_OPT, 3, 0);
+    dl->addWidget(dbRP_DYNAMIC_OPT, 3, 0, 1, 2);
+    auto* dynamic = new QHBoxLayout;
+    dynamic->setContentsMargins(0, 0, 0, 0);
+    dl->addLayout(dynamic, 4, 0, 1, 2);
     grpDynamicParameters = new QGroupBox(QStringLiteral("Dynamic Analysis Parameters"), def);
     grpDynamicParameters->setObjectName(QStringLiteral("grpDynamicParameters"));
     {
@@ -725,8 +770,9 @@ void TfrmScenarios::createRectPage() {
         dbRP_DYNAMIC_TIME_FACTOR = edit(grpDynamicParameters, QStringLiteral("dbRP_DYNAMIC_TIME_FACTOR"));
         p.add(label(grpDynamicParameters, QStringLiteral("lblTimeFactor"), QStringLiteral("Time Factor")),
               dbRP_DYNAMIC_TIME_FACTOR);
+        p.grid->setRowStretch(p.row, 1);
     }
-    dl->addWidget(grpDynamicParameters, 4, 0);
+    dynamic->addWidget(grpDynamicParameters);
     grpDynamicOptions = new QGroupBox(QStringLiteral("Dynamic Analysis Options"), def);
     grpDynamicOptions->setObjectName(QStringLiteral("grpDynamicOptions"));
     {
@@ -743,17 +789,19 @@ void TfrmScenarios::createRectPage() {
         p.add(label(grpDynamicOptions, QStringLiteral("lblSteps"), QStringLiteral("Number of Steps")),
               dbRP_DYNAMIC_STEPS);
     }
-    dl->addWidget(grpDynamicOptions, 4, 1);
+    dynamic->addWidget(grpDynamicOptions);
     DBRGAdvDirection = radioGroup(def, QStringLiteral("DBRGAdvDirection"),
                                   QStringLiteral("Advance Direction "), bgAdvDirection,
                                   {{0, QStringLiteral("West Boundary")},
                                    {1, QStringLiteral("East Boundary")},
                                    {2, QStringLiteral("South Boundary")},
                                    {3, QStringLiteral("North Boundary")}});
-    dl->addWidget(DBRGAdvDirection, 4, 2);
-    dl->setRowStretch(5, 1);
+    dynamic->addWidget(DBRGAdvDirection);
+    dynamic->addStretch(1);
+}
 
-    // --- Summary
+void TfrmScenarios::createRectSummaryPage() {
+    namespace R = sc::RECT_PANELS;
     cxGrid3 = countedList(
         tsRectSummary,
         {.dataset = QRP_Grid,
@@ -774,7 +822,10 @@ void TfrmScenarios::createRectPage() {
          .pillarColumn = R::RP_PARCEL_OPT},
         cxGrid3_QRP_grid, lblCountRP2);
     pageLayout(tsRectSummary)->addWidget(cxGrid3);
+}
 
+void TfrmScenarios::createRectBindings() {
+    namespace R = sc::RECT_PANELS;
     mRectBindings = new kelb::FieldBindings(QRP, this);
     kelb::FieldBindings& b = *mRectBindings;
     b.addText(dbRP_CODE, n(R::RP_CODE));
@@ -849,11 +900,14 @@ void TfrmScenarios::createPolyPage() {
     pageLayout(tsPolyDefinition)->addWidget(PageControl11);
 
     // --- Parcel
-    navQPP = editNavigator(QPP, QStringLiteral("navQPP"), tsPolyParcel);
-    pageLayout(tsPolyParcel)->addWidget(navQPP);
-    auto* data = new QWidget(tsPolyParcel);
-    pageLayout(tsPolyParcel)->addWidget(data);
+    QWidget* parcel = scrolledPage(tsPolyParcel);
+    navQPP = editNavigator(QPP, QStringLiteral("navQPP"), parcel);
+    bodyLayout(parcel)->addWidget(navQPP);
+    auto* data = new QWidget(parcel);
+    bodyLayout(parcel)->addWidget(data, 1);
     Rows r = rowsIn(data);
+    // The values keep their width; the room a wider window gives stays right of them.
+    r.grid->setColumnStretch(3, 1);
     addParcelHeadRows(r, data, "PP_", "lblPoly", {dbPP_CODE, dbPP_DESCR, dbPP_ACTIVE_OPT, dbPP_PARCEL_OPT});
     lblPolyElevation =
         label(data, QStringLiteral("lblPolyElevation"), QStringLiteral("Average Parcel Elevation"));
@@ -1001,10 +1055,11 @@ void TfrmScenarios::createGridPage() {
                                 {tsGridSummary, "tsGridSummary", "Summary"},
                                 {tsGridProgress, "tsGridProgress", "Progress Log"}});
 
-    navQGP = editNavigator(QGP, QStringLiteral("navQGP"), tsGridDefinition);
-    pageLayout(tsGridDefinition)->addWidget(navQGP);
-    auto* data = new QWidget(tsGridDefinition);
-    pageLayout(tsGridDefinition)->addWidget(data);
+    QWidget* grid = scrolledPage(tsGridDefinition);
+    navQGP = editNavigator(QGP, QStringLiteral("navQGP"), grid);
+    bodyLayout(grid)->addWidget(navQGP);
+    auto* data = new QWidget(grid);
+    bodyLayout(grid)->addWidget(data);
     auto* dl = new QGridLayout(data);
     dbGP_CODE = edit(data, QStringLiteral("dbGP_CODE"));
     dbGP_DESCR = edit(data, QStringLiteral("dbGP_DESCR"));
@@ -1056,11 +1111,11 @@ void TfrmScenarios::createGridPage() {
                {btnExportGrid, "btnExportGrid", "Export Grid"}});
     dl->addLayout(gridCommands, 8, 0, 1, 4);
 
-    PageControl8 = addPageControl(tsGridDefinition, QStringLiteral("PageControl8"),
+    PageControl8 = addPageControl(grid, QStringLiteral("PageControl8"),
                                   {{tsGridXYZ, "tsGridXYZ", "X Y Z listing"},
                                    {tsGridElevations, "tsGridElevations", "Elevation Grid"},
                                    {tsGridContours, "tsGridContours", "Elevation Contours"}});
-    pageLayout(tsGridDefinition)->addWidget(PageControl8, 1);
+    bodyLayout(grid)->addWidget(PageControl8, 1);
     chkShowGridPoints = checkBox(tsGridXYZ, QStringLiteral("chkShowGridPoints"),
                                  QStringLiteral("Show Individual Grid Points"));
     pageLayout(tsGridXYZ)->addWidget(chkShowGridPoints);
@@ -1073,6 +1128,8 @@ void TfrmScenarios::createGridPage() {
     lblCountGPD = cxGrid14->addCountLabel(QStringLiteral("lblCountGPD"));
     cxGrid14->setVisible(false);
     pageLayout(tsGridXYZ)->addWidget(cxGrid14, 1);
+    // Keeps the box at the top while the list is hidden; the list takes the room when shown.
+    pageLayout(tsGridXYZ)->addStretch();
     StringGrid1 = new QTableWidget(tsGridElevations);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     pageLayout(tsGridElevations)->addWidget(StringGrid1, 1);
@@ -1155,10 +1212,11 @@ void TfrmScenarios::createScatPage() {
                                 {tsScatProgress, "tsScatProgress", "Progress Log"}});
 
     // --- Definition
-    navQSP = editNavigator(QSP, QStringLiteral("navQSP"), tsScatDefinition);
-    pageLayout(tsScatDefinition)->addWidget(navQSP);
-    auto* data = new QWidget(tsScatDefinition);
-    pageLayout(tsScatDefinition)->addWidget(data);
+    QWidget* point = scrolledPage(tsScatDefinition);
+    navQSP = editNavigator(QSP, QStringLiteral("navQSP"), point);
+    bodyLayout(point)->addWidget(navQSP);
+    auto* data = new QWidget(point);
+    bodyLayout(point)->addWidget(data);
     auto* dl = new QGridLayout(data);
     dbSP_CODE = edit(data, QStringLiteral("dbSP_CODE"));
     dbSP_DESCR = edit(data, QStringLiteral("dbSP_DESCR"));
@@ -1227,10 +1285,10 @@ void TfrmScenarios::createScatPage() {
     }
     dl->addWidget(measured, 5, 2, 4, 2);
 
-    PageControl10 = addPageControl(tsScatDefinition, QStringLiteral("PageControl10"),
+    PageControl10 = addPageControl(point, QStringLiteral("PageControl10"),
                                    {{tsManageDynamic, "tsManageDynamic", "Manage Dynamic Measurements"},
                                     {tsChartDynamic, "tsChartDynamic", "Chart Dynamic Measurements"}});
-    pageLayout(tsScatDefinition)->addWidget(PageControl10, 1);
+    bodyLayout(point)->addWidget(PageControl10, 1);
     navQSPD_Grid =
         new kelb::DataSetNavigator(QSPD_Grid,
                                    kelb::DataSetNavigator::Delete | kelb::DataSetNavigator::Edit |

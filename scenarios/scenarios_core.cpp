@@ -394,7 +394,9 @@ void lockRecord(plat::db::RunTransaction& command, const char* table, const char
 }
 
 double calcAverageElevation(plat::db::Transaction& transaction, int scenarioId) {
-    plat::db::Statement s(&transaction, QStringLiteral("select * from CALC_AVERAGE_Elevation (:SC_ID)"));
+    plat::db::Statement s(
+        &transaction,
+        QStringLiteral("select * from %1 (:SC_ID)").arg(n(sc::procedures::CALC_AVERAGE_Elevation)));
     s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
     s.open();
     const double value = s.eof() || s.isNull(0) ? 0.0 : s.asDouble(0);
@@ -452,9 +454,9 @@ int copyScenario(plat::db::Database& db, const RecordRef& scenario, int projectI
         lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
         // COPY_SCENARIO's own copy routine, called for the key of the copy so its counts can be
         // checked against what was copied.
-        plat::db::Statement IBSP_Copy_SC(
-            &t, QStringLiteral("select NEW_SC_ID from COPY_SCENARIO_INTO (:OLD_SC_ID, "
-                               ":NEW_PR_ID)"));
+        plat::db::Statement IBSP_Copy_SC(&t,
+                                         QStringLiteral("select NEW_SC_ID from %1 (:OLD_SC_ID, :NEW_PR_ID)")
+                                             .arg(n(sc::procedures::COPY_SCENARIO_INTO)));
         IBSP_Copy_SC.param(QStringLiteral("OLD_SC_ID")).setInteger(scenario.id);
         IBSP_Copy_SC.param(QStringLiteral("NEW_PR_ID")).setInteger(projectId);
         IBSP_Copy_SC.open();
@@ -469,7 +471,7 @@ int copyScenario(plat::db::Database& db, const RecordRef& scenario, int projectI
 void deleteScenario(plat::db::Database& db, const RecordRef& scenario) {
     inCommand(db, subjectFor("Scenario", scenario, "deleted"), [&](plat::db::RunTransaction& command) {
         lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-        plat::db::StoredProc IBSP_Del_SC(&command.transaction(), QStringLiteral("DELETE_SCENARIO"));
+        plat::db::StoredProc IBSP_Del_SC(&command.transaction(), n(sc::procedures::DELETE_SCENARIO));
         IBSP_Del_SC.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
         IBSP_Del_SC.execProc();
     });
@@ -507,12 +509,12 @@ int addVertex(plat::db::Database& db, const RecordRef& scenario, const RecordRef
 }
 
 void deleteRectParcel(plat::db::Database& db, const RecordRef& scenario, const RecordRef& parcel) {
-    inCommand(db, subjectFor("Rectangular parcel", parcel, "deleted"),
-              [&](plat::db::RunTransaction& command) {
-                  lockRow(command, sc::RECT_PANELS::kTable, sc::RECT_PANELS::RP_ID, parcel.id);
-                  execDeleteProc(command.transaction(), "DELETE_RECT_PARCELS", "RP_ID", parcel.id, 0);
-                  updateScenarioCounts(command.transaction(), scenario.id);
-              });
+    inCommand(
+        db, subjectFor("Rectangular parcel", parcel, "deleted"), [&](plat::db::RunTransaction& command) {
+            lockRow(command, sc::RECT_PANELS::kTable, sc::RECT_PANELS::RP_ID, parcel.id);
+            execDeleteProc(command.transaction(), sc::procedures::DELETE_RECT_PARCELS, "RP_ID", parcel.id, 0);
+            updateScenarioCounts(command.transaction(), scenario.id);
+        });
 }
 
 void deleteAllRectParcels(plat::db::Database& db, const RecordRef& scenario) {
@@ -520,7 +522,8 @@ void deleteAllRectParcels(plat::db::Database& db, const RecordRef& scenario) {
         db, QStringLiteral("The rectangular parcels of scenario %1 could not be deleted").arg(scenario.code),
         [&](plat::db::RunTransaction& command) {
             lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-            execDeleteProc(command.transaction(), "DELETE_RECT_PARCELS", "RP_ID", 0, scenario.id);
+            execDeleteProc(command.transaction(), sc::procedures::DELETE_RECT_PARCELS, "RP_ID", 0,
+                           scenario.id);
             updateScenarioCounts(command.transaction(), scenario.id);
         });
 }
@@ -528,7 +531,7 @@ void deleteAllRectParcels(plat::db::Database& db, const RecordRef& scenario) {
 void deletePolyParcel(plat::db::Database& db, const RecordRef& scenario, const RecordRef& parcel) {
     inCommand(db, subjectFor("Polygonal parcel", parcel, "deleted"), [&](plat::db::RunTransaction& command) {
         lockRow(command, sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID, parcel.id);
-        execDeleteProc(command.transaction(), "DELETE_POLY_PARCELS", "PP_ID", parcel.id, 0);
+        execDeleteProc(command.transaction(), sc::procedures::DELETE_POLY_PARCELS, "PP_ID", parcel.id, 0);
         recalcScenario(command.transaction(), scenario.id);
     });
 }
@@ -538,7 +541,8 @@ void deleteAllPolyParcels(plat::db::Database& db, const RecordRef& scenario) {
               QStringLiteral("The polygonal parcels of scenario %1 could not be deleted").arg(scenario.code),
               [&](plat::db::RunTransaction& command) {
                   lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-                  execDeleteProc(command.transaction(), "DELETE_POLY_PARCELS", "PP_ID", 0, scenario.id);
+                  execDeleteProc(command.transaction(), sc::procedures::DELETE_POLY_PARCELS, "PP_ID", 0,
+                                 scenario.id);
                   recalcScenario(command.transaction(), scenario.id);
               });
 }
@@ -558,7 +562,7 @@ void assignParcelParameterToAll(plat::db::Database& db, const RecordRef& scenari
               QStringLiteral("The value of parcel %1 could not be assigned to all parcels").arg(parcel.code),
               [&](plat::db::RunTransaction& command) {
                   lockRow(command, sc::POLY_PANELS::kTable, sc::POLY_PANELS::PP_ID, parcel.id);
-                  plat::db::StoredProc proc(&command.transaction(), QStringLiteral("update_poly"));
+                  plat::db::StoredProc proc(&command.transaction(), n(sc::procedures::update_poly));
                   proc.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
                   proc.param(QStringLiteral("PP_ID")).setInteger(parcel.id);
                   proc.param(QStringLiteral("VALUE_KIND")).setInteger(kind);
@@ -593,7 +597,7 @@ namespace {
 
 void deletePointsIn(plat::db::RunTransaction& command, const RecordRef& scenario,
                     const std::vector<int>& keys) {
-    plat::db::StoredProc IBSP_Del_Scat(&command.transaction(), QStringLiteral("DELETE_SCAT_POINT"));
+    plat::db::StoredProc IBSP_Del_Scat(&command.transaction(), n(sc::procedures::DELETE_SCAT_POINT));
     for (int key : keys) {
         lockRow(command, sc::SCAT_POINTS::kTable, sc::SCAT_POINTS::SP_ID, key);
         IBSP_Del_Scat.param(QStringLiteral("SP_ID")).setInteger(key);
@@ -621,7 +625,7 @@ void deleteAllScatPoints(plat::db::Database& db, const RecordRef& scenario) {
               [&](plat::db::RunTransaction& command) {
                   lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
                   plat::db::StoredProc IBSP_Del_Scat_All(&command.transaction(),
-                                                         QStringLiteral("DELETE_SCAT_POINTS_ALL"));
+                                                         n(sc::procedures::DELETE_SCAT_POINTS_ALL));
                   IBSP_Del_Scat_All.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
                   IBSP_Del_Scat_All.execProc();
                   recalcScenario(command.transaction(), scenario.id);
@@ -663,7 +667,8 @@ int addGrid(plat::db::Database& db, const RecordRef& scenario) {
 void deleteGrid(plat::db::Database& db, const RecordRef& scenario, const RecordRef& grid) {
     inCommand(db, subjectFor("Grid", grid, "deleted"), [&](plat::db::RunTransaction& command) {
         lockRow(command, sc::GRID_POINTS::kTable, sc::GRID_POINTS::GP_ID, grid.id);
-        execDeleteProc(command.transaction(), "DELETE_GRID_POINTS", "GP_ID", grid.id, scenario.id);
+        execDeleteProc(command.transaction(), sc::procedures::DELETE_GRID_POINTS, "GP_ID", grid.id,
+                       scenario.id);
         recalcScenario(command.transaction(), scenario.id);
     });
 }
@@ -691,8 +696,9 @@ std::optional<QString> assignAverageElevation(plat::db::Database& db, const Reco
                          def.close();
                          if (auto refusal = gridSizeRefusal(g))
                              return refusal;
-                         plat::db::Statement proc(
-                             &t, QStringLiteral(" execute procedure Set_Grid_avg_elev ( :GP_ID , :SC_ID )"));
+                         plat::db::Statement proc(&t,
+                                                  QStringLiteral(" execute procedure %1 ( :GP_ID , :SC_ID )")
+                                                      .arg(n(sc::procedures::Set_Grid_avg_elev)));
                          proc.param(QStringLiteral("GP_ID")).setInteger(grid.id);
                          proc.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
                          proc.execute();

@@ -1,4 +1,5 @@
-// The select texts of the scenario editor's datasets and the statements their update objects post with.
+// The select texts of the scenario editor's and the scenario tools' datasets, and the statements their update
+// objects post with.
 #pragma once
 
 #include "app/db_names.h"
@@ -6,10 +7,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace kelb::scenarios_sql {
 
 inline QString n(const char* name) {
     return QString::fromLatin1(name);
+}
+
+/// "A, B, C": the names of a column list.
+inline QString columnList(std::initializer_list<const char*> columns) {
+    QStringList out;
+    for (const char* c : columns)
+        out << n(c);
+    return out.join(QStringLiteral(", "));
 }
 
 /// "select * from <table> where <column> = :<param>" with an optional order.
@@ -116,6 +127,28 @@ inline QString QGPD_Grid() {
     namespace T = kelb::schema::GRID_POINT_DETAILS;
     return selectWhere(T::kTable, T::GPD_GP_ID, "GP_ID",
                        n(T::GPD_ROW) + QStringLiteral(", ") + n(T::GPD_COL));
+}
+
+/// The scenario tools' lists: the scenario's parcels and grids by code, and the active vertices of a
+/// parcel (parameter PP_ID) in their order. The tools read the scenario with QSC() and a grid with QGP().
+inline QString toolParcels() {
+    namespace T = kelb::schema::POLY_PANELS;
+    return selectWhere(T::kTable, T::PP_SC_ID, "SC_ID", columnList({T::PP_CODE, T::PP_ID}));
+}
+inline QString toolGrids() {
+    namespace T = kelb::schema::GRID_POINTS;
+    return selectWhere(T::kTable, T::GP_SC_ID, "SC_ID", columnList({T::GP_CODE, T::GP_ID}));
+}
+/// The active vertices of a parcel in their order; \p columns selected, the parcel the parameter
+/// \p param.
+inline QString activeVertices(const QString& columns, const char* param) {
+    namespace T = kelb::schema::POLY_PANEL_POINTS;
+    return QStringLiteral("select %1 from %2 where %3 = :%4 and %5 = 1 order by %6, %7")
+        .arg(columns, n(T::kTable), n(T::PPP_PP_ID), n(param), n(T::PPP_ACTIVE_OPT), n(T::PPP_ORDER),
+             n(T::PPP_ID));
+}
+inline QString toolVertices() {
+    return activeVertices(QStringLiteral("*"), "PP_ID");
 }
 
 /// A project-wide summary: the rows of \p table joined with their scenario, restricted to the

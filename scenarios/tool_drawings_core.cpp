@@ -8,6 +8,7 @@
 #include "platform/db/transaction.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
+#include "scenarios/scenarios_datasets.h"
 
 #include <algorithm>
 
@@ -92,9 +93,16 @@ namespace {
 
 namespace sd = scenario_drawing;
 namespace sp = scenario_plot;
+namespace sc = kelb::schema;
+using scenarios_sql::columnList;
+using scenarios_sql::n;
 
-QString n(const char* text) {
-    return QString::fromLatin1(text);
+// The select of `columns` from the rows of `table` whose `keyColumn` holds the parameter KEY.
+QString rowsOf(const QString& columns, const char* table, const char* keyColumn, const QString& order = {}) {
+    QString sql = QStringLiteral("select %1 from %2 where %3 = :KEY").arg(columns, n(table), n(keyColumn));
+    if (!order.isEmpty())
+        sql += QStringLiteral(" order by ") + order;
+    return sql;
 }
 
 double num(plat::db::Statement& s, int i) {
@@ -179,47 +187,56 @@ ToolInput readToolInput(plat::db::Database& db, int scenarioId) {
     plat::db::Transaction& t = read.transaction();
     ToolInput in;
     bool found = false;
-    forEach(
-        t, n("select SC_ID, SC_CODE, SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT from SCENARIOS where SC_ID = :KEY"),
-        scenarioId, [&](plat::db::Statement& s) {
-            in.scenarioId = integer(s, 0);
-            in.code = text(s, 1);
-            in.minePlanOpt = integer(s, 2);
-            in.predPointsOpt = integer(s, 3);
-            found = true;
-        });
+    namespace S = sc::SCENARIOS;
+    forEach(t,
+            rowsOf(columnList({S::SC_ID, S::SC_CODE, S::SC_MINE_PLAN_OPT, S::SC_PRED_POINTS_OPT}), S::kTable,
+                   S::SC_ID),
+            scenarioId, [&](plat::db::Statement& s) {
+                in.scenarioId = integer(s, 0);
+                in.code = text(s, 1);
+                in.minePlanOpt = integer(s, 2);
+                in.predPointsOpt = integer(s, 3);
+                found = true;
+            });
     if (!found)
         throw plat::Error(QStringLiteral("The scenario cannot be plotted: it is not in the database any more "
                                          "(another user deleted it)."));
-    forEach(
-        t,
-        n("select GP_ID, GP_ACTIVE_OPT, GP_GRID_COLUMNS, GP_GRID_ROWS, GP_XMIN, GP_XSTEP, GP_YMIN, GP_YSTEP "
-          "from GRID_POINTS where GP_SC_ID = :KEY order by GP_CODE, GP_ID"),
-        scenarioId, [&](plat::db::Statement& s) {
-            sp::GridDefinition g;
-            g.id = integer(s, 0);
-            g.active = integer(s, 1);
-            g.columns = integer(s, 2);
-            g.rows = integer(s, 3);
-            g.xmin = num(s, 4);
-            g.xstep = num(s, 5);
-            g.ymin = num(s, 6);
-            g.ystep = num(s, 7);
-            in.grids.push_back(g);
-        });
+    namespace G = sc::GRID_POINTS;
     forEach(t,
-            n("select SP_ID, SP_CODE, SP_ACTIVE_OPT, SP_X, SP_Y, SP_Z, SP_SU_MEASURED from SCAT_POINTS "
-              "where SP_SC_ID = :KEY order by SP_ORDER, SP_CODE, SP_ID"),
+            rowsOf(columnList({G::GP_ID, G::GP_ACTIVE_OPT, G::GP_GRID_COLUMNS, G::GP_GRID_ROWS, G::GP_XMIN,
+                               G::GP_XSTEP, G::GP_YMIN, G::GP_YSTEP}),
+                   G::kTable, G::GP_SC_ID, columnList({G::GP_CODE, G::GP_ID})),
+            scenarioId, [&](plat::db::Statement& s) {
+                sp::GridDefinition g;
+                g.id = integer(s, 0);
+                g.active = integer(s, 1);
+                g.columns = integer(s, 2);
+                g.rows = integer(s, 3);
+                g.xmin = num(s, 4);
+                g.xstep = num(s, 5);
+                g.ymin = num(s, 6);
+                g.ystep = num(s, 7);
+                in.grids.push_back(g);
+            });
+    namespace SP = sc::SCAT_POINTS;
+    forEach(t,
+            rowsOf(columnList({SP::SP_ID, SP::SP_CODE, SP::SP_ACTIVE_OPT, SP::SP_X, SP::SP_Y, SP::SP_Z,
+                               SP::SP_SU_MEASURED}),
+                   SP::kTable, SP::SP_SC_ID, columnList({SP::SP_ORDER, SP::SP_CODE, SP::SP_ID})),
             scenarioId, [&](plat::db::Statement& s) {
                 in.points.push_back(
                     {integer(s, 0), text(s, 1), integer(s, 2), num(s, 3), num(s, 4), num(s, 5), num(s, 6)});
             });
+    namespace RP = sc::RECT_PANELS;
     forEach(t,
-            n("select RP_ID, RP_CODE, RP_ACTIVE_OPT, RP_PARCEL_OPT, RP_WEST_BOUNDARY, RP_EAST_BOUNDARY, "
-              "RP_SOUTH_BOUNDARY, RP_NORTH_BOUNDARY, RP_EDGE_EFFECT_OPT, RP_WEST_BOUNDARY_EDGE_AUTO, "
-              "RP_EAST_BOUNDARY_EDGE_AUTO, RP_SOUTH_BOUNDARY_EDGE_AUTO, RP_NORTH_BOUNDARY_EDGE_AUTO, "
-              "RP_WEST_BOUNDARY_EDGE, RP_EAST_BOUNDARY_EDGE, RP_SOUTH_BOUNDARY_EDGE, RP_NORTH_BOUNDARY_EDGE, "
-              "RP_EDGE_EFFECT_AVERAGE from RECT_PANELS where RP_SC_ID = :KEY order by RP_CODE, RP_ID"),
+            rowsOf(columnList({RP::RP_ID, RP::RP_CODE, RP::RP_ACTIVE_OPT, RP::RP_PARCEL_OPT,
+                               RP::RP_WEST_BOUNDARY, RP::RP_EAST_BOUNDARY, RP::RP_SOUTH_BOUNDARY,
+                               RP::RP_NORTH_BOUNDARY, RP::RP_EDGE_EFFECT_OPT, RP::RP_WEST_BOUNDARY_EDGE_AUTO,
+                               RP::RP_EAST_BOUNDARY_EDGE_AUTO, RP::RP_SOUTH_BOUNDARY_EDGE_AUTO,
+                               RP::RP_NORTH_BOUNDARY_EDGE_AUTO, RP::RP_WEST_BOUNDARY_EDGE,
+                               RP::RP_EAST_BOUNDARY_EDGE, RP::RP_SOUTH_BOUNDARY_EDGE,
+                               RP::RP_NORTH_BOUNDARY_EDGE, RP::RP_EDGE_EFFECT_AVERAGE}),
+                   RP::kTable, RP::RP_SC_ID, columnList({RP::RP_CODE, RP::RP_ID})),
             scenarioId, [&](plat::db::Statement& s) {
                 sp::RectPanel p;
                 p.id = integer(s, 0);
@@ -242,22 +259,25 @@ ToolInput readToolInput(plat::db::Database& db, int scenarioId) {
                 p.edgeAverage = num(s, 17);
                 in.panels.push_back(p);
             });
+    namespace PP = sc::POLY_PANELS;
     forEach(t,
-            n("select PP_ID, PP_CODE, PP_ACTIVE_OPT, PP_PARCEL_OPT, PP_EDGE_EFFECT_OPT from POLY_PANELS "
-              "where PP_SC_ID = :KEY order by PP_CODE, PP_ID"),
+            rowsOf(columnList({PP::PP_ID, PP::PP_CODE, PP::PP_ACTIVE_OPT, PP::PP_PARCEL_OPT,
+                               PP::PP_EDGE_EFFECT_OPT}),
+                   PP::kTable, PP::PP_SC_ID, columnList({PP::PP_CODE, PP::PP_ID})),
             scenarioId, [&](plat::db::Statement& s) {
                 in.parcels.push_back(
                     {integer(s, 0), text(s, 1), integer(s, 2), integer(s, 3), integer(s, 4), {}});
             });
+    namespace PPP = sc::POLY_PANEL_POINTS;
     for (ToolParcel& p : in.parcels)
-        forEach(
-            t,
-            n("select PPP_ID, PPP_ORDER, PPP_X, PPP_Y, PPP_Z, PPP_X_EDGE, PPP_Y_EDGE from POLY_PANEL_POINTS "
-              "where PPP_PP_ID = :KEY and PPP_ACTIVE_OPT = 1 order by PPP_ORDER, PPP_ID"),
-            p.id, [&](plat::db::Statement& s) {
-                p.vertices.push_back(
-                    {integer(s, 0), integer(s, 1), num(s, 2), num(s, 3), num(s, 4), num(s, 5), num(s, 6)});
-            });
+        forEach(t,
+                scenarios_sql::activeVertices(columnList({PPP::PPP_ID, PPP::PPP_ORDER, PPP::PPP_X, PPP::PPP_Y,
+                                                          PPP::PPP_Z, PPP::PPP_X_EDGE, PPP::PPP_Y_EDGE}),
+                                              "KEY"),
+                p.id, [&](plat::db::Statement& s) {
+                    p.vertices.push_back({integer(s, 0), integer(s, 1), num(s, 2), num(s, 3), num(s, 4),
+                                          num(s, 5), num(s, 6)});
+                });
     return in;
 }
 

@@ -9,6 +9,8 @@
 #include "app/radio_group.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
+#include "platform/ui/window_size.h"
+#include "scenarios/form_layout.h"
 #include "scenarios/tool_drawings.h"
 #include "scenarios/tool_form_parts.h"
 
@@ -101,13 +103,16 @@ void ToolForm::showFirstPage(QTabWidget* pages, QWidget* progressPage) {
 }
 
 ToolForm::Frame ToolForm::createFrame(int width, int height) {
-    resize(width, height);
+    plat::ui::openAtDesignSize(*this, QSize(width, height));
     Frame frame;
     auto* top = new QHBoxLayout(this);
     frame.splitter = new QSplitter(Qt::Horizontal, this);
     top->addWidget(frame.splitter);
-    frame.left = new QWidget(frame.splitter);
+    // The controls scroll on a screen lower than they need; the drawing keeps the rest.
+    frame.left = new QWidget;
+    frame.left->setObjectName(s("pnlControls"));
     frame.leftLayout = new QVBoxLayout(frame.left);
+    frame.splitter->addWidget(new ColumnScrollArea(frame.left, frame.splitter));
     return frame;
 }
 
@@ -119,7 +124,7 @@ void ToolForm::addParcelRow(const Frame& frame, plat::db::Query* QPP, QLineEdit*
     DBEdit9->setObjectName(s("DBEdit9"));
     DBEdit9->setReadOnly(true);
     panel->addWidget(DBEdit9);
-    DBNavigator1 = tool_forms::createRecordNavigator(QPP, s("DBNavigator1"), frame.left, runner()).widget;
+    DBNavigator1 = MakeMoveNavigator(QPP, s("DBNavigator1"), frame.left, runner());
     panel->addWidget(DBNavigator1);
     frame.leftLayout->addLayout(panel);
     QLineEdit* code = DBEdit9;

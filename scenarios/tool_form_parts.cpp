@@ -4,10 +4,8 @@
 #include "platform/db/query.h"
 
 #include <QAbstractItemView>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelb::tool_forms {
@@ -42,35 +40,6 @@ QWidget* drawingHost(QWidget* page, const QString& name) {
     return box;
 }
 
-RecordNavigator createRecordNavigator(plat::db::Query* dataset, const QString& prefix, QWidget* parent,
-                                      const HandlerRunner& runner) {
-    RecordNavigator nav;
-    nav.widget = new QWidget(parent);
-    nav.widget->setObjectName(prefix);
-    auto* row = new QHBoxLayout(nav.widget);
-    row->setContentsMargins(0, 0, 0, 0);
-    const auto make = [&](const char* name, const char* text, void (plat::db::Query::*move)()) {
-        auto* b = new QToolButton(nav.widget);
-        b->setObjectName(prefix + s(name));
-        b->setText(s(text));
-        b->setToolTip(s(name));
-        row->addWidget(b);
-        QObject::connect(b, &QToolButton::clicked, nav.widget, [dataset, runner, move] {
-            runner([&] {
-                if (dataset->active() && !dataset->isEmpty())
-                    (dataset->*move)();
-            });
-        });
-        return b;
-    };
-    nav.first = make("First", "|<", &plat::db::Query::first);
-    nav.prior = make("Prior", "<", &plat::db::Query::prior);
-    nav.next = make("Next", ">", &plat::db::Query::next);
-    nav.last = make("Last", ">|", &plat::db::Query::last);
-    row->addStretch();
-    return nav;
-}
-
 CellColourDelegate::Rule listColours(DataSetList* list, bool paintSelection, const char* activeField) {
     return [list, paintSelection, activeField](const QModelIndex& index, bool selected) {
         CellColours c;
@@ -103,27 +72,6 @@ DataSetList* createVertexList(plat::db::Query* QPPD, const QString& viewName, QW
     list->setGridMode(false);
     list->setColourRule(listColours(list, paintSelection, "PPP_ACTIVE_OPT"));
     return list;
-}
-
-QString scenarioSql() {
-    return s("select * from SCENARIOS where SC_ID = :SC_ID");
-}
-
-QString parcelsSql() {
-    return s("select * from POLY_PANELS where PP_SC_ID = :SC_ID order by PP_CODE, PP_ID");
-}
-
-QString vertexListSql() {
-    return s("select * from POLY_PANEL_POINTS where PPP_PP_ID = :PP_ID and PPP_ACTIVE_OPT = 1 "
-             "order by PPP_ORDER, PPP_ID");
-}
-
-QString gridsSql() {
-    return s("select * from GRID_POINTS where GP_SC_ID = :SC_ID order by GP_CODE, GP_ID");
-}
-
-QString gridSql() {
-    return s("select * from GRID_POINTS where GP_ID = :GP_ID");
 }
 
 QVariant currentValue(plat::db::Query* dataset, const char* field) {

@@ -1,6 +1,5 @@
-// The widgets the scenario tool forms (level, dipping grid, angle of draw) repeat: the record
-// navigator over a list, the vertex list of the selected parcel with its colours, and the datasets'
-// SQL.
+// The widgets the scenario tool forms (level, dipping grid, angle of draw) repeat: the vertex list
+// of the selected parcel with its colours, and the datasets' SQL.
 #pragma once
 
 #include "app/dataset_list.h"
@@ -9,7 +8,6 @@
 #include <functional>
 
 class QLineEdit;
-class QToolButton;
 class QWidget;
 
 namespace plat::db {
@@ -25,18 +23,6 @@ inline const QColor kSelectedRow{216, 216, 191};
 /// A column of a tool form's list.
 using kelb::listColumn;
 
-/// The buttons First, Prior, Next and Last over \p dataset (named prefix + "First" and so on), in
-/// a row widget; \p runner runs their moves inside the form's handler boundary.
-struct RecordNavigator {
-    QWidget* widget = nullptr;
-    QToolButton* first = nullptr;
-    QToolButton* prior = nullptr;
-    QToolButton* next = nullptr;
-    QToolButton* last = nullptr;
-};
-RecordNavigator createRecordNavigator(plat::db::Query* dataset, const QString& prefix, QWidget* parent,
-                                      const HandlerRunner& runner);
-
 /// The read-only vertex list ("Order", "X Coord", "Y Coord", "Z Coord", "Active") of \p QPPD,
 /// whole rows selected; the column "Active" green for 1 and red otherwise, and with
 /// \p paintSelection the selected row in kSelectedRow.
@@ -46,15 +32,6 @@ DataSetList* createVertexList(plat::db::Query* QPPD, const QString& viewName, QW
 /// The colour rule of a tool list: selected rows in kSelectedRow (when \p paintSelection), the
 /// column of \p activeField (may be null) green for 1 and red otherwise.
 CellColourDelegate::Rule listColours(DataSetList* list, bool paintSelection, const char* activeField);
-
-/// The SQL of the tools' datasets: the scenario (:SC_ID), its parcels in code order (:SC_ID), the
-/// active vertices of a parcel in PPP_ORDER (:PP_ID, from the parcel list as master), its grids in
-/// code order (:SC_ID) and one grid's row (:GP_ID).
-QString scenarioSql();
-QString parcelsSql();
-QString vertexListSql();
-QString gridsSql();
-QString gridSql();
 
 /// A dataset of a tool form named \p name, reading \p sql through \p browse and owned by \p owner;
 /// its errors go to \p report (the form's handler boundary), as none may leave a signal.

@@ -1,17 +1,19 @@
 // End-to-end time of the dynamic grid run (100 x 100 nodes, 51 face positions, 510,000 rows)
 // through the form's entry point, against one thread and one SQL text INSERT per row on a database
-// of its own; then re-runs after changes, also while another program holds the calculation form.
+// of its own, and the same run through a private server on 127.0.0.1; then re-runs after changes,
+// also while another program holds the calculation form.
 #include "app/ErrorH.h"
 #include "app/kelb_globals.h"
 #include "calc/dynamic_model.h"
 #include "bench/support/bench_common.h"
 #include "bench/support/calculate_form_peer.h"
 #include "bench/support/engine_floor.h"
+#include "bench/support/private_server.h"
 #include "calc/dynamic_run.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -346,6 +348,34 @@ int main(int argc, char** argv) {
                       std::fabs(a.vx - b.vx) <= 1e-9 * std::fabs(a.vx) + 1e-12 &&
                       std::fabs(a.ey - b.ey) <= 1e-9 * std::fabs(a.ey) + 1e-12;
     std::printf("  same stored values: %s (sum SU %.6g / %.6g)\n", same ? "yes" : "NO", a.su, b.su);
+
+    // The same run through a server, on a database of its own there.
+    {
+        kelb::bench::PrivateServer server;
+        if (server.start()) {
+            const QString name = server.copyIn(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"),
+                                               QStringLiteral("dynamic.fdb"));
+            plat::db::Database serverDb(name, server.params());
+            serverDb.connect();
+            int serverScenario = 0, serverGrid = 0;
+            buildScenario(serverDb, serverScenario, serverGrid);
+            bool serverCompleted = false;
+            const qint64 before = kelb::bench::requestsSentTo(server.port());
+            const double remote =
+                formRun(serverDb, log, dialogs, serverScenario, serverGrid, &serverCompleted);
+            const qint64 trips = kelb::bench::requestsSentTo(server.port()) - before;
+            const Check c = check(serverDb);
+            serverDb.disconnect();
+            std::printf(
+                "  through a server on 127.0.0.1: %8.2f s = %.2f x embedded   (target <= 2; %lld round "
+                "trips; %s, %s rows)\n",
+                remote, remote / ours, static_cast<long long>(trips),
+                serverCompleted ? "completed" : "NOT COMPLETED",
+                c.rows == a.rows && std::fabs(c.su - a.su) <= 1e-9 * std::fabs(a.su) ? "same" : "OTHER");
+        } else {
+            std::printf("  through a server: NOT MEASURED, the private server did not start\n");
+        }
+    }
 
     // What users do next, on a 40 x 40 grid (81,600 rows a run) so the series stays short: a
     // re-run after changing the panel, eight re-runs in a row, and eight more while a second

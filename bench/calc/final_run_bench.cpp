@@ -1,11 +1,14 @@
 // The final calculation on a 200 x 200 grid under 10 rectangular panels and under 10 parcels of 12
 // vertices, as users run it: a first run (against the same run done one text UPDATE per point on
 // one thread, stored values compared), a re-run after a change, eight re-runs in a row, and eight
-// more while a second program holds the calculation form open on the same database.
+// more while a second program holds the calculation form open on the same database; the first run
+// and a re-run through a private server on 127.0.0.1 against the same embedded; and a first run
+// while one and while two other programs' calculation forms read the scenario's results.
 #include "calc/final_run.h"
 
 #include "bench/support/bench_common.h"
 #include "bench/support/calculate_form_peer.h"
+#include "bench/support/private_server.h"
 #include "calc/U2DGridStrainWithVertical.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
@@ -34,7 +37,7 @@ using kelb::bench::kEmbeddedParams;
 
 // One database file with its connection and the transaction the runs use.
 struct Db {
-    explicit Db(const QString& path) : database(path, kEmbeddedParams) {
+    explicit Db(const QString& path, const QStringList& params = kEmbeddedParams) : database(path, params) {
         database.connect();
         transaction = std::make_unique<plat::db::Transaction>(
             &database, QStringList{QStringLiteral("read_committed"), QStringLiteral("rec_version"),
@@ -236,15 +239,28 @@ std::pair<double, double> eightReRuns(Db& db, int sc, int minePlan, int firstSte
     return {worst, sum / 8};
 }
 
-void benchCase(const char* title, int minePlan, const QTemporaryDir& dir) {
-    const QString base = dir.filePath(QStringLiteral("%1_base.fdb").arg(minePlan));
-    QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), base);
-    QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    int sc = 0, project = 0;
-    {
-        Db db(base);
-        sc = buildScenario(db, minePlan, &project);
-    }
+// A scenario's database file before any run, copied for each run that starts from it.
+struct ScenarioBase {
+    QString base;
+    int sc = 0;
+    int project = 0;
+};
+
+// The scenario of the mine plan in a database file of its own, before any run.
+ScenarioBase buildBase(int minePlan, const QTemporaryDir& dir) {
+    ScenarioBase e;
+    e.base = dir.filePath(QStringLiteral("%1_base.fdb").arg(minePlan));
+    QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), e.base);
+    QFile::setPermissions(e.base, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Db db(e.base);
+    e.sc = buildScenario(db, minePlan, &e.project);
+    return e;
+}
+
+ScenarioBase benchCase(const char* title, int minePlan, const QTemporaryDir& dir) {
+    const ScenarioBase built = buildBase(minePlan, dir);
+    const QString& base = built.base;
+    const int sc = built.sc, project = built.project;
     const QString oursPath = dir.filePath(QStringLiteral("%1_ours.fdb").arg(minePlan));
     const QString partPath = dir.filePath(QStringLiteral("%1_part.fdb").arg(minePlan));
     QFile::copy(base, oursPath);
@@ -333,6 +349,121 @@ void benchCase(const char* title, int minePlan, const QTemporaryDir& dir) {
                 "digit of a text value, %zu differ otherwise)\n\n",
                 beyondLastDigits == 0 ? "yes" : "NO", a.size(), differing - beyondLastDigits,
                 beyondLastDigits);
+    return built;
+}
+
+// A first run and a re-run after a change, on a fresh copy of the scenario's base embedded or
+// through the server, with the requests each sends (through the server).
+struct Pair {
+    Timed first, rerun;
+    qint64 firstTrips = 0, rerunTrips = 0;
+};
+
+Pair firstRunAndReRunOn(Db& db, int sc, int minePlan, int port) {
+    Pair p;
+    qint64 before = port ? kelb::bench::requestsSentTo(port) : 0;
+    p.first = timedRun(db, sc);
+    if (port)
+        p.firstTrips = kelb::bench::requestsSentTo(port) - before;
+    changeInput(db, minePlan, 1);
+    before = port ? kelb::bench::requestsSentTo(port) : 0;
+    p.rerun = timedRun(db, sc);
+    if (port)
+        p.rerunTrips = kelb::bench::requestsSentTo(port) - before;
+    return p;
+}
+
+// The first run and the re-run through the server against the same embedded, each the best of
+// three, the two ways taken in turn so that the machine's other load weighs on both alike.
+void serverCase(const ScenarioBase& embedded, int minePlan, const kelb::bench::PrivateServer& server,
+                const QTemporaryDir& dir) {
+    Pair local, remote;
+    local.first.seconds = local.rerun.seconds = remote.first.seconds = remote.rerun.seconds = 1e300;
+    bool completed = true;
+    const auto keepBest = [](Pair& best, const Pair& p) {
+        if (p.first.seconds < best.first.seconds) {
+            best.first = p.first;
+            best.firstTrips = p.firstTrips;
+        }
+        if (p.rerun.seconds < best.rerun.seconds) {
+            best.rerun = p.rerun;
+            best.rerunTrips = p.rerunTrips;
+        }
+    };
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        const QString path = dir.filePath(QStringLiteral("local_%1.fdb").arg(minePlan));
+        QFile::remove(path);
+        QFile::copy(embedded.base, path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        {
+            Db db(path);
+            const Pair p = firstRunAndReRunOn(db, embedded.sc, minePlan, 0);
+            completed &= p.first.result.completed && p.rerun.result.completed;
+            keepBest(local, p);
+        }
+        Db db(server.copyIn(embedded.base, QStringLiteral("final_%1.fdb").arg(minePlan)), server.params());
+        const Pair p = firstRunAndReRunOn(db, embedded.sc, minePlan, server.port());
+        completed &= p.first.result.completed && p.rerun.result.completed;
+        keepBest(remote, p);
+    }
+    std::printf("  embedded and through a server on 127.0.0.1, best of 3 each%s\n",
+                completed ? "" : "  NOT COMPLETED");
+    std::printf(
+        "    first run                  %8.3f s against %.3f s embedded = %.2f x   (target <= 2; %lld round "
+        "trips, %d rows written)\n",
+        remote.first.seconds, local.first.seconds, remote.first.seconds / local.first.seconds,
+        remote.firstTrips, remote.first.result.rowsWritten);
+    std::printf(
+        "    re-run, one panel changed  %8.3f s against %.3f s embedded = %.2f x   (target <= 2; %lld round "
+        "trips; read %.3f s against %.3f s)\n\n",
+        remote.rerun.seconds, local.rerun.seconds, remote.rerun.seconds / local.rerun.seconds,
+        remote.rerunTrips, remote.rerun.result.readSeconds, local.rerun.result.readSeconds);
+}
+
+// A first run on a fresh copy while `readers` other programs show the scenario's results and read
+// them again every 250 ms; the run's time and the readers' longest read.
+std::pair<double, double> firstRunBesideReaders(const ScenarioBase& embedded, int readers,
+                                                const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("readers_%1.fdb").arg(readers));
+    QFile::remove(path);
+    QFile::copy(embedded.base, path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::vector<std::unique_ptr<kelb::bench::CalculateFormPeer>> peers;
+    for (int k = 0; k < readers; ++k) {
+        peers.push_back(std::make_unique<kelb::bench::CalculateFormPeer>());
+        if (!peers.back()->start(path, embedded.project, embedded.sc, 250))
+            return {-1, -1};
+    }
+    Db db(path);
+    const Timed run = timedRun(db, embedded.sc);
+    // The readers go on until each has read the new results at least once.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    double longest = 0;
+    for (auto& peer : peers) {
+        peer->stop();
+        longest = std::max(longest, peer->longestRead());
+    }
+    return {run.result.completed ? run.seconds : -1, longest};
+}
+
+// Two rounds, each of a first run alone and beside one and two reading forms, taken in turn.
+void readersCase(const ScenarioBase& embedded, const QTemporaryDir& dir) {
+    for (int round = 1; round <= 2; ++round) {
+        const double alone = firstRunBesideReaders(embedded, 0, dir).first;
+        std::printf("  round %d: first run on a fresh copy alone %8.3f s\n", round, alone);
+        for (int readers = 1; readers <= 2; ++readers) {
+            const auto [seconds, wait] = firstRunBesideReaders(embedded, readers, dir);
+            if (seconds < 0) {
+                std::printf("    beside %d reading form%s  NOT MEASURED\n", readers, readers > 1 ? "s" : " ");
+                continue;
+            }
+            std::printf(
+                "    beside %d reading form%s  %8.3f s = %.2f x alone   (target <= 1.5); the readers' "
+                "longest read %.3f s (target <= 2)\n",
+                readers, readers > 1 ? "s" : " ", seconds, seconds / alone, wait);
+        }
+    }
+    std::printf("\n");
 }
 
 } // namespace
@@ -345,7 +476,32 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    benchCase("Rectangular panels (10)", 0, dir);
-    benchCase("Parcels (10 x 12 vertices)", 1, dir);
+    // "server": only the first run and the re-run embedded and through the server; "readers": only
+    // the first runs beside reading forms (both on the rectangular panels, for tuning).
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "server" || mode == "readers") {
+        const ScenarioBase e = buildBase(0, dir);
+        std::printf("Rectangular panels (10)\n");
+        kelb::bench::PrivateServer server;
+        if (mode == "server" && server.start())
+            serverCase(e, 0, server, dir);
+        if (mode == "readers")
+            readersCase(e, dir);
+        return 0;
+    }
+    const ScenarioBase rect = benchCase("Rectangular panels (10)", 0, dir);
+    const ScenarioBase parcels = benchCase("Parcels (10 x 12 vertices)", 1, dir);
+    kelb::bench::PrivateServer server;
+    if (server.start()) {
+        std::printf("Rectangular panels (10), embedded against a server\n");
+        serverCase(rect, 0, server, dir);
+        std::printf("Parcels (10 x 12 vertices), embedded against a server\n");
+        serverCase(parcels, 1, server, dir);
+        server.stop();
+    } else {
+        std::printf("NOT MEASURED through a server: the private server did not start\n\n");
+    }
+    std::printf("Rectangular panels (10), a first run beside other programs reading its results\n");
+    readersCase(rect, dir);
     return 0;
 }

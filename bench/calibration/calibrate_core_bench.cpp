@@ -1,9 +1,11 @@
 // The final calibration of one rectangular panel end to end, 14,641 parameter sets (11 values of
 // TANB, SMAX, edge offset and slope coefficient) over 50 points: our run (parallel evaluation,
 // prepared bulk writes, one transaction) against the same search done one SQL text statement per
-// row on one thread, with the stored rows compared; and the evaluation alone on 1 and all cores.
+// row on one thread, with the stored rows compared, and through a private server on 127.0.0.1; and
+// the evaluation alone on 1 and all cores.
 #include "bench/support/bench_common.h"
 #include "bench/calibration/stored_rows_loop.h"
+#include "bench/support/private_server.h"
 #include "calibration/calibrate_core.h"
 
 #include "app/kelb_utils.h"
@@ -293,12 +295,24 @@ int main(int argc, char** argv) {
         db.connect();
         text = runOneStatementPerRow(db, sc);
     }
-    bool same = false;
+    bool same = false, sameRemote = false;
+    kelb::bench::RemoteRun remote;
     {
         plat::db::Database a(oursPath, kEmbeddedParams), b(textPath, kEmbeddedParams);
         a.connect();
         b.connect();
-        same = kelb::bench::sameRows(storedRows(a), storedRows(b));
+        const auto embedded = storedRows(a);
+        same = kelb::bench::sameRows(embedded, storedRows(b));
+        kelb::bench::PrivateServer server;
+        if (server.start())
+            remote = kelb::bench::runThroughServer(
+                server, base, QStringLiteral("calibration.fdb"),
+                [&](plat::db::Database& db) {
+                    return kelb::RunFinalCalibration(db, sc, {}).end == kelb::CalibrationEnd::Completed;
+                },
+                [&](plat::db::Database& db) {
+                    sameRemote = kelb::bench::sameRows(embedded, storedRows(db));
+                });
     }
     const qint64 rows = sets * kPoints;
     std::printf("final calibration, %lld parameter sets x %d points (%lld detail rows)\n", (long long)sets,
@@ -314,6 +328,9 @@ int main(int argc, char** argv) {
         "  the engine alone, the same rows by a loop inside it: %5.2f s  %9.0f rows/s (the text way / "
         "this: %.1fx)\n",
         loop, rows / loop, text / loop);
+    kelb::bench::printThroughServer("ours", ours, remote);
+    if (remote.seconds >= 0)
+        std::printf("  stored rows through the server the same: %s\n", sameRemote ? "yes" : "NO");
     std::printf(
         "evaluation alone: 1 thread %.3f s, %u threads %.3f s: speed-up %.1f = %.2f x cores (target 0.7)\n",
         one, cores, all, one / all, one / all / cores);

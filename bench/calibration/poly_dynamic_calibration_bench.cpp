@@ -1,9 +1,11 @@
 // The parcel and the dynamic calibrations end to end, 1,000 parameter sets each: our runs
 // (the sweep shared by the sets of one TANB and offset, all cores, prepared bulk writes, one
 // transaction) against the same searches done one set at a time on one thread with one SQL text
-// statement per row, with the stored values compared.
+// statement per row, with the stored values compared; and the same runs through a private server on
+// 127.0.0.1.
 #include "bench/support/bench_common.h"
 #include "bench/calibration/stored_rows_loop.h"
+#include "bench/support/private_server.h"
 #include "calibration/dynamic_calibration.h"
 #include "calibration/poly_calibration.h"
 
@@ -451,6 +453,47 @@ int main(int argc, char** argv) {
         polySame = sameRows(storedRows(a, polyRows), storedRows(b, polyRows));
         dynSame = sameRows(storedRows(a, dynRows), storedRows(b, dynRows));
     }
+    // Our runs through a server, the best of three as above, with the round trips of a run.
+    kelb::bench::RemoteRun polyRemote, dynRemote;
+    bool remoteSame = false;
+    {
+        kelb::bench::PrivateServer server;
+        const QString name =
+            server.start() ? server.copyIn(base, QStringLiteral("calibrations.fdb")) : QString();
+        if (!name.isEmpty()) {
+            plat::db::Database db(name, server.params());
+            db.connect();
+            polyRemote.seconds = dynRemote.seconds = 1e300;
+            polyRemote.completed = dynRemote.completed = true;
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                qint64 before = kelb::bench::requestsSentTo(server.port());
+                QElapsedTimer timer;
+                timer.start();
+                const auto p = kelb::RunFinalCalibration(db, poly, {});
+                polyRemote.seconds = std::min(polyRemote.seconds, timer.nsecsElapsed() * 1e-9);
+                polyRemote.roundTrips = kelb::bench::requestsSentTo(server.port()) - before;
+                before = kelb::bench::requestsSentTo(server.port());
+                timer.restart();
+                const auto d = kelb::RunDynamicCalibration(db, dyn, sp, {}, nullptr);
+                dynRemote.seconds = std::min(dynRemote.seconds, timer.nsecsElapsed() * 1e-9);
+                dynRemote.roundTrips = kelb::bench::requestsSentTo(server.port()) - before;
+                polyRemote.completed &= p.end == kelb::CalibrationEnd::Completed;
+                dynRemote.completed &= d.end == kelb::CalibrationEnd::Completed;
+            }
+            plat::db::Database a(oursPath, kEmbeddedParams);
+            a.connect();
+            const QString rows =
+                QStringLiteral("select h.SBR_ORDER, d.SBRD_ORDER, d.SBRD_SU, d.SBRD_VX, h.SBR_RMSE from "
+                               "STATIC_CALIB_RESULTS_DET "
+                               "d join STATIC_CALIB_RESULTS h on h.SBR_ID = d.SBRD_SBR_ID order by 1, 2");
+            const QString dynRows = QStringLiteral(
+                "select h.DBR_ORDER, d.DBRD_DIST_TO_FACE, d.DBRD_SU, d.DBRD_EX, h.DBR_RMSE from "
+                "DYNAM_CALIB_RESULTS_DET d join DYNAM_CALIB_RESULTS h on h.DBR_ID = d.DBRD_DBR_ID order by "
+                "1, 2");
+            remoteSame = sameRows(storedRows(a, rows), storedRows(db, rows)) &&
+                         sameRows(storedRows(a, dynRows), storedRows(db, dynRows));
+        }
+    }
     std::printf("parcel calibration, %lld parameter sets x %d points\n", (long long)polySets, kPoints);
     std::printf("  ours (shared sweeps, all cores, bulk writes; best of 3): %8.2f s\n", polyOurs);
     std::printf("  one set at a time, one SQL text per row:      %8.2f s\n", polyText);
@@ -461,6 +504,7 @@ int main(int argc, char** argv) {
     std::printf(
         "  the engine alone, the same rows by a loop inside it: %5.2f s (the text way / this: %.1fx)\n",
         polyLoop, polyText / polyLoop);
+    kelb::bench::printThroughServer("ours (best of 3)", polyOurs, polyRemote);
     std::printf("dynamic calibration, %lld parameter sets x %d measurements\n", (long long)dynSets,
                 kMeasurements);
     std::printf("  ours (all cores, bulk writes; best of 3):                %8.2f s\n", dynOurs);
@@ -475,5 +519,8 @@ int main(int argc, char** argv) {
     std::printf(
         "    of it the detail table's three secondary indexes: %5.2f s (the loop without them: %.2f s)\n",
         std::max(0.0, dynLoop - dynBareLoop), dynBareLoop);
+    kelb::bench::printThroughServer("ours (best of 3)", dynOurs, dynRemote);
+    if (dynRemote.seconds >= 0)
+        std::printf("  stored rows of both through the server the same: %s\n", remoteSame ? "yes" : "NO");
     return polySame && dynSame ? 0 : 1;
 }

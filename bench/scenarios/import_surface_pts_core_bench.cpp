@@ -1,11 +1,13 @@
 // Reading a 100,000-row workbook of scattered points with their nine measured values and importing
 // it into a scenario: our import (the whole sheet checked, then prepared inserts in blocks in one
 // transaction) against one INSERT statement assembled as text and one commit per row, printed side
-// by side. Both read the same sheet the same way; only the writing differs.
+// by side. Both read the same sheet the same way; only the writing differs. Our import's writing
+// also through a private server on 127.0.0.1, against the same embedded.
 #include "scenarios/import_surface_pts_core.h"
 
 #include "app/sheet_import.h"
 #include "bench/support/bench_common.h"
+#include "bench/support/private_server.h"
 #include "bench/support/timing.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
@@ -158,5 +160,31 @@ int main(int argc, char** argv) {
     std::printf("    scaled to %d rows, with the same reading  %8.2f s\n", kRows, theirs100k);
     std::printf("  ratio                                            %8.1f x   (target >= 10)\n",
                 theirs100k / total);
+
+    // The same rows written through a server, into an empty scenario of a fresh master database.
+    const std::vector<ip::PointRow> rows = ip::readPointRows(grid, 1, options);
+    kelb::bench::PrivateServer server;
+    kelb::bench::RemoteRun remote;
+    if (server.start()) {
+        remote.seconds = 1e300;
+        remote.completed = true;
+        kelb::bench::runThroughServer(
+            server, QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), QStringLiteral("points.fdb"),
+            [&](plat::db::Database& remoteDb) {
+                const int targets[2] = {scenario(remoteDb), scenario(remoteDb)};
+                for (int k = 0; k < 2; ++k) {
+                    const qint64 trips = kelb::bench::requestsSentTo(server.port());
+                    QElapsedTimer writing;
+                    writing.start();
+                    remote.completed &=
+                        ip::importPoints(remoteDb, {targets[k], "PTS"}, rows, options).imported == kRows;
+                    remote.seconds = std::min(remote.seconds, writing.nsecsElapsed() * 1e-9);
+                    remote.roundTrips = kelb::bench::requestsSentTo(server.port()) - trips;
+                }
+                return remote.completed;
+            },
+            [](plat::db::Database&) {});
+    }
+    kelb::bench::printThroughServer("writing (best of 2)", write, remote);
     return 0;
 }

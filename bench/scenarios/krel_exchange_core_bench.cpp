@@ -1,6 +1,7 @@
 // Importing a scenario file of a 64,000-node grid: our import (whole file checked, then prepared inserts
 // in one transaction) against the record-by-record way (a key drawn and committed, the new row located
-// in its dataset and posted, for every record), printed side by side.
+// in its dataset and posted, for every record), printed side by side; and the export and our import
+// through a private server on 127.0.0.1 against the same embedded.
 #include "scenarios/krel_exchange_core.h"
 
 #include "app/kelb_utils.h"
@@ -12,6 +13,7 @@
 #include "platform/db/update_sql.h"
 
 #include "bench/support/bench_common.h"
+#include "bench/support/private_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -242,5 +244,56 @@ int main(int argc, char** argv) {
                 "estimate)\n",
                 estimate / ours, linear / ours);
     (void)exported;
+
+    // The export and our import through a server: the scenario (with the grid the other way added)
+    // exported here and from a copy of this database there, the file imported into a project of a
+    // fresh master database there.
+    const QString localFile = dir.filePath(QStringLiteral("LOCAL.kelb"));
+    timer.restart();
+    const kelb::krel::ExportOutcome again = kelb::krel::exportScenarioFile(db, sc, localFile);
+    const double exportAgain = timer.nsecsElapsed() * 1e-9;
+    db.disconnect();
+    kelb::bench::PrivateServer server;
+    if (!server.start()) {
+        std::printf("  through a server: NOT MEASURED, the private server did not start\n");
+        return 0;
+    }
+    const QString remoteFile = dir.filePath(QStringLiteral("REMOTE.kelb"));
+    const kelb::bench::RemoteRun remoteExport = kelb::bench::runThroughServer(
+        server, path, QStringLiteral("exchange_export.fdb"),
+        [&](plat::db::Database& remote) {
+            return kelb::krel::exportScenarioFile(remote, sc, remoteFile).lines == again.lines;
+        },
+        [](plat::db::Database&) {});
+    kelb::bench::RemoteRun remoteImport;
+    remoteImport.seconds = 1e300;
+    int remoteTarget = 0;
+    kelb::bench::runThroughServer(
+        server, QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), QStringLiteral("exchange_import.fdb"),
+        [&](plat::db::Database& remote) {
+            plat::db::Transaction t(&remote);
+            remoteTarget = insertReturning(
+                t,
+                "insert into PROJECTS (PR_CODE, PR_ACTIVE_OPT, PR_UNITS) values ('T', 1, 1) returning PR_ID");
+            t.commit();
+            remoteImport.completed = true;
+            for (int run = 0; run < 2; ++run) {
+                const qint64 trips = kelb::bench::requestsSentTo(server.port());
+                QElapsedTimer importTimer;
+                importTimer.start();
+                remoteImport.completed &=
+                    kelb::krel::importScenarioFile(remote, remoteTarget, fileName).imported;
+                remoteImport.seconds = std::min(remoteImport.seconds, importTimer.nsecsElapsed() * 1e-9);
+                remoteImport.roundTrips = kelb::bench::requestsSentTo(server.port()) - trips;
+            }
+            return remoteImport.completed;
+        },
+        [](plat::db::Database&) {});
+    kelb::bench::printThroughServer("export", exportAgain, remoteExport);
+    kelb::bench::printThroughServer("import (best of 2)", ours, remoteImport);
+    QFile local(localFile), remote(remoteFile);
+    const bool sameFile = local.open(QIODevice::ReadOnly) && remote.open(QIODevice::ReadOnly) &&
+                          local.readAll() == remote.readAll();
+    std::printf("  the file exported through the server the same: %s\n", sameFile ? "yes" : "NO");
     return 0;
 }

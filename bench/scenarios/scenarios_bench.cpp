@@ -11,7 +11,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 
 #include "bench/support/bench_common.h"
 #include "bench/support/editor_bench.h"

@@ -6,16 +6,19 @@
 #include "app/kelb_context.h"
 #include "calc/calculate.h"
 #include "platform/db/query.h"
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -38,10 +41,12 @@ public:
 
 inline constexpr char kHoldFormSwitch[] = "--hold-calculate-form";
 
-/// When the program was started as the peer (`<program> --hold-calculate-form DB PROJECT SCENARIO`):
-/// opens the calculation form on DB for the project, selects the scenario, writes "READY" on
-/// its standard output and keeps the form open until its standard input ends; answers the exit
-/// code. Answers -1 when the program was started otherwise.
+/// When the program was started as the peer (`<program> --hold-calculate-form DB PROJECT SCENARIO
+/// [READ_MS]`): opens the calculation form on DB for the project, selects the scenario, writes
+/// "READY" on its standard output and keeps the form open until its standard input ends; answers
+/// the exit code. With READ_MS the form reads the scenario's grid results again every READ_MS
+/// milliseconds, as a user looking through them does, and writes "LONGEST <seconds>" (its
+/// longest read) before it ends. Answers -1 when the program was started otherwise.
 inline int runAsCalculateFormPeer(int argc, char** argv) {
     if (argc < 5 || QString::fromLocal8Bit(argv[1]) != QLatin1String(kHoldFormSwitch))
         return -1;
@@ -65,6 +70,18 @@ inline int runAsCalculateFormPeer(int argc, char** argv) {
     form->QGPD->fetchAll();
     std::printf("READY %d\n", form->currentScenarioId());
     std::fflush(stdout);
+    double longest = 0;
+    QTimer reads;
+    if (argc > 5) {
+        QObject::connect(&reads, &QTimer::timeout, &app, [&] {
+            QElapsedTimer read;
+            read.start();
+            form->QGPD->reopen();
+            form->QGPD->fetchAll();
+            longest = std::max(longest, read.nsecsElapsed() * 1e-9);
+        });
+        reads.start(QString::fromLocal8Bit(argv[5]).toInt());
+    }
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[64];
@@ -72,6 +89,10 @@ inline int runAsCalculateFormPeer(int argc, char** argv) {
             app.quit();
     });
     const int code = app.exec();
+    if (argc > 5) {
+        std::printf("LONGEST %.3f\n", longest);
+        std::fflush(stdout);
+    }
     form.reset();
     context.DMMain.reset();
     return code;
@@ -80,12 +101,15 @@ inline int runAsCalculateFormPeer(int argc, char** argv) {
 /// The peer process, started by the benchmark on its own program file.
 class CalculateFormPeer {
 public:
-    /// Starts the peer and waits until its form shows the scenario; false when it did not.
-    bool start(const QString& database, int projectId, int scenarioId) {
+    /// Starts the peer and waits until its form shows the scenario; false when it did not. With
+    /// \p readMs > 0 the form reads the results again every \p readMs milliseconds (longestRead()).
+    bool start(const QString& database, int projectId, int scenarioId, int readMs = 0) {
         mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mProcess.start(QCoreApplication::applicationFilePath(),
-                       {QLatin1String(kHoldFormSwitch), database, QString::number(projectId),
-                        QString::number(scenarioId)});
+        QStringList arguments{QLatin1String(kHoldFormSwitch), database, QString::number(projectId),
+                              QString::number(scenarioId)};
+        if (readMs > 0)
+            arguments << QString::number(readMs);
+        mProcess.start(QCoreApplication::applicationFilePath(), arguments);
         if (!mProcess.waitForStarted(20000))
             return false;
         while (mProcess.waitForReadyRead(60000)) {
@@ -100,8 +124,14 @@ public:
         if (mProcess.state() == QProcess::NotRunning)
             return;
         mProcess.closeWriteChannel();
-        if (!mProcess.waitForFinished(30000))
+        if (!mProcess.waitForFinished(120000))
             mProcess.kill();
+        mOutput += QString::fromLocal8Bit(mProcess.readAll());
+    }
+    /// The longest read of a reading peer, once stopped (-1 when it said none).
+    double longestRead() const {
+        const qsizetype at = mOutput.indexOf(QStringLiteral("LONGEST "));
+        return at < 0 ? -1.0 : mOutput.mid(at + 8).section(u'\n', 0, 0).trimmed().toDouble();
     }
     ~CalculateFormPeer() { stop(); }
 

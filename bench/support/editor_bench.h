@@ -2,7 +2,7 @@
 // widget's first paint.
 #pragma once
 
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

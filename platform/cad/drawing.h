@@ -270,6 +270,9 @@ public:
     /// Appends an entity and returns its index.
     /// \throws plat::Error when its layer index is not a layer's.
     int addEntity(Entity entity);
+    /// Makes room for \p count entities at once, so that a reader that knows their number does
+    /// not grow the list step by step (each step holds the old and the new list at once).
+    void reserveEntities(std::size_t count) { mEntities.reserve(count); }
     /// Appends a shape on the named layer (added when missing) and returns its index.
     int add(const QString& layerName, Entity::Shape shape, Color color = Color(), qint64 tag = -1);
     /// Moves an entity to another layer.

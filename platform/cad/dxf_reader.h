@@ -28,6 +28,11 @@ struct DxfReadResult {
     QString encoding;
 };
 
+/// The largest DXF file read: the drawing read from it takes up to about four and a half times
+/// the file's size, and a larger file would take more memory than three times its size and
+/// 100 MB.
+inline constexpr qint64 kMaxDxfBytes = qint64(60) << 20;
+
 /// Reads an ASCII DXF drawing from `bytes`, the whole file; `sourceName` names it in messages.
 ///
 /// The drawing gets the file's layer table in file order, with each layer's colour, frozen flag
@@ -41,18 +46,22 @@ struct DxfReadResult {
 /// have their own X turned round (a mirrored TEXT is shown readable in its place). Other kinds
 /// (INSERT, DIMENSION, SPLINE, ELLIPSE, ...), block contents, paper-space entities, polygon meshes,
 /// entities in tilted planes and entities with coordinates beyond 1e12 or a radius that is not
-/// positive are left out, each cause reported by one warning. Strings are decoded from UTF-8 (AutoCAD 2007
+/// positive are left out, each cause reported by one warning, as are entities with a coordinate
+/// that is no number ("nan", an empty value). Strings are decoded from UTF-8 (AutoCAD 2007
 /// files and later) or the code page $DWGCODEPAGE names, and "\U+XXXX" escapes are resolved.
 ///
 /// `feedback` (may be null) gets the progress and the warnings, and is polled for cancellation.
-/// \throws UnsupportedFormatError for a DWG or a binary DXF file; plat::FormatError for an empty
+/// A UTF-8 byte-order mark at the start is read past.
+/// \throws UnsupportedFormatError for a DWG or a binary DXF file, or a UTF-16 text (named);
+/// plat::Error, before anything is read, for more than kMaxDxfBytes; plat::FormatError for an empty
 /// file, one that is not DXF, or a damaged or truncated one (nothing is returned then);
 /// plat::Abort when cancelled.
 /// \note Thread safe: reads may come from any thread; dxflib keeps a global line counter, so
 /// they are parsed one at a time.
 DxfReadResult readDxf(const QByteArray& bytes, const QString& sourceName, Feedback* feedback = nullptr);
 
-/// Reads the DXF file at `path` as readDxf() does.
+/// Reads the DXF file at `path` as readDxf() does; a file larger than kMaxDxfBytes is refused
+/// before it is read.
 /// \throws plat::IoError when the file cannot be read; otherwise as readDxf().
 DxfReadResult readDxfFile(const QString& path, Feedback* feedback = nullptr);
 

@@ -76,7 +76,8 @@ public:
     /// ConcurrentChangeError.
     void addRow();
     /// Ends the row being built, a row whose new values fill columns that hold NULL (see the class
-    /// comment): it is stored anew at once, whole, one statement per row (a row grows once).
+    /// comment): it is stored anew, whole, in blocks of such rows as addRow() sends its rows (one
+    /// row a block on the embedded engine, many a round trip on a server).
     /// Only rows the table's triggers leave alone when they are deleted and inserted again are
     /// stored anew: with a foreign key that references the table, or a trigger other than one
     /// before insert (the suite's fill a missing key only), the row is updated in place as by
@@ -84,11 +85,12 @@ public:
     void addGrownRow();
     /// Adds one row of values (one per distinct parameter). \throws as addRow().
     void addRow(const QVariantList& values);
-    /// Sends the pending rows. \throws as addRow().
+    /// Sends the pending rows, those stored anew included. \throws as addRow().
     void flush();
 
     /// Rows sent so far, and rows their statements changed (counted in blocks, or row by row when
-    /// hits are required: counting a single row costs the engine one more call).
+    /// hits are required: counting a single row costs the engine one more call; an insert of one
+    /// row of values is counted without asking, it stores its row or fails).
     qint64 rowsSent() const;
     qint64 rowsHit() const;
     /// Grown rows stored anew (see addGrownRow()).

@@ -44,9 +44,9 @@ bool isConcurrentChange(const DbError& error);
 /// requireRows() and the bulk writer's hit check) and a failed commit into a
 /// ConcurrentChangeError whose message is
 ///     `<subject> because another user changed it at the same time. Nothing was stored.`
-/// followed by a line with the engine's text, after rolling back. The subject names what could
-/// not be done in the user's terms, e.g. "Scenario S1 could not be calculated" or "The points
-/// could not be imported into scenario S1".
+/// followed by a line break (LF alone, which the day log keeps) and the engine's text, after rolling back.
+/// The subject names what could not be done in the user's terms, e.g. "Scenario S1 could not be calculated"
+/// or "The points could not be imported into scenario S1".
 ///
 /// Typical use (the final run):
 ///     plat::db::RunTransaction run(dm.RIDEVI, "Scenario " + code + " could not be calculated");

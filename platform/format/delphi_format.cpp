@@ -1,5 +1,6 @@
 // Number and date formatting by the Format, FormatFloat and date-picture rules, locale-independent.
 #include "platform/format/delphi_format.h"
+#include "platform/format/file_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -768,7 +769,7 @@ bool tryStrToInt(const QString& text, int* value) {
 int strToInt(const QString& text) {
     int v = 0;
     if (!tryStrToInt(text, &v))
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(quotedExcerpt(text)));
     return v;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/error.h"
+#include "platform/format/file_text.h"
 
 namespace plat::ini {
 
@@ -43,9 +44,22 @@ IniFile IniFile::load(const QString& path) {
         return {};
     if (!file.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("INI file %1 could not be read: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    const auto refused = [&](const QString& why) {
+        return IoError(
+            QStringLiteral("INI file %1 could not be read: %2. The file is left as it is.").arg(path, why));
+    };
+    if (file.size() > kMaxFileBytes)
+        throw refused(
+            QStringLiteral("it is larger than %1 KB, which no settings file is").arg(kMaxFileBytes >> 10));
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw IoError(QStringLiteral("INI file %1 could not be read: %2").arg(path, file.errorString()));
+    // Such a file would read as one without any key: every setting would silently take its default.
+    if (const char* encoding = plat::format::utf16Encoding(bytes))
+        throw refused(QStringLiteral("it is a %1 text, and settings files are read as UTF-8 text")
+                          .arg(QLatin1String(encoding)));
+    if (bytes.contains('\0'))
+        throw refused(QStringLiteral("it holds binary content (zero bytes), not the text of settings"));
     return parse(bytes);
 }
 

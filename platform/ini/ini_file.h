@@ -19,8 +19,14 @@ class IniFile {
 public:
     IniFile() = default;
 
+    /// The largest settings file read: far more than any settings file of the programs holds.
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 20;
+
     /// Reads the file at `path`. A missing file gives an empty object (every key missing).
-    /// \throws plat::IoError when the file exists but cannot be read.
+    /// \throws plat::IoError when the file exists but cannot be read, and, before it is read,
+    /// when it is larger than kMaxFileBytes, a UTF-16 text or holds zero bytes (binary content),
+    /// which would otherwise read as a file without keys; the message names the file and says
+    /// why, and the file is left as it is.
     static IniFile load(const QString& path);
     /// Parses INI text (UTF-8; LF or CR LF line ends).
     static IniFile parse(const QByteArray& text);

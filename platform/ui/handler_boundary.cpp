@@ -3,8 +3,8 @@
 
 #include <exception>
 
+#include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
-#include "platform/ui/dialog_service.h"
 
 namespace plat::ui {
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -69,48 +70,76 @@ QWidget* QtDialogService::parentWidget() const {
     return mParent ? mParent : QApplication::activeWindow();
 }
 
-// Once the program has been asked to end, a question would only hold the ending up (the
-// event loop it runs in ends at once or never); each gets the answer of a closed box instead.
+namespace {
 
-void QtDialogService::showMessage(const QString& text) {
-    if (terminationRequested())
+/// What a window manager keeps of a title bar for its icon and buttons, beside the title.
+constexpr int kTitleBarControls = 160;
+
+/// Widens \p box to show its whole title: a short text alone would leave a window so narrow that
+/// the title bar cuts its title down to a letter or two.
+void makeRoomForTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
         return;
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
-                    parentWidget());
-    box.exec();
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int needed = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarControls;
+    grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
 }
 
-void QtDialogService::showError(const QString& text) {
-    if (terminationRequested())
-        return;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parentWidget());
-    box.exec();
-}
+} // namespace
 
-DialogButton QtDialogService::messageDialog(const QString& text, MessageType type, DialogButtons buttons,
-                                            const QStringList& captions, const QString& title) {
-    QMessageBox box(iconFor(type), title.isEmpty() ? titleFor(type) : title, text, QMessageBox::NoButton,
-                    parentWidget());
-    std::vector<std::pair<QAbstractButton*, DialogButton>> made;
+std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, MessageType type, DialogButtons buttons,
+                                            const QStringList& captions, const QString& title,
+                                            QWidget* parent, MessageBoxButtons* made) {
+    auto box = std::make_unique<QMessageBox>(iconFor(type), title.isEmpty() ? titleFor(type) : title, text,
+                                             QMessageBox::NoButton, parent);
+    MessageBoxButtons added;
     int captionIndex = 0;
     for (const ButtonMap& map : kButtons) {
         if (!(buttons & int(map.button)))
             continue;
         QAbstractButton* b = nullptr;
         if (map.button == DialogButton::All)
-            b = box.addButton(QStringLiteral("All"), QMessageBox::AcceptRole);
+            b = box->addButton(QStringLiteral("All"), QMessageBox::AcceptRole);
         else
-            b = box.addButton(map.standard);
+            b = box->addButton(map.standard);
         if (captionIndex < captions.size())
             b->setText(captions[captionIndex++]);
-        made.emplace_back(b, map.button);
+        added.emplace_back(b, map.button);
     }
-    if (made.empty())
-        made.emplace_back(box.addButton(QMessageBox::Ok), DialogButton::OK);
+    if (added.empty())
+        added.emplace_back(box->addButton(QMessageBox::Ok), DialogButton::OK);
+    makeRoomForTitle(*box);
+    if (made)
+        *made = std::move(added);
+    return box;
+}
+
+// Once the program has been asked to end, a question would only hold the ending up (the
+// event loop it runs in ends at once or never); each gets the answer of a closed box instead.
+
+void QtDialogService::showMessage(const QString& text) {
+    if (terminationRequested())
+        return;
+    makeMessageBox(text, MessageType::Custom, int(DialogButton::OK), {}, {}, parentWidget())->exec();
+}
+
+void QtDialogService::showError(const QString& text) {
+    if (terminationRequested())
+        return;
+    makeMessageBox(text, MessageType::Error, int(DialogButton::OK), {}, {}, parentWidget())->exec();
+}
+
+DialogButton QtDialogService::messageDialog(const QString& text, MessageType type, DialogButtons buttons,
+                                            const QStringList& captions, const QString& title) {
+    MessageBoxButtons made;
+    const auto box = makeMessageBox(text, type, buttons, captions, title, parentWidget(), &made);
     if (!terminationRequested())
-        box.exec();
+        box->exec();
     for (const auto& [b, button] : made)
-        if (box.clickedButton() == b)
+        if (box->clickedButton() == b)
             return button;
     if (buttons & int(DialogButton::Cancel))
         return DialogButton::Cancel;

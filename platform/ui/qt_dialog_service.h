@@ -1,11 +1,27 @@
 // The dialog service on Qt's message boxes, input dialog and file dialogs.
 #pragma once
 
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QAbstractButton;
+class QMessageBox;
 class QWidget;
 
 namespace plat::ui {
+
+/// The buttons of a made message box with the answer each stands for.
+using MessageBoxButtons = std::vector<std::pair<QAbstractButton*, DialogButton>>;
+
+/// The box the service shows for messageDialog() (showMessage() is the Custom type with OK,
+/// showError() the Error type with OK), made but not shown; \p made receives its buttons. The box
+/// is wide enough for its whole title.
+std::unique_ptr<QMessageBox> makeMessageBox(const QString& text, MessageType type, DialogButtons buttons,
+                                            const QStringList& captions, const QString& title,
+                                            QWidget* parent, MessageBoxButtons* made = nullptr);
 
 /// Shows real, modal Qt dialogs over `parent` (may be null; the active window is used then). A
 /// file or folder dialog asked to start nowhere in particular (an empty folder, or a bare file

@@ -1,27 +1,22 @@
-// Reads a worksheet of an Excel 97-2003 workbook (.xls) through freexl.
+// Reads a worksheet of an Excel 97-2003 workbook (.xls) through freexl, in a program of its own.
+#include <QCoreApplication>
 #include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QDate>
 #include <QIODevice>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <cmath>
 #include <cstring>
 #include <freexl.h>
 #include <fstream>
 #include <string>
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "platform/error.h"
+#include "platform/process/process_runner.h"
 #include "platform/xlsx/sheet_formats.h"
-
-// Present only in programs built with a sanitizer.
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace plat::xlsx::detail {
 
@@ -45,34 +40,6 @@ private:
     const void* mHandle = nullptr;
 };
 
-// A file in memory with a path freexl can open, for bytes that are not on disk.
-class MemoryFile {
-public:
-    MemoryFile(const QByteArray& bytes, const ReadContext& context) {
-        mFd = memfd_create("kelb-sheet", MFD_CLOEXEC);
-        qsizetype done = 0;
-        while (mFd >= 0 && done < bytes.size()) {
-            const ssize_t n = ::write(mFd, bytes.constData() + done, std::size_t(bytes.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        if (mFd < 0 || done != bytes.size())
-            context.fail(QStringLiteral("the workbook could not be handed to its reader: %1")
-                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    ~MemoryFile() {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    QByteArray path() const { return "/proc/self/fd/" + QByteArray::number(mFd); }
-
-private:
-    int mFd = -1;
-};
-
 // An encrypted .xlsx is a compound document like an .xls, holding the package as the stream
 // "EncryptedPackage" (its directory names are UTF-16).
 bool holdsEncryptedPackage(const QByteArray& bytes) {
@@ -83,6 +50,40 @@ bool holdsEncryptedPackage(const QByteArray& bytes) {
         return n;
     }();
     return bytes.contains(name);
+}
+
+// What is wrong with a workbook its reader refused, in the user's words.
+QString damage(int code) {
+    switch (code) {
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE:
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
+        return QStringLiteral("the header of its compound document is broken");
+    case FREEXL_CFBF_READ_ERROR:
+    case FREEXL_CFBF_SEEK_ERROR:
+        return QStringLiteral("it ends before the data its header promises (is the file cut short?)");
+    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
+    case FREEXL_INVALID_MINI_STREAM:
+    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
+        return QStringLiteral("the table that says where its parts lie is broken");
+    case FREEXL_BIFF_INVALID_BOF:
+        return QStringLiteral("a sheet of it does not begin as a sheet of an Excel 97-2003 workbook does");
+    case FREEXL_BIFF_INVALID_SST:
+    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
+        return QStringLiteral("its table of texts is broken");
+    case FREEXL_INVALID_CHARACTER:
+        return QStringLiteral("a text in it holds characters that its character set does not have");
+    case FREEXL_UNSUPPORTED_CHARSET:
+        return QStringLiteral("its texts are in a character set this program cannot read");
+    case FREEXL_ILLEGAL_CELL_ROW_COL:
+    case FREEXL_ILLEGAL_RK_VALUE:
+        return QStringLiteral("a cell of it is outside its sheet or holds a number that cannot be read");
+    case FREEXL_CRAFTED_FILE:
+        return QStringLiteral("its structure is broken in a way no spreadsheet program writes");
+    default:
+        return QStringLiteral("its reader cannot make sense of it");
+    }
 }
 
 [[noreturn]] void openFailed(int code, const QByteArray& bytes, const ReadContext& context) {
@@ -97,7 +98,7 @@ bool holdsEncryptedPackage(const QByteArray& bytes) {
         context.fail(QStringLiteral("the workbook is too large to be read"));
     if (code == FREEXL_FILE_NOT_FOUND)
         context.fail(QStringLiteral("the workbook could not be opened"));
-    context.fail(QStringLiteral("the workbook is damaged (its reader reports error %1)").arg(code));
+    context.fail(QStringLiteral("the workbook is damaged: ") + damage(code));
 }
 
 unsigned info(const Handle& handle, unsigned short what) {
@@ -129,12 +130,7 @@ std::optional<double> freexlDate(const char* text) {
 }
 
 SheetContent readInProcess(const QString& path, const QByteArray& bytes, const ReadContext& context) {
-    std::optional<MemoryFile> memory;
-    QByteArray file = path.toLocal8Bit();
-    if (path.isEmpty()) {
-        memory.emplace(bytes, context);
-        file = memory->path();
-    }
+    const QByteArray file = QFile::encodeName(path);
 
     // The quick look parses no cells: it tells the sizes before the full open allocates them.
     unsigned sheetCount = 0;
@@ -319,89 +315,84 @@ void capAddressSpace(const ReadLimits& limits) {
     }
 }
 
-void writeAll(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += n;
-    }
+// The reader program beside this program, or the one the build made.
+QString readerProgram() {
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/kelb_xls_reader");
+    if (QCoreApplication::instance() && QFileInfo(beside).isExecutable())
+        return beside;
+    return QStringLiteral(KELB_XLS_READER_PATH);
 }
 
 } // namespace
 
-// freexl is not safe on crafted files (fuzzing finds it writing past its own buffers), so it runs
-// in a helper process of its own: whatever it does to its memory ends with that process, and the
-// workbook is then reported as damaged.
-SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadContext& context) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        context.fail(QStringLiteral("the workbook could not be handed to its reader: %1")
-                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        context.fail(QStringLiteral("the workbook could not be handed to its reader: %1")
-                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    if (child == 0) {
-        ::close(fds[0]);
-        // Crash handlers and a sanitizer's death hook set up for the parent (a fuzzing engine's)
-        // must not report the helper's end as the parent's crash: the parent learns of it from the
-        // exit status.
-        if (__sanitizer_set_death_callback)
-            __sanitizer_set_death_callback(nullptr);
-        for (const int fault : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
-            std::signal(fault, SIG_DFL);
-        capAddressSpace(context.limits);
-        QByteArray result;
-        try {
-            result = serialized(readInProcess(path, bytes, context));
-        } catch (const FormatError& e) {
-            result = serialized(e, context.fileName);
-        } catch (...) {
-            // Nothing written: the parent reports the workbook as damaged.
-        }
-        writeAll(fds[1], result);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
+int runBiffReader(const QStringList& arguments) {
+    if (arguments.size() != 5)
+        return 2;
+    bool sheetOk = false, cellsOk = false;
+    ReadContext context;
+    context.fileName = arguments[4];
+    context.sheetNumber = arguments[2].toInt(&sheetOk);
+    context.limits.maxCells = arguments[3].toLongLong(&cellsOk);
+    if (!sheetOk || !cellsOk)
+        return 2;
+    capAddressSpace(context.limits);
     QByteArray result;
-    char chunk[65536];
-    bool timedOut = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd wait{fds[0], POLLIN, 0};
-        const int ready = ::poll(&wait, 1, int(std::max<qint64>(left.count(), 0)));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            timedOut = ready == 0;
-            break;
-        }
-        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        result.append(chunk, qsizetype(n));
+    try {
+        QFile file(arguments[0]);
+        if (!file.open(QIODevice::ReadOnly))
+            context.fail(QStringLiteral("the workbook could not be opened"));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        result = serialized(readInProcess(arguments[0], bytes, context));
+    } catch (const FormatError& e) {
+        result = serialized(e, context.fileName);
+    } catch (...) {
+        // Nothing written: the program that asked reports the workbook as damaged.
+        return 3;
     }
-    ::close(fds[0]);
-    if (timedOut)
-        ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    QFile out(arguments[1]);
+    if (!out.open(QIODevice::WriteOnly) || out.write(result) != result.size())
+        return 4;
+    return 0;
+}
+
+// freexl is not safe on crafted files (fuzzing finds it writing past its own buffers), so it runs
+// in a small program of its own, started afresh (a fork of this multi-threaded program could
+// inherit a lock another thread held): whatever freexl does to its memory ends with that program,
+// and the workbook is then reported as damaged.
+SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadContext& context) {
+    const QTemporaryDir work;
+    if (!work.isValid())
+        context.fail(QStringLiteral("the workbook could not be handed to its reader: no temporary folder "
+                                    "could be made"));
+    QString input = path;
+    if (input.isEmpty()) {
+        input = work.filePath(QStringLiteral("workbook.xls"));
+        QFile copy(input);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
+            context.fail(
+                QStringLiteral("the workbook could not be handed to its reader: %1").arg(copy.errorString()));
     }
-    if (timedOut)
+    const QString output = work.filePath(QStringLiteral("sheet.bin"));
+    plat::process::ProcessRequest request;
+    request.program = readerProgram();
+    request.arguments = {input, output, QString::number(context.sheetNumber),
+                         QString::number(context.limits.maxCells), context.fileName};
+    request.timeoutMs = 120000;
+    const plat::process::ProcessResult run = plat::process::runProcess(request);
+    if (run.outcome == plat::process::Outcome::TimedOut)
         context.fail(QStringLiteral("the workbook could not be read: its reader did not finish"));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (run.outcome == plat::process::Outcome::FailedToStart)
+        context.fail(
+            QStringLiteral("the workbook could not be handed to its reader: its program %1 cannot be "
+                           "started")
+                .arg(request.program));
+    if (!run.succeeded())
         context.fail(QStringLiteral("the workbook is damaged: its reader stopped on it"));
-    return deserialized(result, context);
+    QFile result(output);
+    if (!result.open(QIODevice::ReadOnly))
+        context.fail(QStringLiteral("the workbook is damaged: its reader stopped on it"));
+    return deserialized(result.readAll(), context);
 }
 
 } // namespace plat::xlsx::detail

@@ -142,32 +142,31 @@ QString decode(const QByteArray& bytes, const ReadContext& context) {
     return db::fromWin1252(bytes);
 }
 
-} // namespace
+// The most cells of a CSV file's sheet: with the file's text held beside them (the bytes and
+// their characters), they keep the read within three times the file's size and 100 MB.
+constexpr qint64 kCsvMaxCells = 1'500'000;
 
-SheetContent readCsv(const QByteArray& bytes, const ReadContext& context) {
-    context.checkSheetNumber(1);
-    const QString text = decode(bytes, context);
-    std::vector<std::vector<Cell>> rows;
-    std::vector<Cell> row;
-    qint64 columns = 0;
-    qint64 usedRows = 0;
+// Hands every field of the text to `onField` (row and column from 0) and tells each row's end to
+// `onRowEnd` (its row); `field` holds the field's text, quotes resolved.
+template <class OnField, class OnRowEnd>
+void scanCsv(const QString& text, const ReadContext& context, OnField&& onField, OnRowEnd&& onRowEnd) {
     QString field;
     int line = 1;
+    qint64 row = 0;
+    qint64 column = 0;
+    bool rowOpen = false;
     auto endField = [&] {
-        row.push_back(typed(field));
+        onField(row, column, field);
         field.clear();
+        ++column;
+        rowOpen = true;
     };
     auto endRow = [&] {
         endField();
-        while (!row.empty() && row.back().isEmpty())
-            row.pop_back();
-        if (!row.empty()) {
-            usedRows = qint64(rows.size()) + 1;
-            columns = std::max(columns, qint64(row.size()));
-            context.checkSize(usedRows, columns);
-        }
-        rows.push_back(std::move(row));
-        row.clear();
+        onRowEnd(row);
+        ++row;
+        column = 0;
+        rowOpen = false;
     };
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
@@ -193,6 +192,7 @@ SheetContent readCsv(const QByteArray& bytes, const ReadContext& context) {
                 field += text[i++];
             }
             // Text after the closing quote joins the value, as spreadsheet programs read it.
+            rowOpen = true;
             continue;
         }
         if (c == u',') {
@@ -207,19 +207,57 @@ SheetContent readCsv(const QByteArray& bytes, const ReadContext& context) {
             while (end < n && text[end] != u',' && text[end] != u'\r' && text[end] != u'\n')
                 ++end;
             field += QStringView(text).mid(i, end - i);
+            rowOpen = true;
             i = end;
         }
     }
-    if (!field.isEmpty() || !row.empty())
+    if (!field.isEmpty() || rowOpen)
         endRow();
+}
+
+} // namespace
+
+SheetContent readCsv(const QByteArray& bytes, const ReadContext& given) {
+    given.checkSheetNumber(1);
+    // The text is held beside its bytes while it is read: what the cells may take keeps the whole
+    // read within three times the file's size and 100 MB.
+    ReadContext context = given;
+    context.limits.maxCells = std::min(context.limits.maxCells, kCsvMaxCells);
+    const QString text = decode(bytes, context);
+
+    // First the used range, so that the cells are made once, at their size.
+    qint64 columns = 0;
+    qint64 usedRows = 0;
+    qint64 lastUsed = -1;
+    scanCsv(
+        text, context,
+        [&](qint64, qint64 column, const QString& field) {
+            if (!QStringView(field).trimmed().isEmpty())
+                lastUsed = column;
+        },
+        [&](qint64 row) {
+            if (lastUsed >= 0) {
+                usedRows = row + 1;
+                columns = std::max(columns, lastUsed + 1);
+                context.checkSize(usedRows, columns);
+            }
+            lastUsed = -1;
+        });
 
     SheetContent sheet;
     sheet.sheetCount = 1;
     const QString base = context.fileName.section(u'/', -1);
     sheet.name = base.left(base.lastIndexOf(u'.') > 0 ? base.lastIndexOf(u'.') : base.size());
     context.allocate(sheet, usedRows, columns);
-    for (qsizetype r = 0; r < usedRows; ++r)
-        std::move(rows[r].begin(), rows[r].end(), sheet.cells.begin() + r * columns);
+    if (usedRows == 0)
+        return sheet;
+    scanCsv(
+        text, context,
+        [&](qint64 row, qint64 column, const QString& field) {
+            if (row < usedRows && column < columns)
+                sheet.cells[std::size_t(row * columns + column)] = typed(field);
+        },
+        [](qint64) {});
     return sheet;
 }
 

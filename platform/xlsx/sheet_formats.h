@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace plat::xlsx::detail {
@@ -81,6 +82,11 @@ SheetContent readOoxml(PartSource& parts, const ReadContext& context);
 /// Reads the sheet of an Excel 97-2003 workbook: the file at `path`, or `bytes` when `path` is
 /// empty.
 SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadContext& context);
+/// The reader program's work (its main() calls nothing else): reads sheet `arguments[2]` of the
+/// .xls file `arguments[0]` with at most `arguments[3]` cells, naming it `arguments[4]` in
+/// messages, within a capped address space, and writes the sheet or the refusal to the file
+/// `arguments[1]`. Returns the program's exit code: 0 when the file was written.
+int runBiffReader(const QStringList& arguments);
 /// Reads the sheet of an XML spreadsheet (SpreadsheetML 2003); false when the XML is not one.
 std::optional<SheetContent> readSpreadsheetMl(QByteArray bytes, const ReadContext& context);
 /// Reads CSV text as the one sheet.

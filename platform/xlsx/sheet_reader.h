@@ -67,11 +67,13 @@ struct ReadLimits {
 /// 2003), an XML spreadsheet (SpreadsheetML 2003), otherwise, for a name ending in ".csv", text
 /// with comma-separated values (UTF-8, or Windows-1252 when it is not valid UTF-8; numbers with
 /// "." as decimal point, TRUE and FALSE, and dates "m/d/yyyy" or "yyyy-mm-dd" with an optional
-/// time "h:mm" or "h:mm:ss", as a US-English spreadsheet program reads them).
+/// time "h:mm" or "h:mm:ss", as a US-English spreadsheet program reads them); a CSV sheet holds
+/// at most 1,500,000 cells, whatever `limits` allow, as its text is held beside them.
 /// Only cached values are read: no formula is evaluated, no external link followed, and no XML
 /// entity beyond the five predefined ones and character references is expanded; an XML part with
-/// a document type declaration is refused. An .xls file is read in a short-lived helper process
-/// (a fork of this one), so that a fault of its reader on a crafted file cannot harm the program.
+/// a document type declaration is refused. An .xls file is read by the small program
+/// kelb_xls_reader (beside the running program, else the one the build made), started for it in a
+/// capped address space, so that a fault of its reader on a crafted file cannot harm the program.
 /// \throws plat::IoError when the file cannot be read; plat::FormatError (naming the file, and
 /// the row for a bad cell) when it is not a workbook, is damaged or protected by a password,
 /// exceeds `limits`, or holds no sheet `sheetNumber`.

@@ -397,6 +397,11 @@ public:
     int UpdateLineCount() const;
     bool BreakOnError() const { return fBreakOnError; }
     void setBreakOnError(bool Value) { fBreakOnError = Value; }
+    /// Whether a run keeps the statements in one transaction as far as the server accepts them,
+    /// instead of committing after each DDL statement (default false). A kill during such a run
+    /// leaves the database as it was at the last commit, not after some statement in between.
+    bool GroupStatements() const { return fGroupStatements; }
+    void setGroupStatements(bool Value) { fGroupStatements = Value; }
     bool AutoDDL() const { return fAutoDDL; }
     void setAutoDDL(bool Value) { fAutoDDL = Value; }
     /// Error count of the last run.
@@ -480,6 +485,7 @@ protected:
     int Line = 0;
     bool fIsUpdate = false;
     bool fBreakOnError = false;
+    bool fGroupStatements = false;
     bool fAutoDDL = true;
     int fErrors = 0;
     TDatabaseType fDatabaseType = dbAbstract;

@@ -1,5 +1,6 @@
 // The extractor that takes a schema from SQL script files.
 #include "src/common/dbcCustomScriptExtract.h"
+#include "src/common/sql_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -192,6 +193,15 @@ bool TCustomScriptExtract::ExtractDatabase() {
     if (fScriptFileNames.isEmpty()) {
         DoErrorMessage(QStringLiteral("ScriptFileName(s) is empty. (") + ClassName() + tail);
         return false;
+    }
+    if (!OnLoadScript) {
+        qint64 total = 0;
+        for (const QString& name : fScriptFileNames)
+            total += QFileInfo(name).size();
+        if (total > kMaxScriptBytes) {
+            DoErrorMessage(scriptTooLargeText(fScriptFileNames.join(QStringLiteral(", ")), total));
+            return false;
+        }
     }
     bool result = true;
     const QStringList names = fScriptFileNames;

@@ -614,7 +614,13 @@ bool TSchemaUpdateRun::Execute() {
     if (!exec->IsUpdateScript())
         return true;
     exec->setBreakOnError(true);
-    if (!exec->ExecuteScript())
+    // Firebird 3 takes the whole script in one transaction (the update transactions benchmark):
+    // a kill during the run then leaves the target as it was, not half updated.
+    const bool grouped = exec->GroupStatements();
+    exec->setGroupStatements(true);
+    const bool ran = exec->ExecuteScript();
+    exec->setGroupStatements(grouped);
+    if (!ran)
         return fail(QStringLiteral("The update script failed: ") + QString::number(exec->Errors()) +
                     QStringLiteral(" error(s)."));
     return true;

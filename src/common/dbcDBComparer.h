@@ -107,7 +107,9 @@ public:
     /// to its system tables), one text each as the script says it. The target keeps differing
     /// from the master there, also after a successful Execute.
     QStringList NotUpdated() const;
-    /// Runs the script on the target, stopping at the first failing statement; true when every
+    /// Runs the script on the target in as few transactions as the server accepts (in one on
+    /// Firebird 3, unless a statement needs the ones before it committed), in the script's order,
+    /// stopping at the first failing statement; true when every
     /// statement ran (also when there was none).
     bool Execute();
     /// The four steps in order, stopping at the first that fails; aBeforeExecute (for example a

@@ -833,7 +833,11 @@ void TCustomParser::ParseFile(const QString& aFileName, TObjs* aObjs) {
         ErrMsg(QStringLiteral("File not found: ") + aFileName);
         return;
     }
-    const QString text = DecodeScript(file.readAll());
+    if (file.size() > kMaxScriptBytes) {
+        ErrMsg(scriptTooLargeText(aFileName, file.size()));
+        return;
+    }
+    const QString text = DecodeScript(file.read(kMaxScriptBytes));
     file.close();
     SetText(text);
     fLinesCount = int(text.count(QLatin1Char('\n')));

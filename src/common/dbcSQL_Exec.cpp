@@ -253,6 +253,10 @@ void TSQLExec::LoadFromFile(const QString& aFileName) {
         DoErrorMessage(file.errorString() + QStringLiteral(": ") + aFileName);
         return;
     }
+    if (file.size() > kMaxScriptBytes) {
+        DoErrorMessage(scriptTooLargeText(aFileName, file.size()));
+        return;
+    }
     fScriptFileName = aFileName;
     LoadFromStream(&file);
 }
@@ -363,6 +367,38 @@ void TSQLExec::commitPending() {
         conn->Commit();
 }
 
+bool TSQLExec::commitGroup() {
+    TDBCCustomConnection* conn = fConnection.data();
+    if (!conn || !conn->Connected() || !conn->InTransaction()) {
+        fGroup.clear();
+        return true;
+    }
+    try {
+        conn->Commit();
+        fGroup.clear();
+        return true;
+    } catch (const plat::Error&) {
+        rollbackQuietly();
+    }
+    const std::vector<TStatement*> group = std::move(fGroup);
+    fGroup.clear();
+    TStatement* const current = fStatement;
+    fGroupStatements = false;
+    bool ok = true;
+    for (TStatement* st : group) {
+        fStatement = st;
+        const bool dml = st->Typ == stInsert || st->Typ == stUpdate || st->Typ == stDelete;
+        if (!(dml ? ExecDML(st) : ExecDDL(st))) {
+            ok = false;
+            break;
+        }
+    }
+    commitPending();
+    fGroupStatements = true;
+    fStatement = current;
+    return ok;
+}
+
 void TSQLExec::execInternal(const QString& aSQL) {
     fQuery->setParamCheck(false);
     fQuery->setSQLText(aSQL);
@@ -386,6 +422,7 @@ void TSQLExec::logExecLine(const TStatement* st) {
 bool TSQLExec::ExecuteScript() {
     fErrors = 0;
     fStatement = nullptr;
+    fGroup.clear();
     if (StatSeq.empty()) {
         DoLogNextLine(QStringLiteral("Update script is empty."));
         return true;
@@ -442,12 +479,17 @@ bool TSQLExec::ExecuteScript() {
 
     closeBlobFile();
     if (fConnection) {
-        try {
-            if (conn->Connected() && conn->InTransaction())
-                conn->Commit();
-        } catch (const plat::Error& e) {
-            DoErrorMessage(e.message());
-            result = false;
+        if (GroupStatements()) {
+            if (!commitGroup())
+                result = false;
+        } else {
+            try {
+                if (conn->Connected() && conn->InTransaction())
+                    conn->Commit();
+            } catch (const plat::Error& e) {
+                DoErrorMessage(e.message());
+                result = false;
+            }
         }
         if (!wasConnected && !disconnectTarget())
             result = false;
@@ -477,6 +519,10 @@ bool TSQLExec::ExecStatement(TStatement* st) {
     if (!conn->Connected() && ChangesDatabase(st->Typ) && !connectTarget())
         return false;
     logExecLine(st);
+    // A new attachment must not lose what the open transaction holds.
+    if ((st->Typ == stConnect || st->Typ == stReconnect || st->Typ == stCreateDb) && GroupStatements() &&
+        !commitGroup())
+        return false;
     switch (st->Typ) {
     case stConnect:
         return ExecConnect(st);
@@ -594,8 +640,10 @@ bool TSQLExec::ExecDML(TStatement* st) {
     TDBCCustomConnection* conn = fConnection.data();
     bool inSavepoint = false;
     try {
-        if (!conn->InTransaction())
+        if (!conn->InTransaction()) {
+            fGroup.clear();
             conn->StartTransaction();
+        }
         execInternal(QStringLiteral("SAVEPOINT ") + kRowSavepoint);
         inSavepoint = true;
         fQuery->setParamCheck(true);
@@ -606,6 +654,8 @@ bool TSQLExec::ExecDML(TStatement* st) {
         }
         fQuery->ExecSQL();
         execInternal(QStringLiteral("RELEASE SAVEPOINT ") + kRowSavepoint + QStringLiteral(" ONLY"));
+        if (GroupStatements())
+            fGroup.push_back(st);
     } catch (const plat::Error& e) {
         DoErrorMessage(e.message());
         bool undone = false;
@@ -630,8 +680,31 @@ bool TSQLExec::ExecDDL(TStatement* st) {
         DoErrorMessage(QStringLiteral("Disconnected from database..."));
         return false;
     }
+    const bool transactions = fDatabaseType != dbMSSQL && fDatabaseType != dbSybaseASE;
+    if (transactions && GroupStatements()) {
+        try {
+            if (!conn->InTransaction()) {
+                fGroup.clear();
+                conn->StartTransaction();
+            }
+            fQuery->setParamCheck(false);
+            fQuery->setSQL(st->Text);
+            fQuery->ExecSQL();
+            fGroup.push_back(st);
+            return true;
+        } catch (const plat::Error& e) {
+            // A failed statement undoes only itself. One that needs the changes before it
+            // committed runs once more on its own after them.
+            if (fGroup.empty()) {
+                DoErrorMessage(e.message());
+                rollbackQuietly();
+                return false;
+            }
+        }
+        if (!commitGroup())
+            return false;
+    }
     try {
-        const bool transactions = fDatabaseType != dbMSSQL && fDatabaseType != dbSybaseASE;
         if (transactions) {
             commitPending();
             conn->StartTransaction();

@@ -126,6 +126,12 @@ protected:
     /// Commits rows still pending from earlier statements, so that a failure of the next
     /// statement cannot undo them.
     void commitPending();
+    /// With GroupStatements: commits the statements run in the open transaction since the last
+    /// commit. The server checks some changes only at commit; when it refuses the commit, the
+    /// transaction is rolled back and its statements run again one by one, each committed, so
+    /// the statement it refuses is told as a run without grouping tells it. True when the
+    /// statements are committed (also when there was nothing to commit).
+    bool commitGroup();
     /// Runs a statement of the executor's own (savepoints) on the run's query.
     void execInternal(const QString& aSQL);
     /// The statement's text as it is run: its lines joined by CR LF.
@@ -151,6 +157,8 @@ protected:
     QPointer<TDBCCustomConnection> fConnection;
     /// The statement being executed; null between statements.
     TStatement* fStatement = nullptr;
+    /// With GroupStatements: the statements run in the open transaction, not yet committed.
+    std::vector<TStatement*> fGroup;
 };
 
 } // namespace dravik

@@ -64,4 +64,12 @@ QStringList splitTextLines(const QString& aText) {
     return lines;
 }
 
+QString scriptTooLargeText(const QString& aFiles, qint64 aBytes) {
+    return QStringLiteral(
+               "The script %1 is not read: it holds %2 KB, more than the %3 KB a schema script may hold.")
+        .arg(aFiles)
+        .arg((aBytes + 1023) >> 10)
+        .arg(kMaxScriptBytes >> 10);
+}
+
 } // namespace dravik

@@ -27,4 +27,11 @@ QString adjustLineBreaks(const QString& aText);
 /// the very end adds no empty line ("" gives no line, CR LF alone one empty line).
 QStringList splitTextLines(const QString& aText);
 
+/// The most bytes of script read at once: the scripts of the shipped master schema take a sixth of
+/// it. A schema read from scripts needs far more memory than the text, so larger files (or files
+/// that are larger together) are refused before they are read.
+inline constexpr qint64 kMaxScriptBytes = qint64(512) << 10;
+/// The refusal of script files of \p aBytes bytes together, named \p aFiles.
+QString scriptTooLargeText(const QString& aFiles, qint64 aBytes);
+
 } // namespace dravik

@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/kelb_globals.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "tests/support/test_database.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -291,6 +293,30 @@ TEST_F(GbakTest, AFailingGbakIsReportedWithItsErrorLinesAndLeavesNoFile) {
     EXPECT_FALSE(outcome.started);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_TRUE(outcome.failure.contains(dir.filePath("bin/gbak")));
+}
+
+TEST_F(GbakTest, ABackupRemovesTheTemporaryFilesOfKilledBackupsButNotThoseOfRunningOnes) {
+    // The id of a process that has ended stands for a backup killed while gbak wrote.
+    const QString dead = QString::number(kelb::test::endedProcessId());
+    const QString running = QString::number(::getppid());
+    const QString backupDir = g.CfgBackupDir + "/";
+    for (const QString& name :
+         {"KELB7_202401010000.gbak.part-" + dead, "KELB7_202401010000.gbak.part-" + running,
+          QStringLiteral("KELB7_202401010000.gbak"), "Other_202401010000.gbak.part-" + dead})
+        kelb::test::writeFile(backupDir + name, "left");
+    writeGbak("for last; do :; done\necho backup > \"$last\"");
+
+    const kelb::GbakPlan plan =
+        kelb::CheckBackup(g, kelb::BackupFolderOption::DefaultFolder, QString(), kNow);
+    ASSERT_FALSE(plan.refused()) << plan.refusal.toStdString();
+    const kelb::GbakOutcome outcome =
+        kelb::RunGbak(kelb::GbakMode::Backup, plan, "SYSDBA", QLatin1String(kPassword), {});
+
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure.toStdString();
+    EXPECT_EQ(
+        files(g.CfgBackupDir),
+        (QStringList{QStringLiteral("KELB7_202401010000.gbak"), "KELB7_202401010000.gbak.part-" + running,
+                     QStringLiteral("KELB7_202508010905.gbak"), "Other_202401010000.gbak.part-" + dead}));
 }
 
 } // namespace

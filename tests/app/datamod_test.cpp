@@ -223,13 +223,47 @@ TEST_F(StartupTest, DatabaseThatCannotBeOpened) {
 TEST_F(StartupTest, DamagedIniReadsDefaultsAndStaysUntouched) {
     QDir().mkpath(user);
     ASSERT_TRUE(QFile::copy(sMaster, user + "KELB7.FDB"));
-    const QByteArray garbage("\x00\x01\xff[gen\neral\r\n==\x7f", 15);
+    const QByteArray garbage("\x01\xff[gen\neral\r\n==\x7f", 14);
     kelb::test::writeFile(user + "KELB7.ini", garbage);
     kelb::AppContext& ctx = start();
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_TRUE(connected()); // the default database is the one beside the INI file
     EXPECT_EQ(ctx.globals.CfgDatabase, user + "KELB7.FDB");
     EXPECT_EQ(kelb::test::readFile(user + "KELB7.ini"), garbage);
+}
+
+TEST_F(StartupTest, AnIniThatIsNoSettingsTextIsToldOnceLoggedAndKept) {
+    QDir().mkpath(user);
+    ASSERT_TRUE(QFile::copy(sMaster, user + "KELB7.FDB"));
+    QByteArray utf16;
+    for (const char c : QByteArray("[general]\r\nDatabase=") + user.toUtf8() + "KELB7.FDB\r\n")
+        utf16.append(c).append('\0');
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"binary", QByteArray("\x00\x01\xff[gen\neral\r\n==\x7f", 15),
+         "it holds binary content (zero bytes), not the text of settings"},
+        {"UTF-16 with its mark", "\xFF\xFE" + utf16,
+         "it is a UTF-16 little-endian text, and settings files are read as "
+         "UTF-8 text"},
+        {"UTF-16 without a mark", utf16,
+         "it is a UTF-16 little-endian text, and settings files are read as UTF-8 text"},
+        {"far too large", "[general]\n" + QByteArray(2 << 20, ';'),
+         "it is larger than 1024 KB, which no settings file is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kelb::test::writeFile(user + "KELB7.ini", c.bytes);
+        start();
+        const QString told = "Error: INI file " + user + "KELB7.ini could not be read: " + c.why +
+                             ". The file is left as it is.";
+        EXPECT_EQ(dialogs.texts(), Strings{told});
+        EXPECT_TRUE(logMessages().contains(told));
+        EXPECT_FALSE(connected());
+        EXPECT_EQ(kelb::test::readFile(user + "KELB7.ini"), c.bytes);
+    }
 }
 
 TEST_F(StartupTest, UnreadableIniIsReportedAndKept) {

@@ -1,6 +1,6 @@
 // The shared list pieces on a small table: the grid and the dataset follow each other, a move the
-// guard refuses goes back, First/Last, selections, grid mode, number cells, the navigator, and the
-// list side of a record form.
+// guard refuses goes back, First/Last, selections, grid mode, number cells, the navigator's buttons,
+// and the list side of a record form.
 #include "app/dataset_list.h"
 
 #include "app/grid_models.h"
@@ -12,10 +12,12 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
 #include <QValidator>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,6 +169,87 @@ TEST_F(DataSetListTest, TheNavigatorFollowsTheDatasetsStateAndLeavesTheWorkToIts
     kelb::markNotAvailable(&button);
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.toolTip(), kelb::notAvailableText());
+}
+
+TEST_F(DataSetListTest, EveryNavigatorButtonHasItsNameCaptionStateAndWork) {
+    using Nav = kelb::DataSetNavigator;
+    struct ButtonCase {
+        Nav::Button button;
+        const char* name;
+        const char* caption;
+        const char* tooltip;
+        bool enabledBrowsing;
+        bool enabledEditing;
+        int rowAfterClick; // from row 5; -1: the button moves nothing
+    };
+    const ButtonCase cases[] = {
+        {Nav::First, "navFirst", "|<", "First", true, true, 0},
+        {Nav::Prior, "navPrior", "<", "Prior", true, true, 4},
+        {Nav::Next, "navNext", ">", "Next", true, true, 6},
+        {Nav::Last, "navLast", ">|", "Last", true, true, 599},
+        {Nav::Delete, "navDelete", "Delete", "", true, false, -1},
+        {Nav::Edit, "navEdit", "Edit", "", true, false, -1},
+        {Nav::Post, "navPost", "Post", "", false, true, -1},
+        {Nav::Cancel, "navCancel", "Cancel", "", false, true, -1},
+    };
+    QWidget parent;
+    Nav nav(&query, Nav::kMoveButtons | Nav::Delete | Nav::Edit | Nav::Post | Nav::Cancel,
+            QStringLiteral("nav"), &parent);
+    int runs = 0;
+    nav.setRunner([&](const std::function<void()>& body) {
+        ++runs;
+        body();
+    });
+    // One row, the moves first.
+    QStringList row;
+    for (int i = 0; i < nav.layout()->count(); ++i)
+        if (QWidget* w = nav.layout()->itemAt(i)->widget())
+            row << w->objectName();
+    QStringList expected;
+    for (const ButtonCase& c : cases)
+        expected << c.name;
+    EXPECT_EQ(row, expected);
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QToolButton* b = nav.button(c.button);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->objectName(), c.name);
+        EXPECT_EQ(b->text(), c.caption);
+        EXPECT_EQ(b->toolTip(), c.tooltip);
+        const bool moves = c.rowAfterClick >= 0;
+        // Closed, a move does nothing and the others are off.
+        EXPECT_EQ(b->isEnabled(), moves);
+        b->click();
+        EXPECT_FALSE(query.active());
+        query.open();
+        EXPECT_EQ(b->isEnabled(), c.enabledBrowsing);
+        ASSERT_TRUE(query.setRecNo(5));
+        const int runsBefore = runs;
+        b->click();
+        EXPECT_EQ(query.recNo(), moves ? c.rowAfterClick : 5);
+        EXPECT_EQ(runs - runsBefore, moves ? 1 : 0);
+        query.edit();
+        EXPECT_EQ(b->isEnabled(), c.enabledEditing);
+        query.cancel();
+        query.close();
+    }
+    // A move the owner handles is the owner's alone.
+    int nexts = 0;
+    nav.setHandler(Nav::Next, [&] { ++nexts; });
+    query.open();
+    nav.button(Nav::Next)->click();
+    EXPECT_EQ(nexts, 1);
+    EXPECT_EQ(query.recNo(), 0);
+
+    // Without a dataset (a list of the owner's own) only the owner's handlers do anything.
+    Nav own(nullptr, Nav::kMoveButtons, QStringLiteral("btn"), &parent);
+    EXPECT_EQ(own.button(Nav::Edit), nullptr);
+    own.button(Nav::First)->click();
+    int lasts = 0;
+    own.setHandler(Nav::Last, [&] { ++lasts; });
+    own.button(Nav::Last)->click();
+    EXPECT_EQ(lasts, 1);
+    EXPECT_TRUE(own.button(Nav::Prior)->isEnabled());
 }
 
 /// A record form's list side on its own; the form's answers are plain flags.

@@ -5,7 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -31,6 +34,7 @@
 #include "app/resources.h"
 #include "app/settings.h"
 #include "platform/db/query.h"
+#include "platform/db/update_record.h"
 #include "platform/ui/accelerators.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/https_test_server.h"
@@ -121,6 +125,65 @@ TEST(InflMainCore, ServerNamesCountAsAvailableLocalFilesMustExist) {
     EXPECT_FALSE(kelb::databaseAvailable(""));
     EXPECT_FALSE(kelb::databaseAvailable("/no/such/folder/KELB7.FDB"));
     EXPECT_FALSE(kelb::databaseAvailable("/tmp"));
+}
+
+TEST_F(MainFormTest, AnInterruptedUpdateOfTheConnectedDatabaseIsToldAtStartWithTheTwoWaysOn) {
+    g().UserBackupDir = home.filePath("backup") + "/";
+    QDir().mkpath(g().UserBackupDir);
+    const QString backup = g().UserBackupDir + "KELB7_before_update_20250301101500.gbak";
+    kelb::test::writeFile(backup, "backup");
+    // A record of another database is none of this program's business.
+    plat::db::beginUpdateRecord(altPath, g().UserBackupDir + "KELB7_Alt_before_update_1.gbak",
+                                QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+    const QString told = "The last update of " + dbPath +
+                         " was interrupted on 2025-03-01 10:15:02. The backup " + backup +
+                         " holds the database as it was before it.";
+    struct Case {
+        plat::ui::DialogButton answer;
+        const char* form;
+    };
+    for (const Case& c : {Case{plat::ui::DialogButton::Yes, "TfrmSettings"},
+                          Case{plat::ui::DialogButton::No, "TfrmBackup"}}) {
+        SCOPED_TRACE(c.form);
+        plat::db::beginUpdateRecord(dbPath, backup, QDateTime(QDate(2025, 3, 1), QTime(10, 15, 2)));
+        // The settings form of the case before read the (missing) INI file's defaults.
+        g().CfgDisclaimerOption = 1;
+        g().CfgUpdatesOption = 1;
+        dialogs.clear();
+        recorder.opened.clear();
+        dialogs.queueButton(c.answer);
+        QString chosen;
+        recorder.drive = [&](QDialog& form) {
+            form.show();
+            QCoreApplication::processEvents();
+            if (auto* settings = dynamic_cast<TfrmSettings*>(&form)) {
+                EXPECT_EQ(settings->PageControl1->currentWidget(), settings->tsUpdateDatabase);
+                chosen = settings->edtDBUpdate->text();
+            } else if (auto* restore = dynamic_cast<TfrmBackup*>(&form)) {
+                EXPECT_EQ(restore->PageControl1->currentWidget(), restore->tsRestore);
+                chosen = restore->edtRestoreFile->text();
+            }
+            form.hide();
+        };
+        auto form = start();
+        ASSERT_FALSE(dialogs.shown().empty());
+        EXPECT_EQ(dialogs.shown().front().text, told);
+        EXPECT_EQ(dialogs.shown().front().captions,
+                  (QStringList{"Run the update again", "Restore the backup"}));
+        EXPECT_EQ(recorder.opened, QStringList{c.form});
+        EXPECT_EQ(chosen, c.answer == plat::ui::DialogButton::Yes ? dbPath : backup);
+    }
+    // Without a record of its database the start asks nothing.
+    for (const QString& record : QDir(g().UserBackupDir).entryList({"KELB7_before*.update"}, QDir::Files))
+        QFile::remove(g().UserBackupDir + record);
+    g().CfgDisclaimerOption = 1;
+    g().CfgUpdatesOption = 1;
+    dialogs.clear();
+    recorder.opened.clear();
+    auto form = start();
+    EXPECT_TRUE(dialogs.texts().filter("was interrupted").isEmpty())
+        << dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(recorder.opened.isEmpty());
 }
 
 TEST_F(MainFormTest, MenuBarHoldsTheMenusInOrderWithTheirItemsContextsAndPreconditions) {

@@ -154,6 +154,24 @@ TEST_F(ProjectsFormTest, CodeThatAlreadyExistsIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(form->dbCode->text(), "Beta");
 }
 
+// "nan" and "inf" read as numbers but are none a column can keep: the post is refused as for any
+// other text that is no number, and the stored value stays.
+TEST_F(ProjectsFormTest, ANumberEditHoldingNoFiniteNumberRefusesThePost) {
+    const int id = addProject("Alpha");
+    exec(QStringLiteral("update PROJECTS set PR_LATITUDE = 40.5 where PR_ID = %1").arg(id));
+    auto form = open();
+    for (const QString& bad : {QStringLiteral("nan"), QStringLiteral("-inf")}) {
+        dialogs.clearShown();
+        type(form->dbLatitude, bad);
+        form->btnNavPost->click();
+        EXPECT_EQ(dialogs.texts(), QStringList{"'" + bad + "' is not a valid floating point value"});
+        EXPECT_EQ(form->QPR->state(), DataSetState::Edit);
+        form->btnNavCancel->click();
+        EXPECT_EQ(form->dbLatitude->text(), "40.5000");
+    }
+    EXPECT_EQ(text("select PR_LATITUDE from PROJECTS where PR_ID = " + QString::number(id)).toDouble(), 40.5);
+}
+
 TEST_F(ProjectsFormTest, TangentShowsItsAngleAndNonNumericTangentIsRefusedOnPost) {
     const int id = addProject("Alpha");
     exec(QStringLiteral(

@@ -58,7 +58,9 @@ protected:
     }
 
     TfrmSettings& open(TfrmMain* mainForm = nullptr) {
-        form = std::make_unique<TfrmSettings>(*context, mainForm);
+        form = std::make_unique<TfrmSettings>(*context);
+        if (mainForm)
+            mainForm->watchSettings(*form);
         form->clock = [this] { return now; };
         if (!realComparer)
             form->startComparer = [this](const QString& program, const QStringList& arguments, qint64*) {

@@ -114,14 +114,15 @@ TEST(SheetImport, ChecksBeforeAnImport) {
 }
 
 TEST(SheetImport, GridTextsReadAsNumbersAndDatesOrNameTheirRow) {
-    const QStringList row{"03/15/2023", "  12.35", "1E-3", "", "abc", "inf", "3/5/2023"};
+    const QStringList row{"03/15/2023", "  12.35", "1E-3",     "",
+                          "abc",        "inf",     "3/5/2023", QString(5000000, u'x')};
     EXPECT_EQ(kelb::GridCellDate(row, 0, 7), QDate(2023, 3, 15));
     EXPECT_DOUBLE_EQ(kelb::GridCellNumber(row, 1, 7), 12.35);
     EXPECT_DOUBLE_EQ(kelb::GridCellNumber(row, 2, 7), 0.001);
     struct Bad {
         int column;
         bool date;
-        const char* message;
+        std::string message;
     } bad[] = {
         {3, false, "'' is not a valid floating point value"},
         {4, false, "'abc' is not a valid floating point value"},
@@ -129,6 +130,10 @@ TEST(SheetImport, GridTextsReadAsNumbersAndDatesOrNameTheirRow) {
         {9, false, "'' is not a valid floating point value"}, // past the row's end
         {1, true, "'  12.35' is not a valid date"},
         {6, true, "'3/5/2023' is not a valid date"},
+        // A message quotes at most 200 characters of what the file holds.
+        {7, false,
+         "'" + std::string(200, 'x') +
+             "... (5000000 characters in all)' is not a valid floating point value"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.message);
@@ -140,7 +145,7 @@ TEST(SheetImport, GridTextsReadAsNumbersAndDatesOrNameTheirRow) {
             ADD_FAILURE() << "no error";
         } catch (const kelb::SheetRowError& e) {
             EXPECT_EQ(e.row(), 7);
-            EXPECT_EQ(e.message(), QString::fromLatin1(b.message));
+            EXPECT_EQ(e.message(), QString::fromStdString(b.message));
         }
     }
     EXPECT_EQ(

@@ -345,7 +345,7 @@ protected:
     static QString lostRace(const QString& code) {
         return QStringLiteral("Error: Scenario ") + code +
                QStringLiteral(" could not be calculated because another user changed it at the same time. "
-                              "Nothing was stored.\r\n");
+                              "Nothing was stored.\n");
     }
     bool raced = false;
     QString peerOutput;

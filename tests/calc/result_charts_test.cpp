@@ -2,8 +2,11 @@
 // titles, legend and RMSE label of each chart kind, with a picture of each saved for a person.
 #include "calc/result_charts.h"
 
+#include "calc/result_contours.h"
+
 #include "app/kelb_utils.h"
 #include "tests/calc/result_pages_fixture.h"
+#include "tests/support/chart_checks.h"
 
 #include <QCheckBox>
 #include <QChart>
@@ -20,6 +23,8 @@
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using kelb::ResultCharts;
 
@@ -41,6 +46,21 @@ protected:
     void save(QChartView* view, const char* name) {
         QApplication::processEvents();
         EXPECT_TRUE(view->grab().save(pictureFolder() + "/" + name + ".png"));
+    }
+    /// Dynamic results of quantity \p q at the grid's first node: step x k at 50 k - 250 from the
+    /// face (k = 0 to 10), final value \p final.
+    void addFirstNodeDynamics(const QString& q, double step, double final) {
+        const auto node = rows(
+            QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL")
+                .arg(gridId));
+        for (int k = 0; k <= 10; ++k)
+            insert("GRID_POINT_DYN_RESULTS", "GPDR_ID",
+                   {{"GPDR_SC_ID", gridScenario},
+                    {"GPDR_GP_ID", gridId},
+                    {"GPDR_GPD_ID", node[0][0].toInt()},
+                    {"GPDR_DIST_TO_FACE", -250.0 + 50 * k},
+                    {"GPDR_" + q, step * k},
+                    {"GPDR_" + q + "_FINAL", final}});
     }
 };
 
@@ -180,17 +200,7 @@ TEST_F(ResultChartsTest, SectionsAndPlanViewOfAGrid) {
 
 TEST_F(ResultChartsTest, DynamicChartOfAGridNode) {
     addGridResults();
-    const auto node =
-        rows(QString("select GPD_ID from GRID_POINT_DETAILS where GPD_GP_ID = %1 order by GPD_ROW, GPD_COL")
-                 .arg(gridId));
-    for (int k = 0; k <= 10; ++k)
-        insert("GRID_POINT_DYN_RESULTS", "GPDR_ID",
-               {{"GPDR_SC_ID", gridScenario},
-                {"GPDR_GP_ID", gridId},
-                {"GPDR_GPD_ID", node[0][0].toInt()},
-                {"GPDR_DIST_TO_FACE", -250.0 + 50 * k},
-                {"GPDR_TX", 0.1 * k},
-                {"GPDR_TX_FINAL", 1.0}});
+    addFirstNodeDynamics("TX", 0.1, 1.0);
     auto form = openForm();
     selectScenario(*form, "GRID");
     form->PageControl1->setCurrentWidget(form->tsDynamicResults);
@@ -259,4 +269,87 @@ TEST_F(ResultChartsTest, AutoRefreshRedrawsTheProfileForAnotherScenario) {
     EXPECT_EQ(c->RGIScatProfiles->itemIndex(), 0);
     ASSERT_EQ(form->Chart2->chart()->series().size(), 2);
     EXPECT_EQ(line(form->Chart2, 0)->count(), 4);
+}
+
+TEST_F(ResultChartsTest, EveryChartShowsItsAxisTextsWhole) {
+    addScatteredResults();
+    addGridResults();
+    // Points spread over an area, so the scattered map has triangles.
+    exec(QString("update SCAT_POINTS set SP_Y = mod(SP_ORDER, 5) * 150.0 where SP_SC_ID = %1")
+             .arg(scatScenario));
+    addFirstNodeDynamics("SU", -0.1, -1.0);
+    auto form = std::make_unique<TfrmCalculate>(*context);
+    const QSize opening = form->size();
+    form->show();
+    ResultCharts* c = charts(*form);
+    auto* contours = form->findChild<kelb::ResultContours*>();
+    struct Drawn {
+        const char* name;
+        QChartView* view;
+        std::function<void()> draw;
+    };
+    const std::vector<std::pair<QString, std::vector<Drawn>>> scenarios{
+        {"SCAT",
+         {{"profile", form->Chart2, [&] { c->btnChartProfiles->click(); }},
+          {"point_dynamic", form->Chart1, [&] { c->btnChartScatDynamic->click(); }},
+          {"point_contours", form->chartScatContours, [&] { contours->btnPlotContoursScat->click(); }}}},
+        {"GRID",
+         {{"section_x", form->Chart5, [&] { c->btnPlotXSection->click(); }},
+          {"section_y", form->Chart6, [&] { c->btnPlotYSection->click(); }},
+          {"section_plan", form->Chart7, [] {}},
+          {"grid_contours", form->chartGridContours, [&] { contours->btnPlotContoursGrid->click(); }},
+          {"node_dynamic", form->Chart3, [&] { c->btnChartGridDynamic->click(); }}}},
+    };
+    for (const auto& [code, charts] : scenarios) {
+        form->resize(opening);
+        selectScenario(*form, code);
+        c->RGIScatProfiles->setItemIndex(0);
+        c->RGIScatPointsDynamic->setItemIndex(0);
+        c->RGIGridPointsDynamic->setItemIndex(0);
+        for (const Drawn& d : charts) {
+            kelb::test::showPageOf(d.view);
+            d.draw();
+        }
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+        std::vector<kelb::test::NamedChart> named;
+        for (const Drawn& d : charts)
+            named.push_back({d.name, d.view});
+        kelb::test::expectChartTextsWhole(form.get(), named, {opening, QSize(1366, 728)}, pictureFolder());
+    }
+}
+
+TEST_F(ResultChartsTest, GridsShowRoundingNoiseAsZero) {
+    addGridResults();
+    // The first column's slopes are remainders of either sign; what is stored keeps them.
+    exec(QString("update GRID_POINT_DETAILS set GPD_TX = iif(mod(GPD_ROW, 2) = 0, 1e-19, -1e-19) where "
+                 "GPD_GP_ID = %1 and GPD_COL = 1")
+             .arg(gridId));
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    kelb::test::showPageOf(form->cxGrid2_QGridPts);
+    const QAbstractItemModel* m = form->cxGrid2_QGridPts->model();
+    int column = -1, tx = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString caption = m->headerData(c, Qt::Horizontal).toString();
+        column = caption == "Column" ? c : column;
+        tx = caption == "Tx" ? c : tx;
+    }
+    ASSERT_GE(tx, 0);
+    ASSERT_GT(m->rowCount(), 100);
+    int noise = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const std::string text = m->index(r, tx).data().toString().toStdString();
+        if (m->index(r, column).data().toInt() == 1 && !text.empty()) {
+            ++noise;
+            EXPECT_EQ(text, "0.0000") << r;
+        } else if (m->index(r, column).data().toInt() == 2) {
+            EXPECT_EQ(text, "-1.9000") << r;
+        }
+    }
+    EXPECT_GT(noise, 2);
+    EXPECT_EQ(
+        scalar(QString("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_COL = 1 and "
+                       "abs(GPD_TX) > 0")
+                   .arg(gridId)),
+        31);
 }

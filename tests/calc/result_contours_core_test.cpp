@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace kelb;
 
@@ -170,4 +172,61 @@ TEST_F(ContourPointsTest, ScatteredPointsWithoutValueAreLeftOutAndMatchTheGridde
     for (const auto& line : set.lines[0].polylines)
         for (const QPointF& q : line.points)
             EXPECT_NEAR(std::hypot(q.x() - 100, q.y() - 100), 50.0, 1.0);
+}
+
+TEST_F(ContourPointsTest, RoundingNoiseIsContouredAsZero) {
+    // Slope x: a real field left of x = 500 that changes sign at x = 250 and falls below 0 towards
+    // x = 500, and beyond it the remainders of about 1e-19 that the sums leave where the slope is
+    // truly 0, of either sign.
+    // Subsidence: real below 0 on the left, -1e-19 beyond (for what is stored).
+    const QString slope = "iif(GPD_X <= 500, (250 - GPD_X) / 100.0, iif(mod(GPD_COL + GPD_ROW, 2) = 0, "
+                          "1e-19, -1e-19))";
+    const QString subsidence = "iif(GPD_X <= 500, -2.0 + GPD_X / 500.0, -1e-19)";
+    const int sc = addScenario("G", 0, 0);
+    const int gp = addGrid(sc, "G1", 21, 11, 0, 0, 50, 100);
+    exec(QString("update GRID_POINT_DETAILS set GPD_TX = %1, GPD_SU = %2 where GPD_GP_ID = %3")
+             .arg(slope, subsidence)
+             .arg(gp));
+    const int ss = addScenario("S", 0, 1);
+    int order = 0;
+    for (int r = 0; r <= 10; ++r)
+        for (int c = 0; c <= 20; ++c, ++order)
+            addPoint(ss, QString("P%1").arg(order), c * 50.0 + (r % 2) * 5.0, r * 50.0, 0.0, order + 1);
+    exec(QString("update SCAT_POINTS set SP_TX = %1, SP_SU = %2 where SP_SC_ID = %3")
+             .arg(QString(slope).replace("GPD_X", "SP_X").replace("GPD_COL + GPD_ROW", "SP_ORDER"),
+                  QString(subsidence).replace("GPD_X", "SP_X"))
+             .arg(ss));
+    struct Case {
+        const char* what;
+        std::function<ContourPoints(plat::db::Transaction&, int index)> load;
+        int slopeIndex;
+    };
+    const Case cases[] = {
+        {"grid", [&](plat::db::Transaction& t, int index) { return LoadGridContourPoints(t, gp, index); }, 4},
+        {"points", [&](plat::db::Transaction& t, int index) { return LoadScatContourPoints(t, ss, index); },
+         7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::db::Transaction t(&db());
+        const ContourPoints tx = c.load(t, c.slopeIndex);
+        t.commit();
+        const plat::contour::ContourSet set = ContourMap(tx, ChooseLevels({}, tx.minimum, tx.maximum).levels);
+        const auto zero = std::find_if(set.lines.begin(), set.lines.end(),
+                                       [](const plat::contour::LevelLines& l) { return l.level == 0.0; });
+        ASSERT_NE(zero, set.lines.end());
+        // The real change of sign is drawn; the noise draws no line, nor does the rim of the area
+        // below 0 where the noise begins.
+        int real = 0, noise = 0;
+        for (const auto& line : zero->polylines)
+            for (const QPointF& q : line.points)
+                ++(q.x() <= 500 ? real : noise);
+        EXPECT_GT(real, 0);
+        EXPECT_EQ(noise, 0);
+    }
+    // What is stored keeps its remainders.
+    EXPECT_EQ(scalar(QString("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_SU < 0 "
+                             "and GPD_SU > -1e-18")
+                         .arg(gp)),
+              10 * 11);
 }

@@ -2,6 +2,7 @@
 // axis scales, holes, size checks, with a picture of each map saved for a person.
 #include "calc/result_contours.h"
 
+#include "calc/final_run.h"
 #include "calc/result_charts.h"
 
 #include "tests/calc/result_pages_fixture.h"
@@ -17,6 +18,12 @@
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using kelb::ResultContours;
 
@@ -197,4 +204,91 @@ TEST_F(ResultContoursTest, ScalesStayEqualWhenTheFormIsResized) {
         EXPECT_LE(c->pnlGridFront->width(), c->pnlGridBack->width());
     }
     save(form->chartGridContours, "contours_grid_resized");
+}
+
+namespace {
+
+// A long narrow panel under a wide grid: the map's axis labels change width with the scales,
+// which is what used to set the fitting of the scales off again from inside itself.
+class ResultContoursRunTest : public ResultContoursTest {
+protected:
+    void addNarrowPanelRun() {
+        gridScenario = addScenario("GRID", 0, 0);
+        addRect(gridScenario, "R1", 0, 1500, 0, 250, {{"RP_EXTR_THICKNESS", 2.5}});
+        gridId = addGrid(gridScenario, "G1", 101, 51, -500, -500, 25, 400,
+                         {{"GP_XMIN", -500.0},
+                          {"GP_XMAX", 2000.0},
+                          {"GP_XSTEP", 25.0},
+                          {"GP_YMIN", -500.0},
+                          {"GP_YMAX", 750.0},
+                          {"GP_YSTEP", 25.0}});
+        const kelb::FinalRunResult r = kelb::RunFinalCalculation(db(), gridScenario, {});
+        ASSERT_TRUE(r.completed) << r.abortMessage.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(ResultContoursRunTest, EnlargingTheFormWithAPlottedMapKeepsItRunning) {
+    addNarrowPanelRun();
+    auto form = openOnGridContours();
+    form->resize(1200, 780);
+    settle();
+    ResultContours* c = contours(*form);
+    c->btnPlotContoursGrid->click();
+    ASSERT_TRUE(c->grid.map);
+    settle();
+    // The resize runs in a child process with a bounded stack and time, so a scale fitting that
+    // feeds itself ends there instead of taking this program (or the machine) with it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto resizeAndCheck = [&] {
+        rlimit stack{};
+        getrlimit(RLIMIT_STACK, &stack);
+        stack.rlim_cur = std::min<rlim_t>(stack.rlim_cur, 8 << 20);
+        setrlimit(RLIMIT_STACK, &stack);
+        alarm(60);
+        form->resize(1260, 820);
+        settle();
+        const auto [sx, sy] = scales(form->chartGridContours);
+        std::_Exit(sx > 0 && std::abs(sx / sy - 1.0) < 0.01 ? 0 : 1);
+    };
+    EXPECT_EXIT(resizeAndCheck(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ResultContoursRunTest, TheMapFillsItsViewAtEverySize) {
+    addNarrowPanelRun();
+    auto form = openOnGridContours();
+    ResultContours* c = contours(*form);
+    QChartView* view = form->chartGridContours;
+    double lastWidth = 0;
+    for (const QSize size : {QSize(1200, 780), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        form->resize(size);
+        settle();
+        if (!c->grid.map)
+            c->btnPlotContoursGrid->click();
+        settle();
+        ASSERT_TRUE(c->grid.map);
+        const QRectF plot = view->chart()->plotArea();
+        // The view takes its panel's room, and the map the view's (less its labels and titles)
+        // in one direction at least, at the proportions of the grid.
+        EXPECT_GE(view->width(), c->pnlGridBack->contentsRect().width() - 2);
+        EXPECT_GE(view->height(), c->pnlGridBack->contentsRect().height() - 2);
+        EXPECT_NEAR(plot.height() / plot.width(), 1250.0 / 2500.0, 0.005);
+        EXPECT_TRUE(plot.width() >= view->width() - 120 || plot.height() >= view->height() - 120)
+            << plot.width() << "x" << plot.height() << " in " << view->width() << "x" << view->height();
+        EXPECT_TRUE(view->rect().contains(plot.toRect()));
+        EXPECT_GT(plot.width(), lastWidth);
+        lastWidth = plot.width();
+        EXPECT_TRUE(form->grab().save(
+            pictureFolder() +
+            QString("/contours_narrow_panel_%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+    // The slope map's lines, for a person to look at: the far field draws none.
+    c->RGIGridContours->setItemIndex(4);
+    c->chkFilledLevels2->setChecked(false);
+    c->btnPlotContoursGrid->click();
+    save(view, "contours_narrow_panel_slope_lines");
+    c->chkFilledLevels2->setChecked(true);
+    save(view, "contours_narrow_panel_slope_filled");
 }

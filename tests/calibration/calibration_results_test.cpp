@@ -10,6 +10,7 @@
 #include "calibration/dynamic_calibration_form.h"
 #include "platform/db/query.h"
 #include "tests/calibration/dynamic_calibration_fixture.h"
+#include "tests/support/chart_checks.h"
 
 #include <QAbstractSeries>
 #include <QApplication>
@@ -343,6 +344,45 @@ TEST_F(CalibrationResultsTest, ExportsWriteWorkbooksOfTheGrids) {
     r.btnExportSU->click();
     EXPECT_EQ(dialogs.texts().size(), 1);
     EXPECT_EQ(dialogs.unusedAnswers(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalibrationResultsTest, EveryChartShowsItsAxisTextsWhole) {
+    syntheticScenario();
+    const int dyn = dynamicScenario("DYN");
+    setRange(dyn, "TANB", 2.0, 2.0, 0.1);
+    Form f;
+    f.form = std::make_unique<TfrmCalibrate>(*context);
+    f.results = new kelb::CalibrationResults(*f.form);
+    f.dynamic = new kelb::DynamicCalibrationCommands(*f.form);
+    const QSize opening = f.form->size();
+    f.form->show();
+    TfrmCalibrate& form = *f.form;
+    kelb::CalibrationResults& r = *f.results;
+    struct Drawn {
+        const char* scenario;
+        QPushButton* run;
+        QWidget* page;
+        QPushButton* draw;
+        QChartView* view;
+    };
+    for (const Drawn& d :
+         {Drawn{"SYN", form.btnCalibrateFinal, form.tabFinal, r.btnChartStaticSU, r.Chart2},
+          Drawn{"DYN", form.btnCalibrateDynamic, form.tabDynamic, r.btnChartDynamicSU, r.Chart1}}) {
+        f.form->resize(opening);
+        select(form, d.scenario);
+        d.run->click();
+        dialogs.clearShown();
+        form.PageControl1->setCurrentWidget(d.page);
+        kelb::test::showPageOf(d.view);
+        d.draw->click();
+        const kelb::test::NamedChart chart{QString("calibration_") + d.scenario, d.view};
+        kelb::test::expectChartTextsWhole(f.form.get(), {&chart, 1}, {opening, QSize(1366, 728)},
+                                          QStringLiteral(KELB_TEST_OUTPUT_DIR "/charts"));
+    }
 }
 
 } // namespace

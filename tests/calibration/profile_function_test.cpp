@@ -6,6 +6,7 @@
 #include "app/radio_group.h"
 #include "calibration/profile_function_core.h"
 #include "platform/xlsx/sheet_reader.h"
+#include "tests/support/chart_checks.h"
 #include "tests/calibration/case_tools_fixture.h"
 
 #include <QChart>
@@ -254,4 +255,16 @@ TEST_F(ProfileFunctionFormTest, APanelDeletedByAnotherUserIsALostRaceAndNothingI
                                "Nothing was stored."))
         << messages()[0].toStdString();
     EXPECT_TRUE(stored(panel).empty());
+}
+
+TEST_F(ProfileFunctionFormTest, TheChartShowsItsAxisTextsWhole) {
+    addPanel("Prof01");
+    auto form = std::make_unique<TfrmProfileFunc>(*context);
+    const QSize opening = form->size();
+    form->show();
+    kelb::test::showPageOf(form->Chart1);
+    form->btnCalculate->click();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+    const kelb::test::NamedChart chart{"profile", form->Chart1};
+    kelb::test::expectChartTextsWhole(form.get(), {&chart, 1}, {opening, QSize(1366, 728)}, pictureFolder());
 }

@@ -2,12 +2,15 @@
 // the default databases and the name of the backup before an update.
 #include "comparer/uMain5_core.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/ini/ini_file.h"
 #include "platform/paths/user_folders.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -123,6 +126,30 @@ TEST(DravikSettings, ThePasswordComesFromKelb7sOwnerOnlySettingsFile) {
     EXPECT_EQ(dravik::ComparerAdminPassword(), "Tq9%kWv3&hNj");
     EXPECT_FALSE(QFile::permissions(dir.filePath("admin_passwords.ini")) & QFileDevice::ReadOther);
     plat::paths::clearConfigFolderOverride();
+}
+
+TEST(DravikBackup, RemovesTheTemporaryFilesOfKilledBackupsOfItsTargetOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The id of a process that has ended stands for a run killed while gbak wrote.
+    const QString dead = QString::number(kelb::test::endedProcessId());
+    const QString running = QString::number(::getppid());
+    const QStringList left{"KELB7_before_update_20240101000000.gbak.part-" + dead,
+                           "KELB7_before_update_20240101000000.gbak.part-" + running,
+                           "OTHER_before_update_20240101000000.gbak.part-" + dead};
+    for (const QString& name : left)
+        kelb::test::writeFile(dir.filePath(name), "left");
+    const QString gbak = dir.filePath("gbak");
+    kelb::test::writeFile(gbak, "#!/bin/sh\nfor last; do :; done\necho backup > \"$last\"\n");
+    QFile::setPermissions(gbak, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const dravik::TargetBackup backup = dravik::BackupTargetDatabase(
+        gbak, "/data/KELB7.FDB", dir.path(), QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)), "SYSDBA", "pw");
+
+    ASSERT_TRUE(backup.succeeded) << backup.failure.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*_before_update_*"}, QDir::Files, QDir::Name),
+              (QStringList{"KELB7_before_update_20240101000000.gbak.part-" + running,
+                           "KELB7_before_update_20250304050607.gbak", left[2]}));
 }
 
 } // namespace

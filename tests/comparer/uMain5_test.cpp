@@ -10,22 +10,29 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
+#include <QRegularExpression>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstring>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "app/infl_main.h"
 #include "app/settings.h"
 #include "comparer/DataModCompare5.h"
 #include "comparer/mb.h"
+#include "app/settings_core.h"
+#include "platform/db/engine.h"
 #include "platform/db/field.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -155,7 +162,9 @@ protected:
 
     /// kelb7's "Update Selected Database" for \p target, answered Yes; the comparer's arguments.
     QStringList handOver(const QString& target, TfrmMain* mainForm = nullptr) {
-        TfrmSettings form(*context, mainForm);
+        TfrmSettings form(*context);
+        if (mainForm)
+            mainForm->watchSettings(form);
         QStringList started;
         form.startComparer = [&](const QString& program, const QStringList& arguments, qint64*) {
             started << program << arguments;
@@ -387,6 +396,155 @@ TEST_F(DravikWindowTest, AMasterThatCannotBeReadStopsBeforeAnythingRuns) {
     EXPECT_EQ(rowsOf(dbPath, schema), fieldsBefore);
     EXPECT_EQ(rowsOf(dbPath, indices), indicesBefore);
     EXPECT_TRUE(backups().isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// An update killed while its statements run: the program as built in a process of its own, killed
+// with SIGKILL once it has run a given share of the script, as the engine's monitoring tables count
+// the rows its statements wrote into the system tables.
+
+// How many of the columns KX1 ... of REGIONS the database at \p path holds, through an attachment
+// of its own that reads only the system tables (so it holds no table in use).
+int addedColumns(const QString& path) {
+    const QStringList rows =
+        rowsOf(path, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                     "'REGIONS' AND RDB$FIELD_NAME STARTING WITH 'KX'");
+    return rows.value(0).toInt();
+}
+
+TEST_F(DravikWindowTest, AnUpdateKilledDuringItsScriptIsToldAtTheNextStartAndTheRunAgainReachesTheMaster) {
+    db().disconnect();
+    // The master gained many columns: each is one statement of the script.
+    constexpr int kColumns = 300;
+    {
+        plat::db::Database masterDb(master, kelb::test::TestDatabase::params());
+        masterDb.connect();
+        plat::db::Transaction t(&masterDb);
+        for (int i = 1; i <= kColumns; ++i)
+            t.executeImmediate(QStringLiteral("ALTER TABLE REGIONS ADD KX%1 INTEGER").arg(i));
+        t.commit();
+        masterDb.disconnect();
+    }
+    const QString backupFolder = documents + "/MyKELB7/backup";
+    const auto recordThere = [&] {
+        return !QDir(backupFolder).entryList({"*.update"}, QDir::Files).isEmpty();
+    };
+    const QString ini = g().TempDir + "KELB7Comp.Ini";
+    QProcessEnvironment env = plat::db::childProcessEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.remove("XDG_DOCUMENTS_DIR");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // Runs the program on a fresh old target and kills it \p delayMs after the record of its
+    // update appeared (-1: once the record is gone again); answers the milliseconds the record
+    // was there before the kill, or -1 when the update ended first.
+    const auto runAndKill = [&](const QString& target, int delayMs) {
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), target));
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        kelb::WriteComparerIni(ini, master, target);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(KELB_BIN_DIR "/dravik"), kelb::ComparerArguments(ini));
+        EXPECT_TRUE(program.waitForStarted());
+        QElapsedTimer since;
+        qint64 lasted = -1;
+        for (int i = 0; i < 600000 && program.state() == QProcess::Running; ++i) {
+            const bool there = recordThere();
+            if (there && !since.isValid())
+                since.start();
+            if (since.isValid() && !there) {
+                lasted = delayMs < 0 ? since.elapsed() : -1;
+                break;
+            }
+            if (since.isValid() && delayMs >= 0 && since.elapsed() >= delayMs) {
+                lasted = since.elapsed();
+                break;
+            }
+            QThread::usleep(200);
+        }
+        ::kill(pid_t(program.processId()), SIGKILL);
+        EXPECT_TRUE(program.waitForFinished(10000));
+        return lasted;
+    };
+    // How long the script runs here, from an update that is let finish.
+    const qint64 scriptMs = runAndKill(home.filePath("timing.FDB"), -1);
+    ASSERT_GT(scriptMs, 0);
+    ASSERT_EQ(addedColumns(home.filePath("timing.FDB")), kColumns);
+
+    struct Case {
+        double share;       // of the script's time when the program is killed
+        bool restoreChosen; // the answer at the next start
+    };
+    const Case cases[] = {{0.0, false}, {0.3, false}, {0.7, false}, {0.5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.share);
+        const QString target = home.filePath(QStringLiteral("killed_%1.FDB").arg(int(c.share * 100)));
+        // A busy machine may run the script faster than it did: the kill then comes earlier.
+        qint64 killedAfter = -1;
+        for (double share = c.share; killedAfter < 0 && share >= 0; share = share > 0.01 ? share / 2 : -1)
+            killedAfter = runAndKill(target, int(share * double(scriptMs)));
+        ASSERT_GE(killedAfter, 0) << "every update ended before the kill";
+        // The script runs in one transaction: the kill left the target as it was.
+        const int leftAt = addedColumns(target);
+        ASSERT_EQ(leftAt, 0);
+        const QStringList records = QDir(backupFolder).entryList({"*.update"}, QDir::Files);
+        ASSERT_EQ(records.size(), 1);
+        const QString firstBackup = backupFolder + "/" + QString(records[0]).chopped(int(strlen(".update")));
+        ASSERT_TRUE(QFileInfo(firstBackup).isFile());
+
+        // The next start tells what happened and offers the two ways on.
+        boxes.clear();
+        int asked = 0;
+        dravik::setBoxRunner([&](QDialog& d) {
+            if (auto* label = d.findChild<QLabel*>("lblMessage"))
+                boxes << label->text();
+            const QList<QPushButton*> buttons = d.findChildren<QPushButton*>();
+            if (++asked > 1)
+                return 1;
+            QStringList captions;
+            for (QPushButton* b : buttons)
+                captions << b->text();
+            EXPECT_TRUE(captions.contains("Run the update again")) << captions.join('|').toStdString();
+            EXPECT_TRUE(captions.contains("Restore the backup")) << captions.join('|').toStdString();
+            return c.restoreChosen ? 12 : 11;
+        });
+        auto window = runDravik(kelb::ComparerArguments(ini));
+        ASSERT_GE(boxes.size(), 2) << window->MemoLog->toPlainText().toStdString();
+        const QRegularExpression told(
+            QStringLiteral("^The last update of (.+) was interrupted on \\d{4}-\\d\\d-\\d\\d "
+                           "\\d\\d:\\d\\d:\\d\\d\\. The backup "
+                           "(.+) holds the database as it was before it\\.$"));
+        const QRegularExpressionMatch match = told.match(boxes[0]);
+        ASSERT_TRUE(match.hasMatch()) << boxes[0].toStdString();
+        EXPECT_EQ(match.captured(1), target);
+        EXPECT_EQ(match.captured(2), firstBackup);
+
+        if (c.restoreChosen) {
+            EXPECT_TRUE(
+                boxes[1].startsWith("The program database was not updated: the backup " + firstBackup))
+                << boxes[1].toStdString();
+            EXPECT_EQ(addedColumns(target), leftAt);
+            // The update has not ended: the next start tells it again.
+            EXPECT_EQ(QDir(backupFolder).entryList({"*.update"}, QDir::Files), records);
+            QFile::remove(backupFolder + "/" + records[0]);
+            continue;
+        }
+        EXPECT_EQ(boxes.value(1), "The program database update was completed.");
+        EXPECT_EQ(addedColumns(target), kColumns);
+        QString error;
+        EXPECT_FALSE(needsUpdate(master, target, error)) << error.toStdString();
+        EXPECT_TRUE(QDir(backupFolder).entryList({"*.update"}, QDir::Files).isEmpty());
+        EXPECT_EQ(window->lastBackupFile(), firstBackup);
+
+        // A further run needs no update and asks nothing.
+        boxes.clear();
+        asked = 1;
+        auto again = runDravik(kelb::ComparerArguments(ini));
+        EXPECT_EQ(boxes, QStringList{"The program database did not need any updates."});
+        // Nothing of the killed backups' temporary files is left.
+        EXPECT_TRUE(QDir(backupFolder).entryList({"*.part-*"}, QDir::Files).isEmpty());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // through the grid writer.
 #include "scenarios/import_grid_points_tolvane_core.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "platform/db/run_transaction.h"
 #include "platform/error.h"
 #include "tests/calc/final_run_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -40,6 +43,85 @@ TEST(TolvaneImport, LinesEndWithCrLfLfOrCr) {
     EXPECT_EQ(lines("1\r2\r\n\r\n3\n"), (QStringList{"1", "2", "", "3"}));
     EXPECT_EQ(lines(""), QStringList{});
     EXPECT_EQ(tv::TolvaneFileLines(QByteArray("N\0x\r\n", 5)), (QStringList{QString::fromLatin1("N\0x", 3)}));
+}
+
+// A grid file of 1 x 1 cells written in the encoding a case gives.
+struct EncodedFile {
+    const char* what;
+    QByteArray bytes;
+    const char* refusedAs; // the encoding the refusal names; nullptr when the file is read
+};
+
+QByteArray utf16(const QString& text, bool littleEndian, bool mark) {
+    QByteArray out = mark ? (littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) : QByteArray();
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    return out;
+}
+
+TEST(TolvaneImport, AByteOrderMarkIsNoPartOfTheFileAndUtf16IsRefusedByName) {
+    const QString text =
+        "200.0000\r\n100.0000\r\n210.0000\r\n140.0000\r\n1\r\n1\r\n1.5\r\nN\r\n2.5\r\n3.5\r\n";
+    const EncodedFile cases[] = {
+        {"ASCII", text.toLatin1(), nullptr},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + text.toLatin1(), nullptr},
+        {"UTF-16 LE with its mark", utf16(text, true, true), "UTF-16 little-endian"},
+        {"UTF-16 BE with its mark", utf16(text, false, true), "UTF-16 big-endian"},
+        {"UTF-16 LE without a mark", utf16(text, true, false), "UTF-16 little-endian"},
+    };
+    QTemporaryDir dir;
+    for (const EncodedFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("grid.grd");
+        kelb::test::writeFile(path, c.bytes);
+        try {
+            const tv::TolvaneGridFile grid = tv::ReadTolvaneGrid(tv::LoadTolvaneFileLines(path));
+            EXPECT_EQ(c.refusedAs, nullptr);
+            EXPECT_EQ(grid.ymin, 200.0);
+            ASSERT_EQ(grid.values.size(), 4u);
+            EXPECT_EQ(grid.values[0], 1.5);
+            EXPECT_FALSE(grid.values[1].has_value());
+        } catch (const plat::Error& e) {
+            ASSERT_NE(c.refusedAs, nullptr) << e.message().toStdString();
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("The file grid.grd is a %1 text: a Tolvane grid file is ASCII "
+                                     "text. Save it as ASCII (or UTF-8) text and choose it again.")
+                          .arg(QLatin1String(c.refusedAs)));
+        }
+    }
+}
+
+TEST(TolvaneImport, AMessageQuotesAtMost200CharactersOfALine) {
+    QStringList file = header("1", "1");
+    file << QString(5000, u'x') << "1"
+         << "2"
+         << "3";
+    const QString message = refusal(file);
+    EXPECT_TRUE(message.startsWith("'" + QString(200, u'x') +
+                                   "... (5000 characters in all)' is not a valid "
+                                   "floating point value (line 7)"))
+        << message.left(400).toStdString();
+    EXPECT_LT(message.size(), 300);
+}
+
+TEST(TolvaneImport, AFileLargerThanAnyGridIsRefusedBeforeItIsRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.grd");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(tv::kMaxFileBytes + 1));
+    }
+    try {
+        tv::LoadTolvaneFileLines(path);
+        ADD_FAILURE() << "read";
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("The file huge.grd is larger than 48 MB: it is no Tolvane grid file "
+                                 "that can be imported."));
+    }
 }
 
 TEST(TolvaneImport, ReadsTheHeaderAndTheNodesOfTheGridItDescribes) {

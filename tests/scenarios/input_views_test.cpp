@@ -7,6 +7,7 @@
 #include "app/kelb_utils.h"
 #include "scenarios/input_views_core.h"
 #include "tests/scenarios/scenario_editor_fixture.h"
+#include "tests/support/chart_checks.h"
 
 #include <QChart>
 #include <QChartView>
@@ -48,6 +49,18 @@ protected:
     static QString cell(TfrmScenarios& form, int row, int column) {
         const QTableWidgetItem* item = form.StringGrid1->item(row, column);
         return item ? item->text() : QString();
+    }
+    /// Eight weekly dynamic subsidence measurements of point \p point, from 200 before the face
+    /// to 220 past it.
+    void addDynamicMeasurements(int sc, int point) {
+        for (int k = 0; k < 8; ++k)
+            insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
+                   {{"SPD_SC_ID", sc},
+                    {"SPD_SP_ID", point},
+                    {"SPD_ACTIVE_OPT", 1},
+                    {"SPD_DATE", QDate(2021, 3, 1).addDays(7 * k)},
+                    {"SPD_DIST_TO_FACE", -200.0 + 60.0 * k},
+                    {"SPD_SU", -1.0 / (1.0 + std::exp(-(-200.0 + 60.0 * k) / 60.0))}});
     }
     /// A grid of `columns` x `rows` nodes made by its definition at elevation 0.
     int definedGrid(int sc, const QString& code, int columns, int rows) {
@@ -262,14 +275,7 @@ TEST_F(InputDataViewsTest, MeasurementChartsOfAProfileAndOfAPoint) {
     EXPECT_EQ(kelb::PointLabelsOf(v->Chart2).front(), "M00");
     save(v->Chart2, "profile_measured_subsidence");
 
-    for (int k = 0; k < 8; ++k)
-        insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
-               {{"SPD_SC_ID", sc},
-                {"SPD_SP_ID", last},
-                {"SPD_ACTIVE_OPT", 1},
-                {"SPD_DATE", QDate(2021, 3, 1).addDays(7 * k)},
-                {"SPD_DIST_TO_FACE", -200.0 + 60.0 * k},
-                {"SPD_SU", -1.0 / (1.0 + std::exp(-(-200.0 + 60.0 * k) / 60.0))}});
+    addDynamicMeasurements(sc, last);
     form->ReopenDatasets();
     choose(form->cxGrid4, "M20");
     form->PageControl9->setCurrentWidget(form->tsScatDefinition);
@@ -282,6 +288,51 @@ TEST_F(InputDataViewsTest, MeasurementChartsOfAProfileAndOfAPoint) {
     // Another point clears the dynamic chart.
     choose(form->cxGrid4, "M19");
     EXPECT_TRUE(v->chartDynamic->chart()->series().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputDataViewsTest, EveryChartShowsItsAxisTextsWhole) {
+    const int sc = addScenario("S1", 0, 2);
+    exec("update SCENARIOS set SC_SP_SCAT_PROFILE_OPT = 1");
+    const int gp = addGrid(sc, "G1", 21, 11, 500000, 5000000, 50, 0);
+    exec(QStringLiteral("update GRID_POINT_DETAILS set GPD_Z = 300 + GPD_X / 10000.0 + GPD_COL * GPD_ROW "
+                        "where GPD_GP_ID = %1")
+             .arg(gp));
+    int last = 0;
+    for (int i = 0; i <= 20; ++i) {
+        const double x = 50.0 * i;
+        last = addPoint(sc, QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0')), x, 0.2 * x + 30 * (i % 2),
+                        100.0 + i, i + 1,
+                        {{"SP_SU_MEASURED", -1.2 * std::exp(-std::pow((x - 500) / 220.0, 2))}});
+    }
+    addDynamicMeasurements(sc, last);
+    auto form = std::make_unique<TfrmScenarios>(*context);
+    const QSize opening = form->size();
+    form->show();
+    QApplication::processEvents();
+    kelb::InputDataViews* v = views(*form);
+    choose(form->cxGrid4, "M20");
+    struct Drawn {
+        const char* name;
+        QChartView* view;
+        QPushButton* draw;
+    };
+    const Drawn charts[] = {{"grid_contours", v->chartGridContours, v->btnPlotGridContours},
+                            {"point_contours", v->chartScatContours, v->btnPlotScatContours},
+                            {"profile", v->Chart2, form->btnChartScatPoints},
+                            {"point_dynamic", v->chartDynamic, form->btnChartDynamicMeas}};
+    for (const Drawn& d : charts) {
+        kelb::test::showPageOf(d.view);
+        d.draw->click();
+    }
+    EXPECT_TRUE(takeShown().isEmpty());
+    std::vector<kelb::test::NamedChart> named;
+    for (const Drawn& d : charts)
+        named.push_back({d.name, d.view});
+    kelb::test::expectChartTextsWhole(form.get(), named, {opening, QSize(1366, 728)}, pictureFolder());
 }
 
 } // namespace

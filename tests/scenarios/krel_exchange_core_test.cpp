@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/feedback/feedback.h"
+#include "tests/support/peer_process.h"
 
 using namespace kelb::krel;
 
@@ -411,5 +412,23 @@ TEST_F(KrelExchangeTest, ProgressCountsTheLinesAndAMissingProjectTakesNothing) {
     const ImportOutcome nowhere = importScenarioFile(db(), 987654, path("s.kelb"));
     EXPECT_FALSE(nowhere.imported);
     EXPECT_EQ(nowhere.failure, "The project to import into does not exist. Nothing was imported.");
+    EXPECT_EQ(rowCounts(), before);
+}
+
+TEST_F(KrelExchangeTest, AScenarioImportIntoAProjectAnotherUserIsChangingIsALostRaceThatStoresNothing) {
+    const int sc = addRichScenario("P", 1, 2);
+    exportScenarioFile(db(), sc, path("s.kelb"));
+    const auto before = rowCounts();
+    // The other user's pending change (or delete) of the project the scenario would go into.
+    kelb::test::IsqlSession other(dbPath);
+    other.send(QStringLiteral("update PROJECTS set PR_DESCR = 'theirs' where PR_ID = %1;").arg(projectId));
+    ASSERT_TRUE(other.waitForLock("PROJECTS", QStringLiteral("PR_ID = %1").arg(projectId)));
+    const ImportOutcome outcome = importScenarioFile(db(), projectId, path("s.kelb"));
+    other.finish();
+    EXPECT_FALSE(outcome.imported);
+    EXPECT_TRUE(
+        outcome.failure.startsWith("The scenario file could not be imported into project P1 because "
+                                   "another user changed it at the same time. Nothing was stored.\n"))
+        << outcome.failure.toStdString();
     EXPECT_EQ(rowCounts(), before);
 }

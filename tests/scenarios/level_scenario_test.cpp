@@ -1,5 +1,5 @@
 // "Level Dipping Mine Plan in Scenario" driven as a user does, opened from the scenario editor:
-// the closing question, the levelling, the save and the refusals.
+// the closing question, the levelling, the save, the refusals and the parcel navigator.
 #include "scenarios/level_scenario.h"
 
 #include "app/kelb_utils.h"
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +118,34 @@ TEST_F(LevelScenarioFormTest, ParcelsThatCannotBeLevelledAreRefusedWithAMessage)
         EXPECT_EQ(takeShown(), QStringList{"Polygonal mine plans should have more than 3 points"});
         EXPECT_EQ(form.LevelParcelId, -1);
         EXPECT_FALSE(form.Leveled);
+    }));
+}
+
+TEST_F(LevelScenarioFormTest, TheParcelNavigatorMovesThroughTheParcels) {
+    const int sc = addScenario("S1", 1, 0);
+    addParcel(sc, "P1", {{0, 0, 1}, {10, 0, 2}, {10, 10, 2}, {0, 0, 1}});
+    addParcel(sc, "P2", {{20, 0, 1}, {30, 0, 2}, {30, 10, 2}, {20, 0, 1}});
+    addParcel(sc, "P3", {{40, 0, 1}, {50, 0, 2}, {50, 10, 2}, {40, 0, 1}});
+    auto editor = openEditor();
+    dialogs.queueYes();
+    ASSERT_TRUE(drive<TfrmLevelScenario>(*editor, editor->btnAdjustDipping, [&](TfrmLevelScenario& form) {
+        takeShown();
+        EXPECT_EQ(form.DBEdit9->text(), "P1");
+        const auto click = [&](const char* name) {
+            auto* button = form.DBNavigator1->findChild<QToolButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            button->click();
+        };
+        const std::pair<const char*, const char*> steps[] = {{"DBNavigator1Next", "P2"},
+                                                             {"DBNavigator1Last", "P3"},
+                                                             {"DBNavigator1Next", "P3"},
+                                                             {"DBNavigator1Prior", "P2"},
+                                                             {"DBNavigator1First", "P1"}};
+        for (const auto& [name, code] : steps) {
+            click(name);
+            EXPECT_EQ(form.DBEdit9->text(), code) << name;
+        }
+        EXPECT_TRUE(takeShown().isEmpty());
     }));
 }
 

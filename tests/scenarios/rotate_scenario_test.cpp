@@ -1,5 +1,6 @@
 // "Rotate Scenario" driven headless: plot, reference, rotation (picture saved), the save of the new
-// scenario through the form, and the commands that refuse without a plot or a rotation.
+// scenario through the form, the commands that refuse without a plot or a rotation, and the parcel
+// navigator.
 #include "scenarios/rotate_scenario.h"
 
 #include "app/placeholder_form.h"
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +148,24 @@ TEST_F(RotateScenarioFormTest, ASaveTheUserDeclinesWritesNothing) {
     form->selectVertex(2);
     EXPECT_FALSE(form->rotation().has_value());
     EXPECT_EQ(layerCount(*form->CADImageDBMap(), "_KELB_Rotated_Panels"), 0);
+}
+
+TEST_F(RotateScenarioFormTest, TheNavigatorWalksTheParcelsAndStopsAtTheEnds) {
+    auto form = open();
+    ASSERT_EQ(form->input().parcels.size(), 2u);
+    struct Step {
+        QToolButton* button;
+        const char* code;
+    };
+    const Step steps[] = {{form->btnNext, "P2"},  {form->btnNext, "P2"}, {form->btnPrior, "P1"},
+                          {form->btnPrior, "P1"}, {form->btnLast, "P2"}, {form->btnFirst, "P1"}};
+    for (const Step& step : steps) {
+        step.button->click();
+        EXPECT_EQ(form->DBEdit9->text(), step.code) << step.button->objectName().toStdString();
+    }
+    EXPECT_EQ(form->btnFirst->objectName(), "btnFirst");
+    EXPECT_EQ(form->btnLast->text(), ">|");
+    EXPECT_EQ(form->cxGrid7->rowCount(), 5);
 }
 
 TEST_F(RotateScenarioFormTest, WithoutItsScenarioThePlotSaysSo) {

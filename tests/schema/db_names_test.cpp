@@ -49,8 +49,8 @@ TEST(DbNames, EveryProcedureExistsWithItsParameters) {
 
 TEST(DbNames, TheSelectableProceduresAreSelectable) {
     MasterCopy db;
-    for (const char* procedure :
-         {"calc_percent_hardrock", "CALC_AVERAGE_Elevation", "GET_GRID_CELL_COORDS", "GET_GRID_CELL_COORDS2"})
+    for (const char* procedure : {"calc_percent_hardrock", "CALC_AVERAGE_Elevation", "COPY_SCENARIO_INTO",
+                                  "GET_GRID_CELL_COORDS", "GET_GRID_CELL_COORDS2"})
         EXPECT_EQ(
             db.scalar("SELECT RDB$PROCEDURE_TYPE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = UPPER(?)",
                       {procedure})

@@ -92,4 +92,13 @@ QString IsqlSession::finish() {
     return QString::fromUtf8(mProcess->readAll());
 }
 
+qint64 endedProcessId() {
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ended.waitForStarted();
+    const qint64 pid = ended.processId();
+    ended.waitForFinished();
+    return pid;
+}
+
 } // namespace kelb::test

@@ -16,6 +16,10 @@ namespace kelb::test {
 QString runIsql(const QString& database, const QString& script, int* exitCode = nullptr,
                 const QProcessEnvironment& environment = {});
 
+/// The id of a process that has ended: it stands for a program killed while it wrote a file named
+/// after its process id.
+qint64 endedProcessId();
+
 /// An isql-fb kept running on \p database: each send() runs at once in its one open transaction,
 /// so an update sent and not committed holds its rows locked, as another user's pending edit
 /// does. The destructor rolls that transaction back and ends the process.

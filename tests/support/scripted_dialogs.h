@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/dialog_service.h"
+#include "platform/dialogs/dialog_service.h"
 #include "tests/support/qt_printers.h"
 
 namespace kelb::test {

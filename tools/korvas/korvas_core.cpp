@@ -2,9 +2,8 @@
 #include "korvas_core.h"
 
 #include "platform/error.h"
-#include "platform/process/process_runner.h"
+#include "platform/process/gbak_runner.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -33,17 +32,6 @@ QString withoutExtension(const QString& name) {
     return dot > 0 ? name.left(dot) : name;
 }
 
-// A name beside `target` that gbak writes first, so the target is replaced only by a complete file.
-QString temporaryBeside(const QString& target) {
-    return target + QStringLiteral(".korvas-%1.tmp").arg(QCoreApplication::applicationPid());
-}
-
-// gbak takes every argument that starts with "-" for a switch; a relative path that does is
-// handed over as "./-name", which names the same file.
-QString pathArgument(const QString& path) {
-    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
-}
-
 bool sameFile(const QString& a, const QString& b) {
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
@@ -66,23 +54,32 @@ void Korvas::Log(const QString& message) {
          QStringLiteral(" - ") + message);
 }
 
-int Korvas::RunProcess(const QString& ExePath, const QStringList& Params, const QString& user,
-                       const QString& password) {
-    plat::process::ProcessRequest request;
+plat::process::GbakResult Korvas::RunProcess(plat::process::GbakMode mode, const QString& ExePath,
+                                             const QStringList& options, const QString& source,
+                                             const QString& target, const QString& user,
+                                             const QString& password) {
+    plat::process::GbakRequest request;
+    request.mode = mode;
     request.program = ExePath;
-    request.arguments = Params;
+    request.options = options;
+    request.source = source;
+    request.target = target;
     request.environment = mEnvironment;
     // gbak needs its own login only; the tool's secrets stay out of the child.
     for (const char* variable : {kPassword25Variable, kPassword50Variable, kUser25Variable, kUser50Variable})
         request.removedVariables << QString::fromLatin1(variable);
     request.credentials = plat::process::Credentials{user, password};
-    const plat::process::ProcessResult result = plat::process::runProcess(
+    // An earlier backup or target is replaced, but only by a complete file.
+    request.replaceTarget = true;
+    const plat::process::GbakResult result = plat::process::runGbak(
         request, [this](const QString& line, plat::process::Channel) { mToolOut(line); });
-    if (result.outcome == plat::process::Outcome::FailedToStart) {
+    if (result.end == plat::process::GbakEnd::FailedToStart)
         mOut(QStringLiteral("Failed to start process: ") + ExePath);
-        return -1;
-    }
-    return result.outcome == plat::process::Outcome::Finished ? result.exitCode : -1;
+    return result;
+}
+
+int Korvas::exitCodeOf(const plat::process::GbakResult& result) {
+    return result.run.outcome == plat::process::Outcome::Finished ? result.run.exitCode : -1;
 }
 
 bool Korvas::replaceFile(const QString& from, const QString& to, QString& reason) {
@@ -132,43 +129,40 @@ int Korvas::MigrateDatabase() {
 
     // Both gbak runs write to a temporary name: an earlier backup or target survives a failed run.
     Log(QStringLiteral("Starting backup (Firebird 2.5)..."));
-    const QString backupTemp = temporaryBeside(BackupFile);
-    QFile::remove(backupTemp);
-    int result = RunProcess(
-        FB25_gbak,
-        {QStringLiteral("-b"), QStringLiteral("-v"), pathArgument(DBPath), pathArgument(backupTemp)},
-        settings.User25, settings.Pass25);
-    QString reason;
-    if (result == 0 && !replaceFile(backupTemp, BackupFile, reason)) {
-        QFile::remove(backupTemp);
+    const plat::process::GbakResult backup = RunProcess(plat::process::GbakMode::Backup, FB25_gbak, {},
+                                                        DBPath, BackupFile, settings.User25, settings.Pass25);
+    if (backup.end == plat::process::GbakEnd::WroteNoFile ||
+        backup.end == plat::process::GbakEnd::NotRenamed) {
+        QFile::remove(backup.partialFile);
+        const QString reason = backup.end == plat::process::GbakEnd::WroteNoFile
+                                   ? QString::fromLocal8Bit(std::strerror(ENOENT))
+                                   : backup.renameError;
         Log(QStringLiteral("Backup FAILED: cannot replace %1: %2").arg(BackupFile, reason));
         return kExitMissingOrBackupFailed;
     }
-    if (result != 0) {
-        QFile::remove(backupTemp);
-        Log(QStringLiteral("Backup FAILED with exit code: ") + QString::number(result));
+    if (!backup.succeeded()) {
+        Log(QStringLiteral("Backup FAILED with exit code: ") + QString::number(exitCodeOf(backup)));
         return kExitMissingOrBackupFailed;
     }
     Log(QStringLiteral("Backup completed successfully."));
 
     Log(QStringLiteral("Starting restore (Firebird 5.0)..."));
-    const QString restoreTemp = temporaryBeside(NewDB);
-    QFile::remove(restoreTemp);
-    result = RunProcess(FB50_gbak,
-                        {QStringLiteral("-c"), QStringLiteral("-v"), QStringLiteral("-page_size"),
-                         QStringLiteral("16384"), pathArgument(BackupFile), pathArgument(restoreTemp)},
-                        settings.User50, settings.Pass50);
-    if (result != 0) {
-        QFile::remove(restoreTemp);
-        Log(QStringLiteral("Restore FAILED with exit code: ") + QString::number(result));
+    const plat::process::GbakResult restore = RunProcess(
+        plat::process::GbakMode::Restore, FB50_gbak, {QStringLiteral("-page_size"), QStringLiteral("16384")},
+        BackupFile, NewDB, settings.User50, settings.Pass50);
+    if (restore.end == plat::process::GbakEnd::FailedToStart ||
+        restore.end == plat::process::GbakEnd::Failed) {
+        Log(QStringLiteral("Restore FAILED with exit code: ") + QString::number(exitCodeOf(restore)));
         return kExitRestoreFailed;
     }
     // A gbak that ends well without writing its file must not cost the earlier target its name.
-    if (!QFileInfo(restoreTemp).isFile()) {
-        Log(QStringLiteral("Restore FAILED: gbak ended without writing ") + restoreTemp);
+    if (restore.end == plat::process::GbakEnd::WroteNoFile) {
+        Log(QStringLiteral("Restore FAILED: gbak ended without writing ") + restore.partialFile);
         return kExitRestoreFailed;
     }
-    if (!replaceFile(restoreTemp, NewDB, reason)) {
+    const QString restoreTemp = restore.partialFile;
+    QString reason = restore.renameError;
+    if (restore.end == plat::process::GbakEnd::NotRenamed) {
         // The earlier target cannot be replaced in place: move it aside under a time stamp first.
         const QFileInfo old(NewDB);
         if (old.exists()) {

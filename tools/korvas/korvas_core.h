@@ -3,6 +3,8 @@
 
 #include "korvas_settings.h"
 
+#include "platform/process/gbak_runner.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -37,13 +39,17 @@ public:
     /// Writes the local time "yyyy-mm-dd hh:nn:ss", " - " and `message` as one line.
     void Log(const QString& message);
 
-    /// Runs `ExePath` with the argument vector `Params`, logged in as `user` with `password`
-    /// through gbak's environment (ISC_USER, ISC_PASSWORD), waits for it and returns its exit code;
-    /// -1 when it crashed, or when it could not start (then the plain line
-    /// "Failed to start process: " + ExePath is written). gbak's lines go to the tool-output sink
-    /// as they come, with the password masked.
-    int RunProcess(const QString& ExePath, const QStringList& Params, const QString& user,
-                   const QString& password);
+    /// Runs the gbak `ExePath` in `mode` with `options` from `source` into `target`, logged in as
+    /// `user` with `password` through gbak's environment (ISC_USER, ISC_PASSWORD), and waits for it
+    /// (plat::process::runGbak: gbak writes a temporary file that replaces an earlier `target` only
+    /// when it is complete). When gbak cannot start, the plain line "Failed to start process: " +
+    /// ExePath is written. gbak's lines go to the tool-output sink as they come, with the password
+    /// masked.
+    plat::process::GbakResult RunProcess(plat::process::GbakMode mode, const QString& ExePath,
+                                         const QStringList& options, const QString& source,
+                                         const QString& target, const QString& user, const QString& password);
+    /// The exit code of a run; -1 when gbak crashed or could not start.
+    static int exitCodeOf(const plat::process::GbakResult& result);
 
     /// The migration of DBPath; returns the exit code. Throws plat::Error for a refused setting.
     int MigrateDatabase();

@@ -1,12 +1,14 @@
 // The table data comparison of two tables of 100,000 and 1,000,000 rows with 1 % differences
 // (a third each updated, missing and extra), in script mode and in the immediate mode, on embedded
-// Firebird databases: wall time, rows per second, the ratio of the two sizes, and the peak memory.
+// Firebird databases: wall time, rows per second, the ratio of the two sizes, and the peak memory;
+// and the immediate mode of the smaller size with both databases on a private server on 127.0.0.1.
 #include "src/common/dbcTableDataComparer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench/support/private_server.h"
 #include "bench/support/timing.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
@@ -77,10 +79,13 @@ void resetPeak() {
 struct Result {
     double seconds;
     int statements;
+    qint64 roundTrips = 0; // through a server
 };
 
-Result compare(const QString& aMaster, const QString& aTarget, const QString& aDir, bool aImmediate) {
-    plat::db::Database m(aMaster, kParams), t(aTarget, kParams);
+// The comparison of the two databases; with \p aServerPort, on that server, counting the round trips.
+Result compare(const QString& aMaster, const QString& aTarget, const QString& aDir, bool aImmediate,
+               const QStringList& aParams = kParams, int aServerPort = 0) {
+    plat::db::Database m(aMaster, aParams), t(aTarget, aParams);
     TDBCConnectionIBX cm, ct;
     cm.setDatabase(&m);
     ct.setDatabase(&t);
@@ -97,10 +102,19 @@ Result compare(const QString& aMaster, const QString& aTarget, const QString& aD
         statements += typ == stInsert || typ == stUpdate || typ == stDelete;
     };
     cmp.OnErrorMessage = [](QObject*, const QString& s) { std::fprintf(stderr, "%s\n", qPrintable(s)); };
+    // Connected beforehand (the comparison then keeps the connections open), so a server's round
+    // trips are counted while they are.
+    cm.setConnected(true);
+    ct.setConnected(true);
+    qint64 trips = aServerPort ? -kelb::bench::requestsSentTo(aServerPort) : 0;
     const double seconds = kelb::bench::bestSeconds([&] { cmp.CompareData(); }, 1);
+    if (aServerPort)
+        trips += kelb::bench::requestsSentTo(aServerPort);
+    cm.setConnected(false);
+    ct.setConnected(false);
     cm.setDatabase(nullptr);
     ct.setDatabase(nullptr);
-    return {seconds, statements};
+    return {seconds, statements, trips};
 }
 
 } // namespace
@@ -110,10 +124,18 @@ int main() {
     const int sizes[] = {100000, 1000000};
     Result results[2];
     long peaks[2];
+    kelb::bench::PrivateServer server;
+    const bool serverStarted = server.start();
+    QString remoteMaster, remoteTarget;
+    double embeddedImmediate = 0;
     for (int k = 0; k < 2; ++k) {
         const QString m = dir.filePath(QStringLiteral("m%1.fdb").arg(k));
         const QString t = dir.filePath(QStringLiteral("t%1.fdb").arg(k));
         build(m, t, sizes[k]);
+        if (k == 0 && serverStarted) {
+            remoteMaster = server.copyIn(m, QStringLiteral("master.fdb"));
+            remoteTarget = server.copyIn(t, QStringLiteral("target.fdb"));
+        }
         resetPeak();
         results[k] = compare(m, t, dir.path(), false);
         peaks[k] = peakKilobytes();
@@ -128,11 +150,23 @@ int main() {
         std::printf(
             "immediate mode: %8d rows, %6d statements: %.2f s, peak memory %ld MB during the comparison\n",
             sizes[k], immediate.statements, immediate.seconds, peakKilobytes() / 1024);
+        if (k == 0)
+            embeddedImmediate = immediate.seconds;
         QFile::remove(m);
         QFile::remove(t);
     }
     std::printf("time ratio 1,000,000 / 100,000 rows: %.1f (10 is linear)\n",
                 results[1].seconds / results[0].seconds);
     std::printf("peak memory growth from 100,000 to 1,000,000 rows: %ld MB\n", (peaks[1] - peaks[0]) / 1024);
+    kelb::bench::RemoteRun remote;
+    if (!remoteMaster.isEmpty() && !remoteTarget.isEmpty()) {
+        const Result immediate =
+            compare(remoteMaster, remoteTarget, dir.path(), true, server.params(), server.port());
+        remote.roundTrips = immediate.roundTrips;
+        remote.seconds = immediate.seconds;
+        remote.completed = immediate.statements == results[0].statements;
+    }
+    std::printf("immediate mode, %d rows:\n", sizes[0]);
+    kelb::bench::printThroughServer("the update", embeddedImmediate, remote);
     return 0;
 }

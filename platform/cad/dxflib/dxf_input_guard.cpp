@@ -3,6 +3,7 @@
 
 #include "platform/cad/cad_file.h"
 #include "platform/error.h"
+#include "platform/format/file_text.h"
 #include "platform/feedback/feedback.h"
 
 #include <algorithm>
@@ -28,8 +29,9 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// A number as dxflib reads one (a decimal comma taken for a point), 0 when it is none or not finite.
-double number(std::string_view value) {
+// A value read as dxflib reads a number (a decimal comma taken for a point): the number, or
+// nothing when it does not begin with one; `whole` tells whether the number is all of it.
+std::optional<double> parsed(std::string_view value, bool* whole = nullptr) {
     std::string s(trimmed(value));
     std::replace(s.begin(), s.end(), ',', '.');
     const char* first = s.data();
@@ -37,7 +39,22 @@ double number(std::string_view value) {
         ++first;
     double v = 0.0;
     const auto r = std::from_chars(first, s.data() + s.size(), v);
-    return r.ec == std::errc() && std::isfinite(v) ? v : 0.0;
+    if (whole)
+        *whole = !s.empty() && r.ptr == s.data() + s.size();
+    return r.ec == std::errc() ? std::optional<double>(v) : std::nullopt;
+}
+
+// A number as dxflib reads one, 0 when it is none or not finite.
+double number(std::string_view value) {
+    const std::optional<double> v = parsed(value);
+    return v && std::isfinite(*v) ? *v : 0.0;
+}
+
+// Whether the whole value reads as a finite number.
+bool finiteNumber(std::string_view value) {
+    bool whole = false;
+    const std::optional<double> v = parsed(value, &whole);
+    return v && whole && std::isfinite(*v);
 }
 
 int integer(std::string_view value) {
@@ -144,11 +161,17 @@ GuardedDxf Guard::run() {
                 .arg(mSource));
     if (looksLikeDwg(head))
         throw UnsupportedFormatError(dwgReadNotSupportedMessage());
+    if (const char* encoding = plat::format::utf16Encoding(head))
+        throw UnsupportedFormatError(
+            QStringLiteral("%1 is a %2 text; a DXF file is read as ASCII or UTF-8 text. "
+                           "Save the drawing as ASCII DXF and load that file.")
+                .arg(mSource, QLatin1String(encoding)));
     if (QByteArrayView(mPos, mEnd - mPos).trimmed().isEmpty())
         fail(1, QStringLiteral("The file is empty."));
     // A file without a single line feed uses carriage returns alone as line ends.
     mCarriageReturnLines = std::memchr(mPos, '\n', std::size_t(mEnd - mPos)) == nullptr;
-    mOut.text.reserve(std::size_t(mBytes.size()) + std::size_t(mBytes.size()) / 8 + 64);
+    mOut.text.reserve(std::min(std::size_t(mBytes.size()) + std::size_t(mBytes.size()) / 8 + 64,
+                               GuardedDxf::kTextBlockBytes + (GuardedDxf::kTextBlockBytes >> 3)));
 
     std::string_view codeLine, value;
     while (nextLine(codeLine)) {
@@ -443,6 +466,14 @@ void Guard::entityGroup(int code, std::string_view value) {
             }
         }
     }
+    // dxflib reads a coordinate that is no number ("nan", an empty line) as 0 and would place the
+    // entity there; a value far beyond any coordinate makes the reader leave the entity out with
+    // its warning on unusable coordinates.
+    if (((code >= 10 && code <= 18) || (code >= 20 && code <= 28) || (code >= 30 && code <= 38)) &&
+        !finiteNumber(value)) {
+        put(mBody, code, "1e300");
+        return;
+    }
     put(mBody, code, value);
 }
 
@@ -536,6 +567,11 @@ void Guard::entityEnd() {
     if (type == "LWPOLYLINE")
         put(mOut.text, 90, std::to_string(mVertexCount));
     mOut.text += mBody;
+    if (mOut.text.size() >= GuardedDxf::kTextBlockBytes) {
+        mOut.textBlocks.push_back(std::move(mOut.text));
+        mOut.text = std::string();
+        mOut.text.reserve(GuardedDxf::kTextBlockBytes + (GuardedDxf::kTextBlockBytes >> 3));
+    }
 }
 
 void Guard::put(std::string& to, int code, std::string_view value) {

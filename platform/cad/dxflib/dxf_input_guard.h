@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <map>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,15 @@ struct HatchNotes {
 /// The guarded copy of a DXF file and the notes on its entities.
 struct GuardedDxf {
     /// The groups for dxflib: one code line and one value line each, LF-terminated, none longer
-    /// than dxflib's line buffer.
+    /// than dxflib's line buffer. A large file's groups come in blocks: `textBlocks` in order,
+    /// then `text`, so that a reader can let go of each block once it has read it.
+    std::vector<std::string> textBlocks;
     std::string text;
-    std::vector<EntityNotes> entities;
+    /// The size of a block of textBlocks (at least; a block ends with an entity).
+    static constexpr std::size_t kTextBlockBytes = std::size_t(4) << 20;
+    /// In blocks, not one array: a drawing of millions of entities never holds a grown copy of
+    /// the notes beside the old one.
+    std::deque<EntityNotes> entities;
     /// Per LWPOLYLINE: each vertex's start and end width (groups 40, 41).
     std::vector<std::vector<std::pair<double, double>>> vertexWidths;
     std::vector<HatchNotes> hatches;

@@ -40,6 +40,46 @@ bool usable(double x, double y, double z) {
     return usable(x) && usable(y) && usable(z);
 }
 
+// The guarded text as one stream, each block let go once it has been read, so that the text
+// does not stay beside the drawing it becomes.
+class BlockStream : public std::streambuf {
+public:
+    explicit BlockStream(detail::GuardedDxf& guarded) {
+        for (std::string& block : guarded.textBlocks)
+            mBlocks.push_back(std::move(block));
+        guarded.textBlocks.clear();
+        mBlocks.push_back(std::move(guarded.text));
+        guarded.text = std::string();
+        for (const std::string& block : mBlocks)
+            mSize += block.size();
+        setg(nullptr, nullptr, nullptr);
+    }
+    std::size_t size() const { return mSize; }
+    /// The bytes read so far.
+    std::size_t position() const { return mDone + std::size_t(gptr() - eback()); }
+
+protected:
+    int_type underflow() override {
+        while (gptr() == egptr()) {
+            if (mNext > 0) {
+                mDone += mBlocks[mNext - 1].size();
+                std::string().swap(mBlocks[mNext - 1]);
+            }
+            if (mNext == mBlocks.size())
+                return traits_type::eof();
+            std::string& block = mBlocks[mNext++];
+            setg(block.data(), block.data(), block.data() + block.size());
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::vector<std::string> mBlocks;
+    std::size_t mNext = 0;
+    std::size_t mDone = 0;
+    std::size_t mSize = 0;
+};
+
 // Turns what dxflib parses into the drawing model. The adapter to dxflib's callback interface
 // is private to it; the notes of the input guard supply what dxflib does not report.
 class DxfImporter {
@@ -108,7 +148,7 @@ private:
     QString mSource;
     Feedback* mFeedback;
     detail::DxfTextDecoder mDecoder;
-    std::istringstream* mStream = nullptr;
+    const BlockStream* mStream = nullptr;
     const DL_Extrusion* mExtrusion = nullptr;
     std::size_t mTextSize = 0;
     Drawing mDrawing;
@@ -150,10 +190,11 @@ private:
 };
 
 DxfReadResult DxfImporter::run() {
-    mTextSize = mGuarded.text.size();
-    std::istringstream stream(std::move(mGuarded.text));
-    mGuarded.text = std::string();
-    mStream = &stream;
+    mDrawing.reserveEntities(mGuarded.entities.size());
+    BlockStream blocks(mGuarded);
+    mTextSize = blocks.size();
+    std::istream stream(&blocks);
+    mStream = &blocks;
     Adapter adapter(*this);
     // dxflib sets the direction of each entity on this object before it reports the entity.
     mExtrusion = adapter.getExtrusion();
@@ -189,8 +230,8 @@ void DxfImporter::poll() {
         return;
     if (mFeedback->isCanceled())
         throw Abort();
-    const double at = double(mStream->tellg());
-    if (mTextSize > 0 && at >= 0)
+    const double at = double(mStream->position());
+    if (mTextSize > 0)
         mFeedback->setProgress(40.0 + 60.0 * at / double(mTextSize));
 }
 
@@ -745,7 +786,22 @@ std::mutex& dxflibMutex() {
 
 } // namespace
 
+namespace {
+
+void refuseLargerThanTheLimit(qint64 size, const QString& sourceName) {
+    if (size > kMaxDxfBytes)
+        throw Error(QStringLiteral(
+                        "Drawing %1 is not read: it holds %2 MB, more than the %3 MB a DXF drawing may hold "
+                        "to be read. Remove what is not needed from it (layers, blocks) and save it again.")
+                        .arg(sourceName)
+                        .arg((size + (1 << 20) - 1) >> 20)
+                        .arg(kMaxDxfBytes >> 20));
+}
+
+} // namespace
+
 DxfReadResult readDxf(const QByteArray& bytes, const QString& sourceName, Feedback* feedback) {
+    refuseLargerThanTheLimit(bytes.size(), sourceName);
     detail::GuardedDxf guarded = detail::guardDxf(bytes, sourceName, feedback);
     const std::lock_guard<std::mutex> oneAtATime(dxflibMutex());
     return DxfImporter(std::move(guarded), sourceName, feedback).run();
@@ -756,6 +812,7 @@ DxfReadResult readDxfFile(const QString& path, Feedback* feedback) {
     if (!file.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("Drawing %1 could not be read: %2").arg(path, file.errorString()));
     const QString name = QFileInfo(path).fileName();
+    refuseLargerThanTheLimit(file.size(), name);
     detail::GuardedDxf guarded;
     {
         // The file's bytes go once the guard has its copy, which keeps the peak of a large map lower.

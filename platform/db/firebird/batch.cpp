@@ -7,6 +7,7 @@
 #include "platform/error.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -93,6 +94,17 @@ QString tableOf(const QString& sql) {
     return m.hasMatch() ? m.captured(1).toUpper() : QStringLiteral("the table");
 }
 
+// Whether each statement of \p sql stores exactly one row (an insert of one row of values, with or
+// without an update of it), so its hits need not be asked for: on a server that costs a round trip.
+bool storesOneRow(const QString& sql) {
+    static const QRegularExpression kOneRow(
+        QStringLiteral(
+            "^\\s*(?:insert|update\\s+or\\s+insert)\\s+into\\s+\\w+\\s*(?:\\([^()]*\\))?\\s*values\\s*"
+            "\\([^;]*\\)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return kOneRow.match(sql).hasMatch() && !sql.contains(QLatin1String("select"), Qt::CaseInsensitive);
+}
+
 QString keyedUpdateSql(const KeyedUpdate& u) {
     QStringList sets;
     for (const QString& c : u.columns)
@@ -116,6 +128,7 @@ struct BulkWriter::Impl {
     QString body;
     QString table;
     bool requireHits = false;
+    bool oneRowEach = false; // every statement stores exactly one row (see storesOneRow())
     std::map<int, std::unique_ptr<Statement>> blocks; // rows -> prepared block
     std::vector<PendingValue> pending;                // rows x params, row-major
     std::vector<PendingValue> row;                    // the row being built
@@ -126,7 +139,16 @@ struct BulkWriter::Impl {
     qint64 hit = 0;
     std::optional<KeyedUpdate> keyed;     // the update, when the writer was made from one
     GrownRows grown = GrownRows::Unknown; // decided when the first grown row comes
-    std::unique_ptr<Statement> storeAnew; // deletes a row and inserts it again, whole
+    // Storing grown rows anew: the inputs' types (the columns', then the key's), the variables
+    // that carry the other columns, the prepared blocks by rows, and the rows waiting.
+    QStringList grownTypes;
+    QString grownDeclarations;
+    QString grownTable;
+    QStringList grownOthers;
+    QStringList grownVariables;
+    std::map<int, std::unique_ptr<Statement>> grownBlocks;
+    std::vector<PendingValue> pendingGrown;
+    int pendingGrownRows = 0;
     qint64 storedAnew = 0;
 
     // Measured by bench/platform/db/firebird/batch_bench.cpp on the result tables. The embedded
@@ -136,7 +158,8 @@ struct BulkWriter::Impl {
     static constexpr int kDefaultRowsPerBlock = 1;
     static constexpr int kRemoteRowsPerBlock = 25;
 
-    Impl(Transaction& t, const QString& sql) : transaction(t), single(&t, sql), table(tableOf(sql)) {}
+    Impl(Transaction& t, const QString& sql)
+        : transaction(t), single(&t, sql), table(tableOf(sql)), oneRowEach(storesOneRow(sql)) {}
 
     void describe() {
         if (!types.isEmpty() || params == 0)
@@ -161,23 +184,53 @@ struct BulkWriter::Impl {
         body = text;
     }
 
-    Statement& blockFor(int rows) {
+    // The prepared block of \p rows rows from \p blocks, made from the text \p sql gives for that
+    // many rows when there is none yet.
+    Statement& preparedBlock(std::map<int, std::unique_ptr<Statement>>& blocks, int rows,
+                             const std::function<QString(int)>& sql) {
         auto it = blocks.find(rows);
         if (it != blocks.end())
             return *it->second;
-        QStringList inputs;
-        QString statements;
-        for (int r = 0; r < rows; ++r) {
-            const QString prefix = QStringLiteral("P%1_").arg(r);
-            for (int p = 0; p < params; ++p)
-                inputs << prefix + QString::number(p) + u' ' + types[p] + QStringLiteral(" = ?");
-            statements += withVariables(body, paramOfPosition, prefix) + QStringLiteral(";\n");
-        }
-        auto stmt = std::make_unique<Statement>(
-            &transaction, QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) +
-                              QStringLiteral(") AS BEGIN\n") + statements + QStringLiteral("END"));
+        auto stmt = std::make_unique<Statement>(&transaction, sql(rows));
         stmt->prepare();
         return *blocks.emplace(rows, std::move(stmt)).first->second;
+    }
+
+    Statement& blockFor(int rows) {
+        return preparedBlock(blocks, rows, [&](int n) {
+            QStringList inputs;
+            QString statements;
+            for (int r = 0; r < n; ++r) {
+                const QString prefix = QStringLiteral("P%1_").arg(r);
+                for (int p = 0; p < params; ++p)
+                    inputs << prefix + QString::number(p) + u' ' + types[p] + QStringLiteral(" = ?");
+                statements += withVariables(body, paramOfPosition, prefix) + QStringLiteral(";\n");
+            }
+            return QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) +
+                   QStringLiteral(") AS BEGIN\n") + statements + QStringLiteral("END");
+        });
+    }
+
+    // Runs \p block with the first \p rows rows of \p queue, drops them from it and answers the
+    // rows its statements changed.
+    qint64 runBlock(Statement& block, std::vector<PendingValue>& queue, int rows, bool oneRowEach) {
+        for (int r = 0; r < rows; ++r)
+            for (int p = 0; p < params; ++p)
+                bind(block, r * params + p, queue[size_t(r * params + p)]);
+        block.execute();
+        queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(rows) * params);
+        return oneRowEach ? rows : block.rowsAffected();
+    }
+
+    // Counts \p rows rows sent of which \p changed were found; fewer than required are a lost race.
+    void count(int rows, qint64 changed) {
+        sent += rows;
+        hit += changed;
+        if (requireHits && changed < rows) {
+            const QString detail =
+                QStringLiteral("%1 of %2 rows of %3 found").arg(changed).arg(rows).arg(table);
+            throw ConcurrentChangeError(detail, detail);
+        }
     }
 
     static void bind(Statement& s, int index, const PendingValue& v) {
@@ -204,25 +257,14 @@ struct BulkWriter::Impl {
                 for (int p = 0; p < params; ++p)
                     bind(single, p, pending[size_t(r * params + p)]);
                 single.execute();
-                changed += single.rowsAffected();
+                changed += oneRowEach ? 1 : single.rowsAffected();
             }
+            pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(rows) * params);
         } else {
-            Statement& block = blockFor(rows);
-            for (int r = 0; r < rows; ++r)
-                for (int p = 0; p < params; ++p)
-                    bind(block, r * params + p, pending[size_t(r * params + p)]);
-            block.execute();
-            changed = block.rowsAffected();
+            changed = runBlock(blockFor(rows), pending, rows, oneRowEach);
         }
-        pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(rows) * params);
         pendingRows -= rows;
-        sent += rows;
-        hit += changed;
-        if (requireHits && changed < rows) {
-            const QString detail =
-                QStringLiteral("%1 of %2 rows of %3 found").arg(changed).arg(rows).arg(table);
-            throw ConcurrentChangeError(detail, detail);
-        }
+        count(rows, changed);
     }
 
     // One row written at once through the statement itself; its values are already bound.
@@ -237,6 +279,10 @@ struct BulkWriter::Impl {
         single.execute();
         ++sent;
         // Counting asks the engine once more per row; only a required hit pays for it.
+        if (oneRowEach) {
+            ++hit;
+            return;
+        }
         if (!requireHits)
             return;
         const qint64 changed = single.rowsAffected();
@@ -248,13 +294,15 @@ struct BulkWriter::Impl {
     }
 
     // Decides, from the table's definition, whether a grown row may be deleted and inserted again
-    // unnoticed, and prepares the statement that does it for one row:
-    //     EXECUTE BLOCK (P0 TYPE OF COLUMN T.C0 = ?, ..., PK TYPE OF COLUMN T.K = ?) AS
+    // unnoticed, and prepares the block that does it, here for one row:
+    //     EXECUTE BLOCK (G0_0 TYPE OF COLUMN T.C0 = ?, ..., G0_K TYPE OF COLUMN T.K = ?) AS
     //     DECLARE VARIABLE V0 TYPE OF COLUMN T.O0; ...
     //     BEGIN
-    //       DELETE FROM T WHERE K = :PK RETURNING O0, ... INTO :V0, ...;
-    //       IF (ROW_COUNT > 0) THEN INSERT INTO T (K, O0, ..., C0, ...) VALUES (:PK, :V0, ..., :P0, ...);
+    //       DELETE FROM T WHERE K = :G0_K RETURNING O0, ... INTO :V0, ...;
+    //       IF (ROW_COUNT > 0) THEN
+    //         INSERT INTO T (K, O0, ..., C0, ...) VALUES (:G0_K, :V0, ..., :G0_0, ...);
     //     END
+    // A block of more rows repeats the statements with the inputs of each row (G1_..., G2_...).
     // Every other column is carried over in a variable of its own column's type, so it is stored
     // back exactly as it was; a row another user deleted is not found and not inserted.
     void prepareGrown() {
@@ -309,54 +357,86 @@ struct BulkWriter::Impl {
         const auto typeOf = [&](const QString& column) {
             return QStringLiteral(" TYPE OF COLUMN ") + table + u'.' + column;
         };
-        const QString keyParam = QStringLiteral("PK");
-        QStringList inputs, declarations, variables, insertColumns{keyed->key}, insertValues{u':' + keyParam};
-        for (int c = 0; c < keyed->columns.size(); ++c)
-            inputs << QStringLiteral("P%1").arg(c) + typeOf(keyed->columns[c]) + QStringLiteral(" = ?");
-        inputs << keyParam + typeOf(keyed->key) + QStringLiteral(" = ?");
+        for (const QString& c : keyed->columns)
+            grownTypes << typeOf(c);
+        grownTypes << typeOf(keyed->key);
+        QStringList declarations, variables;
         for (int o = 0; o < others.size(); ++o) {
             declarations << QStringLiteral("DECLARE VARIABLE V%1").arg(o) + typeOf(others[o]) + u';';
             variables << QStringLiteral(":V%1").arg(o);
-            insertColumns << others[o];
-            insertValues << variables.back();
         }
-        for (int c = 0; c < keyed->columns.size(); ++c) {
-            insertColumns << keyed->columns[c];
-            insertValues << QStringLiteral(":P%1").arg(c);
-        }
-        const QString sql =
-            QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) + QStringLiteral(") AS\n") +
-            declarations.join(u'\n') + QStringLiteral("\nBEGIN\n  DELETE FROM ") + table +
-            QStringLiteral(" WHERE ") + keyed->key + QStringLiteral(" = :") + keyParam +
-            (others.isEmpty() ? QString()
-                              : QStringLiteral(" RETURNING ") + others.join(QStringLiteral(", ")) +
-                                    QStringLiteral(" INTO ") + variables.join(QStringLiteral(", "))) +
-            QStringLiteral(";\n  IF (ROW_COUNT > 0) THEN\n    INSERT INTO ") + table + QStringLiteral(" (") +
-            insertColumns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-            insertValues.join(QStringLiteral(", ")) + QStringLiteral(");\nEND");
-        storeAnew = std::make_unique<Statement>(&transaction, sql);
-        storeAnew->prepare();
+        grownDeclarations = declarations.join(u'\n');
+        grownTable = table;
+        grownOthers = others;
+        grownVariables = variables;
+        grownBlockFor(1);
         grown = GrownRows::StoredAnew;
     }
 
-    // Stores the row being built anew (see prepareGrown()); its values are in `row`.
-    void sendGrown() {
+    // The statements that store row \p prefix anew (see prepareGrown()).
+    QString grownRowStatements(const QString& prefix) const {
+        QStringList insertColumns{keyed->key}, insertValues{u':' + prefix + QStringLiteral("K")};
+        for (int o = 0; o < grownOthers.size(); ++o) {
+            insertColumns << grownOthers[o];
+            insertValues << grownVariables[o];
+        }
+        for (int c = 0; c < keyed->columns.size(); ++c) {
+            insertColumns << keyed->columns[c];
+            insertValues << u':' + prefix + QString::number(c);
+        }
+        return QStringLiteral("DELETE FROM ") + grownTable + QStringLiteral(" WHERE ") + keyed->key +
+               QStringLiteral(" = :") + prefix + QStringLiteral("K") +
+               (grownOthers.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" RETURNING ") + grownOthers.join(QStringLiteral(", ")) +
+                          QStringLiteral(" INTO ") + grownVariables.join(QStringLiteral(", "))) +
+               QStringLiteral(";\nIF (ROW_COUNT > 0) THEN\n  INSERT INTO ") + grownTable +
+               QStringLiteral(" (") + insertColumns.join(QStringLiteral(", ")) +
+               QStringLiteral(") VALUES (") + insertValues.join(QStringLiteral(", ")) +
+               QStringLiteral(");\n");
+    }
+
+    // The prepared block that stores \p rows grown rows anew, one after the other.
+    Statement& grownBlockFor(int rows) {
+        return preparedBlock(grownBlocks, rows, [&](int n) {
+            QStringList inputs;
+            QString statements;
+            for (int r = 0; r < n; ++r) {
+                const QString prefix = QStringLiteral("G%1_").arg(r);
+                for (int c = 0; c + 1 < grownTypes.size(); ++c)
+                    inputs << prefix + QString::number(c) + grownTypes[c] + QStringLiteral(" = ?");
+                inputs << prefix + QStringLiteral("K") + grownTypes.back() + QStringLiteral(" = ?");
+                statements += grownRowStatements(prefix);
+            }
+            return QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) +
+                   QStringLiteral(") AS\n") + grownDeclarations + QStringLiteral("\nBEGIN\n") + statements +
+                   QStringLiteral("END");
+        });
+    }
+
+    // Stores \p rows pending grown rows anew in one block.
+    void sendGrown(int rows) {
+        // The delete and the insert of each row found count as two.
+        const qint64 changed = runBlock(grownBlockFor(rows), pendingGrown, rows, false) / 2;
+        pendingGrownRows -= rows;
+        storedAnew += changed;
+        count(rows, changed);
+    }
+
+    // A grown row takes two of a statement's 255 table contexts.
+    int grownRowsPerBlock() const { return qMin(rowsPerBlock, 100); }
+
+    // Queues the row being built (its values are in `row`) to be stored anew; a full block (one row
+    // on the embedded engine) is sent at once.
+    void pushGrown() {
+        pendingGrown.insert(pendingGrown.end(), row.begin(), row.end());
         for (int p = 0; p < params; ++p) {
-            bind(*storeAnew, p, row[size_t(p)]);
             row[size_t(p)] = PendingValue{};
             if (direct)
                 set[size_t(p)] = 0;
         }
-        storeAnew->execute();
-        ++sent;
-        // The delete and the insert of a row found count as two.
-        const qint64 changed = storeAnew->rowsAffected() > 0 ? 1 : 0;
-        hit += changed;
-        storedAnew += changed;
-        if (requireHits && changed < 1) {
-            const QString detail = QStringLiteral("0 of 1 rows of %1 found").arg(table);
-            throw ConcurrentChangeError(detail, detail);
-        }
+        if (++pendingGrownRows >= grownRowsPerBlock())
+            sendGrown(grownRowsPerBlock());
     }
 
     void push() {
@@ -505,7 +585,7 @@ void BulkWriter::addGrownRow() {
     mImpl->describe();
     mImpl->prepareGrown();
     if (mImpl->grown == GrownRows::StoredAnew)
-        mImpl->sendGrown();
+        mImpl->pushGrown();
     else
         mImpl->push();
 }
@@ -521,6 +601,8 @@ void BulkWriter::addRow(const QVariantList& values) {
 void BulkWriter::flush() {
     while (mImpl->pendingRows > 0)
         mImpl->send(qMin(mImpl->pendingRows, mImpl->rowsPerBlock));
+    while (mImpl->pendingGrownRows > 0)
+        mImpl->sendGrown(qMin(mImpl->pendingGrownRows, mImpl->grownRowsPerBlock()));
 }
 
 qint64 BulkWriter::rowsSent() const {

@@ -88,7 +88,7 @@ ConcurrentChangeError RunTransaction::lostRace(const DbError& cause) const {
     const QString detail = known ? known->detail() : cause.message();
     return ConcurrentChangeError(
         mSubject + QStringLiteral(" because another user changed it at the same time. Nothing was stored.") +
-            (detail.isEmpty() ? QString() : QStringLiteral("\r\n") + detail),
+            (detail.isEmpty() ? QString() : QStringLiteral("\n") + detail),
         detail, cause.sqlCode(), cause.gdsCode());
 }
 

@@ -152,3 +152,10 @@ TEST(IniFile, LineBreaksCannotAddLinesOfTheirOwn) {
     ini.writeString("s", "k", "a=b; c");
     EXPECT_EQ(IniFile::parse(ini.toBytes()).readString("S", "K"), "a=b; c");
 }
+
+TEST(IniFile, AByteOrderMarkIsNoPartOfTheFirstSectionAndIsWrittenBack) {
+    IniFile ini = IniFile::parse("\xEF\xBB\xBF[general]\r\nDatabase=/d/KELB7.FDB\r\n");
+    EXPECT_EQ(ini.readString("general", "Database"), "/d/KELB7.FDB");
+    ini.writeString("general", "Debug", "NO");
+    EXPECT_EQ(ini.toBytes(), QByteArray("\xEF\xBB\xBF[general]\r\nDatabase=/d/KELB7.FDB\r\nDebug=NO\r\n"));
+}

@@ -2,6 +2,7 @@
 // in a folder of the user's, not wherever the program was started from.
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/paths/user_folders.h"
+#include "tests/support/form_gallery.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using plat::ui::DialogButton;
 
@@ -102,4 +105,43 @@ TEST(QtDialogService, AFileDialogWithoutAFolderStartsInTheDocumentsThenWhereTheU
     dialogs.saveFileName("Export", "Alpha.kelb", "Krel files (*.kelb)");
     EXPECT_EQ(shown, other);
     plat::paths::clearDocumentsFolderOverride();
+}
+
+TEST(QtDialogService, ABoxWithAShortTextIsWideEnoughForItsWholeTitle) {
+    struct Case {
+        const char* what;
+        std::function<void(plat::ui::QtDialogService&)> show;
+    };
+    const std::vector<Case> cases = {
+        {"message", [](plat::ui::QtDialogService& d) { d.showMessage("Procedure Aborted."); }},
+        {"error", [](plat::ui::QtDialogService& d) { d.showError("No."); }},
+        {"question",
+         [](plat::ui::QtDialogService& d) {
+             d.messageDialog("OK?", plat::ui::MessageType::Confirmation,
+                             DialogButton::Yes | DialogButton::No);
+         }},
+        {"own title",
+         [](plat::ui::QtDialogService& d) {
+             d.messageDialog("Done.", plat::ui::MessageType::Custom, int(DialogButton::OK), {},
+                             "Export Grid Points to Tolvane Grid File");
+         }},
+    };
+    const QString program = QApplication::applicationName();
+    QApplication::setApplicationName("KELB7");
+    for (const Case& c : cases) {
+        plat::ui::QtDialogService dialogs;
+        std::vector<kelb::test::FormFinding> findings;
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = true;
+            findings = kelb::test::checkForm(*box);
+            box->buttons().front()->click();
+        });
+        c.show(dialogs);
+        EXPECT_TRUE(shown) << c.what;
+        EXPECT_TRUE(findings.empty()) << c.what << ":\n" << kelb::test::describe(findings).toStdString();
+    }
+    QApplication::setApplicationName(program);
 }

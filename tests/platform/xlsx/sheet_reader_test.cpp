@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -293,6 +294,11 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
          "quoted value that begins on this line is never closed",
          2},
         {written("binary.csv", QByteArray("1,2\0\0\x01", 6)), 1, {}, "not text either"},
+        // The text beside its cells: a CSV sheet's cells are held to what keeps the read small.
+        {written("many.csv", QByteArray("1,2,3\n").repeated(500001)),
+         1,
+         {},
+         "used range A1:C500001 holds 1500003 cells, more than the 1500000 a sheet import reads"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString() + " sheet " + std::to_string(c.sheet));
@@ -304,6 +310,9 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
             EXPECT_TRUE(e.message().startsWith(c.file)) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
             EXPECT_EQ(e.line(), c.row);
+            // What is wrong is said in words, never as the reader's error number.
+            EXPECT_FALSE(e.message().contains(QRegularExpression(QStringLiteral("error -?\\d"))))
+                << e.message().toStdString();
         }
     }
     // A crafted .xls that makes its reader ask for 3 GB at once is refused with a message.

@@ -15,6 +15,7 @@
 #include "src/common/dbcIBExParser.h"
 #include "src/common/dbcIBSQLExec.h"
 #include "src/common/dbcIBScriptExtract.h"
+#include "src/common/sql_text.h"
 #include "tests/src/common/schema_scripts.h"
 #include "tests/src/common/master_extraction.h"
 #include "tests/support/qt_printers.h"
@@ -333,4 +334,45 @@ TEST(TIBScriptExtract, AMasterFromItsScriptsUpdatesAProjectDatabaseAsTheMasterDa
     // Run on the target, the script leaves nothing to do against either master.
     EXPECT_FALSE(update(true, false).second);
     EXPECT_FALSE(update(false, false).second);
+}
+
+TEST(TCustomScriptExtract, ScriptsLargerThanAnySchemaScriptAreRefusedByNameBeforeTheyAreRead) {
+    Scripts s;
+    const QByteArray table = "CREATE TABLE T (ID INTEGER);\n";
+    const QString small = s.write(QStringLiteral("small.sql"), table);
+    QByteArray big = table;
+    while (big.size() <= kMaxScriptBytes)
+        big += "/* filler of a script far larger than a schema's */\n";
+    const QString large = s.write(QStringLiteral("large.sql"), big);
+    const QString half = s.write(QStringLiteral("half.sql"), big.left(int(kMaxScriptBytes / 2) + 10));
+    const QString refused =
+        QStringLiteral(" is not read: it holds %1 KB, more than the 512 KB a schema script may hold.");
+
+    struct Case {
+        QStringList files;
+        QString shown; // the refusal; empty when the scripts are read
+    };
+    const Case cases[] = {
+        {{small}, {}},
+        {{large}, "The script " + large + refused.arg((big.size() + 1023) >> 10)},
+        // Together larger than one script may be.
+        {{half, s.write(QStringLiteral("half2.sql"), big.left(int(kMaxScriptBytes / 2) + 10))},
+         "The script " + half + ", " + s.dir.filePath(QStringLiteral("half2.sql")) +
+             refused.arg((2 * (kMaxScriptBytes / 2 + 10) + 1023) >> 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.join(' ').toStdString());
+        Extraction x;
+        x.extractor.setScriptFileNames(c.files);
+        EXPECT_EQ(x.extractor.ExtractDatabase(), c.shown.isEmpty());
+        EXPECT_EQ(x.shown, c.shown.isEmpty() ? QStringList() : QStringList{c.shown});
+    }
+
+    // The executor's script file, too.
+    TIBSQLExec exec;
+    QStringList shown;
+    exec.OnErrorMessage = [&](QObject*, const QString& text) { shown << text; };
+    exec.LoadFromFile(large);
+    EXPECT_EQ(shown, QStringList{"The script " + large + refused.arg((big.size() + 1023) >> 10)});
+    EXPECT_EQ(exec.StatementsCount(), 0);
 }

@@ -8,6 +8,7 @@
 #include "platform/feedback/feedback.h"
 #include "tests/platform/cad/ezdxf_fixture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -311,4 +312,70 @@ TEST(DxfReader, MirroredTextReadsInPlaceAndTiltedEntitiesAreLeftOut) {
         r.warnings, "Skipped 1 entities that do not lie in the plane of the plan (the first at line 23)"))
         << r.warnings.join('\n').toStdString();
     EXPECT_EQ(r.skippedEntities, 1);
+}
+
+TEST(DxfReader, ACoordinateThatIsNoNumberLeavesItsEntityOutWithAWarning) {
+    const QByteArray good = "  0\nLINE\n  8\nPLAN\n 10\n1\n 20\n2\n 11\n3\n 21\n4\n";
+    for (const char* bad : {"nan", "", "  ", "NaN", "1.5x", "inf"}) {
+        SCOPED_TRACE(bad);
+        const QByteArray odd = "  0\nPOINT\n  8\nPLAN\n 10\n" + QByteArray(bad) + "\n 20\n7\n" +
+                               "  0\nLINE\n  8\nPLAN\n 10\n5\n 20\n5\n 11\n" + QByteArray(bad) + "\n 21\n9\n";
+        const DxfReadResult r = readDxf(entitiesFile(good + odd), "odd.dxf");
+        ASSERT_EQ(r.drawing.entities().size(), 1u);
+        ASSERT_NE(r.drawing.entities()[0].line(), nullptr);
+        EXPECT_EQ(r.drawing.entities()[0].line()->start.x, 1.0);
+        EXPECT_EQ(r.skippedEntities, 2);
+        EXPECT_TRUE(anyContains(r.warnings, "Skipped 2 entities whose coordinates or sizes are not usable"))
+            << r.warnings.join('\n').toStdString();
+    }
+}
+
+TEST(DxfReader, AByteOrderMarkIsNoPartOfTheFileAndUtf16IsRefusedByName) {
+    const QByteArray file = entitiesFile("  0\nLINE\n  8\nPLAN\n 10\n1\n 20\n2\n 11\n3\n 21\n4\n");
+    const DxfReadResult plain = readDxf(file, "plan.dxf");
+    const DxfReadResult marked = readDxf("\xEF\xBB\xBF" + file, "plan.dxf");
+    EXPECT_EQ(describe(marked.drawing), describe(plain.drawing));
+    EXPECT_EQ(marked.warnings, plain.warnings);
+    for (const bool littleEndian : {true, false}) {
+        QByteArray utf16 = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const char c : file)
+            littleEndian ? utf16.append(c).append('\0') : utf16.append('\0').append(c);
+        for (const QByteArray& bytes : {utf16, utf16.mid(2)}) {
+            try {
+                readDxf(bytes, "plan.dxf");
+                ADD_FAILURE() << "read";
+            } catch (const UnsupportedFormatError& e) {
+                EXPECT_EQ(e.message(),
+                          QStringLiteral("plan.dxf is a UTF-16 %1 text; a DXF file is read as ASCII or "
+                                         "UTF-8 text. Save the drawing as ASCII DXF and load that file.")
+                              .arg(littleEndian ? "little-endian" : "big-endian"));
+            }
+        }
+    }
+}
+
+TEST(DxfReader, AFileLargerThanADrawingMayBeIsRefusedByNameBeforeItIsRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.dxf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kMaxDxfBytes + 1));
+    }
+    const QString refused =
+        QStringLiteral("Drawing huge.dxf is not read: it holds 61 MB, more than the 60 MB a DXF "
+                       "drawing may hold to be read. Remove what is not needed from it (layers, "
+                       "blocks) and save it again.");
+    try {
+        readDxfFile(path);
+        ADD_FAILURE() << "read";
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.message(), refused);
+    }
+    try {
+        readDxf(QByteArray(kMaxDxfBytes + 1, ' '), "huge.dxf");
+        ADD_FAILURE() << "read";
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.message(), refused);
+    }
 }

@@ -30,6 +30,41 @@ TEST(BulkWriter, WritesEveryRowIncludingAPartialLastBlock) {
     EXPECT_EQ(s.field(3).asDateTime(), when);
 }
 
+TEST(BulkWriter, CountsTheRowsEachKindOfStatementHitsRowByRowAndInBlocks) {
+    // An insert of one row of values stores its row or fails, so its hits are its rows; any other
+    // statement's hits are what the engine counted.
+    // Row by row, hits that are not required are not counted unless they come for free.
+    const struct {
+        const char* sql;
+        qint64 hits; // of the rows 1, 2 and 3 (rows 1 and 2 exist beforehand)
+        bool countedRowByRow;
+    } cases[] = {
+        {"insert into R (ID, V) values (:ID + 10, :V)", 3, true},
+        {"update or insert into R (ID, V) values (:ID, :V) matching (ID)", 3, true},
+        {"update R set V = :V where ID = :ID", 2, false},
+        {"delete from R where ID = :ID and V <> :V", 2, false},
+        {"insert into R (ID, V) select ID + 20, :V from R where ID = :ID", 2, false},
+    };
+    for (const auto& c : cases) {
+        for (const int rowsPerBlock : {1, 4}) {
+            if (rowsPerBlock == 1 && !c.countedRowByRow)
+                continue;
+            kelb::test::TestDatabase db;
+            db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision)"));
+            db.exec(QStringLiteral("insert into R values (1, 0)"));
+            db.exec(QStringLiteral("insert into R values (2, 0)"));
+            Transaction& t = db.transaction();
+            BulkWriter writer(t, QString::fromLatin1(c.sql), rowsPerBlock);
+            for (int i = 1; i <= 3; ++i)
+                writer.addRow({i, i}); // the key and the value alike, whichever comes first
+            writer.flush();
+            EXPECT_EQ(writer.rowsSent(), 3) << c.sql;
+            EXPECT_EQ(writer.rowsHit(), c.hits) << c.sql << ", " << rowsPerBlock << " rows a block";
+            t.rollback();
+        }
+    }
+}
+
 TEST(BulkWriter, UpdatesByKeyWithARepeatedParameter) {
     kelb::test::TestDatabase db;
     db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision)"));
@@ -236,36 +271,40 @@ TEST(BulkWriter, GrownRowsAreStoredAnewWholeWithTheirOtherColumnsAsTheyWere) {
 }
 
 TEST(BulkWriter, AGrownRowAnotherUserDeletedIsAConcurrentChangeAndNotStoredAgain) {
-    kelb::test::TestDatabase db;
-    makeResultTable(db);
-    RunTransaction run(db.database(), QStringLiteral("Scenario S could not be calculated"));
-    beginSnapshot(run.transaction());
-    db.exec(QStringLiteral("delete from R where ID = 3"));
-    BulkWriter writer(run.transaction(), KeyedUpdate{QStringLiteral("R"), {"R1"}, QStringLiteral("ID")});
-    writer.setRequireHits(true);
-    try {
-        run.guard([&] {
-            for (int i = 1; i <= 6; ++i) {
-                writer.setDouble(0, i);
-                writer.setInt64(1, i);
-                writer.addGrownRow();
-            }
-            writer.flush();
-            run.commit();
-        });
-        ADD_FAILURE() << "a deleted row went unnoticed";
-    } catch (const ConcurrentChangeError& e) {
-        EXPECT_TRUE(
-            e.message().startsWith(QStringLiteral("Scenario S could not be calculated because another user "
-                                                  "changed it at the same time. Nothing was "
-                                                  "stored.")))
-            << e.message().toStdString();
+    // Row by row, and in blocks of rows as a server gets them.
+    for (const int rowsPerBlock : {1, 4}) {
+        kelb::test::TestDatabase db;
+        makeResultTable(db);
+        RunTransaction run(db.database(), QStringLiteral("Scenario S could not be calculated"));
+        beginSnapshot(run.transaction());
+        db.exec(QStringLiteral("delete from R where ID = 3"));
+        BulkWriter writer(run.transaction(), KeyedUpdate{QStringLiteral("R"), {"R1"}, QStringLiteral("ID")},
+                          rowsPerBlock);
+        writer.setRequireHits(true);
+        try {
+            run.guard([&] {
+                for (int i = 1; i <= 6; ++i) {
+                    writer.setDouble(0, i);
+                    writer.setInt64(1, i);
+                    writer.addGrownRow();
+                }
+                writer.flush();
+                run.commit();
+            });
+            ADD_FAILURE() << "a deleted row went unnoticed, " << rowsPerBlock << " rows a block";
+        } catch (const ConcurrentChangeError& e) {
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("Scenario S could not be calculated because another user "
+                               "changed it at the same time. Nothing was "
+                               "stored.")))
+                << e.message().toStdString();
+        }
+        Transaction& t = db.transaction();
+        Statement s(&t, QStringLiteral("select count(*), count(R1) from R"));
+        s.open();
+        EXPECT_EQ(s.asInt64(0), 5) << "the deleted row stays deleted";
+        EXPECT_EQ(s.asInt64(1), 0) << "nothing stored";
     }
-    Transaction& t = db.transaction();
-    Statement s(&t, QStringLiteral("select count(*), count(R1) from R"));
-    s.open();
-    EXPECT_EQ(s.asInt64(0), 5) << "the deleted row stays deleted";
-    EXPECT_EQ(s.asInt64(1), 0) << "nothing stored";
 }
 
 TEST(BulkWriter, AGrownRowAnotherUserChangedSinceTheSnapshotIsAConcurrentChange) {

@@ -3,6 +3,7 @@
 
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/log/daily_log.h"
 #include "tests/support/test_database.h"
 
 #include <functional>
@@ -40,7 +41,7 @@ public:
 
 const QString RunTransactionTest::kLost =
     QStringLiteral("Scenario S1 could not be calculated because another user changed it at the same time. "
-                   "Nothing was stored.\r\n");
+                   "Nothing was stored.\n");
 
 TEST_F(RunTransactionTest, ReadsOneStateCommitsOnceAndRollsBackWhatItDidNotCommit) {
     {
@@ -107,6 +108,9 @@ TEST_F(RunTransactionTest, ALostRaceNamesWhatCouldNotBeDoneAndKeepsNothing) {
         } catch (const ConcurrentChangeError& e) {
             EXPECT_TRUE(e.message().startsWith(kLost)) << e.message().toStdString();
             EXPECT_TRUE(e.message().endsWith(e.detail()));
+            // The day log removes CR LF pairs: the engine's text must stay on a line of its own there.
+            EXPECT_TRUE(plat::log::DailyLog::formatLine(QDateTime::currentDateTime(), e.message(), "; Msg: ")
+                            .endsWith(QStringLiteral("Nothing was stored.\n") + e.detail()));
             if (!c.detail.isEmpty())
                 EXPECT_EQ(e.detail(), c.detail);
             else

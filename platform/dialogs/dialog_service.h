@@ -1,4 +1,5 @@
 // The one way programs ask the user something or tell them something, so tests can script it.
+// Widget-free, so engine code can hold one; the Qt implementation is in platform/ui.
 #pragma once
 
 #include <QString>

@@ -1,0 +1,30 @@
+// What readers of outside files say about a file's text: a short excerpt of a value to quote, and
+// the encodings they do not read.
+#include "platform/format/file_text.h"
+
+namespace plat::format {
+
+QString quotedExcerpt(const QString& text) {
+    if (text.size() <= kMaxQuotedCharacters)
+        return text;
+    return text.left(kMaxQuotedCharacters) + QStringLiteral("... (%1 characters in all)").arg(text.size());
+}
+
+const char* utf16Encoding(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return "UTF-16 little-endian";
+    if (bytes.startsWith("\xFE\xFF"))
+        return "UTF-16 big-endian";
+    if (bytes.size() >= 2) {
+        const auto ascii = [](char c) {
+            return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n';
+        };
+        if (ascii(bytes[0]) && bytes[1] == 0)
+            return "UTF-16 little-endian";
+        if (bytes[0] == 0 && ascii(bytes[1]))
+            return "UTF-16 big-endian";
+    }
+    return nullptr;
+}
+
+} // namespace plat::format

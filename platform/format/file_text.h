@@ -1,0 +1,23 @@
+// What readers of outside files say about a file's text: a short excerpt of a value to quote, and
+// the encodings they do not read.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace plat::format {
+
+/// The most characters of a value from a file that a message quotes.
+inline constexpr int kMaxQuotedCharacters = 200;
+
+/// \p text when it has at most kMaxQuotedCharacters characters, otherwise its first ones followed
+/// by "..." and how many characters it has, so a message stays readable whatever a file holds.
+/// \note thread safe
+QString quotedExcerpt(const QString& text);
+
+/// "UTF-16 little-endian" or "UTF-16 big-endian" when \p bytes begin like a UTF-16 text (its
+/// byte-order mark, or a first character of ASCII followed or preceded by a zero byte), else
+/// nullptr. \note thread safe
+const char* utf16Encoding(const QByteArray& bytes);
+
+} // namespace plat::format

@@ -1,0 +1,181 @@
+// The calibration and site-parameter forms in the gallery, opened as the menu opens them: the
+// calibration form with final and dynamic results listed and charted, the single-panel tools
+// with a case calculated, the drillhole import the hardrock form opens, the regional presets listed,
+// and the boxes they show, each at its opening size, 1366 x 728 and 1920 x 1080.
+#include "app/placeholder_form.h"
+#include "app/sheet_import_form.h"
+#include "calibration/calibrate.h"
+#include "calibration/calibration_forms.h"
+#include "calibration/calibration_results.h"
+#include "calibration/case_list_core.h"
+#include "calibration/hardrock.h"
+#include "calibration/profile_function.h"
+#include "tests/calibration/dynamic_calibration_fixture.h"
+#include "tests/support/form_gallery.h"
+#include "tests/support/form_layout_checks.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using kelb::test::describe;
+
+class CalibrationGalleryTest : public kelb::test::DynamicCalibrationTest {
+protected:
+    void SetUp() override {
+        DynamicCalibrationTest::SetUp();
+        kelb::registerCalibrationForms();
+    }
+
+    /// The form \p className as the main menu makes it, shown at its own opening size.
+    std::unique_ptr<QDialog> openAsTheMenuDoes(const char* className) {
+        std::unique_ptr<QDialog> form(
+            kelb::createFormByName(QString::fromLatin1(className), *context, nullptr));
+        if (form) {
+            form->show();
+            QApplication::processEvents();
+        }
+        return form;
+    }
+
+    static void select(TfrmCalibrate& form, const QString& code) {
+        for (int row = 0; row < form.cxGridTV1->model()->rowCount(); ++row)
+            if (form.cxGridTV1->model()->index(row, 0).data().toString().trimmed() == code) {
+                form.cxGrid1->chooseRow(row);
+                QApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no scenario " << code.toStdString();
+    }
+
+    int addCase(const kelb::CaseListDefinition& def, const QString& code, QVariantMap columns) {
+        columns[def.column("CODE")] = code;
+        columns[def.column("PR_ID")] = projectId;
+        columns[def.column("UNITS")] = 1;
+        return insert(def.table, def.key(), columns);
+    }
+
+    kelb::test::GalleryLog gallery;
+};
+
+TEST_F(CalibrationGalleryTest, TheCalibrationFormAsksNoMoreThanALaptopScreen) {
+    auto form = openAsTheMenuDoes("TfrmCalibrate");
+    ASSERT_TRUE(form);
+    std::vector<kelb::test::FormFinding> found = kelb::test::checkMinimumSize(*form);
+    for (auto& f : kelb::test::checkLayoutMinimum(*form))
+        found.push_back(std::move(f));
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+    // It still opens at its design size where the screen has the room.
+    EXPECT_EQ(form->size(), QSize(1400, 820));
+}
+
+TEST_F(CalibrationGalleryTest, TheCalibrationFormWithFinalAndDynamicResults) {
+    syntheticScenario();
+    const int dynamic = dynamicScenario("DYN");
+    setRange(dynamic, "TANB", 2.0, 2.0, 0.1);
+    auto dialog = openAsTheMenuDoes("TfrmCalibrate");
+    auto& form = static_cast<TfrmCalibrate&>(*dialog);
+    kelb::CalibrationResults* results = nullptr;
+    for (QObject* child : form.children())
+        if (auto* r = dynamic_cast<kelb::CalibrationResults*>(child))
+            results = r;
+    ASSERT_TRUE(results);
+
+    select(form, "SYN");
+    form.btnCalibrateFinal->click();
+    form.PageControl1->setCurrentWidget(form.tabFinal);
+    results->btnChartStaticSU->click();
+    gallery.look(form, "calibrate-final");
+
+    select(form, "DYN");
+    form.btnCalibrateDynamic->click();
+    form.PageControl1->setCurrentWidget(form.tabDynamic);
+    results->btnChartDynamicSU->click();
+    form.PageControl1->setCurrentWidget(form.TabSheet1);
+    gallery.look(form, "calibrate-dynamic");
+
+    gallery.lookAtBoxes(dialogs, "calibrate");
+    EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
+}
+
+TEST_F(CalibrationGalleryTest, TheSinglePanelToolsAndPresetsWithACaseEach) {
+    addCase(kelb::ProfileFunctionCases(), "Prof01",
+            {{"PF_PANEL_WIDTH", 800.0},
+             {"PF_PANEL_DEPTH", 600.0},
+             {"PF_PANEL_THICKNESS", 2.0},
+             {"PF_PERCENT_HR", 20.0},
+             {"PF_PANEL_TYPE_OPT", 0},
+             {"PF_PREDICTION_MODE_OPT", 0},
+             {"PF_POINT_SPACING_OPT", 1},
+             {"PF_ZERO_SUBS_OPT", 0},
+             {"PF_ZERO_SUBS_PERCENT", 5.0},
+             {"PF_EXTR_RATIO", 80.0},
+             {"PF_POINT_SPACING", 10.0}});
+    addCase(kelb::SuperCritSFCases(), "SSF01",
+            {{"SF_PANEL_WIDTH", 500.0}, {"SF_PANEL_DEPTH", 600.0}, {"SF_PERCENT_HR", 20.0}});
+    addCase(kelb::EdgeEffectCases(), "Edge01", {});
+    const int hole = addCase(kelb::DrillholeCases(), "Hole01", {});
+    for (int k = 0; k < 4; ++k)
+        insert("DRILLHOLE_DATA", "DD_ID",
+               {{"DD_DH_ID", hole},
+                {"DD_PR_ID", projectId},
+                {"DD_START_DEPTH", 10.0 * k},
+                {"DD_THICKNESS", 10.0},
+                {"DD_DESCRIPTION", k % 2 ? "Sandstone" : "Shale"},
+                {"DD_HR_OPT", k % 2}});
+
+    const char* const regions[] = {"Appalachian", "Illinois Basin", "Western"};
+    for (int r = 0; r < 3; ++r) {
+        const int region = insert(
+            "REGIONS", "RG_ID", {{"RG_REGION", regions[r]}, {"RG_ORDER", r + 1}, {"RG_PR_REG_GROUP_ID", 0}});
+        for (int k = 0; k < 3; ++k)
+            insert("STATE_PARAMS", "ST_ID",
+                   {{"ST_RG_ID", region},
+                    {"ST_STATE", QStringLiteral("State %1").arg(3 * r + k + 1)},
+                    {"ST_ORDER", k + 1},
+                    {"ST_TANB", 1.8 + 0.1 * k},
+                    {"ST_BS", 0.3},
+                    {"ST_PRELOADED_OPT", k == 0 ? 1 : 0}});
+    }
+
+    for (const char* name :
+         {"TfrmProfileFunc", "TfrmSSF", "TfrmEdgeEffect", "TfrmHardRock", "TfrmRegional"}) {
+        auto form = openAsTheMenuDoes(name);
+        ASSERT_TRUE(form) << name;
+        if (auto* tool = dynamic_cast<kelb::PanelCalculationForm*>(form.get()))
+            tool->btnCalculate->click();
+        // A profile is looked at where it is drawn: its graph in front.
+        if (auto* profile = dynamic_cast<TfrmProfileFunc*>(form.get())) {
+            profile->PageControl1->setCurrentWidget(profile->tsPanelInformation);
+            profile->PageControl2->setCurrentWidget(profile->tsGraph);
+            profile->btnCalculate->click();
+        }
+        if (auto* hardrock = dynamic_cast<TfrmHardRock*>(form.get())) {
+            hardrock->btnCalculate->click();
+            // The drillhole import it opens.
+            hardrock->execModal = [&](QDialog& import) {
+                import.show();
+                QApplication::processEvents();
+                gallery.look(import, "import-drillhole-data");
+                return 0;
+            };
+            hardrock->btnImportHole->click();
+            hardrock->execModal = {};
+        }
+        gallery.look(*form, QString::fromLatin1(name).mid(4).toLower());
+    }
+    gallery.lookAtBoxes(dialogs, "calibration-tools");
+    EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// The comparer's window and boxes in the gallery: the window with every page shown after a
+// comparison of two real databases (logs, script and results filled), and its message and input
+// boxes, each at its opening size, 1366 x 728 and 1920 x 1080 (a box of fixed size at its own).
+#include "comparer/DataModCompare5.h"
+#include "comparer/mb.h"
+#include "comparer/uMain5.h"
+#include "platform/paths/user_folders.h"
+#include "tests/app/app_form_fixture.h"
+#include "tests/support/form_gallery.h"
+#include "tests/support/form_layout_checks.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kelb::test::describe;
+
+class DravikGalleryTest : public kelb::test::AppFormTest {
+protected:
+    void SetUp() override {
+        AppFormTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        plat::paths::setDocumentsFolderOverride(home.filePath("Documents"));
+        plat::paths::setConfigFolderOverride(home.filePath("config"));
+        master = g().ExeDir + "KELB7_MASTER5.FDB";
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_MASTER5.FDB"), master));
+        QFile::setPermissions(master, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // Every box the comparer shows is looked at as it appears, then answered with its first
+        // button. A box places its controls by its own pixel rules, at a fixed size worked out from
+        // its texts and buttons, inside the bevel frame drawn behind them: so positions outside a
+        // layout and the frame under the controls are its design; cut texts, controls outside the
+        // box and controls over each other are not.
+        dravik::setBoxRunner([this](QDialog& box) {
+            const QString name = QStringLiteral("dravik-box-%1").arg(++boxes);
+            for (const kelb::test::FormFinding& f : kelb::test::runFormGallery(box, name)) {
+                const bool design = f.kind == kelb::test::FormFinding::Kind::NotInLayout ||
+                                    (f.kind == kelb::test::FormFinding::Kind::Overlap &&
+                                     f.widget.endsWith(QStringLiteral("/Bevel")));
+                if (!design)
+                    boxFindings << name + QStringLiteral(": ") + describe({f});
+            }
+            return 1;
+        });
+    }
+    void TearDown() override {
+        dravik::setBoxRunner({});
+        plat::paths::clearDocumentsFolderOverride();
+        plat::paths::clearConfigFolderOverride();
+        AppFormTest::TearDown();
+    }
+
+    QString master;
+    dravik::TDataMod5 dataModule;
+    kelb::test::GalleryLog gallery;
+    int boxes = 0;
+    QStringList boxFindings;
+};
+
+TEST_F(DravikGalleryTest, TheWindowWithEveryPageAfterAComparison) {
+    // An older target: a column and a table fewer than the master.
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    exec("DROP TABLE VERSION_DB");
+    db().disconnect();
+    auto window =
+        std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-showinput", "-debug"}, g().ExeDir);
+    window->show();
+    QCoreApplication::processEvents();
+    window->Timer1->stop();
+    window->fnDatabaseMaster->setText(master);
+    window->fnDatabaseTarget->setText(dbPath);
+    window->BtnExtract->click();
+    window->BtnCompare->click();
+    gallery.look(*window, "dravik");
+    EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
+    EXPECT_TRUE(boxFindings.isEmpty()) << boxFindings.join("\n").toStdString();
+    window->close();
+}
+
+TEST_F(DravikGalleryTest, ItsMessageAndInputBoxes) {
+    // The button sets and icons of the type flags, a long text, custom buttons, and the input box.
+    for (const int flags : {0, 1, 2, 3, 4, 5, 16, 32 + 4, 48 + 1, 64})
+        dravik::ShowMsgBox(QStringLiteral("The update script was executed."), QStringLiteral("Dravik"), true,
+                           flags);
+    dravik::ShowMsgBox(QStringLiteral("Error: the target schema was read from a script file; a script read "
+                                      "from a file is never run on a database. Choose the target database "
+                                      "and compare again.\nNothing was changed."),
+                       QStringLiteral("Dravik"), true, 16);
+    QString answer;
+    dravik::ShowInputBox(QStringLiteral("Password of the target database"), QStringLiteral("Dravik"),
+                         QString(), answer);
+    EXPECT_EQ(boxes, 12);
+    EXPECT_TRUE(boxFindings.isEmpty()) << boxFindings.join("\n").toStdString();
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// Tests of the form gallery's checks on small made-up forms: each fault it looks for is found and
+// named, and a sound form shows none at any size.
+#include "tests/support/form_gallery.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using kelb::test::FormFinding;
+
+namespace {
+
+/// A dialog with a label, a memo that takes the room and a button, all in one layout.
+std::unique_ptr<QDialog> soundForm() {
+    auto form = std::make_unique<QDialog>();
+    form->setObjectName("frmSound");
+    form->setWindowTitle("A Sound Form");
+    auto* l = new QVBoxLayout(form.get());
+    l->addWidget(new QLabel("Progress Log", form.get()));
+    l->addWidget(new QPlainTextEdit(form.get()), 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(new QPushButton("Close", form.get()));
+    l->addLayout(row);
+    form->resize(500, 300);
+    return form;
+}
+
+bool has(const std::vector<FormFinding>& findings, FormFinding::Kind kind, const QString& widget) {
+    for (const FormFinding& f : findings)
+        if (f.kind == kind && f.widget.endsWith(widget))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(FormGallery, ASoundFormHasNoFindingsAtAnySizeAndLeavesItsPictures) {
+    auto form = soundForm();
+    const auto findings = kelb::test::runFormGallery(*form, "gallery-sound");
+    EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
+    EXPECT_EQ(form->size(), QSize(500, 300));
+    for (const char* size : {"opening", "1366x728", "1920x1080"})
+        EXPECT_TRUE(QFileInfo::exists(kelb::test::galleryFolder() + "/gallery-sound-" + size + ".png"))
+            << size;
+}
+
+TEST(FormGallery, EachFaultIsFoundAndNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(QDialog&)> spoil;
+        FormFinding::Kind kind;
+        QString widget;
+    };
+    const std::vector<Case> cases = {
+        {"a label narrower than its text",
+         [](QDialog& f) {
+             auto* label = new QLabel("Avg Panel Depth for Edge Effect (m)", &f);
+             label->setObjectName("lblDepth");
+             label->setMaximumWidth(60);
+             f.layout()->addWidget(label);
+         },
+         FormFinding::Kind::TextCut, "lblDepth"},
+        {"a check box narrower than its text",
+         [](QDialog& f) {
+             auto* check = new QCheckBox("Suppress Invalid Elevation Message", &f);
+             check->setObjectName("chkInv");
+             check->setFixedWidth(50);
+             f.layout()->addWidget(check);
+         },
+         FormFinding::Kind::TextCut, "chkInv"},
+        {"a group narrower than its title",
+         [](QDialog& f) {
+             auto* group = new QGroupBox("Options for Dynamic Calculations", &f);
+             group->setObjectName("grpDyn");
+             group->setFixedWidth(40);
+             f.layout()->addWidget(group);
+         },
+         FormFinding::Kind::TextCut, "grpDyn"},
+        {"tabs wider than their bar",
+         [](QDialog& f) {
+             auto* tabs = new QTabWidget(&f);
+             tabs->setObjectName("pcPages");
+             for (const char* t : {"Final Deformation Results", "Dynamic Deformation Results", "Calculate"})
+                 tabs->addTab(new QWidget(tabs), t);
+             tabs->setFixedWidth(200);
+             f.layout()->addWidget(tabs);
+         },
+         FormFinding::Kind::TextCut, "pcPages/qt_tabwidget_tabbar"},
+        {"a control at a fixed position",
+         [](QDialog& f) {
+             auto* b = new QPushButton("Help", &f);
+             b->setObjectName("btnHelp");
+             b->setGeometry(5, 5, 80, 25);
+         },
+         FormFinding::Kind::NotInLayout, "btnHelp"},
+        {"a control beyond its parent",
+         [](QDialog& f) {
+             auto* b = new QPushButton("Far", &f);
+             b->setObjectName("btnFar");
+             b->setGeometry(4000, 5, 80, 25);
+         },
+         FormFinding::Kind::Outside, "btnFar"},
+        {"two controls on each other",
+         [](QDialog& f) {
+             auto* panel = new QWidget(&f);
+             panel->setObjectName("pnlBoth");
+             panel->setMinimumHeight(40);
+             auto* a = new QLabel("A", panel);
+             a->setObjectName("lblA");
+             a->setGeometry(0, 0, 60, 20);
+             auto* b = new QLabel("B", panel);
+             b->setGeometry(30, 0, 60, 20);
+             f.layout()->addWidget(panel);
+         },
+         FormFinding::Kind::Overlap, "pnlBoth/lblA"},
+        {"a page taller than a laptop screen",
+         [](QDialog& f) {
+             auto* page = new QWidget(&f);
+             page->setObjectName("pnlTall");
+             page->setMinimumHeight(900);
+             f.layout()->addWidget(page);
+         },
+         FormFinding::Kind::MinimumTooLarge, "frmSound"},
+        {"a window too narrow for its title",
+         [](QDialog& f) {
+             f.setWindowTitle("Calculations for Final and Dynamic Deformations");
+             f.setFixedSize(200, 300);
+         },
+         FormFinding::Kind::TitleCut, "frmSound"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        auto form = soundForm();
+        c.spoil(*form);
+        const auto findings = kelb::test::runFormGallery(*form, QString("gallery-spoilt-%1").arg(++n));
+        EXPECT_TRUE(has(findings, c.kind, c.widget))
+            << c.what << ": expected " << kelb::test::kindName(c.kind).toStdString() << " of "
+            << c.widget.toStdString() << ", found:\n"
+            << kelb::test::describe(findings).toStdString();
+    }
+}
+
+TEST(FormGallery, EveryPageOfNestedTabsIsLookedAtAndNamed) {
+    auto form = soundForm();
+    auto* outer = new QTabWidget(form.get());
+    auto* inner = new QTabWidget;
+    inner->setObjectName("pcInner");
+    auto* narrow = new QWidget;
+    narrow->setObjectName("tsNarrow");
+    auto* label = new QLabel("Horizontal Distance to Face Location (m)", narrow);
+    label->setObjectName("lblDistance");
+    label->setMaximumWidth(40);
+    (new QVBoxLayout(narrow))->addWidget(label);
+    inner->addTab(new QWidget, "Chart");
+    inner->addTab(narrow, "Data");
+    outer->addTab(new QWidget, "Calculate");
+    outer->addTab(inner, "Results");
+    form->layout()->addWidget(outer);
+    const auto findings = kelb::test::runFormGalleryOnEveryPage(*form, "gallery-pages");
+    ASSERT_EQ(findings.size(), 3u) << kelb::test::describe(findings).toStdString();
+    EXPECT_TRUE(has(findings, FormFinding::Kind::TextCut, "tsNarrow/lblDistance"));
+    EXPECT_EQ(findings.front().size, "tsNarrow opening");
+    for (const char* page : {"Calculate", "Chart", "tsNarrow"})
+        EXPECT_TRUE(
+            QFileInfo::exists(kelb::test::galleryFolder() + "/gallery-pages-" + page + "-1366x728.png"))
+            << page;
+    EXPECT_EQ(outer->currentIndex(), 0);
+}
+
+TEST(FormGallery, ControlsInsideAScrollAreaMayLieBeyondIt) {
+    auto form = soundForm();
+    auto* scroll = new QScrollArea(form.get());
+    auto* page = new QWidget;
+    page->setMinimumSize(900, 600);
+    auto* l = new QVBoxLayout(page);
+    l->addWidget(new QLabel("Avg Panel Depth for Edge Effect (m)", page));
+    l->addStretch();
+    scroll->setWidget(page);
+    form->layout()->addWidget(scroll);
+    const auto findings = kelb::test::runFormGallery(*form, "gallery-scroll");
+    EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
+}

@@ -1,0 +1,259 @@
+// The scenario editor in the gallery: every page with two scenarios loaded as a user has them
+// (panels, a parcel with its vertices, grids with their nodes, points with measurements, plotted
+// maps and charts), every tool and import form it opens and the boxes it shows, each at its
+// opening size, 1366 x 728 and 1920 x 1080.
+#include "scenarios/angle_of_draw.h"
+#include "scenarios/dipping_grid.h"
+#include "scenarios/import_grid_points_tolvane.h"
+#include "scenarios/input_views.h"
+#include "scenarios/level_scenario.h"
+#include "scenarios/rotate_scenario.h"
+#include "scenarios/scenario_plot.h"
+#include "scenarios/scenarios.h"
+
+#include "app/sheet_import_form.h"
+#include "tests/scenarios/import_fixture.h"
+#include "tests/support/chart_checks.h"
+#include "tests/support/form_gallery.h"
+#include "tests/support/form_layout_checks.h"
+#include "tests/support/test_files.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kelb::test::describe;
+using kelb::test::FormFinding;
+
+class ScenarioFormGalleryTest : public kelb::test::ImportTest {
+protected:
+    /// A longwall scenario: two panels, the first with dynamic analysis and automatic edge
+    /// effect, a grid of 21 x 11 nodes over a hill, twelve points along a profile (the first with
+    /// four dynamic measurements). And a parcel scenario: one parcel of four vertices, six points.
+    void SetUp() override {
+        ImportTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const int rect = addScenario("LONGWALL", 0, 2);
+        exec(QStringLiteral("update SCENARIOS set SC_UNITS = 1, SC_DESCR = 'Longwall panels east', "
+                            "SC_COMMENT = 'Two panels of the east district', SC_SP_SCAT_PROFILE_OPT = 1 "
+                            "where SC_ID = %1")
+                 .arg(rect));
+        addRect(rect, "P1", 0, 1500, 0, 250,
+                {{"RP_DESCR", "First panel"},
+                 {"RP_DYNAMIC_OPT", 1},
+                 {"RP_EDGE_EFFECT_OPT", 1},
+                 {"RP_DYNAMIC_RATE", 10.0},
+                 {"RP_DYNAMIC_STEPS", 5},
+                 {"RP_DYNAMIC_INCREMENT", 100.0},
+                 {"RP_DYNAMIC_FACE_START_LOC", 0.0}});
+        addRect(rect, "P2", 0, 1500, 300, 550, {{"RP_DESCR", "Second panel"}});
+        addGrid(rect, "G1", 21, 11, -500, -500, 125, 400,
+                {{"GP_DESCR", "Surface"},
+                 {"GP_XMIN", -500.0},
+                 {"GP_XMAX", 2000.0},
+                 {"GP_XSTEP", 125.0},
+                 {"GP_YMIN", -500.0},
+                 {"GP_YMAX", 750.0},
+                 {"GP_YSTEP", 125.0},
+                 {"GP_ELEVATION_AVG", 400.0}});
+        exec(QStringLiteral(
+                 "update GRID_POINT_DETAILS set GPD_Z = 400 + 0.01 * GPD_X + 30 * exp(-((GPD_X - 700) "
+                 "* (GPD_X - 700) + (GPD_Y - 100) * (GPD_Y - 100)) / 250000.0) where GPD_SC_ID = %1")
+                 .arg(rect));
+        for (int i = 0; i < 12; ++i) {
+            const double x = -200 + 150.0 * i;
+            const int sp = addPoint(rect, QStringLiteral("S%1").arg(i + 1, 2, 10, QLatin1Char('0')), x, 125,
+                                    400.0 + i, i + 1,
+                                    {{"SP_DESCR", "Profile point"},
+                                     {"SP_DYNAMIC_OPT", i == 0 ? 1 : 0},
+                                     {"SP_SU_MEASURED", -1.2 * std::exp(-std::pow((x - 700) / 500.0, 2))}});
+            if (i == 0)
+                for (int d = 0; d < 4; ++d)
+                    insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
+                           {{"SPD_SP_ID", sp},
+                            {"SPD_SC_ID", rect},
+                            {"SPD_DATE", QDate(2024, 1 + d, 1)},
+                            {"SPD_SU", -0.2 * d},
+                            {"SPD_DIST_TO_FACE", 100.0 * d - 150},
+                            {"SPD_ACTIVE_OPT", 1}});
+        }
+        const int poly = addScenario("PARCELS", 1, 1);
+        exec(QStringLiteral("update SCENARIOS set SC_UNITS = 1, SC_DESCR = 'Room and pillar district', "
+                            "SC_SP_SCAT_PROFILE_OPT = 1 where SC_ID = %1")
+                 .arg(poly));
+        addParcel(poly, "PP1", {{0, 0, 100}, {1000, 0, 100}, {1000, 800, 110}, {0, 800, 110}},
+                  {{"PP_DESCR", "Parcel one"}});
+        for (int i = 0; i < 6; ++i)
+            addPoint(poly, QStringLiteral("Q%1").arg(i + 1), -300 + 100.0 * i, 400, 300.0 + i, i + 1,
+                     {{"SP_ANGLE_DRAW_OPT", 1}, {"SP_SU_MEASURED", -0.05 * (6 - i)}});
+    }
+
+    /// The editor as the menu opens it: at its own opening size.
+    std::unique_ptr<TfrmScenarios> openAsTheMenuDoes() {
+        auto form = std::make_unique<TfrmScenarios>(*context);
+        form->show();
+        QApplication::processEvents();
+        return form;
+    }
+
+    /// What a user has on the editor's pages of the current scenario: its maps plotted, its
+    /// elevation grid and nodes listed, its summaries shown, its charts drawn.
+    static void fillThePages(TfrmScenarios& form) {
+        auto* views = form.findChild<kelb::InputDataViews*>();
+        ASSERT_TRUE(views);
+        if (form.QGP_Grid->active() && !form.QGP_Grid->isEmpty()) {
+            form.chkShowGridPoints->setChecked(true);
+            form.chkShowGridPointsClick();
+            views->btnShowGrid->click();
+            views->btnPlotGridContours->click();
+        }
+        if (form.QSP_grid->active() && !form.QSP_grid->isEmpty()) {
+            views->btnPlotScatContours->click();
+            form.btnChartScatPoints->click();
+            form.btnChartDynamicMeas->click();
+        }
+        for (QCheckBox* show : form.findChildren<QCheckBox*>())
+            if (show->text() == QStringLiteral("Show Summary") && !show->isChecked())
+                show->click();
+        form.btnPlotScenario->click();
+        QApplication::processEvents();
+    }
+
+    kelb::test::GalleryLog gallery;
+};
+
+TEST_F(ScenarioFormGalleryTest, TheEditorAsksNoMoreThanALaptopScreen) {
+    auto form = openAsTheMenuDoes();
+    std::vector<FormFinding> found = kelb::test::checkMinimumSize(*form);
+    for (FormFinding& f : kelb::test::checkLayoutMinimum(*form))
+        found.push_back(std::move(f));
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+    // It still opens at its design size where the screen has the room.
+    EXPECT_EQ(form->size(), QSize(1320, 860));
+}
+
+TEST_F(ScenarioFormGalleryTest, TheDefinitionPagesFitTheEditorsWidth) {
+    auto form = openAsTheMenuDoes();
+    choose(form->cxGrid1, "LONGWALL");
+    struct Page {
+        QWidget* page;
+        std::vector<QWidget*> rightmost; ///< controls at the right edge of the page
+    };
+    const std::vector<Page> pages{
+        {form->tsRectDefinition,
+         {form->dbRP_AVERAGE_DEPTH, form->DBRGAdvDirection, form->dbRP_WEST_BOUNDARY_EDGE_AUTO,
+          form->DBRGEastRib, form->DBRGEdgeEstimate}},
+        {form->tsGridDefinition, {form->dbGP_DESCR, form->dbGP_YSTEP}},
+        {form->tsScatDefinition, {form->dbSP_DESCR, form->dbSP_SU_MEASURED}},
+    };
+    for (const QSize size : {form->size(), QSize(1366, 728)}) {
+        form->resize(size);
+        for (const Page& p : pages) {
+            const QString where = QStringLiteral("%1 at %2 x %3")
+                                      .arg(p.page->objectName())
+                                      .arg(size.width())
+                                      .arg(size.height());
+            kelb::test::showPageOf(p.page);
+            const auto found = kelb::test::checkSidewaysScrolling(*form);
+            EXPECT_TRUE(found.empty()) << where.toStdString() << "\n" << describe(found).toStdString();
+            auto* area = p.page->findChild<QScrollArea*>();
+            ASSERT_TRUE(area) << where.toStdString();
+            for (QWidget* control : p.rightmost) {
+                ASSERT_TRUE(control->isVisibleTo(form.get())) << control->objectName().toStdString();
+                const QRect shown(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+                EXPECT_LE(shown.right(), area->viewport()->width())
+                    << where.toStdString() << ": " << control->objectName().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(ScenarioFormGalleryTest, TheScenarioCodeCaptionHasOneBlank) {
+    auto form = openAsTheMenuDoes();
+    auto* label = form->findChild<QLabel*>(QStringLiteral("lblScenarioCode"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Scenario Code");
+}
+
+TEST_F(ScenarioFormGalleryTest, EveryPageOfTheEditorWithAScenarioLoaded) {
+    auto form = openAsTheMenuDoes();
+    for (const char* scenario : {"LONGWALL", "PARCELS"}) {
+        choose(form->cxGrid1, scenario);
+        fillThePages(*form);
+        gallery.look(*form, QStringLiteral("scenarios-%1").arg(QString::fromLatin1(scenario).toLower()));
+    }
+    gallery.lookAtBoxes(dialogs, "scenarios");
+    EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
+}
+
+TEST_F(ScenarioFormGalleryTest, EveryToolAndImportFormTheEditorOpens) {
+    if (!workbooksMade())
+        return;
+    QStringList grid{"-500.0000", "2000.0000", "-500.0000", "750.0000", "21", "11"};
+    for (int k = 0; k < 21 * 11; ++k)
+        grid << QString::number(400 + k % 21);
+    const QString gridFile = home.filePath("surface.grd");
+    kelb::test::writeFile(gridFile, grid.join("\r\n").toLatin1() + "\r\n");
+    const auto loadSheet = [&](const QString& file) {
+        return [this, file](QDialog& dialog) {
+            dialogs.queuePath(workbook(file));
+            static_cast<SheetImportForm&>(dialog).btnSelectFile->click();
+        };
+    };
+    auto form = openAsTheMenuDoes();
+    struct Tool {
+        const char* scenario;
+        QAbstractButton* launcher;
+        const char* name;
+        bool asks; ///< the launcher asks before it opens its form
+        std::function<void(QDialog&)> fill;
+    };
+    const std::vector<Tool> tools{
+        {"LONGWALL", form->btnExportALLScenarios, "export-mult-scenarios", false, {}},
+        {"LONGWALL", form->btnImportMULTScenarios, "import-mult-scenarios", false, {}},
+        {"LONGWALL", form->btnImportTolvaneGrid, "import-grid-points-tolvane", true,
+         [&](QDialog& d) {
+             dialogs.queuePath(gridFile);
+             static_cast<TfrmImportGridPointsTolvane&>(d).btnSelectFile->click();
+         }},
+        {"LONGWALL", form->btnCreateDipSurface, "dipping-grid", false,
+         [](QDialog& d) { static_cast<TfrmDippingGrid&>(d).btnPlotMPandGrid->click(); }},
+        {"LONGWALL", form->btnImportScatPoints, "import-surface-pts", false, loadSheet("points.xlsx")},
+        {"LONGWALL", form->btnImportDynamic, "import-dynamic-meas", false, loadSheet("measurements.xlsx")},
+        {"PARCELS", form->btnImportPolyPoints, "import-poly-points", false, loadSheet("vertices.xlsx")},
+        {"PARCELS", form->btnRotateForDynamic, "rotate-scenario", true,
+         [](QDialog& d) { static_cast<TfrmRotateScenario&>(d).btnPlotScenario->click(); }},
+        {"PARCELS", form->btnAdjustDipping, "level-scenario", true,
+         [](QDialog& d) { static_cast<TfrmLevelScenario&>(d).btnPlotScenario->click(); }},
+        {"PARCELS", form->btnCalcAngleofDraw, "angle-of-draw", true,
+         [](QDialog& d) { static_cast<TfrmAngleOfDraw&>(d).btnPlotScenario->click(); }},
+    };
+    for (const Tool& t : tools) {
+        choose(form->cxGrid1, t.scenario);
+        if (t.name == QStringLiteral("import-dynamic-meas"))
+            choose(form->cxGrid4, "S01");
+        if (t.asks)
+            dialogs.queueYes();
+        const bool opened = drive<QDialog>(*form, t.launcher, [&](QDialog& dialog) {
+            if (t.fill)
+                t.fill(dialog);
+            gallery.look(dialog, QString::fromLatin1(t.name));
+        });
+        EXPECT_TRUE(opened) << t.name;
+    }
+    gallery.lookAtBoxes(dialogs, "scenario-tools");
+    EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
+}
+
+} // namespace
