@@ -29,9 +29,10 @@ TEST(GuiFeedback, PumpsEventsOncePerIntervalWhateverTheNumberOfCalls) {
     qint64 now = 1000;
     feedback.setClock([&] { return now; });
     int timersFired = 0;
+    QObject timers; // the timers still waiting at the end go with it, not into the next test
     // Ten calls a millisecond over 100 ms: a pump at 30, 60 and 90 ms, no more.
     for (int ms = 0; ms < 100; ++ms, ++now) {
-        QTimer::singleShot(0, [&] { ++timersFired; });
+        QTimer::singleShot(0, &timers, [&] { ++timersFired; });
         for (int i = 0; i < 10; ++i)
             feedback.pushInfo("line");
     }
