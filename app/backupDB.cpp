@@ -21,7 +21,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/event_pump.h"
+#include "platform/ui/gui_feedback.h"
 
 namespace {
 
@@ -227,10 +227,10 @@ bool TfrmBackup::runTool(kelb::GbakMode mode, const kelb::GbakPlan& plan, QPlain
         const auto notRunning = qScopeGuard([this] { mRunning = false; });
         // The memo stays usable, so gbak's lines can be read and scrolled while it works.
         const plat::ui::BusyGuard busy(this, {memo});
+        plat::ui::GuiFeedback feedback;
         outcome = kelb::RunGbak(
             mode, plan, QStringLiteral("SYSDBA"), kelb::AdminPassword(mContext.globals),
-            [memo](const QString& line) { memo->appendPlainText(line); },
-            [] { plat::ui::processAllEvents(); });
+            [memo](const QString& line) { memo->appendPlainText(line); }, &feedback);
     }
     const QString ended = QStringLiteral("Time Ended: ") +
                           plat::format::formatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), clock());

@@ -147,8 +147,7 @@ QString RestoreQuestion(const QString& target) {
 }
 
 GbakOutcome RunGbak(GbakMode mode, const GbakPlan& plan, const QString& user, const QString& password,
-                    const std::function<void(const QString& line)>& onLine,
-                    const std::function<void()>& whileWaiting, const plat::Feedback* feedback) {
+                    const std::function<void(const QString& line)>& onLine, plat::Feedback* feedback) {
     plat::process::GbakRequest request;
     request.mode = mode;
     request.program = plan.program;
@@ -164,7 +163,7 @@ GbakOutcome RunGbak(GbakMode mode, const GbakPlan& plan, const QString& user, co
             if (onLine)
                 onLine(line);
         },
-        whileWaiting, feedback);
+        feedback);
 
     GbakOutcome outcome;
     outcome.started = run.end != plat::process::GbakEnd::FailedToStart;

@@ -82,10 +82,10 @@ struct GbakOutcome {
 /// the embedded engine with this program, through plat::process::runGbak: a failed run leaves no half
 /// file under the target's name, and a backup first removes the temporary files of backups that
 /// were killed while they ran. Every line
-/// gbak writes reaches `onLine` as it comes, the password masked. `whileWaiting` and `feedback`
-/// as for plat::process::runProcess. Never throws for gbak's failures.
+/// gbak writes reaches `onLine` as it comes, the password masked. `feedback` as for
+/// plat::process::runProcess. Never throws for gbak's failures.
 GbakOutcome RunGbak(GbakMode mode, const GbakPlan& plan, const QString& user, const QString& password,
                     const std::function<void(const QString& line)>& onLine,
-                    const std::function<void()>& whileWaiting = {}, const plat::Feedback* feedback = nullptr);
+                    plat::Feedback* feedback = nullptr);
 
 } // namespace kelb

@@ -16,7 +16,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/feedback/feedback.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/event_pump.h"
+#include "platform/ui/gui_feedback.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ void TfrmDownloadUpdates::DownloadUpdate() {
         btnClose->setEnabled(true);
     });
     guarded([&] {
-        plat::ui::keepAlive();
+        plat::ui::GuiFeedback::processPendingEvents();
         if (CancelRequested)
             return;
         if (!kelb::IsVersionText(g.ServerVersion.toLatin1())) {
@@ -124,14 +124,14 @@ void TfrmDownloadUpdates::DownloadUpdate() {
 
         kelb::DownloadResult result;
         {
-            plat::Feedback transfer;
+            plat::ui::GuiFeedback transfer;
             mTransfer = &transfer;
             const auto done = qScopeGuard([this] { mTransfer = nullptr; });
             const plat::ui::BusyGuard busy(this, {btnCancel, ProgressBar1, lblInfo});
             result = kelb::DownloadInstaller(
                 g.CfgUpdateHost, InstallerName, InstallFolder, updateConnection,
                 [this](qint64 received, qint64 total) { showProgress(ProgressBar1, received, total); },
-                [] { plat::ui::processAllEvents(); }, &transfer);
+                &transfer);
         }
         switch (result.outcome) {
         case kelb::DownloadOutcome::Saved:

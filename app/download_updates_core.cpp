@@ -91,8 +91,7 @@ QString InstallerNameFor(const QString& serverVersion) {
 
 VersionCheckResult CheckServerVersion(const QString& host, const QString& localVersion,
                                       const UpdateConnection& connection, const QDateTime& localTime,
-                                      const std::function<void()>& whileWaiting,
-                                      const plat::Feedback* feedback) {
+                                      plat::Feedback* feedback) {
     VersionCheckResult result;
     result.localVersion = localVersion;
     if (!IsVersionText(localVersion.toLatin1())) {
@@ -114,7 +113,7 @@ VersionCheckResult CheckServerVersion(const QString& host, const QString& localV
     request.trustedCertificates = connection.trustedCertificates;
     request.timeoutMs = connection.checkTimeoutMs;
     request.maxBytes = kVersionTextLimit;
-    const HttpsGetResult reply = httpsGet(request, {}, {}, whileWaiting, feedback);
+    const HttpsGetResult reply = httpsGet(request, {}, {}, feedback);
     if (reply.outcome == HttpsGetOutcome::Canceled) {
         result.outcome = VersionCheckOutcome::Canceled;
         return result;
@@ -207,7 +206,7 @@ std::optional<QString> InstallerFolder(const KelbGlobals& g) {
 
 DownloadResult DownloadInstaller(const QString& host, const QString& installerName, const QString& folder,
                                  const UpdateConnection& connection, const HttpsProgressSink& onProgress,
-                                 const std::function<void()>& whileWaiting, const plat::Feedback* feedback) {
+                                 plat::Feedback* feedback) {
     DownloadResult result;
     static const QRegularExpression namePattern(QStringLiteral("^KELB7_install_[0-9]{8}\\.exe$"));
     if (!namePattern.match(installerName).hasMatch()) {
@@ -227,7 +226,7 @@ DownloadResult DownloadInstaller(const QString& host, const QString& installerNa
     checksumRequest.trustedCertificates = connection.trustedCertificates;
     checksumRequest.timeoutMs = connection.checkTimeoutMs;
     checksumRequest.maxBytes = kChecksumFileLimit;
-    const HttpsGetResult checksumReply = httpsGet(checksumRequest, {}, {}, whileWaiting, feedback);
+    const HttpsGetResult checksumReply = httpsGet(checksumRequest, {}, {}, feedback);
     if (checksumReply.outcome == HttpsGetOutcome::Canceled) {
         result.outcome = DownloadOutcome::Canceled;
         return result;
@@ -270,7 +269,7 @@ DownloadResult DownloadInstaller(const QString& host, const QString& installerNa
                         QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
                 hash.addData(chunk);
             },
-            onProgress, whileWaiting, feedback);
+            onProgress, feedback);
     } catch (const plat::Error& e) {
         file.cancelWriting();
         result.error = e.message();

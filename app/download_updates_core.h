@@ -102,12 +102,10 @@ struct VersionCheckResult {
 
 /// Fetches the version text from `host` (GET of the update folder's version file with the query
 /// key `q`, the User-Agent above, "Cache-Control: no-store" and "Pragma: no-cache") and compares
-/// it with `localVersion` as texts, character by character. `whileWaiting` and `feedback` as for
-/// httpsGet. Never throws.
+/// it with `localVersion` as texts, character by character. `feedback` as for httpsGet. Never throws.
 VersionCheckResult CheckServerVersion(const QString& host, const QString& localVersion,
                                       const UpdateConnection& connection, const QDateTime& localTime,
-                                      const std::function<void()>& whileWaiting = {},
-                                      const plat::Feedback* feedback = nullptr);
+                                      plat::Feedback* feedback = nullptr);
 
 /// Records a check as both callers do: on success sets `ServerVersion` and logs
 /// "Updates: Server version:  " + the site's version and "Updates: Desktop version: " + the local
@@ -154,8 +152,7 @@ struct DownloadResult {
 /// Never throws.
 DownloadResult DownloadInstaller(const QString& host, const QString& installerName, const QString& folder,
                                  const UpdateConnection& connection, const HttpsProgressSink& onProgress = {},
-                                 const std::function<void()>& whileWaiting = {},
-                                 const plat::Feedback* feedback = nullptr);
+                                 plat::Feedback* feedback = nullptr);
 
 /// What "Install" says: the installer is a Windows program and cannot be started here.
 QString InstallNotSupportedMessage(const QString& installerFile);

@@ -214,8 +214,7 @@ private:
 } // namespace
 
 HttpsGetResult httpsGet(const HttpsGetRequest& request, const HttpsDataSink& onData,
-                        const HttpsProgressSink& onProgress, const std::function<void()>& whileWaiting,
-                        const plat::Feedback* feedback) {
+                        const HttpsProgressSink& onProgress, plat::Feedback* feedback) {
     Shared shared;
     {
         TransferThread transfer(request, bool(onData), shared, feedback);
@@ -244,8 +243,8 @@ HttpsGetResult httpsGet(const HttpsGetRequest& request, const HttpsDataSink& onD
                 onProgress(received, total);
             if (done)
                 break;
-            if (whileWaiting && sincePump.elapsed() >= kWaitSliceMs) {
-                whileWaiting();
+            if (feedback && sincePump.elapsed() >= kWaitSliceMs) {
+                feedback->keepAlive();
                 sincePump.restart();
             }
         }

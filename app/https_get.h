@@ -66,14 +66,12 @@ using HttpsProgressSink = std::function<void(qint64 received, qint64 total)>;
 /// Runs the GET of `request` and returns when it has ended. The transfer runs on a thread of
 /// its own; this call waits for it and hands on the body (to `onData`, or into the result's body
 /// when `onData` is empty) and the progress (to `onProgress`) on the calling thread. While it waits,
-/// `whileWaiting` (when set) is called about every 20 ms: a GUI caller passes the UI layer's event
-/// pump there and disables the controls that could start a second request or close the form.
-/// `feedback` (may be null) cancels the transfer. Redirects are followed unless they lead from
+/// `feedback` (may be null) gets keepAlive() about every 20 ms: a GUI caller passes its form's
+/// plat::ui::GuiFeedback and disables the controls that could start a second request or close the
+/// form. `feedback` also cancels the transfer. Redirects are followed unless they lead from
 /// HTTPS to plain HTTP. Never throws for the transfer's failures (they are in the result); the
 /// callbacks' exceptions pass through after the transfer has been stopped.
 HttpsGetResult httpsGet(const HttpsGetRequest& request, const HttpsDataSink& onData = {},
-                        const HttpsProgressSink& onProgress = {},
-                        const std::function<void()>& whileWaiting = {},
-                        const plat::Feedback* feedback = nullptr);
+                        const HttpsProgressSink& onProgress = {}, plat::Feedback* feedback = nullptr);
 
 } // namespace kelb

@@ -46,7 +46,8 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/process/process_end_watch.h"
-#include "platform/ui/event_pump.h"
+#include "platform/ui/busy_guard.h"
+#include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
 #include "platform/ui/wait_cursor.h"
 
@@ -377,7 +378,6 @@ void TfrmMain::WmAfterShow() {
     guarded([&] {
         log(QStringLiteral("WmAfterShow: ") + QString::number(AfterShowDone ? 1 : 0));
         log(QStringLiteral("Updates (AfterShow): Checking for updates"));
-        plat::ui::keepAlive();
         if (mContext.globals.CfgUpdatesOption == 0) {
             if (CheckForUpdates()) {
                 log(QStringLiteral("Updates (AfterShow): Updates are available"));
@@ -396,17 +396,17 @@ void TfrmMain::WmAfterShow() {
 bool TfrmMain::CheckForUpdates() {
     kelb::VersionCheckResult result;
     {
-        plat::Feedback check;
+        // The window's commands are off meanwhile, so no menu command can start under the check.
+        const plat::ui::BusyGuard busy(this, {StatusBar1, StatusBar2});
+        plat::ui::GuiFeedback check;
         mUpdateCheck = &check;
         const auto done = qScopeGuard([this] {
             mUpdateCheck = nullptr;
             StatusBar2->setNotice(QString());
         });
         StatusBar2->setNotice(QStringLiteral("Checking for updates..."));
-        // No input is taken meanwhile, so no menu command can start under the check.
-        result = kelb::CheckServerVersion(
-            mContext.globals.CfgUpdateHost, kelb::LocalVersionText(), updateConnection,
-            QDateTime::currentDateTime(), [] { plat::ui::keepAlive(); }, &check);
+        result = kelb::CheckServerVersion(mContext.globals.CfgUpdateHost, kelb::LocalVersionText(),
+                                          updateConnection, QDateTime::currentDateTime(), &check);
     }
     return kelb::RecordVersionCheck(result, mContext.globals, mContext.log, mContext.dialogs);
 }

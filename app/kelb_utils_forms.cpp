@@ -27,7 +27,6 @@
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "platform/db/query.h"
-#include "platform/ui/event_pump.h"
 #include "platform/ui/handler_boundary.h"
 
 namespace kelb {
@@ -107,10 +106,6 @@ void ReportDatasetErrors(AppContext& context, QObject* owner,
         QObject::connect(q, &plat::db::Query::error, owner, [&context](const QString& message) {
             MakeHandlerBoundary(context).report(message);
         });
-}
-
-bool PeekAppMessage() {
-    return plat::ui::keepAlive();
 }
 
 void FitGridColumns(QTableView* grid) {

@@ -83,10 +83,6 @@ bool ScenarioReadyForRun(AppContext& context, plat::db::Query& list, plat::db::Q
 void ReportDatasetErrors(AppContext& context, QObject* owner,
                          std::initializer_list<plat::db::Query*> datasets);
 
-/// Lets the window system see the GUI thread alive in a long loop (no input is dispatched).
-/// Answers whether events were waiting.
-bool PeekAppMessage();
-
 /// Spreads the difference between the grid's width less 25 pixels and the summed widths of its
 /// visible columns evenly over them (integer division).
 void FitGridColumns(QTableView* grid);

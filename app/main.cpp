@@ -13,7 +13,7 @@
 #include "calibration/calibration_forms.h"
 #include "scenarios/scenarios_forms.h"
 #include "platform/ui/accelerators.h"
-#include "platform/ui/event_pump.h"
+#include "platform/ui/gui_feedback.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/termination_signals.h"
 
@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
     auto splash = std::make_unique<kelb::TfrmSplashScreen>();
     splash->show();
     splash->repaint();
-    plat::ui::keepAlive();
+    plat::ui::GuiFeedback::processPendingEvents();
 
     try {
         kelb::createDataModule(context);

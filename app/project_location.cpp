@@ -20,7 +20,6 @@
 #include "app/kelb_utils_forms.h"
 #include "app/placeholder_form.h"
 #include "app/project_location_core.h"
-#include "platform/ui/event_pump.h"
 
 namespace {
 
@@ -234,7 +233,6 @@ void TfrmProjLocation::PlotProjectLocation() {
 void TfrmProjLocation::onPlotted() {
     mPlotted = true;
     mContext.log.WriteDebugLog(QStringLiteral("Map plotted"));
-    plat::ui::keepAlive();
     emit locationPlotted();
 }
 

@@ -914,8 +914,8 @@ bool TfrmProjects::ReadProjectFile(const QString& FileName) {
         plat::ui::GuiFeedback feedback(nullptr, nullptr, lblImportStatus);
         outcome = kelb::krel::importProjectFile(mContext.DMMain->RIDEVI, FileName, &feedback);
     }
-    kelb::krel::reportImport(mContext.log, outcome,
-                             [this](const QString& text) { lblImportStatus->setText(text); });
+    plat::ui::GuiFeedback lineCount(nullptr, nullptr, lblImportStatus, plat::ui::GuiFeedback::kNoPump);
+    kelb::krel::reportImport(mContext.log, outcome, &lineCount);
     const QString lines = lblImportStatus->text();
     ReopenProjectDatasets();
     locateProject(outcome.imported ? outcome.projectId : -2);

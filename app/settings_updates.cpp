@@ -13,7 +13,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/feedback/feedback.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/event_pump.h"
+#include "platform/ui/gui_feedback.h"
 
 TSettingsUpdatesPage::TSettingsUpdatesPage(kelb::AppContext& context, QWidget* parent)
     : QWidget(parent), mContext(context) {
@@ -69,9 +69,9 @@ void TSettingsUpdatesPage::btnCheckUpdatesClick() {
             mBusy = true;
             const auto idle = qScopeGuard([this] { mBusy = false; });
             const plat::ui::BusyGuard busy(window());
+            plat::ui::GuiFeedback check;
             result = kelb::CheckServerVersion(mContext.globals.CfgUpdateHost, kelb::LocalVersionText(),
-                                              updateConnection, QDateTime::currentDateTime(),
-                                              [] { plat::ui::processAllEvents(); });
+                                              updateConnection, QDateTime::currentDateTime(), &check);
         }
         const bool newer = kelb::RecordVersionCheck(result, mContext.globals, mContext.log, mContext.dialogs);
         if (result.outcome == kelb::VersionCheckOutcome::NoHost) {
@@ -129,7 +129,7 @@ void TSettingsUpdatesPage::downloadInstaller() {
                                QStringLiteral(" to ") + InstallFolder);
     kelb::DownloadResult result;
     {
-        plat::Feedback transfer;
+        plat::ui::GuiFeedback transfer;
         mTransfer = &transfer;
         mBusy = true;
         const auto done = qScopeGuard([this] {
@@ -147,7 +147,7 @@ void TSettingsUpdatesPage::downloadInstaller() {
                 else
                     ProgressBar1->setRange(0, 0);
             },
-            [] { plat::ui::processAllEvents(); }, &transfer);
+            &transfer);
     }
     const bool saved = result.outcome == kelb::DownloadOutcome::Saved;
     btnInstallUpdate->setEnabled(saved);

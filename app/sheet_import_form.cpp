@@ -319,6 +319,8 @@ void SheetImportForm::btnImportClick() {
             plat::ui::WaitCursor wait;
             plat::ui::BusyGuard busy(this);
             ImportFeedback feedback(lblCurRow, StringGrid1);
+            if (mContext.globals.CfgDebug)
+                feedback.setDebugSink([this](const QString& line) { mContext.log.WriteDebugLog(line); });
             done = importRows(startRow, feedback);
         } catch (const kelb::SheetRowError& e) {
             if (e.row() < mModel->rowCount())
@@ -333,10 +335,4 @@ void SheetImportForm::btnImportClick() {
 
 void SheetImportForm::setHelpText(const QStringList& lines) {
     memHelp->setPlainText(lines.join(QLatin1Char('\n')));
-}
-
-std::function<void(const QString&)> SheetImportForm::debugLog() {
-    if (!mContext.globals.CfgDebug)
-        return {};
-    return [this](const QString& line) { mContext.log.WriteDebugLog(line); };
 }

@@ -123,7 +123,8 @@ protected:
     virtual QString requiredColumnsText() const = 0;
     /// The kind named in a failed row's message ("Scattered Points").
     virtual QString importKind() const = 0;
-    /// Imports the grid's rows from \p startRow on; answers the closing message.
+    /// Imports the grid's rows from \p startRow on; answers the closing message. \p feedback wants
+    /// debug lines, which go to the log, while the debug setting is on.
     /// \throws kelb::SheetRowError for a row that cannot be imported (nothing written), what the
     /// database throws otherwise.
     virtual QString importRows(int startRow, plat::Feedback& feedback) = 0;
@@ -131,8 +132,6 @@ protected:
     /// The row of value check boxes below the spin boxes, for a form's boxes.
     QVBoxLayout* optionsLayout() const { return mOptions; }
     void setHelpText(const QStringList& lines);
-    /// A writer of debug lines to the log while the debug setting is on, else empty.
-    std::function<void(const QString&)> debugLog();
     kelb::AppContext& context() const { return mContext; }
 
 private:

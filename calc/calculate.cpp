@@ -1157,7 +1157,8 @@ void TfrmCalculate::setRunning(bool running) {
             PageControl1->setTabEnabled(i, !running);
 }
 
-bool TfrmCalculate::runGuarded(const std::function<bool(plat::Feedback& feedback, int scenarioId)>& run) {
+bool TfrmCalculate::runGuarded(
+    const std::function<bool(plat::ui::GuiFeedback& feedback, int scenarioId)>& run) {
     if (mRunActive)
         return false;
     bool completed = false;
@@ -1184,12 +1185,13 @@ bool TfrmCalculate::runGuarded(const std::function<bool(plat::Feedback& feedback
 }
 
 void TfrmCalculate::btnCalculateFinalClick() {
-    runGuarded([this](plat::Feedback& feedback, int scenarioId) {
+    runGuarded([this](plat::ui::GuiFeedback& feedback, int scenarioId) {
         kelb::FinalRunOptions options;
         options.debug = chkdebug->isChecked();
         options.debugSql = chkDebugSQL->isChecked();
         options.suppressInvalidElevation = chkInvElevations->isChecked();
-        options.debugLog = mContext.log.logger();
+        if (options.debugSql)
+            feedback.setDebugSink(mContext.log.logger());
         const kelb::FinalRunResult result =
             kelb::RunFinalCalculation(mContext.DMMain->RIDEVI, scenarioId, options, &feedback);
         if (!result.abortMessage.isEmpty())
@@ -1206,14 +1208,15 @@ void TfrmCalculate::btnCalculateFinalClick() {
 }
 
 void TfrmCalculate::btnCalculateDynamicClick() {
-    runGuarded([this](plat::Feedback& feedback, int scenarioId) {
+    runGuarded([this](plat::ui::GuiFeedback& feedback, int scenarioId) {
         kelb::DynamicRunInput input;
         input.SC_ID = scenarioId;
         input.GP_ID = currentGridId();
         input.options.debug = chkdebug->isChecked();
         input.options.debugSql = chkDebugSQL->isChecked();
         input.options.removeCheckU = chkRemoveCheckU->isChecked();
-        input.options.debugWindow = [this](const QString& line) { Memo2->appendPlainText(line); };
+        if (input.options.debug)
+            feedback.setDebugSink([this](const QString& line) { Memo2->appendPlainText(line); });
         input.options.clearProgressLog = [this] { Memo1->clear(); };
         return kelb::runDynamicCalculation(kelb::dynamicRunServices(mContext), input, &feedback);
     });

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/form_dialog.h"
+#include "platform/ui/gui_feedback.h"
 
 class QButtonGroup;
 class QChartView;
@@ -22,9 +23,6 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 
-namespace plat {
-class Feedback;
-}
 namespace plat::db {
 class DataSetModel;
 class Query;
@@ -209,7 +207,7 @@ public:
     /// shown as "Error: " + message; when `run` answers true (the run completed): IBTransAC1
     /// committed if active, RefreshDatasets and the scenario selected again. Answers what `run`
     /// answered (false after an error).
-    bool runGuarded(const std::function<bool(plat::Feedback& feedback, int scenarioId)>& run);
+    bool runGuarded(const std::function<bool(plat::ui::GuiFeedback& feedback, int scenarioId)>& run);
     /// True while a run is active.
     bool runActive() const { return mRunActive; }
     /// SC_ID of the selected scenario, 0 when none; GP_ID of the current grid, 0 when none.

@@ -938,9 +938,9 @@ private:
             return abort(out.failure, out.failureToLog);
         for (const QString& line : out.debugLines)
             info(line);
-        if (mRequest.options.debug && mRequest.options.debugWindow)
+        if (mRequest.options.debug && mFeedback && mFeedback->wantsDebug())
             for (const QString& line : out.debugWindowLines)
-                mRequest.options.debugWindow(line);
+                mFeedback->pushDebug(line);
         if (out.kind == PointOutcome::Kind::NoMeasurements) {
             const QString fact = QStringLiteral("Point ") + pt.code +
                                  QStringLiteral(" does not include any dynamic measurements and, ") +

@@ -24,14 +24,13 @@ struct AppContext;
 
 /// The calculation form's controls that the dynamic runs read.
 struct DynamicRunOptions {
-    /// "Debug" (`chkdebug`): the runs add their debug lines to the progress log.
+    /// "Debug" (`chkdebug`): the runs add their debug lines to the progress log, and the lines of
+    /// the dynamic debug window (`Memo2`) go to the feedback as debug lines when it wants them.
     bool debug = false;
     /// "Debug SQL" (`chkDebugSQL`): with "Debug", the text of every result statement goes to the log.
     bool debugSql = false;
     /// "Remove Check on u" (`chkRemoveCheckU`): the time parameter u is not limited to |u| <= 8.
     bool removeCheckU = false;
-    /// Receives the lines of the dynamic debug window (`Memo2`) when "Debug" is ticked; may be empty.
-    std::function<void(const QString&)> debugWindow;
     /// Empties the progress log (`Memo1`); the grid run calls it when the log passes 1000 lines.
     /// May be empty.
     std::function<void()> clearProgressLog;

@@ -619,8 +619,8 @@ private:
             mFeedback->pushInfo(line);
     }
     void debugLog(const QString& text) {
-        if (mOptions.debugLog)
-            mOptions.debugLog(text);
+        if (mFeedback)
+            mFeedback->pushDebug(text);
     }
     bool abort(const QString& text) {
         mResult.abortMessage = text;
@@ -877,6 +877,7 @@ void FinalRun::write() {
     const int values = int(columns.size());
     const std::uint32_t allValues = (1u << values) - 1;
     const std::size_t count = mIn.points.size();
+    const bool debugWanted = mFeedback && mFeedback->wantsDebug();
     std::array<double, kScatteredResultCount> row{};
     for (std::size_t i = 0; i < count; ++i) {
         const PredictionPoint& p = mIn.points[i];
@@ -884,7 +885,7 @@ void FinalRun::write() {
         std::uint32_t nulls = 0;
         if (p.zNull) {
             nulls = (1u << values) - 1;
-            if (mOptions.debugSql && isGrid)
+            if (mOptions.debugSql && isGrid && debugWanted)
                 debugLog(gridNullUpdateText(p.id));
         } else {
             const int computed = isGrid ? 15 : kScatteredResultCount;
@@ -898,7 +899,7 @@ void FinalRun::write() {
                         nulls |= 1u << (15 + v);
                 }
             }
-            if (mOptions.debugSql) {
+            if (mOptions.debugSql && debugWanted) {
                 if (isGrid)
                     debugLog(gridUpdateText(p.id, gridResultValues(mSums[i], rect())));
                 else

@@ -154,11 +154,10 @@ QString groundStrainUpdateText(int GPD_ID, double exg, double eyg, double gxyg);
 
 /// Settings of a run read from the calculation form's check boxes.
 struct FinalRunOptions {
-    bool debug = false;                           ///< "Debug"
-    bool debugSql = false;                        ///< "Debug SQL": statement texts to debugLog
-    bool suppressInvalidElevation = false;        ///< "Suppress Invalid Elevation Message"
-    unsigned threads = 0;                         ///< compute threads, 0 one per core
-    std::function<void(const QString&)> debugLog; ///< the program log (may be empty)
+    bool debug = false;                    ///< "Debug"
+    bool debugSql = false;                 ///< "Debug SQL": statement texts as the feedback's debug lines
+    bool suppressInvalidElevation = false; ///< "Suppress Invalid Elevation Message"
+    unsigned threads = 0;                  ///< compute threads, 0 one per core
 };
 
 /// How a run ended.

@@ -946,7 +946,7 @@ bool TfrmCalibrate::RunFinalCalibration(int scenarioId) {
     options.silent = chkSilent->isChecked();
     options.debug = chkdebug->isVisible() && chkdebug->isChecked();
     if (mContext.globals.CfgDebug)
-        options.debugLog = mContext.log.logger();
+        feedback.setDebugSink(mContext.log.logger());
     streamRunLines(feedback, options.debug);
     kelb::FinalCalibrationResult result;
     const bool noError = kelb::MakeHandlerBoundary(mContext).run(

@@ -669,6 +669,7 @@ bool FinalCalibrationStore::store(qint64 begin, qint64 end, const ChunkSlot& slo
     const bool variable = mPlan.search == CalibrationSearch::RectVariable;
     const std::size_t count = mPoints.size();
     const auto line = [this](const QString& text) { info(text); };
+    const bool debugDetails = mPlan.logDetailStatements && debugWanted();
     for (qint64 k = begin; k < end; ++k) {
         const qint64 runNumber = k + 1;
         const int sbrId = int(firstId + (k - begin));
@@ -704,12 +705,12 @@ bool FinalCalibrationStore::store(qint64 begin, qint64 end, const ChunkSlot& slo
             d.value(p.x).value(p.y).value(p.z);
             for (const auto& m : p.measured)
                 d.value(m);
-            if (mOptions.debugLog && mPlan.logDetailStatements)
-                mOptions.debugLog(detailText(sbrId, p, s));
+            if (debugDetails)
+                debug(detailText(sbrId, p, s));
             d.add();
         }
-        if (mOptions.debugLog)
-            mOptions.debugLog(headerText(sbrId, fit));
+        if (debugWanted())
+            debug(headerText(sbrId, fit));
         if (!setStored(mOptions.verbose ? 0 : 50))
             return false;
     }

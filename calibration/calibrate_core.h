@@ -245,8 +245,6 @@ struct FinalCalibrationOptions {
     bool silent = false;  ///< "Silent": no panel and point counts per set
     /// "Debug" (`chkdebug`): the parcel calibration's outline, values and points of every set.
     bool debug = false;
-    /// The program log for the statement texts (CfgDebug); empty for none.
-    std::function<void(const QString&)> debugLog;
     unsigned threads = 0; ///< compute threads, 0 one per core
 };
 
@@ -291,8 +289,8 @@ struct FinalSearchPlan {
                        std::span<const StoredCalibrationPoint> points,
                        const std::function<void(const QString&)>& line)>
         setLines;
-    /// Whether the statement text of every detail row goes to the program log (CfgDebug); the
-    /// header's fit always does.
+    /// Whether the statement text of every detail row goes to the feedback's debug lines when it
+    /// wants them; the header's fit always does.
     bool logDetailStatements = true;
 };
 

@@ -86,6 +86,15 @@ void CalibrationStore::info(const QString& line) {
         mFeedback->pushInfo(line);
 }
 
+bool CalibrationStore::debugWanted() const {
+    return mFeedback && mFeedback->wantsDebug();
+}
+
+void CalibrationStore::debug(const QString& line) {
+    if (mFeedback)
+        mFeedback->pushDebug(line);
+}
+
 void CalibrationStore::deletePrevious(int scenarioId,
                                       std::initializer_list<std::pair<const char*, const char*>> tables) {
     for (const auto& [table, column] : tables) {

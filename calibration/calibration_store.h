@@ -82,6 +82,9 @@ public:
 protected:
     CalibrationStore(plat::db::RunTransaction& run, plat::Feedback* feedback);
     void info(const QString& line);
+    /// Whether the feedback reads debug lines (the statement texts of the rows).
+    bool debugWanted() const;
+    void debug(const QString& line);
     /// Starts storing a search of `sets` sets: deletes the scenario's rows of each (table, scenario
     /// column) of `previous`, in the order given, prepares `headerInsert` and `detailInsert` for
     /// the bulk writers and takes the header rows' keys from `headerGenerator`.

@@ -478,6 +478,7 @@ bool DynamicCalibrationStore::store(qint64 begin, qint64 end, const DynamicChunk
     const qint64 firstId = mKeys->draw(end - begin, mSets, qint64(mModel.measurements.size()));
     const std::size_t count = mModel.measurements.size();
     const double rate = mModel.panel.RP_DYNAMIC_RATE;
+    const bool debugRows = debugWanted();
     for (qint64 k = begin; k < end; ++k) {
         const int dbrId = int(firstId + (k - begin));
         const ParameterValues v = mModel.grid.valuesOf(k, mModel.unvaried);
@@ -508,13 +509,13 @@ bool DynamicCalibrationStore::store(qint64 begin, qint64 end, const DynamicChunk
                 d.value(s.VX).value(s.VX_SLOPE).value(s.VX_MEASURED);
                 d.value(s.VY).value(s.VY_SLOPE).value(s.VY_MEASURED);
                 d.value(s.EX).value(s.EY);
-                if (mOptions.debugLog)
-                    mOptions.debugLog(dynamicDetailText(dbrId, mModel.point.SP_ID, mIn.SC_ID, s));
+                if (debugRows)
+                    debug(dynamicDetailText(dbrId, mModel.point.SP_ID, mIn.SC_ID, s));
                 d.add();
             }
         }
-        if (mOptions.debugLog)
-            mOptions.debugLog(dynamicFitText(dbrId, r.fit));
+        if (debugRows)
+            debug(dynamicFitText(dbrId, r.fit));
         if (!setStored(20))
             return false;
     }

@@ -115,8 +115,6 @@ struct DynamicCalibrationOptions {
     unsigned threads = 0; ///< compute threads, 0 one per core
     /// "Debug" (`chkdebug`): the lines of dynamicDebugLines for every parameter set.
     bool debug = false;
-    /// The program log for the statement texts of every row ("Debug"); empty for none.
-    std::function<void(const QString&)> debugLog;
 };
 
 /// The two lines of a parameter set whose time function is out of range (|u| >= 8), which skips

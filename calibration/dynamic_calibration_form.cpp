@@ -94,7 +94,7 @@ bool DynamicCalibrationCommands::CalibrateDynamicRect(int scenarioId) {
         // "Debug" is offered only with CfgDebug (the box is hidden otherwise).
         options.debug = mForm.context().globals.CfgDebug && mForm.chkdebug->isChecked();
         if (options.debug)
-            options.debugLog = mForm.context().log.logger();
+            feedback.setDebugSink(mForm.context().log.logger());
         mForm.streamRunLines(feedback, options.debug);
         FinalCalibrationResult result;
         const bool noError = MakeHandlerBoundary(mForm.context()).run([&] {

@@ -81,6 +81,6 @@ QString TfrmImportDrillholeData::importRows(int startRow, plat::Feedback& feedba
     if (rows.empty())
         return QString::fromLatin1(idd::kMsgNoDataRows);
     const kelb::excel_import::ImportCounts counts =
-        idd::importLayers(context().DMMain->RIDEVI, mHole, rows, &feedback, debugLog());
+        idd::importLayers(context().DMMain->RIDEVI, mHole, rows, &feedback);
     return kelb::excel_import::countsMessage(counts);
 }

@@ -3,6 +3,7 @@
 
 #include "app/db_names.h"
 #include "app/sheet_import.h"
+#include "platform/feedback/feedback.h"
 #include "platform/db/batch.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
@@ -50,8 +51,8 @@ std::vector<LayerRow> readLayerRows(const std::vector<QStringList>& grid, int st
 }
 
 excel_import::ImportCounts importLayers(plat::db::Database& db, const DrillholeRef& hole,
-                                        const std::vector<LayerRow>& rows, plat::Feedback* feedback,
-                                        const excel_import::DebugLine& debug) {
+                                        const std::vector<LayerRow>& rows, plat::Feedback* feedback) {
+    const bool debug = feedback && feedback->wantsDebug();
     plat::db::RunTransaction command(
         db, QStringLiteral("The layers of drillhole %1 could not be imported").arg(hole.code));
     return command.guard([&] {
@@ -83,7 +84,7 @@ excel_import::ImportCounts importLayers(plat::db::Database& db, const DrillholeR
             ++counts.read;
             excel_import::reportRow(feedback, layer.gridRow, first, int(rows.size()));
             if (debug)
-                debug(excel_import::insertDebugText(
+                feedback->pushDebug(excel_import::insertDebugText(
                     sql, {hole.id, project, layer.startDepth, layer.thickness, layer.description}));
             QInsDD.setInt64(0, hole.id);
             QInsDD.setValue(1, project);

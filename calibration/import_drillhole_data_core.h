@@ -46,10 +46,10 @@ std::vector<LayerRow> readLayerRows(const std::vector<QStringList>& grid, int st
 /// Replaces the layers of \p hole by \p rows (from readLayerRows) in one transaction: the hole's
 /// row is locked, its DRILLHOLE_DATA rows deleted and the rows inserted in order with the hole's
 /// project (not flagged as hard formations), one commit. Nothing is written when anything fails.
-/// \p debug, when set, receives each insert with its values.
+/// The debug lines of \p feedback, when it wants them, are each insert with its values.
 /// \throws plat::DbError, plat::db::ConcurrentChangeError (the hole was deleted meanwhile).
 excel_import::ImportCounts importLayers(plat::db::Database& db, const DrillholeRef& hole,
-                                        const std::vector<LayerRow>& rows, plat::Feedback* feedback = nullptr,
-                                        const excel_import::DebugLine& debug = {});
+                                        const std::vector<LayerRow>& rows,
+                                        plat::Feedback* feedback = nullptr);
 
 } // namespace kelb::import_drillhole_data

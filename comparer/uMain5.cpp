@@ -35,7 +35,7 @@
 #include "platform/error.h"
 #include "platform/process/process_runner.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/event_pump.h"
+#include "platform/ui/gui_feedback.h"
 #include "src/common/dbcCompObj.h"
 #include "src/common/dbcDBComparer.h"
 #include "src/common/dbcDBStructure.h"
@@ -427,7 +427,7 @@ void TfrmMain::wireComponents() {
         return ConnectionLogin{fnDatabaseTarget->text(), EditTUser->text(), EditTPswd->text()};
     };
     DebugTraceProc = [this](const QString& line) { TraceToDebugLog(line); };
-    setProcessDbcMessagesHandler([] { plat::ui::keepAlive(); });
+    setProcessDbcMessagesHandler([this] { keepAlive(); });
     setShowDbcMessageHandler([this](const QString& text) { box(text); });
 }
 
@@ -534,6 +534,10 @@ void TfrmMain::runBusy(const std::function<void()>& body) {
     mRunning = true;
     {
         const plat::ui::BusyGuard busy(this, {MemoLog, MemoExtract, MemoResult});
+        // Every call of the work's event pumping shows at once what it wrote.
+        plat::ui::GuiFeedback view(nullptr, nullptr, nullptr, 0);
+        mRunView = &view;
+        const auto ended = qScopeGuard([this] { mRunView = nullptr; });
         try {
             body();
         } catch (const plat::Abort&) {
@@ -545,6 +549,11 @@ void TfrmMain::runBusy(const std::function<void()>& body) {
         }
     }
     mRunning = false;
+}
+
+void TfrmMain::keepAlive() {
+    if (mRunView)
+        mRunView->keepAlive();
 }
 
 void TfrmMain::Timer1Timer() {
@@ -583,14 +592,14 @@ void TfrmMain::RunAutoUpdate() {
     StatusBar2->setPanelText(1, QStringLiteral("Target: ") + target);
 
     memo(QStringLiteral("Checking for source DB: ") + master);
-    plat::ui::keepAlive();
+    keepAlive();
     const bool masterFound = DatabaseFileExists(master);
     bool targetFound = false;
     if (masterFound) {
         memo(QStringLiteral("Source DB found..."));
         WriteDebugLog(QStringLiteral("Source DB found..."));
         memo(QStringLiteral("Checking for target DB: ") + target);
-        plat::ui::keepAlive();
+        keepAlive();
         targetFound = DatabaseFileExists(target);
         if (targetFound) {
             memo(QStringLiteral("Target DB found..."));
@@ -615,17 +624,17 @@ void TfrmMain::RunAutoUpdate() {
 
     if (runAgainAfterInterruptedUpdate(target)) {
         memo(QStringLiteral("Extracting Databases..."));
-        plat::ui::keepAlive();
+        keepAlive();
         BtnExtractClick();
     }
     if (mExtracted) {
         memo(QStringLiteral("Comparing Databases..."));
-        plat::ui::keepAlive();
+        keepAlive();
         BtnCompareClick();
     }
     if (mExtracted && mCompared) {
         memo(QStringLiteral("Updating Target Database..."));
-        plat::ui::keepAlive();
+        keepAlive();
         BtnUpdateClick();
     }
     memo(QStringLiteral("Done..."));
@@ -859,10 +868,10 @@ bool TfrmMain::backupAndExecute() {
     mUpdateAttempted = true;
     const QString target = fnDatabaseTarget->text();
     memo(QStringLiteral("Backing up Target Database..."));
-    plat::ui::keepAlive();
+    keepAlive();
     const TargetBackup backup = BackupTargetDatabase(
         gbakProgram, target, globals.BackupDir, QDateTime::currentDateTime(), EditTUser->text(),
-        EditTPswd->text(), [this](const QString& line) { LogNextLine(line); }, [] { plat::ui::keepAlive(); });
+        EditTPswd->text(), [this](const QString& line) { LogNextLine(line); }, mRunView);
     if (!backup.succeeded) {
         mUpdateAttempted = false;
         mStopReason = QStringLiteral("the target database could not be backed up before the update (") +
@@ -930,7 +939,7 @@ void TfrmMain::BtnDataCompareClick() {
     Gauge2->setValue(0);
     memo(QStringLiteral("Comparing table data: ") + EditTableM->text() + QStringLiteral(" -> ") +
          EditTableT->text());
-    plat::ui::keepAlive();
+    keepAlive();
     const bool ok = comparer.CompareData();
     if (ok && comparer.Errors() == 0) {
         QStringList lines;
@@ -962,7 +971,7 @@ void TfrmMain::BtnDataCompareClick() {
 void TfrmMain::updateTableData() {
     memo(QStringLiteral("Updating target table ") + TableDataComparer->TableNameTarget() +
          QStringLiteral("..."));
-    plat::ui::keepAlive();
+    keepAlive();
     mStopReason.clear();
     mBackupFile.clear();
     const bool changes = IBSQLExec->IsUpdateScript();

@@ -28,6 +28,10 @@ class QTextEdit;
 class QTimer;
 class QToolButton;
 
+namespace plat::ui {
+class GuiFeedback;
+}
+
 namespace dravik {
 
 class TDataMod5;
@@ -195,6 +199,9 @@ private:
     void box(const QString& text);
     /// Runs a button's work with the window's controls disabled; no exception escapes.
     void runBusy(const std::function<void()>& body);
+    /// Lets the window show what the running work wrote so far (its events processed through the
+    /// work's view); outside runBusy nothing is processed.
+    void keepAlive();
     /// What the executor holds: the script of the last comparison of either kind.
     enum class ExecutorScript { None, Schema, TableData };
     /// Backs the target up when the script the executor holds changes it, then runs the script;
@@ -215,6 +222,8 @@ private:
     std::unique_ptr<TSchemaUpdateRun> mUpdateRun;
     plat::ui::FormShowRule mShowRule{plat::ui::ShowRule::FirstShow};
     bool mRunning = false;
+    /// The view of the work runBusy runs, null between runs.
+    plat::ui::GuiFeedback* mRunView = nullptr;
     bool mExtracted = false;
     /// The target's schema of the last extraction was read from script files, not from the
     /// database an update would change.

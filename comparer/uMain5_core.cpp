@@ -177,7 +177,7 @@ QString TargetBackupFileName(const QString& folder, const QString& database, con
 TargetBackup BackupTargetDatabase(const QString& gbak, const QString& database, const QString& folder,
                                   const QDateTime& now, const QString& user, const QString& password,
                                   const std::function<void(const QString&)>& onLine,
-                                  const std::function<void()>& whileWaiting) {
+                                  plat::Feedback* feedback) {
     TargetBackup backup;
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         backup.failure =
@@ -197,7 +197,7 @@ TargetBackup BackupTargetDatabase(const QString& gbak, const QString& database, 
             if (onLine)
                 onLine(line);
         },
-        whileWaiting);
+        feedback);
     switch (run.end) {
     case plat::process::GbakEnd::Succeeded:
         backup.succeeded = true;

@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace plat {
+class Feedback;
+}
+
 namespace dravik {
 
 class TSQLExec;
@@ -95,11 +99,12 @@ QString TargetBackupFileName(const QString& folder, const QString& database, con
 /// \p folder, logged in as \p user with \p password through gbak's environment only, so that
 /// gbak shares the embedded engine with this program. gbak writes a temporary file that gets the
 /// backup's name only when it ended with exit code 0. \p onLine receives gbak's lines (password
-/// masked); \p whileWaiting is called while it runs. Never throws.
+/// masked); \p feedback (may be null) keeps the caller's window alive while it runs, as for
+/// plat::process::runProcess. Never throws.
 TargetBackup BackupTargetDatabase(const QString& gbak, const QString& database, const QString& folder,
                                   const QDateTime& now, const QString& user, const QString& password,
                                   const std::function<void(const QString&)>& onLine = {},
-                                  const std::function<void()>& whileWaiting = {});
+                                  plat::Feedback* feedback = nullptr);
 
 /// Runs the table data script that \p exec holds on its connection as one unit: the run stops at
 /// the first statement that fails and then rolls back every row it wrote, so the target table is

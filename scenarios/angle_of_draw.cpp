@@ -10,6 +10,7 @@
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
+#include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/ui/cad_view.h"
 #include "scenarios/scenarios_datasets.h"
@@ -193,8 +194,9 @@ void TfrmAngleOfDraw::ShowCurrentEdge() {
     if (!currentEdge(A, B))
         return;
     Memo1->clear();
-    ad::ShowCurrentEdge(*mMap->drawing(), A, B, cxSpinEdit1->value(),
-                        [this](const QString& line) { Memo1->appendPlainText(line); });
+    plat::ui::GuiFeedback trace(Memo1, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
+    trace.showDebugLines();
+    ad::ShowCurrentEdge(*mMap->drawing(), A, B, cxSpinEdit1->value(), &trace);
     mMap->refresh();
 }
 

@@ -1,6 +1,7 @@
 // The angle of draw of a point to a parcel edge.
 #include "scenarios/angle_of_draw_core.h"
 
+#include "platform/feedback/feedback.h"
 #include "platform/db/database.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
@@ -96,10 +97,10 @@ AngleOfDrawResult CalcAngleOfDrawForPoint(const DrawPoint& p, const TPoint2D& A,
 }
 
 void ShowCurrentEdge(plat::cad::Drawing& drawing, const TPoint2D& A, const TPoint2D& B, double S,
-                     const std::function<void(const QString&)>& trace) {
+                     plat::Feedback* feedback) {
     namespace td = kelb::tool_drawings;
     const QString layer = s(td::kLayerCurrEdge);
-    td::DeleteAllEntities(drawing, layer, trace);
+    td::DeleteAllEntities(drawing, layer, feedback);
     for (double radius : {S, 2 * S}) {
         td::addCircle(drawing, layer, A.X, A.Y, radius, scenario_drawing::red());
         td::addCircle(drawing, layer, B.X, B.Y, radius, scenario_drawing::black());

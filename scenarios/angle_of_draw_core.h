@@ -17,6 +17,9 @@
 #include <optional>
 #include <vector>
 
+namespace plat {
+class Feedback;
+}
 namespace plat::db {
 class Database;
 }
@@ -87,9 +90,9 @@ AngleOfDrawResult CalcAngleOfDrawForPoint(const DrawPoint& point, const TPoint2D
 
 /// The edge on the scenario's plot: the layer "_KELB_Curr_Edge" cleared, red circles of radius S
 /// and 2 S around A, black ones around B, and the open outline from A to B.
-/// The clearing writes its lines to \p trace (may be empty).
+/// The clearing traces itself in the debug lines of \p feedback (may be null).
 void ShowCurrentEdge(plat::cad::Drawing& drawing, const TPoint2D& A, const TPoint2D& B, double S,
-                     const std::function<void(const QString&)>& trace = {});
+                     plat::Feedback* feedback = nullptr);
 
 /// The cross-section drawing of \p result, every entity on "_KELB_Cross_Sect" in black: the seam,
 /// the draw line, the surface, a circle of radius S around the point and the labels "SU=" (at the

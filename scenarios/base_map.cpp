@@ -14,7 +14,6 @@
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/cad_view.h"
-#include "platform/ui/event_pump.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/base_map_core.h"
 #include "scenarios/form_layout.h"
@@ -230,7 +229,6 @@ void BaseMapPage::btnLoadMapFromFileClick() {
         return;
     if (bm::mapMetadata(*mForm.QSC).size != 0 && !AskYesNo(c.dialogs, s(bm::kMsgOverwrite)))
         return;
-    plat::ui::keepAlive();
     const plat::ui::WaitCursor wait;
     const qint64 size = GetFileSize64(fileName);
     if (size > bm::kMaxMapSize) {

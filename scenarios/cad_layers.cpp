@@ -11,6 +11,8 @@
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/cad_view.h"
+#include "platform/ui/busy_guard.h"
+#include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/base_map.h"
 #include "scenarios/cad_layers_core.h"
@@ -18,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -220,10 +221,11 @@ void CadLayerTools::btnEntitiesClick() {
     if (!drawing)
         return;
     plat::ui::WaitCursor wait;
-    cl::MoveOpenPolylines(*drawing, [this](const QString& line) {
-        log(line);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    {
+        plat::ui::BusyGuard busy(&mForm, {memProgress});
+        plat::ui::GuiFeedback feedback(memProgress);
+        cl::MoveOpenPolylines(*drawing, &feedback);
+    }
     btnLayersClick();
     mMap.DNInputMap->refresh();
 }
@@ -275,24 +277,25 @@ void CadLayerTools::runImport(Import kind) {
     const TfrmScenarios::CurrentRecords current = mForm.currentRecords();
     const scenario_editor::RecordRef scenario{current.SC_ID, current.SC_Code};
     const auto say = [this](const QString& line) { log(line); };
+    plat::ui::GuiFeedback lines(memProgress, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
     cl::ImportResult result;
     try {
         switch (kind) {
         case Import::MinePlan:
             result =
                 cl::importParcels(c.DMMain->RIDEVI, scenario, cl::parcelOutlines(*drawing, layer, say, say),
-                                  chkOverwriteMinePlan->isChecked(), say);
+                                  chkOverwriteMinePlan->isChecked(), &lines);
             break;
         case Import::Contours:
             result = cl::importPoints(
                 c.DMMain->RIDEVI, scenario,
                 cl::contourPoints(
                     *drawing, layer, [&](const QString& line) { c.log.WriteDebugLog(line); }, say),
-                chkOverwritePredPoints->isChecked(), say);
+                chkOverwritePredPoints->isChecked(), &lines);
             break;
         case Import::Points:
             result = cl::importPoints(c.DMMain->RIDEVI, scenario, cl::pointEntities(*drawing, layer, say),
-                                      chkOverwritePredPoints->isChecked(), say);
+                                      chkOverwritePredPoints->isChecked(), &lines);
             break;
         }
     } catch (const plat::DbError&) {

@@ -2,6 +2,7 @@
 #include "scenarios/cad_layers_core.h"
 
 #include "calc/parcel_outline.h"
+#include "platform/feedback/feedback.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -27,6 +28,11 @@ using scenarios_sql::n;
 void say(const std::function<void(const QString&)>& log, const QString& line) {
     if (log)
         log(line);
+}
+
+void say(plat::Feedback* feedback, const QString& line) {
+    if (feedback)
+        feedback->pushInfo(line);
 }
 
 bool finite(const plat::cad::Point3& p) {
@@ -88,11 +94,11 @@ void showOnlyLayer0(plat::cad::Drawing& drawing) {
         drawing.setLayerShown(i, drawing.layer(i).name == n(kLayer0));
 }
 
-int MoveOpenPolylines(plat::cad::Drawing& drawing, const std::function<void(const QString&)>& log) {
+int MoveOpenPolylines(plat::cad::Drawing& drawing, plat::Feedback* feedback) {
     const int open = drawing.layerByName(n(kLayerOpenPolylines));
     const int openLw = drawing.layerByName(n(kLayerOpenLwPolylines));
-    say(log, QStringLiteral("Number of Layers: %1").arg(drawing.layerCount()));
-    say(log, QStringLiteral("Number of Entities: %1").arg(drawing.entityCount()));
+    say(feedback, QStringLiteral("Number of Layers: %1").arg(drawing.layerCount()));
+    say(feedback, QStringLiteral("Number of Entities: %1").arg(drawing.entityCount()));
     int moved = 0;
     for (int i = 0; i < drawing.entityCount(); ++i) {
         const plat::cad::Polyline* p = drawing.entity(i).polyline();
@@ -101,9 +107,9 @@ int MoveOpenPolylines(plat::cad::Drawing& drawing, const std::function<void(cons
             ++moved;
         }
         if (i > 0 && i % 200 == 0)
-            say(log, QStringLiteral("Scanned Entities: %1").arg(i));
+            say(feedback, QStringLiteral("Scanned Entities: %1").arg(i));
     }
-    say(log, QStringLiteral("Moved Entities: %1").arg(moved));
+    say(feedback, QStringLiteral("Moved Entities: %1").arg(moved));
     return moved;
 }
 
@@ -175,7 +181,7 @@ std::vector<plat::cad::Point3> pointEntities(const plat::cad::Drawing& drawing, 
 
 ImportResult importParcels(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
                            const std::vector<std::vector<plat::cad::Point3>>& outlines, bool overwrite,
-                           const std::function<void(const QString&)>& log) {
+                           plat::Feedback* feedback) {
     if (outlines.empty())
         throw plat::Error(QStringLiteral("The selected layer holds no polyline of 3 or more vertices, so no "
                                          "parcel can be imported. Nothing was written."));
@@ -237,7 +243,7 @@ ImportResult importParcels(plat::db::Database& db, const scenario_editor::Record
                 ++result.imported;
             }
             result.total = number;
-            say(log, QStringLiteral("Total Panels Imported: %1").arg(number));
+            say(feedback, QStringLiteral("Total Panels Imported: %1").arg(number));
             plat::db::Statement plan(&t, QStringLiteral("update %1 set %2 = 1 where %3 = :SC_ID")
                                              .arg(n(S::kTable), n(S::SC_MINE_PLAN_OPT), n(S::SC_ID)));
             plan.param(n("SC_ID")).setInteger(scenario.id);
@@ -251,7 +257,7 @@ ImportResult importParcels(plat::db::Database& db, const scenario_editor::Record
 
 ImportResult importPoints(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
                           const std::vector<plat::cad::Point3>& points, bool overwrite,
-                          const std::function<void(const QString&)>& log) {
+                          plat::Feedback* feedback) {
     if (points.empty())
         throw plat::Error(
             QStringLiteral("The selected layer holds no point to import. Nothing was written."));
@@ -287,7 +293,7 @@ ImportResult importPoints(plat::db::Database& db, const scenario_editor::RecordR
                 ++result.imported;
             }
             result.total = number;
-            say(log, QStringLiteral("Total Points Imported: %1").arg(number));
+            say(feedback, QStringLiteral("Total Points Imported: %1").arg(number));
             // A scenario with points and a surface grid keeps its grid.
             plat::db::Statement opt(
                 &t, QStringLiteral("update %1 set %2 = case when %2 = 2 then 2 else 1 end where %3 = :SC_ID")

@@ -11,6 +11,9 @@
 #include <functional>
 #include <vector>
 
+namespace plat {
+class Feedback;
+}
 namespace plat::db {
 class Database;
 }
@@ -48,10 +51,10 @@ void showAllLayers(plat::cad::Drawing& drawing);
 void showOnlyLayer0(plat::cad::Drawing& drawing);
 
 /// Moves every open POLYLINE to "_KELB_Open_PolyLines" and every open LWPOLYLINE to
-/// "_KELB_Open_LWPolyLines" (both layers made when missing); closed ones stay. `log` gets
+/// "_KELB_Open_LWPolyLines" (both layers made when missing); closed ones stay. `feedback` gets the lines
 /// "Number of Layers: ", "Number of Entities: ", "Scanned Entities: " every 200 entities and
 /// "Moved Entities: ". Answers how many were moved. Only the drawing changes.
-int MoveOpenPolylines(plat::cad::Drawing& drawing, const std::function<void(const QString&)>& log = {});
+int MoveOpenPolylines(plat::cad::Drawing& drawing, plat::Feedback* feedback = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // What an import takes from a layer (layer names compare exactly, case included)
@@ -100,7 +103,7 @@ struct ImportResult {
 /// written); plat::DbError; plat::db::ConcurrentChangeError when the scenario went away.
 ImportResult importParcels(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
                            const std::vector<std::vector<plat::cad::Point3>>& outlines, bool overwrite,
-                           const std::function<void(const QString&)>& log = {});
+                           plat::Feedback* feedback = nullptr);
 
 /// Scattered points "Point NNNNNNN" (order = number) through INSERT_SCAT_POINT, numbered on from
 /// the scenario's point count (from 0 with `overwrite`, which first deletes every point with its
@@ -110,6 +113,6 @@ ImportResult importParcels(plat::db::Database& db, const scenario_editor::Record
 /// plat::DbError; plat::db::ConcurrentChangeError.
 ImportResult importPoints(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
                           const std::vector<plat::cad::Point3>& points, bool overwrite,
-                          const std::function<void(const QString&)>& log = {});
+                          plat::Feedback* feedback = nullptr);
 
 } // namespace kelb::cad_layers

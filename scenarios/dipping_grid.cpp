@@ -378,9 +378,9 @@ bool TfrmDippingGrid::plotScenario() {
     plat::ui::WaitCursor wait;
     const kelb::tool_drawings::ToolInput input =
         kelb::tool_drawings::readToolInput(mContext.DMMain->RIDEVI, mScenario.id);
+    plat::ui::GuiFeedback progress(memPlotProgress, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
     const kelb::tool_drawings::ToolPlot plot = kelb::tool_drawings::plotDippingGridScenario(
-        input, cxSpinEdit1->value(), tf::currentValue(QGP_Grid, "GP_GRID_COLUMNS").toInt(),
-        [this](const QString& line) { memPlotProgress->appendPlainText(line); });
+        input, cxSpinEdit1->value(), tf::currentValue(QGP_Grid, "GP_GRID_COLUMNS").toInt(), &progress);
     mMap->show(plot.drawing);
     return true;
 }
@@ -417,9 +417,10 @@ void TfrmDippingGrid::btnCalcElevationsClick() {
         Plane = run.plane;
         Strike = dg::strikeLine(record);
         if (mMap->drawing()) {
+            plat::ui::GuiFeedback trace(memPlotProgress, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
+            trace.showDebugLines();
             dg::drawGridElevations(*mMap->drawing(), record, Plane, cxSpinEdit1->value(),
-                                   chkPlotElevations->isChecked(), cxSpinEdit2->value(),
-                                   [this](const QString& line) { memPlotProgress->appendPlainText(line); });
+                                   chkPlotElevations->isChecked(), cxSpinEdit2->value(), &trace);
             mMap->refresh();
         }
         if (const auto missing = dg::missingNodesMessage(run, grid.code)) {

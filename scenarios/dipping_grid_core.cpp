@@ -203,12 +203,11 @@ GridElevationRun calcGridElevations(plat::db::Database& db, const RecordRef& sce
 }
 
 void drawGridElevations(plat::cad::Drawing& drawing, const GridPlaneRecord& record, const DipPlane& plane,
-                        double S, bool labels, double angle,
-                        const std::function<void(const QString&)>& trace) {
+                        double S, bool labels, double angle, plat::Feedback* feedback) {
     namespace td = kelb::tool_drawings;
     const QString elevations = s(td::kLayerPointElevations), planeLayer = s(td::kLayerGridPlane);
-    td::DeleteAllEntities(drawing, elevations, trace);
-    td::DeleteAllEntities(drawing, planeLayer, trace);
+    td::DeleteAllEntities(drawing, elevations, feedback);
+    td::DeleteAllEntities(drawing, planeLayer, feedback);
     td::addCircle(drawing, planeLayer, plane.X0, plane.Y0, 2 * S, scenario_drawing::blue());
     const StrikeLine line = strikeLine(record);
     td::addOutline(drawing, planeLayer,

@@ -99,10 +99,9 @@ GridElevationRun calcGridElevations(plat::db::Database& db, const RecordRef& sce
 /// "_KELB_Grid_Plane" cleared, a blue circle of radius 2 S around the reference point and the blue
 /// strike line on "_KELB_Grid_Plane", and for an active grid with \p labels a red label at every
 /// node with its elevation as a whole number, 2 S high, turned by \p angle degrees.
-/// The clearing of the two layers writes its lines to \p trace (may be empty).
+/// The clearing of the two layers traces itself in the debug lines of \p feedback (may be null).
 void drawGridElevations(plat::cad::Drawing& drawing, const GridPlaneRecord& record, const DipPlane& plane,
-                        double S, bool labels, double angle,
-                        const std::function<void(const QString&)>& trace = {});
+                        double S, bool labels, double angle, plat::Feedback* feedback = nullptr);
 
 /// The launcher's check that the grid's nodes exist: "Grid not initialized. Assign average
 /// elevation to grid points to proceed" without nodes, "Grid points do not match grid definition.

@@ -8,12 +8,13 @@
 #include "platform/feedback/feedback.h"
 #include "platform/ui/busy_guard.h"
 #include "platform/ui/cad_view.h"
-#include "platform/ui/event_pump.h"
+#include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/scenario_drawing_core.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -31,16 +32,29 @@ namespace dr = kelb::scenario_drawing;
 
 namespace {
 
-// The feedback of work on the worker thread: only its progress crosses to the GUI thread.
+// The feedback of work on the worker thread: its progress and its lines cross to the GUI thread,
+// which takes them while it waits.
 class WorkerFeedback : public plat::Feedback {
 public:
     int percent() const { return mPercent.load(std::memory_order_relaxed); }
+    QStringList takeLines() {
+        QStringList lines;
+        const std::lock_guard<std::mutex> lock(mMutex);
+        lines.swap(mLines);
+        return lines;
+    }
 
 protected:
     void onProgress(double percent) override { mPercent.store(int(percent), std::memory_order_relaxed); }
+    void onInfo(const QString& line) override {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mLines << line;
+    }
 
 private:
     std::atomic<int> mPercent{0};
+    std::mutex mMutex;
+    QStringList mLines;
 };
 
 // How often the waiting GUI thread repaints and updates the progress text.
@@ -70,7 +84,8 @@ plat::ui::CadView* createDrawingView(QWidget* host, const QString& name, const Q
 }
 
 void runOffGuiThread(QWidget* form, QStatusBar* statusBar, const QString& what,
-                     const std::function<void(plat::Feedback&)>& work, const std::function<void()>& onPoll) {
+                     const std::function<void(plat::Feedback&)>& work, const std::function<void()>& onPoll,
+                     QPlainTextEdit* memo) {
     const plat::ui::BusyGuard busy(form, {statusBar});
     const plat::ui::WaitCursor wait;
     QPointer<QStatusBar> bar(statusBar);
@@ -79,8 +94,16 @@ void runOffGuiThread(QWidget* form, QStatusBar* statusBar, const QString& what,
             bar->showMessage(QStringLiteral("%1: %2 %").arg(what).arg(percent));
     };
     show(0);
+    // The form shows itself busy before the work begins.
+    plat::ui::GuiFeedback::processPendingEvents();
 
     WorkerFeedback feedback;
+    // The window is kept alive, and the work's lines reach the memo, on this thread only.
+    plat::ui::GuiFeedback view(memo);
+    const auto takeLines = [&] {
+        for (const QString& line : feedback.takeLines())
+            view.pushInfo(line);
+    };
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
@@ -115,11 +138,13 @@ void runOffGuiThread(QWidget* form, QStatusBar* statusBar, const QString& what,
             shown = feedback.percent();
             show(shown);
         }
+        takeLines();
         if (onPoll)
             onPoll();
-        plat::ui::keepAlive();
+        view.keepAlive();
     }
     worker.join();
+    takeLines();
     if (onPoll)
         onPoll();
     if (bar)

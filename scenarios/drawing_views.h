@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QPlainTextEdit;
 class QStatusBar;
 class QWidget;
 
@@ -33,11 +34,12 @@ plat::ui::CadView* createDrawingView(QWidget* host, const QString& name, const Q
 /// close (plat::ui::BusyGuard), with the hourglass, and "<what>: <n> %" from the work's progress
 /// in `statusBar` (may be null). `onPoll` (may be empty) runs on the GUI thread every few
 /// milliseconds while the work runs and once after it ended (to show what the work handed over).
-/// Rethrows what the work throws. `work` must not touch widgets or the database (both belong to
-/// the GUI thread).
+/// The lines the work reports reach `memo` (may be null) in order on the GUI thread, before each
+/// `onPoll`. Rethrows what the work throws. `work` must not touch widgets or the database (both
+/// belong to the GUI thread).
 void runOffGuiThread(QWidget* form, QStatusBar* statusBar, const QString& what,
                      const std::function<void(plat::Feedback&)>& work,
-                     const std::function<void()>& onPoll = {});
+                     const std::function<void()>& onPoll = {}, QPlainTextEdit* memo = nullptr);
 
 /// The CAD export of a displayed drawing ("Export Map", "Export Scenario Plot "): without a
 /// drawing "There is no image that can be exported."; otherwise the export dialog, and the

@@ -10,12 +10,10 @@
 #include "platform/db/query.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/event_pump.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/elevations_core.h"
 #include "scenarios/batch_flag.h"
-#include "scenarios/memo_lines.h"
 #include "scenarios/parcel_check_core.h"
 #include "scenarios/scenarios.h"
 
@@ -35,12 +33,12 @@ QString msg(const char* text) {
     return QString::fromLatin1(text);
 }
 
-// A long slope command's view: its lines into the memo in batches, the window kept alive.
+// A long slope command's view: its lines into the memo in batches, the window kept alive. Commands
+// that log tens of lines per point stay quick on large grids.
 struct SlopeFeedback {
-    explicit SlopeFeedback(QPlainTextEdit* memo) : lines(memo) {
-        feedback.setLineSink([this](const QString& line) { lines.add(line); });
+    explicit SlopeFeedback(QPlainTextEdit* memo) : feedback(memo) {
+        feedback.batchMemoLines(kMaxProgressLogLines);
     }
-    MemoLines lines;
     plat::ui::GuiFeedback feedback;
 };
 
@@ -219,7 +217,6 @@ void ElevationCommands::btnCalcSlopeGridClick() {
     const auto showNodes = [this] {
         mForm.chkShowGridPoints->setChecked(true);
         mForm.chkShowGridPointsClick();
-        plat::ui::keepAlive();
     };
     showNodes();
     const TfrmScenarios::CurrentRecords current = mForm.currentRecords();

@@ -5,16 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <functional>
 
 namespace plat {
 class Feedback;
 }
 
 namespace kelb::excel_import {
-
-/// Writes a debug line (the log's WriteDebugLog); empty when the debug setting is off.
-using DebugLine = std::function<void(const QString& line)>;
 
 /// One optional value column of a sheet: the check box that asks for it, its place in the sheet
 /// (0-based) and the database column it fills.

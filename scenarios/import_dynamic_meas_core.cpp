@@ -5,6 +5,7 @@
 
 #include "app/db_names.h"
 #include "app/sheet_import.h"
+#include "platform/feedback/feedback.h"
 #include "platform/db/batch.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
@@ -66,10 +67,12 @@ std::vector<MeasurementRow> readMeasurementRows(const std::vector<QStringList>& 
     return rows;
 }
 
-excel_import::ImportCounts
-importMeasurements(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
-                   const scenario_editor::RecordRef& point, const std::vector<MeasurementRow>& rows,
-                   plat::Feedback* feedback, const excel_import::DebugLine& debug) {
+excel_import::ImportCounts importMeasurements(plat::db::Database& db,
+                                              const scenario_editor::RecordRef& scenario,
+                                              const scenario_editor::RecordRef& point,
+                                              const std::vector<MeasurementRow>& rows,
+                                              plat::Feedback* feedback) {
+    const bool debug = feedback && feedback->wantsDebug();
     namespace D = sc::SCAT_POINTS_DYNAMIC;
     plat::db::RunTransaction command(
         db, QStringLiteral("The measurements could not be imported into point %1").arg(point.code));
@@ -79,7 +82,7 @@ importMeasurements(plat::db::Database& db, const scenario_editor::RecordRef& sce
         const QString deleteSql =
             QStringLiteral("delete from %1 where %2 = :SP_ID").arg(n(D::kTable), n(D::SPD_SP_ID));
         if (debug)
-            debug(excel_import::insertDebugText(deleteSql, {point.id}));
+            feedback->pushDebug(excel_import::insertDebugText(deleteSql, {point.id}));
         plat::db::Statement del(&t, deleteSql);
         del.param(QStringLiteral("SP_ID")).setInteger(point.id);
         del.execute();
@@ -103,7 +106,7 @@ importMeasurements(plat::db::Database& db, const scenario_editor::RecordRef& sce
                 QVariantList values{point.id, scenario.id, day, m.distance};
                 for (double v : m.values)
                     values << v;
-                debug(excel_import::insertDebugText(sql, values));
+                feedback->pushDebug(excel_import::insertDebugText(sql, values));
             }
             QInsSP.addRow();
             ++counts.imported;

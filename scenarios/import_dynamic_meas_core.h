@@ -65,9 +65,10 @@ std::vector<MeasurementRow> readMeasurementRows(const std::vector<QStringList>& 
 /// transaction: the point's SCAT_POINTS_DYNAMIC rows are deleted, the rows inserted (active,
 /// dated at midnight of their day), one commit. Nothing is written when anything fails.
 /// \throws plat::DbError, plat::db::ConcurrentChangeError (the point was deleted meanwhile).
-excel_import::ImportCounts
-importMeasurements(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
-                   const scenario_editor::RecordRef& point, const std::vector<MeasurementRow>& rows,
-                   plat::Feedback* feedback = nullptr, const excel_import::DebugLine& debug = {});
+excel_import::ImportCounts importMeasurements(plat::db::Database& db,
+                                              const scenario_editor::RecordRef& scenario,
+                                              const scenario_editor::RecordRef& point,
+                                              const std::vector<MeasurementRow>& rows,
+                                              plat::Feedback* feedback = nullptr);
 
 } // namespace kelb::import_dynamic_meas

@@ -192,11 +192,9 @@ void TfrmImportGridPointsTolvane::btnImportClick() {
             plat::ui::BusyGuard busy(this);
             const tv::TolvaneGridFile file = tv::ReadTolvaneGrid(mLines);
             plat::ui::GuiFeedback feedback(nullptr, nullptr, lblCurRow);
-            std::function<void(const QString&)> debug;
             if (mContext.globals.CfgDebug)
-                debug = [this](const QString& line) { mContext.log.WriteDebugLog(line); };
-            counts = tv::ImportTolvaneGrid(mContext.DMMain->RIDEVI, mScenario, mGrid, file, lines, &feedback,
-                                           debug);
+                feedback.setDebugSink([this](const QString& line) { mContext.log.WriteDebugLog(line); });
+            counts = tv::ImportTolvaneGrid(mContext.DMMain->RIDEVI, mScenario, mGrid, file, lines, &feedback);
         } catch (const plat::Abort&) {
             throw;
         } catch (const plat::Error& e) {

@@ -197,8 +197,8 @@ QString closingMessage(const TolvaneImportCounts& counts) {
 
 TolvaneImportCounts ImportTolvaneGrid(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
                                       const scenario_editor::RecordRef& grid, const TolvaneGridFile& file,
-                                      int fileLines, plat::Feedback* feedback,
-                                      const std::function<void(const QString&)>& debug) {
+                                      int fileLines, plat::Feedback* feedback) {
+    const bool debug = feedback && feedback->wantsDebug();
     namespace G = sc::GRID_POINTS;
     namespace D = sc::GRID_POINT_DETAILS;
     namespace R = sc::GRID_POINT_DYN_RESULTS;
@@ -208,7 +208,7 @@ TolvaneImportCounts ImportTolvaneGrid(plat::db::Database& db, const scenario_edi
         plat::db::Transaction& t = command.transaction();
         const auto run = [&](const QString& sql, const QVariantList& values) {
             if (debug)
-                debug(debugText(sql, values));
+                feedback->pushDebug(debugText(sql, values));
             plat::db::Statement s(&t, sql);
             for (int i = 0; i < values.size(); ++i)
                 s.param(i).setValue(values[i]);
@@ -273,8 +273,9 @@ TolvaneImportCounts ImportTolvaneGrid(plat::db::Database& db, const scenario_edi
             QInsGP.setInt64(5, c + 1);
             QInsGP.setInt64(6, r + 1);
             if (debug)
-                debug(debugText(insert, {scenario.id, grid.id, x, y,
-                                         value ? QVariant(stored(*value)) : QVariant(), c + 1, r + 1}));
+                feedback->pushDebug(
+                    debugText(insert, {scenario.id, grid.id, x, y,
+                                       value ? QVariant(stored(*value)) : QVariant(), c + 1, r + 1}));
             QInsGP.addRow();
             ++counts.elevationRowsImported;
             ++dataRows;

@@ -120,12 +120,11 @@ QString closingMessage(const TolvaneImportCounts& counts);
 /// GP_ELEVATION_AVG set to the average of the values; one commit. Every number is stored with the
 /// 15 significant digits the statements carry. Nothing is written when anything fails: the grid
 /// keeps its old nodes. \p fileLines is the line count N of the file. Reports "Current Row: <D>"
-/// every 100 lines through \p feedback; \p debug, when set, receives every statement with its
-/// values.
+/// every 100 lines through \p feedback, and every statement with its values as its debug lines
+/// when it wants them.
 /// \throws plat::DbError, plat::db::ConcurrentChangeError (the grid was deleted meanwhile).
 TolvaneImportCounts ImportTolvaneGrid(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
                                       const scenario_editor::RecordRef& grid, const TolvaneGridFile& file,
-                                      int fileLines, plat::Feedback* feedback = nullptr,
-                                      const std::function<void(const QString&)>& debug = {});
+                                      int fileLines, plat::Feedback* feedback = nullptr);
 
 } // namespace kelb::tolvane_import

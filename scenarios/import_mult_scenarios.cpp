@@ -15,7 +15,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/ui/window_size.h"
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/event_pump.h"
+#include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/import_mult_scenarios_core.h"
@@ -106,6 +106,7 @@ void TfrmImportMultScenarios::btnExportSelectedClick() {
         {
             plat::ui::WaitCursor wait;
             plat::ui::BusyGuard busy(this, {Memo1});
+            plat::ui::GuiFeedback view;
             for (int i = 0; i < files.size(); ++i) {
                 const QString file = files[i].trimmed();
                 bool ok = false;
@@ -117,7 +118,7 @@ void TfrmImportMultScenarios::btnExportSelectedClick() {
                 else
                     failed << file;
                 SelectMemoLine(Memo1, i);
-                plat::ui::keepAlive();
+                view.keepAlive();
             }
         }
         mContext.log.LogAndShowMessage(kelb::scenarioFilesImportedMessage(imported, failed));

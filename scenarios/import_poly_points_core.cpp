@@ -3,6 +3,7 @@
 
 #include "app/db_names.h"
 #include "app/sheet_import.h"
+#include "platform/feedback/feedback.h"
 #include "platform/db/batch.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
@@ -32,8 +33,8 @@ std::vector<VertexRow> readVertexRows(const std::vector<QStringList>& grid, int 
 
 excel_import::ImportCounts importVertices(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
                                           const scenario_editor::RecordRef& parcel,
-                                          const std::vector<VertexRow>& rows, plat::Feedback* feedback,
-                                          const excel_import::DebugLine& debug) {
+                                          const std::vector<VertexRow>& rows, plat::Feedback* feedback) {
+    const bool debug = feedback && feedback->wantsDebug();
     namespace V = sc::POLY_PANEL_POINTS;
     plat::db::RunTransaction command(
         db, QStringLiteral("The vertices could not be imported into parcel %1").arg(parcel.code));
@@ -57,7 +58,8 @@ excel_import::ImportCounts importVertices(plat::db::Database& db, const scenario
             ++counts.read;
             excel_import::reportRow(feedback, v.gridRow, first, int(rows.size()));
             if (debug)
-                debug(excel_import::insertDebugText(sql, {scenario.id, parcel.id, v.x, v.y, v.z}));
+                feedback->pushDebug(
+                    excel_import::insertDebugText(sql, {scenario.id, parcel.id, v.x, v.y, v.z}));
             QInsSP.setInt64(0, scenario.id);
             QInsSP.setInt64(1, parcel.id);
             QInsSP.setDouble(2, v.x);

@@ -41,7 +41,6 @@ std::vector<VertexRow> readVertexRows(const std::vector<QStringList>& grid, int 
 excel_import::ImportCounts importVertices(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
                                           const scenario_editor::RecordRef& parcel,
                                           const std::vector<VertexRow>& rows,
-                                          plat::Feedback* feedback = nullptr,
-                                          const excel_import::DebugLine& debug = {});
+                                          plat::Feedback* feedback = nullptr);
 
 } // namespace kelb::import_poly_points

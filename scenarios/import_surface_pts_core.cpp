@@ -3,6 +3,7 @@
 
 #include "app/db_names.h"
 #include "app/sheet_import.h"
+#include "platform/feedback/feedback.h"
 #include "platform/db/batch.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
@@ -66,7 +67,8 @@ std::vector<PointRow> readPointRows(const std::vector<QStringList>& grid, int st
 
 excel_import::ImportCounts importPoints(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
                                         const std::vector<PointRow>& rows, const Options& options,
-                                        plat::Feedback* feedback, const excel_import::DebugLine& debug) {
+                                        plat::Feedback* feedback) {
+    const bool debug = feedback && feedback->wantsDebug();
     namespace P = sc::SCAT_POINTS;
     plat::db::RunTransaction command(
         db, QStringLiteral("The points could not be imported into scenario %1").arg(scenario.code));
@@ -111,7 +113,7 @@ excel_import::ImportCounts importPoints(plat::db::Database& db, const scenario_e
                 QVariantList values{scenario.id, p.code, p.descr, p.x, p.y, p.z, order};
                 for (double m : p.measured)
                     values << m;
-                debug(excel_import::insertDebugText(sql, values));
+                feedback->pushDebug(excel_import::insertDebugText(sql, values));
             }
             QInsSP.addRow();
             ++counts.imported;

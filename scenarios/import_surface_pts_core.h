@@ -71,12 +71,11 @@ std::vector<PointRow> readPointRows(const std::vector<QStringList>& grid, int st
 /// (DELETE_SCAT_POINTS_ALL) and the new points are numbered from 1, with append they are numbered
 /// after the scenario's greatest SP_ORDER; then the rows are inserted (active, SP_ORDER in row
 /// order) and SC_SP_COUNT brought up to date; one commit. Nothing is written when anything
-/// fails. \p debug, when set, receives each insert with its values.
+/// fails. The debug lines of \p feedback, when it wants them, are each insert with its values.
 /// \throws plat::DbError, plat::db::ConcurrentChangeError (the scenario was deleted meanwhile).
 excel_import::ImportCounts importPoints(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
                                         const std::vector<PointRow>& rows, const Options& options,
-                                        plat::Feedback* feedback = nullptr,
-                                        const excel_import::DebugLine& debug = {});
+                                        plat::Feedback* feedback = nullptr);
 
 /// The closing message: the counts and "\r\nData Columns Imported: <required>".
 QString closingMessage(const excel_import::ImportCounts& counts, const Options& options);

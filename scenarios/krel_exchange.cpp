@@ -57,10 +57,8 @@ bool KrelExchange::ImportKrelFile(const QString& FileName) {
     mImported = outcome.scenarioIds.empty() ? -1 : outcome.scenarioIds.back();
     if (!outcome.failure.isEmpty() && mMemo)
         mMemo->appendPlainText(outcome.failure);
-    krel::reportImport(mContext.log, outcome, [this](const QString& text) {
-        if (mLabel)
-            mLabel->setText(text);
-    });
+    plat::ui::GuiFeedback lineCount(nullptr, nullptr, mLabel, plat::ui::GuiFeedback::kNoPump);
+    krel::reportImport(mContext.log, outcome, &lineCount);
     return outcome.imported;
 }
 

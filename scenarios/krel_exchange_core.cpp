@@ -593,14 +593,13 @@ QString importFailureMessage(const ExchangeError& error, FileKind kind) {
     return abortMessage(error.fault(), error.line());
 }
 
-void reportImport(DebugLog& log, const ImportOutcome& outcome,
-                  const std::function<void(const QString&)>& showLineCount) {
+void reportImport(DebugLog& log, const ImportOutcome& outcome, plat::Feedback* feedback) {
     if (!outcome.failure.isEmpty())
         log.LogAndShowMessage(outcome.failure);
     const QString lines = QLatin1String(kMsgImportedLines) + QString::number(outcome.lines);
     log.LogAndShowMessage(lines);
-    if (showLineCount)
-        showLineCount(lines);
+    if (feedback)
+        feedback->setProgressText(lines);
     if (outcome.unitsMismatch)
         log.LogAndShowMessage(QLatin1String(kMsgUnitsMismatch));
 }

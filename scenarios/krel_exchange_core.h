@@ -96,10 +96,9 @@ ImportOutcome importProjectFile(plat::db::Database& database, const QString& fil
                                 plat::Feedback* feedback = nullptr);
 
 /// Shows what an import did as the forms show it: its failure (logged and shown), then
-/// "Imported Lines: <n>" (logged, shown and given to \p showLineCount, the form's label), then
-/// the units message when the units differed.
-void reportImport(DebugLog& log, const ImportOutcome& outcome,
-                  const std::function<void(const QString&)>& showLineCount = {});
+/// "Imported Lines: <n>" (logged, shown and the progress text of \p feedback, the form's label),
+/// then the units message when the units differed.
+void reportImport(DebugLog& log, const ImportOutcome& outcome, plat::Feedback* feedback = nullptr);
 
 /// \p text as a file name that stays in the folder it is put in: "/", "\\" and control characters
 /// become "_", and an empty text, "." or ".." becomes "_".

@@ -274,9 +274,9 @@ void TfrmLevelScenario::btnSaveNewScenarioClick() {
             plat::ui::WaitCursor wait;
             plat::ui::BusyGuard busy(this);
             plat::ui::GuiFeedback feedback(mContext.globals.CfgDebug ? Memo1 : nullptr, cxProgressBar1);
-            lv::SaveInput input{mScenario, mContext.globals.CurrentProjectID, Geometry.Centroid.Z_vert, {}};
+            lv::SaveInput input{mScenario, mContext.globals.CurrentProjectID, Geometry.Centroid.Z_vert};
             if (mContext.globals.CfgDebug)
-                input.debugLog = [this](const QString& line) { mContext.log.WriteDebugLog(line); };
+                feedback.setDebugSink([this](const QString& line) { mContext.log.WriteDebugLog(line); });
             try {
                 saved = lv::saveLevelScenario(mContext.DMMain->RIDEVI, input, &feedback);
             } catch (const plat::DbError&) {

@@ -655,6 +655,7 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
                     {int(list.asInt64(0)), list.isNull(1) ? QString() : list.asString(1).trimmed()});
             list.close();
             const double cz = general(input.centroidElevation);
+            const bool debug = feedback && feedback->wantsDebug();
             plat::db::Statement key(&t, QStringLiteral("SELECT GEN_ID( %1, 1 ) FROM RDB$DATABASE")
                                             .arg(n(sc::generators::GEN_poly_panels_ID)));
             const QString panelHead =
@@ -685,14 +686,15 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
                 const int newKey = int(key.asInt64(0));
                 key.close();
                 const QString panelCode = s("Poly #") + QString::number(j);
-                if (input.debugLog)
-                    input.debugLog(QStringLiteral("insert into %1 (%2, %3, ...) copied from %4 ")
-                                       .arg(n(PP::kTable), panelHead, n(PP::PP_ELEVATION), n(PP::PP_ID)) +
-                                   QStringLiteral("%1: values (%2, %3, '%4', '%4', 1, %5, ...)")
-                                       .arg(it->id)
-                                       .arg(newKey)
-                                       .arg(newId)
-                                       .arg(panelCode, fmt::formatFloat(u"", cz)));
+                if (debug)
+                    feedback->pushDebug(
+                        QStringLiteral("insert into %1 (%2, %3, ...) copied from %4 ")
+                            .arg(n(PP::kTable), panelHead, n(PP::PP_ELEVATION), n(PP::PP_ID)) +
+                        QStringLiteral("%1: values (%2, %3, '%4', '%4', 1, %5, ...)")
+                            .arg(it->id)
+                            .arg(newKey)
+                            .arg(newId)
+                            .arg(panelCode, fmt::formatFloat(u"", cz)));
                 panel.param(s("KEY")).setInteger(newKey);
                 panel.param(s("NEW_SC")).setInteger(newId);
                 panel.param(s("CODE")).setString(panelCode);
@@ -704,15 +706,15 @@ SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input, pla
                 int k = 0;
                 for (const SeamVertex& v : vertices) {
                     ++k;
-                    if (input.debugLog)
-                        input.debugLog(vertexInsert +
-                                       QStringLiteral("(%1, %2, %3, 1, %4, %5, %6)")
-                                           .arg(newKey)
-                                           .arg(newId)
-                                           .arg(k)
-                                           .arg(v.xNull ? s("null") : fmt::formatFloat(u"", v.x),
-                                                v.yNull ? s("null") : fmt::formatFloat(u"", v.y),
-                                                fmt::formatFloat(u"", cz)));
+                    if (debug)
+                        feedback->pushDebug(vertexInsert +
+                                            QStringLiteral("(%1, %2, %3, 1, %4, %5, %6)")
+                                                .arg(newKey)
+                                                .arg(newId)
+                                                .arg(k)
+                                                .arg(v.xNull ? s("null") : fmt::formatFloat(u"", v.x),
+                                                     v.yNull ? s("null") : fmt::formatFloat(u"", v.y),
+                                                     fmt::formatFloat(u"", cz)));
                     vertex.param(s("KEY")).setInteger(newKey);
                     vertex.param(s("NEW_SC")).setInteger(newId);
                     vertex.param(s("ORD")).setInteger(k);

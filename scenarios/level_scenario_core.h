@@ -157,9 +157,6 @@ struct SaveInput {
     int projectId = 0;
     /// Cz of the last levelling: every panel of the new scenario lies at it.
     double centroidElevation = 0.0;
-    /// Receives the text of every parcel and vertex insert before it runs (the debug setting);
-    /// may be empty.
-    std::function<void(const QString&)> debugLog;
 };
 
 struct SaveResult {
@@ -176,7 +173,8 @@ struct SaveResult {
 /// elevation), and every active panel of the source (no pillars) as "Poly #j" at the centroid
 /// elevation, from the last panel in code order to the first; then the new scenario's counts and
 /// average elevations. A point code too long for its prefix is refused before anything is
-/// written. Lines and progress go to \p feedback.
+/// written. Lines and progress go to \p feedback, and the text of every parcel and vertex insert
+/// before it runs to its debug lines when it wants them.
 /// \throws plat::Error (a refusal), plat::DbError, plat::db::ConcurrentChangeError.
 SaveResult saveLevelScenario(plat::db::Database& db, const SaveInput& input,
                              plat::Feedback* feedback = nullptr);

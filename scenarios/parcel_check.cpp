@@ -9,7 +9,6 @@
 #include "platform/db/query.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/batch_flag.h"
-#include "scenarios/memo_lines.h"
 #include "scenarios/scenarios.h"
 
 #include <QCheckBox>

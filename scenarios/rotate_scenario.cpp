@@ -14,6 +14,7 @@
 #include "platform/format/delphi_format.h"
 #include "platform/ui/cad_view.h"
 #include "platform/dialogs/dialog_service.h"
+#include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/tool_drawings.h"
 #include "scenarios/scenario_drawing_core.h"
@@ -229,11 +230,10 @@ void TfrmRotateScenario::memo(const QString& line) {
     Memo1->appendPlainText(line);
 }
 
-std::function<void(const QString&)> TfrmRotateScenario::trace() {
+void TfrmRotateScenario::traceInMemo(plat::ui::GuiFeedback& feedback) const {
     // The clearing's trace is one line an entity: written only where it can be read.
-    if (!mContext.globals.CfgDebug)
-        return {};
-    return [this](const QString& line) { memo(line); };
+    if (mContext.globals.CfgDebug)
+        feedback.showDebugLines();
 }
 
 void TfrmRotateScenario::btnPlotScenarioClick() {
@@ -277,9 +277,11 @@ void TfrmRotateScenario::ShowRotationReference() {
         const rs::Parcel& p = mInput.parcels[std::size_t(mParcel)];
         const rs::Vertex& a = p.vertices[std::size_t(vertexIndex())];
         const rs::Vertex& b = p.vertices[std::size_t(rs::nextVertex(p, vertexIndex()))];
+        plat::ui::GuiFeedback trace(Memo1, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
+        traceInMemo(trace);
         rs::showRotationReference(*mMap->drawing(), {a.x, a.y}, {b.x, b.y},
                                   rs::Direction(std::clamp(RGDir->itemIndex(), 0, 3)), mExtent, pointSize(),
-                                  trace());
+                                  &trace);
         // The reference replaces the turned plan in the drawing.
         mRotation.reset();
         DNDBMap->refresh();
@@ -306,7 +308,9 @@ void TfrmRotateScenario::btnRotateClick() {
             rs::rotate(mInput, mParcel, vertexIndex(), rs::Direction(std::clamp(RGDir->itemIndex(), 0, 3)),
                        chkRotateAll->isChecked());
         memo(r.angleLine());
-        rs::drawRotation(*mMap->drawing(), mInput, r, pointSize(), trace());
+        plat::ui::GuiFeedback trace(Memo1, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
+        traceInMemo(trace);
+        rs::drawRotation(*mMap->drawing(), mInput, r, pointSize(), &trace);
         mRotation = r;
         DNDBMap->refresh();
     });
@@ -324,8 +328,8 @@ void TfrmRotateScenario::btnSaveNewScenarioClick() {
             return;
         }
         plat::ui::WaitCursor wait;
-        const rs::SaveResult saved = rs::saveNewScenario(mContext.DMMain->RIDEVI, mInput, plan,
-                                                         [this](const QString& line) { memo(line); });
+        plat::ui::GuiFeedback lines(Memo1, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
+        const rs::SaveResult saved = rs::saveNewScenario(mContext.DMMain->RIDEVI, mInput, plan, &lines);
         const QString done = s("Scenario: ") + saved.code + s(" created");
         memo(done);
         mContext.dialogs.showMessage(done);

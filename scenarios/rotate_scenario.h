@@ -21,7 +21,8 @@ class QToolButton;
 
 namespace plat::ui {
 class CadView;
-}
+class GuiFeedback;
+} // namespace plat::ui
 
 namespace kelb {
 struct AppContext;
@@ -87,7 +88,8 @@ private:
     void createControls();
     void fillVertexGrid();
     void memo(const QString& line);
-    std::function<void(const QString&)> trace();
+    /// Lets `feedback` show the drawing steps' clearing trace in the memo under the debug setting.
+    void traceInMemo(plat::ui::GuiFeedback& feedback) const;
     double pointSize() const;
 
     kelb::rotate_scenario::Input mInput;

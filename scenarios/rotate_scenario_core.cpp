@@ -2,6 +2,7 @@
 #include "scenarios/rotate_scenario_core.h"
 
 #include "app/kelb_utils.h"
+#include "platform/feedback/feedback.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -191,13 +192,13 @@ OriginalPlot plotOriginalScenario(const Input& input, scenario_plot::PlotWhat wh
 
 void showRotationReference(plat::cad::Drawing& drawing, const TPoint2D& A, const TPoint2D& B,
                            Direction direction, const tool_drawings::PlanExtent& extent, double S,
-                           const std::function<void(const QString&)>& trace) {
+                           plat::Feedback* feedback) {
     namespace sd = scenario_drawing;
     namespace td = tool_drawings;
     for (const char* layer :
          {td::kLayerRotatedPanels, td::kLayerRotatedPanelsNotActive, td::kLayerRotatedPoints,
           td::kLayerRotatedPointsNotActive, td::kLayerRotatedCircles, td::kLayerRotationInfo})
-        td::DeleteAllEntities(drawing, n(layer), trace);
+        td::DeleteAllEntities(drawing, n(layer), feedback);
     const QString info = n(td::kLayerRotationInfo);
     td::addCircle(drawing, info, A.X, A.Y, S, sd::red());
     td::addCircle(drawing, info, A.X, A.Y, 2 * S, sd::red());
@@ -212,13 +213,13 @@ void showRotationReference(plat::cad::Drawing& drawing, const TPoint2D& A, const
 }
 
 void drawRotation(plat::cad::Drawing& drawing, const Input& input, const Rotation& rotation, double S,
-                  const std::function<void(const QString&)>& trace) {
+                  plat::Feedback* feedback) {
     namespace sd = scenario_drawing;
     namespace td = tool_drawings;
     for (const char* layer :
          {td::kLayerRotatedPanels, td::kLayerRotatedPanelsNotActive, td::kLayerRotatedPoints,
           td::kLayerRotatedPointsNotActive, td::kLayerRotatedCircles})
-        td::DeleteAllEntities(drawing, n(layer), trace);
+        td::DeleteAllEntities(drawing, n(layer), feedback);
     for (const TurnedOutline& o : rotation.outlines) {
         const int index =
             td::addOutline(drawing, n(o.active ? td::kLayerRotatedPanels : td::kLayerRotatedPanelsNotActive),
@@ -315,10 +316,10 @@ SavePlan planSave(const Input& input, const std::optional<Rotation>& rotation) {
 }
 
 SaveResult saveNewScenario(plat::db::Database& db, const Input& input, const SavePlan& plan,
-                           const std::function<void(const QString&)>& progress) {
+                           plat::Feedback* feedback) {
     auto log = [&](const QString& line) {
-        if (progress)
-            progress(line);
+        if (feedback)
+            feedback->pushInfo(line);
     };
     plat::db::RunTransaction run(
         db, QStringLiteral("The rotated scenario of %1 could not be saved").arg(input.code));

@@ -147,17 +147,17 @@ OriginalPlot plotOriginalScenario(const Input& input, scenario_plot::PlotWhat wh
 
 /// Empties the rotation layers and draws, on "_KELB_Rotation_Info", red circles of radius S and 2 S
 /// around A, black ones around B and the line from A along the direction as long as the plan
-/// extent is wide (west, east) or high (south, north). `trace` gets the layer clearing's lines.
+/// extent is wide (west, east) or high (south, north). `feedback`'s debug lines trace the layer clearing.
 void showRotationReference(plat::cad::Drawing& drawing, const TPoint2D& A, const TPoint2D& B,
                            Direction direction, const tool_drawings::PlanExtent& extent, double S,
-                           const std::function<void(const QString&)>& trace = {});
+                           plat::Feedback* feedback = nullptr);
 
 /// Replaces the turned outlines and points of an earlier rotation with those of `rotation`: red
 /// closed outlines on "_KELB_Rotated_Panels" (active parcels) or "_KELB_Rotated_Panels_not_active",
 /// point entities on "_KELB_Rotated_Points" or "_KELB_Rotated_Points_not_Active" and red circles of
 /// radius S on "_KELB_Rotated_circles". Each outline's tag is its parcel's key.
 void drawRotation(plat::cad::Drawing& drawing, const Input& input, const Rotation& rotation, double S,
-                  const std::function<void(const QString&)>& trace = {});
+                  plat::Feedback* feedback = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // The new scenario
@@ -202,10 +202,10 @@ struct SaveResult {
 
 /// Writes the new scenario of `plan` into the source's project in one transaction: the scenario
 /// row (code "ScenarioNN" free in the project), its points copied from the source's with the
-/// turned coordinates, its rectangles with the attributes of their parcels. `progress` (may be
-/// empty) gets the log lines. Nothing of the source is changed; a failure leaves nothing.
+/// turned coordinates, its rectangles with the attributes of their parcels. `feedback` (may be
+/// null) gets the log lines. Nothing of the source is changed; a failure leaves nothing.
 /// \throws plat::DbError; plat::db::ConcurrentChangeError when a source row went away meanwhile.
 SaveResult saveNewScenario(plat::db::Database& db, const Input& input, const SavePlan& plan,
-                           const std::function<void(const QString&)>& progress = {});
+                           plat::Feedback* feedback = nullptr);
 
 } // namespace kelb::rotate_scenario

@@ -22,8 +22,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <mutex>
-
 namespace kelb {
 
 namespace sp = kelb::scenario_plot;
@@ -180,30 +178,11 @@ void ScenarioPlotPage::btnPlotScenarioClick() {
     } reattach{this};
 
     // The progress lines come from the worker; the memo takes them on the GUI thread, in order.
-    std::mutex linesMutex;
-    QStringList lines;
-    const auto takeLines = [&] {
-        QStringList now;
-        {
-            const std::lock_guard<std::mutex> lock(linesMutex);
-            now.swap(lines);
-        }
-        for (const QString& line : now)
-            f.memPlotProgress->appendPlainText(line);
-    };
     sp::PlotResult result;
     runOffGuiThread(
         &f, StatusBar2, QStringLiteral("Plotting scenario %1").arg(input.code),
-        [&](plat::Feedback& feedback) {
-            result = sp::buildScenarioPlot(
-                input, options,
-                [&](const QString& line) {
-                    const std::lock_guard<std::mutex> lock(linesMutex);
-                    lines << line;
-                },
-                &feedback);
-        },
-        takeLines);
+        [&](plat::Feedback& feedback) { result = sp::buildScenarioPlot(input, options, &feedback); }, {},
+        f.memPlotProgress);
     for (const QString& line : result.totals)
         f.memPlotProgress->appendPlainText(line);
     DNScenarioMap->setDrawing(result.drawing);

@@ -319,8 +319,7 @@ std::optional<QString> plotRefusal(const PlotInput& in, const PlotOptions& o) {
     return std::nullopt;
 }
 
-PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
-                             const std::function<void(const QString&)>& progress, plat::Feedback* feedback) {
+PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o, plat::Feedback* feedback) {
     using plat::cad::Color;
     using plat::cad::Polyline;
     if (const auto refusal = plotRefusal(in, o))
@@ -336,8 +335,8 @@ PlotResult buildScenarioPlot(const PlotInput& in, const PlotOptions& o,
             feedback->setProgress(100.0 * index / expected);
     };
     const auto report = [&](const QString& line) {
-        if (o.showLog && progress)
-            progress(line);
+        if (o.showLog && feedback)
+            feedback->pushInfo(line);
     };
 
     // --- prediction points

@@ -148,12 +148,11 @@ struct PlotResult {
 };
 
 /// Builds the plot of `input`: every entity on its layer (see scenario_drawing_core.h) in its
-/// colour. `progress` (may be empty) gets the progress lines while nodes and points are drawn
-/// when options.showLog is set; `feedback` (may be null) the share of entities made so far.
+/// colour. `feedback` (may be null) gets the share of entities made so far, and the progress lines
+/// while nodes and points are drawn when options.showLog is set.
 /// \throws plat::Error with plotRefusal()'s message when the plot cannot be drawn.
 /// \note May run off the GUI thread.
 PlotResult buildScenarioPlot(const PlotInput& input, const PlotOptions& options,
-                             const std::function<void(const QString&)>& progress = {},
                              plat::Feedback* feedback = nullptr);
 
 } // namespace kelb::scenario_plot

@@ -42,6 +42,10 @@ struct AppContext;
 class DataSetList;
 class DataSetNavigator;
 class FieldBindings;
+
+/// The most lines the editor's slope and check logs keep over several commands: older ones are
+/// dropped, so the memos' memory stays bounded.
+inline constexpr int kMaxProgressLogLines = 100000;
 } // namespace kelb
 
 /// "Scenarios for Project: <code>": the scenario editor, the hub of scenario editing.

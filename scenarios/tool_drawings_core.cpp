@@ -2,6 +2,7 @@
 #include "scenarios/tool_drawings_core.h"
 
 #include "app/kelb_utils.h"
+#include "platform/feedback/feedback.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -48,11 +49,11 @@ int addLabel(plat::cad::Drawing& drawing, const QString& layer, double x, double
     return sd::AddEntityToDrawing(drawing, layer, std::move(t), color);
 }
 
-int DeleteAllEntities(plat::cad::Drawing& drawing, const QString& layer,
-                      const std::function<void(const QString&)>& trace) {
+int DeleteAllEntities(plat::cad::Drawing& drawing, const QString& layer, plat::Feedback* feedback) {
+    const bool trace = feedback && feedback->wantsDebug();
     auto log = [&](const QString& line) {
         if (trace)
-            trace(line);
+            feedback->pushDebug(line);
     };
     const int count = drawing.entityCount();
     log(QStringLiteral("Total entities:%1").arg(count));
@@ -331,16 +332,19 @@ ToolPlot plotLevelScenario(const ToolInput& input, sp::PlotWhat what, double S) 
 }
 
 ToolPlot plotDippingGridScenario(const ToolInput& input, double S, int progressColumns,
-                                 const std::function<void(const QString&)>& progress) {
+                                 plat::Feedback* feedback) {
+    const auto progress = [feedback](const QString& line) {
+        if (feedback)
+            feedback->pushInfo(line);
+    };
     ToolPlot plot = newPlot();
     plat::cad::Drawing& d = *plot.drawing;
     const int step = ProgressStep(progressColumns);
     gridNodes(plot, input, S / 2, sd::blue(), [&](int count) {
-        if (progress && step > 0 && count % step == 0)
+        if (feedback && step > 0 && count % step == 0)
             progress(QStringLiteral("Processed %1 points").arg(count));
     });
-    if (progress)
-        progress(QStringLiteral("Processed %1 points").arg(plot.gridNodes));
+    progress(QStringLiteral("Processed %1 points").arg(plot.gridNodes));
     if (input.minePlanOpt == 0)
         for (const sp::RectPanel& p : input.panels) {
             if (p.active != 1)

@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+namespace plat {
+class Feedback;
+}
 namespace plat::db {
 class Database;
 }
@@ -70,11 +73,11 @@ int addLabel(plat::cad::Drawing& drawing, const QString& layer, double x, double
              double height, double rotation = 45.0, plat::cad::Color color = scenario_drawing::black());
 
 /// Removes every entity on the layer named `layer` (none when the drawing has no such layer),
-/// visiting the entities from the last to the first. `trace` (may be empty) gets "Total entities:"
-/// and the count, then for every entity "Entity #:" i ":" its kind "; layer name:" its layer, and
-/// for each removed one "To be deleted:" ... and "Deleted:" i. Answers how many were removed.
-int DeleteAllEntities(plat::cad::Drawing& drawing, const QString& layer,
-                      const std::function<void(const QString&)>& trace = {});
+/// visiting the entities from the last to the first. When `feedback` (may be null) wants debug
+/// lines, they trace the clearing: "Total entities:" and the count, then for every entity "Entity #:" i ":"
+/// its kind "; layer name:" its layer, and for each removed one "To be deleted:" ... and "Deleted:" i.
+/// Answers how many were removed.
+int DeleteAllEntities(plat::cad::Drawing& drawing, const QString& layer, plat::Feedback* feedback = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // The plan extent of the last plot
@@ -164,10 +167,10 @@ ToolPlot plotLevelScenario(const ToolInput& input, scenario_plot::PlotWhat what,
 /// The dipping-grid form's "Plot Mine Plan and Grid": every active grid's nodes with blue circles
 /// of radius S/2; the active rectangular panels (green, pillars black) with their edge-effect
 /// rectangles unless the inner width or height is exactly 0, or the active parcels as the rotate
-/// form draws them. `progress` (may be empty) gets "Processed " n " points" every
+/// form draws them. `feedback` (may be null) gets the line "Processed " n " points" every
 /// ProgressStep(`progressColumns`) nodes and after each grid.
 ToolPlot plotDippingGridScenario(const ToolInput& input, double S, int progressColumns,
-                                 const std::function<void(const QString&)>& progress = {});
+                                 plat::Feedback* feedback = nullptr);
 
 /// The angle-of-draw form's "Plot Scenario": the listed `points` with black circles of radius S
 /// and "SU=" labels (SP_SU_MEASURED, "%.3f"); the parcels as in the level plot, their vertex labels

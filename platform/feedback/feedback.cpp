@@ -19,13 +19,22 @@ void Feedback::pushInfo(const QString& line) {
     onInfo(line);
 }
 
+void Feedback::pushDebug(const QString& line) {
+    if (wantsDebug())
+        onDebug(line);
+}
+
 void Feedback::reportError(const QString& text, bool fatal) {
     onError(text, fatal);
 }
 
+void Feedback::keepAlive() {
+    onKeepAlive();
+}
+
 StepFeedback::StepFeedback(Feedback* parent, double fromPercent, double toPercent)
     : mParent(parent), mFrom(fromPercent), mTo(toPercent) {
-    mCancelParent = parent;
+    mShared = parent;
 }
 
 void StepFeedback::onProgress(double percent) {
@@ -43,9 +52,19 @@ void StepFeedback::onInfo(const QString& line) {
         mParent->pushInfo(line);
 }
 
+void StepFeedback::onDebug(const QString& line) {
+    if (mParent)
+        mParent->pushDebug(line);
+}
+
 void StepFeedback::onError(const QString& text, bool fatal) {
     if (mParent)
         mParent->reportError(text, fatal);
+}
+
+void StepFeedback::onKeepAlive() {
+    if (mParent)
+        mParent->keepAlive();
 }
 
 } // namespace plat

@@ -9,8 +9,8 @@ namespace plat {
 /// What a long routine reports while it works. Routines take a `Feedback*` (may be null) as
 /// their last parameter, poll isCanceled() at point or chunk boundaries and never touch a widget.
 /// A GUI adapter (platform/ui) overrides the hooks to append memo lines and keep the window alive.
-/// \note isCanceled(), cancel() and addProcessed() are thread safe; the rest is for the thread
-/// that owns the run.
+/// \note isCanceled(), cancel(), wantsDebug() and addProcessed() are thread safe; the rest is for
+/// the thread that owns the run.
 class Feedback {
 public:
     virtual ~Feedback() = default;
@@ -22,11 +22,22 @@ public:
     void setProgressText(const QString& text);
     /// One line of the run's log, as the form's memo shows it.
     void pushInfo(const QString& line);
+    /// One line of the run's debug trace (statement texts, per-entity steps); dropped unless
+    /// wantsDebug().
+    void pushDebug(const QString& line);
+    /// Whether debug lines are read: a routine builds them only then, as they may cost more than
+    /// the work they describe.
+    bool wantsDebug() const {
+        return mWantsDebug.load(std::memory_order_relaxed) || (mShared && mShared->wantsDebug());
+    }
     /// An error the run reports; fatal errors end the run (the caller throws after reporting).
     void reportError(const QString& text, bool fatal = false);
+    /// Says that the routine is still at work while it reports nothing else (it waits for a helper
+    /// program or a reply): a GUI adapter keeps its window alive.
+    void keepAlive();
 
     bool isCanceled() const {
-        return mCanceled.load(std::memory_order_relaxed) || (mCancelParent && mCancelParent->isCanceled());
+        return mCanceled.load(std::memory_order_relaxed) || (mShared && mShared->isCanceled());
     }
     void cancel() { mCanceled.store(true, std::memory_order_relaxed); }
 
@@ -34,22 +45,28 @@ public:
     long long processed() const { return mProcessed.load(std::memory_order_relaxed); }
 
 protected:
-    /// A feedback whose cancellation this one shares (a step's parent).
-    const Feedback* mCancelParent = nullptr;
+    /// A feedback whose cancellation and wish for debug lines this one shares (a step's parent).
+    const Feedback* mShared = nullptr;
+
+    /// Whether debug lines reach onDebug().
+    void setWantsDebug(bool wanted) { mWantsDebug.store(wanted, std::memory_order_relaxed); }
 
     virtual void onProgress(double /*percent*/) {}
     virtual void onProgressText(const QString& /*text*/) {}
     virtual void onInfo(const QString& /*line*/) {}
+    virtual void onDebug(const QString& /*line*/) {}
     virtual void onError(const QString& /*text*/, bool /*fatal*/) {}
+    virtual void onKeepAlive() {}
 
 private:
     double mProgress = 0.0;
     std::atomic<bool> mCanceled{false};
+    std::atomic<bool> mWantsDebug{false};
     std::atomic<long long> mProcessed{0};
 };
 
 /// Maps the progress of one step of a multi-step run into its share of the parent's range.
-/// Lines, errors and cancellation pass straight through to the parent.
+/// Lines, errors, cancellation and the wish for debug lines pass straight through to the parent.
 class StepFeedback : public Feedback {
 public:
     /// `parent` may be null; the step covers [fromPercent, toPercent] of the parent's range.
@@ -59,7 +76,9 @@ protected:
     void onProgress(double percent) override;
     void onProgressText(const QString& text) override;
     void onInfo(const QString& line) override;
+    void onDebug(const QString& line) override;
     void onError(const QString& text, bool fatal) override;
+    void onKeepAlive() override;
 
 private:
     Feedback* mParent;

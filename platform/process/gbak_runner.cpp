@@ -65,8 +65,7 @@ QString gbakPartialFile(const QString& target) {
     return target + kPartialMark + QString::number(QCoreApplication::applicationPid());
 }
 
-GbakResult runGbak(const GbakRequest& request, const LineSink& onLine,
-                   const std::function<void()>& whileWaiting, const plat::Feedback* feedback) {
+GbakResult runGbak(const GbakRequest& request, const LineSink& onLine, plat::Feedback* feedback) {
     GbakResult result;
     removeStalePartials(request.target, request.stalePartials);
     result.partialFile = gbakPartialFile(request.target);
@@ -89,7 +88,7 @@ GbakResult runGbak(const GbakRequest& request, const LineSink& onLine,
             if (onLine)
                 onLine(line, channel);
         },
-        whileWaiting, feedback);
+        feedback);
 
     if (!result.run.succeeded()) {
         QFile::remove(result.partialFile);

@@ -73,8 +73,8 @@ QString gbakPartialFile(const QString& target);
 /// for a switch). gbak writes into gbakPartialFile(target); that file gets the target's name only
 /// when gbak ended with exit code 0, and is removed otherwise, so a failed run leaves no half file
 /// under the target's name. Every line gbak writes reaches `onLine` as it comes, the password
-/// masked; `whileWaiting` and `feedback` as for runProcess. Never throws for gbak's failures.
+/// masked; `feedback` as for runProcess. Never throws for gbak's failures.
 GbakResult runGbak(const GbakRequest& request, const LineSink& onLine = {},
-                   const std::function<void()>& whileWaiting = {}, const plat::Feedback* feedback = nullptr);
+                   plat::Feedback* feedback = nullptr);
 
 } // namespace plat::process

@@ -69,8 +69,7 @@ QString maskSecret(QString text, const QString& secret) {
     return text;
 }
 
-ProcessResult runProcess(const ProcessRequest& request, const LineSink& onLine,
-                         const std::function<void()>& whileWaiting, const plat::Feedback* feedback) {
+ProcessResult runProcess(const ProcessRequest& request, const LineSink& onLine, plat::Feedback* feedback) {
     const QString secret = request.credentials ? request.credentials->password : QString();
     ProcessResult result;
 
@@ -118,8 +117,8 @@ ProcessResult runProcess(const ProcessRequest& request, const LineSink& onLine,
         drain();
         if (process.state() == QProcess::NotRunning)
             break;
-        if (whileWaiting)
-            whileWaiting();
+        if (feedback)
+            feedback->keepAlive();
         if (!ended && request.timeoutMs > 0 && running.elapsed() > request.timeoutMs) {
             ended = Outcome::TimedOut;
             process.kill();

@@ -75,11 +75,11 @@ using LineSink = std::function<void(const QString& line, Channel channel)>;
 
 /// Runs `request`, waits for the program to end and returns how it ended. Standard input is
 /// empty; both output channels are read as the program writes them and handed to `onLine` line by
-/// line. While it waits, `whileWaiting` (when set) is called about every 20 ms: a caller on the
-/// GUI thread passes the UI layer's event pump there (plat::ui::keepAlive, or its GuiFeedback's
-/// pump) so the window stays alive, and disables the controls that could start a second run or
-/// close the form meanwhile. `feedback` (may be null) cancels the run: once it is cancelled the
-/// program gets SIGTERM, then SIGKILL after terminateGraceMs, and the run ends as Canceled.
+/// line. While it waits, `feedback` (may be null) gets keepAlive() about every 20 ms: a caller on
+/// the GUI thread passes its form's plat::ui::GuiFeedback, which keeps the window alive, and
+/// disables the controls that could start a second run or close the form meanwhile. `feedback`
+/// also cancels the run: once it is cancelled the program gets SIGTERM, then SIGKILL after
+/// terminateGraceMs, and the run ends as Canceled.
 ///
 /// Example, a backup by gbak from the settings' tool folder:
 /// \code
@@ -88,8 +88,7 @@ using LineSink = std::function<void(const QString& line, Channel channel)>;
 ///   request.arguments = {"-b", "-v", database, backupFile};
 ///   request.credentials = plat::process::Credentials{"SYSDBA", adminPassword};
 ///   const auto result = plat::process::runProcess(request,
-///       [&](const QString& line, plat::process::Channel) { memo->appendPlainText(line); },
-///       [] { plat::ui::keepAlive(); }, &feedback);
+///       [&](const QString& line, plat::process::Channel) { memo->appendPlainText(line); }, &feedback);
 ///   if (!result.succeeded()) ... // report result.errorText or result.exitCode
 /// \endcode
 ///
@@ -97,8 +96,7 @@ using LineSink = std::function<void(const QString& line, Channel channel)>;
 /// pass through after the program has been killed. QtCore only; use it from one thread at a
 /// time per run (any thread: it needs no event loop).
 ProcessResult runProcess(const ProcessRequest& request, const LineSink& onLine = {},
-                         const std::function<void()>& whileWaiting = {},
-                         const plat::Feedback* feedback = nullptr);
+                         plat::Feedback* feedback = nullptr);
 
 /// `text` with every occurrence of `secret` replaced by "********" (unchanged for an empty secret).
 QString maskSecret(QString text, const QString& secret);

@@ -22,6 +22,16 @@ GuiFeedback::~GuiFeedback() {
     flushLines();
 }
 
+void GuiFeedback::setDebugSink(std::function<void(const QString&)> sink) {
+    mDebugSink = std::move(sink);
+    setWantsDebug(true);
+}
+
+void GuiFeedback::showDebugLines() {
+    mDebugSink = {};
+    setWantsDebug(true);
+}
+
 void GuiFeedback::batchMemoLines(int shownLines) {
     flushLines();
     mShownLines = std::max(1, shownLines);
@@ -50,13 +60,19 @@ void GuiFeedback::setClock(std::function<qint64()> clock) {
 }
 
 void GuiFeedback::pump() {
+    if (mInterval < 0)
+        return;
     const qint64 now = mClock();
     if (now - mLastPump < mInterval)
         return;
     flushLines();
-    QCoreApplication::processEvents();
+    processPendingEvents();
     ++mPumps;
     mLastPump = now;
+}
+
+void GuiFeedback::processPendingEvents() {
+    QCoreApplication::processEvents();
 }
 
 void GuiFeedback::onProgress(double percent) {
@@ -86,6 +102,19 @@ void GuiFeedback::onInfo(const QString& line) {
     }
     if (mSink)
         mSink(line);
+    pump();
+}
+
+void GuiFeedback::onDebug(const QString& line) {
+    if (mDebugSink) {
+        mDebugSink(line);
+        pump();
+    } else {
+        onInfo(line);
+    }
+}
+
+void GuiFeedback::onKeepAlive() {
     pump();
 }
 

@@ -15,12 +15,18 @@ class QProgressBar;
 namespace plat::ui {
 
 /// The plat::Feedback a form hands to a long routine: lines go to its memo (or a line sink),
-/// progress to its bar, progress text to its label, and events are processed at most every
-/// `pumpIntervalMs` milliseconds (the only place a run pumps events). The form disables the
-/// controls that could re-enter or close it while the run is active; its cancel button calls
-/// cancel(). Widgets are not owned and may be null (or vanish: they are guarded).
+/// debug lines where the form asks for them, progress to its bar, progress text to its label,
+/// and events are processed at most every `pumpIntervalMs` milliseconds. This is the only place
+/// the programs pump events, and it pumps all of them, user input included (a cancel button must
+/// work): the form disables the controls that could re-enter or close it while the run is active
+/// (BusyGuard); its cancel button calls cancel(). Widgets are not owned and may be null (or
+/// vanish: they are guarded).
 class GuiFeedback : public plat::Feedback {
 public:
+    /// The interval of a short step on a form that stays enabled: events are never processed, the
+    /// lines and the bar only change.
+    static constexpr int kNoPump = -1;
+
     explicit GuiFeedback(QPlainTextEdit* memo = nullptr, QProgressBar* bar = nullptr, QLabel* label = nullptr,
                          int pumpIntervalMs = 40);
 
@@ -29,6 +35,11 @@ public:
 
     /// Sends lines to `sink` as well (e.g. the program log), each as it comes.
     void setLineSink(std::function<void(const QString&)> sink) { mSink = std::move(sink); }
+    /// Debug lines are read from now on, and each goes to `sink` (the program log, a second memo).
+    void setDebugSink(std::function<void(const QString&)> sink);
+    /// Debug lines are read from now on, and go to the memo (and the line sink) among the other
+    /// lines, in the order they come.
+    void showDebugLines();
     /// From now on lines are held and appended to the memo together each time events are
     /// processed, at flushLines() and at the end, so that a run writing thousands of lines a
     /// second neither holds the window nor fills it line by line. The memo keeps its newest
@@ -36,8 +47,12 @@ public:
     void batchMemoLines(int shownLines);
     /// Appends the held lines to the memo now (before the caller writes to it itself).
     void flushLines();
-    /// Processes events now if the interval has passed since the last time.
+    /// Processes events now if the interval has passed since the last time (never with kNoPump).
     void pump();
+    /// Processes the pending events once, now, as pump() does: for a form that has just changed
+    /// what it shows before a step that reports nothing, or that waits in a loop of its own. The
+    /// caller disables what could re-enter its form meanwhile, as for a run.
+    static void processPendingEvents();
     /// Number of times events were processed (for tests of the pacing).
     int pumpCount() const { return mPumps; }
     /// The clock the pacing reads, in milliseconds from any fixed start; a steady clock by
@@ -48,13 +63,16 @@ protected:
     void onProgress(double percent) override;
     void onProgressText(const QString& text) override;
     void onInfo(const QString& line) override;
+    void onDebug(const QString& line) override;
     void onError(const QString& text, bool fatal) override;
+    void onKeepAlive() override;
 
 private:
     QPointer<QPlainTextEdit> mMemo;
     QPointer<QProgressBar> mBar;
     QPointer<QLabel> mLabel;
     std::function<void(const QString&)> mSink;
+    std::function<void(const QString&)> mDebugSink; // empty: debug lines go with the info lines
     std::function<qint64()> mClock;
     std::deque<QString> mPending;
     int mShownLines = 0; // 0: lines go straight to the memo

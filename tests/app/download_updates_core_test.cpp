@@ -342,7 +342,7 @@ TEST_F(UpdateProtocolTest, RefusedDownloadsLeaveNoFileAndKeepAnEarlierInstaller)
                 if (c.cancelHalfway && total > 0 && now >= total / 2)
                     feedback.cancel();
             },
-            {}, &feedback);
+            &feedback);
         EXPECT_EQ(result.outcome, c.outcome) << c.name << ": " << result.error.toStdString();
         if (c.cancelHalfway) {
             EXPECT_GE(received, bytes.size() / 2) << c.name;

@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "tests/support/https_test_server.h"
+#include "tests/support/recording_feedback.h"
 
 namespace {
 
@@ -88,10 +89,10 @@ TEST_F(HttpsGetTest, TheCallerIsServedWhileItWaits) {
     server.setRoute("/hang", {{"hang", 20}});
     kelb::HttpsGetRequest r = request("/hang");
     r.timeoutMs = 600;
-    int pumps = 0;
-    const kelb::HttpsGetResult result = kelb::httpsGet(r, {}, {}, [&] { ++pumps; });
+    kelb::test::RecordingFeedback waiting;
+    const kelb::HttpsGetResult result = kelb::httpsGet(r, {}, {}, &waiting);
     EXPECT_EQ(result.outcome, HttpsGetOutcome::TimedOut);
-    EXPECT_GE(pumps, 10);
+    EXPECT_GE(waiting.keepAlives, 10);
 }
 
 } // namespace

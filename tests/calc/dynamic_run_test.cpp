@@ -13,6 +13,7 @@
 #include "platform/ui/gui_feedback.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/peer_process.h"
+#include "tests/support/recording_feedback.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_database.h"
 
@@ -45,13 +46,7 @@ template <typename Run> void expectLostRace(Run run, const char* what) {
 }
 
 // Collects the progress lines a run writes.
-class LineRecorder : public plat::Feedback {
-public:
-    QStringList lines;
-
-protected:
-    void onInfo(const QString& line) override { lines << line; }
-};
+using LineRecorder = kelb::test::RecordingFeedback;
 
 // The panel of the fixtures: 0..1000 x 0..600, seam at -200, tanb 2 (r = 100 at Z = 0),
 // face advancing east from 200 by 100 per step, 4 steps.
@@ -853,9 +848,9 @@ TEST_F(DynamicRunTest, DebugSqlWritesTheStatementTexts) {
     const int sp = point(sc, QStringLiteral("A"), 1, 300.0, 300.0, 0.0);
     options.debug = true;
     options.debugSql = true;
-    QStringList window;
-    options.debugWindow = [&](const QString& line) { window << line; };
+    feedback.setWantsDebug(true);
     ASSERT_TRUE(run(DynamicRunKind::Scattered, sc));
+    const QStringList& window = feedback.debugLines;
     const QStringList logLines = log.LogLines();
     EXPECT_TRUE(
         logLines.filter(QStringLiteral("delete from SCAT_POINTS_DYN_RESULTS where  SPDR_SP_ID = %1").arg(sp))

@@ -10,6 +10,7 @@
 #include "platform/db/run_transaction.h"
 #include "tests/calc/final_run_fixture.h"
 #include "tests/support/peer_process.h"
+#include "tests/support/recording_feedback.h"
 
 #include <gtest/gtest.h>
 
@@ -641,11 +642,11 @@ TEST_F(FinalRunDbTest, DebugSqlLogsTheStatementOfEveryPoint) {
         QStringLiteral(
             "update GRID_POINT_DETAILS set GPD_Z = null where GPD_GP_ID = %1 and GPD_COL = 2 and GPD_ROW = 2")
             .arg(g));
-    QStringList logged;
     kelb::FinalRunOptions options;
     options.debugSql = true;
-    options.debugLog = [&](const QString& line) { logged << line; };
-    ASSERT_TRUE(run(sc, options).completed);
+    kelb::test::RecordingFeedback debug(true);
+    ASSERT_TRUE(kelb::RunFinalCalculation(context->DMMain->RIDEVI, sc, options, &debug).completed);
+    const QStringList& logged = debug.debugLines;
     ASSERT_EQ(logged.size(), 4);
     EXPECT_TRUE(logged[0].startsWith("update GRID_POINT_DETAILS set \r\nGPD_su = "))
         << logged[0].toStdString();

@@ -7,6 +7,7 @@
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
 #include "tests/calibration/calibration_fixture.h"
+#include "tests/support/recording_feedback.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,13 @@ using kelb::CalibrationParameter;
 using kelb::test::CalibrationTest;
 using kelb::test::IndependentPanel;
 
-class LineRecorder : public plat::Feedback {
+class LineRecorder : public kelb::test::RecordingFeedback {
 public:
-    QStringList lines;
     std::function<void(LineRecorder&)> onLine;
 
 protected:
     void onInfo(const QString& line) override {
-        lines << line;
+        RecordingFeedback::onInfo(line);
         if (onLine)
             onLine(*this);
     }
@@ -457,9 +457,10 @@ TEST_F(FinalCalibrationDbTest, ThreadsGiveTheSameRowsAndLogTheStatements) {
     one.threads = 1;
     one.verbose = true;
     one.silent = true;
-    QStringList log;
-    one.debugLog = [&](const QString& line) { log << line; };
+    recorder.setWantsDebug(true);
     ASSERT_EQ(run(sc, one).end, kelb::CalibrationEnd::Completed);
+    recorder.setWantsDebug(false);
+    const QStringList log = recorder.debugLines;
     EXPECT_TRUE(recorder.lines.contains("Iteration: 165"));
     EXPECT_FALSE(recorder.lines.contains("Number of panels: 1"));
     EXPECT_EQ(log.size(), 165 * 51);

@@ -6,6 +6,7 @@
 
 #include "platform/feedback/feedback.h"
 #include "tests/calibration/dynamic_calibration_fixture.h"
+#include "tests/support/recording_feedback.h"
 
 #include <QRegularExpression>
 
@@ -20,14 +21,13 @@ using kelb::test::CalibrationTest;
 using kelb::test::independentEastSU;
 using kelb::test::IndependentPanel;
 
-class Lines : public plat::Feedback {
+class Lines : public kelb::test::RecordingFeedback {
 public:
-    QStringList lines;
     std::function<void(Lines&)> onLine;
 
 protected:
     void onInfo(const QString& line) override {
-        lines << line;
+        RecordingFeedback::onInfo(line);
         if (onLine)
             onLine(*this);
     }
@@ -145,9 +145,9 @@ TEST_F(DynamicCalibrationDbTest, AnOutOfRangeTimeFunctionSkipsTheSetAndListsItLa
     setRange(sc, "DEDGE_AVG", 20, 20, 10);
     setRange(sc, "TF", 0.3, 1.5, 0.6); // u = -3, -9, -15
     kelb::DynamicCalibrationOptions options;
-    QStringList log;
-    options.debugLog = [&](const QString& line) { log << line; };
+    recorder.setWantsDebug(true);
     ASSERT_EQ(run(sc, spId, options).end, kelb::CalibrationEnd::Completed);
+    const QStringList& log = recorder.debugLines;
     // Fifteen rows and the fit of the first set, then the two skipped sets' fits.
     ASSERT_EQ(log.size(), 15 + 3);
     EXPECT_TRUE(log[0].startsWith("Insert into Dynam_calib_Results_Det (DBRD_DBR_ID, "));

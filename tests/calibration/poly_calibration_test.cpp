@@ -5,6 +5,7 @@
 
 #include "platform/feedback/feedback.h"
 #include "tests/calibration/calibration_fixture.h"
+#include "tests/support/recording_feedback.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,7 @@ namespace {
 
 using kelb::test::CalibrationTest;
 
-class Lines : public plat::Feedback {
-public:
-    QStringList lines;
-
-protected:
-    void onInfo(const QString& line) override { lines << line; }
-};
+using Lines = kelb::test::RecordingFeedback;
 
 using Outline = std::vector<std::array<double, 3>>;
 
@@ -171,9 +166,9 @@ TEST_F(PolyCalibrationDbTest, VerboseAndDebugLinesFollowEverySet) {
     kelb::FinalCalibrationOptions options;
     options.verbose = true;
     options.debug = true;
-    QStringList statements;
-    options.debugLog = [&](const QString& line) { statements << line; };
+    recorder.setWantsDebug(true);
     ASSERT_EQ(run(sc, options).end, kelb::CalibrationEnd::Completed);
+    const QStringList& statements = recorder.debugLines;
     const QStringList& l = recorder.lines;
     const qsizetype at = l.indexOf("Iteration: 1. Edge Effect Update: New edge effect = 1000");
     ASSERT_GE(at, 0) << l.mid(0, 20).join('\n').toStdString();

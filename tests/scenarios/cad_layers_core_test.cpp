@@ -6,6 +6,7 @@
 #include "platform/cad/dxf_reader.h"
 #include "platform/db/run_transaction.h"
 #include "tests/calc/final_run_fixture.h"
+#include "tests/support/recording_feedback.h"
 #include "tests/platform/cad/ezdxf_fixture.h"
 
 #include <QTemporaryDir>
@@ -44,9 +45,9 @@ TEST_F(CadLayersTest, ParcelsFromALayerAreNumberedClosedAndCounterClockwise) {
     const auto outlines = cl::parcelOutlines(map, "Plan", [&](const QString& l) { skippedLines << l; });
     ASSERT_EQ(outlines.size(), 3u); // the 2-point line is left out, the open 3-point outline taken
     EXPECT_EQ(skippedLines.size(), 1);
-    QStringList log;
-    const cl::ImportResult r =
-        cl::importParcels(db(), {sc, "S1"}, outlines, false, [&](const QString& l) { log << l; });
+    kelb::test::RecordingFeedback lines;
+    const cl::ImportResult r = cl::importParcels(db(), {sc, "S1"}, outlines, false, &lines);
+    const QStringList& log = lines.lines;
     EXPECT_EQ(r.imported, 3);
     EXPECT_EQ(log, QStringList({"Total Panels Imported: 4"}));
     const auto parcels =
@@ -147,8 +148,9 @@ TEST_F(CadLayersTest, NothingUsableOnTheLayerOrAFailedWriteLeavesTheScenarioAsIt
 }
 
 TEST_F(CadLayersTest, LayerToolsShowHideAndMoveOpenPolylinesAside) {
-    QStringList log;
-    const int moved = cl::MoveOpenPolylines(map, [&](const QString& l) { log << l; });
+    kelb::test::RecordingFeedback lines;
+    const int moved = cl::MoveOpenPolylines(map, &lines);
+    const QStringList& log = lines.lines;
     // Open: the 2-point and the 3-point outline on "Plan", two contours, two on "Mixed".
     EXPECT_EQ(moved, 6);
     EXPECT_EQ(log.last(), "Moved Entities: 6");

@@ -5,6 +5,7 @@
 
 #include "platform/error.h"
 #include "tests/calc/final_run_fixture.h"
+#include "tests/support/recording_feedback.h"
 
 #include <gtest/gtest.h>
 
@@ -153,10 +154,10 @@ TEST_F(LevelScenarioDbTest, ScatteredPointsGetTheirCorrectionsAndTheSaveCopiesTh
     EXPECT_EQ(stored[2][1].toInt(), 0);
     EXPECT_TRUE(stored[2][2].isNull());
 
-    QStringList debug;
-    const lv::SaveResult saved = lv::saveLevelScenario(
-        database(),
-        {{sc, "S1"}, projectId, r.geometry.Centroid.Z_vert, [&](const QString& l) { debug << l; }});
+    kelb::test::RecordingFeedback statements(true);
+    const lv::SaveResult saved =
+        lv::saveLevelScenario(database(), {{sc, "S1"}, projectId, r.geometry.Centroid.Z_vert}, &statements);
+    const QStringList& debug = statements.debugLines;
     EXPECT_EQ(saved.newScenario.code, "Scenario01");
     EXPECT_EQ(saved.points, 2);
     EXPECT_EQ(saved.panels, 2);
@@ -215,7 +216,7 @@ TEST_F(LevelScenarioDbTest, GridNodesWithoutElevationStayWithoutOne) {
     const lv::LevelResult r = lv::levelScenario(database(), {{sc, "G1"}, {pp, "P1"}, 0, true, false});
     EXPECT_EQ(r.corrected, 4);
     EXPECT_EQ(r.withoutElevation, 1);
-    const lv::SaveResult saved = lv::saveLevelScenario(database(), {{sc, "G1"}, projectId, 210.0, {}});
+    const lv::SaveResult saved = lv::saveLevelScenario(database(), {{sc, "G1"}, projectId, 210.0});
     EXPECT_EQ(saved.grids, 1);
     EXPECT_EQ(saved.nodes, 6);
     const auto grid = rows(QStringLiteral("select GP_CODE, GP_DESCR, GP_ACTIVE_OPT, GP_GRID_COLUMNS, "
@@ -262,7 +263,7 @@ TEST_F(LevelScenarioDbTest, RefusalsLeaveNothingBehind) {
     // A copied code that would not fit its column: refused before anything is written.
     const QString levelled = dump();
     try {
-        lv::saveLevelScenario(database(), {{sc, "S1"}, projectId, r.geometry.Centroid.Z_vert, {}});
+        lv::saveLevelScenario(database(), {{sc, "S1"}, projectId, r.geometry.Centroid.Z_vert});
         ADD_FAILURE() << "saved";
     } catch (const plat::Error& e) {
         EXPECT_TRUE(e.message().contains("A-POINT-CODE-OF-19C")) << e.message().toStdString();

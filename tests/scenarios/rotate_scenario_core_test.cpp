@@ -5,6 +5,7 @@
 
 #include "platform/db/run_transaction.h"
 #include "tests/calc/final_run_fixture.h"
+#include "tests/support/recording_feedback.h"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +107,11 @@ TEST(RotateScenarioCore, TheToolsDrawingShowsTheReferenceAndTheTurnedPlanOnTheir
     const auto circles = d.entitiesOnLayer(d.findLayer("_KELB_Point_Circles"));
     EXPECT_EQ(d.entity(circles[1]).color, kelb::scenario_drawing::red());
 
-    QStringList trace;
+    kelb::test::RecordingFeedback debug(true);
+    const QStringList& trace = debug.debugLines;
     rs::showRotationReference(d, {0, 0}, {0, 100}, rs::Direction::East, plot.extent, 10);
     // Showing it again first clears the earlier reference, tracing the entities from the last.
-    rs::showRotationReference(d, {0, 0}, {0, 100}, rs::Direction::East, plot.extent, 10,
-                              [&](const QString& l) { trace << l; });
+    rs::showRotationReference(d, {0, 0}, {0, 100}, rs::Direction::East, plot.extent, 10, &debug);
     EXPECT_EQ(trace.first(), "Total entities:11");
     EXPECT_EQ(trace.at(1), "Entity #:10:POLYLINE; layer name:_KELB_Rotation_Info");
     EXPECT_TRUE(trace.contains("To be deleted:10:POLYLINE; layer name:_KELB_Rotation_Info"));
@@ -173,8 +174,9 @@ TEST_F(RotateScenarioDbTest, TheNewScenarioHoldsTheTurnedPointsAndTheRectanglesO
     ASSERT_EQ(in.parcels.size(), 2u);
     const rs::Rotation r = rs::rotate(in, 0, 0, rs::Direction::East, true);
     const rs::SavePlan plan = rs::planSave(in, r);
-    QStringList log;
-    const rs::SaveResult saved = rs::saveNewScenario(db(), in, plan, [&](const QString& l) { log << l; });
+    kelb::test::RecordingFeedback lines;
+    const rs::SaveResult saved = rs::saveNewScenario(db(), in, plan, &lines);
+    const QStringList& log = lines.lines;
     EXPECT_EQ(saved.code, "Scenario01");
     EXPECT_EQ(log, QStringList({"Saving Scattered Points...", "Added Point: 1", "Added Point: 2",
                                 "Saving Rectangular Mine Plans...", "Added Panel: 1", "Added Panel: 2"}));

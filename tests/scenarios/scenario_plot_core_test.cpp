@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "scenarios/scenario_drawing_core.h"
 #include "tests/calc/final_run_fixture.h"
+#include "tests/support/recording_feedback.h"
 #include "tests/platform/cad/ezdxf_fixture.h"
 
 #include <QMap>
@@ -92,9 +93,9 @@ sp::PlotInput fixtureScenario(int predPointsOpt) {
 TEST(ScenarioPlot, TheFixtureScenarioGoesOnThePlotsLayersInItsColours) {
     sp::PlotOptions o;
     o.plotCodes = true;
-    QStringList progress;
-    const sp::PlotResult res =
-        sp::buildScenarioPlot(fixtureScenario(0), o, [&](const QString& line) { progress << line; });
+    kelb::test::RecordingFeedback lines;
+    const sp::PlotResult res = sp::buildScenarioPlot(fixtureScenario(0), o, &lines);
+    const QStringList& progress = lines.lines;
     const Drawing& d = *res.drawing;
     QStringList layers;
     for (const plat::cad::Layer& l : d.layers())

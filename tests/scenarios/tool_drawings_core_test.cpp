@@ -5,6 +5,7 @@
 
 #include "platform/ui/cad_view.h"
 #include "tests/calc/final_run_fixture.h"
+#include "tests/support/recording_feedback.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,9 +120,9 @@ TEST_F(ToolDrawingsTest, TheAngleOfDrawPlotLabelsOrdersAndMeasuredSubsidence) {
 
 TEST_F(ToolDrawingsTest, TheDippingGridPlotDrawsActiveGridsAndTheRectanglesEdgeEffect) {
     const td::ToolInput in = td::readToolInput(db(), rect);
-    QStringList progress;
-    const td::ToolPlot plot =
-        td::plotDippingGridScenario(in, 10, 3, [&](const QString& l) { progress << l; });
+    kelb::test::RecordingFeedback lines;
+    const td::ToolPlot plot = td::plotDippingGridScenario(in, 10, 3, &lines);
+    const QStringList& progress = lines.lines;
     EXPECT_EQ(plot.gridNodes, 6); // the inactive grid draws nothing
     EXPECT_EQ(progress.last(), "Processed 6 points");
     const QMap<QString, int> expected{{"_KELB_Point_Circles", 6}, {"_KELB_Points", 6},
@@ -144,8 +145,9 @@ TEST(ToolDrawings, ClearingALayerTracesEveryEntityFromTheLast) {
     td::addPoint(d, "Keep", 0, 0, 0);
     td::addCircle(d, "Gone", 0, 0, 1, sd::red());
     td::addLabel(d, "Gone", 0, 0, "x", 2);
-    QStringList trace;
-    EXPECT_EQ(td::DeleteAllEntities(d, "Gone", [&](const QString& l) { trace << l; }), 2);
+    kelb::test::RecordingFeedback debug(true);
+    EXPECT_EQ(td::DeleteAllEntities(d, "Gone", &debug), 2);
+    const QStringList& trace = debug.debugLines;
     EXPECT_EQ(trace,
               QStringList({"Total entities:3", "Entity #:2:MTEXT; layer name:Gone",
                            "To be deleted:2:MTEXT; layer name:Gone", "Deleted:2",

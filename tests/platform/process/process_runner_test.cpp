@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/feedback/feedback.h"
+#include "tests/support/recording_feedback.h"
 #include "tests/support/test_files.h"
 
 using plat::process::Channel;
@@ -51,8 +52,7 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 
     ProcessResult run(ProcessRequest request, const std::function<void(const Line&)>& onLine = {},
-                      const std::function<void()>& whileWaiting = {},
-                      const plat::Feedback* feedback = nullptr) {
+                      plat::Feedback* feedback = nullptr) {
         if (request.timeoutMs == 0)
             request.timeoutMs = kSafetyTimeoutMs;
         return plat::process::runProcess(
@@ -62,7 +62,7 @@ protected:
                 if (onLine)
                     onLine(lines.back());
             },
-            whileWaiting, feedback);
+            feedback);
     }
 
     QTemporaryDir dir;
@@ -130,14 +130,12 @@ TEST_F(ProcessRunnerTest, TheCallersEventsAreProcessedWhileItWaits) {
     request.program = script("tool", "while [ ! -f go ]; do sleep 0.01; done\nexit 4");
     request.workingDirectory = dir.path();
     QTimer::singleShot(0, [&] { kelb::test::writeFile(path("go"), ""); });
-    int waits = 0;
-    const ProcessResult result = run(request, {}, [&] {
-        ++waits;
-        QCoreApplication::processEvents();
-    });
+    kelb::test::RecordingFeedback feedback;
+    feedback.whileWaiting = [] { QCoreApplication::processEvents(); };
+    const ProcessResult result = run(request, {}, &feedback);
     EXPECT_EQ(result.outcome, Outcome::Finished);
     EXPECT_EQ(result.exitCode, 4);
-    EXPECT_GT(waits, 0);
+    EXPECT_GT(feedback.keepAlives, 0);
 }
 
 TEST_F(ProcessRunnerTest, EndingsAreJudged) {
@@ -207,7 +205,7 @@ TEST_F(ProcessRunnerTest, CancellingEndsTheProgramEvenWhenItIgnoresTheRequest) {
                 if (line.text == "ready")
                     feedback.cancel();
             },
-            {}, &feedback);
+            &feedback);
         EXPECT_EQ(result.outcome, Outcome::Canceled);
         EXPECT_EQ(result.exitCode, -1);
         EXPECT_FALSE(result.errorText.isEmpty());

@@ -29,9 +29,10 @@ TEST(GuiFeedback, PumpsEventsOncePerIntervalWhateverTheNumberOfCalls) {
     qint64 now = 1000;
     feedback.setClock([&] { return now; });
     int timersFired = 0;
+    QObject timers; // the timers still waiting at the end go with it, not into the next test
     // Ten calls a millisecond over 100 ms: a pump at 30, 60 and 90 ms, no more.
     for (int ms = 0; ms < 100; ++ms, ++now) {
-        QTimer::singleShot(0, [&] { ++timersFired; });
+        QTimer::singleShot(0, &timers, [&] { ++timersFired; });
         for (int i = 0; i < 10; ++i)
             feedback.pushInfo("line");
     }
@@ -94,4 +95,71 @@ TEST(GuiFeedback, SurvivesItsWidgetsGoingAway) {
     delete memo;
     feedback.pushInfo("after the form closed");
     SUCCEED();
+}
+
+TEST(GuiFeedback, DebugLinesAreAskedForOnlyWhereTheFormShowsThem) {
+    QPlainTextEdit memo;
+    QStringList logged;
+    {
+        plat::ui::GuiFeedback feedback(&memo);
+        // Until the form asks, a routine builds no debug lines and those it sends are dropped.
+        EXPECT_FALSE(feedback.wantsDebug());
+        feedback.pushDebug("dropped");
+        feedback.setDebugSink([&](const QString& line) { logged << line; });
+        EXPECT_TRUE(feedback.wantsDebug());
+        feedback.pushInfo("line 1");
+        feedback.pushDebug("statement 1");
+        EXPECT_EQ(memo.toPlainText(), "line 1");
+        EXPECT_EQ(logged, QStringList{"statement 1"});
+    }
+    memo.clear();
+    // Shown in the memo, they keep their place among the lines, batched or not; a step of a run
+    // asks for them as its run does.
+    plat::ui::GuiFeedback feedback(&memo);
+    feedback.showDebugLines();
+    plat::StepFeedback step(&feedback, 0, 50);
+    EXPECT_TRUE(step.wantsDebug());
+    step.pushInfo("line 1");
+    step.pushDebug("entity 1");
+    feedback.batchMemoLines(10);
+    feedback.pushInfo("line 2");
+    step.pushDebug("entity 2");
+    feedback.flushLines();
+    EXPECT_EQ(memo.toPlainText(), "line 1\nentity 1\nline 2\nentity 2");
+    EXPECT_EQ(logged, QStringList{"statement 1"});
+}
+
+TEST(GuiFeedback, ARoutineThatWaitsKeepsTheWindowAliveAtTheSamePace) {
+    plat::ui::GuiFeedback feedback(nullptr, nullptr, nullptr, 30);
+    qint64 now = 1000;
+    feedback.setClock([&] { return now; });
+    plat::StepFeedback step(&feedback, 50, 100);
+    int timersFired = 0;
+    QObject timers; // the timers still waiting at the end go with it
+    for (int ms = 0; ms < 100; ms += 5, now += 5) {
+        QTimer::singleShot(0, &timers, [&] { ++timersFired; });
+        step.keepAlive();
+    }
+    EXPECT_EQ(feedback.pumpCount(), 3);
+    EXPECT_EQ(timersFired, 19); // posted up to the last pump, at 90 ms
+}
+
+TEST(GuiFeedback, AShortStepOnAnEnabledFormLeavesTheEventLoopAlone) {
+    QPlainTextEdit memo;
+    QLabel label;
+    plat::ui::GuiFeedback feedback(&memo, nullptr, &label, plat::ui::GuiFeedback::kNoPump);
+    qint64 now = 1000;
+    feedback.setClock([&] { return now; });
+    bool fired = false;
+    QObject timers; // the timer still waits at the end and goes with it
+    QTimer::singleShot(0, &timers, [&] { fired = true; });
+    for (int i = 0; i < 10; ++i, now += 100) {
+        feedback.pushInfo(QStringLiteral("line %1").arg(i));
+        feedback.setProgressText("Imported Lines: 10");
+        feedback.keepAlive();
+    }
+    EXPECT_EQ(feedback.pumpCount(), 0);
+    EXPECT_FALSE(fired);
+    EXPECT_EQ(memo.document()->blockCount(), 10);
+    EXPECT_EQ(label.text(), "Imported Lines: 10");
 }
