@@ -42,7 +42,7 @@
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
 #include "platform/ui/wait_cursor.h"
-#include "scenarios/krel_exchange_core.h"
+#include "scenarios/exchange/krel_exchange_core.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "calibration/hardrock_core.h"
-#include "scenarios/excel_import_common.h"
+#include "scenarios/imports/excel_import_common.h"
 
 namespace plat {
 class Feedback;

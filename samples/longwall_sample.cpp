@@ -14,7 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "scenarios/krel_exchange_core.h"
+#include "scenarios/exchange/krel_exchange_core.h"
 
 namespace kelb::samples {
 

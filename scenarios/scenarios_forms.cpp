@@ -2,8 +2,8 @@
 #include "scenarios/scenarios_forms.h"
 
 #include "app/placeholder_form.h"
-#include "scenarios/rotate_scenario.h"
 #include "scenarios/scenarios.h"
+#include "scenarios/tools/rotate_scenario.h"
 
 void kelb::registerScenariosForms() {
     registerFormFactory(

@@ -27,7 +27,7 @@
 #include "platform/ini/ini_file.h"
 #include "platform/xlsx/sheet_reader.h"
 #include "platform/xlsx/workbook_writer.h"
-#include "scenarios/import_grid_points_tolvane_core.h"
+#include "scenarios/imports/import_grid_points_tolvane_core.h"
 #include "src/common/dbcDBStructure.h"
 #include "src/common/dbcIBScriptExtract.h"
 

@@ -20,7 +20,7 @@
 #include "app/kelb_utils.h"
 #include "app/projects_core.h"
 #include "platform/db/query.h"
-#include "scenarios/krel_exchange_core.h"
+#include "scenarios/exchange/krel_exchange_core.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/peer_process.h"
 

@@ -1,7 +1,7 @@
 // Fuzz target: any bytes given to the exchange-file reader, as a scenario file and as a project file,
 // are read to the end or refused with an ExchangeError, never a crash; and every value it accepts is
 // written back by the writer's value texts as the same value.
-#include "scenarios/krel_format.h"
+#include "scenarios/exchange/krel_format.h"
 
 #include "platform/db/text_codec.h"
 

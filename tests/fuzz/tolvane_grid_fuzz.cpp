@@ -2,7 +2,7 @@
 // plat::Error, never a crash; a grid it accepts has at least one cell each way, a positive finite
 // spacing, finite values and no more nodes than a grid may hold; and what the grid writer writes of
 // it reads back and is written again byte for byte.
-#include "scenarios/import_grid_points_tolvane_core.h"
+#include "scenarios/imports/import_grid_points_tolvane_core.h"
 
 #include "calc/export_grid_tolvane_core.h"
 #include "platform/error.h"

@@ -6,7 +6,7 @@
 #include "calc/calculate.h"
 #include "calc/final_run.h"
 #include "calc/result_contours.h"
-#include "scenarios/krel_exchange_core.h"
+#include "scenarios/exchange/krel_exchange_core.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/test_files.h"
 

@@ -2,14 +2,14 @@
 // (panels, a parcel with its vertices, grids with their nodes, points with measurements, plotted
 // maps and charts), every tool and import form it opens and the boxes it shows, each at its
 // opening size, 1366 x 728 and 1920 x 1080.
-#include "scenarios/angle_of_draw.h"
-#include "scenarios/dipping_grid.h"
-#include "scenarios/import_grid_points_tolvane.h"
+#include "scenarios/cad/scenario_plot.h"
+#include "scenarios/imports/import_grid_points_tolvane.h"
 #include "scenarios/input_views.h"
-#include "scenarios/level_scenario.h"
-#include "scenarios/rotate_scenario.h"
-#include "scenarios/scenario_plot.h"
 #include "scenarios/scenarios.h"
+#include "scenarios/tools/angle_of_draw.h"
+#include "scenarios/tools/dipping_grid.h"
+#include "scenarios/tools/level_scenario.h"
+#include "scenarios/tools/rotate_scenario.h"
 
 #include "app/sheet_import_form.h"
 #include "tests/scenarios/import_fixture.h"
