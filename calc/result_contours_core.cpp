@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace kelb {
@@ -402,6 +403,19 @@ plat::contour::ContourSet ContourMap(const ContourPoints& points, const std::vec
     const plat::contour::Contourer contourer(points.mesh);
     plat::contour::ContourSet set = contourer.contour(levels, true, true);
     dropFlatRims(set, points.mesh);
+    // When no value lies above the highest level, what the band at or above it holds is the flat
+    // area exactly at that level: the top of the data, not a band of its own. Filled in its own
+    // colour it would trace, cell by cell, where rounding noise turned into zeros.
+    double highest = -std::numeric_limits<double>::infinity();
+    for (const double z : points.mesh.z)
+        if (std::isfinite(z))
+            highest = std::max(highest, z);
+    if (set.bands.size() >= 2 && !levels.empty() && highest <= levels.back()) {
+        std::vector<plat::contour::BandPolygon>& top = set.bands.back().polygons;
+        std::vector<plat::contour::BandPolygon>& below = set.bands[set.bands.size() - 2].polygons;
+        below.insert(below.end(), std::make_move_iterator(top.begin()), std::make_move_iterator(top.end()));
+        top.clear();
+    }
     return set;
 }
 

@@ -174,6 +174,31 @@ TEST_F(ContourPointsTest, ScatteredPointsWithoutValueAreLeftOutAndMatchTheGridde
             EXPECT_NEAR(std::hypot(q.x() - 100, q.y() - 100), 50.0, 1.0);
 }
 
+TEST_F(ContourPointsTest, AFlatTopAtTheHighestLevelIsFilledAsTheBandBelowIt) {
+    // Subsidence below 0 left of x = 500 and the rounding noise that reads 0 beyond: the highest
+    // automatic level is 0, and the area at it is the top of the data, not a band of its own.
+    const int sc = addScenario("G", 0, 0);
+    const int gp = addGrid(sc, "G1", 21, 11, 0, 0, 50, 100);
+    exec(QString("update GRID_POINT_DETAILS set GPD_SU = iif(GPD_X <= 500, -2.0 + GPD_X / 500.0, -1e-19) "
+                 "where GPD_GP_ID = %1")
+             .arg(gp));
+    plat::db::Transaction t(&db());
+    const ContourPoints su = LoadGridContourPoints(t, gp, 0);
+    t.commit();
+    const std::vector<double> levels = ChooseLevels({}, su.minimum, su.maximum).levels;
+    ASSERT_FALSE(levels.empty());
+    ASSERT_EQ(levels.back(), 0.0);
+    const plat::contour::ContourSet set = ContourMap(su, levels);
+    ASSERT_EQ(set.bands.size(), levels.size() + 1);
+    EXPECT_TRUE(set.bands.back().polygons.empty());
+    // The flat far field is filled with the colour of the band just below 0.
+    double farRight = 0;
+    for (const plat::contour::BandPolygon& polygon : set.bands[levels.size() - 1].polygons)
+        for (const QPointF& q : polygon.outer)
+            farRight = std::max(farRight, q.x());
+    EXPECT_DOUBLE_EQ(farRight, 1000.0);
+}
+
 TEST_F(ContourPointsTest, RoundingNoiseIsContouredAsZero) {
     // Slope x: a real field left of x = 500 that changes sign at x = 250 and falls below 0 towards
     // x = 500, and beyond it the remainders of about 1e-19 that the sums leave where the slope is
