@@ -22,6 +22,7 @@
 #include "app/project_location_core.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/user_folders.h"
+#include "tests/support/form_gallery.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace {
@@ -157,6 +158,33 @@ TEST_F(ProjectLocationTest, MarkerTitledWithTheCodeAtTheLocationZoomedToTheCircl
         plottedLogged |= line.endsWith("; Msg: Map plotted");
     EXPECT_TRUE(plottedLogged);
     savePicture(*form, "project_location_offline.png");
+}
+
+TEST_F(ProjectLocationTest, TheMapWindowAtEverySize) {
+    auto form = openMap("Alpha", 40.5, -80.25);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->backgroundUnavailable(); }, 30000));
+    const QSize opening = form->size();
+    const auto findings = kelb::test::runFormGallery(*form, QStringLiteral("frmProjLocation"));
+    EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
+    // The page draws in its own process and catches up with a new size a moment later: at each
+    // size the map takes the whole view, and the gallery's picture is taken again once it has.
+    for (const kelb::test::GallerySize& size : kelb::test::gallerySizes(opening)) {
+        SCOPED_TRACE(size.name.toStdString());
+        form->resize(size.size);
+        const QSize view = form->TMSFNCGoogleMaps1->size();
+        const auto mapSize = [&] {
+            const QJsonObject s =
+                ask(*form, "JSON.stringify({w: kelb.map.getSize().x, h: kelb.map.getSize().y})");
+            return QSize(s["w"].toInt(), s["h"].toInt());
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mapSize() == view; }, 30000))
+            << "map " << mapSize().width() << " x " << mapSize().height() << ", view " << view.width()
+            << " x " << view.height();
+        QTest::qWait(1000);
+        const QString path =
+            QDir(kelb::test::galleryFolder()).filePath("frmProjLocation-" + size.name + ".png");
+        EXPECT_TRUE(form->grab().save(path)) << path.toStdString();
+    }
 }
 
 TEST_F(ProjectLocationTest, EveryOpeningShowsOneMarkerTitledWithItsCodeAsText) {
