@@ -46,6 +46,7 @@
 #include "src/common/dbcMsg.h"
 #include "src/common/dbcTableDataComparer.h"
 #include "tests/app/app_form_fixture.h"
+#include "tests/support/schema_comparison.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
 #include "tests/support/accelerator_check.h"
@@ -80,31 +81,10 @@ QStringList rowsOf(const QString& path, const QString& sql) {
 
 // Whether a fresh comparison of the master with the target still finds something to change.
 bool needsUpdate(const QString& master, const QString& target, QString& error) {
-    plat::db::Database masterDb(master, kelb::test::TestDatabase::params());
-    plat::db::Database targetDb(target, kelb::test::TestDatabase::params());
-    dravik::TDBCConnectionIBX masterConnection, targetConnection;
-    masterConnection.setDatabase(&masterDb);
-    targetConnection.setDatabase(&targetDb);
-    dravik::TDBStructure masterStructure, targetStructure;
-    masterStructure.setDatabaseType(dravik::dbInterBase);
-    targetStructure.setDatabaseType(dravik::dbInterBase);
-    dravik::TIBDBExtract masterExtract, targetExtract;
-    masterExtract.setDBCConnection(&masterConnection);
-    masterExtract.setDBStructure(&masterStructure);
-    targetExtract.setDBCConnection(&targetConnection);
-    targetExtract.setDBStructure(&targetStructure);
-    dravik::TIBSQLExec exec;
-    exec.setDBCConnection(&targetConnection);
-    dravik::TDBComparer comparer;
-    comparer.setDBStructureMaster(&masterStructure);
-    comparer.setDBStructureTarget(&targetStructure);
-    comparer.setSQLExec(&exec);
-    dravik::TSchemaUpdateRun run(comparer, targetExtract, masterExtract);
-    const bool ok = run.ExtractTarget() && run.ExtractMaster() && run.Compare();
-    error = run.ErrorText();
-    const bool result = !ok || run.NeedsUpdate();
-    masterConnection.setDatabase(nullptr);
-    targetConnection.setDatabase(nullptr);
+    kelb::test::SchemaComparison c(master, target, kelb::test::TestDatabase::params());
+    const bool ok = c.compare();
+    error = c.run.ErrorText();
+    const bool result = !ok || c.run.NeedsUpdate();
     return result;
 }
 

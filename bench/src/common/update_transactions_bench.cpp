@@ -14,11 +14,7 @@
 #include "bench/support/bench_common.h"
 #include "platform/error.h"
 #include "src/common/dbcClasses.h"
-#include "src/common/dbcConnection_IBX.h"
-#include "src/common/dbcDBComparer.h"
-#include "src/common/dbcDBStructure.h"
-#include "src/common/dbcIBDatabaseExtract.h"
-#include "src/common/dbcIBSQLExec.h"
+#include "tests/support/schema_comparison.h"
 
 namespace {
 
@@ -47,33 +43,14 @@ struct Script {
 // The comparer's update statements from `master` to `target` (comments and connection statements
 // left out), or whether there is none.
 Script compare(const QString& master, const QString& target) {
-    plat::db::Database masterDb(master, kEmbeddedParams);
-    plat::db::Database targetDb(target, kEmbeddedParams);
-    dravik::TDBCConnectionIBX masterConnection, targetConnection;
-    masterConnection.setDatabase(&masterDb);
-    targetConnection.setDatabase(&targetDb);
-    dravik::TDBStructure masterStructure, targetStructure;
-    masterStructure.setDatabaseType(dravik::dbInterBase);
-    targetStructure.setDatabaseType(dravik::dbInterBase);
-    dravik::TIBDBExtract masterExtract, targetExtract;
-    masterExtract.setDBCConnection(&masterConnection);
-    masterExtract.setDBStructure(&masterStructure);
-    targetExtract.setDBCConnection(&targetConnection);
-    targetExtract.setDBStructure(&targetStructure);
-    dravik::TIBSQLExec exec;
-    exec.setDBCConnection(&targetConnection);
-    dravik::TDBComparer comparer;
-    comparer.setDBStructureMaster(&masterStructure);
-    comparer.setDBStructureTarget(&targetStructure);
-    comparer.setSQLExec(&exec);
-    dravik::TSchemaUpdateRun run(comparer, targetExtract, masterExtract);
+    kelb::test::SchemaComparison c(master, target, kEmbeddedParams);
     Script script;
-    if (!(run.ExtractTarget() && run.ExtractMaster() && run.Compare())) {
-        script.error = run.ErrorText();
+    if (!c.compare()) {
+        script.error = c.run.ErrorText();
     } else {
-        script.needsUpdate = run.NeedsUpdate();
-        for (int i = 0; i < exec.StatementsCount(); ++i) {
-            const dravik::TStatement* st = exec.GetStatement(i);
+        script.needsUpdate = c.run.NeedsUpdate();
+        for (int i = 0; i < c.exec.StatementsCount(); ++i) {
+            const dravik::TStatement* st = c.exec.GetStatement(i);
             switch (st->Typ) {
             case dravik::stStatement:
             case dravik::stProcedure:
@@ -90,8 +67,6 @@ Script compare(const QString& master, const QString& target) {
             }
         }
     }
-    masterConnection.setDatabase(nullptr);
-    targetConnection.setDatabase(nullptr);
     return script;
 }
 
