@@ -420,47 +420,66 @@ void serverCase(const ScenarioBase& embedded, int minePlan, const kelb::bench::P
         remote.rerunTrips, remote.rerun.result.readSeconds, local.rerun.result.readSeconds);
 }
 
-// A first run on a fresh copy while `readers` other programs show the scenario's results and read
-// them again every 250 ms; the run's time and the readers' longest read.
-std::pair<double, double> firstRunBesideReaders(const ScenarioBase& embedded, int readers,
-                                                const QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("readers_%1.fdb").arg(readers));
-    QFile::remove(path);
-    QFile::copy(embedded.base, path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+// A first run on a fresh copy (embedded, or on \p server when given) while `readers` other
+// programs show the scenario's results and read them again every 250 ms: the run, its storing
+// phase and the readers' longest read.
+struct BesideReaders {
+    double seconds = -1, writeSeconds = -1, longestRead = -1;
+};
+
+BesideReaders firstRunBesideReaders(const ScenarioBase& embedded, int readers, const QTemporaryDir& dir,
+                                    const kelb::bench::PrivateServer* server = nullptr) {
+    const QString file = QStringLiteral("readers_%1.fdb").arg(readers);
+    QString name;
+    if (server) {
+        name = server->copyIn(embedded.base, file);
+    } else {
+        name = dir.filePath(file);
+        QFile::remove(name);
+        QFile::copy(embedded.base, name);
+        QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     std::vector<std::unique_ptr<kelb::bench::CalculateFormPeer>> peers;
     for (int k = 0; k < readers; ++k) {
         peers.push_back(std::make_unique<kelb::bench::CalculateFormPeer>());
-        if (!peers.back()->start(path, embedded.project, embedded.sc, 250))
-            return {-1, -1};
+        if (!peers.back()->start(name, embedded.project, embedded.sc, 250,
+                                 server ? server->password() : QString()))
+            return {};
     }
-    Db db(path);
+    Db db(name, server ? server->params() : kEmbeddedParams);
     const Timed run = timedRun(db, embedded.sc);
     // The readers go on until each has read the new results at least once.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    double longest = 0;
+    BesideReaders out;
     for (auto& peer : peers) {
         peer->stop();
-        longest = std::max(longest, peer->longestRead());
+        out.longestRead = std::max(out.longestRead, peer->longestRead());
     }
-    return {run.result.completed ? run.seconds : -1, longest};
+    if (run.result.completed) {
+        out.seconds = run.seconds;
+        out.writeSeconds = run.result.writeSeconds;
+    }
+    return out;
 }
 
 // Two rounds, each of a first run alone and beside one and two reading forms, taken in turn.
-void readersCase(const ScenarioBase& embedded, const QTemporaryDir& dir) {
+void readersCase(const ScenarioBase& embedded, const QTemporaryDir& dir,
+                 const kelb::bench::PrivateServer* server = nullptr) {
     for (int round = 1; round <= 2; ++round) {
-        const double alone = firstRunBesideReaders(embedded, 0, dir).first;
-        std::printf("  round %d: first run on a fresh copy alone %8.3f s\n", round, alone);
+        const BesideReaders alone = firstRunBesideReaders(embedded, 0, dir, server);
+        std::printf("  round %d: first run on a fresh copy alone %8.3f s (storing %.3f s)\n", round,
+                    alone.seconds, alone.writeSeconds);
         for (int readers = 1; readers <= 2; ++readers) {
-            const auto [seconds, wait] = firstRunBesideReaders(embedded, readers, dir);
-            if (seconds < 0) {
+            const BesideReaders beside = firstRunBesideReaders(embedded, readers, dir, server);
+            if (beside.seconds < 0) {
                 std::printf("    beside %d reading form%s  NOT MEASURED\n", readers, readers > 1 ? "s" : " ");
                 continue;
             }
             std::printf(
-                "    beside %d reading form%s  %8.3f s = %.2f x alone   (target <= 1.5); the readers' "
-                "longest read %.3f s (target <= 2)\n",
-                readers, readers > 1 ? "s" : " ", seconds, seconds / alone, wait);
+                "    beside %d reading form%s  %8.3f s = %.2f x alone   (target <= 1.5; storing %.3f s); the "
+                "readers' longest read %.3f s (target <= 2)\n",
+                readers, readers > 1 ? "s" : " ", beside.seconds, beside.seconds / alone.seconds,
+                beside.writeSeconds, beside.longestRead);
         }
     }
     std::printf("\n");
@@ -483,10 +502,17 @@ int main(int argc, char** argv) {
         const ScenarioBase e = buildBase(0, dir);
         std::printf("Rectangular panels (10)\n");
         kelb::bench::PrivateServer server;
-        if (mode == "server" && server.start())
+        const bool started = server.start();
+        if (mode == "server" && started)
             serverCase(e, 0, server, dir);
-        if (mode == "readers")
+        if (mode == "readers") {
+            std::printf("  embedded, every program on the same file\n");
             readersCase(e, dir);
+            if (started) {
+                std::printf("  through a server on 127.0.0.1, every program its client\n");
+                readersCase(e, dir, &server);
+            }
+        }
         return 0;
     }
     const ScenarioBase rect = benchCase("Rectangular panels (10)", 0, dir);
@@ -497,11 +523,16 @@ int main(int argc, char** argv) {
         serverCase(rect, 0, server, dir);
         std::printf("Parcels (10 x 12 vertices), embedded against a server\n");
         serverCase(parcels, 1, server, dir);
-        server.stop();
     } else {
         std::printf("NOT MEASURED through a server: the private server did not start\n\n");
     }
-    std::printf("Rectangular panels (10), a first run beside other programs reading its results\n");
+    std::printf("Rectangular panels (10), a first run beside other programs reading its results, embedded, "
+                "every program on the same file\n");
     readersCase(rect, dir);
+    if (server.running()) {
+        std::printf("Rectangular panels (10), a first run beside other programs reading its results through "
+                    "a server on 127.0.0.1, every program its client\n");
+        readersCase(rect, dir, &server);
+    }
     return 0;
 }

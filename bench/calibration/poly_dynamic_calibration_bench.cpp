@@ -455,6 +455,7 @@ int main(int argc, char** argv) {
     }
     // Our runs through a server, the best of three as above, with the round trips of a run.
     kelb::bench::RemoteRun polyRemote, dynRemote;
+    double polyRemoteLoop = -1, dynRemoteLoop = -1;
     bool remoteSame = false;
     {
         kelb::bench::PrivateServer server;
@@ -492,6 +493,17 @@ int main(int argc, char** argv) {
                 "1, 2");
             remoteSame = sameRows(storedRows(a, rows), storedRows(db, rows)) &&
                          sameRows(storedRows(a, dynRows), storedRows(db, dynRows));
+            // The server's engine alone: the same loop inside it, on a fresh copy, so that what
+            // the round trips add is told apart from what the server's engine itself takes.
+            plat::db::Database loop(server.copyIn(base, QStringLiteral("calibration_loop.fdb")),
+                                    server.params());
+            loop.connect();
+            polyRemoteLoop =
+                kelb::bench::engineLoopSeconds(loop, {kelb::bench::staticHeaderLoop(poly, polySets),
+                                                      kelb::bench::staticDetailLoop(poly, polySets, kPoints)});
+            dynRemoteLoop = kelb::bench::engineLoopSeconds(
+                loop, {kelb::bench::dynamicHeaderLoop(dyn, dynSets),
+                       kelb::bench::dynamicDetailLoop(dyn, dynSets, kMeasurements)});
         }
     }
     std::printf("parcel calibration, %lld parameter sets x %d points\n", (long long)polySets, kPoints);
@@ -505,6 +517,9 @@ int main(int argc, char** argv) {
         "  the engine alone, the same rows by a loop inside it: %5.2f s (the text way / this: %.1fx)\n",
         polyLoop, polyText / polyLoop);
     kelb::bench::printThroughServer("ours (best of 3)", polyOurs, polyRemote);
+    if (polyRemoteLoop >= 0)
+        std::printf("  the server's engine alone, the same loop inside it: %5.2f s (= %.2f x the embedded loop)\n",
+                    polyRemoteLoop, polyRemoteLoop / polyLoop);
     std::printf("dynamic calibration, %lld parameter sets x %d measurements\n", (long long)dynSets,
                 kMeasurements);
     std::printf("  ours (all cores, bulk writes; best of 3):                %8.2f s\n", dynOurs);
@@ -520,6 +535,9 @@ int main(int argc, char** argv) {
         "    of it the detail table's three secondary indexes: %5.2f s (the loop without them: %.2f s)\n",
         std::max(0.0, dynLoop - dynBareLoop), dynBareLoop);
     kelb::bench::printThroughServer("ours (best of 3)", dynOurs, dynRemote);
+    if (dynRemoteLoop >= 0)
+        std::printf("  the server's engine alone, the same loop inside it: %5.2f s (= %.2f x the embedded loop)\n",
+                    dynRemoteLoop, dynRemoteLoop / dynLoop);
     if (dynRemote.seconds >= 0)
         std::printf("  stored rows of both through the server the same: %s\n", remoteSame ? "yes" : "NO");
     return polySame && dynSame ? 0 : 1;

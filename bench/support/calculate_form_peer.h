@@ -42,7 +42,8 @@ public:
 inline constexpr char kHoldFormSwitch[] = "--hold-calculate-form";
 
 /// When the program was started as the peer (`<program> --hold-calculate-form DB PROJECT SCENARIO
-/// [READ_MS]`): opens the calculation form on DB for the project, selects the scenario, writes
+/// [READ_MS]`): opens the calculation form on DB for the project (a server's DB with the password
+/// read from the first line of its standard input), selects the scenario, writes
 /// "READY" on its standard output and keeps the form open until its standard input ends; answers
 /// the exit code. With READ_MS the form reads the scenario's grid results again every READ_MS
 /// milliseconds, as a user looking through them does, and writes "LONGEST <seconds>" (its
@@ -57,10 +58,17 @@ inline int runAsCalculateFormPeer(int argc, char** argv) {
     context.globals.CurrentProjectID = QString::fromLocal8Bit(argv[3]).toInt();
     context.globals.LogsDir = QDir::tempPath() + QLatin1Char('/');
     context.DMMain = std::make_unique<TDMMain>(context);
-    context.DMMain->RIDEVI.setDatabaseName(QString::fromLocal8Bit(argv[2]));
-    context.DMMain->RIDEVI.setParams({QStringLiteral("user_name=SYSDBA"),
-                                      QStringLiteral("password=masterkey"), QStringLiteral("sql_dialect=1"),
-                                      QStringLiteral("lc_ctype=WIN1252")});
+    const QString database = QString::fromLocal8Bit(argv[2]);
+    QStringList params{QStringLiteral("user_name=SYSDBA"), QStringLiteral("sql_dialect=1"),
+                       QStringLiteral("lc_ctype=WIN1252")};
+    if (plat::db::Database::isRemoteName(database)) {
+        char line[256] = {};
+        if (!std::fgets(line, sizeof line, stdin))
+            return 1;
+        params << QStringLiteral("password=") + QString::fromLocal8Bit(line).trimmed();
+    }
+    context.DMMain->RIDEVI.setDatabaseName(database);
+    context.DMMain->RIDEVI.setParams(params);
     context.DMMain->RIDEVI.connect();
     auto form = std::make_unique<TfrmCalculate>(context);
     form->show();
@@ -103,7 +111,9 @@ class CalculateFormPeer {
 public:
     /// Starts the peer and waits until its form shows the scenario; false when it did not. With
     /// \p readMs > 0 the form reads the results again every \p readMs milliseconds (longestRead()).
-    bool start(const QString& database, int projectId, int scenarioId, int readMs = 0) {
+    /// A server's \p database is reached with \p password, handed over on the peer's standard input.
+    bool start(const QString& database, int projectId, int scenarioId, int readMs = 0,
+               const QString& password = {}) {
         mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList arguments{QLatin1String(kHoldFormSwitch), database, QString::number(projectId),
                               QString::number(scenarioId)};
@@ -112,6 +122,10 @@ public:
         mProcess.start(QCoreApplication::applicationFilePath(), arguments);
         if (!mProcess.waitForStarted(20000))
             return false;
+        if (plat::db::Database::isRemoteName(database)) {
+            mProcess.write((password + u'\n').toLocal8Bit());
+            mProcess.waitForBytesWritten(20000);
+        }
         while (mProcess.waitForReadyRead(60000)) {
             mOutput += QString::fromLocal8Bit(mProcess.readAll());
             if (mOutput.contains(QStringLiteral("READY ") + QString::number(scenarioId)))

@@ -121,6 +121,9 @@ public:
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return databaseName(target);
     }
+    /// The SYSDBA password of the server (for a second program of the benchmark's own, handed over
+    /// on its standard input, never on a command line).
+    const QString& password() const { return mPassword; }
     /// SYSDBA with the server's password, dialect 1 and the project databases' character set.
     QStringList params() const {
         return {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + mPassword,
