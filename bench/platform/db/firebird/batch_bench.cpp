@@ -474,8 +474,10 @@ void measure(const Target& target, const QString& base) {
         const QString& problem = problems[w];
         std::printf("  %-44s %14.0f %14.0f %14.0f%s\n", way.name.toLocal8Bit().constData(), rate[0], rate[1],
                     rate[2], problem.toLocal8Bit().constData());
-        std::printf("  %-44s %11.1f us %11.1f us %11.1f us\n", "  processor time per row", cpuPerRow[w][0],
-                    cpuPerRow[w][1], cpuPerRow[w][2]);
+        // A way that failed has no time of its own to tell.
+        if (problem.isEmpty())
+            std::printf("  %-44s %11.1f us %11.1f us %11.1f us\n", "  processor time per row", cpuPerRow[w][0],
+                        cpuPerRow[w][1], cpuPerRow[w][2]);
         // Every way that stores a run's rows in one commit is a ceiling our writer must reach.
         const bool single = !way.name.contains(QLatin1String("parallel"));
         for (int k = 0; k < 3; ++k) {
@@ -491,6 +493,10 @@ void measure(const Target& target, const QString& base) {
     }
     QFile::remove(extU);
     QFile::remove(extI);
+    if (ours[0] <= 0 || ours[1] <= 0 || ours[2] <= 0) {
+        std::printf("  %-44s NOT MEASURED: the bulk writer failed\n", "best single-commit way / BulkWriter");
+        return;
+    }
     std::printf("  %-44s %14.2f %14.2f %14.2f   (target <= 1.5)\n", "best single-commit way / BulkWriter",
                 best[0] / ours[0], best[1] / ours[1], best[2] / ours[2]);
     std::printf("  %-44s %14.2f %14.2f %14.2f\n", "best way a run can use / BulkWriter",

@@ -4,7 +4,11 @@
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "tests/src/common/fb_test_server.h"
+#include "tests/support/requests_sent.h"
 #include "tests/support/test_database.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -368,4 +372,56 @@ TEST(BulkWriter, OnlyAWriterOfAKeyedUpdateStoresRowsAnew) {
     writer.setDouble(0, 1);
     writer.setInt64(1, 1);
     EXPECT_THROW(writer.addGrownRow(), plat::Error);
+}
+
+TEST(BulkWriterServer, ResultRowsReachTheServerInFewRequestsAndArriveWhole) {
+    // What a run's result writer sends a server: a key and 18 values a row. Every request costs a
+    // round trip, so rows go many to a block and each block as one request.
+    REQUIRE_TEST_SERVER(server);
+    const QString name =
+        server.databaseName(QStringLiteral("blocks_%1.fdb").arg(QCoreApplication::applicationPid()));
+    QStringList params = server.params();
+    params << QStringLiteral("sql_dialect=1");
+    Database db(name, params);
+    db.createDatabase();
+    QStringList columns, values;
+    for (int c = 0; c < 18; ++c) {
+        columns << QStringLiteral("V%1").arg(c);
+        values << QStringLiteral(":V%1").arg(c);
+    }
+    {
+        Transaction ddl(&db);
+        ddl.executeImmediate(QStringLiteral("create table R (ID integer not null primary key, %1 double precision)")
+                                 .arg(columns.join(QStringLiteral(" double precision, "))));
+        ddl.commit();
+    }
+    constexpr int kRows = 1000;
+    const int port = server.server.section(u'/', 1).toInt();
+    Transaction t(&db);
+    const qint64 before = kelb::test::requestsSentTo(port);
+    {
+        BulkWriter w(t, QStringLiteral("insert into R (ID, %1) values (:ID, %2)")
+                            .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        for (int i = 0; i < kRows; ++i) {
+            w.setInt64(0, i);
+            for (int c = 0; c < 18; ++c)
+                w.setDouble(1 + c, i + c / 32.0 + 1e-13);
+            w.addRow();
+        }
+        w.flush();
+        EXPECT_GE(w.rowsPerBlock(), 25);
+    }
+    const qint64 requests = kelb::test::requestsSentTo(port) - before;
+    // 40 blocks of 25 rows, and preparing the statement and its block.
+    EXPECT_LE(requests, 50) << "rows of 19 values went in " << requests << " requests";
+    t.commit();
+    Statement s(&t, QStringLiteral("select count(*), sum(V0), sum(V17), min(V5) from R"));
+    s.open();
+    EXPECT_EQ(s.asInt64(0), kRows);
+    EXPECT_DOUBLE_EQ(s.asDouble(1), kRows * (kRows - 1) / 2.0 + kRows * 1e-13);
+    EXPECT_DOUBLE_EQ(s.asDouble(2), kRows * (kRows - 1) / 2.0 + kRows * (17 / 32.0 + 1e-13));
+    EXPECT_EQ(s.asDouble(3), 5 / 32.0 + 1e-13);
+    s.close();
+    t.commit();
+    db.dropDatabase();
 }
