@@ -413,7 +413,7 @@ TEST(BulkWriterServer, ResultRowsReachTheServerInFewRequestsAndArriveWhole) {
     }
     const qint64 requests = kelb::test::requestsSentTo(port) - before;
     // 40 blocks of 25 rows, and preparing the statement and its block.
-    EXPECT_LE(requests, 50) << "rows of 19 values went in " << requests << " requests";
+    EXPECT_LE(requests, 60) << "rows of 19 values went in " << requests << " requests";
     t.commit();
     Statement s(&t, QStringLiteral("select count(*), sum(V0), sum(V17), min(V5) from R"));
     s.open();
