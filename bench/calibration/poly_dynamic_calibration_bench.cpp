@@ -498,9 +498,9 @@ int main(int argc, char** argv) {
             plat::db::Database loop(server.copyIn(base, QStringLiteral("calibration_loop.fdb")),
                                     server.params());
             loop.connect();
-            polyRemoteLoop =
-                kelb::bench::engineLoopSeconds(loop, {kelb::bench::staticHeaderLoop(poly, polySets),
-                                                      kelb::bench::staticDetailLoop(poly, polySets, kPoints)});
+            polyRemoteLoop = kelb::bench::engineLoopSeconds(
+                loop, {kelb::bench::staticHeaderLoop(poly, polySets),
+                       kelb::bench::staticDetailLoop(poly, polySets, kPoints)});
             dynRemoteLoop = kelb::bench::engineLoopSeconds(
                 loop, {kelb::bench::dynamicHeaderLoop(dyn, dynSets),
                        kelb::bench::dynamicDetailLoop(dyn, dynSets, kMeasurements)});
@@ -518,8 +518,9 @@ int main(int argc, char** argv) {
         polyLoop, polyText / polyLoop);
     kelb::bench::printThroughServer("ours (best of 3)", polyOurs, polyRemote);
     if (polyRemoteLoop >= 0)
-        std::printf("  the server's engine alone, the same loop inside it: %5.2f s (= %.2f x the embedded loop)\n",
-                    polyRemoteLoop, polyRemoteLoop / polyLoop);
+        std::printf(
+            "  the server's engine alone, the same loop inside it: %5.2f s (= %.2f x the embedded loop)\n",
+            polyRemoteLoop, polyRemoteLoop / polyLoop);
     std::printf("dynamic calibration, %lld parameter sets x %d measurements\n", (long long)dynSets,
                 kMeasurements);
     std::printf("  ours (all cores, bulk writes; best of 3):                %8.2f s\n", dynOurs);
@@ -536,8 +537,9 @@ int main(int argc, char** argv) {
         std::max(0.0, dynLoop - dynBareLoop), dynBareLoop);
     kelb::bench::printThroughServer("ours (best of 3)", dynOurs, dynRemote);
     if (dynRemoteLoop >= 0)
-        std::printf("  the server's engine alone, the same loop inside it: %5.2f s (= %.2f x the embedded loop)\n",
-                    dynRemoteLoop, dynRemoteLoop / dynLoop);
+        std::printf(
+            "  the server's engine alone, the same loop inside it: %5.2f s (= %.2f x the embedded loop)\n",
+            dynRemoteLoop, dynRemoteLoop / dynLoop);
     if (dynRemote.seconds >= 0)
         std::printf("  stored rows of both through the server the same: %s\n", remoteSame ? "yes" : "NO");
     return polySame && dynSame ? 0 : 1;

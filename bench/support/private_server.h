@@ -15,7 +15,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-
 #include <cstdio>
 #include <cstdlib>
 

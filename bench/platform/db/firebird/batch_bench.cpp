@@ -476,8 +476,8 @@ void measure(const Target& target, const QString& base) {
                     rate[2], problem.toLocal8Bit().constData());
         // A way that failed has no time of its own to tell.
         if (problem.isEmpty())
-            std::printf("  %-44s %11.1f us %11.1f us %11.1f us\n", "  processor time per row", cpuPerRow[w][0],
-                        cpuPerRow[w][1], cpuPerRow[w][2]);
+            std::printf("  %-44s %11.1f us %11.1f us %11.1f us\n", "  processor time per row",
+                        cpuPerRow[w][0], cpuPerRow[w][1], cpuPerRow[w][2]);
         // Every way that stores a run's rows in one commit is a ceiling our writer must reach.
         const bool single = !way.name.contains(QLatin1String("parallel"));
         for (int k = 0; k < 3; ++k) {

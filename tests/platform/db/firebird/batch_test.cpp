@@ -391,8 +391,9 @@ TEST(BulkWriterServer, ResultRowsReachTheServerInFewRequestsAndArriveWhole) {
     }
     {
         Transaction ddl(&db);
-        ddl.executeImmediate(QStringLiteral("create table R (ID integer not null primary key, %1 double precision)")
-                                 .arg(columns.join(QStringLiteral(" double precision, "))));
+        ddl.executeImmediate(
+            QStringLiteral("create table R (ID integer not null primary key, %1 double precision)")
+                .arg(columns.join(QStringLiteral(" double precision, "))));
         ddl.commit();
     }
     constexpr int kRows = 1000;
