@@ -102,56 +102,6 @@ void addRunScript(TIBSQLExec& aExec) {
               odbInsert);
 }
 
-// A second private server of this test's own, which the test may stop.
-class OwnServer {
-public:
-    OwnServer() {
-        mEnv = mDir.filePath(QStringLiteral("server.env"));
-        QProcess p;
-        p.start(QStringLiteral("bash"),
-                {QStringLiteral(KELB_SOURCE_DIR) + QStringLiteral("/scripts/test-server.sh"),
-                 QStringLiteral("start"), mEnv});
-        p.waitForFinished(60000);
-        QFile f(mEnv);
-        if (p.exitCode() != 0 || !f.open(QIODevice::ReadOnly))
-            return;
-        for (const QByteArray& raw : f.readAll().split('\n')) {
-            const QString line = QString::fromUtf8(raw);
-            const QString key = line.section(u'=', 0, 0);
-            const QString value = line.section(u'=', 1);
-            if (key == QLatin1String("KELB_TEST_FB_SERVER"))
-                server.server = value;
-            else if (key == QLatin1String("KELB_TEST_FB_PASSWORD"))
-                server.password = value;
-            else if (key == QLatin1String("KELB_TEST_FB_DATA_DIR"))
-                server.dataDir = value;
-            else if (key == QLatin1String("KELB_TEST_FB_SERVER_PID"))
-                mPid = value.toLongLong();
-        }
-    }
-    ~OwnServer() {
-        QProcess p;
-        p.start(QStringLiteral("bash"),
-                {QStringLiteral(KELB_SOURCE_DIR) + QStringLiteral("/scripts/test-server.sh"),
-                 QStringLiteral("stop"), mEnv});
-        p.waitForFinished(60000);
-    }
-    bool started() const { return mPid > 0 && !server.server.isEmpty(); }
-    /// Ends the server at once, as a crash or a pulled cable would, and waits until it is gone.
-    void kill() {
-        ::kill(pid_t(mPid), SIGKILL);
-        for (int i = 0; i < 200 && ::kill(pid_t(mPid), 0) == 0; ++i)
-            QThread::msleep(25);
-    }
-
-    test::TestServer server;
-
-private:
-    QTemporaryDir mDir;
-    QString mEnv;
-    qint64 mPid = 0;
-};
-
 } // namespace
 
 TEST(TIBSQLExec, RunsTheScriptAndReportsExactlyWhatRanWithAndWithoutBreakOnError) {
@@ -488,7 +438,7 @@ TEST(TIBSQLExec, ATargetThatIsNoDatabaseFailsTheRunAndNothingRuns) {
 TEST(TIBSQLExec, AServerThatStopsMidScriptFailsTheRunAndNothingRunsAfterTheBreak) {
     if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")))
         GTEST_SKIP() << "no Firebird server program";
-    OwnServer own;
+    test::OwnServer own;
     ASSERT_TRUE(own.started());
     const QString file = own.server.dataDir + QStringLiteral("/stops.fdb");
     const QString name = own.server.databaseName(QStringLiteral("stops.fdb"));

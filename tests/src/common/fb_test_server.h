@@ -1,9 +1,14 @@
-// Test helper of the comparer engine's database tests: the private Firebird server the test
+// Test helper of the database tests: the private Firebird server the test
 // command starts (scripts/test-server.sh), named by the environment.
 #pragma once
 
+#include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -34,6 +39,56 @@ inline std::optional<TestServer> testServer() {
         return std::nullopt;
     return s;
 }
+
+// A second private server of this test's own, which the test may stop.
+class OwnServer {
+public:
+    OwnServer() {
+        mEnv = mDir.filePath(QStringLiteral("server.env"));
+        QProcess p;
+        p.start(QStringLiteral("bash"),
+                {QStringLiteral(KELB_SOURCE_DIR) + QStringLiteral("/scripts/test-server.sh"),
+                 QStringLiteral("start"), mEnv});
+        p.waitForFinished(60000);
+        QFile f(mEnv);
+        if (p.exitCode() != 0 || !f.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw);
+            const QString key = line.section(u'=', 0, 0);
+            const QString value = line.section(u'=', 1);
+            if (key == QLatin1String("KELB_TEST_FB_SERVER"))
+                server.server = value;
+            else if (key == QLatin1String("KELB_TEST_FB_PASSWORD"))
+                server.password = value;
+            else if (key == QLatin1String("KELB_TEST_FB_DATA_DIR"))
+                server.dataDir = value;
+            else if (key == QLatin1String("KELB_TEST_FB_SERVER_PID"))
+                mPid = value.toLongLong();
+        }
+    }
+    ~OwnServer() {
+        QProcess p;
+        p.start(QStringLiteral("bash"),
+                {QStringLiteral(KELB_SOURCE_DIR) + QStringLiteral("/scripts/test-server.sh"),
+                 QStringLiteral("stop"), mEnv});
+        p.waitForFinished(60000);
+    }
+    bool started() const { return mPid > 0 && !server.server.isEmpty(); }
+    /// Ends the server at once, as a crash or a pulled cable would, and waits until it is gone.
+    void kill() {
+        ::kill(pid_t(mPid), SIGKILL);
+        for (int i = 0; i < 200 && ::kill(pid_t(mPid), 0) == 0; ++i)
+            QThread::msleep(25);
+    }
+
+    TestServer server;
+
+private:
+    QTemporaryDir mDir;
+    QString mEnv;
+    qint64 mPid = 0;
+};
 
 } // namespace dravik::test
 

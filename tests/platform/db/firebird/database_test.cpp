@@ -5,6 +5,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/error.h"
+#include "tests/src/common/fb_test_server.h"
 #include "tests/support/test_database.h"
 
 #include <QCoreApplication>
@@ -70,32 +71,11 @@ TEST(Database, RemoteNamesAreToldFromLocalPaths) {
         EXPECT_EQ(Database::isRemoteName(QString::fromUtf8(c.name)), c.remote) << c.name;
 }
 
-namespace {
-
-// The private server the test command starts; skipped without one, except in CI.
-bool serverConfigured(QString* server, QString* password, QString* dataDir) {
-    *server = qEnvironmentVariable("KELB_TEST_FB_SERVER");
-    *password = qEnvironmentVariable("KELB_TEST_FB_PASSWORD");
-    *dataDir = qEnvironmentVariable("KELB_TEST_FB_DATA_DIR");
-    return !server->isEmpty() && !dataDir->isEmpty();
-}
-
-} // namespace
-
-#define REQUIRE_SERVER(server, password, dataDir)                                                            \
-    if (!serverConfigured(&server, &password, &dataDir)) {                                                   \
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))                                             \
-            FAIL() << "KELB_TEST_FB_SERVER is not set: scripts/test-server.sh must run before CI tests";     \
-        GTEST_SKIP() << "no test server (run the tests through scripts/test.sh)";                            \
-    }
-
 TEST(DatabaseServer, ConnectsWithTheRightPasswordAndRunsTheBasicCalls) {
-    QString server, password, dataDir;
-    REQUIRE_SERVER(server, password, dataDir);
+    REQUIRE_TEST_SERVER(server);
     const QString name =
-        server + u':' + dataDir + QStringLiteral("/basic_%1.fdb").arg(QCoreApplication::applicationPid());
-    const QStringList params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + password,
-                                QStringLiteral("sql_dialect=1")};
+        server.databaseName(QStringLiteral("basic_%1.fdb").arg(QCoreApplication::applicationPid()));
+    const QStringList params = server.params() << QStringLiteral("sql_dialect=1");
     ASSERT_TRUE(Database::isRemoteName(name));
     Database db(name, params);
     db.createDatabase();
@@ -128,10 +108,9 @@ TEST(DatabaseServer, ConnectsWithTheRightPasswordAndRunsTheBasicCalls) {
 }
 
 TEST(DatabaseServer, WrongPasswordIsRefusedWithAClearMessage) {
-    QString server, password, dataDir;
-    REQUIRE_SERVER(server, password, dataDir);
-    const QString wrong = QStringLiteral("not-") + password;
-    Database db(server + u':' + dataDir + QStringLiteral("/nothing.fdb"),
+    REQUIRE_TEST_SERVER(server);
+    const QString wrong = QStringLiteral("not-") + server.password;
+    Database db(server.databaseName(QStringLiteral("nothing.fdb")),
                 {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + wrong});
     try {
         db.connect();
@@ -233,11 +212,10 @@ TEST(Database, InfoReportsTheFactsOfTheAttachedDatabase) {
 }
 
 TEST(DatabaseServer, InfoComesThroughTheServer) {
-    QString server, password, dataDir;
-    REQUIRE_SERVER(server, password, dataDir);
+    REQUIRE_TEST_SERVER(server);
     const QString name =
-        server + u':' + dataDir + QStringLiteral("/info_%1.fdb").arg(QCoreApplication::applicationPid());
-    Database db(name, {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + password});
+        server.databaseName(QStringLiteral("info_%1.fdb").arg(QCoreApplication::applicationPid()));
+    Database db(name, server.params());
     CreateOptions options;
     options.dialect = 3;
     db.createDatabase(options);
@@ -249,4 +227,55 @@ TEST(DatabaseServer, InfoComesThroughTheServer) {
     EXPECT_TRUE(info.forcedWrites);
     EXPECT_FALSE(info.readOnly);
     db.dropDatabase();
+}
+
+TEST(DatabaseServer, AProgramThatLostOneServerConnectsToServersAgain) {
+    // A server that ends under a connection (a crash, a pulled cable) fails that connection's
+    // work; the program's other and later connections must not suffer for it.
+    REQUIRE_TEST_SERVER(server);
+    dravik::test::OwnServer own;
+    ASSERT_TRUE(own.started());
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QStringList ownParams = own.server.params() << QStringLiteral("sql_dialect=1");
+    Database lost(own.server.databaseName(QStringLiteral("lost_%1.fdb").arg(pid)), ownParams);
+    lost.createDatabase();
+    {
+        Transaction t(&lost);
+        t.executeImmediate(QStringLiteral("create table T (ID integer)"));
+        t.commit();
+    }
+    const QStringList params = server.params() << QStringLiteral("sql_dialect=1");
+    Database kept(server.databaseName(QStringLiteral("kept_%1.fdb").arg(pid)), params);
+    kept.createDatabase();
+
+    own.kill();
+    EXPECT_THROW(
+        {
+            Transaction t(&lost);
+            t.executeImmediate(QStringLiteral("insert into T values (1)"));
+            t.commit();
+        },
+        plat::Error);
+    try {
+        lost.disconnect();
+    } catch (const plat::Error&) {
+        // The attachment is dropped either way.
+    }
+    EXPECT_FALSE(lost.connected());
+
+    const auto works = [](Database& db) {
+        Transaction t(&db);
+        Statement s(&t, QStringLiteral("select 42 from RDB$DATABASE"));
+        s.open();
+        const qint64 answer = s.asInt64(0);
+        s.close();
+        t.commit();
+        return answer == 42;
+    };
+    EXPECT_TRUE(works(kept)) << "a connection to another server goes on";
+    Database later(server.databaseName(QStringLiteral("later_%1.fdb").arg(pid)), params);
+    later.createDatabase();
+    EXPECT_TRUE(works(later)) << "a new connection is made";
+    later.dropDatabase();
+    kept.dropDatabase();
 }
