@@ -31,6 +31,11 @@ struct KeyedUpdate {
 /// Rows are given value by value (set*() then addRow(), nothing allocated per row for numbers)
 /// or as a list (addRow(values)); a full block is sent at once, flush() sends the rest. The
 /// destructor drops unsent rows (it never writes while unwinding).
+/// A full block of many rows goes on the connection's own thread while the caller gathers the
+/// next ones (through a server the caller's work and the server's then overlap); every other use of
+/// the connection waits for it first, so everything still reaches the engine in the order given.
+/// A block that fails on its way is reported by the writer's next call (and every one after it);
+/// until then its transaction refuses to commit. Counts are complete after flush().
 ///
 /// Hits: each block counts the rows its statements changed. With setRequireHits(true) (an
 /// UPDATE or DELETE of rows that must exist, e.g. results written onto their points), a block
@@ -73,7 +78,7 @@ public:
     void setDouble(int index, double value);
     void setValue(int index, const QVariant& value);
     /// Ends the row being built; sends a full block. \throws plat::DbError,
-    /// ConcurrentChangeError.
+    /// ConcurrentChangeError (for this block or the one before it).
     void addRow();
     /// Ends the row being built, a row whose new values fill columns that hold NULL (see the class
     /// comment): it is stored anew, whole, in blocks of such rows as addRow() sends its rows (one

@@ -7,6 +7,7 @@
 #include "platform/error.h"
 
 #include <QRegularExpression>
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
@@ -150,6 +151,16 @@ struct BulkWriter::Impl {
     std::vector<PendingValue> pendingGrown;
     int pendingGrownRows = 0;
     qint64 storedAnew = 0;
+    // A full block on its way on the connection's sender while the caller gathers the next rows;
+    // its sender fills in what came back, and it is counted once it is done.
+    struct InFlight {
+        int rows = 0;
+        bool grown = false;
+        qint64 changed = 0;
+        std::exception_ptr error;
+    };
+    std::optional<InFlight> inFlight;
+    std::exception_ptr failed; // a block that failed on its way: every later call reports it
 
     // Measured by bench/platform/db/firebird/batch_bench.cpp on the result tables. The embedded
     // engine has no round trip to save: a block only adds the work of its variables, so one
@@ -160,6 +171,17 @@ struct BulkWriter::Impl {
 
     Impl(Transaction& t, const QString& sql)
         : transaction(t), single(&t, sql), table(tableOf(sql)), oneRowEach(storesOneRow(sql)) {}
+    // The block on its way uses the prepared blocks, which go with this object.
+    ~Impl() {
+        if (inFlight)
+            fb::settle(connection());
+    }
+
+    // The database the writer writes to, while it and the transaction are there.
+    const Database* connection() const {
+        const Transaction* t = single.transaction();
+        return t ? t->database() : nullptr;
+    }
 
     void describe() {
         if (!types.isEmpty() || params == 0)
@@ -211,15 +233,94 @@ struct BulkWriter::Impl {
         });
     }
 
-    // Runs \p block with the first \p rows rows of \p queue, drops them from it and answers the
-    // rows its statements changed.
-    qint64 runBlock(Statement& block, std::vector<PendingValue>& queue, int rows, bool oneRowEach) {
+    // Binds the first \p rows rows of \p queue to \p block and drops them from it.
+    void bindBlock(Statement& block, std::vector<PendingValue>& queue, int rows) {
         for (int r = 0; r < rows; ++r)
             for (int p = 0; p < params; ++p)
                 bind(block, r * params + p, queue[size_t(r * params + p)]);
-        block.execute();
         queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(rows) * params);
+    }
+
+    // Runs \p block with the first \p rows rows of \p queue, drops them from it and answers the
+    // rows its statements changed.
+    qint64 runBlock(Statement& block, std::vector<PendingValue>& queue, int rows, bool oneRowEach) {
+        finishInFlight();
+        bindBlock(block, queue, rows);
+        block.execute();
         return oneRowEach ? rows : block.rowsAffected();
+    }
+
+    // Sends \p block with the first \p rows rows of \p queue on the connection's sender and lets the
+    // caller go on; the block is counted by finishInFlight(). A block with blob values goes at
+    // once: its blobs are written first, in calls of their own.
+    void sendBlock(Statement& block, std::vector<PendingValue>& queue, int rows, bool grownRows) {
+        finishInFlight();
+        bindBlock(block, queue, rows);
+        Statement::Impl& d = *block.impl();
+        Database* db = transaction.database();
+        if (d.hasBlobParams || !db) {
+            block.execute();
+            const qint64 changed = grownRows || !oneRowEach ? block.rowsAffected() : rows;
+            account(rows, changed, grownRows);
+            return;
+        }
+        d.closeCursor();
+        Firebird::ITransaction* tra = transaction.impl()->started(transaction);
+        Database::Impl& connection = *db->impl();
+        if (!connection.sender)
+            connection.sender = std::make_unique<fb::BlockSender>();
+        inFlight.emplace();
+        inFlight->rows = rows;
+        inFlight->grown = grownRows;
+        InFlight* out = &*inFlight;
+        Transaction::Impl* owner = transaction.impl();
+        const bool askHits = grownRows || !oneRowEach;
+        Firebird::IStatement* handle = d.handle;
+        Firebird::IMessageMetadata* meta = d.inMeta;
+        unsigned char* message = d.inMeta ? d.inBuffer.data() : nullptr;
+        connection.sender->submit([=] {
+            fb::Status st;
+            handle->execute(&st, tra, meta, message, nullptr, nullptr);
+            if (!st.failed())
+                out->changed = askHits ? qint64(handle->getAffectedRecords(&st)) : rows;
+            if (!st.failed())
+                return;
+            try {
+                st.raise();
+            } catch (...) {
+                out->error = std::current_exception();
+                owner->unreportedWriteFailure = out->error;
+            }
+        });
+    }
+
+    // Waits for the block on its way and counts it; reports a block that failed (then and ever
+    // after: its rows are lost, and the caller's transaction must not be committed).
+    void finishInFlight() {
+        if (failed)
+            std::rethrow_exception(failed);
+        if (!inFlight)
+            return;
+        fb::settle(connection());
+        const InFlight done = *inFlight;
+        inFlight.reset();
+        if (done.error) {
+            failed = done.error;
+            if (transaction.impl()->unreportedWriteFailure == done.error)
+                transaction.impl()->unreportedWriteFailure = nullptr;
+            std::rethrow_exception(failed);
+        }
+        account(done.rows, done.changed, done.grown);
+    }
+
+    // Counts a block of \p rows rows whose statements changed \p changed rows.
+    void account(int rows, qint64 changed, bool grownRows) {
+        if (grownRows) {
+            // The delete and the insert of each row found count as two.
+            changed /= 2;
+            storedAnew += changed;
+        }
+        count(rows, changed);
     }
 
     // Counts \p rows rows sent of which \p changed were found; fewer than required are a lost race.
@@ -260,6 +361,10 @@ struct BulkWriter::Impl {
                 changed += oneRowEach ? 1 : single.rowsAffected();
             }
             pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(rows) * params);
+        } else if (rows == rowsPerBlock) {
+            pendingRows -= rows;
+            sendBlock(blockFor(rows), pending, rows, false);
+            return;
         } else {
             changed = runBlock(blockFor(rows), pending, rows, oneRowEach);
         }
@@ -416,11 +521,12 @@ struct BulkWriter::Impl {
 
     // Stores \p rows pending grown rows anew in one block.
     void sendGrown(int rows) {
-        // The delete and the insert of each row found count as two.
-        const qint64 changed = runBlock(grownBlockFor(rows), pendingGrown, rows, false) / 2;
         pendingGrownRows -= rows;
-        storedAnew += changed;
-        count(rows, changed);
+        if (rows > 1 && rows == grownRowsPerBlock()) {
+            sendBlock(grownBlockFor(rows), pendingGrown, rows, true);
+            return;
+        }
+        account(rows, runBlock(grownBlockFor(rows), pendingGrown, rows, false), true);
     }
 
     // A grown row takes two of a statement's 255 table contexts.
@@ -599,10 +705,12 @@ void BulkWriter::addRow(const QVariantList& values) {
 }
 
 void BulkWriter::flush() {
+    mImpl->finishInFlight();
     while (mImpl->pendingRows > 0)
         mImpl->send(qMin(mImpl->pendingRows, mImpl->rowsPerBlock));
     while (mImpl->pendingGrownRows > 0)
         mImpl->sendGrown(qMin(mImpl->pendingGrownRows, mImpl->grownRowsPerBlock()));
+    mImpl->finishInFlight();
 }
 
 qint64 BulkWriter::rowsSent() const {

@@ -98,6 +98,7 @@ IAttachment* attach(const QString& name, const QStringList& params, const Create
 IAttachment* Database::Impl::attached() const {
     if (!attachment)
         throw Error(QStringLiteral("Database not connected"));
+    settle();
     return attachment;
 }
 
@@ -150,6 +151,7 @@ void Database::connect() {
 void Database::disconnect() {
     if (!mImpl->attachment)
         return;
+    mImpl->settle();
     QString firstError;
     int firstCode = 0;
     for (Transaction* t : std::vector<Transaction*>(mImpl->transactions)) {

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "platform/db/firebird/block_sender.h"
 #include "platform/db/firebird/fb_common.h"
 #include "platform/db/internal.h"
 #include "platform/db/transaction.h"
 
+#include <exception>
+#include <memory>
 #include <vector>
 
 namespace plat::db {
@@ -19,9 +22,16 @@ struct Database::Impl {
     Transaction* defaultTransaction = nullptr;
     std::vector<Transaction*> transactions;
     std::vector<detail::DatabaseClient*> clients;
+    /// Sends bulk writers' blocks while their callers go on (made when the first block goes).
+    std::unique_ptr<fb::BlockSender> sender;
 
-    /// The attachment; throws plat::Error when not connected.
+    /// The attachment, once no block is on its way on it; throws plat::Error when not connected.
     Firebird::IAttachment* attached() const;
+    /// Waits until no block is on its way on the connection (see fb::BlockSender).
+    void settle() const {
+        if (sender)
+            sender->settle();
+    }
 };
 
 struct Transaction::Impl {
@@ -35,6 +45,9 @@ struct Transaction::Impl {
     std::vector<detail::TransactionClient*> clients;
     std::vector<detail::TransactionUser*> users;
     bool ending = false;
+    /// A block of a bulk writer that failed on the way and whose writer has not reported it yet:
+    /// the transaction must not be committed without its rows.
+    std::exception_ptr unreportedWriteFailure;
 
     /// The started handle (starting it if needed).
     Firebird::ITransaction* started(Transaction& owner);
@@ -52,6 +65,11 @@ inline TransactionAction endingAction(TransactionAction action) {
 namespace fb {
 /// The attachment of \p transaction's database and the started transaction handle.
 Firebird::IAttachment* attachmentOf(Transaction& transaction);
+/// Waits until no block is on its way on \p database's connection (nothing to do for none).
+inline void settle(const Database* database) {
+    if (database)
+        database->impl()->settle();
+}
 } // namespace fb
 
 } // namespace plat::db

@@ -233,6 +233,8 @@ void Statement::Impl::retype(int position, unsigned type, unsigned length) {
 
 void Statement::Impl::dropHandle() {
     closeCursor();
+    if (handle)
+        fb::settle(preparedOn);
     fb::release(inMeta);
     fb::release(outMeta);
     fb::end(handle, &IStatement::free<CheckStatusWrapper>);
@@ -244,6 +246,8 @@ void Statement::Impl::dropHandle() {
 }
 
 void Statement::Impl::closeCursor() {
+    if (cursor && cursorTransaction)
+        fb::settle(cursorTransaction->database());
     fb::end(cursor, &IResultSet::close<CheckStatusWrapper>);
     detail::dropClient(cursorTransaction, this);
     hasRow = false;
@@ -679,6 +683,7 @@ void Statement::execute() {
 qint64 Statement::rowsAffected() {
     if (!mImpl->handle)
         return 0;
+    fb::settle(mImpl->preparedOn);
     fb::Status st;
     const ISC_UINT64 n = mImpl->handle->getAffectedRecords(&st);
     st.check();
@@ -714,6 +719,8 @@ bool Statement::next() {
         d.eof = true;
         return false;
     }
+    if (d.cursorTransaction)
+        fb::settle(d.cursorTransaction->database());
     fb::Status& st = d.status;
     const int r = d.cursor->fetchNext(&st, d.outBuffer.data());
     if (st.failed()) {

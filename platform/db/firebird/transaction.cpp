@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 namespace plat::db {
 
@@ -215,6 +216,14 @@ void Transaction::start() {
 void Transaction::end(TransactionAction action) {
     if (!mImpl->handle)
         throw Error(QStringLiteral("Transaction is not active"));
+    fb::settle(mImpl->database);
+    if (action == TransactionAction::Commit || action == TransactionAction::CommitRetaining) {
+        // Rows a writer sent that never arrived: committing the rest would lose them unnoticed.
+        if (std::exception_ptr failure = std::exchange(mImpl->unreportedWriteFailure, nullptr))
+            std::rethrow_exception(failure);
+    } else {
+        mImpl->unreportedWriteFailure = nullptr;
+    }
     fb::Status st;
     switch (action) {
     case TransactionAction::Commit:

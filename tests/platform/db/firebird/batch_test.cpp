@@ -9,6 +9,7 @@
 #include "tests/support/test_database.h"
 
 #include <QCoreApplication>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -372,6 +373,113 @@ TEST(BulkWriter, OnlyAWriterOfAKeyedUpdateStoresRowsAnew) {
     writer.setDouble(0, 1);
     writer.setInt64(1, 1);
     EXPECT_THROW(writer.addGrownRow(), plat::Error);
+}
+
+TEST(BulkWriter, ABlockThatFailsOnItsWayIsReportedAndNothingOfItsTransactionIsCommitted) {
+    // A full block goes while the caller gathers the next rows, so its failure may come later than
+    // the row that filled it; however the caller goes on, it must hear of it before anything is
+    // committed without the block's rows.
+    enum class Then { MoreRows, Flush, Commit, WriterDropped };
+    for (const Then then : {Then::MoreRows, Then::Flush, Then::Commit, Then::WriterDropped}) {
+        SCOPED_TRACE(int(then));
+        kelb::test::TestDatabase db;
+        db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision)"));
+        Transaction& t = db.transaction();
+        bool reported = false;
+        try {
+            auto writer = std::make_unique<BulkWriter>(t, QStringLiteral("insert into R values (?, ?)"), 4);
+            // The second block repeats the key 1.
+            for (const int id : {0, 1, 2, 3, 4, 5, 6, 1})
+                writer->addRow({id, id * 0.5});
+            switch (then) {
+            case Then::MoreRows:
+                for (int id = 10; id < 30; ++id)
+                    writer->addRow({id, 0.0});
+                break;
+            case Then::Flush:
+                writer->flush();
+                break;
+            case Then::Commit:
+                break;
+            case Then::WriterDropped:
+                writer.reset();
+                break;
+            }
+            t.commit();
+        } catch (const plat::DbError& e) {
+            reported = true;
+            EXPECT_TRUE(e.message().contains(QLatin1String("PRIMARY or UNIQUE"), Qt::CaseInsensitive) ||
+                        e.message().contains(QLatin1String("unique"), Qt::CaseInsensitive))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(reported);
+        if (t.inTransaction())
+            t.rollback();
+        Statement s(&t, QStringLiteral("select count(*) from R"));
+        s.open();
+        EXPECT_EQ(s.asInt64(0), 0);
+        s.close();
+        t.commit();
+    }
+}
+
+namespace {
+
+// Full blocks are on their way when the caller goes on; whatever it runs next in the transaction
+// comes after them, as if each block had been written when it filled. Tables R and S (ID, V) are
+// empty on \p db.
+void checkFullBlocksComeBeforeTheNextStatement(Database& db) {
+    Transaction t(&db);
+    BulkWriter r(t, QStringLiteral("insert into R values (?, ?)"), 4);
+    BulkWriter s(t, QStringLiteral("insert into S values (?, ?)"), 4);
+    Statement count(&t, QStringLiteral("select (select count(*) from R), (select count(*) from S), "
+                                       "(select sum(V) from R) from RDB$DATABASE"));
+    for (int i = 0; i < 10; ++i) {
+        r.addRow({i, i * 0.5});
+        s.addRow({i, -i * 0.5});
+    }
+    count.open();
+    EXPECT_EQ(count.asInt64(0), 8);
+    EXPECT_EQ(count.asInt64(1), 8);
+    EXPECT_DOUBLE_EQ(count.asDouble(2), 0.5 * 7 * 8 / 2);
+    count.close();
+    r.flush();
+    s.flush();
+    count.open();
+    EXPECT_EQ(count.asInt64(0), 10);
+    EXPECT_EQ(count.asInt64(1), 10);
+    count.close();
+    EXPECT_EQ(r.rowsSent(), 10);
+    EXPECT_EQ(r.rowsHit(), 10);
+    t.commit();
+}
+
+const QStringList kTwoTables{
+    QStringLiteral("create table R (ID integer not null primary key, V double precision)"),
+    QStringLiteral("create table S (ID integer not null primary key, V double precision)")};
+
+} // namespace
+
+TEST(BulkWriter, TheTransactionsNextStatementSeesTheRowsOfEveryFullBlock) {
+    kelb::test::TestDatabase db;
+    db.exec(kTwoTables);
+    checkFullBlocksComeBeforeTheNextStatement(db.database());
+}
+
+TEST(BulkWriterServer, TheTransactionsNextStatementSeesTheRowsOfEveryFullBlock) {
+    REQUIRE_TEST_SERVER(server);
+    QStringList params = server.params();
+    params << QStringLiteral("sql_dialect=1");
+    Database db(server.databaseName(QStringLiteral("order_%1.fdb").arg(QCoreApplication::applicationPid())),
+                params);
+    db.createDatabase();
+    for (const QString& ddl : kTwoTables) {
+        Transaction t(&db);
+        t.executeImmediate(ddl);
+        t.commit();
+    }
+    checkFullBlocksComeBeforeTheNextStatement(db);
+    db.dropDatabase();
 }
 
 TEST(BulkWriterServer, ResultRowsReachTheServerInFewRequestsAndArriveWhole) {

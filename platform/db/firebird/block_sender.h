@@ -1,0 +1,43 @@
+// The connection's worker that sends a bulk writer's full block while the writer's caller goes on.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace plat::db::fb {
+
+/// Runs one piece of work on the connection at a time, on a thread of its own, so that a block of
+/// rows travels to the server and is stored there while the caller reads, computes and gathers the
+/// next rows. Through a server a block costs a round trip plus the server's work, and the caller
+/// would otherwise wait for both before it does anything else.
+///
+/// Every other use of the connection first waits for the piece of work to end (settle()): the
+/// connection is never used from two threads at once, and everything reaches the engine in the order
+/// the program gave it. A piece of work must not throw and must not settle.
+class BlockSender {
+public:
+    BlockSender() = default;
+    ~BlockSender();
+    BlockSender(const BlockSender&) = delete;
+    BlockSender& operator=(const BlockSender&) = delete;
+
+    /// Waits for the work before, then hands \p work over.
+    void submit(std::function<void()> work);
+    /// Waits until no work is running; cheap when none is.
+    void settle();
+
+private:
+    void run();
+
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::function<void()> mWork;
+    std::atomic<bool> mBusy{false};
+    bool mStop = false;
+    std::thread mThread;
+};
+
+} // namespace plat::db::fb
