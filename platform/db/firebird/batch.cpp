@@ -233,19 +233,22 @@ struct BulkWriter::Impl {
         });
     }
 
-    // Binds the first \p rows rows of \p queue to \p block and drops them from it.
-    void bindBlock(Statement& block, std::vector<PendingValue>& queue, int rows) {
+    // Binds the first \p rows rows of \p queue to \p block and drops them from it and from
+    // \p queued, its count of rows.
+    void bindBlock(Statement& block, std::vector<PendingValue>& queue, int& queued, int rows) {
         for (int r = 0; r < rows; ++r)
             for (int p = 0; p < params; ++p)
                 bind(block, r * params + p, queue[size_t(r * params + p)]);
         queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(rows) * params);
+        queued -= rows;
     }
 
     // Runs \p block with the first \p rows rows of \p queue, drops them from it and answers the
     // rows its statements changed.
-    qint64 runBlock(Statement& block, std::vector<PendingValue>& queue, int rows, bool oneRowEach) {
+    qint64 runBlock(Statement& block, std::vector<PendingValue>& queue, int& queued, int rows,
+                    bool oneRowEach) {
         finishInFlight();
-        bindBlock(block, queue, rows);
+        bindBlock(block, queue, queued, rows);
         block.execute();
         return oneRowEach ? rows : block.rowsAffected();
     }
@@ -253,9 +256,10 @@ struct BulkWriter::Impl {
     // Sends \p block with the first \p rows rows of \p queue on the connection's sender and lets the
     // caller go on; the block is counted by finishInFlight(). A block with blob values goes at
     // once: its blobs are written first, in calls of their own.
-    void sendBlock(Statement& block, std::vector<PendingValue>& queue, int rows, bool grownRows) {
+    void sendBlock(Statement& block, std::vector<PendingValue>& queue, int& queued, int rows,
+                   bool grownRows) {
         finishInFlight();
-        bindBlock(block, queue, rows);
+        bindBlock(block, queue, queued, rows);
         Statement::Impl& d = *block.impl();
         Database* db = transaction.database();
         if (d.hasBlobParams || !db) {
@@ -352,6 +356,8 @@ struct BulkWriter::Impl {
     }
 
     void send(int rows) {
+        // The block before is counted (or reported) before this one changes anything.
+        finishInFlight();
         qint64 changed = 0;
         if (params == 0 || rowsPerBlock == 1) {
             for (int r = 0; r < rows; ++r) {
@@ -361,14 +367,13 @@ struct BulkWriter::Impl {
                 changed += oneRowEach ? 1 : single.rowsAffected();
             }
             pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(rows) * params);
-        } else if (rows == rowsPerBlock) {
             pendingRows -= rows;
-            sendBlock(blockFor(rows), pending, rows, false);
+        } else if (rows == rowsPerBlock) {
+            sendBlock(blockFor(rows), pending, pendingRows, rows, false);
             return;
         } else {
-            changed = runBlock(blockFor(rows), pending, rows, oneRowEach);
+            changed = runBlock(blockFor(rows), pending, pendingRows, rows, oneRowEach);
         }
-        pendingRows -= rows;
         count(rows, changed);
     }
 
@@ -521,12 +526,12 @@ struct BulkWriter::Impl {
 
     // Stores \p rows pending grown rows anew in one block.
     void sendGrown(int rows) {
-        pendingGrownRows -= rows;
+        finishInFlight();
         if (rows > 1 && rows == grownRowsPerBlock()) {
-            sendBlock(grownBlockFor(rows), pendingGrown, rows, true);
+            sendBlock(grownBlockFor(rows), pendingGrown, pendingGrownRows, rows, true);
             return;
         }
-        account(rows, runBlock(grownBlockFor(rows), pendingGrown, rows, false), true);
+        account(rows, runBlock(grownBlockFor(rows), pendingGrown, pendingGrownRows, rows, false), true);
     }
 
     // A grown row takes two of a statement's 255 table contexts.

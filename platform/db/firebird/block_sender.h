@@ -17,6 +17,11 @@ namespace plat::db::fb {
 /// Every other use of the connection first waits for the piece of work to end (settle()): the
 /// connection is never used from two threads at once, and everything reaches the engine in the order
 /// the program gave it. A piece of work must not throw and must not settle.
+///
+/// Putting a thread to sleep and waking it costs tens of microseconds on a virtual machine, about
+/// what a block's own round trip costs, and a writer hands over a block every millisecond or so.
+/// So both sides first wait briefly awake (the worker for the next block, the caller for the block
+/// on its way) and sleep only when that wait runs out.
 class BlockSender {
 public:
     BlockSender() = default;
@@ -33,10 +38,14 @@ private:
     void run();
 
     std::mutex mMutex;
-    std::condition_variable mChanged;
-    std::function<void()> mWork;
-    std::atomic<bool> mBusy{false};
-    bool mStop = false;
+    std::condition_variable mWorkPosted;
+    std::condition_variable mWorkDone;
+    std::function<void()> mWork;      // under mMutex
+    std::atomic<bool> mPosted{false}; // mWork holds work not yet taken
+    std::atomic<bool> mBusy{false};   // work handed over and not yet done
+    bool mWorkerAsleep = false;       // under mMutex
+    bool mCallerAsleep = false;       // under mMutex
+    bool mStop = false;               // under mMutex
     std::thread mThread;
 };
 
