@@ -117,6 +117,14 @@ QString keyedUpdateSql(const KeyedUpdate& u) {
 // Whether grown rows of the writer's table may be stored anew, and how.
 enum class GrownRows { Unknown, StoredAnew, UpdatedInPlace };
 
+// A block sent on the connection's own thread: what it carries, and what came back.
+struct InFlight {
+    int rows = 0;
+    bool grown = false;
+    qint64 changed = 0;
+    std::exception_ptr error;
+};
+
 } // namespace
 
 struct BulkWriter::Impl {
@@ -153,12 +161,6 @@ struct BulkWriter::Impl {
     qint64 storedAnew = 0;
     // A full block on its way on the connection's sender while the caller gathers the next rows;
     // its sender fills in what came back, and it is counted once it is done.
-    struct InFlight {
-        int rows = 0;
-        bool grown = false;
-        qint64 changed = 0;
-        std::exception_ptr error;
-    };
     std::optional<InFlight> inFlight;
     std::exception_ptr failed; // a block that failed on its way: every later call reports it
 
