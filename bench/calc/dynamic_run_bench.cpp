@@ -266,6 +266,26 @@ QString freshDatabase(const QTemporaryDir& dir, const QString& name) {
 
 } // namespace
 
+// The run's rows stored by a loop inside the engine of \p db (a fresh copy of the master, embedded
+// or on a server): the engine's own cost of them, without the program's calls.
+double engineLoopOn(plat::db::Database& db, qint64 rows) {
+    int scenario = 0, grid = 0;
+    buildScenario(db, scenario, grid);
+    return kelb::bench::engineLoopSeconds(
+        db, {{QStringLiteral("insert into GRID_POINT_DYN_RESULTS (GPDR_GP_ID, GPDR_GPD_ID, GPDR_SC_ID, "
+                             "GPDR_DIST_TO_FACE, GPDR_EX, GPDR_EX_FINAL, GPDR_EY, GPDR_EY_FINAL, "
+                             "GPDR_GXY_FINAL, GPDR_SU, GPDR_SU_FINAL, GPDR_TX, GPDR_TX_FINAL, GPDR_TY, "
+                             "GPDR_TY_FINAL, GPDR_VX, GPDR_VX_FINAL, GPDR_VX_SLOPE, GPDR_VX_SLOPE_FINAL, "
+                             "GPDR_VY, GPDR_VY_FINAL, GPDR_VY_SLOPE, GPDR_VY_SLOPE_FINAL) values (%1, "
+                             "1 + :i / %3, %2, :d, :d + 1, :d + 2, :d + 3, :d + 4, :d + 5, :d + 6, "
+                             ":d + 7, :d + 8, :d + 9, :d + 10, :d + 11, :d + 12, :d + 13, :d + 14, "
+                             ":d + 15, :d + 16, :d + 17, :d + 18, :d + 19)")
+                  .arg(grid)
+                  .arg(scenario)
+                  .arg(kSteps + 1),
+              rows}});
+}
+
 int main(int argc, char** argv) {
     const int peer = kelb::bench::runAsCalculateFormPeer(argc, argv);
     if (peer >= 0)
@@ -315,25 +335,9 @@ int main(int argc, char** argv) {
     // The same rows stored by a loop inside the engine: the engine's own cost of them.
     double loop = 0;
     {
-        const QString loopPath = freshDatabase(dir, QStringLiteral("loop.fdb"));
-        plat::db::Database loopDb(loopPath, params);
+        plat::db::Database loopDb(freshDatabase(dir, QStringLiteral("loop.fdb")), params);
         loopDb.connect();
-        int loopScenario = 0, loopGrid = 0;
-        buildScenario(loopDb, loopScenario, loopGrid);
-        loop = kelb::bench::engineLoopSeconds(
-            loopDb,
-            {{QStringLiteral("insert into GRID_POINT_DYN_RESULTS (GPDR_GP_ID, GPDR_GPD_ID, GPDR_SC_ID, "
-                             "GPDR_DIST_TO_FACE, GPDR_EX, GPDR_EX_FINAL, GPDR_EY, GPDR_EY_FINAL, "
-                             "GPDR_GXY_FINAL, GPDR_SU, GPDR_SU_FINAL, GPDR_TX, GPDR_TX_FINAL, GPDR_TY, "
-                             "GPDR_TY_FINAL, GPDR_VX, GPDR_VX_FINAL, GPDR_VX_SLOPE, GPDR_VX_SLOPE_FINAL, "
-                             "GPDR_VY, GPDR_VY_FINAL, GPDR_VY_SLOPE, GPDR_VY_SLOPE_FINAL) values (%1, "
-                             "1 + :i / %3, %2, :d, :d + 1, :d + 2, :d + 3, :d + 4, :d + 5, :d + 6, "
-                             ":d + 7, :d + 8, :d + 9, :d + 10, :d + 11, :d + 12, :d + 13, :d + 14, "
-                             ":d + 15, :d + 16, :d + 17, :d + 18, :d + 19)")
-                  .arg(loopGrid)
-                  .arg(loopScenario)
-                  .arg(kSteps + 1),
-              a.rows}});
+        loop = engineLoopOn(loopDb, a.rows);
     }
 
     std::printf("dynamic grid run, %d nodes x %d face positions = %lld rows (completed: %s)\n", kSide * kSide,
@@ -366,12 +370,20 @@ int main(int argc, char** argv) {
             const qint64 trips = kelb::bench::requestsSentTo(server.port()) - before;
             const Check c = check(serverDb);
             serverDb.disconnect();
+            plat::db::Database loopDb(server.copyIn(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"),
+                                                    QStringLiteral("dynamic_loop.fdb")),
+                                      server.params());
+            loopDb.connect();
+            const double remoteLoop = engineLoopOn(loopDb, a.rows);
             std::printf(
                 "  through a server on 127.0.0.1: %8.2f s = %.2f x embedded   (target <= 2; %lld round "
                 "trips; %s, %s rows)\n",
                 remote, remote / ours, static_cast<long long>(trips),
                 serverCompleted ? "completed" : "NOT COMPLETED",
                 c.rows == a.rows && std::fabs(c.su - a.su) <= 1e-9 * std::fabs(a.su) ? "same" : "OTHER");
+            std::printf(
+                "  the server's engine alone, the same loop inside it: %.2f s (= %.2f x the embedded loop)\n",
+                remoteLoop, remoteLoop / loop);
         } else {
             std::printf("  through a server: NOT MEASURED, the private server did not start\n");
         }
