@@ -423,6 +423,56 @@ TEST(BulkWriter, ABlockThatFailsOnItsWayIsReportedAndNothingOfItsTransactionIsCo
     }
 }
 
+TEST(BulkWriter, ABlockOnItsWayThatMissesRowsItMustFindIsALostRaceBeforeAnythingIsCommitted) {
+    // Rows another user deleted while the block was on its way: however the caller goes on, the
+    // lost race is heard of before the transaction commits the rows that were found.
+    enum class Then { MoreRows, Flush, Commit, WriterDropped };
+    for (const Then then : {Then::MoreRows, Then::Flush, Then::Commit, Then::WriterDropped}) {
+        SCOPED_TRACE(int(then));
+        kelb::test::TestDatabase db;
+        db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision)"));
+        for (int id = 0; id < 7; ++id)
+            db.exec(QStringLiteral("insert into R values (%1, 0)").arg(id));
+        Transaction& t = db.transaction();
+        bool reported = false;
+        try {
+            auto writer =
+                std::make_unique<BulkWriter>(t, QStringLiteral("update R set V = ? where ID = ?"), 4);
+            writer->setRequireHits(true);
+            // The second block names a row that is not there.
+            for (const int id : {0, 1, 2, 3, 4, 5, 6, 99})
+                writer->addRow({1.5, id});
+            switch (then) {
+            case Then::MoreRows:
+                for (int k = 0; k < 8; ++k)
+                    writer->addRow({2.5, k % 7});
+                break;
+            case Then::Flush:
+                writer->flush();
+                break;
+            case Then::Commit:
+                break;
+            case Then::WriterDropped:
+                writer.reset();
+                break;
+            }
+            t.commit();
+        } catch (const ConcurrentChangeError& e) {
+            reported = true;
+            EXPECT_TRUE(e.message().contains(QLatin1String("3 of 4 rows of R found")))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(reported);
+        if (t.inTransaction())
+            t.rollback();
+        Statement s(&t, QStringLiteral("select count(*) from R where V <> 0"));
+        s.open();
+        EXPECT_EQ(s.asInt64(0), 0);
+        s.close();
+        t.commit();
+    }
+}
+
 namespace {
 
 // Full blocks are on their way when the caller goes on; whatever it runs next in the transaction
