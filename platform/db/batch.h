@@ -34,8 +34,9 @@ struct KeyedUpdate {
 /// A full block of many rows goes on the connection's own thread while the caller gathers the
 /// next ones (through a server the caller's work and the server's then overlap); every other use of
 /// the connection waits for it first, so everything still reaches the engine in the order given.
-/// A block that fails on its way is reported by the writer's next call (and every one after it);
-/// until then its transaction refuses to commit. Counts are complete after flush().
+/// A block that fails on its way is reported by the writer's next call (and every one after it),
+/// one that missed rows it had to find (see Hits) by the next call; until then its transaction
+/// refuses to commit, with the same error. Counts are complete after flush().
 ///
 /// Hits: each block counts the rows its statements changed. With setRequireHits(true) (an
 /// UPDATE or DELETE of rows that must exist, e.g. results written onto their points), a block

@@ -117,12 +117,20 @@ QString keyedUpdateSql(const KeyedUpdate& u) {
 // Whether grown rows of the writer's table may be stored anew, and how.
 enum class GrownRows { Unknown, StoredAnew, UpdatedInPlace };
 
+// Rows that had to be found and were not: another user deleted them.
+ConcurrentChangeError lostRace(qint64 found, int rows, const QString& table) {
+    const QString detail = QStringLiteral("%1 of %2 rows of %3 found").arg(found).arg(rows).arg(table);
+    return ConcurrentChangeError(detail, detail);
+}
+
 // A block sent on the connection's own thread: what it carries, and what came back.
 struct InFlight {
     int rows = 0;
     bool grown = false;
     qint64 changed = 0;
     std::exception_ptr error;
+    // Rows it had to find and did not (a lost race), until its writer reports it.
+    std::exception_ptr shortfall;
 };
 
 } // namespace
@@ -281,6 +289,8 @@ struct BulkWriter::Impl {
         InFlight* out = &*inFlight;
         Transaction::Impl* owner = transaction.impl();
         const bool askHits = grownRows || !oneRowEach;
+        const bool mustFind = requireHits;
+        const QString tableName = table;
         Firebird::IStatement* handle = d.handle;
         Firebird::IMessageMetadata* meta = d.inMeta;
         unsigned char* message = d.inMeta ? d.inBuffer.data() : nullptr;
@@ -289,8 +299,16 @@ struct BulkWriter::Impl {
             handle->execute(&st, tra, meta, message, nullptr, nullptr);
             if (!st.failed())
                 out->changed = askHits ? qint64(handle->getAffectedRecords(&st)) : rows;
-            if (!st.failed())
+            if (!st.failed()) {
+                // Until the writer counts the block, only its transaction can stop the lost race
+                // from being committed as a success.
+                const qint64 found = grownRows ? out->changed / 2 : out->changed;
+                if (mustFind && found < rows) {
+                    out->shortfall = std::make_exception_ptr(lostRace(found, rows, tableName));
+                    owner->unreportedWriteFailure = out->shortfall;
+                }
                 return;
+            }
             try {
                 st.raise();
             } catch (...) {
@@ -316,6 +334,8 @@ struct BulkWriter::Impl {
                 transaction.impl()->unreportedWriteFailure = nullptr;
             std::rethrow_exception(failed);
         }
+        if (done.shortfall && transaction.impl()->unreportedWriteFailure == done.shortfall)
+            transaction.impl()->unreportedWriteFailure = nullptr;
         account(done.rows, done.changed, done.grown);
     }
 
@@ -333,11 +353,8 @@ struct BulkWriter::Impl {
     void count(int rows, qint64 changed) {
         sent += rows;
         hit += changed;
-        if (requireHits && changed < rows) {
-            const QString detail =
-                QStringLiteral("%1 of %2 rows of %3 found").arg(changed).arg(rows).arg(table);
-            throw ConcurrentChangeError(detail, detail);
-        }
+        if (requireHits && changed < rows)
+            throw lostRace(changed, rows, table);
     }
 
     static void bind(Statement& s, int index, const PendingValue& v) {
@@ -399,10 +416,8 @@ struct BulkWriter::Impl {
             return;
         const qint64 changed = single.rowsAffected();
         hit += changed;
-        if (changed < 1) {
-            const QString detail = QStringLiteral("0 of 1 rows of %1 found").arg(table);
-            throw ConcurrentChangeError(detail, detail);
-        }
+        if (changed < 1)
+            throw lostRace(0, 1, table);
     }
 
     // Decides, from the table's definition, whether a grown row may be deleted and inserted again
