@@ -9,6 +9,7 @@
 #include "tests/support/test_database.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -375,12 +376,50 @@ TEST(BulkWriter, OnlyAWriterOfAKeyedUpdateStoresRowsAnew) {
     EXPECT_THROW(writer.addGrownRow(), plat::Error);
 }
 
+namespace {
+
+// How a caller may go on after a block of its writer failed on its way, before it commits.
+enum class Then { MoreRows, Flush, Commit, WriterDropped };
+constexpr Then kEveryWayOn[] = {Then::MoreRows, Then::Flush, Then::Commit, Then::WriterDropped};
+
+// Goes on as \p then says (\p moreRows adds the more rows) and commits \p t.
+void goOnAndCommit(Then then, std::unique_ptr<BulkWriter>& writer, Transaction& t,
+                   const std::function<void(BulkWriter&)>& moreRows) {
+    switch (then) {
+    case Then::MoreRows:
+        moreRows(*writer);
+        break;
+    case Then::Flush:
+        writer->flush();
+        break;
+    case Then::Commit:
+        break;
+    case Then::WriterDropped:
+        writer.reset();
+        break;
+    }
+    t.commit();
+}
+
+// Rolls back what the failure left of \p t and answers the count \p countSql reads then.
+qint64 countAfterRollback(Transaction& t, const QString& countSql) {
+    if (t.inTransaction())
+        t.rollback();
+    Statement s(&t, countSql);
+    s.open();
+    const qint64 n = s.asInt64(0);
+    s.close();
+    t.commit();
+    return n;
+}
+
+} // namespace
+
 TEST(BulkWriter, ABlockThatFailsOnItsWayIsReportedAndNothingOfItsTransactionIsCommitted) {
     // A full block goes while the caller gathers the next rows, so its failure may come later than
     // the row that filled it; however the caller goes on, it must hear of it before anything is
     // committed without the block's rows.
-    enum class Then { MoreRows, Flush, Commit, WriterDropped };
-    for (const Then then : {Then::MoreRows, Then::Flush, Then::Commit, Then::WriterDropped}) {
+    for (const Then then : kEveryWayOn) {
         SCOPED_TRACE(int(then));
         kelb::test::TestDatabase db;
         db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision)"));
@@ -391,21 +430,10 @@ TEST(BulkWriter, ABlockThatFailsOnItsWayIsReportedAndNothingOfItsTransactionIsCo
             // The second block repeats the key 1.
             for (const int id : {0, 1, 2, 3, 4, 5, 6, 1})
                 writer->addRow({id, id * 0.5});
-            switch (then) {
-            case Then::MoreRows:
+            goOnAndCommit(then, writer, t, [](BulkWriter& w) {
                 for (int id = 10; id < 30; ++id)
-                    writer->addRow({id, 0.0});
-                break;
-            case Then::Flush:
-                writer->flush();
-                break;
-            case Then::Commit:
-                break;
-            case Then::WriterDropped:
-                writer.reset();
-                break;
-            }
-            t.commit();
+                    w.addRow({id, 0.0});
+            });
         } catch (const plat::DbError& e) {
             reported = true;
             EXPECT_TRUE(e.message().contains(QLatin1String("PRIMARY or UNIQUE"), Qt::CaseInsensitive) ||
@@ -413,21 +441,14 @@ TEST(BulkWriter, ABlockThatFailsOnItsWayIsReportedAndNothingOfItsTransactionIsCo
                 << e.message().toStdString();
         }
         EXPECT_TRUE(reported);
-        if (t.inTransaction())
-            t.rollback();
-        Statement s(&t, QStringLiteral("select count(*) from R"));
-        s.open();
-        EXPECT_EQ(s.asInt64(0), 0);
-        s.close();
-        t.commit();
+        EXPECT_EQ(countAfterRollback(t, QStringLiteral("select count(*) from R")), 0);
     }
 }
 
 TEST(BulkWriter, ABlockOnItsWayThatMissesRowsItMustFindIsALostRaceBeforeAnythingIsCommitted) {
     // Rows another user deleted while the block was on its way: however the caller goes on, the
     // lost race is heard of before the transaction commits the rows that were found.
-    enum class Then { MoreRows, Flush, Commit, WriterDropped };
-    for (const Then then : {Then::MoreRows, Then::Flush, Then::Commit, Then::WriterDropped}) {
+    for (const Then then : kEveryWayOn) {
         SCOPED_TRACE(int(then));
         kelb::test::TestDatabase db;
         db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision)"));
@@ -442,34 +463,17 @@ TEST(BulkWriter, ABlockOnItsWayThatMissesRowsItMustFindIsALostRaceBeforeAnything
             // The second block names a row that is not there.
             for (const int id : {0, 1, 2, 3, 4, 5, 6, 99})
                 writer->addRow({1.5, id});
-            switch (then) {
-            case Then::MoreRows:
+            goOnAndCommit(then, writer, t, [](BulkWriter& w) {
                 for (int k = 0; k < 8; ++k)
-                    writer->addRow({2.5, k % 7});
-                break;
-            case Then::Flush:
-                writer->flush();
-                break;
-            case Then::Commit:
-                break;
-            case Then::WriterDropped:
-                writer.reset();
-                break;
-            }
-            t.commit();
+                    w.addRow({2.5, k % 7});
+            });
         } catch (const ConcurrentChangeError& e) {
             reported = true;
             EXPECT_TRUE(e.message().contains(QLatin1String("3 of 4 rows of R found")))
                 << e.message().toStdString();
         }
         EXPECT_TRUE(reported);
-        if (t.inTransaction())
-            t.rollback();
-        Statement s(&t, QStringLiteral("select count(*) from R where V <> 0"));
-        s.open();
-        EXPECT_EQ(s.asInt64(0), 0);
-        s.close();
-        t.commit();
+        EXPECT_EQ(countAfterRollback(t, QStringLiteral("select count(*) from R where V <> 0")), 0);
     }
 }
 
