@@ -449,9 +449,9 @@ void TfrmMain::btnToggleClick() {
     });
 }
 
-void TfrmMain::watchUpdateUtility(qint64 pid, const QString& databaseName) {
+void TfrmMain::watchUpdateUtility(qint64 pid, const QString& databaseName, int projectId) {
     auto* watch = new plat::process::ProcessEndWatch(pid, this);
-    connect(watch, &plat::process::ProcessEndWatch::ended, this, [this, watch, databaseName] {
+    connect(watch, &plat::process::ProcessEndWatch::ended, this, [this, watch, databaseName, projectId] {
         watch->deleteLater();
         plat::db::Database* db = mContext.DMMain ? &mContext.DMMain->RIDEVI : nullptr;
         // Toggle may have connected in the meantime; that connection stays.
@@ -466,6 +466,7 @@ void TfrmMain::watchUpdateUtility(qint64 pid, const QString& databaseName) {
             notice = QStringLiteral("Connected again to ") + databaseName +
                      QStringLiteral(": the database update utility has ended.");
             StatusBar1->setPanelText(1, databaseName);
+            resumeProject(projectId);
         } catch (const plat::Error& e) {
             notice = QStringLiteral("The database update utility has ended; ") + databaseName +
                      QStringLiteral(" could not be connected again: ") + e.message();
@@ -473,6 +474,24 @@ void TfrmMain::watchUpdateUtility(qint64 pid, const QString& databaseName) {
         StatusBar1->setNotice(notice);
         log(QStringLiteral("Update Database: ") + notice);
     });
+}
+
+void TfrmMain::resumeProject(int projectId) {
+    kelb::KelbGlobals& g = mContext.globals;
+    // A project chosen in the meantime stays the current one.
+    if (projectId == -1 || g.CurrentProjectID != -1)
+        return;
+    plat::db::Transaction& transaction = mContext.DMMain->IBTransMain;
+    if (!kelb::projectExists(transaction, projectId)) {
+        log(QStringLiteral("Update Database: the project that was current is no longer in the database."));
+        return;
+    }
+    const QString code = kelb::projectCode(transaction, projectId).trimmed();
+    if (transaction.inTransaction())
+        transaction.commit();
+    g.CurrentProjectID = projectId;
+    g.CurrentProjectCode = code;
+    showCurrentProjectCode(code);
 }
 
 void TfrmMain::watchSettings(TfrmSettings& form) {

@@ -114,13 +114,17 @@ public:
     bool ShowDownloadUpdates();
     void btnToggleClick();
     /// The database update utility (process \p pid) was handed this program's own database
-    /// \p databaseName: connects to it again when the utility has ended, and says so in the
-    /// status bar.
-    void watchUpdateUtility(qint64 pid, const QString& databaseName);
+    /// \p databaseName: connects to it again when the utility has ended, says so in the status
+    /// bar, and makes \p projectId (the project current before, -1 for none) current again if
+    /// the database still holds it.
+    void watchUpdateUtility(qint64 pid, const QString& databaseName, int projectId = -1);
     /// Follows what the settings form \p form reports: the status bars after a change of the
     /// connection or the hand-over of the database to the update utility, the start-up steps of
     /// a database it connected, and the utility's end.
     void watchSettings(TfrmSettings& form);
+    /// Makes \p projectId current again after a new connection when no project is current and
+    /// the database still holds it (its code read afresh).
+    void resumeProject(int projectId);
     void FormClose();
     void FormDestroy();
 
