@@ -35,18 +35,30 @@ enum class MenuPrecondition;
 class PlainTextLogMemo;
 } // namespace kelb
 
-/// A status bar of fixed-width text panels, as the main form's two bars are.
+/// A status bar of text panels, as the main form's two bars are: each panel at least its given
+/// width, the last one taking the room left. A text longer than its panel has room for is shown
+/// shortened (a panel's in its middle, so a path keeps its file name; the notice at its end) with
+/// the whole text as the tooltip.
 class TPanelStatusBar : public QStatusBar {
 public:
     TPanelStatusBar(const QStringList& texts, const QList<int>& widths, QWidget* parent);
+    /// The whole text of panel \p index, however it is shown.
     QString panelText(int index) const;
     void setPanelText(int index, const QString& text);
     QLabel* panel(int index) const { return mPanels.value(index); }
     /// A lasting notice at the bar's right end, beside the panels (empty hides it).
     void setNotice(const QString& text);
+    /// The notice's whole text.
     QString notice() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    /// Leaves the panels the room for their whole texts where the bar has it: the notice gets
+    /// what remains, but at least a third of the bar.
+    void fitNotice();
+
     QList<QLabel*> mPanels;
     QLabel* mNotice = nullptr;
 };

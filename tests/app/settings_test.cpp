@@ -523,17 +523,15 @@ TEST_F(SettingsFormTest, ItsOwnDatabaseIsConnectedAgainWhenTheUpdateUtilityEnds)
 }
 
 TEST_F(SettingsFormTest, TheCurrentProjectStaysWhenTheUpdateUtilityEndsAndTheStatusBarShowsTheWholePath) {
-    // A database deep in the user's documents, as people keep them.
+    // A database deep in the user's documents, as people keep them, and one near the top.
     const QString deep = home.filePath("Documents/Mining Projects/Northern Coalfield 2026/Subsidence "
                                        "Predictions/Longwall Panels East/KELB7.FDB");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(deep).path()));
+    const QString near = home.filePath("Mine/KELB7.FDB");
     db().disconnect();
-    ASSERT_TRUE(QFile::copy(dbPath, deep));
-    db().setDatabaseName(deep);
-    db().connect();
-    g().CfgDatabase = deep;
-    g().CfgUpdateDatabaseFile = deep;
-    const int project = addProject("Alpha");
+    for (const QString& path : {deep, near}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        ASSERT_TRUE(QFile::copy(dbPath, path));
+    }
     // A stand-in for the utility: it works on the database it was handed until the test lets it end.
     const QString program = g().ExeDir + "dravik";
     const QString go = home.filePath("go");
@@ -541,13 +539,24 @@ TEST_F(SettingsFormTest, TheCurrentProjectStaysWhenTheUpdateUtilityEndsAndTheSta
               QStringLiteral("#!/bin/sh\nwhile [ ! -f '%1' ]; do sleep 0.1; done\n").arg(go).toUtf8());
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     realComparer = true;
+    const int project = 77;
 
     struct Case {
         const char* name;
+        QString database;
         bool utilityDeletesTheProject;
     };
-    for (const Case& c : {Case{"project kept", false}, Case{"project deleted", true}}) {
+    for (const Case& c : {Case{"project kept, deep path", deep, false}, Case{"project kept", near, false},
+                          Case{"project deleted", deep, true}}) {
         SCOPED_TRACE(c.name);
+        if (db().connected())
+            db().disconnect();
+        db().setDatabaseName(c.database);
+        db().connect();
+        g().CfgDatabase = c.database;
+        exec(QStringLiteral(
+                 "update or insert into PROJECTS (PR_ID, PR_CODE) values (%1, 'Alpha') matching (PR_ID)")
+                 .arg(project));
         QFile::remove(go);
         TfrmMain mainForm(*context);
         mainForm.show();
@@ -556,7 +565,7 @@ TEST_F(SettingsFormTest, TheCurrentProjectStaysWhenTheUpdateUtilityEndsAndTheSta
         g().CurrentProjectCode = "Alpha";
         mainForm.showCurrentProjectCode("Alpha");
         auto& f = open(&mainForm);
-        f.edtDBUpdate->setText(deep);
+        f.edtDBUpdate->setText(c.database);
         dialogs.queueYes();
         f.btnUpdateSelectedDB->click();
         ASSERT_FALSE(db().connected());
@@ -564,7 +573,8 @@ TEST_F(SettingsFormTest, TheCurrentProjectStaysWhenTheUpdateUtilityEndsAndTheSta
         if (c.utilityDeletesTheProject) {
             int code = 0;
             const QString output = kelb::test::runIsql(
-                deep, QStringLiteral("delete from PROJECTS where PR_ID = %1;\ncommit;\nquit;\n").arg(project),
+                c.database,
+                QStringLiteral("delete from PROJECTS where PR_ID = %1;\ncommit;\nquit;\n").arg(project),
                 &code);
             ASSERT_EQ(code, 0) << output.toStdString();
         }
@@ -583,24 +593,23 @@ TEST_F(SettingsFormTest, TheCurrentProjectStaysWhenTheUpdateUtilityEndsAndTheSta
         }
         // The database field shows the whole path, or the path shortened in its middle with the
         // whole path as its tooltip.
-        EXPECT_EQ(mainForm.StatusBar1->panelText(1), deep);
+        EXPECT_EQ(mainForm.StatusBar1->panelText(1), c.database);
         const QLabel* field = mainForm.StatusBar1->panel(1);
         const int room = field->contentsRect().width();
         const QString shown = field->text();
-        if (shown != deep) {
-            EXPECT_EQ(field->toolTip(), deep);
-            EXPECT_EQ(shown, field->fontMetrics().elidedText(deep, Qt::ElideMiddle, room));
+        if (c.database == near) {
+            EXPECT_EQ(shown, near);
+        } else {
+            EXPECT_EQ(field->toolTip(), c.database);
+            EXPECT_EQ(shown, field->fontMetrics().elidedText(c.database, Qt::ElideMiddle, room));
             EXPECT_TRUE(shown.endsWith("KELB7.FDB")) << shown.toStdString();
+            EXPECT_GE(room, 400);
         }
         EXPECT_LE(field->fontMetrics().horizontalAdvance(shown), room) << shown.toStdString();
-        EXPECT_GE(room, 200);
-        const auto findings =
-            kelb::test::runFormGallery(mainForm, QStringLiteral("main-after-update-utility-") +
-                                                     (c.utilityDeletesTheProject ? "deleted" : "kept"));
+        const auto findings = kelb::test::runFormGallery(
+            mainForm, QStringLiteral("main-after-update-utility-%1")
+                          .arg(QString::fromLatin1(c.name).replace(", ", "-").replace(' ', '-')));
         EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
-        exec(QStringLiteral(
-                 "update or insert into PROJECTS (PR_ID, PR_CODE) values (%1, 'Alpha') matching (PR_ID)")
-                 .arg(project));
     }
 }
 
