@@ -241,6 +241,40 @@ TEST_F(ResultChartsTest, TheNodeListShowsEveryColumnWhole) {
     }
 }
 
+TEST_F(ResultChartsTest, ChartDynamicDeformationsWithoutADeformationIndexSaysWhichToChoose) {
+    addScatteredResults();
+    addGridResults();
+    addFirstNodeDynamics("SU", -0.1, -1.0);
+    const QString expected =
+        "A Deformation Index was not selected.\r\nSelect the deformation to chart (Subsidence, a Horiz "
+        "Displacement, a Slope or a Horizontal Strain) under Deformation Index.";
+    struct Case {
+        const char* page;
+        const char* scenario;
+        std::function<QPushButton*(ResultCharts&)> button;
+        std::function<QChartView*(TfrmCalculate&)> chart;
+    };
+    for (const Case& c :
+         {Case{"scattered points", "SCAT", [](ResultCharts& r) { return r.btnChartScatDynamic; },
+               [](TfrmCalculate& f) { return f.Chart1; }},
+          Case{"grid nodes", "GRID", [](ResultCharts& r) { return r.btnChartGridDynamic; },
+               [](TfrmCalculate& f) { return f.Chart3; }}}) {
+        SCOPED_TRACE(c.page);
+        dialogs.clearShown();
+        auto form = openForm();
+        selectScenario(*form, c.scenario);
+        ResultCharts* r = charts(*form);
+        // No deformation is preselected.
+        ASSERT_EQ(r->RGIScatPointsDynamic->itemIndex(), -1);
+        ASSERT_EQ(r->RGIGridPointsDynamic->itemIndex(), -1);
+        c.button(*r)->click();
+        EXPECT_EQ(kelb::test::messagesShown(dialogs), QStringList{expected});
+        EXPECT_TRUE(c.chart(*form)->chart()->series().isEmpty());
+        EXPECT_TRUE(context->log.LogLines().join('\n').contains("Msg: A Deformation Index was not selected."))
+            << context->log.LogLines().join('\n').toStdString();
+    }
+}
+
 TEST_F(ResultChartsTest, NoScenarioSelectedIsReported) {
     auto form = openForm();
     ResultCharts* c = charts(*form);
