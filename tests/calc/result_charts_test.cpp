@@ -7,6 +7,7 @@
 #include "app/kelb_utils.h"
 #include "tests/calc/result_pages_fixture.h"
 #include "tests/support/chart_checks.h"
+#include "tests/support/form_gallery.h"
 
 #include <QCheckBox>
 #include <QChart>
@@ -270,6 +271,10 @@ TEST_F(ResultChartsTest, ChartDynamicDeformationsWithoutADeformationIndexSaysWhi
         c.button(*r)->click();
         EXPECT_EQ(kelb::test::messagesShown(dialogs), QStringList{expected});
         EXPECT_TRUE(c.chart(*form)->chart()->series().isEmpty());
+        const auto findings = kelb::test::runFormGalleryOnBoxesShown(
+            dialogs,
+            QStringLiteral("calculate-chart-dynamic-no-index-") + QString::fromLatin1(c.scenario).toLower());
+        EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
         EXPECT_TRUE(context->log.LogLines().join('\n').contains("Msg: A Deformation Index was not selected."))
             << context->log.LogLines().join('\n').toStdString();
     }
