@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/kelb_context.h"
+#include "tests/support/form_gallery.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace {
@@ -83,6 +84,9 @@ TEST_F(ResourcesTest, PlaySaysSoInABoxWhenTheVideoIsMissingOrNoPlayerStarts) {
         form->lstVideos->setCurrentRow(1);
         form->btnPlay->click();
         EXPECT_EQ(dialogs.texts(), QStringList{c.box});
+        const auto findings = kelb::test::runFormGalleryOnBoxesShown(
+            dialogs, QStringLiteral("resources-play-") + QString::fromLatin1(c.name).replace(' ', '-'));
+        EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
         EXPECT_EQ(opened, c.opens ? QList<QUrl>{QUrl::fromLocalFile(path)} : QList<QUrl>{});
         EXPECT_TRUE(context.log.LogLines().join('\n').contains(c.box.left(20)))
             << context.log.LogLines().join('\n').toStdString();
