@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QResizeEvent>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,13 +19,14 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <clocale>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 
 #include "app/SPHTMLHelp.h"
