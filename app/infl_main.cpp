@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,11 +19,13 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 
@@ -83,6 +86,53 @@ QPixmap titlePicture() {
     return picture;
 }
 
+/// A label that keeps its whole text and shows as much of it as its width holds: a text too long
+/// is shortened by the elide mode, with the whole text as the tooltip. It asks for the whole
+/// text's width but can shrink to its minimum width, so a long text never widens the window.
+class ShorteningLabel : public QLabel {
+public:
+    ShorteningLabel(const QString& text, Qt::TextElideMode mode, int minimumWidth, QWidget* parent)
+        : QLabel(parent), mMode(mode), mMinimumWidth(minimumWidth) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setWholeText(text);
+    }
+    const QString& wholeText() const { return mWhole; }
+    void setWholeText(const QString& text) {
+        mWhole = text;
+        updateGeometry();
+        shorten();
+    }
+    QSize sizeHint() const override {
+        QSize hint = QLabel::sizeHint();
+        hint.setWidth(std::max(mMinimumWidth, fontMetrics().horizontalAdvance(mWhole) + chrome()));
+        return hint;
+    }
+    QSize minimumSizeHint() const override {
+        QSize hint = QLabel::minimumSizeHint();
+        hint.setWidth(mMinimumWidth);
+        return hint;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        shorten();
+    }
+
+private:
+    int chrome() const { return width() - contentsRect().width(); }
+    void shorten() {
+        const QString shown = fontMetrics().elidedText(mWhole, mMode, contentsRect().width());
+        if (shown != text())
+            setText(shown);
+        setToolTip(shown == mWhole ? QString() : mWhole);
+    }
+
+    QString mWhole;
+    Qt::TextElideMode mMode;
+    int mMinimumWidth;
+};
+
 } // namespace
 
 // --- status bar of panels
@@ -91,9 +141,8 @@ TPanelStatusBar::TPanelStatusBar(const QStringList& texts, const QList<int>& wid
     : QStatusBar(parent) {
     setSizeGripEnabled(false);
     for (int i = 0; i < texts.size(); ++i) {
-        auto* label = new QLabel(texts[i], this);
+        auto* label = new ShorteningLabel(texts[i], Qt::ElideMiddle, widths.value(i, 50), this);
         label->setObjectName(QStringLiteral("panel%1").arg(i));
-        label->setMinimumWidth(widths.value(i, 50));
         label->setFrameShape(QFrame::StyledPanel);
         addWidget(label, i + 1 == texts.size() ? 1 : 0);
         mPanels << label;
@@ -101,27 +150,47 @@ TPanelStatusBar::TPanelStatusBar(const QStringList& texts, const QList<int>& wid
 }
 
 QString TPanelStatusBar::panelText(int index) const {
-    QLabel* label = mPanels.value(index);
-    return label ? label->text() : QString();
+    const auto* label = static_cast<const ShorteningLabel*>(mPanels.value(index));
+    return label ? label->wholeText() : QString();
 }
 
 void TPanelStatusBar::setPanelText(int index, const QString& text) {
-    if (QLabel* label = mPanels.value(index))
-        label->setText(text);
+    if (auto* label = static_cast<ShorteningLabel*>(mPanels.value(index)))
+        label->setWholeText(text);
+    fitNotice();
+}
+
+void TPanelStatusBar::resizeEvent(QResizeEvent* event) {
+    fitNotice();
+    QStatusBar::resizeEvent(event);
+}
+
+void TPanelStatusBar::fitNotice() {
+    if (!mNotice)
+        return;
+    const int spacing = layout() ? std::max(0, layout()->spacing()) : 0;
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    int room = contentsRect().width() - margins.left() - margins.right();
+    for (const QLabel* panel : mPanels)
+        room -= panel->sizeHint().width() + spacing;
+    // The bar's own gap between its panels and its permanent part.
+    room -= 2 * spacing;
+    mNotice->setMaximumWidth(std::max(contentsRect().width() / 3, room));
 }
 
 void TPanelStatusBar::setNotice(const QString& text) {
     if (!mNotice) {
-        mNotice = new QLabel(this);
+        mNotice = new ShorteningLabel(QString(), Qt::ElideRight, 50, this);
         mNotice->setObjectName(QStringLiteral("notice"));
         addPermanentWidget(mNotice);
     }
-    mNotice->setText(text);
+    static_cast<ShorteningLabel*>(mNotice)->setWholeText(text);
     mNotice->setVisible(!text.isEmpty());
+    fitNotice();
 }
 
 QString TPanelStatusBar::notice() const {
-    return mNotice ? mNotice->text() : QString();
+    return mNotice ? static_cast<const ShorteningLabel*>(mNotice)->wholeText() : QString();
 }
 
 // --- the form
@@ -449,9 +518,9 @@ void TfrmMain::btnToggleClick() {
     });
 }
 
-void TfrmMain::watchUpdateUtility(qint64 pid, const QString& databaseName) {
+void TfrmMain::watchUpdateUtility(qint64 pid, const QString& databaseName, int projectId) {
     auto* watch = new plat::process::ProcessEndWatch(pid, this);
-    connect(watch, &plat::process::ProcessEndWatch::ended, this, [this, watch, databaseName] {
+    connect(watch, &plat::process::ProcessEndWatch::ended, this, [this, watch, databaseName, projectId] {
         watch->deleteLater();
         plat::db::Database* db = mContext.DMMain ? &mContext.DMMain->RIDEVI : nullptr;
         // Toggle may have connected in the meantime; that connection stays.
@@ -466,6 +535,7 @@ void TfrmMain::watchUpdateUtility(qint64 pid, const QString& databaseName) {
             notice = QStringLiteral("Connected again to ") + databaseName +
                      QStringLiteral(": the database update utility has ended.");
             StatusBar1->setPanelText(1, databaseName);
+            resumeProject(projectId);
         } catch (const plat::Error& e) {
             notice = QStringLiteral("The database update utility has ended; ") + databaseName +
                      QStringLiteral(" could not be connected again: ") + e.message();
@@ -473,6 +543,24 @@ void TfrmMain::watchUpdateUtility(qint64 pid, const QString& databaseName) {
         StatusBar1->setNotice(notice);
         log(QStringLiteral("Update Database: ") + notice);
     });
+}
+
+void TfrmMain::resumeProject(int projectId) {
+    kelb::KelbGlobals& g = mContext.globals;
+    // A project chosen in the meantime stays the current one.
+    if (projectId == -1 || g.CurrentProjectID != -1)
+        return;
+    plat::db::Transaction& transaction = mContext.DMMain->IBTransMain;
+    if (!kelb::projectExists(transaction, projectId)) {
+        log(QStringLiteral("Update Database: the project that was current is no longer in the database."));
+        return;
+    }
+    const QString code = kelb::projectCode(transaction, projectId).trimmed();
+    if (transaction.inTransaction())
+        transaction.commit();
+    g.CurrentProjectID = projectId;
+    g.CurrentProjectCode = code;
+    showCurrentProjectCode(code);
 }
 
 void TfrmMain::watchSettings(TfrmSettings& form) {

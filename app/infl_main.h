@@ -35,18 +35,30 @@ enum class MenuPrecondition;
 class PlainTextLogMemo;
 } // namespace kelb
 
-/// A status bar of fixed-width text panels, as the main form's two bars are.
+/// A status bar of text panels, as the main form's two bars are: each panel at least its given
+/// width, the last one taking the room left. A text longer than its panel has room for is shown
+/// shortened (a panel's in its middle, so a path keeps its file name; the notice at its end) with
+/// the whole text as the tooltip.
 class TPanelStatusBar : public QStatusBar {
 public:
     TPanelStatusBar(const QStringList& texts, const QList<int>& widths, QWidget* parent);
+    /// The whole text of panel \p index, however it is shown.
     QString panelText(int index) const;
     void setPanelText(int index, const QString& text);
     QLabel* panel(int index) const { return mPanels.value(index); }
     /// A lasting notice at the bar's right end, beside the panels (empty hides it).
     void setNotice(const QString& text);
+    /// The notice's whole text.
     QString notice() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    /// Leaves the panels the room for their whole texts where the bar has it: the notice gets
+    /// what remains, but at least a third of the bar.
+    void fitNotice();
+
     QList<QLabel*> mPanels;
     QLabel* mNotice = nullptr;
 };
@@ -114,13 +126,17 @@ public:
     bool ShowDownloadUpdates();
     void btnToggleClick();
     /// The database update utility (process \p pid) was handed this program's own database
-    /// \p databaseName: connects to it again when the utility has ended, and says so in the
-    /// status bar.
-    void watchUpdateUtility(qint64 pid, const QString& databaseName);
+    /// \p databaseName: connects to it again when the utility has ended, says so in the status
+    /// bar, and makes \p projectId (the project current before, -1 for none) current again if
+    /// the database still holds it.
+    void watchUpdateUtility(qint64 pid, const QString& databaseName, int projectId = -1);
     /// Follows what the settings form \p form reports: the status bars after a change of the
     /// connection or the hand-over of the database to the update utility, the start-up steps of
     /// a database it connected, and the utility's end.
     void watchSettings(TfrmSettings& form);
+    /// Makes \p projectId current again after a new connection when no project is current and
+    /// the database still holds it (its code read afresh).
+    void resumeProject(int projectId);
     void FormClose();
     void FormDestroy();
 

@@ -1,9 +1,10 @@
-// The resource videos form: the training videos that ship in the program folder, opened with the system's
-// player.
+// The resource videos form: the training videos looked for in the program folder, opened with the
+// system's player.
 #include "app/resources.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -76,7 +77,16 @@ void TfrmResources::btnPlayClick() {
         // The path goes to the desktop as a file URL: no quoting, no shell.
         const QString path =
             QDir(mContext.programFolder).filePath(QStringLiteral("Resources/") + item->text());
-        openUrl(QUrl::fromLocalFile(path));
+        // The desktop reports neither a missing file nor a missing player to the user: the form does.
+        if (!QFileInfo(path).isFile()) {
+            mContext.log.LogAndShowMessage(QStringLiteral("The video was not found: ") + path);
+            return;
+        }
+        if (!openUrl(QUrl::fromLocalFile(path)))
+            mContext.log.LogAndShowMessage(
+                QStringLiteral("No application could be started to play the video (a video player is "
+                               "needed):\r\n") +
+                path);
     });
 }
 

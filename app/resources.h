@@ -1,5 +1,5 @@
-// The resource videos form: the training videos that ship in the program folder, opened with the system's
-// player.
+// The resource videos form: the training videos looked for in the program folder, opened with the
+// system's player.
 #pragma once
 
 #include <QStringList>
@@ -17,7 +17,9 @@ struct AppContext;
 }
 
 /// "Resource Files": lists the five training videos and opens the chosen one from the folder
-/// "Resources" under the program folder with the application associated with MP4 files.
+/// "Resources" under the program folder with the application associated with MP4 files. A video
+/// that is not there, or one that no application could be started for, is reported in a box and
+/// in the log.
 class TfrmResources : public kelb::FormDialog {
 public:
     explicit TfrmResources(kelb::AppContext& context, QWidget* parent = nullptr);

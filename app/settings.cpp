@@ -465,6 +465,7 @@ void TfrmSettings::btnUpdateSelectedDBClick() {
 
         // The comparer changes tables: an attachment of this program would hold them in use.
         bool handedOver = false;
+        const int currentProject = g.CurrentProjectID;
         plat::db::Database* db = mContext.DMMain ? &mContext.DMMain->RIDEVI : nullptr;
         if (db && db->connected() && kelb::SameDatabase(target, db->databaseName())) {
             db->disconnect();
@@ -494,6 +495,6 @@ void TfrmSettings::btnUpdateSelectedDBClick() {
         log(QStringLiteral("Update Database: the database update utility was started for ") + target);
         // The opener outlives this form: it connects again once the utility has ended.
         if (handedOver && pid > 0)
-            emit updateUtilityStarted(pid, db->databaseName());
+            emit updateUtilityStarted(pid, db->databaseName(), currentProject);
     });
 }

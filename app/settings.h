@@ -119,8 +119,9 @@ signals:
     /// current project was cleared with it.
     void databaseHandedOver(const QString& target);
     /// The database update utility (process \p pid) was started on this program's own database
-    /// \p databaseName, which it let go of for it.
-    void updateUtilityStarted(qint64 pid, const QString& databaseName);
+    /// \p databaseName, which it let go of for it; \p projectId was the current project then (-1
+    /// for none).
+    void updateUtilityStarted(qint64 pid, const QString& databaseName, int projectId);
 
 protected:
     /// FormClose() decides, once for each way of closing.

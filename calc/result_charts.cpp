@@ -152,9 +152,16 @@ void ResultCharts::RGIScatProfilesClick() {
     btnChartProfilesClick();
 }
 
+bool ResultCharts::deformationChosen(const RadioGroup& group) {
+    if (group.itemIndex() >= 0)
+        return true;
+    mForm.context().log.LogAndShowMessage(QString::fromLatin1(kMsgDeformationIndexNotSelected));
+    return false;
+}
+
 void ResultCharts::btnChartScatDynamicClick() {
     mForm.guarded([&] {
-        if (!scenarioSelected())
+        if (!scenarioSelected() || !deformationChosen(*RGIScatPointsDynamic))
             return;
         mForm.ChartIndexScat = RGIScatPointsDynamic->itemIndex();
         drawScatDynamic(mForm.ChartIndexScat);
@@ -167,7 +174,7 @@ void ResultCharts::RGIScatPointsDynamicClick() {
 
 void ResultCharts::btnChartGridDynamicClick() {
     mForm.guarded([&] {
-        if (!scenarioSelected())
+        if (!scenarioSelected() || !deformationChosen(*RGIGridPointsDynamic))
             return;
         drawGridDynamic(RGIGridPointsDynamic->itemIndex());
     });

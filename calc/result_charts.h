@@ -64,6 +64,8 @@ private:
     void drawGridDynamic(int index);
     void plotSection(bool alongX);
     bool scenarioSelected();
+    /// Whether an item of \p group is chosen; tells the user to choose one otherwise.
+    bool deformationChosen(const RadioGroup& group);
     QString lengthCaption() const;
 
     TfrmCalculate& mForm;

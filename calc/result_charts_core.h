@@ -39,6 +39,12 @@ QString ComponentSuffix(int component);
 /// the straight distances between consecutive points.
 std::vector<double> ProfileAbscissae(const std::vector<QPointF>& points);
 
+/// Shown and logged when a dynamic chart is asked for while no item of its "Deformation Index"
+/// is chosen (none is when the form opens).
+inline constexpr char kMsgDeformationIndexNotSelected[] =
+    "A Deformation Index was not selected.\r\nSelect the deformation to chart (Subsidence, a Horiz "
+    "Displacement, a Slope or a Horizontal Strain) under Deformation Index.";
+
 /// The question asked before charting a profile of many randomly distributed points.
 inline constexpr const char* kProfileManyPointsQuestion =
     "There are more than 100 points and they are marked as profile points. \r\n"

@@ -921,18 +921,30 @@ void TfrmCalibrate::btnCalibrateFinalClick() {
         // it with its results.
         if (!completed)
             kelb::StampCalibrationDate(mContext.DMMain->RIDEVI, scenarioId);
-        RefreshInProgress = true;
-        {
-            const auto reset = qScopeGuard([this] { RefreshInProgress = false; });
-            RefreshCalibrationData();
-            QDD_Grid->locate(n(sc::SCENARIOS::SC_ID), scenarioId);
+        ShowScenarioAgain(scenarioId);
+    });
+}
+
+void TfrmCalibrate::ShowScenarioAgain(int scenarioId, int pointId) {
+    RefreshInProgress = true;
+    {
+        const auto reset = qScopeGuard([this] { RefreshInProgress = false; });
+        // While refreshing, the datasets a move closed stay closed until opened here.
+        const auto reopen = [this] {
             for (plat::db::Query* q : {QSC, QRP, QSP, QPP, QPPD, QSBR, QSBRD, QDBR, QDBRD, QSPD_Grid})
                 if (!q->active())
                     q->open();
-        }
-        QSCAfterOpen();
-        cxGrid1->showCurrent();
-    });
+        };
+        RefreshCalibrationData();
+        QDD_Grid->locate(n(sc::SCENARIOS::SC_ID), scenarioId);
+        reopen();
+        if (pointId != 0 && QSP->locate(n(sc::SCAT_POINTS::SP_ID), pointId))
+            reopen();
+    }
+    QSCAfterOpen();
+    cxGrid1->showCurrent();
+    if (pointId != 0)
+        cxGrid6->showCurrent();
 }
 
 bool TfrmCalibrate::RunFinalCalibration(int scenarioId) {

@@ -260,6 +260,10 @@ public:
     }
     /// SC_ID of the selected scenario, 0 when there is none.
     int currentScenarioId() const;
+    /// After a run: every dataset reads afresh (RefreshCalibrationData), the list moves to
+    /// scenario `scenarioId` and, when `pointId` is not 0, the point list to that point. A move
+    /// closes the datasets that follow it; they open again on the new rows.
+    void ShowScenarioAgain(int scenarioId, int pointId = 0);
     /// Shows a run's lines on `Memo1` through `feedback`: they stream to the memo a batch at a
     /// time (it keeps the newest kRunLogLines), and with "Debug" asked (`debug`) every line also
     /// goes to the program log, which keeps them all.

@@ -122,17 +122,7 @@ bool DynamicCalibrationCommands::CalibrateDynamicRect(int scenarioId) {
                                               QStringLiteral(" Calibration runs completed"));
         completed = true;
     }
-    mForm.RefreshInProgress = true;
-    {
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{mForm.RefreshInProgress};
-        mForm.RefreshCalibrationData();
-        mForm.QDD_Grid->locate(n(sc::SCENARIOS::SC_ID), scenarioId);
-        QSP->locate(n(SP::SP_ID), pointId);
-    }
-    mForm.QSCAfterOpen();
+    mForm.ShowScenarioAgain(scenarioId, pointId);
     return completed;
 }
 

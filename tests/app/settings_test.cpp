@@ -6,6 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -24,6 +27,8 @@
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/test_files.h"
 #include "tests/support/accelerator_check.h"
+#include "tests/support/form_gallery.h"
+#include "tests/support/peer_process.h"
 
 namespace {
 
@@ -515,6 +520,97 @@ TEST_F(SettingsFormTest, ItsOwnDatabaseIsConnectedAgainWhenTheUpdateUtilityEnds)
     EXPECT_TRUE(logged("Update Database: " + notice));
     // The connection is a working one.
     EXPECT_GT(scalar("select count(*) from RDB$RELATIONS"), 0);
+}
+
+TEST_F(SettingsFormTest, TheCurrentProjectStaysWhenTheUpdateUtilityEndsAndTheStatusBarShowsTheWholePath) {
+    // A database deep in the user's documents, as people keep them, and one near the top.
+    const QString deep = home.filePath("Documents/Mining Projects/Northern Coalfield 2026/Subsidence "
+                                       "Predictions/Longwall Panels East/KELB7.FDB");
+    const QString near = home.filePath("Mine/KELB7.FDB");
+    db().disconnect();
+    for (const QString& path : {deep, near}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        ASSERT_TRUE(QFile::copy(dbPath, path));
+    }
+    // A stand-in for the utility: it works on the database it was handed until the test lets it end.
+    const QString program = g().ExeDir + "dravik";
+    const QString go = home.filePath("go");
+    writeFile(program,
+              QStringLiteral("#!/bin/sh\nwhile [ ! -f '%1' ]; do sleep 0.1; done\n").arg(go).toUtf8());
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    realComparer = true;
+    const int project = 77;
+
+    struct Case {
+        const char* name;
+        QString database;
+        bool utilityDeletesTheProject;
+    };
+    for (const Case& c : {Case{"project kept, deep path", deep, false}, Case{"project kept", near, false},
+                          Case{"project deleted", deep, true}}) {
+        SCOPED_TRACE(c.name);
+        if (db().connected())
+            db().disconnect();
+        db().setDatabaseName(c.database);
+        db().connect();
+        g().CfgDatabase = c.database;
+        exec(QStringLiteral(
+                 "update or insert into PROJECTS (PR_ID, PR_CODE) values (%1, 'Alpha') matching (PR_ID)")
+                 .arg(project));
+        QFile::remove(go);
+        TfrmMain mainForm(*context);
+        mainForm.show();
+        QCoreApplication::processEvents();
+        g().CurrentProjectID = project;
+        g().CurrentProjectCode = "Alpha";
+        mainForm.showCurrentProjectCode("Alpha");
+        auto& f = open(&mainForm);
+        f.edtDBUpdate->setText(c.database);
+        dialogs.queueYes();
+        f.btnUpdateSelectedDB->click();
+        ASSERT_FALSE(db().connected());
+        form.reset();
+        if (c.utilityDeletesTheProject) {
+            int code = 0;
+            const QString output = kelb::test::runIsql(
+                c.database,
+                QStringLiteral("delete from PROJECTS where PR_ID = %1;\ncommit;\nquit;\n").arg(project),
+                &code);
+            ASSERT_EQ(code, 0) << output.toStdString();
+        }
+        writeFile(go, "");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return db().connected(); }, 60000));
+        QCoreApplication::processEvents();
+
+        if (c.utilityDeletesTheProject) {
+            EXPECT_EQ(g().CurrentProjectID, -1);
+            EXPECT_EQ(g().CurrentProjectCode, "");
+            EXPECT_EQ(mainForm.StatusBar2->panelText(1), "");
+        } else {
+            EXPECT_EQ(g().CurrentProjectID, project);
+            EXPECT_EQ(g().CurrentProjectCode, "Alpha");
+            EXPECT_EQ(mainForm.StatusBar2->panelText(1), "Alpha");
+        }
+        // The database field shows the whole path, or the path shortened in its middle with the
+        // whole path as its tooltip.
+        EXPECT_EQ(mainForm.StatusBar1->panelText(1), c.database);
+        const QLabel* field = mainForm.StatusBar1->panel(1);
+        const int room = field->contentsRect().width();
+        const QString shown = field->text();
+        if (c.database == near) {
+            EXPECT_EQ(shown, near);
+        } else {
+            EXPECT_EQ(field->toolTip(), c.database);
+            EXPECT_EQ(shown, field->fontMetrics().elidedText(c.database, Qt::ElideMiddle, room));
+            EXPECT_TRUE(shown.endsWith("KELB7.FDB")) << shown.toStdString();
+            EXPECT_GE(room, 400);
+        }
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(shown), room) << shown.toStdString();
+        const auto findings = kelb::test::runFormGallery(
+            mainForm, QStringLiteral("main-after-update-utility-%1")
+                          .arg(QString::fromLatin1(c.name).replace(", ", "-").replace(' ', '-')));
+        EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
+    }
 }
 
 TEST_F(SettingsFormTest, EveryButtonOnEveryPageHasAnAcceleratorOfItsOwn) {

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QTimer>
 #include <QVariantList>
@@ -1342,6 +1343,39 @@ TEST_F(DynamicRunTest, AnEarlierRowAnotherUserDeletesDuringAReRunEndsItWithNothi
         EXPECT_EQ(after.values, before.values);
         EXPECT_EQ(row(stampSql, 1), stamp);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DynamicFormTest, ARunOfAScenarioBelowTheFirstEndsOnItWithItsListsOpen) {
+    const int first = scenarioWith(0, 0);
+    sixNodeRow(first);
+    const int second = scenarioWith(2, 0);
+    exec(QStringLiteral("update SCENARIOS set SC_CODE = 'DYN2' where SC_ID = %1").arg(second));
+    exec(QStringLiteral(
+             "insert into SCAT_POINTS (SP_SC_ID, SP_CODE, SP_ACTIVE_OPT, SP_ORDER, SP_X, SP_Y, SP_Z) "
+             "values (%1, 'A', 1, 1, 300, 300, 0)")
+             .arg(second));
+
+    TfrmCalculate form(*context);
+    form.show();
+    ASSERT_EQ(form.currentScenarioId(), first);
+    form.cxGridSC->selectRow(1);
+    ASSERT_EQ(form.currentScenarioId(), second);
+    form.btnCalculateDynamic->click();
+
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SCAT_POINTS_DYN_RESULTS")), 5);
+    EXPECT_EQ(form.currentScenarioId(), second);
+    EXPECT_EQ(form.cxGridSC->currentIndex().row(), 1);
+    for (plat::db::Query* q : {form.QRP, form.QSP, form.QSPD, form.QSPDR, form.QGP_Grid})
+        EXPECT_TRUE(q->active()) << q->objectName().toStdString();
+    ASSERT_FALSE(form.QSP->isEmpty());
+    EXPECT_EQ(form.QSP->field(QStringLiteral("SP_CODE")).asString().trimmed(), QStringLiteral("A"));
+    form.QSPDR->fetchAll();
+    EXPECT_EQ(form.QSPDR->recordCount(), 5);
 }
 
 } // namespace

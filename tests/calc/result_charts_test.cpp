@@ -7,6 +7,7 @@
 #include "app/kelb_utils.h"
 #include "tests/calc/result_pages_fixture.h"
 #include "tests/support/chart_checks.h"
+#include "tests/support/form_gallery.h"
 
 #include <QCheckBox>
 #include <QChart>
@@ -238,6 +239,44 @@ TEST_F(ResultChartsTest, TheNodeListShowsEveryColumnWhole) {
                   metrics.horizontalAdvance(nodes->model()->index(0, column).data().toString()));
         EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
                   nodes->viewport()->width());
+    }
+}
+
+TEST_F(ResultChartsTest, ChartDynamicDeformationsWithoutADeformationIndexSaysWhichToChoose) {
+    addScatteredResults();
+    addGridResults();
+    addFirstNodeDynamics("SU", -0.1, -1.0);
+    const QString expected =
+        "A Deformation Index was not selected.\r\nSelect the deformation to chart (Subsidence, a Horiz "
+        "Displacement, a Slope or a Horizontal Strain) under Deformation Index.";
+    struct Case {
+        const char* page;
+        const char* scenario;
+        std::function<QPushButton*(ResultCharts&)> button;
+        std::function<QChartView*(TfrmCalculate&)> chart;
+    };
+    for (const Case& c :
+         {Case{"scattered points", "SCAT", [](ResultCharts& r) { return r.btnChartScatDynamic; },
+               [](TfrmCalculate& f) { return f.Chart1; }},
+          Case{"grid nodes", "GRID", [](ResultCharts& r) { return r.btnChartGridDynamic; },
+               [](TfrmCalculate& f) { return f.Chart3; }}}) {
+        SCOPED_TRACE(c.page);
+        dialogs.clearShown();
+        auto form = openForm();
+        selectScenario(*form, c.scenario);
+        ResultCharts* r = charts(*form);
+        // No deformation is preselected.
+        ASSERT_EQ(r->RGIScatPointsDynamic->itemIndex(), -1);
+        ASSERT_EQ(r->RGIGridPointsDynamic->itemIndex(), -1);
+        c.button(*r)->click();
+        EXPECT_EQ(kelb::test::messagesShown(dialogs), QStringList{expected});
+        EXPECT_TRUE(c.chart(*form)->chart()->series().isEmpty());
+        const auto findings = kelb::test::runFormGalleryOnBoxesShown(
+            dialogs,
+            QStringLiteral("calculate-chart-dynamic-no-index-") + QString::fromLatin1(c.scenario).toLower());
+        EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
+        EXPECT_TRUE(context->log.LogLines().join('\n').contains("Msg: A Deformation Index was not selected."))
+            << context->log.LogLines().join('\n').toStdString();
     }
 }
 

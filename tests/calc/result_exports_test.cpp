@@ -168,6 +168,31 @@ TEST_F(ResultExportsTest, TolvaneLauncherSetsTheGridAndReloads) {
     EXPECT_EQ(form->currentGridId(), gridId);
 }
 
+TEST_F(ResultExportsTest, TolvaneLauncherReturnsToAScenarioAndGridBelowTheFirst) {
+    addScenario("A", 0, 1); // listed first
+    addGridResults();
+    const int second = addGrid(gridScenario, "G2", 3, 2, 0, 0, 10, 50);
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    ASSERT_GT(form->cxGridSC->currentIndex().row(), 0);
+    form->QGP_Grid->fetchAll();
+    ASSERT_EQ(form->QGP_Grid->recordCount(), 2);
+    form->cxGrid6_GP_Grid->selectRow(1);
+    ASSERT_EQ(form->currentGridId(), second);
+    ResultExports* e = exports(*form);
+    e->runTolvaneForm = [] {};
+    e->btnExportTolvaneGridPointData->click();
+    EXPECT_TRUE(kelb::test::messagesShown(dialogs).isEmpty())
+        << kelb::test::messagesShown(dialogs).join('|').toStdString();
+    EXPECT_EQ(form->currentScenarioId(), gridScenario);
+    EXPECT_EQ(form->currentGridId(), second);
+    EXPECT_EQ(form->cxGrid6_GP_Grid->currentIndex().row(), 1);
+    for (plat::db::Query* q : {form->QGPD, form->QGPDR, form->QGridPts})
+        EXPECT_TRUE(q->active()) << q->objectName().toStdString();
+    form->QGPD->fetchAll();
+    EXPECT_EQ(form->QGPD->recordCount(), 6);
+}
+
 TEST_F(ResultExportsTest, CustomExportButtonSitsOnTheDynamicScatteredDataPage) {
     for (const bool shown : {true, false}) {
         context->globals.CfgCustomExport = shown;

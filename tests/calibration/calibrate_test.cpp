@@ -241,6 +241,24 @@ TEST_F(CalibrateFormTest, FinalCalibrationThroughItsButton) {
     EXPECT_EQ(form->QSBRD->recordCount(), 50);
 }
 
+TEST_F(CalibrateFormTest, FinalCalibrationOfAScenarioBelowTheFirstEndsOnItWithEveryListOpen) {
+    addPanelScenario("A"); // listed first
+    const int sc = syntheticScenario();
+    setRange(sc, "TANB", 2.0, 2.0, 0.1);
+    auto form = open();
+    ASSERT_EQ(listCodes(*form).indexOf("SYN"), 1);
+    select(*form, "SYN");
+    form->btnCalibrateFinal->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"55 Calibration runs completed"});
+    EXPECT_EQ(form->currentScenarioId(), sc);
+    EXPECT_EQ(form->cxGridTV1->currentIndex().row(), 1);
+    for (plat::db::Query* q : {form->QRP, form->QSP, form->QSPD_Grid, form->QSBR, form->QSBRD, form->QDBR})
+        EXPECT_TRUE(q->active()) << q->objectName().toStdString();
+    ASSERT_FALSE(form->QSBR->isEmpty());
+    EXPECT_EQ(form->QSBR->field("SBR_SC_ID").asInteger(), sc);
+    EXPECT_EQ(form->QSBRD->recordCount(), 50);
+}
+
 TEST_F(CalibrateFormTest, RefusalsAndOptionsWithoutARunStillStampTheStart) {
     const int sc = syntheticScenario();
     auto form = open();
