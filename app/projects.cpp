@@ -763,7 +763,8 @@ void TfrmProjects::btnCopyProjectClick() {
         if (!projectListed(*QDD_Grid) || !notEditing())
             return;
         LastProjectID = QDD_Grid->field(n(PR::PR_ID)).asInteger();
-        kelb::cloneProject(mContext.DMMain->IBTransAC2, LastProjectID);
+        kelb::cloneProject(mContext.DMMain->RIDEVI, LastProjectID,
+                           QDD_Grid->field(n(PR::PR_CODE)).asString().trimmed());
         ReopenProjectDatasets();
         locateProject(LastProjectID);
         mContext.dialogs.showMessage(QLatin1String(kelb::kMsgProjectCopied));
@@ -775,9 +776,10 @@ void TfrmProjects::btnDelProjectClick() {
         if (!projectListed(*QDD_Grid) || !notEditing())
             return;
         const int id = QDD_Grid->field(n(PR::PR_ID)).asInteger();
+        const QString code = QDD_Grid->field(n(PR::PR_CODE)).asString().trimmed();
         if (!kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::kMsgDeleteProjectQuestion)))
             return;
-        kelb::deleteProject(mContext.DMMain->IBTransAC2, id);
+        kelb::deleteProject(mContext.DMMain->RIDEVI, id, code);
         if (mContext.globals.CurrentProjectID == id) {
             mContext.globals.CurrentProjectID = -1;
             mContext.globals.CurrentProjectCode.clear();

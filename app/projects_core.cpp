@@ -9,6 +9,7 @@
 #include "app/db_names.h"
 #include "app/transaction_guard.h"
 #include "platform/db/query.h"
+#include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/stored_proc.h"
 #include "platform/db/transaction.h"
@@ -113,22 +114,30 @@ int insertNewProject(plat::db::Transaction& transaction, const QString& code, in
 }
 
 namespace {
-/// Runs the project procedure \p procedure (one input, PR_ID) for \p projectId and commits.
-void runProjectProcedure(plat::db::Transaction& transaction, const char* procedure, int projectId) {
-    inOneTransaction(transaction, [&] {
-        plat::db::StoredProc proc(&transaction, n(procedure));
+/// Runs the project procedure \p procedure (one input, PR_ID) for \p projectId as one command:
+/// the project's row is locked first, so another user's change or delete of it, or a write of
+/// theirs the procedure meets, is the command's lost race named by \p subject.
+void runProjectProcedure(plat::db::Database& db, const QString& subject, const char* procedure,
+                         int projectId) {
+    plat::db::RunTransaction command(db, subject);
+    command.guard([&] {
+        command.lockRow(n(PR::kTable), n(PR::PR_ID), projectId);
+        plat::db::StoredProc proc(&command.transaction(), n(procedure));
         proc.param(n(PR::PR_ID)).setInteger(projectId);
         proc.execProc();
+        command.commit();
     });
 }
 } // namespace
 
-void cloneProject(plat::db::Transaction& transaction, int projectId) {
-    runProjectProcedure(transaction, schema::procedures::COPY_PROJECT, projectId);
+void cloneProject(plat::db::Database& db, int projectId, const QString& code) {
+    runProjectProcedure(db, QStringLiteral("Project %1 could not be copied").arg(code),
+                        schema::procedures::COPY_PROJECT, projectId);
 }
 
-void deleteProject(plat::db::Transaction& transaction, int projectId) {
-    runProjectProcedure(transaction, schema::procedures::DELETE_PROJECT, projectId);
+void deleteProject(plat::db::Database& db, int projectId, const QString& code) {
+    runProjectProcedure(db, QStringLiteral("Project %1 could not be deleted").arg(code),
+                        schema::procedures::DELETE_PROJECT, projectId);
 }
 
 bool projectCodeTaken(plat::db::Transaction& transaction, const QString& code, int projectId) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 namespace plat::db {
+class Database;
 class Query;
 class Transaction;
 class UpdateSql;
@@ -63,10 +64,17 @@ void bindProjectSearch(plat::db::Query& grid, const QString& text);
 /// rolls the transaction back and rethrows, so no half-made project stays.
 int insertNewProject(plat::db::Transaction& transaction, const QString& code, int units);
 
-/// Runs COPY_PROJECT for \p projectId and commits; rolls back and rethrows on failure.
-void cloneProject(plat::db::Transaction& transaction, int projectId);
-/// Runs DELETE_PROJECT for \p projectId and commits; rolls back and rethrows on failure.
-void deleteProject(plat::db::Transaction& transaction, int projectId);
+/// Runs COPY_PROJECT for the project \p projectId (code \p code, the name messages use) in one
+/// command transaction of its own on \p db, with the project's row locked, and commits. A failure
+/// rolls everything back; a project another user changed, holds or deleted meanwhile ends it with
+/// the lost race "Project <code> could not be copied because another user changed it at the same
+/// time. Nothing was stored." and the engine's text on its own line.
+/// \throws plat::db::ConcurrentChangeError for a lost race, plat::DbError from the engine.
+void cloneProject(plat::db::Database& db, int projectId, const QString& code);
+/// The same for DELETE_PROJECT: the project with its scenarios and everything below them, all or
+/// nothing ("Project <code> could not be deleted ..." for a lost race, e.g. another user's run
+/// writing results of one of its scenarios).
+void deleteProject(plat::db::Database& db, int projectId, const QString& code);
 
 /// Whether a project other than \p projectId has the code \p code (compared without regard to
 /// case and trailing blanks).

@@ -508,7 +508,7 @@ void TfrmReports::btnNavDeleteClick() {
         if (!kelb::AskYesNo(mContext.dialogs, QStringLiteral("Delete record?")))
             return;
         LastReportID = QRE->field(n(RE::RE_ID)).asInteger();
-        QRE->remove();
+        kelb::deleteReportTemplate(*QRE);
         QREAfterDelete();
     });
 }

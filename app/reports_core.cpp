@@ -12,6 +12,7 @@
 #include "app/kelb_utils.h"
 #include "app/transaction_guard.h"
 #include "platform/db/query.h"
+#include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
@@ -87,6 +88,13 @@ void setReportUpdateSql(plat::db::UpdateSql& update) {
 
 void bindReportSearch(plat::db::Query& grid, const QString& text) {
     grid.param(QStringLiteral("SEARCH")).setString(QLatin1Char('%') + text + QLatin1Char('%'));
+}
+
+void deleteReportTemplate(plat::db::Query& QRE) {
+    plat::db::removeRecord(QRE,
+                           QStringLiteral("Report template %1 could not be deleted")
+                               .arg(QRE.field(n(RE::RE_CODE)).asString().trimmed()),
+                           n(RE::kTable));
 }
 
 int insertNewReport(plat::db::Transaction& transaction, const QString& code, int projectId) {

@@ -79,6 +79,13 @@ void bindReportSearch(plat::db::Query& grid, const QString& text);
 /// \p transaction, reads its key back and commits; a failure rolls back and rethrows.
 int insertNewReport(plat::db::Transaction& transaction, const QString& code, int projectId);
 
+/// Deletes the current template of \p QRE through its update object, stored at once. Another user's
+/// change of the template, or a template that is gone, ends it with the lost race "Report template
+/// <code> could not be deleted because another user changed it at the same time. Nothing was
+/// stored." and the engine's text on its own line; nothing is deleted then.
+/// \throws plat::db::ConcurrentChangeError for a lost race, plat::DbError from the engine.
+void deleteReportTemplate(plat::db::Query& QRE);
+
 /// The Office version the registry names ("10" when none is installed, as always here).
 QString officeVersionFromRegistry();
 

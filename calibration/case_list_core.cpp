@@ -6,6 +6,7 @@
 #include "app/transaction_guard.h"
 #include "calc/result_exports_core.h"
 #include "platform/db/query.h"
+#include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
@@ -19,14 +20,19 @@ QString s(const char* text) {
     return QString::fromLatin1(text);
 }
 
-void runProcedure(plat::db::Transaction& transaction, const QString& procedure, const QString& keyName,
-                  int key) {
-    TransactionGuard guard(transaction);
-    plat::db::Statement call(&transaction,
-                             QStringLiteral("execute procedure %1 (:%2)").arg(procedure, keyName));
-    call.param(keyName).setInteger(key);
-    call.execute();
-    guard.commit();
+// Runs a case procedure as one command: the case's row is locked first, so another user's change
+// or delete of it, or a write of theirs the procedure meets, is the command's lost race.
+void runCaseProcedure(plat::db::Database& db, const CaseListDefinition& def, const QString& procedure,
+                      int key, const QString& subject) {
+    plat::db::RunTransaction command(db, subject);
+    command.guard([&] {
+        command.lockRow(def.table, def.key(), key);
+        plat::db::Statement call(&command.transaction(),
+                                 QStringLiteral("execute procedure %1 (:%2)").arg(procedure, def.key()));
+        call.param(def.key()).setInteger(key);
+        call.execute();
+        command.commit();
+    });
 }
 
 } // namespace
@@ -207,12 +213,14 @@ int insertNewCase(plat::db::Transaction& transaction, const CaseListDefinition& 
     return key;
 }
 
-void cloneCase(plat::db::Transaction& transaction, const CaseListDefinition& def, int key) {
-    runProcedure(transaction, def.copyProcedure, def.key(), key);
+void cloneCase(plat::db::Database& db, const CaseListDefinition& def, int key, const QString& code) {
+    runCaseProcedure(db, def, def.copyProcedure, key,
+                     QStringLiteral("%1 %2 could not be copied").arg(def.subject, code));
 }
 
-void deleteCase(plat::db::Transaction& transaction, const CaseListDefinition& def, int key) {
-    runProcedure(transaction, def.deleteProcedure, def.key(), key);
+void deleteCase(plat::db::Database& db, const CaseListDefinition& def, int key, const QString& code) {
+    runCaseProcedure(db, def, def.deleteProcedure, key,
+                     QStringLiteral("%1 %2 could not be deleted").arg(def.subject, code));
 }
 
 ExportTable datasetTable(plat::db::Query& dataset, const std::vector<ExportColumn>& columns) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace plat::db {
+class Database;
 class Query;
 class Transaction;
 class UpdateSql;
@@ -94,12 +95,15 @@ void setCaseUpdateSql(plat::db::UpdateSql& update, const CaseListDefinition& def
 /// \throws plat::DbError.
 int insertNewCase(plat::db::Transaction& transaction, const CaseListDefinition& def, const QString& code,
                   int projectId, int units);
-/// Runs the clone procedure for the case \p key in \p transaction and commits (rolls back and
-/// rethrows on failure). \throws plat::DbError.
-void cloneCase(plat::db::Transaction& transaction, const CaseListDefinition& def, int key);
-/// Runs the delete procedure for the case \p key in \p transaction and commits (rolls back and
-/// rethrows on failure). \throws plat::DbError.
-void deleteCase(plat::db::Transaction& transaction, const CaseListDefinition& def, int key);
+/// Runs the clone procedure for the case \p key (code \p code, the name messages use) in one
+/// command transaction of its own on \p db, with the case's row locked, and commits; a failure rolls
+/// everything back. A case another user changed, holds or deleted meanwhile ends it with the lost
+/// race "<subject> <code> could not be copied because another user changed it at the same time.
+/// Nothing was stored." and the engine's text on its own line.
+/// \throws plat::db::ConcurrentChangeError for a lost race, plat::DbError from the engine.
+void cloneCase(plat::db::Database& db, const CaseListDefinition& def, int key, const QString& code);
+/// The same for the delete procedure: the case with its results ("... could not be deleted ...").
+void deleteCase(plat::db::Database& db, const CaseListDefinition& def, int key, const QString& code);
 
 /// One column of an export: a dataset field and its header.
 struct ExportColumn {

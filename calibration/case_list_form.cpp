@@ -40,6 +40,12 @@ namespace kelb {
 
 namespace {
 
+// The code of the case a command works on (the detail's, else the list's current row), for its messages.
+QString currentCaseCode(plat::db::Query& detail, plat::db::Query& list, const QString& column) {
+    plat::db::Query& q = detail.active() && !detail.isEmpty() ? detail : list;
+    return q.active() && !q.isEmpty() ? q.field(column).asString().trimmed() : QString();
+}
+
 // The brush of a selected list row (12572888, $BFD8D8 in BGR order).
 const QColor kSelectedRow{216, 216, 191};
 const QColor kActiveGreen{0, 128, 0};
@@ -431,7 +437,8 @@ void CaseListForm::CloneCurrentCase() {
         // Reading the list again would drop an unposted edit; it is stored first, so the copy has it.
         postPendingEdit();
         const int key = currentCaseKey();
-        cloneCase(mContext.DMMain->IBTransAC2, mDefinition, key);
+        cloneCase(mContext.DMMain->RIDEVI, mDefinition, key,
+                  currentCaseCode(*QDetail, *QDD_Grid, mDefinition.column(QStringLiteral("CODE"))));
         ReloadCaseDatasets();
         locateCase(key);
         if (mDefinition.copiedLogged)
@@ -448,7 +455,8 @@ void CaseListForm::DeleteCurrentCase() {
         if (!AskYesNo(mContext.dialogs, mDefinition.deleteQuestion))
             return;
         const int key = currentCaseKey();
-        deleteCase(mContext.DMMain->IBTransAC2, mDefinition, key);
+        deleteCase(mContext.DMMain->RIDEVI, mDefinition, key,
+                   currentCaseCode(*QDetail, *QDD_Grid, mDefinition.column(QStringLiteral("CODE"))));
         ReloadCaseDatasets();
         if (mDefinition.deletedLogged)
             mContext.log.LogAndShowMessage(mDefinition.deletedMessage);

@@ -267,7 +267,7 @@ void TfrmRegional::deleteCurrentPreset() {
     }
     if (!kelb::AskYesNo(mContext.dialogs, QString::fromLatin1(kelb::kMsgPresetDelete)))
         return;
-    QST->remove();
+    kelb::deletePreset(*QST);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "app/db_names.h"
 #include "calc/result_exports_core.h"
+#include "platform/db/query.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -91,6 +92,13 @@ int insertPreset(plat::db::Database& database, int regionId, const QString& regi
         run.commit();
         return key;
     });
+}
+
+void deletePreset(plat::db::Query& QST) {
+    plat::db::removeRecord(
+        QST,
+        QStringLiteral("Preset %1 could not be deleted").arg(QST.field(s(ST::ST_STATE)).asString().trimmed()),
+        s(ST::kTable));
 }
 
 QString presetExportFileName(const QString& chosen) {

@@ -8,6 +8,7 @@
 
 namespace plat::db {
 class Database;
+class Query;
 class UpdateSql;
 } // namespace plat::db
 
@@ -55,6 +56,13 @@ std::optional<double> PresetAngleOf(const std::optional<double>& tanb);
 /// preset could not be added to region <name> because another user changed it at the same time.
 /// Nothing was stored."), nothing stored. \throws plat::DbError, plat::db::ConcurrentChangeError.
 int insertPreset(plat::db::Database& database, int regionId, const QString& regionName);
+
+/// Deletes the current preset of \p QST through its update object, stored at once. Another user's
+/// change of the preset, or a preset that is gone, ends it with the lost race "Preset <state> could
+/// not be deleted because another user changed it at the same time. Nothing was stored." and the
+/// engine's text on its own line; nothing is deleted then.
+/// \throws plat::db::ConcurrentChangeError for a lost race, plat::DbError from the engine.
+void deletePreset(plat::db::Query& QST);
 
 /// The file the preset export writes when the user chose \p chosen: a ".csv" name as it is (a CSV
 /// file), any other name with its final extension replaced by ".xlsx" (appended when it has none).

@@ -45,14 +45,7 @@ QString msg(const char* text) {
 // Locks the row \p key of \p table for the command, so another user's change or delete of it
 // ends the command as a lost race instead of leaving rows below a record that is gone.
 void lockRow(plat::db::RunTransaction& command, const char* table, const char* keyColumn, int key) {
-    plat::db::Statement s(
-        &command.transaction(),
-        QStringLiteral("select %1 from %2 where %1 = :KEY with lock").arg(n(keyColumn), n(table)));
-    s.param(QStringLiteral("KEY")).setInteger(key);
-    s.open();
-    const bool found = !s.eof();
-    s.close();
-    command.requireRows(found ? 1 : 0, 1, n(table));
+    command.lockRow(n(table), n(keyColumn), key);
 }
 
 int insertReturning(plat::db::Statement& s) {
@@ -655,6 +648,12 @@ void deleteAllMeasurements(plat::db::Database& db, const RecordRef& /*scenario*/
                   lockRow(command, sc::SCAT_POINTS::kTable, sc::SCAT_POINTS::SP_ID, point.id);
                   deleteChildren(command, D::kTable, D::SPD_SP_ID, "SP_ID", point.id);
               });
+}
+
+void deleteMeasurement(plat::db::Query& measurements, const RecordRef& point) {
+    plat::db::removeRecord(measurements,
+                           QStringLiteral("The measurement of point %1 could not be deleted").arg(point.code),
+                           n(sc::SCAT_POINTS_DYNAMIC::kTable));
 }
 
 int addGrid(plat::db::Database& db, const RecordRef& scenario) {

@@ -206,6 +206,11 @@ int addDynamicMeasurement(plat::db::Database& db, const RecordRef& scenario, con
 /// Deletes every dynamic measurement of the point.
 void deleteAllMeasurements(plat::db::Database& db, const RecordRef& scenario, const RecordRef& point);
 
+/// Deletes the measurement grid's current row (\p measurements, of point \p point) through its
+/// update object, stored at once. Another user's change of the row, or a row that is gone, ends it
+/// with the lost race of "The measurement of point <code> could not be deleted"; nothing is deleted.
+void deleteMeasurement(plat::db::Query& measurements, const RecordRef& point);
+
 /// A new grid: code "GRID" + the next free two-digit number in the scenario, description, active;
 /// no extent, steps or nodes. Answers its key.
 int addGrid(plat::db::Database& db, const RecordRef& scenario);

@@ -111,7 +111,7 @@ void TfrmScenarios::wireEvents() {
                 return;
             if (!kelb::AskYesNo(mContext.dialogs, QStringLiteral("Delete record?")))
                 return;
-            QSPD_Grid->remove();
+            ed::deleteMeasurement(*QSPD_Grid, refOf(QSP_grid, sc::SCAT_POINTS::SP_CODE));
         });
     });
 

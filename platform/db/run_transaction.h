@@ -10,6 +10,7 @@
 namespace plat::db {
 
 class Database;
+class Query;
 class Statement;
 class Transaction;
 
@@ -26,6 +27,13 @@ public:
 private:
     QString mDetail;
 };
+
+/// The lost race of what \p subject names (e.g. "Project P1 could not be deleted"), caused by
+/// \p cause: the message is
+///     `<subject> because another user changed it at the same time. Nothing was stored.`
+/// followed by a line break (LF alone) and the engine's text, or what the layer found when \p cause
+/// is a ConcurrentChangeError (its detail()). The one text every run, import and command shows.
+ConcurrentChangeError lostRace(const QString& subject, const DbError& cause);
 
 /// True when \p error is the engine's report of a write that met another transaction's change
 /// or lock (isc_update_conflict, isc_deadlock, isc_lock_conflict and their kin), or a
@@ -80,6 +88,12 @@ public:
     void requireRows(qint64 affected, qint64 expected, const QString& what);
     /// The same for the rows the last execute() of \p statement hit.
     void requireRows(Statement& statement, qint64 expected, const QString& what);
+    /// Locks row \p key of \p table (key column \p keyColumn, both names of the schema, never
+    /// outside input) until the end of the transaction, so that another user's change or delete of
+    /// it is this run's lost race instead of leaving rows below a record that is gone. \throws
+    /// ConcurrentChangeError (detail "0 of 1 rows of <table> found") when the row is not there, or
+    /// the engine's conflict when another transaction holds it.
+    void lockRow(const QString& table, const QString& keyColumn, qint64 key);
 
     /// Commits, hard. \throws plat::DbError; a refused commit leaves nothing stored.
     void commit();
@@ -109,6 +123,12 @@ private:
     QString mSubject;
     bool mCommitted = false;
 };
+
+/// Deletes the current record of \p dataset through its update object (Query::remove), stored at
+/// once as a post is. Another user's pending change of the row, or a row of \p table that is no
+/// longer there, throws the lost race of \p subject (see lostRace()); nothing is deleted then.
+/// \throws ConcurrentChangeError, or what Query::remove() throws.
+void removeRecord(Query& dataset, const QString& subject, const QString& table);
 
 /// One consistent read of many rows (a contour plot, a chart, an export): a read-only snapshot
 /// transaction ("read", "concurrency", "nowait") that lives only as long as the object, so it

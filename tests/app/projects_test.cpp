@@ -712,4 +712,90 @@ TEST_F(ProjectsFormTest, APostOverAProjectAnotherUserDeletedSaysSoAndKeepsWhatWa
     EXPECT_EQ(form->QPR->state(), DataSetState::Browse);
 }
 
+TEST_F(ProjectsFormTest, ADeleteOrCloneThatLosesARaceNamesTheProjectAndStoresNothing) {
+    // What another user's program is doing when the command runs: a change it has not committed yet
+    // holds its rows (table, set, where), one it has committed is there before the command starts.
+    const struct {
+        const char* what;
+        bool clone;
+        const char* table; // %1 the project's key, %2 its scenario's
+        const char* set;
+        const char* where;
+        const char* committed;
+        const char* subject;
+        const char* detail; // a part of the engine's or the layer's text
+    } cases[] = {
+        {"a delete while a run stores results of one of its scenarios", false, "GRID_POINT_DETAILS",
+         "GPD_SU = -1", "GPD_SC_ID = %2", nullptr, "Project Alpha could not be deleted",
+         "concurrent transaction number"},
+        {"a delete while the project is being edited", false, "PROJECTS", "PR_DESCR = 'theirs'", "PR_ID = %1",
+         nullptr, "Project Alpha could not be deleted", "concurrent transaction number"},
+        {"a clone while the project is being edited", true, "PROJECTS", "PR_DESCR = 'theirs'", "PR_ID = %1",
+         nullptr, "Project Alpha could not be copied", "concurrent transaction number"},
+        {"a clone of a project deleted since it was listed", true, nullptr, nullptr, nullptr,
+         "execute procedure DELETE_PROJECT %1;", "Project Alpha could not be copied",
+         "0 of 1 rows of PROJECTS found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (qint64 left; (left = scalar("select min(PR_ID) from PROJECTS")) > 0;)
+            exec(QStringLiteral("execute procedure DELETE_PROJECT %1").arg(left));
+        const int id = addProject("Alpha");
+        const int sc = addScenario(id, "Scenario01");
+        exec(QStringLiteral("insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y) "
+                            "select GP_SC_ID, GP_ID, 0, 0 from GRID_POINTS where GP_SC_ID = %1")
+                 .arg(sc));
+        g().CurrentProjectID = id;
+        const QString ofProject = QStringLiteral(" where SC_PR_ID = %1").arg(id);
+        const qint64 nodes =
+            scalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_SC_ID = %1").arg(sc));
+        ASSERT_GT(nodes, 0);
+        auto form = open();
+        dialogs.clear();
+        statusCodes.clear();
+        kelb::test::IsqlSession other(dbPath);
+        const auto fill = [&](const char* sql) {
+            return QString::fromLatin1(sql)
+                .replace(QLatin1String("%1"), QString::number(id))
+                .replace(QLatin1String("%2"), QString::number(sc));
+        };
+        if (c.table) {
+            const QString where = fill(c.where);
+            other.send(QStringLiteral("update %1 set %2 where %3;").arg(c.table, c.set, where));
+            ASSERT_TRUE(other.waitForLock(c.table, where));
+        }
+        if (c.committed) {
+            int code = 0;
+            const QString out = kelb::test::runIsql(dbPath, fill(c.committed) + "\ncommit;\nquit;\n", &code);
+            ASSERT_EQ(code, 0) << out.toStdString();
+        }
+        if (c.clone) {
+            form->btnCopyProject->click();
+        } else {
+            dialogs.queueYes();
+            form->btnDelProject->click();
+        }
+        const QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), c.clone ? 1 : 2) << texts.join("|").toStdString();
+        const QString shown = kelb::test::lostRaceShown(QString::fromLatin1(c.subject));
+        EXPECT_TRUE(texts.last().startsWith(shown)) << texts.last().toStdString();
+        EXPECT_TRUE(texts.last().mid(shown.size()).contains(QString::fromLatin1(c.detail)))
+            << texts.last().toStdString();
+        EXPECT_TRUE(logged(texts.last()));
+        other.finish();
+        // Nothing of the command is stored: no copy, nothing deleted, the project still the current one.
+        EXPECT_EQ(scalar("select count(*) from PROJECTS"), c.committed ? 0 : 1);
+        if (!c.committed) {
+            EXPECT_EQ(scalar("select count(*) from SCENARIOS" + ofProject), 1);
+            EXPECT_EQ(
+                scalar(
+                    QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_SC_ID = %1").arg(sc)),
+                nodes);
+        }
+        EXPECT_EQ(g().CurrentProjectID, id);
+        EXPECT_TRUE(statusCodes.isEmpty());
+        EXPECT_TRUE(form->QDD_Grid->active());
+    }
+}
+
 } // namespace

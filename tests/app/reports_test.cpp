@@ -23,6 +23,7 @@
 #include "platform/format/delphi_format.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/document_conversion.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/test_files.h"
 #include "tests/support/accelerator_check.h"
 
@@ -445,6 +446,58 @@ TEST_F(ReportsFormTest, NewTemplatesSearchAndEditsArePostedAndCommitted) {
     EXPECT_EQ(scalar("select count(*)" + where), 0);
     // The other project's template is untouched.
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from REPORTS where RE_PR_ID = %1").arg(other)), 1);
+}
+
+TEST_F(ReportsFormTest, ADeleteThatLosesARaceNamesTheTemplateAndKeepsIt) {
+    const struct {
+        const char* what;
+        const char* pending;   // %1 the template's key, %2 the scenario's
+        const char* committed; // likewise
+        const char* detail;    // a part of the engine's or the layer's text
+    } cases[] = {
+        // Deleting a scenario clears the templates' reference to it.
+        {"another user deletes the template's scenario", "execute procedure DELETE_SCENARIO %2;", nullptr,
+         "concurrent transaction number"},
+        {"another user edits the template", "update REPORTS set RE_DESCR = 'theirs' where RE_ID = %1;",
+         nullptr, "concurrent transaction number"},
+        {"another user deleted the template", nullptr, "delete from REPORTS where RE_ID = %1;",
+         "0 of 1 rows of REPORTS found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("delete from REPORTS");
+        const int re = addTemplate("Report01", 1, 1, 0, QString::number(scenarioId));
+        const auto fill = [&](const char* sql) {
+            return QString::fromLatin1(sql)
+                .replace(QLatin1String("%1"), QString::number(re))
+                .replace(QLatin1String("%2"), QString::number(scenarioId));
+        };
+        auto form = open();
+        select(*form, "Report01");
+        dialogs.clear();
+        kelb::test::IsqlSession other(dbPath);
+        if (c.pending) {
+            other.send(fill(c.pending));
+            ASSERT_TRUE(other.waitForLock("REPORTS", QStringLiteral("RE_ID = %1").arg(re)));
+        }
+        if (c.committed) {
+            int code = 0;
+            const QString out = kelb::test::runIsql(dbPath, fill(c.committed) + "\ncommit;\nquit;\n", &code);
+            ASSERT_EQ(code, 0) << out.toStdString();
+        }
+        dialogs.queueYes();
+        form->btnNavDelete->click();
+        const QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), 2) << texts.join("|").toStdString();
+        const QString shown = kelb::test::lostRaceShown("Report template Report01 could not be deleted");
+        EXPECT_TRUE(texts[1].startsWith(shown)) << texts[1].toStdString();
+        EXPECT_TRUE(texts[1].mid(shown.size()).contains(QString::fromLatin1(c.detail)))
+            << texts[1].toStdString();
+        other.finish();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from REPORTS where RE_ID = %1").arg(re)),
+                  c.committed ? 0 : 1);
+        EXPECT_EQ(form->QRE->state(), DataSetState::Browse);
+    }
 }
 
 TEST_F(ReportsFormTest, ATextLongerThanItsEditShowsItsBeginning) {

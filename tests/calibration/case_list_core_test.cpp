@@ -53,9 +53,9 @@ TEST_F(CaseListCoreTest, EachToolsCasesAreMadeListedClonedAndDeletedInItsOwnTabl
                   (QStringList{def.codePrefix + "01", "zz" + def.codePrefix.toLower()}));
         EXPECT_EQ(listed(def, "01"), QStringList{def.codePrefix + "01"});
 
-        kelb::cloneCase(write, def, key);
+        kelb::cloneCase(db(), def, key, def.codePrefix + "01");
         EXPECT_EQ(listed(def, "").size(), 3);
-        kelb::deleteCase(write, def, key);
+        kelb::deleteCase(db(), def, key, def.codePrefix + "01");
         EXPECT_EQ(scalar("select count(*) " + row), 0);
         EXPECT_EQ(listed(def, "").size(), 2);
         EXPECT_FALSE(write.inTransaction());

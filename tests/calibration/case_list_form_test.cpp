@@ -12,6 +12,7 @@
 #include "platform/db/query.h"
 #include "platform/xlsx/sheet_reader.h"
 #include "tests/calibration/case_tools_fixture.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/test_files.h"
 
 #include <QCheckBox>
@@ -149,6 +150,59 @@ TYPED_TEST(CaseListFormTest, TheToolsOwnCloneAndDeleteButtonsEachRunTheirCommand
     remove->click();
     EXPECT_EQ(this->dialogs.texts(), (QStringList{d.deleteQuestion, d.deletedMessage}));
     EXPECT_EQ(this->count(), 1);
+}
+
+TYPED_TEST(CaseListFormTest, ACloneOrDeleteThatLosesARaceNamesTheCaseAndStoresNothing) {
+    const CaseListDefinition d = this->def();
+    const struct {
+        const char* what;
+        bool clone;
+        bool pendingEdit;      // another user's edit of the case, not committed yet
+        bool deletedMeanwhile; // another user deleted the case after it was listed
+        const char* verb;
+        const char* detail; // a part of the engine's or the layer's text
+    } cases[] = {
+        {"a delete while the case is being edited", false, true, false, "deleted",
+         "concurrent transaction number"},
+        {"a clone while the case is being edited", true, true, false, "copied",
+         "concurrent transaction number"},
+        {"a clone of a case deleted since it was listed", true, false, true, "copied", "0 of 1 rows of "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        this->exec(QStringLiteral("delete from %1").arg(d.table));
+        const int key = this->add("A1");
+        auto form = this->template openForm<TypeParam>();
+        this->dialogs.clear();
+        const QString row = QStringLiteral("%1 = %2").arg(d.key()).arg(key);
+        kelb::test::IsqlSession other(this->dbPath);
+        if (c.pendingEdit) {
+            other.send(
+                QStringLiteral("update %1 set %2 = 'theirs' where %3;").arg(d.table, d.column("DESCR"), row));
+            ASSERT_TRUE(other.waitForLock(d.table, row));
+        }
+        if (c.deletedMeanwhile) {
+            int code = 0;
+            const QString out = kelb::test::runIsql(
+                this->dbPath, QStringLiteral("delete from %1 where %2;\ncommit;\nquit;\n").arg(d.table, row),
+                &code);
+            ASSERT_EQ(code, 0) << out.toStdString();
+        }
+        if (c.clone) {
+            form->btnCopy->click();
+        } else {
+            this->dialogs.queueYes();
+            form->btnDelete->click();
+        }
+        const QStringList texts = this->dialogs.texts();
+        ASSERT_EQ(texts.size(), c.clone ? 1 : 2) << texts.join("|").toStdString();
+        const QString shown =
+            kelb::test::lostRaceShown(QStringLiteral("%1 A1 could not be %2").arg(d.subject, c.verb));
+        EXPECT_TRUE(texts.last().startsWith(shown)) << texts.last().toStdString();
+        EXPECT_TRUE(texts.last().mid(shown.size()).contains(c.detail)) << texts.last().toStdString();
+        other.finish();
+        EXPECT_EQ(this->count(), c.deletedMeanwhile ? 0 : 1);
+    }
 }
 
 TYPED_TEST(CaseListFormTest, AnInactiveCaseHasARedFontInTheListAndARedActiveCellInTheSummary) {

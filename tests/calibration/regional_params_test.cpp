@@ -10,6 +10,7 @@
 #include "platform/db/update_sql.h"
 #include "platform/xlsx/sheet_reader.h"
 #include "tests/calibration/case_tools_fixture.h"
+#include "tests/support/peer_process.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -148,6 +149,30 @@ TEST_F(RegionalParamsTest, APreLoadedPresetCanBeNeitherEditedNorDeleted) {
     EXPECT_EQ(messages(), QStringList{kelb::kMsgPresetDelete});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from STATE_PARAMS where ST_ID = %1").arg(own)), 0);
     EXPECT_EQ(listed(*form), QStringList{"West/Utah"});
+}
+
+TEST_F(RegionalParamsTest, ADeleteThatLosesARaceNamesThePresetAndKeepsIt) {
+    const int west = addRegion("West", 1);
+    const int own = addPreset(west, "Idaho", 1, 0);
+    auto form = open();
+    form->cxGrid1->chooseRow(rowOf(*form, own));
+    // Another user's program edits the preset and has not committed yet.
+    kelb::test::IsqlSession other(dbPath);
+    const QString row = QStringLiteral("ST_ID = %1").arg(own);
+    other.send(QStringLiteral("update STATE_PARAMS set ST_TANB = 2.5 where %1;").arg(row));
+    ASSERT_TRUE(other.waitForLock("STATE_PARAMS", row));
+    dialogs.clearShown();
+    dialogs.queueYes();
+    form->DBNavigator2->button(kelb::DataSetNavigator::Delete)->click();
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
+    const QString lost = kelb::test::lostRaceShown("Preset Idaho could not be deleted");
+    EXPECT_TRUE(shown[1].startsWith(lost)) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].mid(lost.size()).contains("concurrent transaction number"))
+        << shown[1].toStdString();
+    other.finish();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from STATE_PARAMS where %1").arg(row)), 1);
+    EXPECT_EQ(listed(*form), QStringList{"West/Idaho"});
 }
 
 TEST_F(RegionalParamsTest, SelectAddsAnEmptyPresetUnderTheChosenRegion) {

@@ -10,6 +10,7 @@
 #include "scenarios/scenarios_core.h"
 #include "scenarios/scenarios_forms.h"
 #include "tests/scenarios/scenario_editor_fixture.h"
+#include "tests/support/peer_process.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -774,6 +776,113 @@ TEST_F(ScenarioEditorFormTest, ACommandOnAScenarioAnotherUserDeletedStoresNothin
         << shown[0].toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from RECT_PANELS where RP_SC_ID = %1").arg(sc)), 0);
     EXPECT_EQ(column(form->cxGridTV1), (QStringList{"A1"}));
+}
+
+TEST_F(ScenarioEditorFormTest, EveryDeleteAndCloneThatLosesARaceNamesWhatAndStoresNothing) {
+    const int sc = fullScenario("S1", 0, 1);
+    const auto key = [&](const char* sql) { return scalar(QString::fromLatin1(sql).arg(sc)); };
+    const qint64 r1 = key("select RP_ID from RECT_PANELS where RP_SC_ID = %1 and RP_CODE = 'R1'");
+    const qint64 r2 = key("select RP_ID from RECT_PANELS where RP_SC_ID = %1 and RP_CODE = 'R2'");
+    const qint64 p1 = key("select PP_ID from POLY_PANELS where PP_SC_ID = %1");
+    const qint64 a = key("select SP_ID from SCAT_POINTS where SP_SC_ID = %1 and SP_CODE = 'A'");
+    const qint64 b = key("select SP_ID from SCAT_POINTS where SP_SC_ID = %1 and SP_CODE = 'B'");
+    const qint64 c = key("select SP_ID from SCAT_POINTS where SP_SC_ID = %1 and SP_CODE = 'C'");
+    const qint64 g1 = key("select GP_ID from GRID_POINTS where GP_SC_ID = %1");
+    const int m =
+        insert("SCAT_POINTS_DYNAMIC", "SPD_ID", {{"SPD_SC_ID", sc}, {"SPD_SP_ID", a}, {"SPD_SU", -0.5}});
+    // Every row below the scenario, which no lost race may change.
+    const auto stored = [&] {
+        QStringList counts;
+        for (const char* sql : {"select count(*) from SCENARIOS where SC_PR_ID = (select SC_PR_ID from "
+                                "SCENARIOS where SC_ID = %1)",
+                                "select count(*) from RECT_PANELS where RP_SC_ID = %1",
+                                "select count(*) from POLY_PANELS where PP_SC_ID = %1",
+                                "select count(*) from POLY_PANEL_POINTS where PPP_SC_ID = %1",
+                                "select count(*) from SCAT_POINTS where SP_SC_ID = %1",
+                                "select count(*) from SCAT_POINTS_DYNAMIC where SPD_SC_ID = %1",
+                                "select count(*) from GRID_POINTS where GP_SC_ID = %1",
+                                "select count(*) from GRID_POINT_DETAILS where GPD_SC_ID = %1"})
+            counts << QString::number(scalar(QString::fromLatin1(sql).arg(sc)));
+        return counts.join(QLatin1Char(' '));
+    };
+    const QString before = stored();
+    auto form = openEditor();
+    choose(form->cxGrid1, "S1");
+    ASSERT_EQ(field(form->QRP, "RP_CODE"), "R1");
+    ASSERT_EQ(field(form->QSP, "SP_CODE"), "A");
+    ASSERT_EQ(form->QSPD_Grid->recordCount(), 1);
+    const auto selectPoints = [&] {
+        QItemSelectionModel* selection = form->cxGrid5QSP_Grid->selectionModel();
+        QAbstractItemModel* model = form->cxGrid5QSP_Grid->model();
+        selection->select(model->index(0, 0),
+                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection->select(model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    // What another user's program holds, not committed yet, while the command runs: the rows of a
+    // run or an import it is writing, or the record it is editing.
+    const struct {
+        QAbstractButton* button;
+        const char* table;
+        QString where;
+        const char* subject;
+    } cases[] = {
+        {form->btnCopyScenario, "SCENARIOS", QStringLiteral("SC_ID = %1").arg(sc),
+         "Scenario S1 could not be copied"},
+        {form->btnDelScenario, "GRID_POINT_DETAILS", QStringLiteral("GPD_GP_ID = %1").arg(g1),
+         "Scenario S1 could not be deleted"},
+        {form->btnDelRectPanel, "RECT_PANELS", QStringLiteral("RP_ID = %1").arg(r1),
+         "Rectangular parcel R1 could not be deleted"},
+        {form->btnDelAllRectPanels, "RECT_PANELS", QStringLiteral("RP_ID = %1").arg(r2),
+         "The rectangular parcels of scenario S1 could not be deleted"},
+        {form->btnDelPolyPanel, "POLY_PANEL_POINTS", QStringLiteral("PPP_PP_ID = %1").arg(p1),
+         "Polygonal parcel P1 could not be deleted"},
+        {form->btnDelAllPolyPanels, "POLY_PANELS", QStringLiteral("PP_ID = %1").arg(p1),
+         "The polygonal parcels of scenario S1 could not be deleted"},
+        {form->btnDeleteAllPoints, "POLY_PANEL_POINTS", QStringLiteral("PPP_PP_ID = %1").arg(p1),
+         "The vertices of parcel P1 could not be deleted"},
+        {form->btnDelScatPoint, "SCAT_POINTS_DYNAMIC", QStringLiteral("SPD_SP_ID = %1").arg(a),
+         "Point A could not be deleted"},
+        {form->btnDelSelectedPoints, "SCAT_POINTS", QStringLiteral("SP_ID = %1").arg(c),
+         "The selected points of scenario S1 could not be deleted"},
+        {form->btnDelAllScatPoints, "SCAT_POINTS", QStringLiteral("SP_ID = %1").arg(b),
+         "The points of scenario S1 could not be deleted"},
+        {form->btnDeleteAllDynamic, "SCAT_POINTS_DYNAMIC", QStringLiteral("SPD_SP_ID = %1").arg(a),
+         "The measurements of point A could not be deleted"},
+        {form->navQSPD_Grid->button(kelb::DataSetNavigator::Delete), "SCAT_POINTS_DYNAMIC",
+         QStringLiteral("SPD_ID = %1").arg(m), "The measurement of point A could not be deleted"},
+        {form->btnDeleteGridPoints, "GRID_POINT_DETAILS", QStringLiteral("GPD_GP_ID = %1").arg(g1),
+         "Grid G1 could not be deleted"},
+    };
+    for (const auto& race : cases) {
+        SCOPED_TRACE(race.subject);
+        ASSERT_NE(race.button, nullptr);
+        if (race.button == form->btnDelSelectedPoints)
+            selectPoints();
+        kelb::test::IsqlSession other(dbPath);
+        // Any column will do: writing a row, even with its own value, holds it until commit.
+        const std::map<QString, QString> column{
+            {"SCENARIOS", "SC_DESCR"},       {"RECT_PANELS", "RP_DESCR"}, {"POLY_PANELS", "PP_DESCR"},
+            {"POLY_PANEL_POINTS", "PPP_Z"},  {"SCAT_POINTS", "SP_DESCR"}, {"SCAT_POINTS_DYNAMIC", "SPD_SU"},
+            {"GRID_POINT_DETAILS", "GPD_SU"}};
+        other.send(QStringLiteral("update %1 set %2 = %2 where %3;")
+                       .arg(race.table, column.at(QString::fromLatin1(race.table)), race.where));
+        ASSERT_TRUE(other.waitForLock(race.table, race.where));
+        takeShown();
+        dialogs.queueYes();
+        race.button->click();
+        const QStringList shown = takeShown();
+        ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
+        const QString lost = kelb::test::lostRaceShown(QString::fromLatin1(race.subject));
+        EXPECT_TRUE(shown[1].startsWith(lost)) << shown[1].toStdString();
+        EXPECT_TRUE(shown[1].mid(lost.size()).contains("concurrent transaction number"))
+            << shown[1].toStdString();
+        other.finish();
+        EXPECT_EQ(stored(), before);
+        // The editor shows what is stored and is ready for the next command.
+        EXPECT_EQ(field(form->QSC, "SC_CODE"), "S1");
+        EXPECT_EQ(form->QSPD_Grid->recordCount(), 1);
+        EXPECT_FALSE(editing(form->QSC) || editing(form->QSPD_Grid));
+    }
 }
 
 TEST_F(ScenarioEditorFormTest, AnIntegerBeyondItsColumnIsRefusedAtThePost) {

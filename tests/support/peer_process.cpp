@@ -92,6 +92,11 @@ QString IsqlSession::finish() {
     return QString::fromUtf8(mProcess->readAll());
 }
 
+QString lostRaceShown(const QString& subject) {
+    return QStringLiteral("Error: ") + subject +
+           QStringLiteral(" because another user changed it at the same time. Nothing was stored.\n");
+}
+
 qint64 endedProcessId() {
     QProcess ended;
     ended.start(QStringLiteral("true"), {});

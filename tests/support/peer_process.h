@@ -16,6 +16,11 @@ namespace kelb::test {
 QString runIsql(const QString& database, const QString& script, int* exitCode = nullptr,
                 const QProcessEnvironment& environment = {});
 
+/// What the form shows when a command lost a race against another user's program, up to the engine's
+/// text that follows it: "Error: " + \p subject + " because another user changed it at the same
+/// time. Nothing was stored." and a line break.
+QString lostRaceShown(const QString& subject);
+
 /// The id of a process that has ended: it stands for a program killed while it wrote a file named
 /// after its process id.
 qint64 endedProcessId();

@@ -2,6 +2,7 @@
 #include "platform/db/run_transaction.h"
 
 #include "platform/db/database.h"
+#include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -12,6 +13,15 @@ namespace plat::db {
 ConcurrentChangeError::ConcurrentChangeError(const QString& message, const QString& detail, int sqlCode,
                                              long gdsCode)
     : DbError(message, sqlCode, gdsCode), mDetail(detail) {}
+
+ConcurrentChangeError lostRace(const QString& subject, const DbError& cause) {
+    const auto* known = dynamic_cast<const ConcurrentChangeError*>(&cause);
+    const QString detail = known ? known->detail() : cause.message();
+    return ConcurrentChangeError(
+        subject + QStringLiteral(" because another user changed it at the same time. Nothing was stored.") +
+            (detail.isEmpty() ? QString() : QStringLiteral("\n") + detail),
+        detail, cause.sqlCode(), cause.gdsCode());
+}
 
 bool isConcurrentChange(const DbError& error) {
     if (dynamic_cast<const ConcurrentChangeError*>(&error))
@@ -68,6 +78,16 @@ void RunTransaction::requireRows(Statement& statement, qint64 expected, const QS
     requireRows(statement.rowsAffected(), expected, what);
 }
 
+void RunTransaction::lockRow(const QString& table, const QString& keyColumn, qint64 key) {
+    Statement lock(mTransaction.get(),
+                   QStringLiteral("select %1 from %2 where %1 = :KEY with lock").arg(keyColumn, table));
+    lock.param(QStringLiteral("KEY")).setInt64(key);
+    lock.open();
+    const bool found = !lock.eof();
+    lock.close();
+    requireRows(found ? 1 : 0, 1, table);
+}
+
 void RunTransaction::commit() {
     mTransaction->commit();
     mCommitted = true;
@@ -84,12 +104,26 @@ void RunTransaction::rollback() noexcept {
 }
 
 ConcurrentChangeError RunTransaction::lostRace(const DbError& cause) const {
-    const auto* known = dynamic_cast<const ConcurrentChangeError*>(&cause);
-    const QString detail = known ? known->detail() : cause.message();
-    return ConcurrentChangeError(
-        mSubject + QStringLiteral(" because another user changed it at the same time. Nothing was stored.") +
-            (detail.isEmpty() ? QString() : QStringLiteral("\n") + detail),
-        detail, cause.sqlCode(), cause.gdsCode());
+    return plat::db::lostRace(mSubject, cause);
+}
+
+void removeRecord(Query& dataset, const QString& subject, const QString& table) {
+    // A new record not posted yet is only dropped; nothing is deleted.
+    if (dataset.state() == DataSetState::Insert) {
+        dataset.remove();
+        return;
+    }
+    try {
+        dataset.remove();
+    } catch (const DbError& e) {
+        if (!isConcurrentChange(e))
+            throw;
+        throw lostRace(subject, e);
+    }
+    // The delete found nothing to delete: another user deleted the row or changed its key.
+    if (dataset.rowsAffected() < 1)
+        throw lostRace(
+            subject, ConcurrentChangeError(QString(), QStringLiteral("0 of 1 rows of %1 found").arg(table)));
 }
 
 ReadSnapshot::ReadSnapshot(Database& database)

@@ -13,6 +13,7 @@
 #include "scenarios/cad/scenario_plot.h"
 #include "tests/platform/cad/ezdxf_fixture.h"
 #include "tests/scenarios/scenario_editor_fixture.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/test_files.h"
 
 #include <QCheckBox>
@@ -342,6 +343,41 @@ TEST_F(BaseMapPageTest, DeletingClearsBothViewsAndLeavesTheRowWithoutData) {
     EXPECT_FALSE(QFile::exists(files.filePath("nothing.dxf")));
     p->btnPreviewMap->click();
     EXPECT_EQ(boxes(), QStringList{s(bm::kMsgZeroSize)});
+}
+
+TEST_F(BaseMapPageTest, ADeleteThatLosesARaceNamesTheScenarioAndKeepsTheMap) {
+    const QByteArray bytes("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    bm::storeMap(db(), {sc, "S1"}, bytes, "site.dxf", QDateTime::currentDateTime());
+    auto form = openEditor();
+    kelb::BaseMapPage* p = page(*form);
+    // Another user's program edits the scenario, or stores a map of its own, and has not committed yet.
+    const struct {
+        const char* table;
+        const char* update;
+        QString where;
+    } cases[] = {
+        {"SCENARIOS", "SC_DESCR = 'theirs'", QStringLiteral("SC_ID = %1").arg(sc)},
+        {"SCENARIO_MAPS", "SM_DATA = null", QStringLiteral("SM_SC_ID = %1").arg(sc)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        kelb::test::IsqlSession other(dbPath);
+        other.send(QStringLiteral("update %1 set %2 where %3;").arg(c.table, c.update, c.where));
+        ASSERT_TRUE(other.waitForLock(c.table, c.where));
+        boxes();
+        dialogs.queueYes();
+        p->btnDeleteMap->click();
+        const QStringList shown = boxes();
+        ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
+        const QString lost = kelb::test::lostRaceShown("The map of scenario S1 could not be deleted");
+        EXPECT_TRUE(shown[1].startsWith(lost)) << shown[1].toStdString();
+        EXPECT_TRUE(shown[1].mid(lost.size()).contains("concurrent transaction number"))
+            << shown[1].toStdString();
+        other.finish();
+        EXPECT_EQ(storedBytes(sc), bytes);
+        EXPECT_EQ(mapColumns(sc)[3].toInt(), 1);
+        EXPECT_EQ(p->dbSC_MAP_FILE_NAME->text(), "site.dxf");
+    }
 }
 
 TEST_F(BaseMapPageTest, AnotherScenarioClearsTheViewAndTheEditorsOwnRefreshesDoNot) {

@@ -1,8 +1,10 @@
 // Tests of the run transaction and the one-shot consistent read: one state, one commit, lost races.
 #include "platform/db/run_transaction.h"
 
+#include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
 #include "platform/log/daily_log.h"
 #include "tests/support/test_database.h"
 
@@ -94,6 +96,23 @@ TEST_F(RunTransactionTest, ALostRaceNamesWhatCouldNotBeDoneAndKeepsNothing) {
              }
          },
          {}},
+        {"record to lock held by another user's pending change",
+         [](RunTransactionTest& t, RunTransaction& run) {
+             Transaction other(&t.db.database(), writeParams());
+             t.update(other, QStringLiteral("update T set V = 0 where ID = 2"));
+             try {
+                 run.lockRow(QStringLiteral("T"), QStringLiteral("ID"), 2);
+             } catch (...) {
+                 other.rollback();
+                 throw;
+             }
+         },
+         {}},
+        {"record to lock gone",
+         [](RunTransactionTest&, RunTransaction& run) {
+             run.lockRow(QStringLiteral("T"), QStringLiteral("ID"), 99);
+         },
+         QStringLiteral("0 of 1 rows of T found")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,6 +151,55 @@ TEST_F(RunTransactionTest, OtherFailuresPassTheGuardUnchanged) {
     } catch (const plat::DbError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("NOPE"))) << e.message().toStdString();
     }
+}
+
+TEST_F(RunTransactionTest, ARecordRemovedOverAnotherUsersChangeOrAfterItsDeleteIsALostRace) {
+    const QString lost = QStringLiteral(
+        "Row 2 could not be deleted because another user changed it at the same time. Nothing was stored.\n");
+    Transaction read(&db.database(), browseParams());
+    Transaction write(&db.database(), writeParams());
+    UpdateSql statements = UpdateSql::forTable(QStringLiteral("T"), QStringLiteral("ID"), {"ID", "V"});
+    Query q(&read);
+    q.setSql(QStringLiteral("select * from T order by ID"));
+    q.setUpdateObject(&statements);
+    q.setUpdateTransaction(&write);
+    const auto atRow2 = [&] {
+        q.close();
+        q.open();
+        q.next();
+        ASSERT_EQ(q.field(QStringLiteral("ID")).asInteger(), 2);
+    };
+    // Another user's pending change holds the row.
+    atRow2();
+    {
+        Transaction other(&db.database(), writeParams());
+        update(other, QStringLiteral("update T set V = 0 where ID = 2"));
+        try {
+            removeRecord(q, QStringLiteral("Row 2 could not be deleted"), QStringLiteral("T"));
+            ADD_FAILURE() << "no lost race";
+        } catch (const ConcurrentChangeError& e) {
+            EXPECT_TRUE(e.message().startsWith(lost)) << e.message().toStdString();
+            EXPECT_TRUE(e.detail().contains(QStringLiteral("concurrent"))) << e.detail().toStdString();
+        }
+        other.rollback();
+    }
+    EXPECT_EQ(value(2), 20);
+    EXPECT_EQ(q.field(QStringLiteral("ID")).asInteger(), 2) << "the record is still listed";
+    // Another user deleted the row after it was read.
+    atRow2();
+    db.exec(QStringLiteral("delete from T where ID = 2"));
+    try {
+        removeRecord(q, QStringLiteral("Row 2 could not be deleted"), QStringLiteral("T"));
+        ADD_FAILURE() << "no lost race";
+    } catch (const ConcurrentChangeError& e) {
+        EXPECT_EQ(e.message(), lost + QStringLiteral("0 of 1 rows of T found"));
+    }
+    // A record that is there is deleted and stored at once.
+    q.close();
+    q.open();
+    removeRecord(q, QStringLiteral("Row 1 could not be deleted"), QStringLiteral("T"));
+    EXPECT_FALSE(write.inTransaction());
+    EXPECT_EQ(value(1), -1);
 }
 
 TEST_F(RunTransactionTest, AReadSnapshotSeesOneStateAndEndsWithItsScope) {
