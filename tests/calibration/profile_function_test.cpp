@@ -1,6 +1,7 @@
 // The profile-function form, headless: a worked example calculated through its button (stored rows,
 // report, chart with a saved picture), an edit posted before the calculation, refusals that keep the
-// stored profile, repeated reports, the option edits, the table's export and a lost race.
+// stored profile, repeated reports, the option edits, the table with its count as the list moves,
+// the table's export and a lost race.
 #include "calibration/profile_function.h"
 
 #include "app/radio_group.h"
@@ -267,4 +268,30 @@ TEST_F(ProfileFunctionFormTest, TheChartShowsItsAxisTextsWhole) {
     EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
     const kelb::test::NamedChart chart{"profile", form->Chart1};
     kelb::test::expectChartTextsWhole(form.get(), {&chart, 1}, {opening, QSize(1366, 728)}, pictureFolder());
+}
+
+TEST_F(ProfileFunctionFormTest, TheTableAndItsCountShowTheListedPanelsProfile) {
+    // A calculated panel and a panel without a profile, each copied: a copy takes its panel's
+    // profile with it.
+    addPanel("Prof01", {{"PF_POINT_SPACING_OPT", 0}, {"PF_POINT_SPACING", 20.0}});
+    addPanel("Prof02");
+    auto form = openForm<TfrmProfileFunc>();
+    form->PageControl2->setCurrentWidget(form->tsTable);
+    form->btnCalculate->click();
+    ASSERT_EQ(form->lblCountPFR->text(), "41");
+    form->btnCopyPanel->click();
+    choose(*form, "Prof02");
+    form->btnCopyPanel->click();
+    ASSERT_EQ(listedCodes(*form), (QStringList{"Prof01", "Prof01 Copy", "Prof02", "Prof02 Copy"}));
+    const auto shown = [&] { return form->cxGrid3_QPFR->model()->rowCount(); };
+    for (const auto& [code, rows] : {std::pair{"Prof02 Copy", 0},
+                                     {"Prof01", 41},
+                                     {"Prof02", 0},
+                                     {"Prof01 Copy", 41},
+                                     {"Prof02 Copy", 0}}) {
+        SCOPED_TRACE(code);
+        choose(*form, code);
+        EXPECT_EQ(shown(), rows);
+        EXPECT_EQ(form->lblCountPFR->text(), QString::number(rows));
+    }
 }
