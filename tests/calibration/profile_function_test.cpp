@@ -1,7 +1,7 @@
 // The profile-function form, headless: a worked example calculated through its button (stored rows,
 // report, chart with a saved picture), an edit posted before the calculation, refusals that keep the
-// stored profile, repeated reports, the option edits, the table with its count as the list moves,
-// the table's export and a lost race.
+// stored profile, repeated reports, the option edits, the table with its count as the list moves
+// and its values that read as zero, the table's export and a lost race.
 #include "calibration/profile_function.h"
 
 #include "app/radio_group.h"
@@ -294,4 +294,30 @@ TEST_F(ProfileFunctionFormTest, TheTableAndItsCountShowTheListedPanelsProfile) {
         EXPECT_EQ(shown(), rows);
         EXPECT_EQ(form->lblCountPFR->text(), QString::number(rows));
     }
+}
+
+TEST_F(ProfileFunctionFormTest, TheTableShowsValuesThatReadAsZeroAsZero) {
+    addPanel("Prof01");
+    auto form = openForm<TfrmProfileFunc>();
+    form->PageControl1->setCurrentWidget(form->tsPanelInformation);
+    form->PageControl2->setCurrentWidget(form->tsTable);
+    form->btnCalculate->click();
+    QAbstractItemModel* model = form->cxGrid3_QPFR->model();
+    ASSERT_EQ(model->rowCount(), 51);
+    const int subsidence = form->cxGrid3->columnOf("PFR_SUBSIDENCE");
+    // Rows every 16 m: what is stored, and what the table's two decimals show of it.
+    struct Row {
+        int row;
+        double stored;
+        const char* shown;
+    };
+    for (const Row& r : {Row{0, -1.3696, "-1.37"}, Row{35, -0.0068, "-0.01"}, Row{36, -0.0052, "-0.01"},
+                         Row{37, -0.0039, "0.00"}, Row{44, -0.0006, "0.00"}, Row{50, -0.0001, "0.00"}}) {
+        SCOPED_TRACE(r.row);
+        const QModelIndex cell = model->index(r.row, subsidence);
+        EXPECT_EQ(model->data(cell, Qt::EditRole).toDouble(), r.stored);
+        EXPECT_EQ(model->data(cell, Qt::DisplayRole).toString(), QString::fromLatin1(r.shown));
+    }
+    form->cxGrid3_QPFR->scrollToBottom();
+    savePicture(form->tsTable, "profile_table_end");
 }
