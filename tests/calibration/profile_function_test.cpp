@@ -8,6 +8,7 @@
 #include "calibration/profile_function_core.h"
 #include "platform/xlsx/sheet_reader.h"
 #include "tests/support/chart_checks.h"
+#include "tests/support/workbook_texts.h"
 #include "tests/calibration/case_tools_fixture.h"
 
 #include <QChart>
@@ -243,6 +244,12 @@ TEST_F(ProfileFunctionFormTest, ExportDataWritesTheProfileTable) {
     EXPECT_EQ(sheet.at(0, 1).text, "Subsidence");
     EXPECT_EQ(sheet.at(1, 1).number, -1.3696);
     EXPECT_EQ(sheet.at(51, 0).number, 800.0);
+    // Each value is written as the decimal the table rounded it to.
+    const QMap<QString, QString> texts = kelb::test::workbookNumberTexts(path);
+    EXPECT_EQ(texts.value("B2"), QStringLiteral("-1.3696"));
+    EXPECT_EQ(texts.value("A46"), QStringLiteral("704"));
+    EXPECT_EQ(texts.value("B46"), QStringLiteral("-0.0006"));
+    EXPECT_EQ(texts.value("B52"), QStringLiteral("-0.0001"));
 }
 
 TEST_F(ProfileFunctionFormTest, APanelDeletedByAnotherUserIsALostRaceAndNothingIsStored) {
