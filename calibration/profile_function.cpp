@@ -278,6 +278,10 @@ void TfrmProfileFunc::applyStoredOptions() {
 }
 
 void TfrmProfileFunc::QPFAfterOpen() {
+    // The panel reopens as the list moves, and its closing closed the profile below it, which the
+    // dataset layer does not open again: the table would go on showing nothing under the last count.
+    if (!QPFR->active())
+        QPFR->open();
     applyStoredOptions();
     PlotProfile();
 }

@@ -18,6 +18,11 @@ inline constexpr char kDisplayDatePicture[] = "yyyy-mm-dd";
 /// negative value keeps its sign ("-0.00"). Non-finite values show "nan", "inf", "-inf".
 /// \note thread safe
 QString displayNumber(double value, int decimals);
+/// displayNumber() as lists and tables show a value: one that rounds to 0 at \p decimals reads as
+/// 0 and shows without a sign (-0.001 with 2 decimals gives "0.00", never "-0.00"); every other
+/// value shows as displayNumber() writes it.
+/// \note thread safe
+QString displayListNumber(double value, int decimals);
 /// \p value in decimal digits with a leading "-" when negative.
 /// \note thread safe
 QString displayInteger(qint64 value);

@@ -12,9 +12,10 @@ namespace plat::xlsx {
 bool available();
 
 /// One sheet of a workbook: a header row and rows of values. Numbers (int, qlonglong, double,
-/// bool as 0/1) become number cells, date-times date cells ("yyyy-mm-dd hh:mm:ss"), texts text
-/// cells; a null QVariant leaves its cell empty. Non-finite numbers leave the cell empty.
-/// Without a header the rows start on the sheet's first row.
+/// bool as 0/1) become number cells holding the shortest text that reads back as the same double
+/// (-0.0085 as "-0.0085", 0.1 + 0.2 as "0.30000000000000004"), date-times date cells
+/// ("yyyy-mm-dd hh:mm:ss"), texts text cells; a null QVariant leaves its cell empty. Non-finite
+/// numbers leave the cell empty. Without a header the rows start on the sheet's first row.
 struct Sheet {
     QString name = QStringLiteral("Sheet1");
     QStringList header;

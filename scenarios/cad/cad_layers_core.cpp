@@ -243,7 +243,8 @@ ImportResult importParcels(plat::db::Database& db, const scenario_editor::Record
                 ++result.imported;
             }
             result.total = number;
-            say(feedback, QStringLiteral("Total Panels Imported: %1").arg(number));
+            // The codes go on from what the scenario holds; the total is what this import made.
+            say(feedback, QStringLiteral("Total Panels Imported: %1").arg(result.imported));
             plat::db::Statement plan(&t, QStringLiteral("update %1 set %2 = 1 where %3 = :SC_ID")
                                              .arg(n(S::kTable), n(S::SC_MINE_PLAN_OPT), n(S::SC_ID)));
             plan.param(n("SC_ID")).setInteger(scenario.id);
@@ -293,7 +294,8 @@ ImportResult importPoints(plat::db::Database& db, const scenario_editor::RecordR
                 ++result.imported;
             }
             result.total = number;
-            say(feedback, QStringLiteral("Total Points Imported: %1").arg(number));
+            // The codes go on from what the scenario holds; the total is what this import made.
+            say(feedback, QStringLiteral("Total Points Imported: %1").arg(result.imported));
             // A scenario with points and a surface grid keeps its grid.
             plat::db::Statement opt(
                 &t, QStringLiteral("update %1 set %2 = case when %2 = 2 then 2 else 1 end where %3 = :SC_ID")

@@ -88,8 +88,8 @@ std::vector<plat::cad::Point3> pointEntities(const plat::cad::Drawing& drawing, 
 // (through the delete procedures, with what hangs below them) and come back on failure.
 
 struct ImportResult {
-    int imported = 0; ///< parcels or points made by this import
-    int total = 0;    ///< the last number given, as the totals line names it
+    int imported = 0; ///< parcels or points made by this import, as the totals line names them
+    int total = 0;    ///< the number in the last code given (codes go on from the scenario's count)
     /// Parcels whose vertices carry no elevation keep theirs (a line each).
     QStringList skipped;
 };
@@ -98,7 +98,8 @@ struct ImportResult {
 /// on from the scenario's parcel count (from 0 with `overwrite`, which first deletes every
 /// parcel), their vertices ordered 1, 2, ...; each parcel then closed and turned
 /// counter-clockwise as the parcel check does, the scenario made polygonal (SC_MINE_PLAN_OPT 1)
-/// and every parcel given the average elevation of its vertices.
+/// and every parcel given the average elevation of its vertices. `feedback` gets "Total Panels
+/// Imported: " and the number of parcels made.
 /// \throws plat::Error when no outline has three vertices or a coordinate is no number (nothing
 /// written); plat::DbError; plat::db::ConcurrentChangeError when the scenario went away.
 ImportResult importParcels(plat::db::Database& db, const scenario_editor::RecordRef& scenario,
@@ -108,7 +109,8 @@ ImportResult importParcels(plat::db::Database& db, const scenario_editor::Record
 /// Scattered points "Point NNNNNNN" (order = number) through INSERT_SCAT_POINT, numbered on from
 /// the scenario's point count (from 0 with `overwrite`, which first deletes every point with its
 /// measurements); the scenario then has scattered points (SC_PRED_POINTS_OPT 1, kept at 2 when it
-/// has them with a surface grid) and its point count.
+/// has them with a surface grid) and its point count. `feedback` gets "Total Points Imported: " and
+/// the number of points made.
 /// \throws plat::Error when there is no point or a coordinate is no number (nothing written);
 /// plat::DbError; plat::db::ConcurrentChangeError.
 ImportResult importPoints(plat::db::Database& db, const scenario_editor::RecordRef& scenario,

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include "app/datamod.h"
@@ -25,12 +26,21 @@ const char kMsgExportNotice[] =
 const char kExportTitle[] = "Export Scenario File to ASCII";
 const char kImportTitle[] = "Import ASCII File to Scenario";
 
+// The count a file's lines leave in the label means nothing once the command is over.
+auto clearedWhenDone(const QPointer<QLabel>& label) {
+    return qScopeGuard([label] {
+        if (label)
+            label->clear();
+    });
+}
+
 } // namespace
 
 KrelExchange::KrelExchange(AppContext& context, QWidget* form, QLabel* lblImport, QPlainTextEdit* memo)
     : mContext(context), mForm(form), mLabel(lblImport), mMemo(memo) {}
 
 bool KrelExchange::ExportKrelFile(int SC_ID, const QString& FileName, bool ShowMessage) {
+    const auto cleared = clearedWhenDone(mLabel);
     plat::ui::WaitCursor wait;
     plat::ui::BusyGuard busy(mForm);
     plat::ui::GuiFeedback feedback(nullptr, nullptr, mLabel);
@@ -46,6 +56,7 @@ bool KrelExchange::ExportKrelFile(int SC_ID, const QString& FileName, bool ShowM
 }
 
 bool KrelExchange::ImportKrelFile(const QString& FileName) {
+    const auto cleared = clearedWhenDone(mLabel);
     krel::ImportOutcome outcome;
     {
         plat::ui::WaitCursor wait;

@@ -40,7 +40,7 @@ struct AppContext;
 class KrelExchange {
 public:
     /// \p form is disabled while a file is read or written (it pumps events); \p lblImport shows
-    /// the line count, \p memo gets an import's failure text.
+    /// the line count until the export or import returns, \p memo gets an import's failure text.
     KrelExchange(AppContext& context, QWidget* form, QLabel* lblImport, QPlainTextEdit* memo);
 
     /// Writes scenario \p SC_ID to \p FileName (see kelb::krel::exportScenarioFile) with the wait

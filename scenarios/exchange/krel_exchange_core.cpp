@@ -597,9 +597,10 @@ void reportImport(DebugLog& log, const ImportOutcome& outcome, plat::Feedback* f
     if (!outcome.failure.isEmpty())
         log.LogAndShowMessage(outcome.failure);
     const QString lines = QLatin1String(kMsgImportedLines) + QString::number(outcome.lines);
-    log.LogAndShowMessage(lines);
+    // The label says what the box says while the box is up, not the last running count.
     if (feedback)
         feedback->setProgressText(lines);
+    log.LogAndShowMessage(lines);
     if (outcome.unitsMismatch)
         log.LogAndShowMessage(QLatin1String(kMsgUnitsMismatch));
 }

@@ -89,6 +89,15 @@ TEST(TableCsvText, QuotesOnlyWhereNeeded) {
     EXPECT_EQ(TableCsvText(t), QByteArray("Code,X,Note\r\nP1,1.5,\r\n\"a,b\",-2,\"say \"\"hi\"\"\"\r\n"));
 }
 
+TEST(TableCsvText, ValuesRoundedToDecimalsAreWrittenAsThoseDecimals) {
+    // What the workbooks write as their shortest texts, the CSV text writes the same way.
+    ExportTable t;
+    t.header = {"Distance", "Subsidence"};
+    t.rows.push_back({704.0, -0.0006});
+    t.rows.push_back({512345.6789, -0.0085});
+    EXPECT_EQ(TableCsvText(t), QByteArray("Distance,Subsidence\r\n704,-0.0006\r\n512345.6789,-0.0085\r\n"));
+}
+
 TEST(WriteExportTable, WorkbookReadsBackWithOpenpyxl) {
     if (!QFile::exists("/usr/bin/python3"))
         GTEST_SKIP() << "no python3";

@@ -1,12 +1,14 @@
 // The profile-function form, headless: a worked example calculated through its button (stored rows,
 // report, chart with a saved picture), an edit posted before the calculation, refusals that keep the
-// stored profile, repeated reports, the option edits, the table's export and a lost race.
+// stored profile, repeated reports, the option edits, the table with its count as the list moves
+// and its values that read as zero, the table's export and a lost race.
 #include "calibration/profile_function.h"
 
 #include "app/radio_group.h"
 #include "calibration/profile_function_core.h"
 #include "platform/xlsx/sheet_reader.h"
 #include "tests/support/chart_checks.h"
+#include "tests/support/workbook_texts.h"
 #include "tests/calibration/case_tools_fixture.h"
 
 #include <QChart>
@@ -242,6 +244,12 @@ TEST_F(ProfileFunctionFormTest, ExportDataWritesTheProfileTable) {
     EXPECT_EQ(sheet.at(0, 1).text, "Subsidence");
     EXPECT_EQ(sheet.at(1, 1).number, -1.3696);
     EXPECT_EQ(sheet.at(51, 0).number, 800.0);
+    // Each value is written as the decimal the table rounded it to.
+    const QMap<QString, QString> texts = kelb::test::workbookNumberTexts(path);
+    EXPECT_EQ(texts.value("B2"), QStringLiteral("-1.3696"));
+    EXPECT_EQ(texts.value("A46"), QStringLiteral("704"));
+    EXPECT_EQ(texts.value("B46"), QStringLiteral("-0.0006"));
+    EXPECT_EQ(texts.value("B52"), QStringLiteral("-0.0001"));
 }
 
 TEST_F(ProfileFunctionFormTest, APanelDeletedByAnotherUserIsALostRaceAndNothingIsStored) {
@@ -267,4 +275,56 @@ TEST_F(ProfileFunctionFormTest, TheChartShowsItsAxisTextsWhole) {
     EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
     const kelb::test::NamedChart chart{"profile", form->Chart1};
     kelb::test::expectChartTextsWhole(form.get(), {&chart, 1}, {opening, QSize(1366, 728)}, pictureFolder());
+}
+
+TEST_F(ProfileFunctionFormTest, TheTableAndItsCountShowTheListedPanelsProfile) {
+    // A calculated panel and a panel without a profile, each copied: a copy takes its panel's
+    // profile with it.
+    addPanel("Prof01", {{"PF_POINT_SPACING_OPT", 0}, {"PF_POINT_SPACING", 20.0}});
+    addPanel("Prof02");
+    auto form = openForm<TfrmProfileFunc>();
+    form->PageControl2->setCurrentWidget(form->tsTable);
+    form->btnCalculate->click();
+    ASSERT_EQ(form->lblCountPFR->text(), "41");
+    form->btnCopyPanel->click();
+    choose(*form, "Prof02");
+    form->btnCopyPanel->click();
+    ASSERT_EQ(listedCodes(*form), (QStringList{"Prof01", "Prof01 Copy", "Prof02", "Prof02 Copy"}));
+    const auto shown = [&] { return form->cxGrid3_QPFR->model()->rowCount(); };
+    for (const auto& [code, rows] : {std::pair{"Prof02 Copy", 0},
+                                     {"Prof01", 41},
+                                     {"Prof02", 0},
+                                     {"Prof01 Copy", 41},
+                                     {"Prof02 Copy", 0}}) {
+        SCOPED_TRACE(code);
+        choose(*form, code);
+        EXPECT_EQ(shown(), rows);
+        EXPECT_EQ(form->lblCountPFR->text(), QString::number(rows));
+    }
+}
+
+TEST_F(ProfileFunctionFormTest, TheTableShowsValuesThatReadAsZeroAsZero) {
+    addPanel("Prof01");
+    auto form = openForm<TfrmProfileFunc>();
+    form->PageControl1->setCurrentWidget(form->tsPanelInformation);
+    form->PageControl2->setCurrentWidget(form->tsTable);
+    form->btnCalculate->click();
+    QAbstractItemModel* model = form->cxGrid3_QPFR->model();
+    ASSERT_EQ(model->rowCount(), 51);
+    const int subsidence = form->cxGrid3->columnOf("PFR_SUBSIDENCE");
+    // Rows every 16 m: what is stored, and what the table's two decimals show of it.
+    struct Row {
+        int row;
+        double stored;
+        const char* shown;
+    };
+    for (const Row& r : {Row{0, -1.3696, "-1.37"}, Row{35, -0.0068, "-0.01"}, Row{36, -0.0052, "-0.01"},
+                         Row{37, -0.0039, "0.00"}, Row{44, -0.0006, "0.00"}, Row{50, -0.0001, "0.00"}}) {
+        SCOPED_TRACE(r.row);
+        const QModelIndex cell = model->index(r.row, subsidence);
+        EXPECT_EQ(model->data(cell, Qt::EditRole).toDouble(), r.stored);
+        EXPECT_EQ(model->data(cell, Qt::DisplayRole).toString(), QString::fromLatin1(r.shown));
+    }
+    form->cxGrid3_QPFR->scrollToBottom();
+    savePicture(form->tsTable, "profile_table_end");
 }

@@ -23,10 +23,14 @@ void ScriptedDialogs::clear() {
 
 void ScriptedDialogs::showMessage(const QString& text) {
     mShown.push_back({Shown::Kind::Message, text, {}, {}, 0, {}});
+    if (onMessage)
+        onMessage(text);
 }
 
 void ScriptedDialogs::showError(const QString& text) {
     mShown.push_back({Shown::Kind::Error, text, {}, {}, 0, {}});
+    if (onMessage)
+        onMessage(text);
 }
 
 DialogButton ScriptedDialogs::messageDialog(const QString& text, plat::ui::MessageType type,

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     void clearShown() { mShown.clear(); }
     /// Forgets what was shown and every queued answer.
     void clear();
+    /// Called with the text of each message or error box as it is shown, while the program waits
+    /// on it (to look at the screen behind the box).
+    std::function<void(const QString&)> onMessage;
 
     void showMessage(const QString& text) override;
     void showError(const QString& text) override;

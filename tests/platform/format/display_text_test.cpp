@@ -45,6 +45,25 @@ TEST(DisplayText, NumbersShowFixedDecimalsWhateverTheLocale) {
     QLocale::setDefault(saved);
 }
 
+TEST(DisplayText, ListsShowWhatReadsAsZeroAsZero) {
+    const NumberCase cases[] = {
+        {-0.001, 2, "0.00"},
+        {-0.0049, 2, "0.00"},
+        {-0.005, 2, "-0.01"}, // its magnitude stored just above 0.005
+        {-2.675, 2, "-2.67"}, // its magnitude stored just below 2.675
+        {-0.0006, 4, "-0.0006"},
+        {-0.4, 0, "0"},
+        {-0.0, 2, "0.00"},
+        {0.001, 2, "0.00"},
+        {-1234.5, 0, "-1235"},
+        {-1e-300, 3, "0.000"},
+        {-std::numeric_limits<double>::infinity(), 2, "-inf"},
+    };
+    for (const NumberCase& c : cases)
+        EXPECT_EQ(displayListNumber(c.value, c.decimals), QString::fromLatin1(c.expected))
+            << c.value << " with " << c.decimals << " decimals";
+}
+
 TEST(DisplayText, DatesShowAndReadAsYearMonthDay) {
     EXPECT_EQ(displayDate(QDateTime(QDate(2023, 3, 15), QTime(17, 45))), "2023-03-15");
     EXPECT_EQ(displayDate(QDateTime(QDate(7, 1, 2), QTime(0, 0))), "0007-01-02");

@@ -49,7 +49,7 @@ TEST_F(CadLayersTest, ParcelsFromALayerAreNumberedClosedAndCounterClockwise) {
     const cl::ImportResult r = cl::importParcels(db(), {sc, "S1"}, outlines, false, &lines);
     const QStringList& log = lines.lines;
     EXPECT_EQ(r.imported, 3);
-    EXPECT_EQ(log, QStringList({"Total Panels Imported: 4"}));
+    EXPECT_EQ(log, QStringList({"Total Panels Imported: 3"}));
     const auto parcels =
         rows(QStringLiteral("select PP_CODE, PP_DESCR, PP_ACTIVE_OPT, PP_ELEVATION, PP_ID from "
                             "POLY_PANELS where PP_SC_ID = %1 order by PP_CODE")
@@ -129,6 +129,40 @@ TEST_F(CadLayersTest, PointsFromContoursAndPointEntities) {
               1);
     EXPECT_EQ(count("select SC_PRED_POINTS_OPT from SCENARIOS where SC_ID = %1"), 1);
     EXPECT_EQ(count("select SC_SP_COUNT from SCENARIOS where SC_ID = %1"), 8);
+}
+
+TEST_F(CadLayersTest, TheTotalsLineCountsWhatTheImportMadeWhereverTheNumberingGoesOn) {
+    // The scenario holds two parcels and five points before each import.
+    struct Case {
+        const char* what;
+        bool points;
+        bool overwrite;
+        const char* layer;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"one parcel after two", false, false, "plan", "Total Panels Imported: 1"},
+        {"three parcels over two", false, true, "Plan", "Total Panels Imported: 3"},
+        {"three points after five", true, false, "Survey", "Total Points Imported: 3"},
+        {"five contour points over five", true, true, "Contours", "Total Points Imported: 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int s = addScenario(c.what, 0, 0);
+        for (int k = 1; k <= 2; ++k)
+            addParcel(s, QStringLiteral("Mine %1").arg(k), {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}});
+        for (int k = 1; k <= 5; ++k)
+            addPoint(s, QStringLiteral("Old %1").arg(k), k, 0, 0.0, k);
+        kelb::test::RecordingFeedback lines;
+        if (c.points)
+            cl::importPoints(db(), {s, c.what},
+                             QString(c.layer) == "Survey" ? cl::pointEntities(map, c.layer)
+                                                          : cl::contourPoints(map, c.layer),
+                             c.overwrite, &lines);
+        else
+            cl::importParcels(db(), {s, c.what}, cl::parcelOutlines(map, c.layer), c.overwrite, &lines);
+        EXPECT_EQ(lines.lines, QStringList{c.total});
+    }
 }
 
 TEST_F(CadLayersTest, NothingUsableOnTheLayerOrAFailedWriteLeavesTheScenarioAsItWas) {

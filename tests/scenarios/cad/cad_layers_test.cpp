@@ -163,4 +163,31 @@ TEST_F(CadLayerToolsTest, ImportsAskNeedALayerAndFillTheScenario) {
     EXPECT_EQ(dialogs.texts(), QStringList({cl::kMsgNoMap}));
 }
 
+TEST_F(CadLayerToolsTest, TheProgressLogEndsWithWhatTheImportMade) {
+    // Two parcels are there; the layer "plan" holds one closed outline, which goes on as the third.
+    for (int k = 1; k <= 2; ++k)
+        addParcel(sc, QStringLiteral("Mine %1").arg(k), {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}});
+    choose(tools->cmbMinePlanPoly, "plan");
+    ASSERT_EQ(tools->cmbMinePlanPoly->currentText(), "plan");
+    tools->memProgress->clear();
+    dialogs.queueYes();
+    tools->btnImportMinePlanEntities->click();
+    EXPECT_EQ(count("select count(*) from POLY_PANELS where PP_SC_ID = %1 and PP_CODE = 'Parcel 003'"), 1);
+    QStringList log = tools->memProgress->toPlainText().split('\n');
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.mid(log.size() - 2),
+              QStringList({"Processed 0 entities; imported 0 panels", "Total Panels Imported: 1"}));
+
+    // Three point entities after the five points the scenario holds.
+    for (int k = 1; k <= 5; ++k)
+        addPoint(sc, QStringLiteral("Old %1").arg(k), k, 0, 0.0, k);
+    choose(tools->cmbPredPointPoints, "Survey");
+    tools->memProgress->clear();
+    dialogs.queueYes();
+    tools->btnImportPointEntities->click();
+    EXPECT_EQ(count("select count(*) from SCAT_POINTS where SP_SC_ID = %1 and SP_CODE = 'Point 0000008'"), 1);
+    log = tools->memProgress->toPlainText().split('\n');
+    EXPECT_EQ(log.last(), QStringLiteral("Total Points Imported: 3"));
+}
+
 } // namespace

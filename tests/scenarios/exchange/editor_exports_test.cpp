@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -183,6 +184,39 @@ TEST_F(EditorExportsTest, AScenarioTravelsThroughItsExchangeFile) {
     type(form->dbSC_DESCR, "typed");
     form->btnImportScenario->click();
     EXPECT_EQ(takeShown(), QStringList{msg(3)});
+}
+
+TEST_F(EditorExportsTest, TheLineCountLeavesTheGeneralPageWhenAnExchangeCommandEnds) {
+    // Enough points for the writer and the reader to count their lines in the label as they go.
+    const int sc = addScenario("S1", 0, 1);
+    exec("update SCENARIOS set SC_UNITS = 1");
+    for (int k = 1; k <= 30; ++k)
+        addPoint(sc, QStringLiteral("P%1").arg(k), k, 2 * k, 3.0, k);
+    auto form = openEditor();
+    ASSERT_EQ(form->lblImport->text(), QString());
+    dialogs.queuePath(path("S1.kelb"));
+    form->btnExportScenario->click();
+    QByteArray file = kelb::test::readFile(path("S1.kelb"));
+    const int lines = int(file.count("\r\n"));
+    ASSERT_GT(lines, 200);
+    EXPECT_EQ(form->lblImport->text(), QString());
+
+    // An import that completes, and one that breaks off at a blank line.
+    file.insert(file.indexOf("Table;Scat_Points"), "\r\n");
+    kelb::test::writeFile(path("broken.kelb"), file);
+    for (const auto& [name, last] :
+         {std::pair{"S1.kelb", "Scenario Imported"}, {"broken.kelb", "Scenario Import was not completed"}}) {
+        SCOPED_TRACE(name);
+        takeShown();
+        dialogs.queuePath(path(name));
+        form->btnImportScenario->click();
+        const QStringList shown = takeShown();
+        ASSERT_GE(shown.size(), 2);
+        EXPECT_TRUE(shown[shown.size() - 2].startsWith("Imported Lines: "))
+            << shown.join(" / ").toStdString();
+        EXPECT_EQ(shown.last(), last);
+        EXPECT_EQ(form->lblImport->text(), QString());
+    }
 }
 
 TEST_F(EditorExportsTest, TheMultipleScenarioFormsOpenAfterTheirNotice) {

@@ -43,8 +43,9 @@ TEST_F(KrelExchangeFormTest, ExportSaysWhatItDid) {
     EXPECT_TRUE(dialogs.texts()[0].startsWith("Error creating the output file: "))
         << dialogs.texts()[0].toStdString();
     EXPECT_TRUE(logged(dialogs.texts()[0]));
-    // The form is usable again afterwards.
+    // The form is usable again afterwards, without the last line count.
     EXPECT_TRUE(label->isEnabled());
+    EXPECT_EQ(label->text(), QString());
 }
 
 TEST_F(KrelExchangeFormTest, ImportShowsTheReadersMessagesInOrder) {
@@ -53,9 +54,14 @@ TEST_F(KrelExchangeFormTest, ImportShowsTheReadersMessagesInOrder) {
     const int lines = int(fileLines(path("s.kelb")).size());
     KrelExchange exchange(*context, &form, label, memo);
 
+    // The label shows the count beside its message, and is cleared once the import is over.
+    QStringList labelWhileShown;
+    dialogs.onMessage = [&](const QString&) { labelWhileShown << label->text(); };
     EXPECT_TRUE(exchange.ImportKrelFile(path("s.kelb")));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Imported Lines: %1").arg(lines)});
-    EXPECT_EQ(label->text(), QStringLiteral("Imported Lines: %1").arg(lines));
+    EXPECT_EQ(labelWhileShown, QStringList{QStringLiteral("Imported Lines: %1").arg(lines)});
+    EXPECT_EQ(label->text(), QString());
+    dialogs.onMessage = nullptr;
     EXPECT_EQ(scalar(QStringLiteral("select SC_PR_ID from SCENARIOS where SC_ID = %1")
                          .arg(exchange.importedScenarioId())),
               projectId);
