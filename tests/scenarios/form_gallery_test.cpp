@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -99,9 +100,9 @@ protected:
                      {{"SP_ANGLE_DRAW_OPT", 1}, {"SP_SU_MEASURED", -0.05 * (6 - i)}});
     }
 
-    /// The editor as the menu opens it: at its own opening size.
-    std::unique_ptr<TfrmScenarios> openAsTheMenuDoes() {
-        auto form = std::make_unique<TfrmScenarios>(*context);
+    /// The editor as the menu opens it (over \p mainWindow when given): at its own opening size.
+    std::unique_ptr<TfrmScenarios> openAsTheMenuDoes(QWidget* mainWindow = nullptr) {
+        auto form = std::make_unique<TfrmScenarios>(*context, mainWindow);
         form->show();
         QApplication::processEvents();
         return form;
@@ -254,6 +255,36 @@ TEST_F(ScenarioFormGalleryTest, EveryToolAndImportFormTheEditorOpens) {
     }
     gallery.lookAtBoxes(dialogs, "scenario-tools");
     EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
+}
+
+TEST_F(ScenarioFormGalleryTest, TheEditorAndTheFormsItOpensInsideALaptopScreen) {
+    const auto laptop = kelb::test::mainWindowOnLaptop();
+    const kelb::test::ScreenWatch watch;
+    auto form = openAsTheMenuDoes(laptop.get());
+    ASSERT_EQ(form->screen(), kelb::test::laptopScreen());
+    struct Tool {
+        const char* scenario;
+        QAbstractButton* launcher;
+        bool asks; ///< the launcher asks before it opens its form
+    };
+    const std::vector<Tool> tools{
+        {"LONGWALL", form->btnExportALLScenarios, false}, {"LONGWALL", form->btnImportMULTScenarios, false},
+        {"LONGWALL", form->btnImportTolvaneGrid, true},   {"LONGWALL", form->btnCreateDipSurface, false},
+        {"LONGWALL", form->btnImportScatPoints, false},   {"PARCELS", form->btnImportPolyPoints, false},
+        {"PARCELS", form->btnRotateForDynamic, true},     {"PARCELS", form->btnAdjustDipping, true},
+        {"PARCELS", form->btnCalcAngleofDraw, true},
+    };
+    int opened = 0;
+    for (const Tool& t : tools) {
+        choose(form->cxGrid1, t.scenario);
+        if (t.asks)
+            dialogs.queueYes();
+        opened += drive<QDialog>(*form, t.launcher, [](QDialog&) {});
+    }
+    EXPECT_EQ(opened, int(tools.size()));
+    const auto found = watch.findings();
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+    EXPECT_EQ(watch.windowsShown().size(), 1 + opened) << watch.windowsShown().join(", ").toStdString();
 }
 
 } // namespace

@@ -28,9 +28,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRubberBand>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSizeGrip>
 #include <QSplitter>
@@ -43,6 +45,7 @@
 #include <QTabWidget>
 #include <QTextDocumentFragment>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
@@ -415,7 +418,116 @@ std::vector<FormFinding> checkTaken(QWidget& form, QSize requested) {
     return out;
 }
 
+QString rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3").arg(r.x()).arg(r.y()).arg(sizeText(r.size()));
+}
+
+/// Windows that come and go with a click and are placed by Qt beside what they belong to.
+bool isTransient(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || qobject_cast<const QMenu*>(w);
+}
+
 } // namespace
+
+std::vector<FormFinding> checkOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (!screen || !window.isVisible())
+        return {};
+    const QRect room = screen->availableGeometry();
+    std::vector<FormFinding> out;
+    const QRect frame = window.frameGeometry();
+    if (!room.contains(frame))
+        out.push_back(
+            {FormFinding::Kind::OffScreen, pathOf(&window, &window),
+             QStringLiteral("its frame at %1 lies outside the area %2 that screen %3 leaves windows")
+                 .arg(rectText(frame), rectText(room), screen->name()),
+             QString()});
+    const QSize framed = window.size().grownBy(kWindowFrame);
+    if (framed.width() > room.width() || framed.height() > room.height())
+        out.push_back(
+            {FormFinding::Kind::OffScreen, pathOf(&window, &window),
+             QStringLiteral(
+                 "%1 in a desktop's frame and title bar is %2, more than the %3 screen %4 leaves windows")
+                 .arg(sizeText(window.size()), sizeText(framed), sizeText(room.size()), screen->name()),
+             QString()});
+    return out;
+}
+
+QScreen* laptopScreen() {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->geometry().size() == QSize(1366, 768))
+            return s;
+    return nullptr;
+}
+
+std::unique_ptr<QMainWindow> mainWindowOnLaptop() {
+    auto window = std::make_unique<QMainWindow>();
+    window->setObjectName(QStringLiteral("mainWindowOnLaptop"));
+    window->setWindowTitle(QStringLiteral("KELB7"));
+    if (QScreen* screen = laptopScreen()) {
+        window->setScreen(screen);
+        window->setGeometry(screen->availableGeometry().marginsRemoved(kWindowFrame));
+    }
+    window->show();
+    settle();
+    return window;
+}
+
+void placeOnLaptop(QWidget& window) {
+    QScreen* screen = laptopScreen();
+    if (!screen)
+        return;
+    window.setScreen(screen);
+    window.move(screen->availableGeometry().center() - window.rect().center());
+}
+
+class ScreenWatch::Filter : public QObject {
+public:
+    Filter() { qApp->installEventFilter(this); }
+    ~Filter() override { qApp->removeEventFilter(this); }
+
+    void look(QWidget* window) {
+        if (!window)
+            return;
+        if (!mShown.contains(window->objectName()))
+            mShown << window->objectName();
+        for (FormFinding& f : checkOnScreen(*window))
+            if (mSeen.insert({f.widget, f.detail}).second)
+                mFindings.push_back(std::move(f));
+    }
+
+    std::vector<FormFinding> mFindings;
+    std::set<std::pair<QString, QString>> mSeen;
+    QStringList mShown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Sent once the window is shown and placed (a dialog places itself in its show event).
+        if (event->type() != QEvent::ShowToParent || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || isTransient(w))
+            return false;
+        // As it opens, and again once the events it posted as it showed have run.
+        look(w);
+        QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(w)] { look(window); });
+        return false;
+    }
+};
+
+ScreenWatch::ScreenWatch() : mFilter(std::make_unique<Filter>()) {}
+
+ScreenWatch::~ScreenWatch() = default;
+
+std::vector<FormFinding> ScreenWatch::findings() const {
+    settle();
+    return mFilter->mFindings;
+}
+
+QStringList ScreenWatch::windowsShown() const {
+    return mFilter->mShown;
+}
 
 std::vector<GallerySize> gallerySizes(QSize opening) {
     return {{QStringLiteral("opening"), opening},
@@ -439,6 +551,8 @@ QString kindName(FormFinding::Kind kind) {
         return QStringLiteral("title cut");
     case FormFinding::Kind::MinimumTooLarge:
         return QStringLiteral("minimum too large");
+    case FormFinding::Kind::OffScreen:
+        return QStringLiteral("off the screen");
     }
     return QString();
 }
@@ -525,6 +639,7 @@ std::vector<FormFinding> runFormGallery(QWidget& form, const QString& name) {
         }
     };
     keep(checkMinimumSize(form), QString());
+    keep(checkOnScreen(form), sizes[0].name);
     for (const GallerySize& step : route) {
         {
             Watchdog watch(name, step.name);

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -139,6 +140,8 @@ TEST(FormGallery, EachFaultIsFoundAndNamed) {
              f.setFixedSize(200, 300);
          },
          FormFinding::Kind::TitleCut, "frmSound"},
+        {"a window taller than the screen leaves it", [](QDialog& f) { f.setMinimumHeight(1200); },
+         FormFinding::Kind::OffScreen, "frmSound"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -191,4 +194,25 @@ TEST(FormGallery, ControlsInsideAScrollAreaMayLieBeyondIt) {
     form->layout()->addWidget(scroll);
     const auto findings = kelb::test::runFormGallery(*form, "gallery-scroll");
     EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
+}
+
+TEST(FormGallery, AWindowTooTallForTheLaptopScreenInItsFrameIsFound) {
+    const auto laptop = kelb::test::mainWindowOnLaptop();
+    ASSERT_TRUE(kelb::test::laptopScreen());
+    EXPECT_EQ(laptop->screen(), kelb::test::laptopScreen());
+    const kelb::test::ScreenWatch watch;
+    QDialog fits(laptop.get());
+    fits.setObjectName("dlgFits");
+    fits.resize(1200, 728);
+    fits.show();
+    QDialog tall(laptop.get());
+    tall.setObjectName("dlgTall");
+    tall.resize(1200, 760);
+    tall.show();
+    const auto findings = watch.findings();
+    EXPECT_TRUE(has(findings, FormFinding::Kind::OffScreen, "dlgTall"))
+        << kelb::test::describe(findings).toStdString();
+    EXPECT_FALSE(has(findings, FormFinding::Kind::OffScreen, "dlgFits"))
+        << kelb::test::describe(findings).toStdString();
+    EXPECT_EQ(watch.windowsShown(), QStringList({"dlgFits", "dlgTall"}));
 }
