@@ -8,6 +8,7 @@
 #include "calibration/calibration_forms.h"
 #include "calibration/calibration_results.h"
 #include "calibration/case_list_core.h"
+#include "calibration/case_list_form.h"
 #include "calibration/hardrock.h"
 #include "calibration/profile_function.h"
 #include "tests/calibration/dynamic_calibration_fixture.h"
@@ -195,6 +196,12 @@ TEST_F(CalibrationGalleryTest, EveryFormOpensInsideALaptopScreen) {
         auto form = openAsTheMenuDoes(name, laptop.get());
         ASSERT_TRUE(form) << name;
         EXPECT_EQ(form->screen(), laptop->screen()) << name;
+        // A tool keeps its design width and takes the height the screen has.
+        if (dynamic_cast<kelb::CaseListForm*>(form.get())) {
+            EXPECT_EQ(form->size(),
+                      QSize(1200, 768 - kelb::test::kWindowFrame.top() - kelb::test::kWindowFrame.bottom()))
+                << name;
+        }
         // The drillhole import the hardrock form opens.
         if (auto* hardrock = dynamic_cast<TfrmHardRock*>(form.get())) {
             hardrock->execModal = [](QDialog& import) {
