@@ -1,6 +1,8 @@
 // The form gallery: checks of a form's controls at one size, and the run through the sizes.
 #include "tests/support/form_gallery.h"
+#include "platform/ui/accelerators.h"
 #include "platform/ui/qt_dialog_service.h"
+#include "tests/support/accelerator_check.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -418,6 +420,53 @@ std::vector<FormFinding> checkTaken(QWidget& form, QSize requested) {
     return out;
 }
 
+/// The program gives a window its accelerators each time it shows (plat::ui::installAcceleratorManager).
+/// The gallery looks at a form as the program shows it, then gives the captions it changed back,
+/// so the test goes on with the captions it knows.
+class AcceleratorsGiven {
+public:
+    explicit AcceleratorsGiven(QWidget& form) {
+        std::vector<std::pair<QPointer<QObject>, QString>> before;
+        for (QAbstractButton* b : form.findChildren<QAbstractButton*>())
+            before.emplace_back(b, b->text());
+        for (QAction* a : form.findChildren<QAction*>())
+            before.emplace_back(a, a->text());
+        plat::ui::assignAccelerators(&form);
+        for (auto& [object, text] : before) {
+            const QString now = textOf(object);
+            if (object && now != text)
+                mChanged.push_back({object, text, now});
+        }
+    }
+    ~AcceleratorsGiven() {
+        for (const Changed& c : mChanged) {
+            if (!c.object || textOf(c.object) != c.given)
+                continue;
+            if (auto* b = qobject_cast<QAbstractButton*>(c.object))
+                b->setText(c.before);
+            else if (auto* a = qobject_cast<QAction*>(c.object))
+                a->setText(c.before);
+        }
+    }
+    AcceleratorsGiven(const AcceleratorsGiven&) = delete;
+    AcceleratorsGiven& operator=(const AcceleratorsGiven&) = delete;
+
+private:
+    struct Changed {
+        QPointer<QObject> object;
+        QString before;
+        QString given;
+    };
+    static QString textOf(const QObject* o) {
+        if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+            return b->text();
+        if (const auto* a = qobject_cast<const QAction*>(o))
+            return a->text();
+        return {};
+    }
+    std::vector<Changed> mChanged;
+};
+
 QString rectText(const QRect& r) {
     return QStringLiteral("%1,%2 %3").arg(r.x()).arg(r.y()).arg(sizeText(r.size()));
 }
@@ -451,6 +500,13 @@ std::vector<FormFinding> checkOnScreen(QWidget& window) {
                  "%1 in a desktop's frame and title bar is %2, more than the %3 screen %4 leaves windows")
                  .arg(sizeText(window.size()), sizeText(framed), sizeText(room.size()), screen->name()),
              QString()});
+    return out;
+}
+
+std::vector<FormFinding> checkAccelerators(QWidget& window) {
+    std::vector<FormFinding> out;
+    for (const QString& problem : deadAcceleratorsShown(&window))
+        out.push_back({FormFinding::Kind::DeadAccelerator, pathOf(&window, &window), problem, QString()});
     return out;
 }
 
@@ -551,6 +607,8 @@ QString kindName(FormFinding::Kind kind) {
         return QStringLiteral("title cut");
     case FormFinding::Kind::MinimumTooLarge:
         return QStringLiteral("minimum too large");
+    case FormFinding::Kind::DeadAccelerator:
+        return QStringLiteral("dead accelerator");
     case FormFinding::Kind::OffScreen:
         return QStringLiteral("off the screen");
     }
@@ -619,6 +677,7 @@ std::vector<FormFinding> runFormGallery(QWidget& form, const QString& name) {
         form.show();
         settle();
     }
+    const AcceleratorsGiven accelerators(form);
     const QSize opening = form.size();
     const std::vector<GallerySize> sizes = gallerySizes(opening);
     const bool fixed = form.minimumSize() == form.maximumSize();
@@ -640,6 +699,7 @@ std::vector<FormFinding> runFormGallery(QWidget& form, const QString& name) {
     };
     keep(checkMinimumSize(form), QString());
     keep(checkOnScreen(form), sizes[0].name);
+    keep(checkAccelerators(form), sizes[0].name);
     for (const GallerySize& step : route) {
         {
             Watchdog watch(name, step.name);

@@ -40,6 +40,7 @@ struct FormFinding {
         SizeNotTaken,    ///< the window did not take a size it allows, or its layout did not follow
         TitleCut,        ///< the window is too narrow for its title in the title bar
         MinimumTooLarge, ///< the form asks for more than a laptop screen
+        DeadAccelerator, ///< Alt and a shown underlined letter does not reach its own control
         OffScreen,       ///< the window, frame included, does not lie inside its screen's free area
     };
     Kind kind;
@@ -70,6 +71,11 @@ constexpr QMargins kWindowFrame(8, 32, 8, 8);
 /// included: its frame as the platform has it lies outside that area, or the area is too small for
 /// the window in a desktop's frame (kWindowFrame).
 std::vector<FormFinding> checkOnScreen(QWidget& window);
+
+/// Findings for the accelerators \p window shows now that do not reach their own control: Alt and
+/// the underlined letter of a visible, enabled button (or of a label with a control to focus)
+/// must click that button (focus that control) and no other. Nothing is clicked while it looks.
+std::vector<FormFinding> checkAccelerators(QWidget& window);
 
 /// The laptop screen of the test desktop: 1366 × 768, beside the 1920 × 1080 desktop screen the
 /// forms open on by default.
@@ -106,7 +112,8 @@ private:
 /// gallery sizes and back between them (opening, 1366 × 728, 1920 × 1080, 1366 × 728, opening),
 /// processes events, checks it at each size and that the window and its layout took the size, and
 /// saves `forms/<name>-<size>.png` under the test output folder at the first visit of each size.
-/// At its opening size it is looked at with checkOnScreen() too.
+/// The form is looked at with the accelerators the program gives it as it shows (its captions are
+/// given back afterwards): at its opening size, checkAccelerators() and checkOnScreen() too.
 /// A form of fixed size is looked at its one size only. The form ends at its opening size. A form
 /// that hangs on a resize ends the test program with a message naming it and the size.
 /// Answers every finding with the size it was found at (minimum size included).

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -140,6 +141,18 @@ TEST(FormGallery, EachFaultIsFoundAndNamed) {
              f.setFixedSize(200, 300);
          },
          FormFinding::Kind::TitleCut, "frmSound"},
+        {"two buttons underlining the same letter",
+         [](QDialog& f) {
+             for (const char* caption : {"&Plot X-Section", "&Print"})
+                 f.layout()->addWidget(new QPushButton(caption, &f));
+         },
+         FormFinding::Kind::DeadAccelerator, "frmSound"},
+        {"a button whose letter another control takes",
+         [](QDialog& f) {
+             f.layout()->addWidget(new QPushButton("Plot &X-Section", &f));
+             new QShortcut(QKeySequence(Qt::ALT | Qt::Key_X), &f);
+         },
+         FormFinding::Kind::DeadAccelerator, "frmSound"},
         {"a window taller than the screen leaves it", [](QDialog& f) { f.setMinimumHeight(1200); },
          FormFinding::Kind::OffScreen, "frmSound"},
     };
