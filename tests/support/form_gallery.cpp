@@ -43,6 +43,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocumentFragment>
@@ -53,6 +54,7 @@
 #include <QToolButton>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -626,6 +628,33 @@ QString describe(const std::vector<FormFinding>& findings) {
 
 std::vector<FormFinding> checkForm(QWidget& form) {
     return Checker(form).run();
+}
+
+std::vector<FormFinding> checkEditsShowTheirText(QWidget& root,
+                                                 const std::vector<const QLineEdit*>& mayScroll) {
+    std::vector<FormFinding> out;
+    for (const QLineEdit* edit : root.findChildren<QLineEdit*>()) {
+        if (!edit->isVisible() || edit->text().isEmpty() ||
+            std::find(mayScroll.begin(), mayScroll.end(), edit) != mayScroll.end())
+            continue;
+        QStyleOptionFrame opt;
+        opt.initFrom(edit);
+        opt.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+        // The room the edit draws its text in: its contents less its text margins and the two
+        // pixels a line edit keeps beside the text on each side.
+        const QRect room = edit->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &opt, edit)
+                               .marginsRemoved(edit->textMargins());
+        const int has = room.width() - 2 * 2;
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->displayText());
+        if (needed > has)
+            out.push_back(
+                {FormFinding::Kind::TextCut, pathOf(edit, root.window()),
+                 QStringLiteral("\"%1\" needs %2 px, has %3 px").arg(edit->text()).arg(needed).arg(has),
+                 QString()});
+    }
+    return out;
 }
 
 std::vector<FormFinding> checkMinimumSize(QWidget& form) {

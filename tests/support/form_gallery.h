@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QLineEdit;
 class QMainWindow;
 class QScreen;
 class QWidget;
@@ -59,6 +60,11 @@ QString describe(const std::vector<FormFinding>& findings);
 /// overlapping visible siblings (stacked pages and a scroll area's own parts excepted), controls
 /// not in their parent's layout, and a window too narrow for its title.
 std::vector<FormFinding> checkForm(QWidget& form);
+
+/// A text-cut finding for each visible line edit under \p root that does not show its current text
+/// whole, the edits in \p mayScroll (a path, say, that scrolls within its edit) excepted.
+std::vector<FormFinding> checkEditsShowTheirText(QWidget& root,
+                                                 const std::vector<const QLineEdit*>& mayScroll = {});
 
 /// A finding when the form's minimum size (what its layout demands included) is larger than
 /// 1366 × 728.

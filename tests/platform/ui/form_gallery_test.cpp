@@ -4,10 +4,12 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -228,4 +230,29 @@ TEST(FormGallery, AWindowTooTallForTheLaptopScreenInItsFrameIsFound) {
     EXPECT_FALSE(has(findings, FormFinding::Kind::OffScreen, "dlgFits"))
         << kelb::test::describe(findings).toStdString();
     EXPECT_EQ(watch.windowsShown(), QStringList({"dlgFits", "dlgTall"}));
+}
+
+TEST(FormGallery, AnEditThatCutsItsTextIsFoundUnlessItMayScroll) {
+    auto form = soundForm();
+    auto* descr = new QLineEdit("Longwall 101, 2.5 m seam, retreating east", form.get());
+    descr->setObjectName("dbDescr");
+    descr->setFixedWidth(120);
+    auto* path = new QLineEdit("/home/engineer/Documents/MyKELB7/data/exports/longwall_101.xlsx", form.get());
+    path->setObjectName("edtPath");
+    path->setFixedWidth(120);
+    auto* code = new QLineEdit("LW101", form.get());
+    code->setObjectName("dbCode");
+    code->setFixedWidth(120);
+    for (QWidget* w :
+         {static_cast<QWidget*>(descr), static_cast<QWidget*>(path), static_cast<QWidget*>(code)})
+        form->layout()->addWidget(w);
+    form->show();
+    QApplication::processEvents();
+    const auto findings = kelb::test::checkEditsShowTheirText(*form, {path});
+    EXPECT_TRUE(has(findings, FormFinding::Kind::TextCut, "dbDescr"))
+        << kelb::test::describe(findings).toStdString();
+    EXPECT_EQ(findings.size(), 1u) << kelb::test::describe(findings).toStdString();
+    descr->setFixedWidth(400);
+    QApplication::processEvents();
+    EXPECT_TRUE(kelb::test::checkEditsShowTheirText(*form, {path}).empty());
 }
