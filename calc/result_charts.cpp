@@ -101,8 +101,10 @@ ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form) {
         cxCmbXSect->setObjectName(s("cxCmbXSect"));
         cxCmbYSect = new QComboBox(page);
         cxCmbYSect->setObjectName(s("cxCmbYSect"));
-        btnPlotXSection = newButton("btnPlotXSection", "Plot X-Section", page);
-        btnPlotYSection = newButton("btnPlotYSection", "Plot Y-Section", page);
+        // Each section's button is reached by its own axis letter, Alt+X and Alt+Y, rather than
+        // the X-section taking the first letter of "Plot" and leaving Alt+X to nothing.
+        btnPlotXSection = newButton("btnPlotXSection", "Plot &X-Section", page);
+        btnPlotYSection = newButton("btnPlotYSection", "Plot &Y-Section", page);
         c->addWidget(RGIGridSections);
         c->addWidget(cxCmbXSect);
         c->addWidget(btnPlotXSection);

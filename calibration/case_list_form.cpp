@@ -19,6 +19,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
 #include "platform/ui/handler_boundary.h"
+#include "platform/ui/window_size.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -285,7 +286,7 @@ void CaseListForm::wireEvents() {
 
 void CaseListForm::FormCreate() {
     installHelp(mDefinition.helpContext);
-    resize(1200, 760);
+    plat::ui::openAtDesignSize(*this, QSize(1200, 760));
 }
 
 void CaseListForm::FormDestroy() {

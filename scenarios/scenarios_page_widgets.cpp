@@ -232,18 +232,32 @@ struct ParcelHead {
     QCheckBox*& pillar;
 };
 
-void addParcelHeadRows(Rows& r, QWidget* parent, const char* fieldPrefix, const char* labelPrefix,
-                       const ParcelHead& c) {
+// The code and the description share one row across the page, the description three times as
+// wide, so both show what they hold however narrow the columns of values below are; the two checks
+// start the column of values.
+void addParcelHeadRows(QGridLayout* head, Rows& values, QWidget* parent, const char* fieldPrefix,
+                       const char* labelPrefix, const ParcelHead& c) {
     const QString db = QStringLiteral("db") + n(fieldPrefix);
     const QString lbl = n(labelPrefix);
     c.code = edit(parent, db + QStringLiteral("CODE"));
     c.descr = edit(parent, db + QStringLiteral("DESCR"));
     c.active = checkBox(parent, db + QStringLiteral("ACTIVE_OPT"), QStringLiteral("Active Parcel"));
     c.pillar = checkBox(parent, db + QStringLiteral("PARCEL_OPT"), QStringLiteral("Parcel is a Pillar"));
-    r.add(label(parent, lbl + QStringLiteral("Code"), QStringLiteral("Parcel Code")), c.code);
-    r.add(label(parent, lbl + QStringLiteral("Descr"), QStringLiteral("Description")), c.descr);
-    r.span(c.active);
-    r.span(c.pillar);
+    head->addWidget(label(parent, lbl + QStringLiteral("Code"), QStringLiteral("Parcel Code")), 0, 0);
+    head->addWidget(c.code, 0, 1);
+    head->addWidget(label(parent, lbl + QStringLiteral("Descr"), QStringLiteral("Description")), 0, 2);
+    head->addWidget(c.descr, 0, 3);
+    head->setColumnStretch(1, 1);
+    head->setColumnStretch(3, 3);
+    values.span(c.active);
+    values.span(c.pillar);
+}
+
+// A grid for a parcel's head row, without margins of its own.
+QGridLayout* headGrid() {
+    auto* head = new QGridLayout;
+    head->setContentsMargins(0, 0, 0, 0);
+    return head;
 }
 
 // The subsidence factor and influence coefficients of a parcel, named as its head rows are.
@@ -622,19 +636,23 @@ void TfrmScenarios::createRectPage() {
 }
 
 void TfrmScenarios::createRectDefinitionPage() {
-    // --- Definition: the parcel's own values beside its boundaries and edge effect, the
-    // dynamic analysis below both; columns of natural width, the room a window gains kept right.
+    // --- Definition: the parcel's code and description across the page; below them its own values
+    // and edge-effect mode in one column, its boundaries, edge offsets and ribs in the other, each
+    // column as tall as its own controls; the dynamic analysis below both. The columns share the
+    // room a wider window gives, so their edits grow with it.
     QWidget* def = scrolledPage(tsRectDefinition);
     auto* dl = new QGridLayout;
     bodyLayout(def)->addLayout(dl);
     bodyLayout(def)->addStretch(1);
     navQRP = editNavigator(QRP, QStringLiteral("navQRP"), def);
-    dl->addWidget(navQRP, 0, 0, 1, 2);
+    dl->addWidget(navQRP, 0, 0, 1, 2, Qt::AlignLeft);
 
+    QGridLayout* head = headGrid();
+    dl->addLayout(head, 1, 0, 1, 2);
     auto* general = new QWidget(def);
     Rows g = rowsIn(general);
     g.grid->setContentsMargins(0, 0, 0, 0);
-    addParcelHeadRows(g, general, "RP_", "lblRect",
+    addParcelHeadRows(head, g, def, "RP_", "lblRect",
                       {dbRP_CODE, dbRP_DESCR, dbRP_ACTIVE_OPT, dbRP_PARCEL_OPT});
     lblRectThickness =
         label(general, QStringLiteral("lblRectThickness"), QStringLiteral("Extraction Thickness"));
@@ -648,11 +666,14 @@ void TfrmScenarios::createRectDefinitionPage() {
                         {dbRP_SUBS_FACTOR, dbRP_SUBS_FACTOR_AUTO_CALC, dbRP_SUBS_FACTOR_OPT,
                          dbRP_PERCENT_HARDROCK, dbRP_SUBS_FACTOR_PANEL_OPT, dbRP_TANB, dbRP_BS_STRAIN,
                          dbRP_SLOPE_COEFF});
-    g.grid->setRowStretch(g.row, 1);
-    dl->addWidget(general, 1, 0);
+    auto* left = new QVBoxLayout;
+    dl->addLayout(left, 2, 0);
+    left->addWidget(general);
 
     createRectBoundariesGroup(def);
-    dl->addWidget(grpRectBoundaries, 1, 1);
+    auto* right = new QVBoxLayout;
+    dl->addLayout(right, 2, 1);
+    right->addWidget(grpRectBoundaries);
 
     // The edge-effect mode below the parcel's values, the ribs' conditions below the boundaries.
     DBRGEdgeEffect = radioGroup(def, QStringLiteral("DBRGEdgeEffect"), QStringLiteral("Edge Effect Mode"),
@@ -661,7 +682,8 @@ void TfrmScenarios::createRectDefinitionPage() {
                                  {1, QStringLiteral("Auto Calculation")},
                                  {2, QStringLiteral("Manual Input")},
                                  {3, QStringLiteral("Average on All Sides")}});
-    dl->addWidget(DBRGEdgeEffect, 2, 0, Qt::AlignTop);
+    left->addWidget(DBRGEdgeEffect);
+    left->addStretch(1);
     auto* edges = new QWidget(def);
     auto* el = new QGridLayout(edges);
     el->setContentsMargins(0, 0, 0, 0);
@@ -683,11 +705,14 @@ void TfrmScenarios::createRectDefinitionPage() {
         edges, QStringLiteral("DBRGEdgeEstimate"), QStringLiteral("Edge Effect Estimate"), bgEdgeEstimate,
         {{0, QStringLiteral("Average")}, {1, QStringLiteral("Conservative")}}, true);
     el->addWidget(DBRGEdgeEstimate, 2, 0, 1, 2);
-    el->setRowStretch(3, 1);
-    dl->addWidget(edges, 2, 1);
+    right->addWidget(edges);
+    right->addStretch(1);
 
     createRectDynamicRows(def, dl);
-    dl->setColumnStretch(2, 1);
+    // The boundaries hold two edits a row to the parcel's one: twice the width keeps the edits of
+    // both columns alike as the window grows.
+    dl->setColumnStretch(0, 1);
+    dl->setColumnStretch(1, 2);
 }
 
 void TfrmScenarios::createRectBoundariesGroup(QWidget* def) {
@@ -746,8 +771,6 @@ void TfrmScenarios::createRectBoundariesGroup(QWidget* def) {
         dbRP_AVERAGE_DEPTH = edit(grpRectBoundaries, QStringLiteral("dbRP_AVERAGE_DEPTH"), true);
         bl->addWidget(lblRectAvgDepth, i, 0, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
         bl->addWidget(dbRP_AVERAGE_DEPTH, i, 3);
-        // Beside the taller column of the parcel's values the rows stay together at the top.
-        bl->setRowStretch(i + 1, 1);
     }
 }
 
@@ -756,6 +779,7 @@ void TfrmScenarios::createRectDynamicRows(QWidget* def, QGridLayout* dl) {
     dbRP_DYNAMIC_OPT =
         checkBox(def, QStringLiteral("dbRP_DYNAMIC_OPT"), QStringLiteral("Enable for Dynamic Analysis"));
     dl->addWidget(dbRP_DYNAMIC_OPT, 3, 0, 1, 2);
+    // The two groups of values share the row's room; the advance direction keeps its width.
     auto* dynamic = new QHBoxLayout;
     dynamic->setContentsMargins(0, 0, 0, 0);
     dl->addLayout(dynamic, 4, 0, 1, 2);
@@ -772,7 +796,7 @@ void TfrmScenarios::createRectDynamicRows(QWidget* def, QGridLayout* dl) {
               dbRP_DYNAMIC_TIME_FACTOR);
         p.grid->setRowStretch(p.row, 1);
     }
-    dynamic->addWidget(grpDynamicParameters);
+    dynamic->addWidget(grpDynamicParameters, 1);
     grpDynamicOptions = new QGroupBox(QStringLiteral("Dynamic Analysis Options"), def);
     grpDynamicOptions->setObjectName(QStringLiteral("grpDynamicOptions"));
     {
@@ -789,7 +813,7 @@ void TfrmScenarios::createRectDynamicRows(QWidget* def, QGridLayout* dl) {
         p.add(label(grpDynamicOptions, QStringLiteral("lblSteps"), QStringLiteral("Number of Steps")),
               dbRP_DYNAMIC_STEPS);
     }
-    dynamic->addWidget(grpDynamicOptions);
+    dynamic->addWidget(grpDynamicOptions, 1);
     DBRGAdvDirection = radioGroup(def, QStringLiteral("DBRGAdvDirection"),
                                   QStringLiteral("Advance Direction "), bgAdvDirection,
                                   {{0, QStringLiteral("West Boundary")},
@@ -797,7 +821,6 @@ void TfrmScenarios::createRectDynamicRows(QWidget* def, QGridLayout* dl) {
                                    {2, QStringLiteral("South Boundary")},
                                    {3, QStringLiteral("North Boundary")}});
     dynamic->addWidget(DBRGAdvDirection);
-    dynamic->addStretch(1);
 }
 
 void TfrmScenarios::createRectSummaryPage() {
@@ -899,56 +922,74 @@ void TfrmScenarios::createPolyPage() {
         {{tsPolyParcel, "tsPolyParcel", "Parcel"}, {tsPolyVertices, "tsPolyVertices", "Vertices"}});
     pageLayout(tsPolyDefinition)->addWidget(PageControl11);
 
-    // --- Parcel
+    // --- Parcel: its code and description across the page; its values on the left, its edge
+    // effect and the checks of its outline on the right. The two columns share the room a wider
+    // window gives, so their edits grow with it.
     QWidget* parcel = scrolledPage(tsPolyParcel);
     navQPP = editNavigator(QPP, QStringLiteral("navQPP"), parcel);
-    bodyLayout(parcel)->addWidget(navQPP);
+    bodyLayout(parcel)->addWidget(navQPP, 0, Qt::AlignLeft);
     auto* data = new QWidget(parcel);
-    bodyLayout(parcel)->addWidget(data, 1);
-    Rows r = rowsIn(data);
-    // The values keep their width; the room a wider window gives stays right of them.
-    r.grid->setColumnStretch(3, 1);
-    addParcelHeadRows(r, data, "PP_", "lblPoly", {dbPP_CODE, dbPP_DESCR, dbPP_ACTIVE_OPT, dbPP_PARCEL_OPT});
+    bodyLayout(parcel)->addWidget(data);
+    bodyLayout(parcel)->addStretch(1);
+    auto* dl = new QGridLayout(data);
+    dl->setContentsMargins(4, 4, 4, 4);
+    QGridLayout* head = headGrid();
+    dl->addLayout(head, 0, 0, 1, 2);
+    auto* values = new QWidget(data);
+    Rows r = rowsIn(values);
+    r.grid->setContentsMargins(0, 0, 0, 0);
+    addParcelHeadRows(head, r, data, "PP_", "lblPoly",
+                      {dbPP_CODE, dbPP_DESCR, dbPP_ACTIVE_OPT, dbPP_PARCEL_OPT});
     lblPolyElevation =
-        label(data, QStringLiteral("lblPolyElevation"), QStringLiteral("Average Parcel Elevation"));
-    dbPP_ELEVATION = edit(data, QStringLiteral("dbPP_ELEVATION"));
+        label(values, QStringLiteral("lblPolyElevation"), QStringLiteral("Average Parcel Elevation"));
+    dbPP_ELEVATION = edit(values, QStringLiteral("dbPP_ELEVATION"));
     btnCalcAvgParcElev =
-        button(data, QStringLiteral("btnCalcAvgParcElev"), QStringLiteral("Calculate Avg Elev."));
+        button(values, QStringLiteral("btnCalcAvgParcElev"), QStringLiteral("Calculate Avg Elev."));
     r.add(lblPolyElevation, dbPP_ELEVATION, btnCalcAvgParcElev);
     dbPP_ELEVATION_AVG_OPT =
-        checkBox(data, QStringLiteral("dbPP_ELEVATION_AVG_OPT"), QStringLiteral("Use Average Elevation"));
+        checkBox(values, QStringLiteral("dbPP_ELEVATION_AVG_OPT"), QStringLiteral("Use Average Elevation"));
     r.span(dbPP_ELEVATION_AVG_OPT);
     lblPolyThickness =
-        label(data, QStringLiteral("lblPolyThickness"), QStringLiteral("Extraction Thickness"));
-    dbPP_EXTR_THICKNESS = edit(data, QStringLiteral("dbPP_EXTR_THICKNESS"));
+        label(values, QStringLiteral("lblPolyThickness"), QStringLiteral("Extraction Thickness"));
+    dbPP_EXTR_THICKNESS = edit(values, QStringLiteral("dbPP_EXTR_THICKNESS"));
     r.add(lblPolyThickness, dbPP_EXTR_THICKNESS);
     const ParcelAllButtons all{
         {btnPPSFAll, "btnPPSFAll"}, {btnPPTanBAll, "btnPPTanBAll"}, {btnPPBsAll, "btnPPBsAll"}};
-    addParcelFactorRows(r, data, "PP_", "lblPoly",
+    addParcelFactorRows(r, values, "PP_", "lblPoly",
                         {dbPP_SUBS_FACTOR, dbPP_SUBS_FACTOR_AUTO_CALC, dbPP_SUBS_FACTOR_OPT,
                          dbPP_PERCENT_HARDROCK, dbPP_SUBS_FACTOR_PANEL_OPT, dbPP_TANB, dbPP_BS_STRAIN,
                          dbPP_SLOPE_COEFF},
                         &all);
-    DBRGPolyEdgeEffect = radioGroup(data, QStringLiteral("DBRGPolyEdgeEffect"),
+    r.grid->setRowStretch(r.row, 1);
+    dl->addWidget(values, 1, 0);
+
+    auto* edges = new QWidget(data);
+    Rows e = rowsIn(edges);
+    e.grid->setContentsMargins(0, 0, 0, 0);
+    DBRGPolyEdgeEffect = radioGroup(edges, QStringLiteral("DBRGPolyEdgeEffect"),
                                     QStringLiteral("Edge Effect Mode"), bgPolyEdgeEffect,
                                     {{0, QStringLiteral("No Edge Effect")},
                                      {1, QStringLiteral("Apply Average on All Sides")},
                                      {2, QStringLiteral("Manual Input")}});
-    r.span(DBRGPolyEdgeEffect);
-    lblPolyAvgOffset = label(data, QStringLiteral("lblPolyAvgOffset"), QStringLiteral("Avg Effect Offset"));
-    dbPP_EDGE_EFFECT_AVERAGE = edit(data, QStringLiteral("dbPP_EDGE_EFFECT_AVERAGE"));
-    btnPPeeoAll = button(data, QStringLiteral("btnPPeeoAll"), QStringLiteral("All"));
-    r.add(lblPolyAvgOffset, dbPP_EDGE_EFFECT_AVERAGE, btnPPeeoAll);
-    auto* checks = new QWidget(data);
+    e.span(DBRGPolyEdgeEffect);
+    lblPolyAvgOffset = label(edges, QStringLiteral("lblPolyAvgOffset"), QStringLiteral("Avg Effect Offset"));
+    dbPP_EDGE_EFFECT_AVERAGE = edit(edges, QStringLiteral("dbPP_EDGE_EFFECT_AVERAGE"));
+    btnPPeeoAll = button(edges, QStringLiteral("btnPPeeoAll"), QStringLiteral("All"));
+    e.add(lblPolyAvgOffset, dbPP_EDGE_EFFECT_AVERAGE, btnPPeeoAll);
+    auto* checks = new QWidget(edges);
     auto* chl = new QHBoxLayout(checks);
     chl->setContentsMargins(0, 0, 0, 0);
     addButtons(checks, chl,
                {{btnCheckParcel, "btnCheckParcel", "Check Parcel"},
                 {btnCalculateEdgeEffect, "btnCalculateEdgeEffect", "Calculate Edge Effect"},
                 {btnRotateParcel, "btnRotateParcel", "Rotate Parcel Points"}});
+    chl->addStretch(1);
     btnRotateParcel->setToolTip(QStringLiteral("This process will rotate points CCW"));
-    r.span(checks);
-    r.grid->setRowStretch(r.row, 1);
+    e.span(checks);
+    e.grid->setRowStretch(e.row, 1);
+    dl->addWidget(edges, 1, 1);
+    dl->setColumnStretch(0, 1);
+    dl->setColumnStretch(1, 1);
 
     // --- Vertices
     navQPPD = editNavigator(QPPD, QStringLiteral("navQPPD"), tsPolyVertices);

@@ -112,3 +112,31 @@ TEST_F(ShellGalleryTest, TheFormsOutsideTheMenusAtEverySize) {
 
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
 }
+
+TEST_F(ShellGalleryTest, TheMainFormAndEveryFormItsMenusOpenInsideALaptopScreen) {
+    QCoreApplication::setApplicationName("KELB7");
+    const kelb::test::ScreenWatch watch;
+    TfrmMain main(*context);
+    kelb::test::placeOnLaptop(main);
+    main.execModal = [](QDialog& form) {
+        form.show();
+        QCoreApplication::processEvents();
+        return 0;
+    };
+    main.openUrl = [](const QUrl&) { return true; };
+    main.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main.screen(), kelb::test::laptopScreen());
+    g().CurrentProjectID = int(scalar("select PR_ID from PROJECTS where PR_CODE = 'Alpha'"));
+    for (const char* item : {"mnuDefineProject", "mnuSelectProject", "mnuInflFuncReports", "Settings1",
+                             "BackupRestoreDatabase1", "ResourceFiles1", "Disclaimer1", "About1"}) {
+        QAction* action = main.menuItem(item);
+        ASSERT_TRUE(action) << item;
+        action->trigger();
+    }
+    const auto found = watch.findings();
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+    for (const char* form : {"frmMain", "frmProjects", "frmProjSelect", "frmReports", "frmSettings",
+                             "frmBackup", "frmResources", "frmDisclaimer"})
+        EXPECT_TRUE(watch.windowsShown().contains(form)) << form << " was not looked at";
+}

@@ -10,6 +10,7 @@
 #include "tests/support/form_gallery.h"
 
 #include <QComboBox>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -66,9 +67,10 @@ protected:
                     {"GPDR_SU_FINAL", -1.0}});
     }
 
-    /// The form as the menu opens it: at its own opening size, not one a test chose.
-    std::unique_ptr<TfrmCalculate> openAsTheMenuDoes() {
-        auto form = std::make_unique<TfrmCalculate>(*context);
+    /// The form as the menu opens it (over \p mainWindow when given): at its own opening size, not
+    /// one a test chose.
+    std::unique_ptr<TfrmCalculate> openAsTheMenuDoes(QWidget* mainWindow = nullptr) {
+        auto form = std::make_unique<TfrmCalculate>(*context, mainWindow);
         form->show();
         QApplication::processEvents();
         return form;
@@ -196,4 +198,26 @@ TEST_F(CalculateGalleryTest, TheContourMapOfALongPanelFollowsTheWindow) {
     form->findChild<ResultContours*>()->btnPlotContoursGrid->click();
     look(*form, "calculate-long-panel-contours");
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+}
+
+TEST_F(CalculateGalleryTest, TheFormAndTheExportItOpensInsideALaptopScreen) {
+    const auto laptop = kelb::test::mainWindowOnLaptop();
+    const kelb::test::ScreenWatch watch;
+    auto form = openAsTheMenuDoes(laptop.get());
+    ASSERT_EQ(form->screen(), kelb::test::laptopScreen());
+    selectScenario(*form, "GRID");
+    show(*form, {{form->PageControl1, form->tsFinalResults},
+                 {form->PageControl2, form->tsFinalGridded},
+                 {form->PageControl4, form->tsGridData}});
+    ResultExports* exports = form->findChild<ResultExports*>();
+    ASSERT_TRUE(exports);
+    exports->runTolvaneForm = [&] {
+        TfrmExportGridTolvane dialog(*context, form.get());
+        dialog.show();
+        QApplication::processEvents();
+    };
+    exports->btnExportTolvaneGridPointData->click();
+    const auto found = watch.findings();
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+    EXPECT_EQ(watch.windowsShown(), QStringList({"frmCalculate", "frmExportGridTolvane"}));
 }

@@ -5,7 +5,9 @@
 #include "calc/result_contours.h"
 
 #include "app/kelb_utils.h"
+#include "platform/ui/accelerators.h"
 #include "tests/calc/result_pages_fixture.h"
+#include "tests/support/accelerator_check.h"
 #include "tests/support/chart_checks.h"
 #include "tests/support/form_gallery.h"
 
@@ -20,6 +22,7 @@
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QValueAxis>
 
@@ -197,6 +200,35 @@ TEST_F(ResultChartsTest, SectionsAndPlanViewOfAGrid) {
     c->cxCmbXSect->addItem("5");
     c->btnPlotXSection->click();
     EXPECT_EQ(dialogs.texts().value(0), "Grid Point Set: Invalid row");
+}
+
+TEST_F(ResultChartsTest, AltAndTheSectionsLetterPlotsThatSection) {
+    // The letters the program gives a window as it shows it.
+    const std::unique_ptr<QObject> accelerators(plat::ui::installAcceleratorManager(*qApp));
+    addGridResults();
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    form->PageControl1->setCurrentWidget(form->tsFinalResults);
+    form->PageControl4->setCurrentWidget(form->tsGridSections);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ResultCharts* c = charts(*form);
+    c->cxCmbXSect->setCurrentIndex(15);
+    c->cxCmbYSect->setCurrentIndex(20);
+    for (const auto& [button, key] :
+         {std::pair{c->btnPlotXSection, Qt::Key_X}, std::pair{c->btnPlotYSection, Qt::Key_Y}}) {
+        EXPECT_EQ(plat::ui::acceleratorOf(button->text()), QChar(key)) << button->text().toStdString();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::keyClick(form->windowHandle(), key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 5000))
+            << button->text().toStdString();
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(form->Chart5->chart()->series().size(), 1);
+    EXPECT_EQ(form->Chart6->chart()->series().size(), 1);
+    // The accelerators stay free of the other controls the page shows.
+    EXPECT_TRUE(kelb::test::deadAcceleratorsShown(form.get()).isEmpty())
+        << kelb::test::deadAcceleratorsShown(form.get()).join("\n").toStdString();
 }
 
 TEST_F(ResultChartsTest, DynamicChartOfAGridNode) {

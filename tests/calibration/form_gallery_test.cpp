@@ -8,6 +8,7 @@
 #include "calibration/calibration_forms.h"
 #include "calibration/calibration_results.h"
 #include "calibration/case_list_core.h"
+#include "calibration/case_list_form.h"
 #include "calibration/hardrock.h"
 #include "calibration/profile_function.h"
 #include "tests/calibration/dynamic_calibration_fixture.h"
@@ -15,6 +16,7 @@
 #include "tests/support/form_layout_checks.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QDialog>
 #include <QFile>
 #include <QProcess>
@@ -37,10 +39,11 @@ protected:
         kelb::registerCalibrationForms();
     }
 
-    /// The form \p className as the main menu makes it, shown at its own opening size.
-    std::unique_ptr<QDialog> openAsTheMenuDoes(const char* className) {
+    /// The form \p className as the main menu makes it (over \p mainWindow when given), shown at its
+    /// own opening size.
+    std::unique_ptr<QDialog> openAsTheMenuDoes(const char* className, QWidget* mainWindow = nullptr) {
         std::unique_ptr<QDialog> form(
-            kelb::createFormByName(QString::fromLatin1(className), *context, nullptr));
+            kelb::createFormByName(QString::fromLatin1(className), *context, mainWindow));
         if (form) {
             form->show();
             QApplication::processEvents();
@@ -63,6 +66,49 @@ protected:
         columns[def.column("PR_ID")] = projectId;
         columns[def.column("UNITS")] = 1;
         return insert(def.table, def.key(), columns);
+    }
+
+    /// A case of each single-panel tool, a drillhole of four layers and three regions of presets.
+    void addACaseOfEachTool() {
+        addCase(kelb::ProfileFunctionCases(), "Prof01",
+                {{"PF_PANEL_WIDTH", 800.0},
+                 {"PF_PANEL_DEPTH", 600.0},
+                 {"PF_PANEL_THICKNESS", 2.0},
+                 {"PF_PERCENT_HR", 20.0},
+                 {"PF_PANEL_TYPE_OPT", 0},
+                 {"PF_PREDICTION_MODE_OPT", 0},
+                 {"PF_POINT_SPACING_OPT", 1},
+                 {"PF_ZERO_SUBS_OPT", 0},
+                 {"PF_ZERO_SUBS_PERCENT", 5.0},
+                 {"PF_EXTR_RATIO", 80.0},
+                 {"PF_POINT_SPACING", 10.0}});
+        addCase(kelb::SuperCritSFCases(), "SSF01",
+                {{"SF_PANEL_WIDTH", 500.0}, {"SF_PANEL_DEPTH", 600.0}, {"SF_PERCENT_HR", 20.0}});
+        addCase(kelb::EdgeEffectCases(), "Edge01", {});
+        const int hole = addCase(kelb::DrillholeCases(), "Hole01", {});
+        for (int k = 0; k < 4; ++k)
+            insert("DRILLHOLE_DATA", "DD_ID",
+                   {{"DD_DH_ID", hole},
+                    {"DD_PR_ID", projectId},
+                    {"DD_START_DEPTH", 10.0 * k},
+                    {"DD_THICKNESS", 10.0},
+                    {"DD_DESCRIPTION", k % 2 ? "Sandstone" : "Shale"},
+                    {"DD_HR_OPT", k % 2}});
+
+        const char* const regions[] = {"Appalachian", "Illinois Basin", "Western"};
+        for (int r = 0; r < 3; ++r) {
+            const int region =
+                insert("REGIONS", "RG_ID",
+                       {{"RG_REGION", regions[r]}, {"RG_ORDER", r + 1}, {"RG_PR_REG_GROUP_ID", 0}});
+            for (int k = 0; k < 3; ++k)
+                insert("STATE_PARAMS", "ST_ID",
+                       {{"ST_RG_ID", region},
+                        {"ST_STATE", QStringLiteral("State %1").arg(3 * r + k + 1)},
+                        {"ST_ORDER", k + 1},
+                        {"ST_TANB", 1.8 + 0.1 * k},
+                        {"ST_BS", 0.3},
+                        {"ST_PRELOADED_OPT", k == 0 ? 1 : 0}});
+        }
     }
 
     kelb::test::GalleryLog gallery;
@@ -109,45 +155,7 @@ TEST_F(CalibrationGalleryTest, TheCalibrationFormWithFinalAndDynamicResults) {
 }
 
 TEST_F(CalibrationGalleryTest, TheSinglePanelToolsAndPresetsWithACaseEach) {
-    addCase(kelb::ProfileFunctionCases(), "Prof01",
-            {{"PF_PANEL_WIDTH", 800.0},
-             {"PF_PANEL_DEPTH", 600.0},
-             {"PF_PANEL_THICKNESS", 2.0},
-             {"PF_PERCENT_HR", 20.0},
-             {"PF_PANEL_TYPE_OPT", 0},
-             {"PF_PREDICTION_MODE_OPT", 0},
-             {"PF_POINT_SPACING_OPT", 1},
-             {"PF_ZERO_SUBS_OPT", 0},
-             {"PF_ZERO_SUBS_PERCENT", 5.0},
-             {"PF_EXTR_RATIO", 80.0},
-             {"PF_POINT_SPACING", 10.0}});
-    addCase(kelb::SuperCritSFCases(), "SSF01",
-            {{"SF_PANEL_WIDTH", 500.0}, {"SF_PANEL_DEPTH", 600.0}, {"SF_PERCENT_HR", 20.0}});
-    addCase(kelb::EdgeEffectCases(), "Edge01", {});
-    const int hole = addCase(kelb::DrillholeCases(), "Hole01", {});
-    for (int k = 0; k < 4; ++k)
-        insert("DRILLHOLE_DATA", "DD_ID",
-               {{"DD_DH_ID", hole},
-                {"DD_PR_ID", projectId},
-                {"DD_START_DEPTH", 10.0 * k},
-                {"DD_THICKNESS", 10.0},
-                {"DD_DESCRIPTION", k % 2 ? "Sandstone" : "Shale"},
-                {"DD_HR_OPT", k % 2}});
-
-    const char* const regions[] = {"Appalachian", "Illinois Basin", "Western"};
-    for (int r = 0; r < 3; ++r) {
-        const int region = insert(
-            "REGIONS", "RG_ID", {{"RG_REGION", regions[r]}, {"RG_ORDER", r + 1}, {"RG_PR_REG_GROUP_ID", 0}});
-        for (int k = 0; k < 3; ++k)
-            insert("STATE_PARAMS", "ST_ID",
-                   {{"ST_RG_ID", region},
-                    {"ST_STATE", QStringLiteral("State %1").arg(3 * r + k + 1)},
-                    {"ST_ORDER", k + 1},
-                    {"ST_TANB", 1.8 + 0.1 * k},
-                    {"ST_BS", 0.3},
-                    {"ST_PRELOADED_OPT", k == 0 ? 1 : 0}});
-    }
-
+    addACaseOfEachTool();
     for (const char* name :
          {"TfrmProfileFunc", "TfrmSSF", "TfrmEdgeEffect", "TfrmHardRock", "TfrmRegional"}) {
         auto form = openAsTheMenuDoes(name);
@@ -176,6 +184,38 @@ TEST_F(CalibrationGalleryTest, TheSinglePanelToolsAndPresetsWithACaseEach) {
     }
     gallery.lookAtBoxes(dialogs, "calibration-tools");
     EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
+}
+
+TEST_F(CalibrationGalleryTest, EveryFormOpensInsideALaptopScreen) {
+    const auto laptop = kelb::test::mainWindowOnLaptop();
+    ASSERT_EQ(laptop->screen(), kelb::test::laptopScreen());
+    addACaseOfEachTool();
+    const kelb::test::ScreenWatch watch;
+    for (const char* name :
+         {"TfrmCalibrate", "TfrmProfileFunc", "TfrmSSF", "TfrmEdgeEffect", "TfrmHardRock", "TfrmRegional"}) {
+        auto form = openAsTheMenuDoes(name, laptop.get());
+        ASSERT_TRUE(form) << name;
+        EXPECT_EQ(form->screen(), laptop->screen()) << name;
+        // A tool keeps its design width and takes the height the screen has.
+        if (dynamic_cast<kelb::CaseListForm*>(form.get())) {
+            EXPECT_EQ(form->size(),
+                      QSize(1200, 768 - kelb::test::kWindowFrame.top() - kelb::test::kWindowFrame.bottom()))
+                << name;
+        }
+        // The drillhole import the hardrock form opens.
+        if (auto* hardrock = dynamic_cast<TfrmHardRock*>(form.get())) {
+            hardrock->execModal = [](QDialog& import) {
+                import.show();
+                QApplication::processEvents();
+                return 0;
+            };
+            hardrock->btnImportHole->click();
+            hardrock->execModal = {};
+        }
+    }
+    const auto found = watch.findings();
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+    EXPECT_GE(watch.windowsShown().size(), 7) << watch.windowsShown().join(", ").toStdString();
 }
 
 } // namespace

@@ -100,4 +100,20 @@ TEST_F(DravikGalleryTest, ItsMessageAndInputBoxes) {
     EXPECT_TRUE(boxFindings.isEmpty()) << boxFindings.join("\n").toStdString();
 }
 
+TEST_F(DravikGalleryTest, TheWindowOpensInsideALaptopScreen) {
+    db().disconnect();
+    const kelb::test::ScreenWatch watch;
+    auto window =
+        std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-showinput", "-debug"}, g().ExeDir);
+    kelb::test::placeOnLaptop(*window);
+    window->show();
+    QCoreApplication::processEvents();
+    window->Timer1->stop();
+    ASSERT_EQ(window->screen(), kelb::test::laptopScreen());
+    const auto found = watch.findings();
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+    EXPECT_TRUE(watch.windowsShown().contains(window->objectName()));
+    window->close();
+}
+
 } // namespace

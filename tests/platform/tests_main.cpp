@@ -4,7 +4,8 @@
 
 int main(int argc, char** argv) {
     // Offscreen, the forms see a desktop screen of 1920 x 1080 rather than the platform's
-    // 800 x 600, so they open at the size they would open at on a user's desktop.
+    // 800 x 600, so they open at the size they would open at on a user's desktop; a laptop screen
+    // of 1366 x 768 beside it takes the forms a test opens over a window there.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen")
         qputenv("QT_QPA_PLATFORM",

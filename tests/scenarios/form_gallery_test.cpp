@@ -22,12 +22,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,7 +52,7 @@ protected:
                             "where SC_ID = %1")
                  .arg(rect));
         addRect(rect, "P1", 0, 1500, 0, 250,
-                {{"RP_DESCR", "First panel"},
+                {{"RP_DESCR", "Longwall 101, 2.5 m seam, retreating east"},
                  {"RP_DYNAMIC_OPT", 1},
                  {"RP_EDGE_EFFECT_OPT", 1},
                  {"RP_DYNAMIC_RATE", 10.0},
@@ -93,15 +95,15 @@ protected:
                             "SC_SP_SCAT_PROFILE_OPT = 1 where SC_ID = %1")
                  .arg(poly));
         addParcel(poly, "PP1", {{0, 0, 100}, {1000, 0, 100}, {1000, 800, 110}, {0, 800, 110}},
-                  {{"PP_DESCR", "Parcel one"}});
+                  {{"PP_DESCR", "Room-and-pillar parcel under the village"}});
         for (int i = 0; i < 6; ++i)
             addPoint(poly, QStringLiteral("Q%1").arg(i + 1), -300 + 100.0 * i, 400, 300.0 + i, i + 1,
                      {{"SP_ANGLE_DRAW_OPT", 1}, {"SP_SU_MEASURED", -0.05 * (6 - i)}});
     }
 
-    /// The editor as the menu opens it: at its own opening size.
-    std::unique_ptr<TfrmScenarios> openAsTheMenuDoes() {
-        auto form = std::make_unique<TfrmScenarios>(*context);
+    /// The editor as the menu opens it (over \p mainWindow when given): at its own opening size.
+    std::unique_ptr<TfrmScenarios> openAsTheMenuDoes(QWidget* mainWindow = nullptr) {
+        auto form = std::make_unique<TfrmScenarios>(*context, mainWindow);
         form->show();
         QApplication::processEvents();
         return form;
@@ -174,6 +176,48 @@ TEST_F(ScenarioFormGalleryTest, TheDefinitionPagesFitTheEditorsWidth) {
                 const QRect shown(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
                 EXPECT_LE(shown.right(), area->viewport()->width())
                     << where.toStdString() << ": " << control->objectName().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(ScenarioFormGalleryTest, TheParcelPagesShowWhatTheirEditsHoldAndGrowWithTheWindow) {
+    auto form = openAsTheMenuDoes();
+    struct Page {
+        const char* scenario;
+        QWidget* page;
+        std::vector<QLineEdit*> grow; ///< edits that take the room a wider window gives
+    };
+    const std::vector<Page> pages{
+        {"LONGWALL",
+         form->tsRectDefinition,
+         {form->dbRP_CODE, form->dbRP_DESCR, form->dbRP_EXTR_THICKNESS, form->dbRP_TANB,
+          form->dbRP_WEST_BOUNDARY, form->dbRP_NORTH_BOUNDARY_EDGE_AUTO, form->dbRP_DYNAMIC_RATE,
+          form->dbRP_DYNAMIC_STEPS}},
+        {"PARCELS",
+         form->tsPolyParcel,
+         {form->dbPP_CODE, form->dbPP_DESCR, form->dbPP_ELEVATION, form->dbPP_TANB, form->dbPP_SLOPE_COEFF,
+          form->dbPP_EDGE_EFFECT_AVERAGE}},
+    };
+    for (const Page& p : pages) {
+        choose(form->cxGrid1, p.scenario);
+        std::map<QLineEdit*, int> laptopWidth;
+        for (const QSize size : {QSize(1366, 728), QSize(1920, 1080)}) {
+            form->resize(size);
+            kelb::test::showPageOf(p.page);
+            const QString where = QStringLiteral("%1 at %2 x %3")
+                                      .arg(p.page->objectName())
+                                      .arg(size.width())
+                                      .arg(size.height());
+            const auto found = kelb::test::checkEditsShowTheirText(*p.page);
+            EXPECT_TRUE(found.empty()) << where.toStdString() << "\n" << describe(found).toStdString();
+            for (QLineEdit* edit : p.grow) {
+                ASSERT_TRUE(edit->isVisible()) << edit->objectName().toStdString();
+                if (size.width() == 1366)
+                    laptopWidth[edit] = edit->width();
+                else
+                    EXPECT_GE(edit->width(), laptopWidth[edit] + 100)
+                        << where.toStdString() << ": " << edit->objectName().toStdString();
             }
         }
     }
@@ -254,6 +298,36 @@ TEST_F(ScenarioFormGalleryTest, EveryToolAndImportFormTheEditorOpens) {
     }
     gallery.lookAtBoxes(dialogs, "scenario-tools");
     EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
+}
+
+TEST_F(ScenarioFormGalleryTest, TheEditorAndTheFormsItOpensInsideALaptopScreen) {
+    const auto laptop = kelb::test::mainWindowOnLaptop();
+    const kelb::test::ScreenWatch watch;
+    auto form = openAsTheMenuDoes(laptop.get());
+    ASSERT_EQ(form->screen(), kelb::test::laptopScreen());
+    struct Tool {
+        const char* scenario;
+        QAbstractButton* launcher;
+        bool asks; ///< the launcher asks before it opens its form
+    };
+    const std::vector<Tool> tools{
+        {"LONGWALL", form->btnExportALLScenarios, false}, {"LONGWALL", form->btnImportMULTScenarios, false},
+        {"LONGWALL", form->btnImportTolvaneGrid, true},   {"LONGWALL", form->btnCreateDipSurface, false},
+        {"LONGWALL", form->btnImportScatPoints, false},   {"PARCELS", form->btnImportPolyPoints, false},
+        {"PARCELS", form->btnRotateForDynamic, true},     {"PARCELS", form->btnAdjustDipping, true},
+        {"PARCELS", form->btnCalcAngleofDraw, true},
+    };
+    int opened = 0;
+    for (const Tool& t : tools) {
+        choose(form->cxGrid1, t.scenario);
+        if (t.asks)
+            dialogs.queueYes();
+        opened += drive<QDialog>(*form, t.launcher, [](QDialog&) {});
+    }
+    EXPECT_EQ(opened, int(tools.size()));
+    const auto found = watch.findings();
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+    EXPECT_EQ(watch.windowsShown().size(), 1 + opened) << watch.windowsShown().join(", ").toStdString();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The form gallery: checks of a form's controls at one size, and the run through the sizes.
 #include "tests/support/form_gallery.h"
+#include "platform/ui/accelerators.h"
 #include "platform/ui/qt_dialog_service.h"
+#include "tests/support/accelerator_check.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -28,9 +30,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRubberBand>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSizeGrip>
 #include <QSplitter>
@@ -39,15 +43,18 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocumentFragment>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -415,7 +422,170 @@ std::vector<FormFinding> checkTaken(QWidget& form, QSize requested) {
     return out;
 }
 
+/// The program gives a window its accelerators each time it shows (plat::ui::installAcceleratorManager).
+/// The gallery looks at a form as the program shows it, then gives the captions it changed back,
+/// so the test goes on with the captions it knows.
+class AcceleratorsGiven {
+public:
+    explicit AcceleratorsGiven(QWidget& form) {
+        std::vector<std::pair<QPointer<QObject>, QString>> before;
+        for (QAbstractButton* b : form.findChildren<QAbstractButton*>())
+            before.emplace_back(b, b->text());
+        for (QAction* a : form.findChildren<QAction*>())
+            before.emplace_back(a, a->text());
+        plat::ui::assignAccelerators(&form);
+        for (auto& [object, text] : before) {
+            const QString now = textOf(object);
+            if (object && now != text)
+                mChanged.push_back({object, text, now});
+        }
+    }
+    ~AcceleratorsGiven() {
+        for (const Changed& c : mChanged) {
+            if (!c.object || textOf(c.object) != c.given)
+                continue;
+            if (auto* b = qobject_cast<QAbstractButton*>(c.object))
+                b->setText(c.before);
+            else if (auto* a = qobject_cast<QAction*>(c.object))
+                a->setText(c.before);
+        }
+    }
+    AcceleratorsGiven(const AcceleratorsGiven&) = delete;
+    AcceleratorsGiven& operator=(const AcceleratorsGiven&) = delete;
+
+private:
+    struct Changed {
+        QPointer<QObject> object;
+        QString before;
+        QString given;
+    };
+    static QString textOf(const QObject* o) {
+        if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+            return b->text();
+        if (const auto* a = qobject_cast<const QAction*>(o))
+            return a->text();
+        return {};
+    }
+    std::vector<Changed> mChanged;
+};
+
+QString rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3").arg(r.x()).arg(r.y()).arg(sizeText(r.size()));
+}
+
+/// Windows that come and go with a click and are placed by Qt beside what they belong to.
+bool isTransient(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || qobject_cast<const QMenu*>(w);
+}
+
 } // namespace
+
+std::vector<FormFinding> checkOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (!screen || !window.isVisible())
+        return {};
+    const QRect room = screen->availableGeometry();
+    std::vector<FormFinding> out;
+    const QRect frame = window.frameGeometry();
+    if (!room.contains(frame))
+        out.push_back(
+            {FormFinding::Kind::OffScreen, pathOf(&window, &window),
+             QStringLiteral("its frame at %1 lies outside the area %2 that screen %3 leaves windows")
+                 .arg(rectText(frame), rectText(room), screen->name()),
+             QString()});
+    const QSize framed = window.size().grownBy(kWindowFrame);
+    if (framed.width() > room.width() || framed.height() > room.height())
+        out.push_back(
+            {FormFinding::Kind::OffScreen, pathOf(&window, &window),
+             QStringLiteral(
+                 "%1 in a desktop's frame and title bar is %2, more than the %3 screen %4 leaves windows")
+                 .arg(sizeText(window.size()), sizeText(framed), sizeText(room.size()), screen->name()),
+             QString()});
+    return out;
+}
+
+std::vector<FormFinding> checkAccelerators(QWidget& window) {
+    std::vector<FormFinding> out;
+    for (const QString& problem : deadAcceleratorsShown(&window))
+        out.push_back({FormFinding::Kind::DeadAccelerator, pathOf(&window, &window), problem, QString()});
+    return out;
+}
+
+QScreen* laptopScreen() {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->geometry().size() == QSize(1366, 768))
+            return s;
+    return nullptr;
+}
+
+std::unique_ptr<QMainWindow> mainWindowOnLaptop() {
+    auto window = std::make_unique<QMainWindow>();
+    window->setObjectName(QStringLiteral("mainWindowOnLaptop"));
+    window->setWindowTitle(QStringLiteral("KELB7"));
+    if (QScreen* screen = laptopScreen()) {
+        window->setScreen(screen);
+        window->setGeometry(screen->availableGeometry().marginsRemoved(kWindowFrame));
+    }
+    window->show();
+    settle();
+    return window;
+}
+
+void placeOnLaptop(QWidget& window) {
+    QScreen* screen = laptopScreen();
+    if (!screen)
+        return;
+    window.setScreen(screen);
+    window.move(screen->availableGeometry().center() - window.rect().center());
+}
+
+class ScreenWatch::Filter : public QObject {
+public:
+    Filter() { qApp->installEventFilter(this); }
+    ~Filter() override { qApp->removeEventFilter(this); }
+
+    void look(QWidget* window) {
+        if (!window)
+            return;
+        if (!mShown.contains(window->objectName()))
+            mShown << window->objectName();
+        for (FormFinding& f : checkOnScreen(*window))
+            if (mSeen.insert({f.widget, f.detail}).second)
+                mFindings.push_back(std::move(f));
+    }
+
+    std::vector<FormFinding> mFindings;
+    std::set<std::pair<QString, QString>> mSeen;
+    QStringList mShown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Sent once the window is shown and placed (a dialog places itself in its show event).
+        if (event->type() != QEvent::ShowToParent || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || isTransient(w))
+            return false;
+        // As it opens, and again once the events it posted as it showed have run.
+        look(w);
+        QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(w)] { look(window); });
+        return false;
+    }
+};
+
+ScreenWatch::ScreenWatch() : mFilter(std::make_unique<Filter>()) {}
+
+ScreenWatch::~ScreenWatch() = default;
+
+std::vector<FormFinding> ScreenWatch::findings() const {
+    settle();
+    return mFilter->mFindings;
+}
+
+QStringList ScreenWatch::windowsShown() const {
+    return mFilter->mShown;
+}
 
 std::vector<GallerySize> gallerySizes(QSize opening) {
     return {{QStringLiteral("opening"), opening},
@@ -439,6 +609,10 @@ QString kindName(FormFinding::Kind kind) {
         return QStringLiteral("title cut");
     case FormFinding::Kind::MinimumTooLarge:
         return QStringLiteral("minimum too large");
+    case FormFinding::Kind::DeadAccelerator:
+        return QStringLiteral("dead accelerator");
+    case FormFinding::Kind::OffScreen:
+        return QStringLiteral("off the screen");
     }
     return QString();
 }
@@ -454,6 +628,33 @@ QString describe(const std::vector<FormFinding>& findings) {
 
 std::vector<FormFinding> checkForm(QWidget& form) {
     return Checker(form).run();
+}
+
+std::vector<FormFinding> checkEditsShowTheirText(QWidget& root,
+                                                 const std::vector<const QLineEdit*>& mayScroll) {
+    std::vector<FormFinding> out;
+    for (const QLineEdit* edit : root.findChildren<QLineEdit*>()) {
+        if (!edit->isVisible() || edit->text().isEmpty() ||
+            std::find(mayScroll.begin(), mayScroll.end(), edit) != mayScroll.end())
+            continue;
+        QStyleOptionFrame opt;
+        opt.initFrom(edit);
+        opt.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+        // The room the edit draws its text in: its contents less its text margins and the two
+        // pixels a line edit keeps beside the text on each side.
+        const QRect room = edit->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &opt, edit)
+                               .marginsRemoved(edit->textMargins());
+        const int has = room.width() - 2 * 2;
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->displayText());
+        if (needed > has)
+            out.push_back(
+                {FormFinding::Kind::TextCut, pathOf(edit, root.window()),
+                 QStringLiteral("\"%1\" needs %2 px, has %3 px").arg(edit->text()).arg(needed).arg(has),
+                 QString()});
+    }
+    return out;
 }
 
 std::vector<FormFinding> checkMinimumSize(QWidget& form) {
@@ -505,6 +706,7 @@ std::vector<FormFinding> runFormGallery(QWidget& form, const QString& name) {
         form.show();
         settle();
     }
+    const AcceleratorsGiven accelerators(form);
     const QSize opening = form.size();
     const std::vector<GallerySize> sizes = gallerySizes(opening);
     const bool fixed = form.minimumSize() == form.maximumSize();
@@ -525,6 +727,8 @@ std::vector<FormFinding> runFormGallery(QWidget& form, const QString& name) {
         }
     };
     keep(checkMinimumSize(form), QString());
+    keep(checkOnScreen(form), sizes[0].name);
+    keep(checkAccelerators(form), sizes[0].name);
     for (const GallerySize& step : route) {
         {
             Watchdog watch(name, step.name);

@@ -3,11 +3,16 @@
 // not follow the window, with a picture of each size for a reviewer.
 #pragma once
 
+#include <QMargins>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
+class QLineEdit;
+class QMainWindow;
+class QScreen;
 class QWidget;
 
 namespace kelb::test {
@@ -36,6 +41,8 @@ struct FormFinding {
         SizeNotTaken,    ///< the window did not take a size it allows, or its layout did not follow
         TitleCut,        ///< the window is too narrow for its title in the title bar
         MinimumTooLarge, ///< the form asks for more than a laptop screen
+        DeadAccelerator, ///< Alt and a shown underlined letter does not reach its own control
+        OffScreen,       ///< the window, frame included, does not lie inside its screen's free area
     };
     Kind kind;
     QString widget; ///< the control's path of object names (class names where unnamed)
@@ -54,14 +61,65 @@ QString describe(const std::vector<FormFinding>& findings);
 /// not in their parent's layout, and a window too narrow for its title.
 std::vector<FormFinding> checkForm(QWidget& form);
 
+/// A text-cut finding for each visible line edit under \p root that does not show its current text
+/// whole, the edits in \p mayScroll (a path, say, that scrolls within its edit) excepted.
+std::vector<FormFinding> checkEditsShowTheirText(QWidget& root,
+                                                 const std::vector<const QLineEdit*>& mayScroll = {});
+
 /// A finding when the form's minimum size (what its layout demands included) is larger than
 /// 1366 × 728.
 std::vector<FormFinding> checkMinimumSize(QWidget& form);
+
+/// What a desktop's window manager puts around a window: its borders and its title bar.
+constexpr QMargins kWindowFrame(8, 32, 8, 8);
+
+/// A finding when \p window does not lie inside the area its screen leaves windows, frame
+/// included: its frame as the platform has it lies outside that area, or the area is too small for
+/// the window in a desktop's frame (kWindowFrame).
+std::vector<FormFinding> checkOnScreen(QWidget& window);
+
+/// Findings for the accelerators \p window shows now that do not reach their own control: Alt and
+/// the underlined letter of a visible, enabled button (or of a label with a control to focus)
+/// must click that button (focus that control) and no other. Nothing is clicked while it looks.
+std::vector<FormFinding> checkAccelerators(QWidget& window);
+
+/// The laptop screen of the test desktop: 1366 × 768, beside the 1920 × 1080 desktop screen the
+/// forms open on by default.
+QScreen* laptopScreen();
+
+/// A main window shown on the laptop screen, filling it as the program's main window may: the
+/// forms opened with it as their parent open on that screen, as on a user's laptop.
+std::unique_ptr<QMainWindow> mainWindowOnLaptop();
+
+/// Puts \p window, a main window that opens centred on the screen, where it opens on a laptop: on
+/// the laptop screen, centred in the area that screen leaves windows. Before it is shown.
+void placeOnLaptop(QWidget& window);
+
+/// While it lives, every window shown (a form, the forms it opens, their boxes) is looked at with
+/// checkOnScreen() as it opens; findings() answers what was found, each with the window's name.
+class ScreenWatch {
+public:
+    ScreenWatch();
+    ~ScreenWatch();
+    ScreenWatch(const ScreenWatch&) = delete;
+    ScreenWatch& operator=(const ScreenWatch&) = delete;
+
+    /// What was found so far, window by window.
+    std::vector<FormFinding> findings() const;
+    /// The object names of the windows looked at, in the order they showed.
+    QStringList windowsShown() const;
+
+private:
+    class Filter;
+    std::unique_ptr<Filter> mFilter;
+};
 
 /// Shows \p form offscreen (at its opening size when it is not shown yet), resizes it through the
 /// gallery sizes and back between them (opening, 1366 × 728, 1920 × 1080, 1366 × 728, opening),
 /// processes events, checks it at each size and that the window and its layout took the size, and
 /// saves `forms/<name>-<size>.png` under the test output folder at the first visit of each size.
+/// The form is looked at with the accelerators the program gives it as it shows (its captions are
+/// given back afterwards): at its opening size, checkAccelerators() and checkOnScreen() too.
 /// A form of fixed size is looked at its one size only. The form ends at its opening size. A form
 /// that hangs on a resize ends the test program with a message naming it and the size.
 /// Answers every finding with the size it was found at (minimum size included).

@@ -4,13 +4,17 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -139,6 +143,20 @@ TEST(FormGallery, EachFaultIsFoundAndNamed) {
              f.setFixedSize(200, 300);
          },
          FormFinding::Kind::TitleCut, "frmSound"},
+        {"two buttons underlining the same letter",
+         [](QDialog& f) {
+             for (const char* caption : {"&Plot X-Section", "&Print"})
+                 f.layout()->addWidget(new QPushButton(caption, &f));
+         },
+         FormFinding::Kind::DeadAccelerator, "frmSound"},
+        {"a button whose letter another control takes",
+         [](QDialog& f) {
+             f.layout()->addWidget(new QPushButton("Plot &X-Section", &f));
+             new QShortcut(QKeySequence(Qt::ALT | Qt::Key_X), &f);
+         },
+         FormFinding::Kind::DeadAccelerator, "frmSound"},
+        {"a window taller than the screen leaves it", [](QDialog& f) { f.setMinimumHeight(1200); },
+         FormFinding::Kind::OffScreen, "frmSound"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -191,4 +209,50 @@ TEST(FormGallery, ControlsInsideAScrollAreaMayLieBeyondIt) {
     form->layout()->addWidget(scroll);
     const auto findings = kelb::test::runFormGallery(*form, "gallery-scroll");
     EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
+}
+
+TEST(FormGallery, AWindowTooTallForTheLaptopScreenInItsFrameIsFound) {
+    const auto laptop = kelb::test::mainWindowOnLaptop();
+    ASSERT_TRUE(kelb::test::laptopScreen());
+    EXPECT_EQ(laptop->screen(), kelb::test::laptopScreen());
+    const kelb::test::ScreenWatch watch;
+    QDialog fits(laptop.get());
+    fits.setObjectName("dlgFits");
+    fits.resize(1200, 728);
+    fits.show();
+    QDialog tall(laptop.get());
+    tall.setObjectName("dlgTall");
+    tall.resize(1200, 760);
+    tall.show();
+    const auto findings = watch.findings();
+    EXPECT_TRUE(has(findings, FormFinding::Kind::OffScreen, "dlgTall"))
+        << kelb::test::describe(findings).toStdString();
+    EXPECT_FALSE(has(findings, FormFinding::Kind::OffScreen, "dlgFits"))
+        << kelb::test::describe(findings).toStdString();
+    EXPECT_EQ(watch.windowsShown(), QStringList({"dlgFits", "dlgTall"}));
+}
+
+TEST(FormGallery, AnEditThatCutsItsTextIsFoundUnlessItMayScroll) {
+    auto form = soundForm();
+    auto* descr = new QLineEdit("Longwall 101, 2.5 m seam, retreating east", form.get());
+    descr->setObjectName("dbDescr");
+    descr->setFixedWidth(120);
+    auto* path = new QLineEdit("/home/engineer/Documents/MyKELB7/data/exports/longwall_101.xlsx", form.get());
+    path->setObjectName("edtPath");
+    path->setFixedWidth(120);
+    auto* code = new QLineEdit("LW101", form.get());
+    code->setObjectName("dbCode");
+    code->setFixedWidth(120);
+    for (QWidget* w :
+         {static_cast<QWidget*>(descr), static_cast<QWidget*>(path), static_cast<QWidget*>(code)})
+        form->layout()->addWidget(w);
+    form->show();
+    QApplication::processEvents();
+    const auto findings = kelb::test::checkEditsShowTheirText(*form, {path});
+    EXPECT_TRUE(has(findings, FormFinding::Kind::TextCut, "dbDescr"))
+        << kelb::test::describe(findings).toStdString();
+    EXPECT_EQ(findings.size(), 1u) << kelb::test::describe(findings).toStdString();
+    descr->setFixedWidth(400);
+    QApplication::processEvents();
+    EXPECT_TRUE(kelb::test::checkEditsShowTheirText(*form, {path}).empty());
 }
