@@ -246,10 +246,9 @@ TEST_F(StartupTest, AnIniThatIsNoSettingsTextIsToldOnceLoggedAndKept) {
         {"binary", QByteArray("\x00\x01\xff[gen\neral\r\n==\x7f", 15),
          "it holds binary content (zero bytes), not the text of settings"},
         {"UTF-16 with its mark", "\xFF\xFE" + utf16,
-         "it is a UTF-16 little-endian text, and settings files are read as "
-         "UTF-8 text"},
+         "it is a UTF-16 little-endian text; settings files are read as UTF-8 text"},
         {"UTF-16 without a mark", utf16,
-         "it is a UTF-16 little-endian text, and settings files are read as UTF-8 text"},
+         "it is a UTF-16 little-endian text; settings files are read as UTF-8 text"},
         {"far too large", "[general]\n" + QByteArray(2 << 20, ';'),
          "it is larger than 1024 KB, which no settings file is"},
     };
