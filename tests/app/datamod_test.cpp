@@ -200,8 +200,12 @@ TEST_F(StartupTest, BadIntegerStopsReadingAndRunsDisconnected) {
         "KELB7.FDB\nDaysToKeepLogFile=30 days\nNeverDeleteLogFiles=YES\n[Backup]\nBackupDir=/b/\n";
     kelb::test::writeFile(user + "KELB7.ini", ini);
     kelb::AppContext& ctx = start();
-    EXPECT_EQ(dialogs.texts(), Strings({"'30 days' is not a valid integer value"}));
-    EXPECT_EQ(logMessages(), Strings({"'30 days' is not a valid integer value"}));
+    const QString told =
+        "'30 days' is not a valid integer value (key DaysToKeepLogFile in section General of "
+        "the settings file " +
+        user + "KELB7.ini)";
+    EXPECT_EQ(dialogs.texts(), Strings({told}));
+    EXPECT_EQ(logMessages(), Strings({told}));
     EXPECT_FALSE(connected());
     EXPECT_EQ(ctx.globals.CfgDatabase, user + "KELB7.FDB");
     EXPECT_FALSE(ctx.globals.CfgNeverDeleteLogFiles); // after the faulty key: not read
