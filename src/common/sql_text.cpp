@@ -83,7 +83,7 @@ QString scriptUtf16Refusal(const QString& aFile, const QByteArray& aHead, Script
         aRead == ScriptUtf16::EitherMark
             ? QStringLiteral("a script is read as UTF-8 or Windows-1252 text, or as UTF-16 after its "
                              "byte-order mark")
-            : QStringLiteral("a schema script is read as UTF-8 or Windows-1252 text, or as UTF-16 "
+            : QStringLiteral("a schema script is read as Windows-1252 text, or as UTF-8 or UTF-16 "
                              "little-endian text after its byte-order mark"));
 }
 

@@ -388,7 +388,7 @@ TEST(TCustomScriptExtract, ScriptsInAUtf16TheReadersDoNotTakeAreRefusedNamingThe
         return bytes;
     };
     const QString read = QStringLiteral(
-        " text; a schema script is read as UTF-8 or Windows-1252 text, or as UTF-16 little-endian text "
+        " text; a schema script is read as Windows-1252 text, or as UTF-8 or UTF-16 little-endian text "
         "after its byte-order mark");
     struct Case {
         const char* file;
