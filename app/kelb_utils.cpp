@@ -69,7 +69,14 @@ void ReadIniSettings(KelbGlobals& g) {
         return YesNoToBool(str(kGeneral, key, BoolToYesNo(def)));
     };
     auto integer = [&](const QString& key, int def) {
-        return plat::format::strToInt(str(kGeneral, key, QString::number(def)));
+        const QString text = str(kGeneral, key, QString::number(def));
+        try {
+            return plat::format::strToInt(text);
+        } catch (const plat::Error& e) {
+            // A value alone does not tell a user which line of which file to mend.
+            throw plat::Error(QStringLiteral("%1 (key %2 in section %3 of the settings file %4)")
+                                  .arg(e.message(), key, kGeneral, g.IniFileName));
+        }
     };
     g.CfgDatabase = str(kGeneral, QStringLiteral("Database"), defaultDatabase(g));
     g.CfgDatabaseAlt = str(kGeneral, QStringLiteral("DatabaseAlt"), defaultDatabase(g));

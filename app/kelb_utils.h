@@ -31,8 +31,9 @@ class TDMMain;
 /// Reads the fifteen settings from `g.IniFileName` in their fixed order, each with its default
 /// (paths defaults from `g.UserDir` / `g.UserBackupDir`). Flags are true exactly for "YES" in any
 /// case. The integers DisclaimerOption, DaysToKeepLogFile and KELBUpdates are converted strictly:
-/// the first that holds no integer throws plat::Error "'<text>' is not a valid integer value",
-/// and the keys after it keep their previous values. Last it reads Update/UpdateHost, the site the
+/// the first that holds no integer throws plat::Error "'<text>' is not a valid integer value (key
+/// <key> in section General of the settings file <IniFileName>)", and the keys after it keep their
+/// previous values. Last it reads Update/UpdateHost, the site the
 /// update check asks (kDefaultUpdateHost when missing), which WriteIniSettings leaves as it is.
 /// \throws plat::IoError when the file exists but cannot be read.
 void ReadIniSettings(KelbGlobals& g);

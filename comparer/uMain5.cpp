@@ -481,6 +481,8 @@ void TfrmMain::LoadFormSettings() {
     EditMPswd->setText(password);
     EditTPswd->setText(password);
     const CompareFormSettings s = ReadCompareSettings(CompIniFileName);
+    for (const QString& note : s.notes)
+        WriteDebugLog(note);
     fnDatabaseMaster->setText(s.MasterDB);
     fnDatabaseTarget->setText(s.TargetDB);
     fnScriptMaster->setText(s.MasterScript);

@@ -11,6 +11,7 @@
 #include "platform/db/engine.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
+#include "platform/format/file_text.h"
 #include "platform/ini/ini_file.h"
 #include "platform/paths/user_folders.h"
 #include "platform/process/gbak_runner.h"
@@ -79,7 +80,13 @@ CompareFormSettings ReadCompareSettings(const QString& iniFile) {
     CompareFormSettings s;
     const auto integer = [&](const QString& section, const QString& key, int defaultValue) {
         bool ok = false;
-        const int value = ini.readString(section, key).trimmed().toInt(&ok);
+        const QString text = ini.readString(section, key);
+        const int value = text.trimmed().toInt(&ok);
+        if (!ok && ini.hasKey(section, key))
+            s.notes << QStringLiteral("The settings file %1: the key %2 in section %3 holds '%4', which is "
+                                      "not an integer; its default %5 is used.")
+                           .arg(iniFile, key, section, plat::format::quotedExcerpt(text))
+                           .arg(defaultValue);
         return ok ? value : defaultValue;
     };
     s.MasterDB = ini.readString(kDatabases, QStringLiteral("MasterDB"));

@@ -52,11 +52,15 @@ struct CompareFormSettings {
     int DataCompareMode = 0; ///< 0 "All fields" ... 4 "Auto"
     QString CustomKeyFields;
     QString ExcludeDataFields;
+    /// One line for each key that held no integer and took its default, naming the file, the key
+    /// and the value, for the log.
+    QStringList notes;
 };
 
 /// Reads every key (sections `Databases` and `TableDataComparer`); a missing file or key gives
 /// its default. Booleans are read as integers (non-zero is true); a key that holds no integer
-/// gives its default. \throws plat::IoError when the file exists but cannot be read.
+/// gives its default and a line of `notes`. \throws plat::IoError when the file exists but cannot
+/// be read.
 CompareFormSettings ReadCompareSettings(const QString& iniFile);
 /// Writes every key in the table's order, Booleans as "1" and "0"; other lines of the file stay.
 /// \throws plat::IoError when it cannot be written; plat::Error for a value that holds a line break.

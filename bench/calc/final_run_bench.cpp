@@ -3,7 +3,8 @@
 // one thread, stored values compared), a re-run after a change, eight re-runs in a row, and eight
 // more while a second program holds the calculation form open on the same database; the first run
 // and a re-run through a private server on 127.0.0.1 against the same embedded; and a first run
-// while one and while two other programs' calculation forms read the scenario's results.
+// while one and while two other programs' calculation forms read the scenario's results, through
+// the run's entry point and as the calculation form's click.
 #include "calc/final_run.h"
 
 #include "bench/support/bench_common.h"
@@ -14,9 +15,11 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -420,6 +423,18 @@ void serverCase(const ScenarioBase& embedded, int minePlan, const kelb::bench::P
         remote.rerunTrips, remote.rerun.result.readSeconds, local.rerun.result.readSeconds);
 }
 
+// The copy of the scenario's base a first run starts from: a fresh file, or one on \p server.
+QString freshCopy(const ScenarioBase& embedded, const QString& file, const QTemporaryDir& dir,
+                  const kelb::bench::PrivateServer* server) {
+    if (server)
+        return server->copyIn(embedded.base, file);
+    const QString name = dir.filePath(file);
+    QFile::remove(name);
+    QFile::copy(embedded.base, name);
+    QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return name;
+}
+
 // A first run on a fresh copy (embedded, or on \p server when given) while `readers` other
 // programs show the scenario's results and read them again every 250 ms: the run, its storing
 // phase and the readers' longest read.
@@ -429,16 +444,7 @@ struct BesideReaders {
 
 BesideReaders firstRunBesideReaders(const ScenarioBase& embedded, int readers, const QTemporaryDir& dir,
                                     const kelb::bench::PrivateServer* server = nullptr) {
-    const QString file = QStringLiteral("readers_%1.fdb").arg(readers);
-    QString name;
-    if (server) {
-        name = server->copyIn(embedded.base, file);
-    } else {
-        name = dir.filePath(file);
-        QFile::remove(name);
-        QFile::copy(embedded.base, name);
-        QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    const QString name = freshCopy(embedded, QStringLiteral("readers_%1.fdb").arg(readers), dir, server);
     std::vector<std::unique_ptr<kelb::bench::CalculateFormPeer>> peers;
     for (int k = 0; k < readers; ++k) {
         peers.push_back(std::make_unique<kelb::bench::CalculateFormPeer>());
@@ -462,7 +468,67 @@ BesideReaders firstRunBesideReaders(const ScenarioBase& embedded, int readers, c
     return out;
 }
 
-// Two rounds, each of a first run alone and beside one and two reading forms, taken in turn.
+// Whether the scenario's first run stored its results (its date of the last final run is set).
+bool finalRunStored(const QString& name, int sc, const kelb::bench::PrivateServer* server) {
+    Db db(name, server ? server->params() : kEmbeddedParams);
+    plat::db::Transaction t(&db.database);
+    plat::db::Statement s(
+        &t, QStringLiteral("select SC_DATE_CALC_FIN_LAST from SCENARIOS where SC_ID = %1").arg(sc));
+    s.open();
+    const bool stored = !s.eof() && !s.isNull(0);
+    s.close();
+    t.commit();
+    return stored;
+}
+
+// The same first run as a user starts it: the calculation form of this program, shown offscreen on
+// the scenario, and its "Calculate Final Deformations" clicked, while `readers` other programs'
+// forms read the scenario's results every 250 ms. The click lasts as the user waits: the run, the
+// progress log and the form reading the new results afterwards.
+BesideReaders clickBesideReaders(const ScenarioBase& embedded, int readers, const QTemporaryDir& dir,
+                                 const kelb::bench::PrivateServer* server = nullptr) {
+    const QString name =
+        freshCopy(embedded, QStringLiteral("click_readers_%1.fdb").arg(readers), dir, server);
+    std::vector<std::unique_ptr<kelb::bench::CalculateFormPeer>> peers;
+    for (int k = 0; k < readers; ++k) {
+        peers.push_back(std::make_unique<kelb::bench::CalculateFormPeer>());
+        if (!peers.back()->start(name, embedded.project, embedded.sc, 250,
+                                 server ? server->password() : QString()))
+            return {};
+    }
+    double seconds = -1;
+    {
+        kelb::bench::SilentDialogs dialogs;
+        kelb::AppContext context(dialogs);
+        kelb::bench::connectProjectDatabase(context, name, embedded.project,
+                                            server ? server->password() : QString());
+        auto form = std::make_unique<TfrmCalculate>(context);
+        form->show();
+        QCoreApplication::processEvents();
+        form->LocateAndReopen(*form->QDD_Grid, embedded.sc);
+        if (form->currentScenarioId() == embedded.sc) {
+            QElapsedTimer timer;
+            timer.start();
+            form->btnCalculateFinal->click();
+            seconds = timer.nsecsElapsed() * 1e-9;
+        }
+        form.reset();
+        context.DMMain.reset();
+    }
+    // The readers go on until each has read the new results at least once.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    BesideReaders out;
+    for (auto& peer : peers) {
+        peer->stop();
+        out.longestRead = std::max(out.longestRead, peer->longestRead());
+    }
+    if (seconds >= 0 && finalRunStored(name, embedded.sc, server))
+        out.seconds = seconds;
+    return out;
+}
+
+// Two rounds, each of a first run alone and beside one and two reading forms, taken in turn: the
+// run through its entry point, then the same run as the form's click.
 void readersCase(const ScenarioBase& embedded, const QTemporaryDir& dir,
                  const kelb::bench::PrivateServer* server = nullptr) {
     for (int round = 1; round <= 2; ++round) {
@@ -481,6 +547,24 @@ void readersCase(const ScenarioBase& embedded, const QTemporaryDir& dir,
                 readers, readers > 1 ? "s" : " ", beside.seconds, beside.seconds / alone.seconds,
                 beside.writeSeconds, beside.longestRead);
         }
+        const BesideReaders clickAlone = clickBesideReaders(embedded, 0, dir, server);
+        if (clickAlone.seconds < 0) {
+            std::printf("  round %d: the form's click  NOT MEASURED\n", round);
+            continue;
+        }
+        std::printf("  round %d: the form's click on a fresh copy alone %8.3f s\n", round,
+                    clickAlone.seconds);
+        for (int readers = 1; readers <= 2; ++readers) {
+            const BesideReaders beside = clickBesideReaders(embedded, readers, dir, server);
+            if (beside.seconds < 0) {
+                std::printf("    beside %d reading form%s  NOT MEASURED\n", readers, readers > 1 ? "s" : " ");
+                continue;
+            }
+            std::printf("    beside %d reading form%s  %8.3f s = %.2f x alone; the readers' longest read "
+                        "%.3f s\n",
+                        readers, readers > 1 ? "s" : " ", beside.seconds, beside.seconds / clickAlone.seconds,
+                        beside.longestRead);
+        }
     }
     std::printf("\n");
 }
@@ -491,12 +575,16 @@ int main(int argc, char** argv) {
     const int peer = kelb::bench::runAsCalculateFormPeer(argc, argv);
     if (peer >= 0)
         return peer;
-    QCoreApplication app(argc, argv);
+    // The calculation form's click is timed on a form of this program, shown offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
     // "server": only the first run and the re-run embedded and through the server; "readers": only
-    // the first runs beside reading forms (both on the rectangular panels, for tuning).
+    // the first runs beside reading forms, through the entry point and as the form's click (both on
+    // the rectangular panels, for tuning).
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "server" || mode == "readers") {
         const ScenarioBase e = buildBase(0, dir);

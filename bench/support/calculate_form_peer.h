@@ -41,6 +41,22 @@ public:
 
 inline constexpr char kHoldFormSwitch[] = "--hold-calculate-form";
 
+/// Connects \p context's data module to \p database for the project \p projectId, as the program
+/// does at start-up (a server's database with \p password), with its log in the temp folder.
+inline void connectProjectDatabase(AppContext& context, const QString& database, int projectId,
+                                   const QString& password = {}) {
+    context.globals.CurrentProjectID = projectId;
+    context.globals.LogsDir = QDir::tempPath() + QLatin1Char('/');
+    context.DMMain = std::make_unique<TDMMain>(context);
+    QStringList params{QStringLiteral("user_name=SYSDBA"), QStringLiteral("sql_dialect=1"),
+                       QStringLiteral("lc_ctype=WIN1252")};
+    if (plat::db::Database::isRemoteName(database))
+        params << QStringLiteral("password=") + password;
+    context.DMMain->RIDEVI.setDatabaseName(database);
+    context.DMMain->RIDEVI.setParams(params);
+    context.DMMain->RIDEVI.connect();
+}
+
 /// When the program was started as the peer (`<program> --hold-calculate-form DB PROJECT SCENARIO
 /// [READ_MS]`): opens the calculation form on DB for the project (a server's DB with the password
 /// read from the first line of its standard input), selects the scenario, writes
@@ -55,21 +71,15 @@ inline int runAsCalculateFormPeer(int argc, char** argv) {
     QApplication app(argc, argv);
     SilentDialogs dialogs;
     AppContext context(dialogs);
-    context.globals.CurrentProjectID = QString::fromLocal8Bit(argv[3]).toInt();
-    context.globals.LogsDir = QDir::tempPath() + QLatin1Char('/');
-    context.DMMain = std::make_unique<TDMMain>(context);
     const QString database = QString::fromLocal8Bit(argv[2]);
-    QStringList params{QStringLiteral("user_name=SYSDBA"), QStringLiteral("sql_dialect=1"),
-                       QStringLiteral("lc_ctype=WIN1252")};
+    QString password;
     if (plat::db::Database::isRemoteName(database)) {
         char line[256] = {};
         if (!std::fgets(line, sizeof line, stdin))
             return 1;
-        params << QStringLiteral("password=") + QString::fromLocal8Bit(line).trimmed();
+        password = QString::fromLocal8Bit(line).trimmed();
     }
-    context.DMMain->RIDEVI.setDatabaseName(database);
-    context.DMMain->RIDEVI.setParams(params);
-    context.DMMain->RIDEVI.connect();
+    connectProjectDatabase(context, database, QString::fromLocal8Bit(argv[3]).toInt(), password);
     auto form = std::make_unique<TfrmCalculate>(context);
     form->show();
     QCoreApplication::processEvents();

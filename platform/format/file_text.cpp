@@ -27,4 +27,8 @@ const char* utf16Encoding(const QByteArray& bytes) {
     return nullptr;
 }
 
+QString utf16Refusal(const QString& subject, const char* encoding, const QString& readAs) {
+    return QStringLiteral("%1 is a %2 text; %3").arg(subject, QLatin1String(encoding), readAs);
+}
+
 } // namespace plat::format

@@ -20,4 +20,9 @@ QString quotedExcerpt(const QString& text);
 /// nullptr. \note thread safe
 const char* utf16Encoding(const QByteArray& bytes);
 
+/// The words every reader of outside files refuses a UTF-16 text with: "<subject> is a <encoding>
+/// text; <readAs>", e.g. "plan.dxf is a UTF-16 little-endian text; a DXF file is read as ASCII or
+/// UTF-8 text" (\p encoding as utf16Encoding names it). \note thread safe
+QString utf16Refusal(const QString& subject, const char* encoding, const QString& readAs);
+
 } // namespace plat::format

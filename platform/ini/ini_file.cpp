@@ -56,8 +56,8 @@ IniFile IniFile::load(const QString& path) {
         throw IoError(QStringLiteral("INI file %1 could not be read: %2").arg(path, file.errorString()));
     // Such a file would read as one without any key: every setting would silently take its default.
     if (const char* encoding = plat::format::utf16Encoding(bytes))
-        throw refused(QStringLiteral("it is a %1 text, and settings files are read as UTF-8 text")
-                          .arg(QLatin1String(encoding)));
+        throw refused(plat::format::utf16Refusal(QStringLiteral("it"), encoding,
+                                                 QStringLiteral("settings files are read as UTF-8 text")));
     if (bytes.contains('\0'))
         throw refused(QStringLiteral("it holds binary content (zero bytes), not the text of settings"));
     return parse(bytes);

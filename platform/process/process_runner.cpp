@@ -63,10 +63,43 @@ struct KillOnExit {
 
 } // namespace
 
+namespace {
+
+bool wordCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// Whether the secret's letters at [at, end) belong to a longer name: a word or a file name that
+// holds them ("abc_backup.fbk", "abc.fbk", "my-abc", "backup.abc"), or a folder ("abc/x.fdb").
+bool insideName(const QString& text, qsizetype at, qsizetype end) {
+    const auto charAt = [&](qsizetype i) { return i >= 0 && i < text.size() ? text[i] : QChar(); };
+    const QChar before = charAt(at - 1);
+    const QChar after = charAt(end);
+    if (wordCharacter(before) || wordCharacter(after) || after == u'/' || after == u'\\')
+        return true;
+    if ((before == u'.' || before == u'-') && wordCharacter(charAt(at - 2)))
+        return true;
+    return (after == u'.' || after == u'-') && wordCharacter(charAt(end + 1));
+}
+
+} // namespace
+
 QString maskSecret(QString text, const QString& secret) {
-    if (!secret.isEmpty())
-        text.replace(secret, kMask);
-    return text;
+    if (secret.isEmpty())
+        return text;
+    QString out;
+    qsizetype done = 0;
+    for (qsizetype at = text.indexOf(secret); at >= 0; at = text.indexOf(secret, at + 1)) {
+        if (at < done || insideName(text, at, at + secret.size()))
+            continue;
+        out += QStringView(text).mid(done, at - done);
+        out += kMask;
+        done = at + secret.size();
+    }
+    if (done == 0)
+        return text;
+    out += QStringView(text).mid(done);
+    return out;
 }
 
 ProcessResult runProcess(const ProcessRequest& request, const LineSink& onLine, plat::Feedback* feedback) {

@@ -70,7 +70,7 @@ struct ProcessResult {
 
 /// Receives each line of the program's output, without its line end (a trailing CR of a CR LF
 /// ending is dropped too), as soon as the line is complete; a last line without a line end comes
-/// when the program ends. Occurrences of the password are replaced by "********".
+/// when the program ends. The password is hidden as maskSecret hides it.
 using LineSink = std::function<void(const QString& line, Channel channel)>;
 
 /// Runs `request`, waits for the program to end and returns how it ended. Standard input is
@@ -98,7 +98,11 @@ using LineSink = std::function<void(const QString& line, Channel channel)>;
 ProcessResult runProcess(const ProcessRequest& request, const LineSink& onLine = {},
                          plat::Feedback* feedback = nullptr);
 
-/// `text` with every occurrence of `secret` replaced by "********" (unchanged for an empty secret).
+/// `text` with `secret` replaced by "********" wherever it stands as a value of its own ("password:
+/// abc", "SYSDBA/abc", "'abc'"), but not where its letters are part of a longer word or file name
+/// ("abc_backup.fbk", "/data/abc.fbk", "/data/abc/x.fdb", "backup.abc"): a log keeps the names it
+/// shows. Unchanged for an empty secret. Every log, memo and message that hides a password the
+/// user gave uses it. \note thread safe
 QString maskSecret(QString text, const QString& secret);
 
 } // namespace plat::process

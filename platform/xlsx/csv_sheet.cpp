@@ -7,6 +7,7 @@
 
 #include "platform/db/text_codec.h"
 #include "platform/format/delphi_format.h"
+#include "platform/format/file_text.h"
 #include "platform/xlsx/sheet_formats.h"
 
 namespace plat::xlsx::detail {
@@ -132,6 +133,10 @@ QString decode(const QByteArray& bytes, const ReadContext& context) {
             text.remove(0, 1);
         return text;
     }
+    if (const char* encoding = format::utf16Encoding(bytes))
+        context.fail(format::utf16Refusal(QStringLiteral("the file"), encoding,
+                                          QStringLiteral("a CSV file is read as UTF-8 or Windows-1252 text, "
+                                                         "or as UTF-16 after its byte-order mark")));
     if (bytes.contains('\0'))
         context.fail(QStringLiteral("the file is not a workbook, and not text either"));
     QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);

@@ -11,6 +11,7 @@
 
 #include "platform/db/conversions.h"
 #include "platform/error.h"
+#include "platform/format/file_text.h"
 #include "platform/xlsx/sheet_formats.h"
 
 namespace plat::xlsx {
@@ -209,6 +210,12 @@ SheetContent readBytes(const QByteArray& bytes, const QString& path, bool onDisk
     }
     if (csvName)
         return detail::readCsv(bytes, context);
+    // The XML reader tells UTF-16 by its mark, or by a first "<" in little-endian order.
+    if (startsWith(bytes, "\0<", 2))
+        context.fail(format::utf16Refusal(
+            QStringLiteral("the file"), format::utf16Encoding(bytes),
+            QStringLiteral("an XML spreadsheet in UTF-16 big-endian order is read only after its "
+                           "byte-order mark")));
     context.fail(QString::fromLatin1(kNotAWorkbook));
 }
 

@@ -320,6 +320,12 @@ public:
     }
 
     void firstLine(string_view line) {
+        // Its zero bytes would otherwise make it no exchange file at all, without a word why.
+        if (const char* encoding =
+                plat::format::utf16Encoding(QByteArray::fromRawData(line.data(), qsizetype(line.size()))))
+            damaged(0, plat::format::utf16Refusal(QStringLiteral("The file"), encoding,
+                                                  QStringLiteral("exchange files are written in the "
+                                                                 "Windows-1252 code page")));
         if (line.find('\0') != string_view::npos || !containsNoCase(line, blockSpec(rootBlock(mKind)).name))
             fail(ExchangeError::Kind::NotExchangeFile, 0, QStringLiteral("not an exchange file"));
         if (line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF")

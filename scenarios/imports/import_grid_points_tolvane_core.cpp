@@ -131,10 +131,10 @@ TolvaneText LoadTolvaneFileLines(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         throw plat::IoError(QStringLiteral("%1: %2").arg(path, file.errorString()));
     if (const char* encoding = plat::format::utf16Encoding(bytes))
-        throw plat::Error(
-            QStringLiteral("The file %1 is a %2 text: a Tolvane grid file is ASCII text. Save it "
-                           "as ASCII (or UTF-8) text and choose it again.")
-                .arg(QFileInfo(path).fileName(), QLatin1String(encoding)));
+        throw plat::Error(plat::format::utf16Refusal(
+            QStringLiteral("The file ") + QFileInfo(path).fileName(), encoding,
+            QStringLiteral("a Tolvane grid file is ASCII text. Save it as ASCII (or UTF-8) text and "
+                           "choose it again.")));
     return TolvaneText(std::move(bytes));
 }
 

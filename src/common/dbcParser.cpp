@@ -837,8 +837,15 @@ void TCustomParser::ParseFile(const QString& aFileName, TObjs* aObjs) {
         ErrMsg(scriptTooLargeText(aFileName, file.size()));
         return;
     }
-    const QString text = DecodeScript(file.read(kMaxScriptBytes));
+    const QByteArray bytes = file.read(kMaxScriptBytes);
     file.close();
+    // Read as Windows-1252, its first zero byte or byte-order mark would be all the parse said.
+    if (const QString refusal = scriptUtf16Refusal(aFileName, bytes, ScriptUtf16::LittleEndianMark);
+        !refusal.isEmpty()) {
+        ErrMsg(refusal);
+        return;
+    }
+    const QString text = DecodeScript(bytes);
     SetText(text);
     fLinesCount = int(text.count(QLatin1Char('\n')));
     DoProgressUpdate();

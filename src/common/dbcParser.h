@@ -329,8 +329,9 @@ public:
     virtual void MustBeIdent(const QString& aWord);
     /// Parses the lines (line breaks made CR LF) into aObjs.
     virtual void ParseScript(const QStringList& aScript, TObjs* aObjs);
-    /// Parses a whole file into aObjs, its bytes read as DecodeScript reads them. ScriptFileName
-    /// is not changed.
+    /// Parses a whole file into aObjs, its bytes read as DecodeScript reads them; a UTF-16 text
+    /// that DecodeScript does not read (big-endian, or without its byte-order mark) is an error
+    /// naming its encoding, and nothing is parsed. ScriptFileName is not changed.
     virtual void ParseFile(const QString& aFileName, TObjs* aObjs);
     /// The statement loop; the base reads symbols to the end.
     virtual void ParseText();

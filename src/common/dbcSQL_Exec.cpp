@@ -257,6 +257,12 @@ void TSQLExec::LoadFromFile(const QString& aFileName) {
         DoErrorMessage(scriptTooLargeText(aFileName, file.size()));
         return;
     }
+    // Without its byte-order mark a UTF-16 text is valid UTF-8, every other character a zero byte.
+    if (const QString refusal = scriptUtf16Refusal(aFileName, file.peek(2), ScriptUtf16::EitherMark);
+        !refusal.isEmpty()) {
+        DoErrorMessage(refusal);
+        return;
+    }
     fScriptFileName = aFileName;
     LoadFromStream(&file);
 }

@@ -1,6 +1,7 @@
 // The one text path of the schema comparer: identifier quoting, line breaks and trimming.
 #include "src/common/sql_text.h"
 
+#include "platform/format/file_text.h"
 #include "src/common/dbcIBParser.h"
 
 namespace dravik {
@@ -70,6 +71,20 @@ QString scriptTooLargeText(const QString& aFiles, qint64 aBytes) {
         .arg(aFiles)
         .arg((aBytes + 1023) >> 10)
         .arg(kMaxScriptBytes >> 10);
+}
+
+QString scriptUtf16Refusal(const QString& aFile, const QByteArray& aHead, ScriptUtf16 aRead) {
+    const char* encoding = plat::format::utf16Encoding(aHead);
+    if (!encoding || aHead.startsWith("\xFF\xFE") ||
+        (aRead == ScriptUtf16::EitherMark && aHead.startsWith("\xFE\xFF")))
+        return {};
+    return plat::format::utf16Refusal(
+        aFile, encoding,
+        aRead == ScriptUtf16::EitherMark
+            ? QStringLiteral("a script is read as UTF-8 or Windows-1252 text, or as UTF-16 after its "
+                             "byte-order mark")
+            : QStringLiteral("a schema script is read as Windows-1252 text, or as UTF-8 or UTF-16 "
+                             "little-endian text after its byte-order mark"));
 }
 
 } // namespace dravik

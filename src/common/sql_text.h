@@ -33,5 +33,11 @@ QStringList splitTextLines(const QString& aText);
 inline constexpr qint64 kMaxScriptBytes = qint64(512) << 10;
 /// The refusal of script files of \p aBytes bytes together, named \p aFiles.
 QString scriptTooLargeText(const QString& aFiles, qint64 aBytes);
+/// Which UTF-16 texts a script reader takes after their byte-order mark.
+enum class ScriptUtf16 { LittleEndianMark, EitherMark };
+/// The refusal of the script file \p aFile whose bytes begin with \p aHead when they are a UTF-16
+/// text that a reader taking \p aRead does not read (naming the encoding); empty otherwise.
+/// \note thread safe
+QString scriptUtf16Refusal(const QString& aFile, const QByteArray& aHead, ScriptUtf16 aRead);
 
 } // namespace dravik

@@ -295,6 +295,31 @@ TEST_F(GbakTest, AFailingGbakIsReportedWithItsErrorLinesAndLeavesNoFile) {
     EXPECT_TRUE(outcome.failure.contains(dir.filePath("bin/gbak")));
 }
 
+TEST_F(GbakTest, GbaksLinesHideThePasswordButNotAFileNameOfTheSameLetters) {
+    // The backup folder's name holds the password's letters.
+    const QString password = QStringLiteral("abc");
+    QDir(dir.path()).mkpath("abc_backups");
+    g.CfgBackupDir = dir.filePath("abc_backups");
+    writeGbak("for last; do :; done\n"
+              "echo \"gbak: login $ISC_USER/$ISC_PASSWORD\"\n"
+              "echo \"gbak: writing $last\"\n"
+              "echo \"gbak: ERROR: password $ISC_PASSWORD refused for $last\" >&2\n"
+              "echo done > \"$last\"");
+    const kelb::GbakPlan plan =
+        kelb::CheckBackup(g, kelb::BackupFolderOption::DefaultFolder, QString(), kNow);
+    ASSERT_FALSE(plan.refused()) << plan.refusal.toStdString();
+    QStringList lines;
+    const kelb::GbakOutcome outcome = kelb::RunGbak(kelb::GbakMode::Backup, plan, "SYSDBA", password,
+                                                    [&](const QString& line) { lines << line; });
+    ASSERT_TRUE(outcome.started);
+    const QString partial = plan.target + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
+    const QString refused = "gbak: ERROR: password ******** refused for " + partial;
+    EXPECT_TRUE(lines.contains("gbak: login SYSDBA/********")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("gbak: writing " + partial)) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(refused)) << lines.join('\n').toStdString();
+    EXPECT_EQ(outcome.errorLines, QStringList{refused});
+}
+
 TEST_F(GbakTest, ABackupRemovesTheTemporaryFilesOfKilledBackupsButNotThoseOfRunningOnes) {
     // The id of a process that has ended stands for a backup killed while gbak wrote.
     const QString dead = QString::number(kelb::test::endedProcessId());

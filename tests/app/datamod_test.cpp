@@ -200,8 +200,12 @@ TEST_F(StartupTest, BadIntegerStopsReadingAndRunsDisconnected) {
         "KELB7.FDB\nDaysToKeepLogFile=30 days\nNeverDeleteLogFiles=YES\n[Backup]\nBackupDir=/b/\n";
     kelb::test::writeFile(user + "KELB7.ini", ini);
     kelb::AppContext& ctx = start();
-    EXPECT_EQ(dialogs.texts(), Strings({"'30 days' is not a valid integer value"}));
-    EXPECT_EQ(logMessages(), Strings({"'30 days' is not a valid integer value"}));
+    const QString told =
+        "'30 days' is not a valid integer value (key DaysToKeepLogFile in section General of "
+        "the settings file " +
+        user + "KELB7.ini)";
+    EXPECT_EQ(dialogs.texts(), Strings({told}));
+    EXPECT_EQ(logMessages(), Strings({told}));
     EXPECT_FALSE(connected());
     EXPECT_EQ(ctx.globals.CfgDatabase, user + "KELB7.FDB");
     EXPECT_FALSE(ctx.globals.CfgNeverDeleteLogFiles); // after the faulty key: not read
@@ -246,10 +250,9 @@ TEST_F(StartupTest, AnIniThatIsNoSettingsTextIsToldOnceLoggedAndKept) {
         {"binary", QByteArray("\x00\x01\xff[gen\neral\r\n==\x7f", 15),
          "it holds binary content (zero bytes), not the text of settings"},
         {"UTF-16 with its mark", "\xFF\xFE" + utf16,
-         "it is a UTF-16 little-endian text, and settings files are read as "
-         "UTF-8 text"},
+         "it is a UTF-16 little-endian text; settings files are read as UTF-8 text"},
         {"UTF-16 without a mark", utf16,
-         "it is a UTF-16 little-endian text, and settings files are read as UTF-8 text"},
+         "it is a UTF-16 little-endian text; settings files are read as UTF-8 text"},
         {"far too large", "[general]\n" + QByteArray(2 << 20, ';'),
          "it is larger than 1024 KB, which no settings file is"},
     };

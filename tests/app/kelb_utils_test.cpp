@@ -101,6 +101,37 @@ TEST(KelbUtilsIni, MissingFileGivesEveryDefault) {
     EXPECT_EQ(g.CfgFirebirdBinPath, "/usr/bin/");
 }
 
+TEST(KelbUtilsIni, ABadIntegerNamesTheFileAndTheKeyAndTheKeysAfterItAreNotRead) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"DisclaimerOption", "yes"},
+        {"DaysToKeepLogFile", "30 days"},
+        {"KELBUpdates", "1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        KelbGlobals g;
+        g.IniFileName = dir.filePath("KELB7.ini");
+        test::writeFile(g.IniFileName, QByteArray("[general]\nDebug=YES\n") + c.key + "=" + c.value +
+                                           "\n[Backup]\nBackupDir=/b/\n");
+        try {
+            ReadIniSettings(g);
+            ADD_FAILURE() << "read without an error";
+        } catch (const plat::Error& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("'%1' is not a valid integer value (key %2 in section General "
+                                     "of the settings file %3)")
+                          .arg(QLatin1String(c.value), QLatin1String(c.key), g.IniFileName));
+        }
+        EXPECT_TRUE(g.CfgDebug);               // before the faulty key: read
+        EXPECT_TRUE(g.CfgBackupDir.isEmpty()); // after it: not read
+    }
+}
+
 TEST(KelbUtilsIni, WriteKeepsOtherKeysAndWritesAllFifteen) {
     QTemporaryDir dir;
     KelbGlobals g;

@@ -865,6 +865,30 @@ TEST_F(DravikWindowTest, WithoutParametersOrIniFileEveryKeyTakesItsDefault) {
         EXPECT_TRUE(QFileInfo(documents + "/MyKELB7/" + sub).isDir()) << sub;
 }
 
+TEST_F(DravikWindowTest, AnIntegerKeyThatHoldsNoIntegerTakesItsDefaultAndTheLogNamesTheFileAndTheKey) {
+    const QString ini = home.filePath("bad.Ini");
+    writeFile(ini, "[Databases]\r\nMasterFromDatabase=0\r\nTargetFromDatabase=no\r\n"
+                   "[TableDataComparer]\r\nDataCompareMode=Primary key\r\n");
+    auto window = std::make_unique<dravik::TfrmMain>(dataModule, QStringList{"-ini", ini}, g().ExeDir);
+    window->show();
+    QCoreApplication::processEvents();
+    window->Timer1->stop();
+    EXPECT_TRUE(window->rbMasterFromScript->isChecked());
+    EXPECT_TRUE(window->rbTargetFromDatabase->isChecked());
+    EXPECT_EQ(window->cbCompareMode->currentIndex(), 0);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    const QString log = QString::fromUtf8(readFile(dayLog()));
+    for (const QString& line :
+         {"The settings file " + ini +
+              ": the key TargetFromDatabase in section Databases holds 'no', which is not an integer; its "
+              "default 1 is used.",
+          "The settings file " + ini +
+              ": the key DataCompareMode in section TableDataComparer holds 'Primary key', which is not "
+              "an integer; its default 0 is used."})
+        EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\nin:\n" << log.toStdString();
+    EXPECT_FALSE(log.contains("MasterFromDatabase")) << log.toStdString();
+}
+
 TEST_F(DravikWindowTest, DebugKeepsTheWindowOpenAndShowsItsPages) {
     const QString ini = home.filePath("own.Ini");
     writeFile(

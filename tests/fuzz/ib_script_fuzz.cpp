@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         lastStart = parser.StBegPos;
     };
+    // A UTF-16 text the script file reader refuses is never parsed.
+    if (!scriptUtf16Refusal(QStringLiteral("fuzz.sql"), bytes, ScriptUtf16::LittleEndianMark).isEmpty())
+        return 0;
     parser.ParseScript(splitTextLines(TCustomParser::DecodeScript(bytes)), &objs);
     parser.Link_Depend();
     // The stored texts, as the database extraction hands them over.

@@ -216,3 +216,37 @@ TEST(MaskSecret, ReplacesEveryOccurrenceAndLeavesTextWithoutASecretAlone) {
     EXPECT_EQ(plat::process::maskSecret("pw=abc, again abc", "abc"), "pw=********, again ********");
     EXPECT_EQ(plat::process::maskSecret("nothing here", ""), "nothing here");
 }
+
+TEST(MaskSecret, HidesThePasswordWhereItStandsAsThePasswordAndNotInsideANameOfTheSameLetters) {
+    struct Case {
+        const char* text;
+        const char* masked;
+    };
+    const Case cases[] = {
+        // Where it stands as the password.
+        {"password: abc", "password: ********"},
+        {"gbak: login SYSDBA/abc", "gbak: login SYSDBA/********"},
+        {"ISC_PASSWORD=abc", "ISC_PASSWORD=********"},
+        {"PASSWORD 'abc' ROLE", "PASSWORD '********' ROLE"},
+        {"\"abc\"", "\"********\""},
+        {"the password was abc.", "the password was ********."},
+        {"abc", "********"},
+        // Inside file names and words that hold the same letters.
+        {"/data/abc_backup.fbk", "/data/abc_backup.fbk"},
+        {"/data/abc.fbk", "/data/abc.fbk"},
+        {"/data/abc/KELB7.FDB", "/data/abc/KELB7.FDB"},
+        {"/data/my-abc.fbk and abc-backup.fbk", "/data/my-abc.fbk and abc-backup.fbk"},
+        {"C:\\data\\abc\\KELB7.FDB", "C:\\data\\abc\\KELB7.FDB"},
+        {"backup.abc", "backup.abc"},
+        {"abcdef xabc abc2 2abc", "abcdef xabc abc2 2abc"},
+        // Both in one line.
+        {"gbak: writing /backup/KELB7_abc.gbak, password abc",
+         "gbak: writing /backup/KELB7_abc.gbak, password ********"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::process::maskSecret(QString::fromLatin1(c.text), "abc").toStdString(), c.masked)
+            << c.text;
+    // A password of other characters than letters is found by the same rule.
+    EXPECT_EQ(plat::process::maskSecret("pw=p@ss w0rd; /x/p@ss w0rd.fbk", "p@ss w0rd"),
+              "pw=********; /x/p@ss w0rd.fbk");
+}

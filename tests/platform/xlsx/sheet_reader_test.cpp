@@ -223,7 +223,28 @@ TEST_F(SheetReader, ReadsCsvTextAsAUsEnglishSpreadsheetProgramTypesIt) {
     }
 }
 
+namespace {
+
+// \p text in UTF-16 of either byte order, without a byte-order mark.
+QByteArray utf16WithoutMark(const QString& text, bool littleEndian) {
+    QByteArray bytes;
+    for (const QChar c : text)
+        littleEndian ? bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8))
+                     : bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    return bytes;
+}
+
+} // namespace
+
 TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
+    const QString csvText = QStringLiteral("Point ID,X\r\nP1,1.5\r\n");
+    const QString xmlText = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Workbook "
+        "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet><Table><Row><Cell><Data>"
+        "1</Data></Cell></Row></Table></Worksheet></Workbook>");
+    const QByteArray csvRead = "UTF-16 little-endian text; a CSV file is read as UTF-8 or Windows-1252 "
+                               "text, or as UTF-16 after its byte-order mark";
+    const QByteArray csvReadBigEndian = QByteArray(csvRead).replace("little", "big");
     const QByteArray xlsx = kelb::test::readFile(file("points.xlsx"));
     const QByteArray xls = kelb::test::readFile(file("data:points.xls"));
     // The workbook's WRITEACCESS record made a FILEPASS record of the same length: the mark of a
@@ -314,6 +335,17 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
          "quoted value that begins on this line is never closed",
          2},
         {written("binary.csv", QByteArray("1,2\0\0\x01", 6)), 1, {}, "not text either"},
+        // UTF-16 without its byte-order mark is named, not taken for binary content.
+        {written("utf16le.csv", utf16WithoutMark(csvText, true)), 1, {}, "the file is a " + csvRead},
+        {written("utf16be.csv", utf16WithoutMark(csvText, false)),
+         1,
+         {},
+         "the file is a " + csvReadBigEndian},
+        {written("utf16be.xml", utf16WithoutMark(xmlText, false)),
+         1,
+         {},
+         "the file is a UTF-16 big-endian text; an XML spreadsheet in UTF-16 big-endian order is read "
+         "only after its byte-order mark"},
         // The text beside its cells: a CSV sheet's cells are held to what keeps the read small.
         {written("many.csv", QByteArray("1,2,3\n").repeated(500001)),
          1,

@@ -260,7 +260,17 @@ TEST_F(KrelExchangeTest, DamagedFilesLeaveTheDatabaseAsItWas) {
         .replace("\x89", "\xE2\x80\xB0")
         .replace("\xDC", "\xC3\x9C");
     const QString wide = QStringLiteral("\uFEFFTable;Scenarios;1\r\nScenarios;1;Start\r\n");
-    const QByteArray utf16(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+    const auto utf16 = [&](bool littleEndian, bool mark) {
+        QByteArray bytes;
+        for (const QChar c : wide.mid(mark ? 0 : 1))
+            littleEndian ? bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8))
+                         : bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        return bytes;
+    };
+    const auto utf16Refused = [&](const char* encoding) {
+        return aborted + "The file is a " + encoding +
+               " text; exchange files are written in the Windows-1252 code page" + around + "0";
+    };
     const std::vector<Case> cases{
         {"truncated inside a record", crlf(good.mid(0, secondRect + 3)),
          aborted + "The file ends inside record 2 of Rect_Panels" + around + QString::number(secondRect + 2),
@@ -331,7 +341,10 @@ TEST_F(KrelExchangeTest, DamagedFilesLeaveTheDatabaseAsItWas) {
         {"a binary file", QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(3, '\0') + "\rIHDR Scenarios",
          QString::fromLatin1(kMsgNotScenarioFile), 0},
         {"an empty file", QByteArray(), QString::fromLatin1(kMsgNotScenarioFile), 0},
-        {"UTF-16", utf16, QString::fromLatin1(kMsgNotScenarioFile), 0},
+        {"UTF-16 with its mark", utf16(true, true), utf16Refused("UTF-16 little-endian"), 0},
+        {"UTF-16 big-endian with its mark", utf16(false, true), utf16Refused("UTF-16 big-endian"), 0},
+        {"UTF-16 without a mark", utf16(true, false), utf16Refused("UTF-16 little-endian"), 0},
+        {"UTF-16 big-endian without a mark", utf16(false, false), utf16Refused("UTF-16 big-endian"), 0},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + crlf(good),
          aborted +
              "The file starts with a UTF-8 byte-order mark; exchange files are written in the Windows-1252 "

@@ -86,7 +86,7 @@ TEST(TolvaneImport, AByteOrderMarkIsNoPartOfTheFileAndUtf16IsRefusedByName) {
         } catch (const plat::Error& e) {
             ASSERT_NE(c.refusedAs, nullptr) << e.message().toStdString();
             EXPECT_EQ(e.message(),
-                      QStringLiteral("The file grid.grd is a %1 text: a Tolvane grid file is ASCII "
+                      QStringLiteral("The file grid.grd is a %1 text; a Tolvane grid file is ASCII "
                                      "text. Save it as ASCII (or UTF-8) text and choose it again.")
                           .arg(QLatin1String(c.refusedAs)));
         }

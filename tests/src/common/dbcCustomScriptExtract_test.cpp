@@ -376,3 +376,66 @@ TEST(TCustomScriptExtract, ScriptsLargerThanAnySchemaScriptAreRefusedByNameBefor
     EXPECT_EQ(shown, QStringList{"The script " + large + refused.arg((big.size() + 1023) >> 10)});
     EXPECT_EQ(exec.StatementsCount(), 0);
 }
+
+TEST(TCustomScriptExtract, ScriptsInAUtf16TheReadersDoNotTakeAreRefusedNamingTheEncoding) {
+    Scripts s;
+    const QString text = QStringLiteral("CREATE TABLE T (ID INTEGER);\n");
+    const auto utf16 = [&](bool littleEndian, bool mark) {
+        QByteArray bytes = mark ? QByteArray(littleEndian ? "\xFF\xFE" : "\xFE\xFF") : QByteArray();
+        for (const QChar c : text)
+            littleEndian ? bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8))
+                         : bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        return bytes;
+    };
+    const QString read = QStringLiteral(
+        " text; a schema script is read as Windows-1252 text, or as UTF-8 or UTF-16 little-endian text "
+        "after its byte-order mark");
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        QString refusal; // what the schema's reader says; empty when it reads the script
+    };
+    const Case cases[] = {
+        {"le_mark.sql", utf16(true, true), {}},
+        {"be_mark.sql", utf16(false, true), "UTF-16 big-endian"},
+        {"le.sql", utf16(true, false), "UTF-16 little-endian"},
+        {"be.sql", utf16(false, false), "UTF-16 big-endian"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = s.write(QString::fromLatin1(c.file), c.bytes);
+        Extraction x;
+        x.extractor.setScriptFileNames({path});
+        EXPECT_EQ(x.extractor.ExtractDatabase(), c.refusal.isEmpty());
+        if (c.refusal.isEmpty()) {
+            EXPECT_NE(x.objs().GetTable(QStringLiteral("T")), nullptr);
+            continue;
+        }
+        const QString refusal = path + " is a " + c.refusal + read;
+        EXPECT_EQ(x.errors(), QStringList{refusal});
+        ASSERT_EQ(x.shown.size(), 1);
+        EXPECT_TRUE(x.shown.first().startsWith(refusal)) << x.shown.first().toStdString();
+        EXPECT_EQ(x.objs().GetTable(QStringLiteral("T")), nullptr);
+    }
+
+    // The executor reads UTF-16 after its byte-order mark in either order, and refuses it without.
+    const QString executorRead = QStringLiteral(
+        " text; a script is read as UTF-8 or Windows-1252 text, or as UTF-16 after its byte-order mark");
+    const Case executorCases[] = {
+        {"le_mark.sql", utf16(true, true), {}},
+        {"be_mark.sql", utf16(false, true), {}},
+        {"le.sql", utf16(true, false), "UTF-16 little-endian"},
+        {"be.sql", utf16(false, false), "UTF-16 big-endian"},
+    };
+    for (const Case& c : executorCases) {
+        SCOPED_TRACE(std::string("executor ") + c.file);
+        const QString path = s.write(QString::fromLatin1(c.file), c.bytes);
+        TIBSQLExec exec;
+        QStringList shown;
+        exec.OnErrorMessage = [&](QObject*, const QString& message) { shown << message; };
+        exec.LoadFromFile(path);
+        EXPECT_EQ(shown, c.refusal.isEmpty() ? QStringList()
+                                             : QStringList{path + " is a " + c.refusal + executorRead});
+        EXPECT_EQ(exec.StatementsCount(), c.refusal.isEmpty() ? 1 : 0);
+    }
+}
