@@ -14,6 +14,7 @@
 #include <numbers>
 
 #include "app/ErrorH.h"
+#include "app/db_names.h"
 #include "app/download_updates_core.h"
 #include "app/kelb_globals.h"
 #include "app/kelb_version.h"
@@ -399,6 +400,10 @@ QString nextCode(plat::db::Transaction& transaction, const QString& codeColumn, 
     }
 }
 
+namespace G = schema::generators;
+
+// A table whose keys the program draws itself: its generator, its key and the parent keys its new
+// rows are given.
 struct IdTable {
     const char* generator;
     const char* table;
@@ -406,6 +411,11 @@ struct IdTable {
     const char* parent1;
     const char* parent2;
 };
+
+// The insert spells its table and columns in lower case, as it always has.
+QString lowerName(const char* name) {
+    return QString::fromLatin1(name).toLower();
+}
 
 int newRecordId(plat::db::Transaction& transaction, const IdTable& t, int parent1, int parent2,
                 IdCommit commit) {
@@ -417,19 +427,19 @@ int newRecordId(plat::db::Transaction& transaction, const IdTable& t, int parent
     gen.close();
     if (id > INT_MAX || id < INT_MIN)
         throw plat::Error(QStringLiteral("Integer overflow"));
-    QString columns = QLatin1String(t.key);
+    QString columns = lowerName(t.key);
     QString values = QStringLiteral(":K0");
     if (t.parent1) {
-        columns += QStringLiteral(", ") + QLatin1String(t.parent1);
+        columns += QStringLiteral(", ") + lowerName(t.parent1);
         values += QStringLiteral(", :K1");
     }
     if (t.parent2) {
-        columns += QStringLiteral(", ") + QLatin1String(t.parent2);
+        columns += QStringLiteral(", ") + lowerName(t.parent2);
         values += QStringLiteral(", :K2");
     }
     plat::db::Statement insert(
         &transaction,
-        QStringLiteral("Insert into %1 (%2) values (%3)").arg(QLatin1String(t.table), columns, values));
+        QStringLiteral("Insert into %1 (%2) values (%3)").arg(lowerName(t.table), columns, values));
     insert.param(QStringLiteral("K0")).setInteger(static_cast<int>(id));
     if (t.parent1)
         insert.param(QStringLiteral("K1")).setInteger(parent1);
@@ -460,45 +470,52 @@ void CommitIfActive(plat::db::Transaction& transaction) {
 }
 
 int NewProjectId(plat::db::Transaction& t, IdCommit c) {
-    return newRecordId(t, {"GEN_projects_ID", "projects", "pr_id", nullptr, nullptr}, 0, 0, c);
+    namespace T = schema::PROJECTS;
+    return newRecordId(t, {G::GEN_projects_ID, T::kTable, T::PR_ID, nullptr, nullptr}, 0, 0, c);
 }
 int NewScenarioId(plat::db::Transaction& t, int projectId, IdCommit c) {
-    return newRecordId(t, {"GEN_scenarios_ID", "scenarios", "sc_id", "sc_pr_id", nullptr}, projectId, 0, c);
+    namespace T = schema::SCENARIOS;
+    return newRecordId(t, {G::GEN_scenarios_ID, T::kTable, T::SC_ID, T::SC_PR_ID, nullptr}, projectId, 0, c);
 }
 int NewScenarioMapId(plat::db::Transaction& t, int scenarioId, IdCommit c) {
-    return newRecordId(t, {"GEN_scenario_maps_ID", "scenario_maps", "sm_id", "sm_sc_id", nullptr}, scenarioId,
-                       0, c);
+    namespace T = schema::SCENARIO_MAPS;
+    return newRecordId(t, {G::GEN_scenario_maps_ID, T::kTable, T::SM_ID, T::SM_SC_ID, nullptr}, scenarioId, 0,
+                       c);
 }
 int NewRectPanelId(plat::db::Transaction& t, int scenarioId, IdCommit c) {
-    return newRecordId(t, {"GEN_rect_panels_ID", "rect_panels", "rp_id", "rp_sc_id", nullptr}, scenarioId, 0,
+    namespace T = schema::RECT_PANELS;
+    return newRecordId(t, {G::GEN_rect_panels_ID, T::kTable, T::RP_ID, T::RP_SC_ID, nullptr}, scenarioId, 0,
                        c);
 }
 int NewPolyPanelId(plat::db::Transaction& t, int scenarioId, IdCommit c) {
-    return newRecordId(t, {"GEN_poly_panels_ID", "poly_panels", "pp_id", "pp_sc_id", nullptr}, scenarioId, 0,
+    namespace T = schema::POLY_PANELS;
+    return newRecordId(t, {G::GEN_poly_panels_ID, T::kTable, T::PP_ID, T::PP_SC_ID, nullptr}, scenarioId, 0,
                        c);
 }
 int NewPolyPanelPointId(plat::db::Transaction& t, int parcelId, int scenarioId, IdCommit c) {
-    return newRecordId(t,
-                       {"GEN_poly_panel_points_ID", "poly_panel_points", "ppp_id", "ppp_pp_id", "ppp_sc_id"},
+    namespace T = schema::POLY_PANEL_POINTS;
+    return newRecordId(t, {G::GEN_poly_panel_points_ID, T::kTable, T::PPP_ID, T::PPP_PP_ID, T::PPP_SC_ID},
                        parcelId, scenarioId, c);
 }
 int NewScatPointId(plat::db::Transaction& t, int scenarioId, IdCommit c) {
-    return newRecordId(t, {"GEN_scat_points_ID", "scat_points", "sp_id", "sp_sc_id", nullptr}, scenarioId, 0,
+    namespace T = schema::SCAT_POINTS;
+    return newRecordId(t, {G::GEN_scat_points_ID, T::kTable, T::SP_ID, T::SP_SC_ID, nullptr}, scenarioId, 0,
                        c);
 }
 int NewScatPointDynamicId(plat::db::Transaction& t, int pointId, int scenarioId, IdCommit c) {
-    return newRecordId(
-        t, {"GEN_scat_points_dynamic_ID", "scat_points_dynamic", "spd_id", "spd_sp_id", "spd_sc_id"}, pointId,
-        scenarioId, c);
+    namespace T = schema::SCAT_POINTS_DYNAMIC;
+    return newRecordId(t, {G::GEN_scat_points_dynamic_ID, T::kTable, T::SPD_ID, T::SPD_SP_ID, T::SPD_SC_ID},
+                       pointId, scenarioId, c);
 }
 int NewGridPointsId(plat::db::Transaction& t, int scenarioId, IdCommit c) {
-    return newRecordId(t, {"GEN_grid_points_ID", "grid_points", "gp_id", "gp_sc_id", nullptr}, scenarioId, 0,
+    namespace T = schema::GRID_POINTS;
+    return newRecordId(t, {G::GEN_grid_points_ID, T::kTable, T::GP_ID, T::GP_SC_ID, nullptr}, scenarioId, 0,
                        c);
 }
 int NewGridPointDetailId(plat::db::Transaction& t, int gridId, int scenarioId, IdCommit c) {
-    return newRecordId(
-        t, {"GEN_grid_point_details_ID", "grid_point_details", "gpd_id", "gpd_gp_id", "gpd_sc_id"}, gridId,
-        scenarioId, c);
+    namespace T = schema::GRID_POINT_DETAILS;
+    return newRecordId(t, {G::GEN_grid_point_details_ID, T::kTable, T::GPD_ID, T::GPD_GP_ID, T::GPD_SC_ID},
+                       gridId, scenarioId, c);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -113,9 +113,9 @@ TfrmExportGridTolvane::TfrmExportGridTolvane(kelb::AppContext& context, QWidget*
 
     plat::db::Transaction* tr = context.DMMain ? &context.DMMain->IBTransAC1 : nullptr;
     QGP_Grid = new plat::db::Query(tr, this);
-    QGP_Grid->setSql(s(kelb::kTolvaneGridRecordSql));
+    QGP_Grid->setSql(kelb::TolvaneGridRecordSql());
     QGridPts = new plat::db::Query(tr, this);
-    QGridPts->setSql(s(kelb::kTolvaneGridNodesSql));
+    QGridPts->setSql(kelb::TolvaneGridNodesSql());
 
     connect(btnExportTolvaneGridPointData, &QPushButton::clicked, this,
             [this] { guarded([&] { btnExportTolvaneGridPointDataClick(); }); });

@@ -11,6 +11,25 @@
 
 namespace kelb {
 
+namespace {
+
+QString n(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+QString TolvaneGridRecordSql() {
+    namespace G = schema::GRID_POINTS;
+    return QStringLiteral("select * from %1 where %2 = :GP_ID").arg(n(G::kTable), n(G::GP_ID));
+}
+
+QString TolvaneGridNodesSql() {
+    namespace D = schema::GRID_POINT_DETAILS;
+    return QStringLiteral("select * from %1 where %2 = :GPD_GP_ID order by %3, %4")
+        .arg(n(D::kTable), n(D::GPD_GP_ID), n(D::GPD_ROW), n(D::GPD_COL));
+}
+
 QString TolvaneQuantityColumn(int index) {
     if (index < 0 || index >= int(kTolvaneQuantities.size()))
         return QString();

@@ -2,6 +2,8 @@
 // safe writing.
 #pragma once
 
+#include "app/db_names.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,30 +25,29 @@ struct TolvaneQuantity {
 
 /// The quantities of `lstDeformIndices` in list order; the list index selects the column.
 inline constexpr std::array<TolvaneQuantity, 14> kTolvaneQuantities{{
-    {"Subsidence", "GPD_SU"},
-    {"Horizontal Diplacement X (Vx)", "GPD_VX"},
-    {"Horizontal Diplacement Y (Vy)", "GPD_VY"},
-    {"Horizontal Diplacement Max (Vm)", "GPD_VM"},
-    {"Slope X (Tx)", "GPD_TX"},
-    {"Slope Y (Ty)", "GPD_TY"},
-    {"Slope Max (Tm)", "GPD_TM"},
-    {"Horizontal Normal Strain X (Ex)", "GPD_EX"},
-    {"Horizontal Normal Strain Y (Ey)", "GPD_EY"},
-    {"Horizontal Shear Strain XY (Gxy)", "GPD_GXY"},
-    {"Ground Normal Strain X (ExG)", "GPD_EXG"},
-    {"Ground Normal Strain Y (EyG)", "GPD_EYG"},
-    {"Ground Shear Strain XY (GxyG)", "GPD_GXYG"},
-    {"Original Elevation", "GPD_Z"},
+    {"Subsidence", schema::GRID_POINT_DETAILS::GPD_SU},
+    {"Horizontal Diplacement X (Vx)", schema::GRID_POINT_DETAILS::GPD_VX},
+    {"Horizontal Diplacement Y (Vy)", schema::GRID_POINT_DETAILS::GPD_VY},
+    {"Horizontal Diplacement Max (Vm)", schema::GRID_POINT_DETAILS::GPD_VM},
+    {"Slope X (Tx)", schema::GRID_POINT_DETAILS::GPD_TX},
+    {"Slope Y (Ty)", schema::GRID_POINT_DETAILS::GPD_TY},
+    {"Slope Max (Tm)", schema::GRID_POINT_DETAILS::GPD_TM},
+    {"Horizontal Normal Strain X (Ex)", schema::GRID_POINT_DETAILS::GPD_EX},
+    {"Horizontal Normal Strain Y (Ey)", schema::GRID_POINT_DETAILS::GPD_EY},
+    {"Horizontal Shear Strain XY (Gxy)", schema::GRID_POINT_DETAILS::GPD_GXY},
+    {"Ground Normal Strain X (ExG)", schema::GRID_POINT_DETAILS::GPD_EXG},
+    {"Ground Normal Strain Y (EyG)", schema::GRID_POINT_DETAILS::GPD_EYG},
+    {"Ground Shear Strain XY (GxyG)", schema::GRID_POINT_DETAILS::GPD_GXYG},
+    {"Original Elevation", schema::GRID_POINT_DETAILS::GPD_Z},
 }};
 
 /// The GRID_POINT_DETAILS column that quantity `index` writes; empty for an index outside the list.
 QString TolvaneQuantityColumn(int index);
 
 /// The grid record of `QGP_Grid` (parameter GP_ID).
-inline constexpr const char* kTolvaneGridRecordSql = "select * from GRID_POINTS where GP_ID = :GP_ID";
+QString TolvaneGridRecordSql();
 /// The grid's nodes of `QGridPts` (parameter GPD_GP_ID), in file order.
-inline constexpr const char* kTolvaneGridNodesSql =
-    "select * from GRID_POINT_DETAILS where GPD_GP_ID = :GPD_GP_ID order by GPD_ROW, GPD_COL";
+QString TolvaneGridNodesSql();
 
 /// The message shown when a grid has no cells in one direction.
 inline constexpr const char* kTolvaneInvalidGridMessage =

@@ -524,6 +524,9 @@ QString storedValueText(double v) {
     return plat::format::format(u"%15.4e", {ZeroIfTiny(v)});
 }
 
+// The texts below stay spelled out, names in their mixed case included: the "Debug SQL" log shows
+// them letter for letter as users have always read them.
+
 namespace {
 
 QString updateText(const QString& head, const QStringList& names, const double* values, int count,

@@ -1,15 +1,24 @@
 // The result charts of the calculation form as data, read from the database.
 #include "calc/result_charts_core.h"
 
+#include "app/db_names.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kelb {
 
 namespace {
+
+namespace sc = kelb::schema;
+namespace SP = sc::SCAT_POINTS;
+namespace SPD = sc::SCAT_POINTS_DYNAMIC;
+namespace SPDR = sc::SCAT_POINTS_DYN_RESULTS;
+namespace GPD = sc::GRID_POINT_DETAILS;
+namespace GPDR = sc::GRID_POINT_DYN_RESULTS;
 
 QString s(const char* text) {
     return QString::fromLatin1(text);
@@ -41,8 +50,8 @@ ChartQuantity quantityOrThrow(int index) {
 }
 
 // Opens `sql` with one integer parameter.
-void openWith(plat::db::Query& q, const char* sql, const char* param, int value) {
-    q.setSql(s(sql));
+void openWith(plat::db::Query& q, const QString& sql, const char* param, int value) {
+    q.setSql(sql);
     q.param(s(param)).setInteger(value);
     q.open();
 }
@@ -68,14 +77,14 @@ ProfileColumns profileColumns(const ChartQuantity& q, const QString& u) {
              s("Subsidence") + u,
              s("Calculated"),
              s("Measured"),
-             s("SP_SU"),
-             s("SP_SU_MEASURED"),
+             s(SP::SP_SU),
+             s(SP::SP_SU_MEASURED),
              {},
              s("RMSE=")};
         break;
     case ChartKind::Displacement: {
-        static const char* const calc[] = {"SP_VX",       "SP_VY",       "SP_VM",
-                                           "SP_VX_SLOPE", "SP_VY_SLOPE", "SP_VM_SLOPE"};
+        static const char* const calc[] = {SP::SP_VX,       SP::SP_VY,       SP::SP_VM,
+                                           SP::SP_VX_SLOPE, SP::SP_VY_SLOPE, SP::SP_VM_SLOPE};
         static const char* const labels[] = {
             "RMSE_vx=", "; RMSE_vy=", "; RMSE_vm=", "RMSE_vxs=", "; RMSE_vys=", "; RMSE_vms="};
         const int i = q.component - 1;
@@ -86,13 +95,13 @@ ProfileColumns profileColumns(const ChartQuantity& q, const QString& u) {
              s("Disp ") + suffix + s(" Calculated"),
              s("Disp ") + suffix + s(" Measured"),
              s(calc[i]),
-             mag ? s("SP_VX_MEASURED") : (y ? s("SP_VY_MEASURED") : s("SP_VX_MEASURED")),
-             mag ? s("SP_VY_MEASURED") : QString(),
+             mag ? s(SP::SP_VX_MEASURED) : (y ? s(SP::SP_VY_MEASURED) : s(SP::SP_VX_MEASURED)),
+             mag ? s(SP::SP_VY_MEASURED) : QString(),
              s(labels[i])};
         break;
     }
     case ChartKind::Slope: {
-        static const char* const calc[] = {"SP_TX", "SP_TY", "SP_TM"};
+        static const char* const calc[] = {SP::SP_TX, SP::SP_TY, SP::SP_TM};
         static const char* const labels[] = {"RMSE_tx=", "; RMSE_ty=", "; RMSE_tm="};
         const int i = q.component - 1;
         c = {s("Final Slope ") + suffix,
@@ -100,8 +109,8 @@ ProfileColumns profileColumns(const ChartQuantity& q, const QString& u) {
              s("Slope ") + suffix + s(" Calculated"),
              s("Slope ") + suffix + s(" Measured"),
              s(calc[i]),
-             q.component == 2 ? s("SP_TY_MEASURED") : s("SP_TX_MEASURED"),
-             q.component == 3 ? s("SP_TY_MEASURED") : QString(),
+             q.component == 2 ? s(SP::SP_TY_MEASURED) : s(SP::SP_TX_MEASURED),
+             q.component == 3 ? s(SP::SP_TY_MEASURED) : QString(),
              s(labels[i])};
         break;
     }
@@ -111,8 +120,8 @@ ProfileColumns profileColumns(const ChartQuantity& q, const QString& u) {
              s("Horizontal Strain (x1000)"),
              s("Strain ") + suffix + s(" Calculated"),
              s("Strain ") + suffix + s(" Measured"),
-             i == 0 ? s("SP_EX") : s("SP_EY"),
-             i == 0 ? s("SP_EX_MEASURED") : s("SP_EY_MEASURED"),
+             i == 0 ? s(SP::SP_EX) : s(SP::SP_EY),
+             i == 0 ? s(SP::SP_EX_MEASURED) : s(SP::SP_EY_MEASURED),
              {},
              i == 0 ? s("RMSE_ex=") : s("; RMSE_ey=")};
         break;
@@ -128,50 +137,84 @@ struct DynamicColumns {
     QStringList final;
 };
 
-DynamicColumns scatDynamicColumns(const ChartQuantity& q) {
+// One component's dynamic and final result columns in the scattered-point and the grid table.
+struct DynamicResultColumns {
+    const char* scatDynamic;
+    const char* scatFinal;
+    const char* gridDynamic;
+    const char* gridFinal;
+};
+
+constexpr DynamicResultColumns kDynamicSU{SPDR::SPDR_SU, SPDR::SPDR_SU_FINAL, GPDR::GPDR_SU,
+                                          GPDR::GPDR_SU_FINAL};
+constexpr DynamicResultColumns kDynamicVX{SPDR::SPDR_VX, SPDR::SPDR_VX_FINAL, GPDR::GPDR_VX,
+                                          GPDR::GPDR_VX_FINAL};
+constexpr DynamicResultColumns kDynamicVY{SPDR::SPDR_VY, SPDR::SPDR_VY_FINAL, GPDR::GPDR_VY,
+                                          GPDR::GPDR_VY_FINAL};
+// The grid table names its slope-corrected finals "..._SLOPE_FINAL".
+constexpr DynamicResultColumns kDynamicVXSlope{SPDR::SPDR_VX_SLOPE, SPDR::SPDR_VX_FINAL_SLOPE,
+                                               GPDR::GPDR_VX_SLOPE, GPDR::GPDR_VX_SLOPE_FINAL};
+constexpr DynamicResultColumns kDynamicVYSlope{SPDR::SPDR_VY_SLOPE, SPDR::SPDR_VY_FINAL_SLOPE,
+                                               GPDR::GPDR_VY_SLOPE, GPDR::GPDR_VY_SLOPE_FINAL};
+constexpr DynamicResultColumns kDynamicTX{SPDR::SPDR_TX, SPDR::SPDR_TX_FINAL, GPDR::GPDR_TX,
+                                          GPDR::GPDR_TX_FINAL};
+constexpr DynamicResultColumns kDynamicTY{SPDR::SPDR_TY, SPDR::SPDR_TY_FINAL, GPDR::GPDR_TY,
+                                          GPDR::GPDR_TY_FINAL};
+constexpr DynamicResultColumns kDynamicEX{SPDR::SPDR_EX, SPDR::SPDR_EX_FINAL, GPDR::GPDR_EX,
+                                          GPDR::GPDR_EX_FINAL};
+constexpr DynamicResultColumns kDynamicEY{SPDR::SPDR_EY, SPDR::SPDR_EY_FINAL, GPDR::GPDR_EY,
+                                          GPDR::GPDR_EY_FINAL};
+
+// The components a member charts: one, or the two of a magnitude.
+std::vector<DynamicResultColumns> dynamicComponents(const ChartQuantity& q) {
     switch (q.kind) {
     case ChartKind::Subsidence:
-        return {{s("SPDR_SU")}, {s("SPDR_SU_FINAL")}};
+        return {kDynamicSU};
     case ChartKind::Displacement:
         switch (q.component) {
         case 1:
-            return {{s("SPDR_VX")}, {s("SPDR_VX_FINAL")}};
+            return {kDynamicVX};
         case 2:
-            return {{s("SPDR_VY")}, {s("SPDR_VY_FINAL")}};
+            return {kDynamicVY};
         case 3:
-            return {{s("SPDR_VX"), s("SPDR_VY")}, {s("SPDR_VX_FINAL"), s("SPDR_VY_FINAL")}};
+            return {kDynamicVX, kDynamicVY};
         case 4:
-            return {{s("SPDR_VX_SLOPE")}, {s("SPDR_VX_FINAL_SLOPE")}};
+            return {kDynamicVXSlope};
         case 5:
-            return {{s("SPDR_VY_SLOPE")}, {s("SPDR_VY_FINAL_SLOPE")}};
+            return {kDynamicVYSlope};
         default:
-            return {{s("SPDR_VX_SLOPE"), s("SPDR_VY_SLOPE")},
-                    {s("SPDR_VX_FINAL_SLOPE"), s("SPDR_VY_FINAL_SLOPE")}};
+            return {kDynamicVXSlope, kDynamicVYSlope};
         }
     case ChartKind::Slope:
         switch (q.component) {
         case 1:
-            return {{s("SPDR_TX")}, {s("SPDR_TX_FINAL")}};
+            return {kDynamicTX};
         case 2:
-            return {{s("SPDR_TY")}, {s("SPDR_TY_FINAL")}};
+            return {kDynamicTY};
         default:
-            return {{s("SPDR_TX"), s("SPDR_TY")}, {s("SPDR_TX_FINAL"), s("SPDR_TY_FINAL")}};
+            return {kDynamicTX, kDynamicTY};
         }
     case ChartKind::Strain:
-        return q.component == 1 ? DynamicColumns{{s("SPDR_EX")}, {s("SPDR_EX_FINAL")}}
-                                : DynamicColumns{{s("SPDR_EY")}, {s("SPDR_EY_FINAL")}};
+        return {q.component == 1 ? kDynamicEX : kDynamicEY};
     }
     return {};
 }
 
+DynamicColumns scatDynamicColumns(const ChartQuantity& q) {
+    DynamicColumns c;
+    for (const DynamicResultColumns& r : dynamicComponents(q)) {
+        c.dynamic << s(r.scatDynamic);
+        c.final << s(r.scatFinal);
+    }
+    return c;
+}
+
 DynamicColumns gridDynamicColumns(const ChartQuantity& q) {
-    DynamicColumns c = scatDynamicColumns(q);
-    // The grid table names its slope-corrected finals "..._SLOPE_FINAL".
-    for (QStringList* list : {&c.dynamic, &c.final})
-        for (QString& name : *list) {
-            name.replace(QStringLiteral("_FINAL_SLOPE"), QStringLiteral("_SLOPE_FINAL"));
-            name.replace(0, 4, QStringLiteral("GPDR"));
-        }
+    DynamicColumns c;
+    for (const DynamicResultColumns& r : dynamicComponents(q)) {
+        c.dynamic << s(r.gridDynamic);
+        c.final << s(r.gridFinal);
+    }
     return c;
 }
 
@@ -186,12 +229,12 @@ std::optional<double> measuredDisplacement(plat::db::Query& q, int component) {
     switch (component) {
     case 1:
     case 4:
-        return value(q, s("SPD_VX"));
+        return value(q, s(SPD::SPD_VX));
     case 2:
     case 5:
-        return value(q, s("SPD_VY"));
+        return value(q, s(SPD::SPD_VY));
     default:
-        return magnitude(value(q, s("SPD_VX")), value(q, s("SPD_VY")));
+        return magnitude(value(q, s(SPD::SPD_VX)), value(q, s(SPD::SPD_VY)));
     }
 }
 
@@ -276,7 +319,9 @@ ChartContent BuildFinalProfile(plat::db::Transaction& transaction, int scenarioI
     c.series.push_back({cols.measuredTitle, SeriesColour::Black, 3, {}});
 
     plat::db::Query q(&transaction);
-    openWith(q, "select * from SCAT_POINTS where SP_SC_ID = :SC_ID and SP_ACTIVE_OPT = 1 order by SP_ORDER",
+    openWith(q,
+             QStringLiteral("select * from %1 where %2 = :SC_ID and %3 = 1 order by %4")
+                 .arg(s(SP::kTable), s(SP::SP_SC_ID), s(SP::SP_ACTIVE_OPT), s(SP::SP_ORDER)),
              "SC_ID", scenarioId);
     std::vector<QPointF> xy;
     struct Row {
@@ -284,7 +329,7 @@ ChartContent BuildFinalProfile(plat::db::Transaction& transaction, int scenarioI
     };
     std::vector<Row> rows;
     for (; !q.eof(); q.next()) {
-        xy.emplace_back(q.field(s("SP_X")).asDouble(), q.field(s("SP_Y")).asDouble());
+        xy.emplace_back(q.field(s(SP::SP_X)).asDouble(), q.field(s(SP::SP_Y)).asDouble());
         Row r;
         r.calculated = value(q, cols.calculated);
         r.measured = cols.measuredY.isEmpty() ? value(q, cols.measuredX)
@@ -365,7 +410,7 @@ ChartContent BuildScatPointDynamic(plat::db::Transaction& transaction, int point
     const bool subsidence = quantity.kind == ChartKind::Subsidence;
 
     auto measuredOf = [&](plat::db::Query& q) {
-        return subsidence ? value(q, s("SPD_SU")) : measuredDisplacement(q, quantity.component);
+        return subsidence ? value(q, s(SPD::SPD_SU)) : measuredDisplacement(q, quantity.component);
     };
     auto addFinal = [&](double d, double f) {
         if (chartFinal)
@@ -374,16 +419,18 @@ ChartContent BuildScatPointDynamic(plat::db::Transaction& transaction, int point
 
     plat::db::Query q(&transaction);
     if (mode == 1 && hasMeasured) {
-        q.setSql(s("select R.*, M.SPD_SU, M.SPD_VX, M.SPD_VY from SCAT_POINTS_DYN_RESULTS R "
-                   "join SCAT_POINTS_DYNAMIC M on M.SPD_SP_ID = R.SPDR_SP_ID "
-                   "and M.SPD_DIST_TO_FACE = R.SPDR_DIST_TO_FACE "
-                   "where R.SPDR_SP_ID = :SP_ID order by R.SPDR_DIST_TO_FACE"));
+        q.setSql(
+            QStringLiteral("select R.*, M.%1, M.%2, M.%3 from %4 R join %5 M on M.%6 = R.%7 and M.%8 = R.%9 "
+                           "where R.%7 = :SP_ID order by R.%9")
+                .arg(s(SPD::SPD_SU), s(SPD::SPD_VX), s(SPD::SPD_VY), s(SPDR::kTable), s(SPD::kTable),
+                     s(SPD::SPD_SP_ID), s(SPDR::SPDR_SP_ID), s(SPD::SPD_DIST_TO_FACE),
+                     s(SPDR::SPDR_DIST_TO_FACE)));
         q.param(s("SP_ID")).setInteger(pointId);
         q.open();
         double sum = 0.0;
         int measured = 0, dynamic = 0;
         for (; !q.eof(); q.next()) {
-            const double d = q.field(s("SPDR_DIST_TO_FACE")).asDouble();
+            const double d = q.field(s(SPDR::SPDR_DIST_TO_FACE)).asDouble();
             const std::optional<double> dyn = columnsValue(q, cols.dynamic);
             const std::optional<double> fin = columnsValue(q, cols.final);
             const std::optional<double> meas = measuredOf(q);
@@ -413,10 +460,12 @@ ChartContent BuildScatPointDynamic(plat::db::Transaction& transaction, int point
         return c;
     }
 
-    openWith(q, "select * from SCAT_POINTS_DYN_RESULTS where SPDR_SP_ID = :SP_ID order by SPDR_DIST_TO_FACE",
+    openWith(q,
+             QStringLiteral("select * from %1 where %2 = :SP_ID order by %3")
+                 .arg(s(SPDR::kTable), s(SPDR::SPDR_SP_ID), s(SPDR::SPDR_DIST_TO_FACE)),
              "SP_ID", pointId);
     for (; !q.eof(); q.next()) {
-        const double d = q.field(s("SPDR_DIST_TO_FACE")).asDouble();
+        const double d = q.field(s(SPDR::SPDR_DIST_TO_FACE)).asDouble();
         const std::optional<double> dyn = columnsValue(q, cols.dynamic);
         const std::optional<double> fin = columnsValue(q, cols.final);
         if (subsidence) {
@@ -434,14 +483,15 @@ ChartContent BuildScatPointDynamic(plat::db::Transaction& transaction, int point
     q.close();
     if (measuredSeries) {
         openWith(q,
-                 "select * from SCAT_POINTS_DYNAMIC where SPD_SP_ID = :SP_ID and SPD_ACTIVE_OPT = 1 "
-                 "order by SPD_DIST_TO_FACE, SPD_DATE",
+                 QStringLiteral("select * from %1 where %2 = :SP_ID and %3 = 1 order by %4, %5")
+                     .arg(s(SPD::kTable), s(SPD::SPD_SP_ID), s(SPD::SPD_ACTIVE_OPT), s(SPD::SPD_DIST_TO_FACE),
+                          s(SPD::SPD_DATE)),
                  "SP_ID", pointId);
         for (; !q.eof(); q.next()) {
             const std::optional<double> meas = measuredOf(q);
             if (!meas)
                 continue;
-            const double d = q.field(s("SPD_DIST_TO_FACE")).asDouble();
+            const double d = q.field(s(SPD::SPD_DIST_TO_FACE)).asDouble();
             c.series[2].points << QPointF(d, *meas);
             c.logLines << s("dist=") + general(d) + s(" -subs meas=") + general(*meas);
         }
@@ -479,10 +529,12 @@ ChartContent BuildGridNodeDynamic(plat::db::Transaction& transaction, int nodeId
     }
     const DynamicColumns cols = gridDynamicColumns(quantity);
     plat::db::Query q(&transaction);
-    openWith(q, "select * from GRID_POINT_DYN_RESULTS where GPDR_GPD_ID = :GPD_ID order by GPDR_DIST_TO_FACE",
+    openWith(q,
+             QStringLiteral("select * from %1 where %2 = :GPD_ID order by %3")
+                 .arg(s(GPDR::kTable), s(GPDR::GPDR_GPD_ID), s(GPDR::GPDR_DIST_TO_FACE)),
              "GPD_ID", nodeId);
     for (; !q.eof(); q.next()) {
-        const double d = q.field(s("GPDR_DIST_TO_FACE")).asDouble();
+        const double d = q.field(s(GPDR::GPDR_DIST_TO_FACE)).asDouble();
         const std::optional<double> dyn = columnsValue(q, cols.dynamic);
         const std::optional<double> fin = columnsValue(q, cols.final);
         if (!dyn || !fin)
@@ -506,15 +558,15 @@ struct SectionQuantity {
     int axis; // 0 length unit, 1 " (%)", 2 " (x1000)"
 };
 constexpr SectionQuantity kSectionQuantities[] = {
-    {"Subsidence", "Subsidence", "GPD_SU", 0},
-    {"Horizontal Displacement, Vx", "Horizontal Displacement X", "GPD_VX", 0},
-    {"Horizontal Displacement, Vy", "Horizontal Displacement Y", "GPD_VY", 0},
-    {"Horiz. Displacement (max), Vm", "Horizontal Displacement (Max)", "GPD_VM", 0},
-    {"Slope, Tx", "Slope X", "GPD_TX", 1},
-    {"Slope, Ty", "Slope Y", "GPD_TY", 1},
-    {"Slope (max), Tm", "Slope (Max)", "GPD_TM", 1},
-    {"Horizontal Strain, Ex", "Horizontal Strain X", "GPD_EX", 2},
-    {"Horizontal Strain, Ey", "Horizontal Strain Y", "GPD_EY", 2},
+    {"Subsidence", "Subsidence", GPD::GPD_SU, 0},
+    {"Horizontal Displacement, Vx", "Horizontal Displacement X", GPD::GPD_VX, 0},
+    {"Horizontal Displacement, Vy", "Horizontal Displacement Y", GPD::GPD_VY, 0},
+    {"Horiz. Displacement (max), Vm", "Horizontal Displacement (Max)", GPD::GPD_VM, 0},
+    {"Slope, Tx", "Slope X", GPD::GPD_TX, 1},
+    {"Slope, Ty", "Slope Y", GPD::GPD_TY, 1},
+    {"Slope (max), Tm", "Slope (Max)", GPD::GPD_TM, 1},
+    {"Horizontal Strain, Ex", "Horizontal Strain X", GPD::GPD_EX, 2},
+    {"Horizontal Strain, Ey", "Horizontal Strain Y", GPD::GPD_EY, 2},
 };
 } // namespace
 
@@ -555,19 +607,19 @@ ChartContent BuildGridSection(plat::db::Transaction& transaction, int gridId, bo
     c.legendVisible = false;
     c.series.push_back({s(sq.word), SeriesColour::Red, 3, {}});
     plat::db::Query q(&transaction);
-    q.setSql(alongX ? s("select GPD_X, GPD_Y, %1 from GRID_POINT_DETAILS where GPD_GP_ID = :GP_ID "
-                        "and GPD_ROW = :N order by GPD_COL")
-                          .arg(s(sq.column))
-                    : s("select GPD_X, GPD_Y, %1 from GRID_POINT_DETAILS where GPD_GP_ID = :GP_ID "
-                        "and GPD_COL = :N order by GPD_ROW")
-                          .arg(s(sq.column)));
+    // Along X the section is one row of nodes in column order; along Y one column in row order.
+    const QString line = alongX ? s(GPD::GPD_ROW) : s(GPD::GPD_COL);
+    const QString order = alongX ? s(GPD::GPD_COL) : s(GPD::GPD_ROW);
+    q.setSql(
+        QStringLiteral("select %1, %2, %3 from %4 where %5 = :GP_ID and %6 = :N order by %7")
+            .arg(s(GPD::GPD_X), s(GPD::GPD_Y), s(sq.column), s(GPD::kTable), s(GPD::GPD_GP_ID), line, order));
     q.param(s("GP_ID")).setInteger(gridId);
     q.param(s("N")).setInteger(number);
     q.open();
     for (; !q.eof(); q.next()) {
         const std::optional<double> v = value(q, s(sq.column));
         if (v)
-            c.series[0].points << QPointF(q.field(alongX ? s("GPD_X") : s("GPD_Y")).asDouble(), *v);
+            c.series[0].points << QPointF(q.field(alongX ? s(GPD::GPD_X) : s(GPD::GPD_Y)).asDouble(), *v);
     }
     q.close();
     return c;

@@ -1,6 +1,7 @@
 // The contour maps of final results as data.
 #include "calc/result_contours_core.h"
 
+#include "app/db_names.h"
 #include "app/kelb_types.h"
 #include "app/rounding_noise.h"
 #include "platform/contour/contour_levels.h"
@@ -21,6 +22,9 @@ namespace kelb {
 
 namespace {
 
+namespace GPD = kelb::schema::GRID_POINT_DETAILS;
+namespace SP = kelb::schema::SCAT_POINTS;
+
 QString s(const char* text) {
     return QString::fromLatin1(text);
 }
@@ -33,33 +37,33 @@ struct MapQuantity {
 };
 
 constexpr MapQuantity kGridQuantities[] = {
-    {"Subsidence", "Subsidence", true, "GPD_SU"},
-    {"Horizontal Displacement, Vx", "Horizontal Displacement X", true, "GPD_VX"},
-    {"Horizontal Displacement, Vy", "Horizontal Displacement Y", true, "GPD_VY"},
-    {"Horiz. Displacement (max), Vm", "Horizontal Displacement (Max)", true, "GPD_VM"},
-    {"Slope, Tx", "Slope X (%)", false, "GPD_TX"},
-    {"Slope, Ty", "Slope Y (%)", false, "GPD_TY"},
-    {"Slope (max), Tm", "Slope (Max) (%)", false, "GPD_TM"},
-    {"Horizontal Strain, Ex", "Horizontal Strain X (1/1000)", false, "GPD_EX"},
-    {"Horizontal Strain, Ey", "Horizontal Strain Y (1/1000)", false, "GPD_EY"},
+    {"Subsidence", "Subsidence", true, GPD::GPD_SU},
+    {"Horizontal Displacement, Vx", "Horizontal Displacement X", true, GPD::GPD_VX},
+    {"Horizontal Displacement, Vy", "Horizontal Displacement Y", true, GPD::GPD_VY},
+    {"Horiz. Displacement (max), Vm", "Horizontal Displacement (Max)", true, GPD::GPD_VM},
+    {"Slope, Tx", "Slope X (%)", false, GPD::GPD_TX},
+    {"Slope, Ty", "Slope Y (%)", false, GPD::GPD_TY},
+    {"Slope (max), Tm", "Slope (Max) (%)", false, GPD::GPD_TM},
+    {"Horizontal Strain, Ex", "Horizontal Strain X (1/1000)", false, GPD::GPD_EX},
+    {"Horizontal Strain, Ey", "Horizontal Strain Y (1/1000)", false, GPD::GPD_EY},
 };
 
 constexpr MapQuantity kScatQuantities[] = {
-    {"Subsidence", "Subsidence", true, "SP_SU"},
-    {"Horiz Displacement, Vx", "Horizontal Displacement X", true, "SP_VX"},
-    {"Horizl Displacement, Vy", "Horizontal Displacement Y", true, "SP_VY"},
-    {"Horizl Displacement (max), Vm", "Horizontal Displacement (Max)", true, "SP_VM"},
+    {"Subsidence", "Subsidence", true, SP::SP_SU},
+    {"Horiz Displacement, Vx", "Horizontal Displacement X", true, SP::SP_VX},
+    {"Horizl Displacement, Vy", "Horizontal Displacement Y", true, SP::SP_VY},
+    {"Horizl Displacement (max), Vm", "Horizontal Displacement (Max)", true, SP::SP_VM},
     {"Horiz Displacem. (corrected), VxSl", "Horizontal Displacement X (Slope Corrected)", true,
-     "SP_VX_SLOPE"},
+     SP::SP_VX_SLOPE},
     {"Horiz Displacem. (corrected), VySl", "Horizontal Displacement Y (Slope Corrected)", true,
-     "SP_VY_SLOPE"},
+     SP::SP_VY_SLOPE},
     {"Horiz Displacem. (corr., max), VmSl", "Horizontal Displacement (Max) (Slope Corrected)", true,
-     "SP_VM_SLOPE"},
-    {"Slope, Tx", "Slope X (%)", false, "SP_TX"},
-    {"Slope, Ty", "Slope Y (%)", false, "SP_TY"},
-    {"Slope (max), Tm", "Slope (Max) (%)", false, "SP_TM"},
-    {"Horizontal Strain, Ex", "Horizontal Strain X (1/1000)", false, "SP_EX"},
-    {"Horizontal Strain, Ey", "Horizontal Strain Y (1/1000)", false, "SP_EY"},
+     SP::SP_VM_SLOPE},
+    {"Slope, Tx", "Slope X (%)", false, SP::SP_TX},
+    {"Slope, Ty", "Slope Y (%)", false, SP::SP_TY},
+    {"Slope (max), Tm", "Slope (Max) (%)", false, SP::SP_TM},
+    {"Horizontal Strain, Ex", "Horizontal Strain X (1/1000)", false, SP::SP_EX},
+    {"Horizontal Strain, Ey", "Horizontal Strain Y (1/1000)", false, SP::SP_EY},
 };
 
 template <std::size_t N> const MapQuantity* at(const MapQuantity (&list)[N], int index) {
@@ -243,9 +247,9 @@ ContourPoints LoadGridContourPoints(plat::db::Transaction& transaction, int grid
 ContourPoints LoadGridColumnPoints(plat::db::Transaction& transaction, int gridId, const QString& column,
                                    plat::Feedback* feedback, const QString& loadedText) {
     plat::db::Query q(&transaction);
-    q.setSql(s("select GPD_X, GPD_Y, GPD_ROW, GPD_COL, %1 from GRID_POINT_DETAILS where GPD_GP_ID = :GP_ID "
-               "order by GPD_ROW, GPD_COL")
-                 .arg(column));
+    const QString row = s(GPD::GPD_ROW), col = s(GPD::GPD_COL);
+    q.setSql(QStringLiteral("select %1, %2, %3, %4, %5 from %6 where %7 = :GP_ID order by %3, %4")
+                 .arg(s(GPD::GPD_X), s(GPD::GPD_Y), row, col, column, s(GPD::kTable), s(GPD::GPD_GP_ID)));
     q.param(s("GP_ID")).setInteger(gridId);
     q.open();
     ContourPoints p;
@@ -254,13 +258,12 @@ ContourPoints LoadGridColumnPoints(plat::db::Transaction& transaction, int gridI
         ++p.loaded;
         if (p.loaded % 1000 == 0)
             reportLoaded(feedback, p.loaded, loadedText);
-        if (q.field(column).isNull() || q.field(s("GPD_ROW")).isNull() || q.field(s("GPD_COL")).isNull())
+        if (q.field(column).isNull() || q.field(row).isNull() || q.field(col).isNull())
             continue;
-        const qint64 key =
-            (qint64(q.field(s("GPD_ROW")).asInteger()) << 32) + q.field(s("GPD_COL")).asInteger();
+        const qint64 key = (qint64(q.field(row).asInteger()) << 32) + q.field(col).asInteger();
         byNode.insert(key, int(p.x.size()));
-        p.x.push_back(q.field(s("GPD_X")).asDouble());
-        p.y.push_back(q.field(s("GPD_Y")).asDouble());
+        p.x.push_back(q.field(s(GPD::GPD_X)).asDouble());
+        p.y.push_back(q.field(s(GPD::GPD_Y)).asDouble());
         p.z.push_back(q.field(column).asDouble());
     }
     q.close();
@@ -335,15 +338,17 @@ ContourPoints LoadScatContourPoints(plat::db::Transaction& transaction, int scen
     const QString column = ScatContourColumn(index);
     if (column.isEmpty())
         throw plat::Error(QStringLiteral("Invalid deformation index %1").arg(index));
-    return LoadScatColumnPoints(transaction, scenarioId, column, true, s("SP_ORDER"), feedback);
+    return LoadScatColumnPoints(transaction, scenarioId, column, true, s(SP::SP_ORDER), feedback);
 }
 
 ContourPoints LoadScatColumnPoints(plat::db::Transaction& transaction, int scenarioId, const QString& column,
                                    bool activeOnly, const QString& order, plat::Feedback* feedback,
                                    const QString& loadedText) {
     plat::db::Query q(&transaction);
-    q.setSql(s("select SP_X, SP_Y, %1 from SCAT_POINTS where SP_SC_ID = :SC_ID%2 order by %3")
-                 .arg(column, activeOnly ? s(" and SP_ACTIVE_OPT = 1") : QString(), order));
+    q.setSql(QStringLiteral("select %1, %2, %3 from %4 where %5 = :SC_ID%6 order by %7")
+                 .arg(s(SP::SP_X), s(SP::SP_Y), column, s(SP::kTable), s(SP::SP_SC_ID),
+                      activeOnly ? QStringLiteral(" and %1 = 1").arg(s(SP::SP_ACTIVE_OPT)) : QString(),
+                      order));
     q.param(s("SC_ID")).setInteger(scenarioId);
     q.open();
     ContourPoints p;
@@ -354,8 +359,8 @@ ContourPoints LoadScatColumnPoints(plat::db::Transaction& transaction, int scena
         // A point without value is left out: drawing it as 0 would invent zero contours.
         if (q.field(column).isNull())
             continue;
-        p.x.push_back(q.field(s("SP_X")).asDouble());
-        p.y.push_back(q.field(s("SP_Y")).asDouble());
+        p.x.push_back(q.field(s(SP::SP_X)).asDouble());
+        p.y.push_back(q.field(s(SP::SP_Y)).asDouble());
         p.z.push_back(q.field(column).asDouble());
     }
     q.close();

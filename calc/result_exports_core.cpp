@@ -1,6 +1,7 @@
 // The result exports of the calculation form without widgets.
 #include "calc/result_exports_core.h"
 
+#include "app/db_names.h"
 #include "app/kelb_utils.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
@@ -90,10 +91,12 @@ QString SeriesFileName(const QString& path, int k, int count) {
 
 std::vector<CurveRow> LoadCurveRows(plat::db::Transaction& transaction, int pointId) {
     plat::db::Query q(&transaction);
-    q.setSql(
-        QStringLiteral("select SPDR_DIST_TO_FACE, SPDR_SU, SPDR_SU_FINAL, SPDR_VX, SPDR_VX_FINAL, SPDR_VY, "
-                       "SPDR_VY_FINAL from SCAT_POINTS_DYN_RESULTS where SPDR_SP_ID = :SP_ID "
-                       "order by SPDR_DIST_TO_FACE"));
+    namespace R = kelb::schema::SCAT_POINTS_DYN_RESULTS;
+    const auto n = [](const char* name) { return QString::fromLatin1(name); };
+    q.setSql(QStringLiteral("select %1, %2, %3, %4, %5, %6, %7 from %8 where %9 = :SP_ID order by %1")
+                 .arg(n(R::SPDR_DIST_TO_FACE), n(R::SPDR_SU), n(R::SPDR_SU_FINAL), n(R::SPDR_VX),
+                      n(R::SPDR_VX_FINAL), n(R::SPDR_VY), n(R::SPDR_VY_FINAL), n(R::kTable),
+                      n(R::SPDR_SP_ID)));
     q.param(QStringLiteral("SP_ID")).setInteger(pointId);
     q.open();
     auto opt = [&](int i) -> std::optional<double> {

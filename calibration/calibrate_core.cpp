@@ -601,6 +601,15 @@ namespace {
 namespace SBR = sc::STATIC_CALIB_RESULTS;
 namespace SBRD = sc::STATIC_CALIB_RESULTS_DET;
 
+// The columns of a detail row, in the order its values are written.
+QString detailColumns() {
+    return columnList({SBRD::SBRD_SBR_ID, SBRD::SBRD_SP_ID, SBRD::SBRD_SC_ID, SBRD::SBRD_ORDER, SBRD::SBRD_SU,
+                       SBRD::SBRD_VX, SBRD::SBRD_VX_SLOPE, SBRD::SBRD_VY, SBRD::SBRD_VY_SLOPE, SBRD::SBRD_EM,
+                       SBRD::SBRD_EG, SBRD::SBRD_SP_X, SBRD::SBRD_SP_Y, SBRD::SBRD_SP_Z,
+                       SBRD::SBRD_SU_MEASURED, SBRD::SBRD_VX_MEASURED, SBRD::SBRD_VY_MEASURED,
+                       SBRD::SBRD_EM_MEASURED, SBRD::SBRD_EG_MEASURED});
+}
+
 // What the run stores of each point in every set: its key, order and the coordinates and
 // measurements as "%15.4f" keeps them (NULL measurements stay NULL).
 struct PointConstants {
@@ -649,15 +658,12 @@ QString FinalCalibrationStore::detailText(int sbrId, const PointConstants& p,
         values << calibrationFixedText(d);
     for (const auto& m : p.measured)
         values << calibrationFixedText(m);
-    return QStringLiteral(
-               "insert into STATIC_CALIB_RESULTS_DET (SBRD_SBR_ID, SBRD_SP_ID, SBRD_SC_ID, SBRD_ORDER, "
-               "SBRD_SU, SBRD_VX, SBRD_VX_SLOPE, SBRD_VY, SBRD_VY_SLOPE, SBRD_EM, SBRD_EG, "
-               "SBRD_SP_X, SBRD_SP_Y, SBRD_SP_Z, SBRD_SU_MEASURED, SBRD_VX_MEASURED, "
-               "SBRD_VY_MEASURED, SBRD_EM_MEASURED, SBRD_EG_MEASURED) values (") +
-           values.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return QStringLiteral("insert into %1 (%2) values (%3)")
+        .arg(n(SBRD::kTable), detailColumns(), values.join(QStringLiteral(", ")));
 }
 
 QString FinalCalibrationStore::headerText(int sbrId, const std::optional<FitMeasures>& fit) const {
+    // Spelled as the debug log has always shown the header's fit, lower-case names included.
     return calibrationFitText(
         QStringLiteral(" update STATIC_CALIB_RESULTS set  sbr_rmse = %1, sbr_rrmse = %2 where sbr_id = %3"),
         sbrId, fit);
@@ -733,20 +739,19 @@ bool FinalCalibrationStore::run() {
     const bool variable = mPlan.search == CalibrationSearch::RectVariable;
     prepare(
         mPlan.grid.setCount(), mIn.SC_ID, {{SBRD::kTable, SBRD::SBRD_SC_ID}, {SBR::kTable, SBR::SBR_SC_ID}},
-        QStringLiteral("insert into %1 (SBR_ID, SBR_SC_ID, SBR_ORDER, SBR_RMSE_MODE, SBR_EDGE_MODE, "
-                       "SBR_ORIENT_MODE, SBR_TANB, SBR_SMAX, SBR_SLOPE_COEFF, %2, SBR_RMSE, SBR_RRMSE) "
-                       "values (:SBR_ID, :SC_ID, :RUN, :FIT, :EDGE, :ORIENT, :TANB, :SMAX, :SC, %3, "
-                       ":RMSE, :RRMSE)")
+        QStringLiteral("insert into %1 (%2, %3, %4) values (:SBR_ID, :SC_ID, :RUN, :FIT, :EDGE, :ORIENT, "
+                       ":TANB, :SMAX, :SC, %5, :RMSE, :RRMSE)")
             .arg(n(SBR::kTable),
-                 variable ? QStringLiteral("SBR_DEDGE_LEFT, SBR_DEDGE_RIGHT")
-                          : QStringLiteral("SBR_DEDGE_AVG"),
+                 columnList({SBR::SBR_ID, SBR::SBR_SC_ID, SBR::SBR_ORDER, SBR::SBR_RMSE_MODE,
+                             SBR::SBR_EDGE_MODE, SBR::SBR_ORIENT_MODE, SBR::SBR_TANB, SBR::SBR_SMAX,
+                             SBR::SBR_SLOPE_COEFF}),
+                 variable ? columnList({SBR::SBR_DEDGE_LEFT, SBR::SBR_DEDGE_RIGHT}) : n(SBR::SBR_DEDGE_AVG),
+                 columnList({SBR::SBR_RMSE, SBR::SBR_RRMSE}),
                  variable ? QStringLiteral(":DLEFT, :DRIGHT") : QStringLiteral(":DAVG")),
-        QStringLiteral("insert into %1 (SBRD_SBR_ID, SBRD_SP_ID, SBRD_SC_ID, SBRD_ORDER, SBRD_SU, SBRD_VX, "
-                       "SBRD_VX_SLOPE, SBRD_VY, SBRD_VY_SLOPE, SBRD_EM, SBRD_EG, SBRD_SP_X, SBRD_SP_Y, "
-                       "SBRD_SP_Z, SBRD_SU_MEASURED, SBRD_VX_MEASURED, SBRD_VY_MEASURED, SBRD_EM_MEASURED, "
-                       "SBRD_EG_MEASURED) values (:SBR, :SP, :SC, :ORD, :SU, :VX, :VXS, :VY, :VYS, :EM, :EM, "
-                       ":X, :Y, :Z, :SUM, :VXM, :VYM, :EMM, :EGM)")
-            .arg(n(SBRD::kTable)),
+        QStringLiteral(
+            "insert into %1 (%2) values (:SBR, :SP, :SC, :ORD, :SU, :VX, :VXS, :VY, :VYS, :EM, :EM, "
+            ":X, :Y, :Z, :SUM, :VXM, :VYM, :EMM, :EGM)")
+            .arg(n(SBRD::kTable), detailColumns()),
         SBR::kGenerator);
 
     const std::size_t count = mPoints.size();

@@ -330,6 +330,7 @@ QString dynamicDetailText(int dbrId, int spId, int scId, const StoredDynamicMeas
     for (double v : {r.SU, r.SU_MEASURED, r.TX, r.TY, r.VX, r.VX_SLOPE, r.VX_MEASURED, r.VY, r.VY_SLOPE,
                      r.VY_MEASURED, r.EX, r.EY})
         values << calibrationFixedText(v);
+    // Spelled as the debug log has always shown a detail row, mixed-case names included.
     return QStringLiteral(
                "Insert into Dynam_calib_Results_Det (DBRD_DBR_ID, DBRD_SP_ID, DBRD_SC_ID, "
                "DBRD_DIST_TO_FACE, DBRD_SU, DBRD_SU_measured, DBRD_TX, DBRD_TY, DBRD_VX, DBRD_VX_slope, "
@@ -338,6 +339,7 @@ QString dynamicDetailText(int dbrId, int spId, int scId, const StoredDynamicMeas
 }
 
 QString dynamicFitText(int dbrId, const std::optional<FitMeasures>& fit) {
+    // Spelled as the debug log has always shown the header's fit, mixed-case names included.
     return calibrationFitText(
         QStringLiteral(" update Dynam_CALIB_RESULTS set  dbr_rmse = %1, dbr_rrmse = %2 where dbr_id = %3"),
         dbrId, fit);
@@ -526,17 +528,21 @@ bool DynamicCalibrationStore::run() {
     // The previous results of this calibration only; the engine's dynamic results stay.
     prepare(
         mModel.grid.setCount(), mIn.SC_ID, {{DBRD::kTable, DBRD::DBRD_SC_ID}, {DBR::kTable, DBR::DBR_SC_ID}},
-        QStringLiteral("insert into %1 (DBR_ID, DBR_SC_ID, DBR_ORDER, DBR_RMSE_MODE, DBR_TANB, DBR_SMAX, "
-                       "DBR_DEDGE_AVG, DBR_BS, DBR_TIME_FACTOR, DBR_SLOPE_COEFF, DBR_SLOPE_CORR_OPT, "
-                       "DBR_RMSE, DBR_RRMSE) values (:ID, :SC, :ORD, :FIT, :TANB, :SMAX, :DAVG, :BS, :TF, "
+        QStringLiteral("insert into %1 (%2) values (:ID, :SC, :ORD, :FIT, :TANB, :SMAX, :DAVG, :BS, :TF, "
                        ":SLOPE, :CORR, :RMSE, :RRMSE)")
-            .arg(n(DBR::kTable)),
-        QStringLiteral("insert into %1 (DBRD_DBR_ID, DBRD_SP_ID, DBRD_SC_ID, DBRD_ORDER, DBRD_DIST_TO_FACE, "
-                       "DBRD_SU, DBRD_SU_MEASURED, DBRD_TX, DBRD_TY, DBRD_VX, DBRD_VX_SLOPE, "
-                       "DBRD_VX_MEASURED, DBRD_VY, DBRD_VY_SLOPE, DBRD_VY_MEASURED, DBRD_EX, DBRD_EY) values "
-                       "(:DBR, :SP, :SC, :ORD, :DIST, :SU, :SUM, :TX, :TY, :VX, :VXS, :VXM, :VY, :VYS, :VYM, "
-                       ":EX, :EY)")
-            .arg(n(DBRD::kTable)),
+            .arg(n(DBR::kTable),
+                 columnList({DBR::DBR_ID, DBR::DBR_SC_ID, DBR::DBR_ORDER, DBR::DBR_RMSE_MODE, DBR::DBR_TANB,
+                             DBR::DBR_SMAX, DBR::DBR_DEDGE_AVG, DBR::DBR_BS, DBR::DBR_TIME_FACTOR,
+                             DBR::DBR_SLOPE_COEFF, DBR::DBR_SLOPE_CORR_OPT, DBR::DBR_RMSE, DBR::DBR_RRMSE})),
+        QStringLiteral(
+            "insert into %1 (%2) values (:DBR, :SP, :SC, :ORD, :DIST, :SU, :SUM, :TX, :TY, :VX, :VXS, "
+            ":VXM, :VY, :VYS, :VYM, :EX, :EY)")
+            .arg(n(DBRD::kTable),
+                 columnList({DBRD::DBRD_DBR_ID, DBRD::DBRD_SP_ID, DBRD::DBRD_SC_ID, DBRD::DBRD_ORDER,
+                             DBRD::DBRD_DIST_TO_FACE, DBRD::DBRD_SU, DBRD::DBRD_SU_MEASURED, DBRD::DBRD_TX,
+                             DBRD::DBRD_TY, DBRD::DBRD_VX, DBRD::DBRD_VX_SLOPE, DBRD::DBRD_VX_MEASURED,
+                             DBRD::DBRD_VY, DBRD::DBRD_VY_SLOPE, DBRD::DBRD_VY_MEASURED, DBRD::DBRD_EX,
+                             DBRD::DBRD_EY})),
         DBR::kGenerator);
 
     const std::size_t count = mModel.measurements.size();

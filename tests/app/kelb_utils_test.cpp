@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <sys/stat.h>
@@ -519,6 +520,50 @@ TEST_F(KelbUtilsDb, NewRecordIdsInsertSkeletonRows) {
     db.transaction().rollback();
     EXPECT_EQ(count(QString("select count(*) from projects where pr_id = %1").arg(pending)), 0);
     EXPECT_EQ(count("select count(*) from projects"), 2);
+}
+
+// Against the shipped schema: each helper draws from its table's generator and fills the key and
+// parent columns of a row of its own table.
+TEST(KelbUtilsMaster, EveryNewRecordHelperInsertsItsKeyRowIntoItsTable) {
+    const QString master = QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB");
+    ASSERT_TRUE(QFile::exists(master)) << "build the master databases first";
+    test::TestDatabase db(master);
+    plat::db::Transaction& t = db.transaction();
+    struct Case {
+        std::function<int()> make;
+        const char* check; // %1 the new key; parents 7 and 8
+    };
+    const Case cases[] = {
+        {[&] { return NewProjectId(t); }, "select count(*) from PROJECTS where PR_ID = %1"},
+        {[&] { return NewScenarioId(t, 7); },
+         "select count(*) from SCENARIOS where SC_ID = %1 and SC_PR_ID = 7"},
+        {[&] { return NewScenarioMapId(t, 7); },
+         "select count(*) from SCENARIO_MAPS where SM_ID = %1 and SM_SC_ID = 7"},
+        {[&] { return NewRectPanelId(t, 7); },
+         "select count(*) from RECT_PANELS where RP_ID = %1 and RP_SC_ID = 7"},
+        {[&] { return NewPolyPanelId(t, 7); },
+         "select count(*) from POLY_PANELS where PP_ID = %1 and PP_SC_ID = 7"},
+        {[&] { return NewPolyPanelPointId(t, 7, 8); },
+         "select count(*) from POLY_PANEL_POINTS where PPP_ID = %1 and PPP_PP_ID = 7 and PPP_SC_ID = 8"},
+        {[&] { return NewScatPointId(t, 7); },
+         "select count(*) from SCAT_POINTS where SP_ID = %1 and SP_SC_ID = 7"},
+        {[&] { return NewScatPointDynamicId(t, 7, 8); },
+         "select count(*) from SCAT_POINTS_DYNAMIC where SPD_ID = %1 and SPD_SP_ID = 7 and SPD_SC_ID = 8"},
+        {[&] { return NewGridPointsId(t, 7); },
+         "select count(*) from GRID_POINTS where GP_ID = %1 and GP_SC_ID = 7"},
+        {[&] { return NewGridPointDetailId(t, 7, 8); },
+         "select count(*) from GRID_POINT_DETAILS where GPD_ID = %1 and GPD_GP_ID = 7 and GPD_SC_ID = 8"},
+    };
+    for (const Case& c : cases) {
+        const int id = c.make();
+        EXPECT_GT(id, 0) << c.check;
+        EXPECT_FALSE(t.inTransaction()) << c.check; // committed
+        plat::db::Transaction read(&db.database());
+        plat::db::Statement s(&read, QString::fromLatin1(c.check).arg(id));
+        s.open();
+        EXPECT_EQ(s.asInt64(0), 1) << c.check;
+        read.commit();
+    }
 }
 
 TEST_F(KelbUtilsDb, LocateRecordById) {
