@@ -353,3 +353,52 @@ TEST_F(ResultChartsTest, GridsShowRoundingNoiseAsZero) {
                    .arg(gridId)),
         31);
 }
+
+TEST_F(ResultChartsTest, GridsShowValuesThatReadZeroAtTheirDecimalsAsZero) {
+    addGridResults();
+    // The deepest subsidence is 2.5 m, so a remainder is one below 2.5e-9 m; these lie above that
+    // and still read 0 at the four decimals the grid shows. What is stored keeps them.
+    struct Case {
+        int row;
+        double stored;
+        const char* shown;
+    };
+    const Case cases[] = {{1, -2.6e-9, "0.0000"},
+                          {2, -4.9e-5, "0.0000"},
+                          {3, 4.9e-5, "0.0000"},
+                          {4, -5.1e-5, "-0.0001"},
+                          {5, -0.0123, "-0.0123"}};
+    for (const Case& c : cases)
+        exec(QString("update GRID_POINT_DETAILS set GPD_SU = %1 where GPD_GP_ID = %2 and GPD_COL = 1 and "
+                     "GPD_ROW = %3")
+                 .arg(c.stored, 0, 'g', 17)
+                 .arg(gridId)
+                 .arg(c.row));
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    kelb::test::showPageOf(form->cxGrid2_QGridPts);
+    const QAbstractItemModel* m = form->cxGrid2_QGridPts->model();
+    int column = -1, row = -1, su = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString caption = m->headerData(c, Qt::Horizontal).toString();
+        column = caption == "Column" ? c : column;
+        row = caption == "Row" ? c : row;
+        su = caption == "SU" ? c : su;
+    }
+    ASSERT_GE(su, 0);
+    int seen = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (m->index(r, column).data().toInt() != 1)
+            continue;
+        for (const Case& c : cases)
+            if (m->index(r, row).data().toInt() == c.row) {
+                EXPECT_EQ(m->index(r, su).data().toString().toStdString(), c.shown) << c.stored;
+                ++seen;
+            }
+    }
+    EXPECT_EQ(seen, int(std::size(cases)));
+    EXPECT_EQ(scalar(QString("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_COL = 1 "
+                             "and GPD_ROW <= 5 and GPD_SU <> 0")
+                         .arg(gridId)),
+              5);
+}

@@ -16,16 +16,20 @@ struct NumberCase {
     const char* expected;
 };
 
-// The texts the forms' edits and grids have always shown; a form relying on one of them breaks if
-// it changes.
+// The texts the forms' edits and grids show; a form relying on one of them breaks if it changes.
 const NumberCase kNumberCases[] = {
     {2.5, 2, "2.50"},
     {-1234.5, 0, "-1235"},
     {1234567.891, 2, "1234567.89"}, // no thousands separators
     {2.675, 2, "2.67"},             // stored just below 2.675
     {0.125, 2, "0.13"},
-    {-0.001, 2, "-0.00"},
+    // A value that reads 0 at the decimals shown is shown as 0, never "-0".
+    {-0.001, 2, "0.00"},
     {-0.0, 2, "0.00"},
+    {-1.338e-9, 4, "0.0000"},
+    {-0.00004999, 4, "0.0000"},
+    {-0.00005001, 4, "-0.0001"},
+    {-0.4, 0, "0"},
     {1e21, 1, "1000000000000000000000.0"},
     {7.0, 0, "7"},
     {std::numeric_limits<double>::infinity(), 2, "inf"},
