@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
+#include "platform/format/display_text.h"
 
 #include <QHash>
 #include <QPair>
@@ -105,7 +106,7 @@ double parseLevel(const QString& text) {
 }
 
 QString fixed(double v, int decimals) {
-    return plat::format::format(u"%.*f", {decimals, v});
+    return plat::format::displayNumber(v, decimals);
 }
 
 // A level's line that runs along an edge of two nodes exactly at the level is a contour only where

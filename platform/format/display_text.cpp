@@ -1,6 +1,9 @@
 // How the forms show a number or a date in an edit or a grid cell, and read a typed date back.
 #include "platform/format/display_text.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace plat::format {
 
 namespace {
@@ -12,7 +15,18 @@ const QString kQtDatePattern = QStringLiteral("yyyy-MM-dd");
 
 QString displayNumber(double value, int decimals) {
     // QString::number never uses the user's locale: "." and no group separators.
-    return QString::number(value, 'f', decimals);
+    return QString::number(readsAsZero(value, decimals) ? 0.0 : value, 'f', decimals);
+}
+
+bool readsAsZero(double value, int decimals) {
+    if (value == 0.0)
+        return true;
+    if (!std::isfinite(value))
+        return false;
+    // The digits the text would have, rounded as they are written.
+    const QString digits = QString::number(std::abs(value), 'f', std::max(decimals, 0));
+    return std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); });
 }
 
 QString displayInteger(qint64 value) {

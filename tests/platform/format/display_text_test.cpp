@@ -73,3 +73,19 @@ TEST(DisplayText, DatesShowAndReadAsYearMonthDay) {
         }
     }
 }
+
+TEST(DisplayText, AValueReadsAsZeroWhenEveryDigitShownIsZero) {
+    struct Case {
+        double value;
+        int decimals;
+        bool zero;
+    };
+    const Case cases[] = {{0.0, 4, true},           {-0.0, 0, true},
+                          {-1.338e-9, 4, true},     {4.9999e-5, 4, true},
+                          {5.0001e-5, 4, false},    {-0.004, 2, true},
+                          {-0.005001, 2, false},    {0.49, 0, true},
+                          {-0.51, 0, false},        {1e-300, 10, true},
+                          {std::nan(""), 4, false}, {-std::numeric_limits<double>::infinity(), 4, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(readsAsZero(c.value, c.decimals), c.zero) << c.value << " at " << c.decimals;
+}
