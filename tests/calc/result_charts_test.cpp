@@ -14,12 +14,16 @@
 #include <QTableView>
 #include <QChartView>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -401,4 +405,83 @@ TEST_F(ResultChartsTest, GridsShowValuesThatReadZeroAtTheirDecimalsAsZero) {
                              "and GPD_ROW <= 5 and GPD_SU <> 0")
                          .arg(gridId)),
               5);
+}
+
+namespace {
+
+/// The texts the chart's scene shows (its titles, axis titles and labels), visible ones only.
+QStringList visibleTexts(QChartView* view) {
+    QStringList texts;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(ResultChartsTest, ThePlanViewOfAFormOpenedFromTheMenuShowsItsOwnAxesOnly) {
+    addGridResults();
+    // The menu opens the form modally inside its own handler: what the form replaces on its
+    // charts before its own event loop runs is not gone until the menu's handler returns.
+    QStringList shown;
+    QEventLoop menu;
+    QTimer::singleShot(0, &menu, [&] {
+        TfrmCalculate form(*context);
+        form.resize(1366, 728);
+        QTimer::singleShot(0, &form, [&] {
+            selectScenario(form, "GRID");
+            form.PageControl1->setCurrentWidget(form.tsFinalResults);
+            form.PageControl4->setCurrentWidget(form.tsGridSections);
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            shown = visibleTexts(form.Chart7);
+            save(form.Chart7, "section_plan_from_the_menu");
+            form.reject();
+        });
+        form.exec();
+        menu.quit();
+    });
+    menu.exec();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.count("X Axis"), 1) << shown.join("|").toStdString();
+    EXPECT_EQ(shown.count("Y Axis"), 1) << shown.join("|").toStdString();
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.endsWith("...")) << shown.join("|").toStdString();
+}
+
+TEST_F(ResultChartsTest, ThePlanViewKeepsTheGridsAspectAndUsesItsRoom) {
+    // A grid 2,300 m east by 1,200 m north, as the sample's.
+    const int sc = addScenario("WIDE", 0, 0);
+    addGrid(sc, "G1", 47, 25, -400, -475, 50, 400,
+            {{"GP_XMIN", -400.0},
+             {"GP_XMAX", 1900.0},
+             {"GP_XSTEP", 50.0},
+             {"GP_YMIN", -475.0},
+             {"GP_YMAX", 725.0},
+             {"GP_YSTEP", 50.0}});
+    auto form = openForm();
+    selectScenario(*form, "WIDE");
+    form->PageControl1->setCurrentWidget(form->tsFinalResults);
+    form->PageControl4->setCurrentWidget(form->tsGridSections);
+    ResultCharts* c = charts(*form);
+    c->btnPlotXSection->click();
+    for (const auto& [size, wide] : {std::pair{QSize(1366, 728), 230}, std::pair{QSize(1920, 1080), 420}}) {
+        form->resize(size);
+        kelb::test::showPageOf(form->Chart7);
+        const QRectF plot = form->Chart7->chart()->plotArea();
+        SCOPED_TRACE(QString("%1 x %2: plot area %3 x %4")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(plot.width())
+                         .arg(plot.height())
+                         .toStdString());
+        ASSERT_GT(plot.height(), 0);
+        EXPECT_NEAR(plot.width() / plot.height(), 2300.0 / 1200.0, 0.04);
+        EXPECT_GE(plot.width(), wide);
+        // The map fills the view across or along, whichever its shape allows.
+        EXPECT_TRUE(plot.width() >= 0.75 * form->Chart7->width() ||
+                    plot.height() >= 0.6 * form->Chart7->height());
+        save(form->Chart7, QString("section_plan_%1").arg(size.width()).toLatin1().constData());
+    }
 }
