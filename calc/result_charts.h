@@ -65,8 +65,13 @@ private:
     void plotSection(bool alongX);
     bool scenarioSelected();
     QString lengthCaption() const;
+    /// Gives the plan view the grid's extent at one scale on both axes, in the room the view has.
+    void fitPlan();
 
     TfrmCalculate& mForm;
+    /// Whether the plan view shows the grid's extent {xmin, ymin, xmax, ymax} at one scale.
+    bool mPlanToScale = false;
+    double mPlanExtent[4] = {0, 0, 1, 1};
 };
 
 } // namespace kelb

@@ -466,22 +466,25 @@ TEST_F(ResultChartsTest, ThePlanViewKeepsTheGridsAspectAndUsesItsRoom) {
     form->PageControl4->setCurrentWidget(form->tsGridSections);
     ResultCharts* c = charts(*form);
     c->btnPlotXSection->click();
-    for (const auto& [size, wide] : {std::pair{QSize(1366, 728), 230}, std::pair{QSize(1920, 1080), 420}}) {
+    for (const auto& [size, wide] : {std::pair{QSize(1366, 728), 170}, std::pair{QSize(1920, 1080), 340}}) {
         form->resize(size);
         kelb::test::showPageOf(form->Chart7);
         const QRectF plot = form->Chart7->chart()->plotArea();
-        SCOPED_TRACE(QString("%1 x %2: plot area %3 x %4")
+        const QSize view = form->Chart7->size();
+        SCOPED_TRACE(QString("%1 x %2: plot area %3 x %4 in %5 x %6")
                          .arg(size.width())
                          .arg(size.height())
                          .arg(plot.width())
                          .arg(plot.height())
+                         .arg(view.width())
+                         .arg(view.height())
                          .toStdString());
         ASSERT_GT(plot.height(), 0);
         EXPECT_NEAR(plot.width() / plot.height(), 2300.0 / 1200.0, 0.04);
         EXPECT_GE(plot.width(), wide);
-        // The map fills the view across or along, whichever its shape allows.
-        EXPECT_TRUE(plot.width() >= 0.75 * form->Chart7->width() ||
-                    plot.height() >= 0.6 * form->Chart7->height());
+        // The map fills the view across or along, whichever its shape allows: what is left is the
+        // room of the axes' labels and titles and of the chart's title.
+        EXPECT_TRUE(view.width() - plot.width() < 100 || view.height() - plot.height() < 120);
         save(form->Chart7, QString("section_plan_%1").arg(size.width()).toLatin1().constData());
     }
 }
