@@ -22,6 +22,7 @@
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QValueAxis>
@@ -487,4 +488,37 @@ TEST_F(ResultChartsTest, ThePlanViewKeepsTheGridsAspectAndUsesItsRoom) {
         EXPECT_TRUE(view.width() - plot.width() < 100 || view.height() - plot.height() < 120);
         save(form->Chart7, QString("section_plan_%1").arg(size.width()).toLatin1().constData());
     }
+}
+
+TEST_F(ResultChartsTest, ASectionOfRoundingLevelValuesIsAFlatLineAtZero) {
+    addGridResults();
+    // The first row lies far out: what is stored there are remainders of a nanometre.
+    exec(QString("update GRID_POINT_DETAILS set GPD_SU = -2e-9 * GPD_COL / 41.0 where GPD_GP_ID = %1 and "
+                 "GPD_ROW = 1")
+             .arg(gridId));
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    form->PageControl1->setCurrentWidget(form->tsFinalResults);
+    form->PageControl4->setCurrentWidget(form->tsGridSections);
+    ResultCharts* c = charts(*form);
+    c->cxCmbXSect->setCurrentIndex(0);
+    c->btnPlotXSection->click();
+    kelb::test::showPageOf(form->Chart5);
+    EXPECT_EQ(form->Chart5->chart()->title(), "Subsidence @ y=2000");
+    QLineSeries* section = line(form->Chart5, 0);
+    ASSERT_TRUE(section);
+    ASSERT_EQ(section->count(), 41);
+    for (int i = 0; i < section->count(); ++i)
+        EXPECT_EQ(section->at(i).y(), 0.0) << i;
+    for (const QString& text : visibleTexts(form->Chart5)) {
+        EXPECT_FALSE(text.contains(QRegularExpression("\\de-"))) << text.toStdString();
+        EXPECT_FALSE(text.startsWith("-0") && text.toDouble() == 0.0) << text.toStdString();
+    }
+    save(form->Chart5, "section_x_rounding_level");
+    // What is stored keeps the remainders.
+    EXPECT_EQ(
+        scalar(QString("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_ROW = 1 and "
+                       "GPD_SU < 0")
+                   .arg(gridId)),
+        41);
 }
