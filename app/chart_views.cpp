@@ -3,7 +3,9 @@
 
 #include "platform/contour/contour_labels.h"
 #include "platform/format/delphi_format.h"
+#include "platform/format/display_text.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QFontMetricsF>
@@ -14,6 +16,7 @@
 #include <QPainterPath>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -300,20 +303,26 @@ private:
 // A chart keeps its axes from one drawing to the next: an axis taken off the chart leaves its
 // labels and grid lines on the scene until the event loop it was taken off in runs again, which
 // for a form the menu runs modally is only once the form has closed.
+// With `labelledLeft` the left axis is a category axis whose labels the caller writes.
 std::pair<QValueAxis*, QValueAxis*> freshValueAxes(QChart* chart, const QString& bottomTitle,
-                                                   const QString& leftTitle) {
+                                                   const QString& leftTitle, bool labelledLeft = false) {
+    const auto kind = [](bool labelled) {
+        return labelled ? QAbstractAxis::AxisTypeCategory : QAbstractAxis::AxisTypeValue;
+    };
     QValueAxis *bottom = nullptr, *left = nullptr;
     for (QAbstractAxis* axis : chart->axes(Qt::Horizontal))
-        bottom = bottom ? bottom : qobject_cast<QValueAxis*>(axis);
+        if (!bottom && axis->type() == kind(false))
+            bottom = static_cast<QValueAxis*>(axis);
     for (QAbstractAxis* axis : chart->axes(Qt::Vertical))
-        left = left ? left : qobject_cast<QValueAxis*>(axis);
+        if (!left && axis->type() == kind(labelledLeft))
+            left = static_cast<QValueAxis*>(axis);
     if (!bottom || !left || chart->axes().size() != 2) {
         for (QAbstractAxis* axis : chart->axes()) {
             chart->removeAxis(axis);
             delete axis;
         }
         bottom = new QValueAxis(chart);
-        left = new QValueAxis(chart);
+        left = labelledLeft ? new QCategoryAxis(chart) : new QValueAxis(chart);
         chart->addAxis(bottom, Qt::AlignBottom);
         chart->addAxis(left, Qt::AlignLeft);
     }
@@ -328,6 +337,35 @@ std::pair<QValueAxis*, QValueAxis*> freshValueAxes(QChart* chart, const QString&
     bottom->setTitleText(bottomTitle);
     left->setTitleText(leftTitle);
     return {bottom, left};
+}
+
+// A number of the form 1, 2 or 5 times a power of ten near `x` (above it with `ceiling`), as
+// Qt Charts rounds an axis to nice numbers.
+double niceNumber(double x, bool ceiling) {
+    const double z = std::pow(10.0, std::floor(std::log10(x)));
+    const double q = x / z;
+    if (ceiling)
+        return (q <= 1.0 ? 1.0 : q <= 2.0 ? 2.0 : q <= 5.0 ? 5.0 : 10.0) * z;
+    return (q < 1.5 ? 1.0 : q < 3.0 ? 2.0 : q < 7.0 ? 5.0 : 10.0) * z;
+}
+
+// Gives the value axis ticks at whole multiples of a nice step around [lo, hi] (as Qt Charts'
+// nice numbers choose them for five ticks), each labelled as the views write numbers, so the zero
+// tick reads "0.0" and never "-0.0". Labels have a decimal more than the step needs, as Qt Charts
+// writes them, but no more than `decimals` where the step needs no more than those.
+void setValueTicks(QCategoryAxis* axis, double lo, double hi, int decimals) {
+    const double step = niceNumber(niceNumber(hi - lo, true) / 4.0, false);
+    const double first = std::floor(lo / step), last = std::ceil(hi / step);
+    const int needed = std::max(int(-std::floor(std::log10(step))), 0);
+    const int labelDecimals = std::min(needed + 1, std::max(decimals, needed));
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+    // A category ends at every tick, the lowest one included, whose label stands at its end.
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setStartValue(first * step - step * 1e-6);
+    for (double k = first; k <= last; ++k)
+        axis->append(plat::format::displayNumber(k * step, labelDecimals), k * step);
+    axis->setRange(first * step, last * step);
 }
 
 } // namespace
@@ -347,23 +385,59 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
     chart->setTitle(content.title.join(s("<br>")));
     chart->legend()->setVisible(content.legendVisible);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    const auto [bottom, left] = freshValueAxes(chart, content.bottomTitle, content.leftTitle);
+    const auto [bottom, values] = freshValueAxes(chart, content.bottomTitle, content.leftTitle, true);
+    auto* left = static_cast<QCategoryAxis*>(values);
     double lo = 0, hi = 0;
     rangeOf(content, true, lo, hi);
     bottom->setRange(lo, hi);
-    rangeOf(content, false, lo, hi);
-    left->setRange(lo, hi);
     bottom->applyNiceNumbers();
-    left->applyNiceNumbers();
     // Fixed-point labels of a span far below a millimetre grow so long that the chart leaves
     // them out; a few significant digits keep them short.
-    for (QValueAxis* axis : {bottom, left})
-        if (const double span = axis->max() - axis->min(); span > 0 && span < 1e-3)
-            axis->setLabelFormat(s("%.3g"));
+    if (const double span = bottom->max() - bottom->min(); span > 0 && span < 1e-3)
+        bottom->setLabelFormat(s("%.3g"));
+    // What reads 0 at the chart's decimals is drawn at 0: a series of such values (a section far
+    // from every extraction, whose values are remainders of sums) is a flat line at 0.
+    std::vector<QList<QPointF>> drawn;
     for (const ChartSeries& data : content.series) {
+        QList<QPointF> points = data.points;
+        if (std::all_of(points.begin(), points.end(), [&](const QPointF& p) {
+                return plat::format::readsAsZero(p.y(), content.valueDecimals);
+            }))
+            for (QPointF& p : points)
+                p.setY(0.0);
+        drawn.push_back(std::move(points));
+    }
+    lo = std::numeric_limits<double>::infinity();
+    hi = -lo;
+    for (const QList<QPointF>& points : drawn)
+        for (const QPointF& p : points) {
+            lo = std::min(lo, p.y());
+            hi = std::max(hi, p.y());
+        }
+    if (!std::isfinite(lo)) {
+        lo = 0.0;
+        hi = 1.0;
+    } else if (lo == hi && lo != 0.0) {
+        lo -= std::abs(lo) * 0.1;
+        hi += std::abs(hi) * 0.1;
+    }
+    // The value axis spans at least four units of the last decimal, so that what its labels tell
+    // apart is what the tables tell apart; values that all read 0 lie in its middle.
+    const double unit = std::pow(10.0, -std::max(content.valueDecimals, 0));
+    if (hi - lo < 4 * unit) {
+        const double middle = plat::format::readsAsZero(lo, content.valueDecimals) &&
+                                      plat::format::readsAsZero(hi, content.valueDecimals)
+                                  ? 0.0
+                                  : (lo + hi) / 2;
+        lo = middle - 2 * unit;
+        hi = middle + 2 * unit;
+    }
+    setValueTicks(left, lo, hi, content.valueDecimals);
+    for (std::size_t i = 0; i < content.series.size(); ++i) {
+        const ChartSeries& data = content.series[i];
         auto* series = new QLineSeries(chart);
         series->setName(data.title);
-        series->append(data.points);
+        series->append(drawn[i]);
         chart->addSeries(series); // takes the theme's next colour
         QPen pen = series->pen();
         switch (data.colour) {
