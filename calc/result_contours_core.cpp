@@ -108,7 +108,7 @@ double parseLevel(const QString& text) {
 }
 
 QString fixed(double v, int decimals) {
-    return plat::format::displayNumber(v, decimals);
+    return plat::format::format(u"%.*f", {decimals, v});
 }
 
 // A level's line that runs along an edge of two nodes exactly at the level is a contour only where

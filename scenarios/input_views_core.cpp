@@ -5,7 +5,7 @@
 #include "calc/result_charts_core.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/format/display_text.h"
+#include "platform/format/delphi_format.h"
 
 #include <algorithm>
 
@@ -70,8 +70,9 @@ GridTable readGridTable(plat::db::Transaction& transaction, int gridId, bool ymi
         if (col < 1 || col > t.columns || row < 1 || row > t.rows)
             continue;
         const int tableRow = yminBottom ? t.rows - int(row) + 1 : int(row);
-        at(tableRow, int(col)) =
-            s.isNull(2) ? QStringLiteral("N") : plat::format::displayNumber(s.asDouble(2), t.decimals);
+        at(tableRow, int(col)) = s.isNull(2)
+                                     ? QStringLiteral("N")
+                                     : plat::format::format(u"%.*f", {qint64(t.decimals), s.asDouble(2)});
     }
     s.close();
     return t;
