@@ -39,6 +39,10 @@ struct ChartContent {
     QStringList logLines;
     /// A point lacked a value the chart needs, so no RMSE is shown.
     bool incomplete = false;
+    /// The decimals the chart's values are read at (those of the result tables): a series whose
+    /// values all read 0 there is drawn at 0, and the value axis spans at least four units of
+    /// the last of them.
+    int valueDecimals = 4;
 };
 
 } // namespace kelb

@@ -3,7 +3,9 @@
 
 #include "platform/contour/contour_labels.h"
 #include "platform/format/delphi_format.h"
+#include "platform/format/display_text.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QFontMetricsF>
@@ -14,6 +16,7 @@
 #include <QPainterPath>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,11 +72,14 @@ void layOutNow(QChart* chart) {
     }
 }
 
-// Each axis's title in the font the chart gave it, and each value axis's own tick count
-// (remembered the first time they are seen).
+// The properties that remember an axis's own title font, tick count and tick interval.
+constexpr const char* kOwnFont = "kelbOwnTitleFont";
+constexpr const char* kOwnTicks = "kelbOwnTickCount";
+constexpr const char* kOwnInterval = "kelbOwnTickInterval";
+
+// Each axis's title in the font the chart gave it, and each value axis's own tick count and
+// interval (remembered the first time they are seen).
 void restoreOwnTexts(QChart* chart) {
-    static const char* const kOwnFont = "kelbOwnTitleFont";
-    static const char* const kOwnTicks = "kelbOwnTickCount";
     for (QAbstractAxis* axis : chart->axes()) {
         const QVariant own = axis->property(kOwnFont);
         if (own.isValid())
@@ -86,6 +92,11 @@ void restoreOwnTexts(QChart* chart) {
                 values->setTickCount(ticks.toInt());
             else
                 axis->setProperty(kOwnTicks, values->tickCount());
+            const QVariant interval = axis->property(kOwnInterval);
+            if (interval.isValid())
+                values->setTickInterval(interval.toDouble());
+            else
+                axis->setProperty(kOwnInterval, values->tickInterval());
         }
     }
 }
@@ -128,18 +139,60 @@ QString fixedTickLabel(const QValueAxis* axis, int ticks, int i) {
     return QString::number(value, 'f', decimals);
 }
 
+// The labels of an axis with ticks at every multiple of `interval` from its anchor, as Qt Charts
+// writes them: in the axis's label format, or without one with a decimal more than the order of
+// the interval needs.
+QStringList dynamicTickLabels(const QValueAxis* axis, double interval) {
+    QStringList labels;
+    const double min = axis->min(), max = axis->max(), anchor = axis->tickAnchor();
+    if (!(interval > 0) || !((max - min) / interval < 1000))
+        return labels;
+    const int decimals = std::max(int(-std::floor(std::log10(interval))), 0) + 1;
+    for (double k = std::ceil((min - anchor) / interval - 1e-9);
+         anchor + k * interval <= max + 1e-9 * interval; ++k) {
+        const double value = anchor + k * interval;
+        labels << (axis->labelFormat().isEmpty()
+                       ? QString::number(value, 'f', decimals)
+                       : QString::asprintf(axis->labelFormat().toLatin1().constData(), value));
+    }
+    return labels;
+}
+
 // A horizontal value axis whose labels do not fit between its ticks (Qt Charts would shorten
-// them to "-30...") gets fewer ticks, dividing its intervals evenly where that is enough.
+// them to "-30...") gets fewer ticks: a fixed count divides its intervals evenly where that is
+// enough, ticks at multiples of an interval go to a multiple of it.
 bool thinCrowdedLabels(QChart* chart) {
     constexpr double kGap = 6.0;
     const QRectF plot = chart->plotArea();
     bool changed = false;
     for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) {
         auto* values = qobject_cast<QValueAxis*>(axis);
-        if (!values || !values->labelsVisible() || values->tickType() != QValueAxis::TicksFixed ||
-            !(values->max() > values->min()))
+        if (!values || !values->labelsVisible() || !(values->max() > values->min()))
             continue;
         const QFontMetricsF metrics(values->labelsFont());
+        if (values->tickType() == QValueAxis::TicksDynamic) {
+            const double pixelsPerUnit = plot.width() / (values->max() - values->min());
+            const auto fits = [&](double interval) {
+                for (const QString& label : dynamicTickLabels(values, interval))
+                    if (metrics.horizontalAdvance(label) + kGap > interval * pixelsPerUnit)
+                        return false;
+                return true;
+            };
+            const double own = values->tickInterval();
+            if (!(own > 0) || fits(own))
+                continue;
+            double chosen = own;
+            for (const double times : {2.0, 5.0, 10.0, 20.0, 50.0, 100.0})
+                if (fits(own * times)) {
+                    chosen = own * times;
+                    break;
+                }
+            if (chosen == own)
+                chosen = own * 100.0;
+            values->setTickInterval(chosen);
+            changed = true;
+            continue;
+        }
         const auto fits = [&](int ticks) {
             const double room = plot.width() / (ticks - 1);
             for (int i = 0; i < ticks; ++i)
@@ -246,6 +299,75 @@ private:
     QStringList mLabels;
 };
 
+// The chart's bottom and left value axes, set back to how a new axis starts, with the titles.
+// A chart keeps its axes from one drawing to the next: an axis taken off the chart leaves its
+// labels and grid lines on the scene until the event loop it was taken off in runs again, which
+// for a form the menu runs modally is only once the form has closed.
+// With `labelledLeft` the left axis is a category axis whose labels the caller writes.
+std::pair<QValueAxis*, QValueAxis*> freshValueAxes(QChart* chart, const QString& bottomTitle,
+                                                   const QString& leftTitle, bool labelledLeft = false) {
+    const auto kind = [](bool labelled) {
+        return labelled ? QAbstractAxis::AxisTypeCategory : QAbstractAxis::AxisTypeValue;
+    };
+    QValueAxis *bottom = nullptr, *left = nullptr;
+    for (QAbstractAxis* axis : chart->axes(Qt::Horizontal))
+        if (!bottom && axis->type() == kind(false))
+            bottom = static_cast<QValueAxis*>(axis);
+    for (QAbstractAxis* axis : chart->axes(Qt::Vertical))
+        if (!left && axis->type() == kind(labelledLeft))
+            left = static_cast<QValueAxis*>(axis);
+    if (!bottom || !left || chart->axes().size() != 2) {
+        for (QAbstractAxis* axis : chart->axes()) {
+            chart->removeAxis(axis);
+            delete axis;
+        }
+        bottom = new QValueAxis(chart);
+        left = labelledLeft ? new QCategoryAxis(chart) : new QValueAxis(chart);
+        chart->addAxis(bottom, Qt::AlignBottom);
+        chart->addAxis(left, Qt::AlignLeft);
+    }
+    const QValueAxis fresh;
+    for (QValueAxis* axis : {bottom, left}) {
+        axis->setTickType(fresh.tickType());
+        axis->setTickCount(fresh.tickCount());
+        axis->setLabelFormat(fresh.labelFormat());
+        axis->setProperty(kOwnTicks, QVariant());
+        axis->setProperty(kOwnInterval, QVariant());
+    }
+    bottom->setTitleText(bottomTitle);
+    left->setTitleText(leftTitle);
+    return {bottom, left};
+}
+
+// A number of the form 1, 2 or 5 times a power of ten near `x` (above it with `ceiling`), as
+// Qt Charts rounds an axis to nice numbers.
+double niceNumber(double x, bool ceiling) {
+    const double z = std::pow(10.0, std::floor(std::log10(x)));
+    const double q = x / z;
+    if (ceiling)
+        return (q <= 1.0 ? 1.0 : q <= 2.0 ? 2.0 : q <= 5.0 ? 5.0 : 10.0) * z;
+    return (q < 1.5 ? 1.0 : q < 3.0 ? 2.0 : q < 7.0 ? 5.0 : 10.0) * z;
+}
+
+// Gives the value axis ticks at whole multiples of a nice step around [lo, hi] (as Qt Charts'
+// nice numbers choose them for five ticks), each labelled as the views write numbers, so the zero
+// tick reads "0.0" and never "-0.0". Labels have a decimal more than the step needs, as Qt Charts
+// writes them, but no more than `decimals` where the step needs no more than those.
+void setValueTicks(QCategoryAxis* axis, double lo, double hi, int decimals) {
+    const double step = niceNumber(niceNumber(hi - lo, true) / 4.0, false);
+    const double first = std::floor(lo / step), last = std::ceil(hi / step);
+    const int needed = std::max(int(-std::floor(std::log10(step))), 0);
+    const int labelDecimals = std::min(needed + 1, std::max(decimals, needed));
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+    // A category ends at every tick, the lowest one included, whose label stands at its end.
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setStartValue(first * step - step * 1e-6);
+    for (double k = first; k <= last; ++k)
+        axis->append(plat::format::displayNumber(k * step, labelDecimals), k * step);
+    axis->setRange(first * step, last * step);
+}
+
 } // namespace
 
 QStringList PointLabelsOf(QChartView* view) {
@@ -260,35 +382,62 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
     QChart* chart = view->chart();
     UseChartRoom(chart);
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
     chart->setTitle(content.title.join(s("<br>")));
     chart->legend()->setVisible(content.legendVisible);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    auto* bottom = new QValueAxis(chart);
-    auto* left = new QValueAxis(chart);
-    bottom->setTitleText(content.bottomTitle);
-    left->setTitleText(content.leftTitle);
+    const auto [bottom, values] = freshValueAxes(chart, content.bottomTitle, content.leftTitle, true);
+    auto* left = static_cast<QCategoryAxis*>(values);
     double lo = 0, hi = 0;
     rangeOf(content, true, lo, hi);
     bottom->setRange(lo, hi);
-    rangeOf(content, false, lo, hi);
-    left->setRange(lo, hi);
     bottom->applyNiceNumbers();
-    left->applyNiceNumbers();
     // Fixed-point labels of a span far below a millimetre grow so long that the chart leaves
     // them out; a few significant digits keep them short.
-    for (QValueAxis* axis : {bottom, left})
-        if (const double span = axis->max() - axis->min(); span > 0 && span < 1e-3)
-            axis->setLabelFormat(s("%.3g"));
-    chart->addAxis(bottom, Qt::AlignBottom);
-    chart->addAxis(left, Qt::AlignLeft);
+    if (const double span = bottom->max() - bottom->min(); span > 0 && span < 1e-3)
+        bottom->setLabelFormat(s("%.3g"));
+    // What reads 0 at the chart's decimals is drawn at 0: a series of such values (a section far
+    // from every extraction, whose values are remainders of sums) is a flat line at 0.
+    std::vector<QList<QPointF>> drawn;
     for (const ChartSeries& data : content.series) {
+        QList<QPointF> points = data.points;
+        if (std::all_of(points.begin(), points.end(), [&](const QPointF& p) {
+                return plat::format::readsAsZero(p.y(), content.valueDecimals);
+            }))
+            for (QPointF& p : points)
+                p.setY(0.0);
+        drawn.push_back(std::move(points));
+    }
+    lo = std::numeric_limits<double>::infinity();
+    hi = -lo;
+    for (const QList<QPointF>& points : drawn)
+        for (const QPointF& p : points) {
+            lo = std::min(lo, p.y());
+            hi = std::max(hi, p.y());
+        }
+    if (!std::isfinite(lo)) {
+        lo = 0.0;
+        hi = 1.0;
+    } else if (lo == hi && lo != 0.0) {
+        lo -= std::abs(lo) * 0.1;
+        hi += std::abs(hi) * 0.1;
+    }
+    // The value axis spans at least four units of the last decimal, so that what its labels tell
+    // apart is what the tables tell apart; values that all read 0 lie in its middle.
+    const double unit = std::pow(10.0, -std::max(content.valueDecimals, 0));
+    if (hi - lo < 4 * unit) {
+        const double middle = plat::format::readsAsZero(lo, content.valueDecimals) &&
+                                      plat::format::readsAsZero(hi, content.valueDecimals)
+                                  ? 0.0
+                                  : (lo + hi) / 2;
+        lo = middle - 2 * unit;
+        hi = middle + 2 * unit;
+    }
+    setValueTicks(left, lo, hi, content.valueDecimals);
+    for (std::size_t i = 0; i < content.series.size(); ++i) {
+        const ChartSeries& data = content.series[i];
         auto* series = new QLineSeries(chart);
         series->setName(data.title);
-        series->append(data.points);
+        series->append(drawn[i]);
         chart->addSeries(series); // takes the theme's next colour
         QPen pen = series->pen();
         switch (data.colour) {
@@ -316,6 +465,17 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
             new PointMarksItem(chart, series, data.pointLabels);
     }
     KeepAxisTextsWhole(chart);
+}
+
+std::pair<QValueAxis*, QValueAxis*> ApplyMapFrame(QChartView* view, const QStringList& title,
+                                                  const QString& bottomTitle, const QString& leftTitle) {
+    QChart* chart = view->chart();
+    UseChartRoom(chart);
+    chart->removeAllSeries();
+    chart->setPlotArea(QRectF());
+    chart->setTitle(title.join(s("<br>")));
+    chart->legend()->setVisible(false);
+    return freshValueAxes(chart, bottomTitle, leftTitle);
 }
 
 ContourMapItem::ContourMapItem(QChart* chart, std::span<const plat::contour::PaletteColour> palette)
@@ -428,7 +588,7 @@ void ContourMapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     painter->restore();
 }
 
-void FitEqualAxisScales(QChart* chart, const double (&e)[4]) {
+void FitEqualAxisScales(QChart* chart, const double (&e)[4], Qt::Alignment alignment) {
     QValueAxis *ax = nullptr, *ay = nullptr;
     valueAxes(chart, ax, ay);
     if (!ax || !ay)
@@ -448,6 +608,7 @@ void FitEqualAxisScales(QChart* chart, const double (&e)[4]) {
             a->setTickType(QValueAxis::TicksDynamic);
             a->setTickAnchor(0.0);
             a->setTickInterval(step);
+            a->setProperty(kOwnInterval, QVariant());
         }
     }
     // The room the axes' labels and titles leave at this size, laid out now with the final
@@ -463,6 +624,8 @@ void FitEqualAxisScales(QChart* chart, const double (&e)[4]) {
     const double scale = std::max(dx / room.width(), dy / room.height());
     QRectF fitted(QPointF(), QSizeF(dx / scale, dy / scale));
     fitted.moveCenter(room.center());
+    if (alignment & Qt::AlignTop)
+        fitted.moveTop(room.top());
     chart->setPlotArea(fitted);
     layOutNow(chart);
     textFitterOf(chart)->fit();

@@ -11,17 +11,24 @@
 #include <QString>
 
 #include <span>
+#include <utility>
 #include <vector>
 
 class QChart;
 class QChartView;
+class QValueAxis;
 
 namespace kelb {
 
-/// Shows `content` on the chart: all series, axes and titles replaced; series in their colours
+/// Shows `content` on the chart: all series and titles replaced, the axes set afresh; series in their colours
 /// with their pen widths, legend at the bottom (or hidden), axes fitted to the points; the chart
 /// uses its room (UseChartRoom) and keeps its axis titles whole (KeepAxisTextsWhole).
 void ApplyChartContent(QChartView* view, const ChartContent& content);
+/// Makes the chart an empty frame for a plan or map: the \p title lines, no legend, no series, and
+/// two value axes (bottom and left) with the titles and a new axis's ticks and labels; the caller
+/// gives them their ranges. Answers the bottom and the left axis (owned by the chart).
+std::pair<QValueAxis*, QValueAxis*> ApplyMapFrame(QChartView* view, const QStringList& title,
+                                                  const QString& bottomTitle, const QString& leftTitle);
 /// The point labels the chart shows (of every series that has them), in order.
 QStringList PointLabelsOf(QChartView* view);
 
@@ -58,12 +65,14 @@ private:
 };
 
 /// Gives the chart's two value axes one scale for the map extent {minimum X, minimum Y,
-/// maximum X, maximum Y}: the axes span the extent with the same label step, and the plot area is
+/// maximum X, maximum Y}: the axes span the extent with the same label step (a multiple of it
+/// on the bottom axis where its labels would crowd), and the plot area is
 /// fixed to the largest rectangle of the extent's proportions that the chart's labels and titles
-/// leave at its present size, centred there. Call it again when the chart's size changes; range
-/// changes afterwards do not move the plot area. Does nothing without two value axes.
-/// The axis titles and labels are kept whole as KeepAxisTextsWhole does.
-void FitEqualAxisScales(QChart* chart, const double (&extent)[4]);
+/// leave at its present size, centred there (at the top of that room with \p alignment
+/// Qt::AlignTop). Call it again when the chart's size changes; range changes afterwards do not
+/// move the plot area. Does nothing without two value axes. The axis titles and labels are kept
+/// whole as KeepAxisTextsWhole does.
+void FitEqualAxisScales(QChart* chart, const double (&extent)[4], Qt::Alignment alignment = Qt::AlignCenter);
 
 /// The chart drawn to the edges of its view, with narrow margins, so its axes and their titles
 /// get the room.

@@ -70,7 +70,7 @@ QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const {
             bool ok = false;
             const double number = value.toDouble(&ok);
             if (ok)
-                return plat::format::displayListNumber(NoiseFree(number, largestMagnitude(column)), *it);
+                return plat::format::displayNumber(NoiseFree(number, largestMagnitude(column)), *it);
         }
         if (mDates.contains(column)) {
             const QDateTime when = value.toDateTime();

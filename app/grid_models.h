@@ -14,7 +14,7 @@ namespace kelb {
 /// Shows a dataset model's values as the forms' grids do: numbers with a fixed number of
 /// decimals (rounding noise of zero, judged against the largest magnitude of the column's rows,
 /// shown as 0: NoiseFree; a value that rounds to 0 at those decimals shown as 0, without a sign:
-/// plat::format::displayListNumber), dates as "yyyy-mm-dd", and option columns (1 / 0) as check boxes.
+/// plat::format::displayNumber), dates as "yyyy-mm-dd", and option columns (1 / 0) as check boxes.
 /// Read-only unless setPassEdits(true): then the source's editable columns stay editable (a check column is
 /// ticked instead of typed into, and writes 1 or 0).
 class GridColumnsProxy : public QIdentityProxyModel {

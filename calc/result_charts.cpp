@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace kelb {
 
@@ -90,6 +91,7 @@ ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form) {
                 pageLayout->removeWidget(v);
         // The two sections share the page's height; the plan view takes the room below the
         // section choices, so on a laptop screen no section is too short for its axis titles.
+        // The column of choices and plan gets a third of the page's width as the window grows.
         charts->addWidget(form.Chart5, 1);
         charts->addWidget(form.Chart6, 1);
         auto* row = new QHBoxLayout;
@@ -111,11 +113,15 @@ ResultCharts::ResultCharts(TfrmCalculate& form) : QObject(&form), mForm(form) {
         c->addWidget(cxCmbYSect);
         c->addWidget(btnPlotYSection);
         c->addWidget(form.Chart7, 1);
-        row->addLayout(c);
-        row->addLayout(charts, 1);
+        row->addLayout(c, 1);
+        row->addLayout(charts, 2);
         if (pageLayout)
             pageLayout->addLayout(row, 1);
     }
+    // The plan keeps the grid's proportions at every size of its view.
+    connect(
+        form.Chart7->chart(), &QGraphicsWidget::geometryChanged, this, [this] { fitPlan(); },
+        Qt::QueuedConnection);
     form.chkChartFinalValuesScat->setChecked(true);
     form.chkChartFinalValuesGrid->setChecked(true);
 
@@ -289,23 +295,28 @@ void ResultCharts::RefreshSectionLists() {
     if (cxCmbYSect->count() > 0)
         cxCmbYSect->setCurrentIndex(0);
     // The plan view keeps the grid's extent whatever is drawn on it.
-    ChartContent frame;
-    frame.title = QStringList{s("Grid Plan View"), s("Section Location")};
-    frame.bottomTitle = s("X Axis");
-    frame.leftTitle = s("Y Axis");
-    frame.legendVisible = false;
-    ApplyChartContent(mForm.Chart7, frame);
-    const auto axes = plan->axes();
-    for (QAbstractAxis* axis : axes) {
-        auto* v = qobject_cast<QValueAxis*>(axis);
-        if (!v)
-            continue;
-        const bool x = axis->orientation() == Qt::Horizontal;
-        const double lo = x ? d("GP_XMIN") : d("GP_YMIN");
-        const double hi = x ? d("GP_XMAX") : d("GP_YMAX");
-        if (lo <= hi)
-            v->setRange(lo, hi == lo ? lo + 1.0 : hi);
+    const auto [px, py] = ApplyMapFrame(mForm.Chart7, QStringList{s("Grid Plan View"), s("Section Location")},
+                                        s("X Axis"), s("Y Axis"));
+    const double xmin = d("GP_XMIN"), xmax = d("GP_XMAX"), ymin = d("GP_YMIN"), ymax = d("GP_YMAX");
+    mPlanToScale = xmin < xmax && ymin < ymax;
+    if (mPlanToScale) {
+        // A plan drawn to one scale on both axes, as large as its view allows.
+        mPlanExtent[0] = xmin;
+        mPlanExtent[1] = ymin;
+        mPlanExtent[2] = xmax;
+        mPlanExtent[3] = ymax;
+        fitPlan();
+        return;
     }
+    for (const auto& [axis, lo, hi] : {std::tuple{px, xmin, xmax}, std::tuple{py, ymin, ymax}})
+        if (lo <= hi)
+            axis->setRange(lo, hi == lo ? lo + 1.0 : hi);
+    KeepAxisTextsWhole(plan);
+}
+
+void ResultCharts::fitPlan() {
+    if (mPlanToScale)
+        FitEqualAxisScales(mForm.Chart7->chart(), mPlanExtent, Qt::AlignTop);
 }
 
 void ResultCharts::btnPlotXSectionClick() {

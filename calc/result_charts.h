@@ -67,8 +67,13 @@ private:
     /// Whether an item of \p group is chosen; tells the user to choose one otherwise.
     bool deformationChosen(const RadioGroup& group);
     QString lengthCaption() const;
+    /// Gives the plan view the grid's extent at one scale on both axes, in the room the view has.
+    void fitPlan();
 
     TfrmCalculate& mForm;
+    /// Whether the plan view shows the grid's extent {xmin, ymin, xmax, ymax} at one scale.
+    bool mPlanToScale = false;
+    double mPlanExtent[4] = {0, 0, 1, 1};
 };
 
 } // namespace kelb

@@ -253,7 +253,7 @@ void ResultContours::plot(ContourPageControls& page, bool gridPage) {
     // The points themselves as an invisible series: the map's extent and "the chart has a series".
     AddContourExtent(page, axes, points.x, points.y);
 
-    ShowContourMap(page, ContourMap(points, levels.levels),
+    ShowContourMap(page, ContourMap(points, levels.levels, std::abs(page.decimals->value())),
                    LevelValueFormat(QString::number(page.decimals->value())),
                    plat::contour::kResultContourPalette);
 }

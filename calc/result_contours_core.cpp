@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
+#include "platform/format/display_text.h"
 
 #include <QHash>
 #include <QPair>
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <queue>
+#include <utility>
 
 namespace kelb {
 
@@ -194,6 +197,87 @@ void dropFlatRims(plat::contour::ContourSet& set, const plat::contour::TriangleM
         }
         level.polylines = std::move(kept);
     }
+}
+
+// An area of values that read 0 at the map's decimals looks flat at 0, but holds what is left of
+// the values on either side: tails far below the last decimal, or exact zeros where they have run
+// out. Contoured as they are, the bands would change at 0 wherever those remainders happen to
+// change sign or run out, along the cells and with no line of a sign change. Each such node takes
+// instead the side of 0 of the values that do not read 0 nearest to it (by way of the area): an
+// area next to values of one side only lies on that side, and one between values below and above
+// 0 changes side, and draws its line at 0, midway between them. The values stay within a quarter
+// of the last decimal and within half of the level nearest 0, so they still read 0 and reach no
+// other level; an area next to no such value stays at 0.
+std::vector<double> settleValuesThatReadZero(const plat::contour::TriangleMesh& mesh, int decimals,
+                                             const std::vector<double>& levels) {
+    std::vector<double> z = mesh.z;
+    const std::size_t n = z.size();
+    std::vector<char> zero(n, 0);
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        zero[i] = plat::format::readsAsZero(z[i], decimals) ? 1 : 0;
+        any = any || zero[i];
+    }
+    if (!any)
+        return z;
+    double size = 0.25 * std::pow(10.0, -std::max(decimals, 0));
+    for (const double level : levels)
+        if (level != 0.0 && std::isfinite(level))
+            size = std::min(size, 0.5 * std::abs(level));
+    std::vector<std::vector<int>> neighbours(n);
+    for (const auto& t : mesh.triangles)
+        for (int k = 0; k < 3; ++k) {
+            neighbours[std::size_t(t[k])].push_back(t[(k + 1) % 3]);
+            neighbours[std::size_t(t[(k + 1) % 3])].push_back(t[k]);
+        }
+    // The straight distance of every node of the areas to the nearest value on one side of 0 that
+    // can be reached through them: each node passes on the nearest such value it knows of.
+    const auto distances = [&](bool above) {
+        std::vector<double> d(n, std::numeric_limits<double>::infinity());
+        std::vector<int> nearest(n, -1);
+        using Entry = std::pair<double, int>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!zero[i] && (above ? z[i] > 0 : z[i] < 0)) {
+                d[i] = 0.0;
+                nearest[i] = int(i);
+                queue.emplace(0.0, int(i));
+            }
+        while (!queue.empty()) {
+            const auto [at, i] = queue.top();
+            queue.pop();
+            if (at > d[std::size_t(i)])
+                continue;
+            const auto from = std::size_t(nearest[std::size_t(i)]);
+            for (const int j : neighbours[std::size_t(i)]) {
+                const auto k = std::size_t(j);
+                if (!zero[k])
+                    continue;
+                const double to = std::hypot(mesh.x[k] - mesh.x[from], mesh.y[k] - mesh.y[from]);
+                if (to < d[k]) {
+                    d[k] = to;
+                    nearest[k] = int(from);
+                    queue.emplace(to, j);
+                }
+            }
+        }
+        return d;
+    };
+    const std::vector<double> toAbove = distances(true), toBelow = distances(false);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!zero[i])
+            continue;
+        const double a = toAbove[i], b = toBelow[i];
+        if (std::isinf(a) && std::isinf(b))
+            z[i] = 0.0;
+        else if (std::isinf(a))
+            z[i] = -size;
+        else if (std::isinf(b))
+            z[i] = size;
+        else
+            z[i] = size * (b - a) / (a + b);
+    }
+    return z;
 }
 
 } // namespace
@@ -402,17 +486,20 @@ QString LevelValueFormat(const QString& decimalsText) {
     return s("##0.") + QString(std::abs(d), QLatin1Char('0'));
 }
 
-plat::contour::ContourSet ContourMap(const ContourPoints& points, const std::vector<double>& levels) {
+plat::contour::ContourSet ContourMap(const ContourPoints& points, const std::vector<double>& levels,
+                                     int decimals) {
     if (points.mesh.triangles.empty())
         return {};
-    const plat::contour::Contourer contourer(points.mesh);
+    plat::contour::TriangleMesh mesh = points.mesh;
+    mesh.z = settleValuesThatReadZero(points.mesh, decimals, levels);
+    const plat::contour::Contourer contourer(mesh);
     plat::contour::ContourSet set = contourer.contour(levels, true, true);
-    dropFlatRims(set, points.mesh);
+    dropFlatRims(set, mesh);
     // When no value lies above the highest level, what the band at or above it holds is the flat
     // area exactly at that level: the top of the data, not a band of its own. Filled in its own
     // colour it would trace, cell by cell, where rounding noise turned into zeros.
     double highest = -std::numeric_limits<double>::infinity();
-    for (const double z : points.mesh.z)
+    for (const double z : mesh.z)
         if (std::isfinite(z))
             highest = std::max(highest, z);
     if (set.bands.size() >= 2 && !levels.empty() && highest <= levels.back()) {

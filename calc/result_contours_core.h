@@ -101,8 +101,12 @@ LevelChoice ChooseLevels(const LevelBox& box, double minimum, double maximum, in
 /// no integer.
 QString LevelValueFormat(const QString& decimalsText);
 
-/// Lines and bands of the points at the levels.
-plat::contour::ContourSet ContourMap(const ContourPoints& points, const std::vector<double>& levels);
+/// Lines and bands of the points at the levels, for a map whose labels show \p decimals decimals.
+/// Areas of values that read 0 at those decimals lie on the side of 0 of the values nearest to
+/// them, so the bands change at 0, and the line at 0 is drawn, only between values that lie below
+/// and above it; what is plotted of them still reads 0.
+plat::contour::ContourSet ContourMap(const ContourPoints& points, const std::vector<double>& levels,
+                                     int decimals = 4);
 
 /// Messages of the plots.
 inline constexpr const char* kGridTooLargeMessage =

@@ -326,8 +326,8 @@ void InputDataViews::plotPrepared(ContourPage& page, bool gridPage, int key) {
     // The points' extent as an invisible series: the axes' range, and "the chart holds a series".
     AddContourExtent(page, axes, points.x, points.y);
 
-    ShowContourMap(page, ContourMap(points, levels.levels), s(iv::kContourValueFormat),
-                   plat::contour::kInputContourPalette);
+    ShowContourMap(page, ContourMap(points, levels.levels, iv::kContourValueDecimals),
+                   s(iv::kContourValueFormat), plat::contour::kInputContourPalette);
 }
 
 bool InputDataViews::eventFilter(QObject* watched, QEvent* event) {

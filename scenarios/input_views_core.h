@@ -62,8 +62,9 @@ ContourPoints loadScatElevations(plat::db::Transaction& transaction, int scenari
                                  plat::Feedback* feedback);
 /// The levels of an input contour plot: as the result plots choose them, the edits with two decimals.
 LevelChoice chooseInputLevels(const LevelBox& box, double minimum, double maximum);
-/// The label format of the input contour plots.
+/// The label format of the input contour plots, and its decimals.
 inline constexpr char kContourValueFormat[] = "##0.00";
+inline constexpr int kContourValueDecimals = 2;
 
 /// The measured subsidence along the scenario's active points in profile order (SP_ORDER, then
 /// SP_CODE): distance 0 at the first point, growing by the straight distance between consecutive

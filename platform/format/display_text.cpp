@@ -15,15 +15,18 @@ const QString kQtDatePattern = QStringLiteral("yyyy-MM-dd");
 
 QString displayNumber(double value, int decimals) {
     // QString::number never uses the user's locale: "." and no group separators.
-    return QString::number(value, 'f', decimals);
+    return QString::number(readsAsZero(value, decimals) ? 0.0 : value, 'f', decimals);
 }
 
-QString displayListNumber(double value, int decimals) {
-    QString text = displayNumber(value, decimals);
-    if (std::isfinite(value) && text.startsWith(QLatin1Char('-')) &&
-        std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; }))
-        text.remove(0, 1);
-    return text;
+bool readsAsZero(double value, int decimals) {
+    if (value == 0.0)
+        return true;
+    if (!std::isfinite(value))
+        return false;
+    // The digits the text would have, rounded as they are written.
+    const QString digits = QString::number(std::abs(value), 'f', std::max(decimals, 0));
+    return std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); });
 }
 
 QString displayInteger(qint64 value) {

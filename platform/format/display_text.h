@@ -14,15 +14,16 @@ inline constexpr char kDisplayDatePicture[] = "yyyy-mm-dd";
 
 /// \p value with \p decimals digits after "." and no thousands separators, whatever the user's
 /// locale: displayNumber(2.5, 2) == "2.50", displayNumber(-1234.5, 0) == "-1235". The stored
-/// binary value is rounded, halves away from zero (2.675, stored just below, gives "2.67"); a small
-/// negative value keeps its sign ("-0.00"). Non-finite values show "nan", "inf", "-inf".
+/// binary value is rounded, halves away from zero (2.675, stored just below, gives "2.67"); a value
+/// that reads 0 there is shown as 0, never "-0" (-0.001 gives "0.00"). Non-finite values show
+/// "nan", "inf", "-inf".
 /// \note thread safe
 QString displayNumber(double value, int decimals);
-/// displayNumber() as lists and tables show a value: one that rounds to 0 at \p decimals reads as
-/// 0 and shows without a sign (-0.001 with 2 decimals gives "0.00", never "-0.00"); every other
-/// value shows as displayNumber() writes it.
+/// Whether \p value reads 0 when shown with \p decimals digits after "." (0 or more): every
+/// digit displayNumber() writes for it is 0. Views show such a value as 0. False for NaN and
+/// infinities.
 /// \note thread safe
-QString displayListNumber(double value, int decimals);
+bool readsAsZero(double value, int decimals);
 /// \p value in decimal digits with a leading "-" when negative.
 /// \note thread safe
 QString displayInteger(qint64 value);

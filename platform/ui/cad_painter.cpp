@@ -29,6 +29,9 @@ using IndexValue = std::pair<IndexBox, unsigned>;
 constexpr double kDegree = std::numbers::pi / 180.0;
 // What is smaller than this many pixels is drawn as a dot.
 constexpr double kDotSize = 1.0;
+// Circles narrower than this many pixels show no inside: they are drawn as a dot at their centre,
+// so that the circles of a dense grid of points stay apart instead of running into a solid hatch.
+constexpr double kMarkSize = 4.0;
 // Neighbouring points of an outline closer than this many pixels (across plus along) are drawn as
 // one: a line a pixel wide shows nothing finer.
 constexpr double kMergeDistance = 1.0;
@@ -43,7 +46,8 @@ constexpr double kMinHatchSpacing = 2.0;
 constexpr int kMaxHatchLines = 4000;
 constexpr int kMaxHatchDashes = 40000;
 
-// The draw passes: fills under lines under points under texts.
+// The kinds of entity by the pass they are drawn in: fills, then marks (points, and what the
+// view shows as a dot), then lines and curves, then texts.
 enum Pass : quint8 { HatchPass = 0, CurvePass = 1, PointPass = 2, TextPass = 3 };
 
 struct Item {
@@ -674,22 +678,47 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& mapping, con
         batch.restorePen();
     };
 
+    const auto tiny = [&](const Item& item) {
+        return item.box.width() * s < kDotSize && item.box.height() * s < kDotSize;
+    };
+    // Points and what is drawn as a dot mark where something is; the outlines drawn over them
+    // stay whole (a grid of points under a mine plan).
+    const auto mark = [&](const Item& item) {
+        if (item.pass == PointPass || tiny(item))
+            return true;
+        return item.pass == CurvePass && item.box.width() * s < kMarkSize &&
+               d.entities()[std::size_t(item.entity)].kind() == cad::EntityKind::Circle;
+    };
+    const auto dotAt = [&](const Item& item) {
+        batch.setColor(colorOf(item));
+        batch.dot(m.toDevice((item.box.xmin + item.box.xmax) / 2, (item.box.ymin + item.box.ymax) / 2));
+    };
     for (const unsigned k : visible) {
         const Item& item = index.items[k];
-        if (item.pass == TextPass)
+        if (item.pass != HatchPass)
             continue;
-        batch.setColor(colorOf(item));
-        if (item.box.width() * s < kDotSize && item.box.height() * s < kDotSize) {
-            batch.dot(m.toDevice((item.box.xmin + item.box.xmax) / 2, (item.box.ymin + item.box.ymax) / 2));
+        if (tiny(item)) {
+            dotAt(item);
             continue;
         }
+        batch.setColor(colorOf(item));
+        batch.flush();
+        const cad::Entity& e = d.entities()[std::size_t(item.entity)];
+        paintHatch(onImage, batch, m, index.points.data() + item.first,
+                   index.loopSizes.data() + item.firstLoop, item.count, *e.hatch(), item.box);
+    }
+    for (const unsigned k : visible) {
+        const Item& item = index.items[k];
+        if (item.pass != HatchPass && item.pass != TextPass && mark(item))
+            dotAt(item);
+    }
+    for (const unsigned k : visible) {
+        const Item& item = index.items[k];
+        if (item.pass != CurvePass || mark(item))
+            continue;
+        batch.setColor(colorOf(item));
         const cad::Entity& e = d.entities()[std::size_t(item.entity)];
         switch (e.kind()) {
-        case cad::EntityKind::Hatch:
-            batch.flush();
-            paintHatch(onImage, batch, m, index.points.data() + item.first,
-                       index.loopSizes.data() + item.firstLoop, item.count, *e.hatch(), item.box);
-            break;
         case cad::EntityKind::Polyline:
             if (item.outline == Item::Wide) {
                 widePolyline(item);
@@ -726,11 +755,6 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& mapping, con
             if (sweep <= 0)
                 sweep += 360.0;
             arcChords(batch, m, r.center.x, r.center.y, r.radius, r.startAngle * kDegree, sweep * kDegree);
-            break;
-        }
-        case cad::EntityKind::Point: {
-            const cad::Point3& p = e.point()->position;
-            batch.dot(m.toDevice(p.x, p.y));
             break;
         }
         default:

@@ -30,10 +30,10 @@ struct DrawingMapping {
 
 /// Paints the entities of the shown layers of a drawing. It keeps the drawing's entities in a
 /// spatial index with their outlines precomputed, so that a paint visits only what lies in view,
-/// and draws what is smaller than a pixel as a dot and texts too small to read not at all. Hatch
-/// fills come first, then lines and curves, then points, then texts; within each, entities keep
-/// their drawing order. Colour index 7 (white or black) is drawn in the colour that contrasts with
-/// the background.
+/// and draws what is smaller than a pixel, and a circle less than four pixels wide, as a dot and
+/// texts too small to read not at all. Hatch fills come first, then points and dots, then lines
+/// and curves, then texts; within each, entities of one colour keep their drawing order. Colour
+/// index 7 (white or black) is drawn in the colour that contrasts with the background.
 ///
 /// The painter reads the drawing it was given; after the drawing changes (layers shown or hidden,
 /// entities added, moved or removed) the next paint rebuilds the index, which sync() can do ahead.

@@ -6,6 +6,8 @@
 #include <QChartView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QLineSeries>
+#include <QValueAxis>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -27,41 +29,119 @@ std::vector<std::pair<QString, double>> leftLabels(QChartView& view) {
     return out;
 }
 
+/// Shows \p content on a view of 500 x 400 and lets it lay out.
+void show(QChartView& view, const kelb::ChartContent& content) {
+    view.resize(500, 400);
+    view.show();
+    kelb::ApplyChartContent(&view, content);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+/// A chart of one red series through \p points.
+kelb::ChartContent oneSeries(const QList<QPointF>& points) {
+    kelb::ChartContent content;
+    content.title = QStringList{"Dynamic Subsidence"};
+    content.leftTitle = "Subsidence (m)";
+    content.bottomTitle = "Horizontal Distance to Face Location (m)";
+    content.series.push_back(kelb::ChartSeries{"Dynamic", kelb::SeriesColour::Red, 3, points});
+    return content;
+}
+
+/// The number of digits after "." in \p text.
+int decimalsOf(const QString& text) {
+    const qsizetype dot = text.indexOf('.');
+    return dot < 0 ? 0 : int(text.size() - dot - 1);
+}
+
 } // namespace
 
 TEST(ChartViews, TinyValuesKeepReadableAxisLabels) {
-    // A node far from the panel: its dynamic subsidence is of the order of 1e-16 m.
+    // A node far from the panel: its dynamic subsidence is of the order of 1e-16 m; the chart
+    // shows its values to four decimals, as the result tables do.
     struct Case {
         const char* what;
         double scale;
+        bool readsZero;
     };
-    for (const Case& c : {Case{"tiny", 1e-16}, Case{"small", 1e-9}, Case{"metres", 1.0}}) {
+    for (const Case& c : {Case{"tiny", 1e-16, true}, Case{"small", 1e-9, true},
+                          Case{"below the decimals", 2e-5, true}, Case{"metres", 1.0, false}}) {
         SCOPED_TRACE(c.what);
         QChartView view;
-        view.resize(500, 400);
-        view.show();
-        kelb::ChartContent content;
-        content.title = QStringList{"Dynamic Subsidence"};
-        content.leftTitle = "Subsidence (m)";
-        content.bottomTitle = "Horizontal Distance to Face Location (m)";
-        kelb::ChartSeries series{"Dynamic", kelb::SeriesColour::Red, 3, {}};
+        QList<QPointF> points;
         for (int i = 0; i <= 16; ++i)
-            series.points << QPointF(-400 + 100 * i, -2.0 * c.scale * i / 16.0);
-        content.series.push_back(series);
-        kelb::ApplyChartContent(&view, content);
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
+            points << QPointF(-400 + 100 * i, -2.0 * c.scale * i / 16.0);
+        show(view, oneSeries(points));
         const auto labels = leftLabels(view);
         ASSERT_GE(labels.size(), 3u);
         for (const auto& [text, width] : labels) {
             bool ok = false;
             const double value = text.toDouble(&ok);
             EXPECT_TRUE(ok) << text.toStdString();
-            // Spans below a nanometre are drawn a nanometre wide: such values are all but zero.
-            const double shown = std::max(c.scale, 1e-9);
-            EXPECT_LE(value, shown) << text.toStdString();
+            EXPECT_FALSE(text.contains('e')) << text.toStdString();
+            EXPECT_LE(decimalsOf(text), c.readsZero ? 4 : 2) << text.toStdString();
+            // Values that read 0 are drawn at 0 on an axis four units of the last decimal wide.
+            const double shown = c.readsZero ? 2e-4 : c.scale;
+            EXPECT_LE(value, c.readsZero ? shown : 0.0) << text.toStdString();
             EXPECT_GE(value, -2.5 * shown) << text.toStdString();
             EXPECT_LE(width, 90) << text.toStdString();
         }
+        auto* series = qobject_cast<QLineSeries*>(view.chart()->series().value(0));
+        ASSERT_TRUE(series);
+        ASSERT_EQ(series->count(), 17);
+        for (int i = 0; i < series->count(); ++i)
+            EXPECT_EQ(series->at(i).y(), c.readsZero ? 0.0 : points[i].y()) << i;
+    }
+}
+
+TEST(ChartViews, AValueAxisSpansAtLeastTheDecimalsItShows) {
+    // Rounding-level values of either sign, and values within a few units of the fourth decimal.
+    struct Case {
+        double low, high;
+        bool flat;
+    };
+    for (const Case& c : {Case{-3e-10, 2e-10, true}, Case{0.0, 0.0, true}, Case{1.2e-4, 2.9e-4, false},
+                          Case{-0.00031, -0.00002, false}}) {
+        SCOPED_TRACE(std::to_string(c.low) + " to " + std::to_string(c.high));
+        QChartView view;
+        QList<QPointF> points;
+        for (int i = 0; i <= 10; ++i)
+            points << QPointF(i, c.low + (c.high - c.low) * i / 10.0);
+        show(view, oneSeries(points));
+        QValueAxis* left = nullptr;
+        for (QAbstractAxis* axis : view.chart()->axes(Qt::Vertical))
+            left = qobject_cast<QValueAxis*>(axis);
+        ASSERT_TRUE(left);
+        EXPECT_GE(left->max() - left->min(), 4e-4 * (1 - 1e-9));
+        EXPECT_LE(left->min(), std::min(c.low, 0.0));
+        EXPECT_GE(left->max(), c.flat ? 0.0 : c.high);
+        for (const auto& [text, width] : leftLabels(view))
+            EXPECT_LE(decimalsOf(text), 4) << text.toStdString();
+        auto* series = qobject_cast<QLineSeries*>(view.chart()->series().value(0));
+        ASSERT_TRUE(series);
+        for (int i = 0; i < series->count(); ++i)
+            EXPECT_EQ(series->at(i).y(), c.flat ? 0.0 : points[i].y()) << i;
+    }
+}
+
+TEST(ChartViews, NoAxisLabelReadsMinusZero) {
+    // Ranges whose ticks, stepped from their lower end, land a rounding error below zero.
+    for (const auto& [low, high] : {std::pair{-0.6, 0.2}, std::pair{-0.3, 0.1}, std::pair{-0.45, 0.3},
+                                    std::pair{-0.6, 0.3}, std::pair{-2.5, 0.0}}) {
+        SCOPED_TRACE(std::to_string(low) + " to " + std::to_string(high));
+        QChartView view;
+        QList<QPointF> points;
+        for (int i = 0; i <= 16; ++i)
+            points << QPointF(i, low + (high - low) * i / 16.0);
+        show(view, oneSeries(points));
+        const auto labels = leftLabels(view);
+        ASSERT_GE(labels.size(), 3u);
+        int zeros = 0;
+        for (const auto& [text, width] : labels)
+            if (text.toDouble() == 0.0) {
+                ++zeros;
+                EXPECT_FALSE(text.startsWith('-')) << text.toStdString();
+            }
+        EXPECT_EQ(zeros, 1);
     }
 }

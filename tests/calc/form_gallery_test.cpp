@@ -1,10 +1,13 @@
 // The calculation form in the gallery: every page with stored results shown as a user has them
 // (drawn profiles and sections, plotted contour maps, filled tables), the export form it opens
 // and the message boxes it shows, each at its opening size, 1366 x 728 and 1920 x 1080.
+#include "app/radio_group.h"
 #include "calc/export_grid_tolvane.h"
+#include "calc/final_run.h"
 #include "calc/result_charts.h"
 #include "calc/result_contours.h"
 #include "calc/result_exports.h"
+#include "samples/longwall_sample.h"
 
 #include "tests/calc/result_pages_fixture.h"
 #include "tests/support/form_gallery.h"
@@ -220,4 +223,37 @@ TEST_F(CalculateGalleryTest, TheFormAndTheExportItOpensInsideALaptopScreen) {
     const auto found = watch.findings();
     EXPECT_TRUE(found.empty()) << describe(found).toStdString();
     EXPECT_EQ(watch.windowsShown(), QStringList({"frmCalculate", "frmExportGridTolvane"}));
+}
+
+TEST_F(CalculateGalleryTest, TheSamplesFarSectionAndSlopeAndStrainMaps) {
+    const int project = kelb::samples::buildLongwallSample(db());
+    g().CurrentProjectID = project;
+    const int lw1 = int(
+        scalar(QString("select SC_ID from SCENARIOS where SC_CODE = 'LW1' and SC_PR_ID = %1").arg(project)));
+    const kelb::FinalRunResult run = kelb::RunFinalCalculation(db(), lw1, {});
+    ASSERT_TRUE(run.completed) << run.abortMessage.toStdString();
+    auto form = openAsTheMenuDoes();
+    selectScenario(*form, "LW1");
+    ResultCharts* charts = form->findChild<ResultCharts*>();
+    ResultContours* contours = form->findChild<ResultContours*>();
+    ASSERT_TRUE(charts && contours);
+
+    // The first row lies 475 m south of the panel: its subsidence reads 0 all along.
+    show(*form, {{form->PageControl1, form->tsFinalResults},
+                 {form->PageControl2, form->tsFinalGridded},
+                 {form->PageControl4, form->tsGridSections}});
+    charts->cxCmbXSect->setCurrentIndex(0);
+    charts->btnPlotXSection->click();
+    charts->cxCmbYSect->setCurrentIndex(0);
+    charts->btnPlotYSection->click();
+    look(*form, "calculate-sample-first-row-section");
+
+    show(*form, {{form->PageControl4, form->tsGridContours}});
+    for (const auto& [index, name] : {std::pair{4, "slope-x"}, std::pair{7, "strain-x"}}) {
+        contours->RGIGridContours->setItemIndex(index);
+        contours->btnPlotContoursGrid->click();
+        look(*form, QString("calculate-sample-%1").arg(name));
+    }
+    EXPECT_TRUE(messagesShown(dialogs).isEmpty()) << messagesShown(dialogs).join("|").toStdString();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
 }

@@ -17,13 +17,18 @@
 #include <QTableView>
 #include <QChartView>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -423,4 +428,168 @@ TEST_F(ResultChartsTest, GridsShowRoundingNoiseAsZero) {
                        "abs(GPD_TX) > 0")
                    .arg(gridId)),
         31);
+}
+
+TEST_F(ResultChartsTest, GridsShowValuesThatReadZeroAtTheirDecimalsAsZero) {
+    addGridResults();
+    // The deepest subsidence is 2.5 m, so a remainder is one below 2.5e-9 m; these lie above that
+    // and still read 0 at the four decimals the grid shows. What is stored keeps them.
+    struct Case {
+        int row;
+        double stored;
+        const char* shown;
+    };
+    const Case cases[] = {{1, -2.6e-9, "0.0000"},
+                          {2, -4.9e-5, "0.0000"},
+                          {3, 4.9e-5, "0.0000"},
+                          {4, -5.1e-5, "-0.0001"},
+                          {5, -0.0123, "-0.0123"}};
+    for (const Case& c : cases)
+        exec(QString("update GRID_POINT_DETAILS set GPD_SU = %1 where GPD_GP_ID = %2 and GPD_COL = 1 and "
+                     "GPD_ROW = %3")
+                 .arg(c.stored, 0, 'g', 17)
+                 .arg(gridId)
+                 .arg(c.row));
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    kelb::test::showPageOf(form->cxGrid2_QGridPts);
+    const QAbstractItemModel* m = form->cxGrid2_QGridPts->model();
+    int column = -1, row = -1, su = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString caption = m->headerData(c, Qt::Horizontal).toString();
+        column = caption == "Column" ? c : column;
+        row = caption == "Row" ? c : row;
+        su = caption == "SU" ? c : su;
+    }
+    ASSERT_GE(su, 0);
+    int seen = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (m->index(r, column).data().toInt() != 1)
+            continue;
+        for (const Case& c : cases)
+            if (m->index(r, row).data().toInt() == c.row) {
+                EXPECT_EQ(m->index(r, su).data().toString().toStdString(), c.shown) << c.stored;
+                ++seen;
+            }
+    }
+    EXPECT_EQ(seen, int(std::size(cases)));
+    EXPECT_EQ(scalar(QString("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_COL = 1 "
+                             "and GPD_ROW <= 5 and GPD_SU <> 0")
+                         .arg(gridId)),
+              5);
+}
+
+namespace {
+
+/// The texts the chart's scene shows (its titles, axis titles and labels), visible ones only.
+QStringList visibleTexts(QChartView* view) {
+    QStringList texts;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(ResultChartsTest, ThePlanViewOfAFormOpenedFromTheMenuShowsItsOwnAxesOnly) {
+    addGridResults();
+    // The menu opens the form modally inside its own handler: what the form replaces on its
+    // charts before its own event loop runs is not gone until the menu's handler returns.
+    QStringList shown;
+    QEventLoop menu;
+    QTimer::singleShot(0, &menu, [&] {
+        TfrmCalculate form(*context);
+        form.resize(1366, 728);
+        QTimer::singleShot(0, &form, [&] {
+            selectScenario(form, "GRID");
+            form.PageControl1->setCurrentWidget(form.tsFinalResults);
+            form.PageControl4->setCurrentWidget(form.tsGridSections);
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            shown = visibleTexts(form.Chart7);
+            save(form.Chart7, "section_plan_from_the_menu");
+            form.reject();
+        });
+        form.exec();
+        menu.quit();
+    });
+    menu.exec();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.count("X Axis"), 1) << shown.join("|").toStdString();
+    EXPECT_EQ(shown.count("Y Axis"), 1) << shown.join("|").toStdString();
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.endsWith("...")) << shown.join("|").toStdString();
+}
+
+TEST_F(ResultChartsTest, ThePlanViewKeepsTheGridsAspectAndUsesItsRoom) {
+    // A grid 2,300 m east by 1,200 m north, as the sample's.
+    const int sc = addScenario("WIDE", 0, 0);
+    addGrid(sc, "G1", 47, 25, -400, -475, 50, 400,
+            {{"GP_XMIN", -400.0},
+             {"GP_XMAX", 1900.0},
+             {"GP_XSTEP", 50.0},
+             {"GP_YMIN", -475.0},
+             {"GP_YMAX", 725.0},
+             {"GP_YSTEP", 50.0}});
+    auto form = openForm();
+    selectScenario(*form, "WIDE");
+    form->PageControl1->setCurrentWidget(form->tsFinalResults);
+    form->PageControl4->setCurrentWidget(form->tsGridSections);
+    ResultCharts* c = charts(*form);
+    c->btnPlotXSection->click();
+    for (const auto& [size, wide] : {std::pair{QSize(1366, 728), 170}, std::pair{QSize(1920, 1080), 340}}) {
+        form->resize(size);
+        kelb::test::showPageOf(form->Chart7);
+        const QRectF plot = form->Chart7->chart()->plotArea();
+        const QSize view = form->Chart7->size();
+        SCOPED_TRACE(QString("%1 x %2: plot area %3 x %4 in %5 x %6")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(plot.width())
+                         .arg(plot.height())
+                         .arg(view.width())
+                         .arg(view.height())
+                         .toStdString());
+        ASSERT_GT(plot.height(), 0);
+        EXPECT_NEAR(plot.width() / plot.height(), 2300.0 / 1200.0, 0.04);
+        EXPECT_GE(plot.width(), wide);
+        // The map fills the view across or along, whichever its shape allows: what is left is the
+        // room of the axes' labels and titles and of the chart's title.
+        EXPECT_TRUE(view.width() - plot.width() < 100 || view.height() - plot.height() < 120);
+        save(form->Chart7, QString("section_plan_%1").arg(size.width()).toLatin1().constData());
+    }
+}
+
+TEST_F(ResultChartsTest, ASectionOfRoundingLevelValuesIsAFlatLineAtZero) {
+    addGridResults();
+    // The first row lies far out: what is stored there are remainders of a nanometre.
+    exec(QString("update GRID_POINT_DETAILS set GPD_SU = -2e-9 * GPD_COL / 41.0 where GPD_GP_ID = %1 and "
+                 "GPD_ROW = 1")
+             .arg(gridId));
+    auto form = openForm();
+    selectScenario(*form, "GRID");
+    form->PageControl1->setCurrentWidget(form->tsFinalResults);
+    form->PageControl4->setCurrentWidget(form->tsGridSections);
+    ResultCharts* c = charts(*form);
+    c->cxCmbXSect->setCurrentIndex(0);
+    c->btnPlotXSection->click();
+    kelb::test::showPageOf(form->Chart5);
+    EXPECT_EQ(form->Chart5->chart()->title(), "Subsidence @ y=2000");
+    QLineSeries* section = line(form->Chart5, 0);
+    ASSERT_TRUE(section);
+    ASSERT_EQ(section->count(), 41);
+    for (int i = 0; i < section->count(); ++i)
+        EXPECT_EQ(section->at(i).y(), 0.0) << i;
+    for (const QString& text : visibleTexts(form->Chart5)) {
+        EXPECT_FALSE(text.contains(QRegularExpression("\\de-"))) << text.toStdString();
+        EXPECT_FALSE(text.startsWith("-0") && text.toDouble() == 0.0) << text.toStdString();
+    }
+    save(form->Chart5, "section_x_rounding_level");
+    // What is stored keeps the remainders.
+    EXPECT_EQ(
+        scalar(QString("select count(*) from GRID_POINT_DETAILS where GPD_GP_ID = %1 and GPD_ROW = 1 and "
+                       "GPD_SU < 0")
+                   .arg(gridId)),
+        41);
 }

@@ -2,8 +2,10 @@
 // axis scales, holes, size checks, with a picture of each map saved for a person.
 #include "calc/result_contours.h"
 
+#include "app/radio_group.h"
 #include "calc/final_run.h"
 #include "calc/result_charts.h"
+#include "samples/longwall_sample.h"
 
 #include "tests/calc/result_pages_fixture.h"
 
@@ -23,7 +25,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 using kelb::ResultContours;
 
@@ -291,4 +295,92 @@ TEST_F(ResultContoursRunTest, TheMapFillsItsViewAtEverySize) {
     save(view, "contours_narrow_panel_slope_lines");
     c->chkFilledLevels2->setChecked(true);
     save(view, "contours_narrow_panel_slope_filled");
+}
+
+namespace {
+
+/// Distance from \p p to the segment from \p a to \p b.
+double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
+    const QPointF d = b - a;
+    const double length2 = QPointF::dotProduct(d, d);
+    const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / length2, 0.0, 1.0) : 0.0;
+    const QPointF foot = a + t * d;
+    return std::hypot(p.x() - foot.x(), p.y() - foot.y());
+}
+
+/// Distance from \p p to the nearest line of \p level (infinite when the level draws none).
+double distanceToLevel(const plat::contour::ContourSet& set, double level, const QPointF& p) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const plat::contour::LevelLines& lines : set.lines) {
+        if (lines.level != level)
+            continue;
+        for (const plat::contour::Polyline& line : lines.polylines) {
+            const qsizetype n = line.points.size();
+            for (qsizetype i = 0; i + 1 < n + (line.closed ? 1 : 0); ++i)
+                nearest = std::min(nearest, distanceToSegment(p, line.points[i], line.points[(i + 1) % n]));
+        }
+    }
+    return nearest;
+}
+
+/// The middles of the pieces of band outlines, inside the map's rectangle \p outline, that run
+/// along no line of their band's two levels: the edges of bands that no contour line draws.
+std::vector<QPointF> bandEdgesWithoutLine(const plat::contour::ContourSet& set, const QRectF& outline) {
+    const double tolerance = 0.01;
+    const auto onOutline = [&](const QPointF& a, const QPointF& b) {
+        const auto same = [&](double u, double v, double w) {
+            return std::abs(u - w) < tolerance && std::abs(v - w) < tolerance;
+        };
+        return same(a.x(), b.x(), outline.left()) || same(a.x(), b.x(), outline.right()) ||
+               same(a.y(), b.y(), outline.top()) || same(a.y(), b.y(), outline.bottom());
+    };
+    std::vector<QPointF> found;
+    for (const plat::contour::Band& band : set.bands)
+        for (const plat::contour::BandPolygon& polygon : band.polygons) {
+            std::vector<QList<QPointF>> rings = polygon.holes;
+            rings.push_back(polygon.outer);
+            for (const QList<QPointF>& ring : rings)
+                for (qsizetype i = 0; i < ring.size(); ++i) {
+                    const QPointF a = ring[i], b = ring[(i + 1) % ring.size()];
+                    if (onOutline(a, b))
+                        continue;
+                    const QPointF middle = (a + b) / 2;
+                    if (std::min(distanceToLevel(set, band.lower, middle),
+                                 distanceToLevel(set, band.upper, middle)) > tolerance)
+                        found.push_back(middle);
+                }
+        }
+    return found;
+}
+
+} // namespace
+
+TEST_F(ResultContoursTest, TheSamplesSlopeAndStrainMapsEdgeEveryBandWithALine) {
+    const int project = kelb::samples::buildLongwallSample(db());
+    g().CurrentProjectID = project;
+    const int lw1 = int(
+        scalar(QString("select SC_ID from SCENARIOS where SC_CODE = 'LW1' and SC_PR_ID = %1").arg(project)));
+    const kelb::FinalRunResult run = kelb::RunFinalCalculation(db(), lw1, {});
+    ASSERT_TRUE(run.completed) << run.abortMessage.toStdString();
+    auto form = openOnContours("LW1", &TfrmCalculate::PageControl4, &TfrmCalculate::tsGridContours);
+    ResultContours* c = contours(*form);
+    // The sample's grid: X from -400 to 1900, Y from -475 to 725.
+    const QRectF outline(QPointF(-400, -475), QPointF(1900, 725));
+    for (const auto& [index, name] : {std::pair{4, "slope_x"}, std::pair{7, "strain_x"}}) {
+        SCOPED_TRACE(name);
+        c->RGIGridContours->setItemIndex(index);
+        c->btnPlotContoursGrid->click();
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+        ASSERT_TRUE(c->grid.map);
+        const plat::contour::ContourSet& set = c->grid.map->contours();
+        const std::vector<QPointF> unlined = bandEdgesWithoutLine(set, outline);
+        EXPECT_TRUE(unlined.empty()) << unlined.size() << " pieces, the first at (" << unlined.front().x()
+                                     << ", " << unlined.front().y() << ")";
+        save(form->chartGridContours, (std::string("sample_") + name).c_str());
+        if (index == 7) {
+            // The strain changes its sign over the panel's ends, in a step of a few metres.
+            EXPECT_LT(distanceToLevel(set, 0.0, QPointF(0, 125)), 25.0);
+            EXPECT_LT(distanceToLevel(set, 0.0, QPointF(1500, 125)), 25.0);
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include "scenarios/tools/rotate_scenario.h"
 
 #include "app/sheet_import_form.h"
+#include "samples/longwall_sample.h"
 #include "tests/scenarios/import_fixture.h"
 #include "tests/support/chart_checks.h"
 #include "tests/support/form_gallery.h"
@@ -331,3 +332,15 @@ TEST_F(ScenarioFormGalleryTest, TheEditorAndTheFormsItOpensInsideALaptopScreen) 
 }
 
 } // namespace
+
+TEST_F(ScenarioFormGalleryTest, TheSamplesScenarioPlotAtEverySize) {
+    // The sample's longwall under its 101 x 101 nodes: the points stay apart, the panel above them.
+    g().CurrentProjectID = kelb::samples::buildLongwallSample(db());
+    auto form = openAsTheMenuDoes();
+    choose(form->cxGrid1, "LW1");
+    form->PageControl1->setCurrentWidget(form->tsScenarioPlot);
+    form->btnPlotScenario->click();
+    QApplication::processEvents();
+    const auto found = kelb::test::runFormGallery(*form, QStringLiteral("scenarios-sample-plot"));
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+}

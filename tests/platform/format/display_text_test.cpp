@@ -16,16 +16,20 @@ struct NumberCase {
     const char* expected;
 };
 
-// The texts the forms' edits and grids have always shown; a form relying on one of them breaks if
-// it changes.
+// The texts the forms' edits and grids show; a form relying on one of them breaks if it changes.
 const NumberCase kNumberCases[] = {
     {2.5, 2, "2.50"},
     {-1234.5, 0, "-1235"},
     {1234567.891, 2, "1234567.89"}, // no thousands separators
     {2.675, 2, "2.67"},             // stored just below 2.675
     {0.125, 2, "0.13"},
-    {-0.001, 2, "-0.00"},
+    // A value that reads 0 at the decimals shown is shown as 0, never "-0".
+    {-0.001, 2, "0.00"},
     {-0.0, 2, "0.00"},
+    {-1.338e-9, 4, "0.0000"},
+    {-0.00004999, 4, "0.0000"},
+    {-0.00005001, 4, "-0.0001"},
+    {-0.4, 0, "0"},
     {1e21, 1, "1000000000000000000000.0"},
     {7.0, 0, "7"},
     {std::numeric_limits<double>::infinity(), 2, "inf"},
@@ -45,7 +49,7 @@ TEST(DisplayText, NumbersShowFixedDecimalsWhateverTheLocale) {
     QLocale::setDefault(saved);
 }
 
-TEST(DisplayText, ListsShowWhatReadsAsZeroAsZero) {
+TEST(DisplayText, ListsAndEditsShowWhatReadsAsZeroAsZero) {
     const NumberCase cases[] = {
         {-0.001, 2, "0.00"},
         {-0.0049, 2, "0.00"},
@@ -60,7 +64,7 @@ TEST(DisplayText, ListsShowWhatReadsAsZeroAsZero) {
         {-std::numeric_limits<double>::infinity(), 2, "-inf"},
     };
     for (const NumberCase& c : cases)
-        EXPECT_EQ(displayListNumber(c.value, c.decimals), QString::fromLatin1(c.expected))
+        EXPECT_EQ(displayNumber(c.value, c.decimals), QString::fromLatin1(c.expected))
             << c.value << " with " << c.decimals << " decimals";
 }
 
@@ -87,4 +91,20 @@ TEST(DisplayText, DatesShowAndReadAsYearMonthDay) {
             EXPECT_EQ(*date, c.expected) << c.text;
         }
     }
+}
+
+TEST(DisplayText, AValueReadsAsZeroWhenEveryDigitShownIsZero) {
+    struct Case {
+        double value;
+        int decimals;
+        bool zero;
+    };
+    const Case cases[] = {{0.0, 4, true},           {-0.0, 0, true},
+                          {-1.338e-9, 4, true},     {4.9999e-5, 4, true},
+                          {5.0001e-5, 4, false},    {-0.004, 2, true},
+                          {-0.005001, 2, false},    {0.49, 0, true},
+                          {-0.51, 0, false},        {1e-300, 10, true},
+                          {std::nan(""), 4, false}, {-std::numeric_limits<double>::infinity(), 4, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(readsAsZero(c.value, c.decimals), c.zero) << c.value << " at " << c.decimals;
 }

@@ -8,6 +8,7 @@
 #include "platform/cad/cad_file.h"
 #include "platform/cad/dxf_reader.h"
 #include "platform/ui/cad_view.h"
+#include "samples/longwall_sample.h"
 #include "scenarios/cad/scenario_drawing_core.h"
 #include "tests/platform/cad/ezdxf_fixture.h"
 #include "tests/scenarios/scenario_editor_fixture.h"
@@ -291,3 +292,101 @@ TEST_F(ScenarioPlotPageTest, TheOptionsControls) {
 }
 
 } // namespace
+
+namespace {
+
+/// What the plot view shows of a dense grid of prediction points under a panel.
+struct PlotLook {
+    double darkShare = 0;    ///< of the pixels inside the grid's rectangle, the black or near-black
+    double outlineShown = 0; ///< of the pixels along the panel's outline, those drawn in its green
+};
+
+PlotLook lookAtPlot(plat::ui::CadView* view, const QRectF& grid, const QRectF& panel) {
+    const QImage image = view->viewport()->grab().toImage();
+    const auto pixel = [&](const QPointF& drawing) {
+        const QPointF at = view->mapFromDrawing(drawing);
+        return QPoint(int(std::floor(at.x() + 0.5)), int(std::floor(at.y() + 0.5)));
+    };
+    PlotLook look;
+    const QRect inside =
+        QRect(pixel(grid.topLeft()), pixel(grid.bottomRight())).normalized().adjusted(2, 2, -2, -2);
+    int dark = 0, all = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ++all;
+            dark += c.red() < 100 && c.green() < 100 && c.blue() < 100 ? 1 : 0;
+        }
+    look.darkShare = all ? double(dark) / all : 1.0;
+    // Points along the outline a pixel apart, corners left out; the line may fall on the pixel
+    // beside, across it.
+    const auto green = [&](QPoint p, QPoint across) {
+        for (const QPoint d : {QPoint(0, 0), across, -across}) {
+            const QColor c = image.pixelColor(p + d);
+            if (c.green() > c.red() + 60 && c.green() > c.blue() + 60)
+                return true;
+        }
+        return false;
+    };
+    const double step = 1.0 / view->pixelsPerUnit();
+    int along = 0, shown = 0;
+    const QPointF corners[] = {panel.topLeft(), panel.topRight(), panel.bottomRight(), panel.bottomLeft()};
+    for (int k = 0; k < 4; ++k) {
+        const QPointF a = corners[k], b = corners[(k + 1) % 4];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        for (double t = 3 * step; t < length - 3 * step; t += step) {
+            ++along;
+            const QPoint across = a.x() == b.x() ? QPoint(1, 0) : QPoint(0, 1);
+            shown += green(pixel(a + (b - a) * (t / length)), across) ? 1 : 0;
+        }
+    }
+    look.outlineShown = along ? double(shown) / along : 0.0;
+    return look;
+}
+
+} // namespace
+
+TEST_F(ScenarioPlotPageTest, ADenseGridLeavesThePanelOutlineInViewAboveItsPoints) {
+    // The sample's longwall under its grid of 101 x 101 nodes, 23 m by 12 m apart; and the same
+    // panel under a grid whose nodes lie on the panel's outline.
+    const int sample = kelb::samples::buildLongwallSample(db());
+    g().CurrentProjectID = sample;
+    const int aligned = addScenario("ALIGNED", 0, 0);
+    exec(QStringLiteral("update SCENARIOS set SC_PR_ID = %1 where SC_ID = %2").arg(sample).arg(aligned));
+    addRect(aligned, "LW1", 0, 1500, 0, 250);
+    addGrid(aligned, "G1", 101, 61, -500, -500, 25, 400,
+            {{"GP_XMIN", -500.0}, {"GP_XSTEP", 25.0}, {"GP_YMIN", -500.0}, {"GP_YSTEP", 20.0}});
+    struct Case {
+        const char* scenario;
+        QRectF grid;
+    };
+    const Case cases[] = {{"LW1", QRectF(QPointF(-400, -475), QPointF(1900, 725))},
+                          {"ALIGNED", QRectF(QPointF(-500, -500), QPointF(2000, 700))}};
+    auto form = openEditor();
+    kelb::ScenarioPlotPage* p = page(*form);
+    for (const Case& c : cases) {
+        choose(form->cxGrid1, c.scenario);
+        form->PageControl1->setCurrentWidget(form->tsScenarioPlot);
+        form->btnPlotScenario->click();
+        EXPECT_EQ(boxes(), QStringList());
+        for (const QSize size : {QSize(1366, 728), QSize(1920, 1080)}) {
+            form->resize(size);
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            const PlotLook look =
+                lookAtPlot(p->DNScenarioMap, c.grid, QRectF(QPointF(0, 0), QPointF(1500, 250)));
+            SCOPED_TRACE(QString("%1 at %2 x %3: %4 dark, outline %5 shown")
+                             .arg(c.scenario)
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(look.darkShare)
+                             .arg(look.outlineShown)
+                             .toStdString());
+            EXPECT_LT(look.darkShare, 0.25);
+            EXPECT_GT(look.outlineShown, 0.98);
+            savePicture(form->tsScenarioPlot, QStringLiteral("scenario_plot_dense_%1_%2.png")
+                                                  .arg(QString::fromLatin1(c.scenario).toLower())
+                                                  .arg(size.width()));
+        }
+    }
+}
