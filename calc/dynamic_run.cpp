@@ -2,20 +2,16 @@
 // cores while the previous chunk is stored through prepared, batched statements.
 #include "calc/dynamic_run.h"
 
-#include "app/ErrorH.h"
-#include "app/datamod.h"
 #include "app/db_names.h"
-#include "app/kelb_context.h"
 #include "app/kelb_utils.h"
-#include "calc/dynamic_model.h"
 #include "app/transaction_guard.h"
+#include "calc/dynamic_model.h"
 #include "platform/db/batch.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
-#include "platform/dialogs/dialog_service.h"
 
 #include <QMap>
 
@@ -780,27 +776,25 @@ QString deleteText(RunKind kind, int id) {
 
 class Run {
 public:
-    Run(const DynamicRunServices& services, plat::db::RunTransaction& run, const DynamicRunInput& request,
-        RunKind kind, plat::Feedback* feedback)
-        : mServices(services), mRun(run), mTr(run.transaction()), mRequest(request), mKind(kind),
-          mFeedback(feedback) {}
+    Run(plat::db::RunTransaction& run, const DynamicRunInput& request, RunKind kind, plat::Feedback* feedback)
+        : mRun(run), mTr(run.transaction()), mRequest(request), mKind(kind), mFeedback(feedback) {}
 
     // Reads, computes and writes in the run's snapshot, stamps the scenario and commits once;
-    // false (rolled back) when a check or the user stopped it.
-    bool execute() {
+    // not completed (rolled back) when a check or the user stopped it.
+    DynamicRunResult execute() {
         const RunInput in = readRunInput(mTr, mKind, mRequest);
         if (!in.SC_CODE.isEmpty())
             mRun.setSubject(ScenarioRunSubject(in.SC_CODE));
         const RunTexts texts = runTexts(mKind, in.panel.RP_CODE);
         if (!startChecks(in, texts)) {
             mRun.rollback();
-            return false;
+            return {false, mMessage};
         }
         header(in);
         holdPoints(in);
         if (!points(in, texts)) {
             mRun.rollback();
-            return false;
+            return {false, mMessage};
         }
         plat::db::Statement stamp(
             &mTr, QStringLiteral("update scenarios set sc_date_calc_dyn_last = 'now' where sc_id = :SC"));
@@ -810,12 +804,11 @@ public:
         mRun.commit();
         info(QStringLiteral("Calculations completed"));
         if (mOutsideRange > 0)
-            mServices.log.LogAndShowMessage(
-                QStringLiteral("Point seems to be outside the panel advance range") +
-                (mOutsideRange > 1 ? QStringLiteral(" (") + QString::number(mOutsideRange) +
-                                         QStringLiteral(" points; see the progress log)")
-                                   : QString()));
-        return true;
+            mMessage = QStringLiteral("Point seems to be outside the panel advance range") +
+                       (mOutsideRange > 1 ? QStringLiteral(" (") + QString::number(mOutsideRange) +
+                                                QStringLiteral(" points; see the progress log)")
+                                          : QString());
+        return {true, mMessage};
     }
 
 private:
@@ -845,10 +838,17 @@ private:
         ++mLines;
     }
 
+    // A line of the program log alone.
+    void logLine(const QString& line) {
+        if (mFeedback)
+            mFeedback->pushLog(line);
+    }
+
+    // Ends the run with the message the form shows.
     bool abort(const QString& message, bool toProgressLog) {
         if (toProgressLog)
             info(message);
-        mServices.log.LogAndShowMessage(message);
+        mMessage = message;
         return false;
     }
 
@@ -919,7 +919,7 @@ private:
         if (out.kind == PointOutcome::Kind::NotDynamic)
             return true;
         if (debugSql())
-            mServices.log.WriteDebugLog(deleteText(mKind, pt.id));
+            logLine(deleteText(mKind, pt.id));
         // The point's earlier rows are replaced, by no rows when it gets none.
         writer.beginPoint(pt.id);
         if (out.kind == PointOutcome::Kind::NoElevation) {
@@ -929,7 +929,7 @@ private:
                                         : QStringLiteral("Point ") + pt.code) +
                 QStringLiteral(" has no elevation and was not calculated");
             info(line);
-            mServices.log.WriteDebugLog(line);
+            logLine(line);
             return true;
         }
         if (out.paramsLine)
@@ -950,14 +950,15 @@ private:
             // Asked once: after a Yes the further points without measurements are only listed.
             if (mContinueWithoutMeasurements)
                 return true;
-            mContinueWithoutMeasurements = mServices.dialogs.askYesNo(
-                fact + QStringLiteral(" \r\n") + QStringLiteral("Continue with more points (if any)?"));
+            const auto& ask = mRequest.options.continueWithoutMeasurements;
+            mContinueWithoutMeasurements = ask && ask(fact + QStringLiteral(" \r\n") +
+                                                      QStringLiteral("Continue with more points (if any)?"));
             return mContinueWithoutMeasurements;
         }
         if (out.outsideRange) {
             const QString line = QStringLiteral("Point seems to be outside the panel advance range");
             info(line);
-            mServices.log.WriteDebugLog(line);
+            logLine(line);
             ++mOutsideRange;
         }
         const std::size_t width = RowWriter::rowWidth(mKind);
@@ -966,7 +967,7 @@ private:
             if (mKind == RunKind::Measured)
                 info(QStringLiteral("Point ID: ") + pt.code);
             if (debugSql())
-                mServices.log.WriteDebugLog(insertText(in, pt, row));
+                logLine(insertText(in, pt, row));
             writer.writeRow(in.SC_ID, in.GP_ID, pt, row);
         }
         writer.endPoint();
@@ -1035,7 +1036,6 @@ private:
         return true;
     }
 
-    const DynamicRunServices& mServices;
     plat::db::RunTransaction& mRun;
     plat::db::Transaction& mTr;
     const DynamicRunInput& mRequest;
@@ -1044,6 +1044,7 @@ private:
     int mLines = 0;
     int mOutsideRange = 0;
     bool mContinueWithoutMeasurements = false;
+    QString mMessage;
 };
 
 QString valuesText(const QString& head, const QStringList& columns, const QStringList& values) {
@@ -1057,10 +1058,6 @@ QString valuesText(const QString& head, const QStringList& columns, const QStrin
 }
 
 } // namespace
-
-DynamicRunServices dynamicRunServices(AppContext& context) {
-    return DynamicRunServices{context.DMMain->RIDEVI, context.log, context.dialogs};
-}
 
 DynamicRunChoice chooseDynamicRun(int mineplanOption, int predPointsOption, int calcOnMeasured) {
     if (mineplanOption != 0)
@@ -1202,32 +1199,32 @@ namespace {
 // The subject until the run has read the scenario's code.
 const QString kNotCalculated = QStringLiteral("The scenario could not be calculated");
 
-bool runOne(const DynamicRunServices& services, const DynamicRunInput& input, RunKind kind,
-            plat::Feedback* feedback) {
-    plat::db::RunTransaction run(services.database, kNotCalculated);
-    return run.guard([&] { return Run(services, run, input, kind, feedback).execute(); });
+DynamicRunResult runOne(plat::db::Database& database, const DynamicRunInput& input, RunKind kind,
+                        plat::Feedback* feedback) {
+    plat::db::RunTransaction run(database, kNotCalculated);
+    return run.guard([&] { return Run(run, input, kind, feedback).execute(); });
 }
 
 } // namespace
 
-bool CalcDynamicGrid(const DynamicRunServices& services, const DynamicRunInput& input,
-                     plat::Feedback* feedback) {
-    return runOne(services, input, RunKind::Grid, feedback);
+DynamicRunResult CalcDynamicGrid(plat::db::Database& database, const DynamicRunInput& input,
+                                 plat::Feedback* feedback) {
+    return runOne(database, input, RunKind::Grid, feedback);
 }
 
-bool CalcDynamicScattered(const DynamicRunServices& services, const DynamicRunInput& input,
-                          plat::Feedback* feedback) {
-    return runOne(services, input, RunKind::Scattered, feedback);
+DynamicRunResult CalcDynamicScattered(plat::db::Database& database, const DynamicRunInput& input,
+                                      plat::Feedback* feedback) {
+    return runOne(database, input, RunKind::Scattered, feedback);
 }
 
-bool CalcDynamicAtMeasuredFaces(const DynamicRunServices& services, const DynamicRunInput& input,
-                                plat::Feedback* feedback) {
-    return runOne(services, input, RunKind::Measured, feedback);
+DynamicRunResult CalcDynamicAtMeasuredFaces(plat::db::Database& database, const DynamicRunInput& input,
+                                            plat::Feedback* feedback) {
+    return runOne(database, input, RunKind::Measured, feedback);
 }
 
-bool runDynamicCalculation(const DynamicRunServices& services, const DynamicRunInput& input,
-                           plat::Feedback* feedback) {
-    plat::db::RunTransaction run(services.database, kNotCalculated);
+DynamicRunResult runDynamicCalculation(plat::db::Database& database, const DynamicRunInput& input,
+                                       plat::Feedback* feedback) {
+    plat::db::RunTransaction run(database, kNotCalculated);
     return run.guard([&] {
         int minePlan = 0, predPoints = 0, onMeasured = 0;
         {
@@ -1248,16 +1245,15 @@ bool runDynamicCalculation(const DynamicRunServices& services, const DynamicRunI
         switch (choice.kind) {
         case DynamicRunKind::None:
             run.rollback();
-            services.log.LogAndShowMessage(choice.refusal);
-            return false;
+            return DynamicRunResult{false, choice.refusal};
         case DynamicRunKind::Grid:
-            return Run(services, run, input, RunKind::Grid, feedback).execute();
+            return Run(run, input, RunKind::Grid, feedback).execute();
         case DynamicRunKind::Scattered:
-            return Run(services, run, input, RunKind::Scattered, feedback).execute();
+            return Run(run, input, RunKind::Scattered, feedback).execute();
         case DynamicRunKind::AtMeasuredFaces:
-            return Run(services, run, input, RunKind::Measured, feedback).execute();
+            return Run(run, input, RunKind::Measured, feedback).execute();
         }
-        return false;
+        return DynamicRunResult{};
     });
 }
 
