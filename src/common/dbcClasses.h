@@ -20,6 +20,10 @@
 #include "src/common/dbcTypes.h"
 #include "src/common/object_lists.h"
 
+namespace plat {
+class Feedback;
+}
+
 namespace dravik {
 
 using TStatementExecuteEvent = std::function<void(QObject* Sender, int index)>;
@@ -414,6 +418,10 @@ public:
     QString ScriptFileName() const { return fScriptFileName; }
     /// The running line counter of the script text.
     int currentLine() const { return Line; }
+    /// What a run reports to beside the events (not owned; null: nothing): the fallback box of an
+    /// unassigned error event, keeping the window alive and the request to stop between statements.
+    plat::Feedback* feedback() const { return fFeedback; }
+    void setFeedback(plat::Feedback* Value) { fFeedback = Value; }
 
     int StatementsCount() const { return int(StatSeq.size()); }
     /// \throws std::out_of_range for an index outside the list.
@@ -436,7 +444,8 @@ public:
     // --- Virtual slots, in slot order
     virtual void DoLogNextLine(const QString& aText);
     virtual void DoProgressUpdate(int Value, int MaxValue);
-    /// Fires OnErrorMessage, or shows the text in a plain message box; counts the error.
+    /// Fires OnErrorMessage, or shows the text in a plain message box (through feedback()); counts
+    /// the error.
     virtual void DoErrorMessage(const QString& aText);
     virtual bool ReadShowFullLog() const { return fShowFullLog; }
     virtual void DoStatementAdd(TStatement* st, bool& Accept);
@@ -492,6 +501,7 @@ protected:
     bool fShowFullLog = false;
     TMsgManager fMsgMngr;
     TdbcEncode fEncode = encDefault;
+    plat::Feedback* fFeedback = nullptr;
 };
 
 // =============================================================================================
@@ -631,6 +641,8 @@ public:
     void SortGrants();
     /// Raises OnLogNextLine, else the extractor's, else the store's, with the container as Sender.
     void DoLogNextLine(const QString& aText);
+    /// The feedback of the structure's extractor, else the store's (null without either).
+    plat::Feedback* feedback() const;
 
 protected:
     /// The accept test: the extractor's name filter, then OnAccept_Obj.
@@ -742,6 +754,10 @@ public:
     void setIncludeObjsNames(const QStringList& Value);
     const QStringList& ExcludeObjsNames() const { return fExclObjsNames; }
     void setExcludeObjsNames(const QStringList& Value);
+    /// What an extraction reports to beside the events (not owned; null: nothing): the fallback
+    /// box of an unassigned error event, keeping the window alive and the request to stop.
+    plat::Feedback* feedback() const { return fFeedback; }
+    void setFeedback(plat::Feedback* Value) { fFeedback = Value; }
 
     // --- Virtual slots, in slot order
     virtual void setOnProgressUpdate(TProgressUpdateEvent Value) { fOnProgressUpdate = std::move(Value); }
@@ -759,7 +775,8 @@ public:
     virtual void DoLogLine(const QString& aText);
     /// Logs the structure's "Server Version (user defined): " line when there is one.
     virtual void LogDefinedSQLVersion();
-    /// Fires OnErrorMessage (or shows the text in a plain message box) and records an error.
+    /// Fires OnErrorMessage (or shows the text in a plain message box through feedback()) and
+    /// records an error.
     virtual void DoErrorMessage(const QString& aText);
     /// The base clears the messages and reads nothing (false).
     virtual bool ExtractDatabase();
@@ -793,6 +810,7 @@ protected:
     TMsgManager fMsgMngr;
     QStringList fInclObjsNames;
     QStringList fExclObjsNames;
+    plat::Feedback* fFeedback = nullptr;
 
 private:
     friend class TCustomDBStructure;
@@ -828,6 +846,11 @@ public:
     /// Not fired by the driver itself; handed to an executor it makes.
     TProgressUpdateEvent OnProgressUpdate;
     TErrorMessageEvent OnErrorMessage;
+    /// What a comparison reports to beside the events (not owned; null: nothing): the fallback
+    /// box of an unassigned error event, the boxes and the trace of the compare steps; handed to
+    /// an executor it makes.
+    plat::Feedback* feedback() const { return fFeedback; }
+    void setFeedback(plat::Feedback* Value) { fFeedback = Value; }
 
     TCmpObjSetType CompareObjects() const { return fCompareObjects; }
     void setCompareObjects(TCmpObjSetType Value) { fCompareObjects = Value; }
@@ -882,7 +905,8 @@ public:
     QString QuoteIdent(const QString& Ident) const;
     /// Fires OnLogNextLine with the comparer as Sender.
     void DoLogNextLine(const QString& aText);
-    /// Fires OnErrorMessage with the comparer as Sender, or shows the text in a plain message box.
+    /// Fires OnErrorMessage with the comparer as Sender, or shows the text in a plain message box
+    /// (through feedback()).
     void DoErrorMessage(const QString& aText);
 
     /// Appends a warning about a statement (or about nothing) to WrnScript.
@@ -927,6 +951,7 @@ private:
     TDB2CompareOptions fDB2CompareOptions;
     QPointer<TCustomExtract> fExtractorMaster;
     QPointer<TCustomExtract> fExtractorTarget;
+    plat::Feedback* fFeedback = nullptr;
 };
 
 } // namespace dravik

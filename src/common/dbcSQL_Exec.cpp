@@ -451,7 +451,7 @@ bool TSQLExec::ExecuteScript() {
             DoLogNextLine(QStringLiteral("< Break on Error! >"));
             break;
         }
-        if (AbortRequested) {
+        if (AbortRequested(fFeedback)) {
             result = false;
             stopped = true;
             break;
@@ -473,7 +473,7 @@ bool TSQLExec::ExecuteScript() {
         fStatement = nullptr;
         DoProgressUpdate(i, StatementsCount() - 1);
         DoAfterStatementExecute(i);
-        ProcessDbcMessages();
+        ProcessDbcMessages(fFeedback);
     }
     fStatement = nullptr;
 

@@ -4,6 +4,7 @@
 
 #include "platform/error.h"
 #include "src/common/dbcCompObj.h"
+#include "src/common/dbcMsg.h"
 #include "src/common/objects/step_statements.h"
 #include "src/common/sql_text.h"
 
@@ -396,7 +397,7 @@ void alterChangedRoutines(const TCustomDBComparer& comparer, TCustomObjs* mObjs,
                                               QStringLiteral(" for: ") + m->ObjName();
                         addStepComment(exec, QStringLiteral("empty dependent procedure body"));
                         addStepComment(exec, clear);
-                        DebugTraceProc(clear);
+                        DebugTrace(comparer.feedback(), clear);
                         dt->AssignEmptyBody(true);
                         dt->setCurrentDefinition(dt->Def());
                     }

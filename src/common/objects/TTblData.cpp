@@ -282,7 +282,7 @@ void AlterTables(TCustomDBComparer& aComparer) {
     TCustomObjs* master = aComparer.MObjs();
     if (!master || !aComparer.SQLExec())
         return;
-    auto addColumns = [](TTblData* m) {
+    auto addColumns = [&aComparer](TTblData* m) {
         for (TFldData* f : m->Flds) {
             if (f->CompExclude || f->ObjCreated())
                 continue;
@@ -290,8 +290,9 @@ void AlterTables(TCustomDBComparer& aComparer) {
                 f->CreateDependDef();
                 m->setUpdateFieldPosition(true);
             } catch (const std::exception& e) {
-                ShowDbcMessage(QStringLiteral("Create field: ") + f->OwnName + QLatin1Char('/') +
-                               f->ObjName() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+                ShowDbcMessage(aComparer.feedback(), QStringLiteral("Create field: ") + f->OwnName +
+                                                         QLatin1Char('/') + f->ObjName() +
+                                                         QStringLiteral(": ") + QString::fromUtf8(e.what()));
             }
         }
     };
