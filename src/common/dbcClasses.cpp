@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "src/common/dbcMsg.h"
+#include "src/common/objects/object_kinds.h"
 #include "src/common/sql_text.h"
 
 namespace dravik {

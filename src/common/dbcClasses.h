@@ -1,7 +1,8 @@
 // The schema comparer's object model: the update-script statement, the schema object base with its
 // names, counterparts, dependencies, descriptions and drop-and-recreate cascade, the statement
 // store, the schema container, and the bases of the structure component and of the extractors.
-// Including this header includes every object kind.
+// The object kinds build on it: each kind's header includes this one, and code that needs every
+// kind includes src/common/objects/object_kinds.h.
 #pragma once
 
 #include <QObject>
@@ -955,28 +956,3 @@ private:
 };
 
 } // namespace dravik
-
-// Code that uses the model includes one file.
-#include "src/common/objects/TCltData.h"
-#include "src/common/objects/TCnvData.h"
-#include "src/common/objects/TCtrData.h"
-#include "src/common/objects/TDefData.h"
-#include "src/common/objects/TDmnData.h"
-#include "src/common/objects/TEvtData.h"
-#include "src/common/objects/TExcData.h"
-#include "src/common/objects/TFldData.h"
-#include "src/common/objects/TGnrData.h"
-#include "src/common/objects/TGntData.h"
-#include "src/common/objects/TIdxData.h"
-#include "src/common/objects/TOpcData.h"
-#include "src/common/objects/TOprData.h"
-#include "src/common/objects/TPblData.h"
-#include "src/common/objects/TPkgData.h"
-#include "src/common/objects/TPrcData.h"
-#include "src/common/objects/TRolData.h"
-#include "src/common/objects/TRulData.h"
-#include "src/common/objects/TSchData.h"
-#include "src/common/objects/TTblData.h"
-#include "src/common/objects/TTrgData.h"
-#include "src/common/objects/TUdfData.h"
-#include "src/common/objects/TViwData.h"

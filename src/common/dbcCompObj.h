@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "src/common/dbcClasses.h"
+#include "src/common/objects/object_kinds.h"
 
 namespace dravik {
 

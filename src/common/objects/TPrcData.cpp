@@ -5,6 +5,10 @@
 #include "platform/error.h"
 #include "src/common/dbcCompObj.h"
 #include "src/common/dbcMsg.h"
+#include "src/common/objects/TFldData.h"
+#include "src/common/objects/TTblData.h"
+#include "src/common/objects/TTrgData.h"
+#include "src/common/objects/TViwData.h"
 #include "src/common/objects/step_statements.h"
 #include "src/common/sql_text.h"
 

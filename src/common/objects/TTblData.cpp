@@ -4,6 +4,12 @@
 #include <exception>
 
 #include "src/common/dbcMsg.h"
+#include "src/common/objects/TCtrData.h"
+#include "src/common/objects/TFldData.h"
+#include "src/common/objects/TIdxData.h"
+#include "src/common/objects/TPblData.h"
+#include "src/common/objects/TTrgData.h"
+#include "src/common/objects/TViwData.h"
 #include "src/common/objects/step_statements.h"
 #include "src/common/sql_text.h"
 
