@@ -340,8 +340,9 @@ bool TSPHelpViewer::showPage(const QString& folder, const QString& pageAndAnchor
         // The browser lays a long page out in steps; the jump is repeated once the window has
         // settled so that it lands on the anchor.
         w->browser->scrollToAnchor(anchor);
+        // A copy by name: clang does not capture a structured binding.
         QTimer::singleShot(0, w->browser,
-                           [browser = w->browser, anchor] { browser->scrollToAnchor(anchor); });
+                           [browser = w->browser, target = anchor] { browser->scrollToAnchor(target); });
     }
     return true;
 }

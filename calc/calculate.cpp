@@ -1217,7 +1217,15 @@ void TfrmCalculate::btnCalculateDynamicClick() {
         input.options.removeCheckU = chkRemoveCheckU->isChecked();
         if (input.options.debug)
             feedback.setDebugSink([this](const QString& line) { Memo2->appendPlainText(line); });
+        feedback.setLogSink(mContext.log.logger());
         input.options.clearProgressLog = [this] { Memo1->clear(); };
-        return kelb::runDynamicCalculation(kelb::dynamicRunServices(mContext), input, &feedback);
+        input.options.continueWithoutMeasurements = [this](const QString& question) {
+            return mContext.dialogs.askYesNo(question);
+        };
+        const kelb::DynamicRunResult result =
+            kelb::runDynamicCalculation(mContext.DMMain->RIDEVI, input, &feedback);
+        if (!result.message.isEmpty())
+            mContext.log.LogAndShowMessage(result.message);
+        return result.completed;
     });
 }

@@ -2,20 +2,16 @@
 // cores while the previous chunk is stored through prepared, batched statements.
 #include "calc/dynamic_run.h"
 
-#include "app/ErrorH.h"
-#include "app/datamod.h"
 #include "app/db_names.h"
-#include "app/kelb_context.h"
 #include "app/kelb_utils.h"
-#include "calc/dynamic_model.h"
 #include "app/transaction_guard.h"
+#include "calc/dynamic_model.h"
 #include "platform/db/batch.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
-#include "platform/dialogs/dialog_service.h"
 
 #include <QMap>
 
@@ -32,7 +28,26 @@ namespace kelb {
 namespace {
 
 namespace sch = kelb::schema;
+namespace SC = sch::SCENARIOS;
+namespace RP = sch::RECT_PANELS;
+namespace GP = sch::GRID_POINTS;
+namespace GPD = sch::GRID_POINT_DETAILS;
+namespace SP = sch::SCAT_POINTS;
+namespace SPD = sch::SCAT_POINTS_DYNAMIC;
+namespace GPDR = sch::GRID_POINT_DYN_RESULTS;
+namespace SPDR = sch::SCAT_POINTS_DYN_RESULTS;
 using plat::format::format;
+
+QString n(const char* name) {
+    return QString::fromLatin1(name);
+}
+// Names joined by ", " (a column list).
+QString names(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* name : list)
+        out << n(name);
+    return out.join(QStringLiteral(", "));
+}
 
 constexpr double kPi = 3.141592653589793;
 const QString kSuffix = QStringLiteral("\r\nProcedure Aborted.");
@@ -137,22 +152,38 @@ int asInt(plat::db::Statement& q, int i) {
 }
 
 void readPanel(plat::db::Transaction& tr, RunInput& in) {
-    plat::db::Statement q(
-        &tr,
-        QStringLiteral(
-            "SELECT RP_CODE, RP_DYNAMIC_OPT, RP_DYNAMIC_RATE, RP_DYNAMIC_TIME_FACTOR, "
-            "RP_DYNAMIC_ADV_DIRECTION, "
-            "RP_DYNAMIC_FACE_START_LOC, RP_DYNAMIC_STEPS, RP_DYNAMIC_INCREMENT, RP_WEST_BOUNDARY, "
-            "RP_EAST_BOUNDARY, "
-            "RP_SOUTH_BOUNDARY, RP_NORTH_BOUNDARY, RP_EDGE_EFFECT_OPT, RP_WEST_BOUNDARY_EDGE, "
-            "RP_EAST_BOUNDARY_EDGE, "
-            "RP_SOUTH_BOUNDARY_EDGE, RP_NORTH_BOUNDARY_EDGE, RP_WEST_BOUNDARY_EDGE_AUTO, "
-            "RP_EAST_BOUNDARY_EDGE_AUTO, "
-            "RP_SOUTH_BOUNDARY_EDGE_AUTO, RP_NORTH_BOUNDARY_EDGE_AUTO, RP_EDGE_EFFECT_AVERAGE, "
-            "RP_SUBS_FACTOR_OPT, "
-            "RP_SUBS_FACTOR_AUTO_CALC, RP_SUBS_FACTOR, RP_EXTR_THICKNESS, RP_TANB, RP_ELEVATION, "
-            "RP_BS_STRAIN, "
-            "RP_SLOPE_COEFF FROM RECT_PANELS WHERE RP_SC_ID = :SC AND RP_ACTIVE_OPT = 1 ORDER BY RP_ID"));
+    plat::db::Statement q(&tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :SC AND %4 = 1 ORDER BY %5")
+                                   .arg(names({RP::RP_CODE,
+                                               RP::RP_DYNAMIC_OPT,
+                                               RP::RP_DYNAMIC_RATE,
+                                               RP::RP_DYNAMIC_TIME_FACTOR,
+                                               RP::RP_DYNAMIC_ADV_DIRECTION,
+                                               RP::RP_DYNAMIC_FACE_START_LOC,
+                                               RP::RP_DYNAMIC_STEPS,
+                                               RP::RP_DYNAMIC_INCREMENT,
+                                               RP::RP_WEST_BOUNDARY,
+                                               RP::RP_EAST_BOUNDARY,
+                                               RP::RP_SOUTH_BOUNDARY,
+                                               RP::RP_NORTH_BOUNDARY,
+                                               RP::RP_EDGE_EFFECT_OPT,
+                                               RP::RP_WEST_BOUNDARY_EDGE,
+                                               RP::RP_EAST_BOUNDARY_EDGE,
+                                               RP::RP_SOUTH_BOUNDARY_EDGE,
+                                               RP::RP_NORTH_BOUNDARY_EDGE,
+                                               RP::RP_WEST_BOUNDARY_EDGE_AUTO,
+                                               RP::RP_EAST_BOUNDARY_EDGE_AUTO,
+                                               RP::RP_SOUTH_BOUNDARY_EDGE_AUTO,
+                                               RP::RP_NORTH_BOUNDARY_EDGE_AUTO,
+                                               RP::RP_EDGE_EFFECT_AVERAGE,
+                                               RP::RP_SUBS_FACTOR_OPT,
+                                               RP::RP_SUBS_FACTOR_AUTO_CALC,
+                                               RP::RP_SUBS_FACTOR,
+                                               RP::RP_EXTR_THICKNESS,
+                                               RP::RP_TANB,
+                                               RP::RP_ELEVATION,
+                                               RP::RP_BS_STRAIN,
+                                               RP::RP_SLOPE_COEFF}),
+                                        n(RP::kTable), n(RP::RP_SC_ID), n(RP::RP_ACTIVE_OPT), n(RP::kKey)));
     q.param(QStringLiteral("SC")).setInteger(in.SC_ID);
     q.open();
     in.panelCount = 0;
@@ -202,17 +233,18 @@ void readPanel(plat::db::Transaction& tr, RunInput& in) {
 void readGridPoints(plat::db::Transaction& tr, RunInput& in) {
     bool slopeCorrection = false;
     {
-        plat::db::Statement g(&tr,
-                              QStringLiteral("SELECT GP_SLOPE_CORR_OPT FROM GRID_POINTS WHERE GP_ID = :GP"));
+        plat::db::Statement g(&tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :GP")
+                                       .arg(n(GP::GP_SLOPE_CORR_OPT), n(GP::kTable), n(GP::kKey)));
         g.param(QStringLiteral("GP")).setInteger(in.GP_ID);
         g.open();
         if (!g.eof())
             slopeCorrection = asInt(g, 0) == 1;
         g.close();
     }
-    plat::db::Statement q(&tr, QStringLiteral("SELECT GPD_ID, GPD_X, GPD_Y, GPD_Z, GPD_SLOPE_ASPECT_ANGLE, "
-                                              "GPD_SLOPE_ANGLE FROM GRID_POINT_DETAILS "
-                                              "WHERE GPD_GP_ID = :GP ORDER BY GPD_ID"));
+    plat::db::Statement q(&tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :GP ORDER BY %4")
+                                   .arg(names({GPD::GPD_ID, GPD::GPD_X, GPD::GPD_Y, GPD::GPD_Z,
+                                               GPD::GPD_SLOPE_ASPECT_ANGLE, GPD::GPD_SLOPE_ANGLE}),
+                                        n(GPD::kTable), n(GPD::GPD_GP_ID), n(GPD::kKey)));
     q.param(QStringLiteral("GP")).setInteger(in.GP_ID);
     for (q.open(); !q.eof(); q.next()) {
         PointInput p;
@@ -231,11 +263,11 @@ void readGridPoints(plat::db::Transaction& tr, RunInput& in) {
 
 void readScatteredPoints(plat::db::Transaction& tr, RunInput& in) {
     plat::db::Statement q(
-        &tr, QStringLiteral(
-                 "SELECT SP_ID, SP_CODE, SP_X, SP_Y, SP_Z, SP_SLOPE_CORR_OPT, SP_SLOPE_ASPECT_ANGLE, "
-                 "SP_SLOPE_ANGLE, "
-                 "SP_ROT_ANGLE, SP_DYNAMIC_OPT FROM SCAT_POINTS WHERE SP_SC_ID = :SC AND SP_ACTIVE_OPT = 1 "
-                 "ORDER BY SP_ORDER, SP_ID"));
+        &tr,
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :SC AND %4 = 1 ORDER BY %5, %6")
+            .arg(names({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z, SP::SP_SLOPE_CORR_OPT,
+                        SP::SP_SLOPE_ASPECT_ANGLE, SP::SP_SLOPE_ANGLE, SP::SP_ROT_ANGLE, SP::SP_DYNAMIC_OPT}),
+                 n(SP::kTable), n(SP::SP_SC_ID), n(SP::SP_ACTIVE_OPT), n(SP::SP_ORDER), n(SP::kKey)));
     q.param(QStringLiteral("SC")).setInteger(in.SC_ID);
     QMap<int, std::size_t> index;
     for (q.open(); !q.eof(); q.next()) {
@@ -257,12 +289,13 @@ void readScatteredPoints(plat::db::Transaction& tr, RunInput& in) {
     q.close();
     if (in.kind != RunKind::Measured)
         return;
-    plat::db::Statement m(
-        &tr, QStringLiteral(
-                 "SELECT D.SPD_SP_ID, D.SPD_DIST_TO_FACE FROM SCAT_POINTS_DYNAMIC D "
-                 "JOIN SCAT_POINTS P ON P.SP_ID = D.SPD_SP_ID "
-                 "WHERE P.SP_SC_ID = :SC AND P.SP_ACTIVE_OPT = 1 AND D.SPD_ACTIVE_OPT = 1 "
-                 "AND D.SPD_DIST_TO_FACE IS NOT NULL ORDER BY D.SPD_SP_ID, D.SPD_DIST_TO_FACE, D.SPD_ID"));
+    plat::db::Statement m(&tr, QStringLiteral("SELECT D.%1, D.%2 FROM %3 D "
+                                              "JOIN %4 P ON P.%5 = D.%1 "
+                                              "WHERE P.%6 = :SC AND P.%7 = 1 AND D.%8 = 1 "
+                                              "AND D.%2 IS NOT NULL ORDER BY D.%1, D.%2, D.%9")
+                                   .arg(n(SPD::SPD_SP_ID), n(SPD::SPD_DIST_TO_FACE), n(SPD::kTable),
+                                        n(SP::kTable), n(SP::kKey), n(SP::SP_SC_ID), n(SP::SP_ACTIVE_OPT),
+                                        n(SPD::SPD_ACTIVE_OPT), n(SPD::kKey)));
     m.param(QStringLiteral("SC")).setInteger(in.SC_ID);
     for (m.open(); !m.eof(); m.next()) {
         const auto it = index.constFind(asInt(m, 0));
@@ -278,7 +311,8 @@ RunInput readRunInput(plat::db::Transaction& tr, RunKind kind, const DynamicRunI
     in.SC_ID = request.SC_ID;
     in.GP_ID = kind == RunKind::Grid ? request.GP_ID : 0;
     {
-        plat::db::Statement s(&tr, QStringLiteral("SELECT SC_CODE FROM SCENARIOS WHERE SC_ID = :SC"));
+        plat::db::Statement s(&tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :SC")
+                                       .arg(n(SC::SC_CODE), n(SC::kTable), n(SC::kKey)));
         s.param(QStringLiteral("SC")).setInteger(in.SC_ID);
         s.open();
         if (!s.eof())
@@ -608,6 +642,29 @@ std::vector<PointOutcome> computeChunk(const RunContext& rc, std::size_t begin, 
 // ---------------------------------------------------------------------------------------------
 // Storing, on the caller's thread.
 
+// The schema's spelling of `name` among `columns` (the names compare without regard to case).
+template <std::size_t N> QString schemaName(const std::array<sch::Column, N>& columns, const QString& name) {
+    for (const sch::Column& c : columns) {
+        const QString schemaSpelling = QString::fromLatin1(c.name.data(), qsizetype(c.name.size()));
+        if (schemaSpelling.compare(name, Qt::CaseInsensitive) == 0)
+            return schemaSpelling;
+    }
+    throw plat::Error(QStringLiteral("The column %1 is not defined by the schema").arg(name));
+}
+
+// The result columns of a row as the statements name them: the schema's names, in the order of
+// the Debug SQL log's list (which keeps the letter case the log has always shown).
+QStringList statementColumns(RunKind kind) {
+    QStringList out;
+    if (kind == RunKind::Grid)
+        for (const QString& c : gridDynamicColumns())
+            out << schemaName(GPDR::kColumns, c);
+    else
+        for (const QString& c : scatteredDynamicColumns(true))
+            out << schemaName(SPDR::kColumns, c);
+    return out;
+}
+
 // The keys of the rows an earlier run left for a node or point, read in the run's snapshot just
 // before its new rows are written onto them: a re-run updates them instead of deleting them and
 // inserting new ones, so it leaves no deleted records and index entries behind for the next
@@ -617,20 +674,23 @@ std::vector<PointOutcome> computeChunk(const RunContext& rc, std::size_t begin, 
 class PreviousRows {
 public:
     PreviousRows(plat::db::Transaction& tr, const RunInput& in)
-        : mRows(&tr,
-                in.kind == RunKind::Grid
-                    ? QStringLiteral("SELECT GPDR_ID FROM GRID_POINT_DYN_RESULTS WHERE GPDR_GPD_ID = :ID")
-                    : QStringLiteral("SELECT SPDR_ID FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_SP_ID = :ID")) {
+        : mRows(&tr, in.kind == RunKind::Grid
+                         ? QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID")
+                               .arg(n(GPDR::kKey), n(GPDR::kTable), n(GPDR::GPDR_GPD_ID))
+                         : QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID")
+                               .arg(n(SPDR::kKey), n(SPDR::kTable), n(SPDR::SPDR_SP_ID))) {
         if (in.points.empty())
             return;
         plat::db::Statement any(
-            &tr, in.kind == RunKind::Grid
-                     ? QStringLiteral("SELECT FIRST 1 R.GPDR_ID FROM GRID_POINT_DETAILS D "
-                                      "JOIN GRID_POINT_DYN_RESULTS R ON R.GPDR_GPD_ID = D.GPD_ID "
-                                      "WHERE D.GPD_GP_ID = :ID")
-                     : QStringLiteral("SELECT FIRST 1 R.SPDR_ID FROM SCAT_POINTS P "
-                                      "JOIN SCAT_POINTS_DYN_RESULTS R ON R.SPDR_SP_ID = P.SP_ID "
-                                      "WHERE P.SP_SC_ID = :ID AND P.SP_ACTIVE_OPT = 1"));
+            &tr,
+            in.kind == RunKind::Grid
+                ? QStringLiteral("SELECT FIRST 1 R.%1 FROM %2 D JOIN %3 R ON R.%4 = D.%5 WHERE D.%6 = :ID")
+                      .arg(n(GPDR::kKey), n(GPD::kTable), n(GPDR::kTable), n(GPDR::GPDR_GPD_ID), n(GPD::kKey),
+                           n(GPD::GPD_GP_ID))
+                : QStringLiteral("SELECT FIRST 1 R.%1 FROM %2 P JOIN %3 R ON R.%4 = P.%5 "
+                                 "WHERE P.%6 = :ID AND P.%7 = 1")
+                      .arg(n(SPDR::kKey), n(SP::kTable), n(SPDR::kTable), n(SPDR::SPDR_SP_ID), n(SP::kKey),
+                           n(SP::SP_SC_ID), n(SP::SP_ACTIVE_OPT)));
         any.param(QStringLiteral("ID")).setInteger(in.kind == RunKind::Grid ? in.GP_ID : in.SC_ID);
         any.open();
         mAny = !any.eof();
@@ -664,16 +724,13 @@ class RowWriter {
 public:
     RowWriter(plat::db::Transaction& tr, RunKind kind, PreviousRows& previous)
         : mKind(kind), mPrevious(previous), mInsert(tr, insertSql(kind)), mUpdate(tr, update(kind)),
-          mDelete(tr, kind == RunKind::Grid
-                          ? QStringLiteral("DELETE FROM GRID_POINT_DYN_RESULTS WHERE GPDR_ID = :ID")
-                          : QStringLiteral("DELETE FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_ID = :ID")) {
+          mDelete(tr, QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(table(kind), key(kind))) {
         mUpdate.setRequireHits(true);
         mDelete.setRequireHits(true);
     }
 
     static QString insertSql(RunKind kind) {
-        const QStringList columns =
-            kind == RunKind::Grid ? gridDynamicColumns() : scatteredDynamicColumns(true);
+        const QStringList columns = statementColumns(kind);
         QStringList params;
         for (const QString& c : columns)
             params << QLatin1Char(':') + c;
@@ -684,11 +741,9 @@ public:
 
     // The insert's columns but the owner, which the previous row already has; then the key.
     static plat::db::KeyedUpdate update(RunKind kind) {
-        QStringList columns = kind == RunKind::Grid ? gridDynamicColumns() : scatteredDynamicColumns(true);
-        columns.removeAll(kind == RunKind::Grid ? QStringLiteral("GPDR_GPD_ID")
-                                                : QStringLiteral("SPDR_SP_ID"));
-        return {table(kind), columns,
-                kind == RunKind::Grid ? QStringLiteral("GPDR_ID") : QStringLiteral("SPDR_ID")};
+        QStringList columns = statementColumns(kind);
+        columns.removeAll(kind == RunKind::Grid ? n(GPDR::GPDR_GPD_ID) : n(SPDR::SPDR_SP_ID));
+        return {table(kind), columns, key(kind)};
     }
 
     void beginPoint(int id) {
@@ -728,10 +783,8 @@ public:
     }
 
 private:
-    static QString table(RunKind kind) {
-        return kind == RunKind::Grid ? QString::fromLatin1(sch::GRID_POINT_DYN_RESULTS::kTable)
-                                     : QString::fromLatin1(sch::SCAT_POINTS_DYN_RESULTS::kTable);
-    }
+    static QString table(RunKind kind) { return kind == RunKind::Grid ? n(GPDR::kTable) : n(SPDR::kTable); }
+    static QString key(RunKind kind) { return kind == RunKind::Grid ? n(GPDR::kKey) : n(SPDR::kKey); }
 
     // Binds the row's columns in statement order (the owner only when \p owner); answers the
     // index of the next parameter.
@@ -770,6 +823,7 @@ private:
     plat::db::BulkWriter mDelete;
 };
 
+// The Debug SQL log's text of a point's delete, as the log has always shown it.
 QString deleteText(RunKind kind, int id) {
     return kind == RunKind::Grid
                ? QStringLiteral("delete from GRID_POINT_DYN_RESULTS \r\nwhere  GPDR_GPD_ID = ") +
@@ -780,42 +834,39 @@ QString deleteText(RunKind kind, int id) {
 
 class Run {
 public:
-    Run(const DynamicRunServices& services, plat::db::RunTransaction& run, const DynamicRunInput& request,
-        RunKind kind, plat::Feedback* feedback)
-        : mServices(services), mRun(run), mTr(run.transaction()), mRequest(request), mKind(kind),
-          mFeedback(feedback) {}
+    Run(plat::db::RunTransaction& run, const DynamicRunInput& request, RunKind kind, plat::Feedback* feedback)
+        : mRun(run), mTr(run.transaction()), mRequest(request), mKind(kind), mFeedback(feedback) {}
 
     // Reads, computes and writes in the run's snapshot, stamps the scenario and commits once;
-    // false (rolled back) when a check or the user stopped it.
-    bool execute() {
+    // not completed (rolled back) when a check or the user stopped it.
+    DynamicRunResult execute() {
         const RunInput in = readRunInput(mTr, mKind, mRequest);
         if (!in.SC_CODE.isEmpty())
             mRun.setSubject(ScenarioRunSubject(in.SC_CODE));
         const RunTexts texts = runTexts(mKind, in.panel.RP_CODE);
         if (!startChecks(in, texts)) {
             mRun.rollback();
-            return false;
+            return {false, mMessage};
         }
         header(in);
         holdPoints(in);
         if (!points(in, texts)) {
             mRun.rollback();
-            return false;
+            return {false, mMessage};
         }
-        plat::db::Statement stamp(
-            &mTr, QStringLiteral("update scenarios set sc_date_calc_dyn_last = 'now' where sc_id = :SC"));
+        plat::db::Statement stamp(&mTr, QStringLiteral("update %1 set %2 = 'now' where %3 = :SC")
+                                            .arg(n(SC::kTable), n(SC::SC_DATE_CALC_DYN_LAST), n(SC::kKey)));
         stamp.param(QStringLiteral("SC")).setInteger(in.SC_ID);
         stamp.execute();
-        mRun.requireRows(stamp, 1, QStringLiteral("SCENARIOS"));
+        mRun.requireRows(stamp, 1, n(SC::kTable));
         mRun.commit();
         info(QStringLiteral("Calculations completed"));
         if (mOutsideRange > 0)
-            mServices.log.LogAndShowMessage(
-                QStringLiteral("Point seems to be outside the panel advance range") +
-                (mOutsideRange > 1 ? QStringLiteral(" (") + QString::number(mOutsideRange) +
-                                         QStringLiteral(" points; see the progress log)")
-                                   : QString()));
-        return true;
+            mMessage = QStringLiteral("Point seems to be outside the panel advance range") +
+                       (mOutsideRange > 1 ? QStringLiteral(" (") + QString::number(mOutsideRange) +
+                                                QStringLiteral(" points; see the progress log)")
+                                          : QString());
+        return {true, mMessage};
     }
 
 private:
@@ -828,14 +879,14 @@ private:
             return;
         plat::db::Statement touch(
             &mTr, mKind == RunKind::Grid
-                      ? QStringLiteral("update GRID_POINT_DETAILS set GPD_ID = GPD_ID where GPD_GP_ID = :ID")
-                      : QStringLiteral("update SCAT_POINTS set SP_ID = SP_ID "
-                                       "where SP_SC_ID = :ID and SP_ACTIVE_OPT = 1"));
+                      ? QStringLiteral("update %1 set %2 = %2 where %3 = :ID")
+                            .arg(n(GPD::kTable), n(GPD::kKey), n(GPD::GPD_GP_ID))
+                      : QStringLiteral("update %1 set %2 = %2 where %3 = :ID and %4 = 1")
+                            .arg(n(SP::kTable), n(SP::kKey), n(SP::SP_SC_ID), n(SP::SP_ACTIVE_OPT)));
         touch.param(QStringLiteral("ID")).setInteger(mKind == RunKind::Grid ? in.GP_ID : in.SC_ID);
         touch.execute();
         mRun.requireRows(touch, qint64(in.points.size()),
-                         mKind == RunKind::Grid ? QStringLiteral("GRID_POINT_DETAILS")
-                                                : QStringLiteral("SCAT_POINTS"));
+                         mKind == RunKind::Grid ? n(GPD::kTable) : n(SP::kTable));
     }
 
     void info(const QString& line) {
@@ -845,10 +896,17 @@ private:
         ++mLines;
     }
 
+    // A line of the program log alone.
+    void logLine(const QString& line) {
+        if (mFeedback)
+            mFeedback->pushLog(line);
+    }
+
+    // Ends the run with the message the form shows.
     bool abort(const QString& message, bool toProgressLog) {
         if (toProgressLog)
             info(message);
-        mServices.log.LogAndShowMessage(message);
+        mMessage = message;
         return false;
     }
 
@@ -919,7 +977,7 @@ private:
         if (out.kind == PointOutcome::Kind::NotDynamic)
             return true;
         if (debugSql())
-            mServices.log.WriteDebugLog(deleteText(mKind, pt.id));
+            logLine(deleteText(mKind, pt.id));
         // The point's earlier rows are replaced, by no rows when it gets none.
         writer.beginPoint(pt.id);
         if (out.kind == PointOutcome::Kind::NoElevation) {
@@ -929,7 +987,7 @@ private:
                                         : QStringLiteral("Point ") + pt.code) +
                 QStringLiteral(" has no elevation and was not calculated");
             info(line);
-            mServices.log.WriteDebugLog(line);
+            logLine(line);
             return true;
         }
         if (out.paramsLine)
@@ -950,14 +1008,15 @@ private:
             // Asked once: after a Yes the further points without measurements are only listed.
             if (mContinueWithoutMeasurements)
                 return true;
-            mContinueWithoutMeasurements = mServices.dialogs.askYesNo(
-                fact + QStringLiteral(" \r\n") + QStringLiteral("Continue with more points (if any)?"));
+            const auto& ask = mRequest.options.continueWithoutMeasurements;
+            mContinueWithoutMeasurements = ask && ask(fact + QStringLiteral(" \r\n") +
+                                                      QStringLiteral("Continue with more points (if any)?"));
             return mContinueWithoutMeasurements;
         }
         if (out.outsideRange) {
             const QString line = QStringLiteral("Point seems to be outside the panel advance range");
             info(line);
-            mServices.log.WriteDebugLog(line);
+            logLine(line);
             ++mOutsideRange;
         }
         const std::size_t width = RowWriter::rowWidth(mKind);
@@ -966,7 +1025,7 @@ private:
             if (mKind == RunKind::Measured)
                 info(QStringLiteral("Point ID: ") + pt.code);
             if (debugSql())
-                mServices.log.WriteDebugLog(insertText(in, pt, row));
+                logLine(insertText(in, pt, row));
             writer.writeRow(in.SC_ID, in.GP_ID, pt, row);
         }
         writer.endPoint();
@@ -1035,7 +1094,6 @@ private:
         return true;
     }
 
-    const DynamicRunServices& mServices;
     plat::db::RunTransaction& mRun;
     plat::db::Transaction& mTr;
     const DynamicRunInput& mRequest;
@@ -1044,6 +1102,7 @@ private:
     int mLines = 0;
     int mOutsideRange = 0;
     bool mContinueWithoutMeasurements = false;
+    QString mMessage;
 };
 
 QString valuesText(const QString& head, const QStringList& columns, const QStringList& values) {
@@ -1057,10 +1116,6 @@ QString valuesText(const QString& head, const QStringList& columns, const QStrin
 }
 
 } // namespace
-
-DynamicRunServices dynamicRunServices(AppContext& context) {
-    return DynamicRunServices{context.DMMain->RIDEVI, context.log, context.dialogs};
-}
 
 DynamicRunChoice chooseDynamicRun(int mineplanOption, int predPointsOption, int calcOnMeasured) {
     if (mineplanOption != 0)
@@ -1136,6 +1191,8 @@ std::array<double, kScatteredDynamicValueCount> scatteredDynamicRowValues(const 
             1000 * F.GXY};
 }
 
+// The column lists of the Debug SQL log's texts, which show the names as the log always has
+// (some in lower case); the statements spell them as the schema does (statementColumns).
 QStringList gridDynamicColumns() {
     return {QStringLiteral("GPDR_GP_ID"),    QStringLiteral("GPDR_GPD_ID"),
             QStringLiteral("GPDR_SC_ID"),    QStringLiteral("GPDR_DIST_TO_FACE"),
@@ -1177,6 +1234,7 @@ QStringList scatteredDynamicColumns(bool withRotated) {
     return c;
 }
 
+// The Debug SQL log's texts of a row's insert, word for word as the log has always shown them.
 QString gridDynamicInsertText(int GP_ID, int GPD_ID, int SC_ID, double distance,
                               const std::array<double, kGridDynamicValueCount>& values) {
     QStringList v{QString::number(GP_ID), QString::number(GPD_ID), QString::number(SC_ID), general(distance)};
@@ -1202,39 +1260,40 @@ namespace {
 // The subject until the run has read the scenario's code.
 const QString kNotCalculated = QStringLiteral("The scenario could not be calculated");
 
-bool runOne(const DynamicRunServices& services, const DynamicRunInput& input, RunKind kind,
-            plat::Feedback* feedback) {
-    plat::db::RunTransaction run(services.database, kNotCalculated);
-    return run.guard([&] { return Run(services, run, input, kind, feedback).execute(); });
+DynamicRunResult runOne(plat::db::Database& database, const DynamicRunInput& input, RunKind kind,
+                        plat::Feedback* feedback) {
+    plat::db::RunTransaction run(database, kNotCalculated);
+    return run.guard([&] { return Run(run, input, kind, feedback).execute(); });
 }
 
 } // namespace
 
-bool CalcDynamicGrid(const DynamicRunServices& services, const DynamicRunInput& input,
-                     plat::Feedback* feedback) {
-    return runOne(services, input, RunKind::Grid, feedback);
+DynamicRunResult CalcDynamicGrid(plat::db::Database& database, const DynamicRunInput& input,
+                                 plat::Feedback* feedback) {
+    return runOne(database, input, RunKind::Grid, feedback);
 }
 
-bool CalcDynamicScattered(const DynamicRunServices& services, const DynamicRunInput& input,
-                          plat::Feedback* feedback) {
-    return runOne(services, input, RunKind::Scattered, feedback);
+DynamicRunResult CalcDynamicScattered(plat::db::Database& database, const DynamicRunInput& input,
+                                      plat::Feedback* feedback) {
+    return runOne(database, input, RunKind::Scattered, feedback);
 }
 
-bool CalcDynamicAtMeasuredFaces(const DynamicRunServices& services, const DynamicRunInput& input,
-                                plat::Feedback* feedback) {
-    return runOne(services, input, RunKind::Measured, feedback);
+DynamicRunResult CalcDynamicAtMeasuredFaces(plat::db::Database& database, const DynamicRunInput& input,
+                                            plat::Feedback* feedback) {
+    return runOne(database, input, RunKind::Measured, feedback);
 }
 
-bool runDynamicCalculation(const DynamicRunServices& services, const DynamicRunInput& input,
-                           plat::Feedback* feedback) {
-    plat::db::RunTransaction run(services.database, kNotCalculated);
+DynamicRunResult runDynamicCalculation(plat::db::Database& database, const DynamicRunInput& input,
+                                       plat::Feedback* feedback) {
+    plat::db::RunTransaction run(database, kNotCalculated);
     return run.guard([&] {
         int minePlan = 0, predPoints = 0, onMeasured = 0;
         {
             plat::db::Statement s(
                 &run.transaction(),
-                QStringLiteral("SELECT SC_MINE_PLAN_OPT, SC_PRED_POINTS_OPT, SC_CALC_DYNAM_ON_MEAS "
-                               "FROM SCENARIOS WHERE SC_ID = :SC"));
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :SC")
+                    .arg(names({SC::SC_MINE_PLAN_OPT, SC::SC_PRED_POINTS_OPT, SC::SC_CALC_DYNAM_ON_MEAS}),
+                         n(SC::kTable), n(SC::kKey)));
             s.param(QStringLiteral("SC")).setInteger(input.SC_ID);
             s.open();
             if (!s.eof()) {
@@ -1248,16 +1307,15 @@ bool runDynamicCalculation(const DynamicRunServices& services, const DynamicRunI
         switch (choice.kind) {
         case DynamicRunKind::None:
             run.rollback();
-            services.log.LogAndShowMessage(choice.refusal);
-            return false;
+            return DynamicRunResult{false, choice.refusal};
         case DynamicRunKind::Grid:
-            return Run(services, run, input, RunKind::Grid, feedback).execute();
+            return Run(run, input, RunKind::Grid, feedback).execute();
         case DynamicRunKind::Scattered:
-            return Run(services, run, input, RunKind::Scattered, feedback).execute();
+            return Run(run, input, RunKind::Scattered, feedback).execute();
         case DynamicRunKind::AtMeasuredFaces:
-            return Run(services, run, input, RunKind::Measured, feedback).execute();
+            return Run(run, input, RunKind::Measured, feedback).execute();
         }
-        return false;
+        return DynamicRunResult{};
     });
 }
 

@@ -13,14 +13,8 @@ class Feedback;
 namespace plat::db {
 class Database;
 }
-namespace plat::ui {
-class DialogService;
-}
 
 namespace kelb {
-
-class DebugLog;
-struct AppContext;
 
 /// The calculation form's controls that the dynamic runs read.
 struct DynamicRunOptions {
@@ -34,6 +28,10 @@ struct DynamicRunOptions {
     /// Empties the progress log (`Memo1`); the grid run calls it when the log passes 1000 lines.
     /// May be empty.
     std::function<void()> clearProgressLog;
+    /// Asks the user the measured-face run's question about the first point without active
+    /// measurements (the text ends "Continue with more points (if any)?") and answers whether to go
+    /// on (Yes). Empty: the run stops there, as after a No.
+    std::function<bool(const QString& question)> continueWithoutMeasurements;
     /// Worker threads for the computation (0: one per core). Database writes stay on the caller's thread.
     unsigned threads = 0;
 };
@@ -47,21 +45,16 @@ struct DynamicRunInput {
     DynamicRunOptions options;
 };
 
-/// What the runs need of the program. References are not owned and must outlive the call.
-struct DynamicRunServices {
-    /// The project database (the data module's `RIDEVI`). Each run reads its inputs and writes its
-    /// results and its SC_DATE_CALC_DYN_LAST stamp in one plat::db::RunTransaction of its own and
-    /// commits once; a run that does not complete keeps nothing.
-    plat::db::Database& database;
-    /// LogAndShowMessage and WriteDebugLog.
-    DebugLog& log;
-    /// The question of the measured-face run.
-    plat::ui::DialogService& dialogs;
+/// How a dynamic run ended.
+struct DynamicRunResult {
+    /// The run stored its rows and its SC_DATE_CALC_DYN_LAST stamp and committed.
+    bool completed = false;
+    /// The text the form logs and shows in a plain message box (LogAndShowMessage) when it is not
+    /// empty: why the run stopped (a check of the panel or of a point, a scenario no dynamic run
+    /// fits), or, after a completed run, that points seem to lie outside the panel advance range.
+    /// Empty after a No to the measured-face run's question.
+    QString message;
 };
-
-/// The services of the running program: the data module's `RIDEVI`, its log and dialogs.
-/// The data module must exist.
-DynamicRunServices dynamicRunServices(AppContext& context);
 
 /// Which run the dynamic button starts for a scenario.
 enum class DynamicRunKind { None, Grid, Scattered, AtMeasuredFaces };
@@ -75,33 +68,37 @@ struct DynamicRunChoice {
 DynamicRunChoice chooseDynamicRun(int mineplanOption, int predPointsOption, int calcOnMeasured);
 
 /// The dynamic calculation at the nodes of grid `GP_ID` of scenario `SC_ID`, the face at steps
-/// 0 .. n: replaces each node's earlier rows of GRID_POINT_DYN_RESULTS by one row per node and
-/// face position (written onto the earlier rows in key order, further ones inserted after them,
-/// rows left over deleted; the earlier rows, like the grid's nodes and the scenario, are
-/// required to be there still) and stamps SC_DATE_CALC_DYN_LAST, all in one snapshot committed
-/// once. Answers true when it completed (and committed), false when a check stopped it (its
-/// message shown and logged; nothing of the run kept). Progress lines go to `feedback` (may be
-/// null). Runs the computation on all cores; must be called on the thread that owns the
+/// 0 .. n, on `database` (the project database, the data module's `RIDEVI`): replaces each node's
+/// earlier rows of GRID_POINT_DYN_RESULTS by one row per node and face position (written onto the
+/// earlier rows in key order, further ones inserted after them, rows left over deleted; the
+/// earlier rows, like the grid's nodes and the scenario, are required to be there still) and
+/// stamps SC_DATE_CALC_DYN_LAST, all in one plat::db::RunTransaction of its own committed once.
+/// Answers whether it completed (and committed) and the message the form shows; a run stopped by
+/// a check keeps nothing. Progress lines go to `feedback` (may be null) as its info lines, the
+/// lines of the dynamic debug window as its debug lines, and the lines of the program log (the
+/// "Debug SQL" statement texts, points without elevation or outside the advance range) as its
+/// log lines. Runs the computation on all cores; must be called on the thread that owns the
 /// database attachment.
 /// \throws plat::db::ConcurrentChangeError when another user changed or deleted the scenario,
 /// the grid, its nodes or their earlier rows during the run (message names the scenario,
 /// nothing kept),
 /// plat::DbError from the database (nothing of the run kept).
-bool CalcDynamicGrid(const DynamicRunServices& services, const DynamicRunInput& input,
-                     plat::Feedback* feedback = nullptr);
+DynamicRunResult CalcDynamicGrid(plat::db::Database& database, const DynamicRunInput& input,
+                                 plat::Feedback* feedback = nullptr);
 
 /// The dynamic calculation at the active scattered points of scenario `SC_ID`, the face at
 /// steps 0 .. n; rows in SCAT_POINTS_DYN_RESULTS; the points are required to be there still.
 /// Contract as CalcDynamicGrid.
-bool CalcDynamicScattered(const DynamicRunServices& services, const DynamicRunInput& input,
-                          plat::Feedback* feedback = nullptr);
+DynamicRunResult CalcDynamicScattered(plat::db::Database& database, const DynamicRunInput& input,
+                                      plat::Feedback* feedback = nullptr);
 
 /// The dynamic calculation at the active scattered points of scenario `SC_ID` that carry dynamic
-/// measurements, the face at each measured distance; rows in SCAT_POINTS_DYN_RESULTS. A point
-/// without active measurements asks whether to go on; No ends the run with false (nothing kept).
-/// Contract as CalcDynamicGrid.
-bool CalcDynamicAtMeasuredFaces(const DynamicRunServices& services, const DynamicRunInput& input,
-                                plat::Feedback* feedback = nullptr);
+/// measurements, the face at each measured distance; rows in SCAT_POINTS_DYN_RESULTS. At the
+/// first point without active measurements the run asks
+/// `input.options.continueWithoutMeasurements`; No ends it (not completed, no message, nothing
+/// kept). Contract as CalcDynamicGrid.
+DynamicRunResult CalcDynamicAtMeasuredFaces(plat::db::Database& database, const DynamicRunInput& input,
+                                            plat::Feedback* feedback = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // Building blocks of the runs, shared with the benchmark's statement-per-row way of storing.
@@ -138,11 +135,11 @@ QString scatteredDynamicInsertText(int SP_ID, int SC_ID, double distance, bool r
                                    const std::array<double, kScatteredDynamicValueCount>& values);
 
 /// The dynamic button's work after its list and edit checks: reads the scenario's options,
-/// refuses what cannot run (LogAndShowMessage), runs the chosen run in the same snapshot, which
-/// writes its rows and the `SC_DATE_CALC_DYN_LAST` stamp and commits once. Answers whether a run
-/// completed; the form then refreshes its datasets and moves back to the scenario.
-/// \throws as CalcDynamicGrid.
-bool runDynamicCalculation(const DynamicRunServices& services, const DynamicRunInput& input,
-                           plat::Feedback* feedback = nullptr);
+/// refuses what cannot run (the refusal is the result's message), runs the chosen run in the same
+/// snapshot, which writes its rows and the `SC_DATE_CALC_DYN_LAST` stamp and commits once. Answers
+/// as CalcDynamicGrid; after a completed run the form refreshes its datasets and moves back to the
+/// scenario. \throws as CalcDynamicGrid.
+DynamicRunResult runDynamicCalculation(plat::db::Database& database, const DynamicRunInput& input,
+                                       plat::Feedback* feedback = nullptr);
 
 } // namespace kelb

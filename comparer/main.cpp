@@ -1,10 +1,10 @@
 // dravik: the schema comparer's program entry.
 #include <QApplication>
+#include <QPointer>
 
 #include "comparer/DataModCompare5.h"
 #include "comparer/mb.h"
 #include "comparer/uMain5.h"
-#include "src/common/dbcCompObj.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/termination_signals.h"
 
@@ -15,8 +15,10 @@ int main(int argc, char* argv[]) {
     plat::ui::installAcceleratorManager(app);
     // A logout or shutdown ends the program in order: the run stops between statements, no further
     // box waits for an answer, and the window closes once the run has returned.
-    plat::ui::onTerminationSignal([] {
-        dravik::AbortRequested = true;
+    QPointer<dravik::TfrmMain> running;
+    plat::ui::onTerminationSignal([&running] {
+        if (running)
+            running->cancelRun();
         dravik::setBoxRunner([](QDialog&) { return 0; });
         QApplication::closeAllWindows();
         QApplication::quit();
@@ -26,6 +28,7 @@ int main(int argc, char* argv[]) {
 
     dravik::TDataMod5 dataModule;
     dravik::TfrmMain window(dataModule, arguments, QCoreApplication::applicationDirPath());
+    running = &window;
     window.show();
     return app.exec();
 }

@@ -42,7 +42,6 @@
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/dbcIBScriptExtract.h"
 #include "src/common/dbcIBSQLExec.h"
-#include "src/common/dbcMsg.h"
 #include "src/common/dbcTableDataComparer.h"
 
 namespace dravik {
@@ -102,9 +101,22 @@ void TPanelBar::setPanelText(int index, const QString& text) {
 // ---------------------------------------------------------------------------------------------
 // TfrmMain
 
+class TfrmMain::EngineFeedback : public plat::Feedback {
+public:
+    explicit EngineFeedback(TfrmMain& window) : mWindow(window) { setWantsDebug(true); }
+
+protected:
+    void onKeepAlive() override { mWindow.keepAlive(); }
+    void onError(const QString& text, bool /*fatal*/) override { mWindow.box(text); }
+    void onDebug(const QString& line) override { mWindow.TraceToDebugLog(line); }
+
+private:
+    TfrmMain& mWindow;
+};
+
 TfrmMain::TfrmMain(TDataMod5& dataMod, const QStringList& arguments, const QString& exeDir, QWidget* parent)
-    : QMainWindow(parent), mDataMod(dataMod), mCommandLine(ParseCommandLine(arguments)),
-      mLog(QLatin1String(plat::log::kComparerTag)) {
+    : QMainWindow(parent), mDataMod(dataMod), mEngineFeedback(std::make_unique<EngineFeedback>(*this)),
+      mCommandLine(ParseCommandLine(arguments)), mLog(QLatin1String(plat::log::kComparerTag)) {
     setObjectName(QStringLiteral("frmMain"));
     globals.ExeDir = exeDir.endsWith(QLatin1Char('/')) ? exeDir : exeDir + QLatin1Char('/');
     chooseFile = [this](const QString& filter) {
@@ -115,11 +127,18 @@ TfrmMain::TfrmMain(TDataMod5& dataMod, const QStringList& arguments, const QStri
 }
 
 TfrmMain::~TfrmMain() {
-    // The engine calls its trace hook unconditionally: it gets its do-nothing default back.
-    DebugTraceProc = NoDebugTrace;
-    setProcessDbcMessagesHandler({});
-    setShowDbcMessageHandler({});
+    // The data module outlives the window: its connections must not report to the window once it
+    // is gone.
+    for (TDBCConnectionIBX* c : {&mDataMod.DBCConnection1, &mDataMod.DBCConnection2}) {
+        c->OnLogNextLine = {};
+        c->OnErrorMessage = {};
+        c->setFeedback(nullptr);
+    }
     mUpdateRun.reset();
+}
+
+void TfrmMain::cancelRun() {
+    mEngineFeedback->cancel();
 }
 
 void TfrmMain::createControls() {
@@ -384,29 +403,35 @@ void TfrmMain::wireComponents() {
     IBDBExtract2->setDBStructure(DBStructure2.get());
     IBScriptExtract1->setDBStructure(DBStructure1.get());
     IBScriptExtract2->setDBStructure(DBStructure2.get());
+    plat::Feedback* const feedback = mEngineFeedback.get();
     for (TCustomExtract* e : std::initializer_list<TCustomExtract*>{
              IBDBExtract1.get(), IBDBExtract2.get(), IBScriptExtract1.get(), IBScriptExtract2.get()}) {
         e->setOnLogNextLine(logLine);
         e->setOnErrorMessage(errorLine);
         e->setOnProgressUpdate(progress);
+        e->setFeedback(feedback);
     }
     IBSQLExec->setDBCConnection(&mDataMod.DBCConnection2);
     IBSQLExec->OnLogNextLine = logLine;
     IBSQLExec->OnErrorMessage = errorLine;
     IBSQLExec->OnProgressUpdate = progress;
+    IBSQLExec->setFeedback(feedback);
     DBComparer1->setDBStructureMaster(DBStructure1.get());
     DBComparer1->setDBStructureTarget(DBStructure2.get());
     DBComparer1->setSQLExec(IBSQLExec.get());
     DBComparer1->OnLogNextLine = logLine;
     DBComparer1->OnErrorMessage = errorLine;
     DBComparer1->OnProgressUpdate = progress;
+    DBComparer1->setFeedback(feedback);
     for (TDBCConnectionIBX* c : {&mDataMod.DBCConnection1, &mDataMod.DBCConnection2}) {
         c->OnLogNextLine = logLine;
         c->OnErrorMessage = errorLine;
+        c->setFeedback(feedback);
     }
     TableDataComparer->setDBCConnectionMaster(&mDataMod.DBCConnection1);
     TableDataComparer->setDBCConnectionTarget(&mDataMod.DBCConnection2);
     TableDataComparer->setSQLExec(IBSQLExec.get());
+    TableDataComparer->setFeedback(feedback);
     TableDataComparer->OnLogNextLine = logLine;
     TableDataComparer->OnErrorMessage = [this, errorLine](QObject* sender, const QString& line) {
         mDataCompareErrors << line;
@@ -426,9 +451,6 @@ void TfrmMain::wireComponents() {
     mDataMod.targetLogin = [this] {
         return ConnectionLogin{fnDatabaseTarget->text(), EditTUser->text(), EditTPswd->text()};
     };
-    DebugTraceProc = [this](const QString& line) { TraceToDebugLog(line); };
-    setProcessDbcMessagesHandler([this] { keepAlive(); });
-    setShowDbcMessageHandler([this](const QString& text) { box(text); });
 }
 
 QString TfrmMain::mask(QString text) const {

@@ -158,6 +158,10 @@ public:
     QString lastOutcome() const { return mOutcome; }
     /// True while the automatic run or a button's work is going on.
     bool running() const { return mRunning; }
+    /// Asks the work going on to stop (a termination signal): the extraction, the parse and the
+    /// script run stop before their next object or statement and end as failures. It holds for
+    /// every later run of the window too.
+    void cancelRun();
 
     // --- handlers and routines
     void FormShow();
@@ -216,7 +220,12 @@ private:
     /// when the user chose the restore (the run then stops before anything is read).
     bool runAgainAfterInterruptedUpdate(const QString& target);
 
+    /// What the engine components report to beside their events: it keeps the window alive while
+    /// they work, shows the boxes of events nobody handles and writes their trace.
+    class EngineFeedback;
+
     TDataMod5& mDataMod;
+    std::unique_ptr<EngineFeedback> mEngineFeedback;
     CommandLine mCommandLine;
     plat::log::DailyLog mLog;
     std::unique_ptr<TSchemaUpdateRun> mUpdateRun;

@@ -5,6 +5,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 started=$(date +%s)
 bash "$top/scripts/setup.sh"
 built=$(date +%s)
+status=0
+# Every program file compiles with clang too (syntax only), so code only GCC accepts cannot land.
+python3 "$top/scripts/clang-syntax-check.py" --build "$top/build" --jobs "$(nproc)" || status=1
+checked=$(date +%s)
 cd "$top/build"
 
 # Tests that need a real Firebird server get a private one on 127.0.0.1 for the length of the run.
@@ -21,11 +25,11 @@ set -a
 set +a
 
 export QT_QPA_PLATFORM=offscreen
-status=0
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
 tested=$(date +%s)
 # A short run of every fuzz target (a long one is scripts/fuzz.sh on its own).
 bash "$top/scripts/fuzz.sh" --seconds "${KELB_FUZZ_SECONDS:-15}" || status=1
 finished=$(date +%s)
-echo "Set-up and build: $((built - started)) s; tests: $((tested - built)) s; fuzzing: $((finished - tested)) s"
+echo "Set-up and build: $((built - started)) s; clang check: $((checked - built)) s; tests: $((tested - checked)) s;" \
+  "fuzzing: $((finished - tested)) s"
 exit $status

@@ -2,8 +2,6 @@
 // through the form's entry point, against one thread and one SQL text INSERT per row on a database
 // of its own, and the same run through a private server on 127.0.0.1; then re-runs after changes,
 // also while another program holds the calculation form.
-#include "app/ErrorH.h"
-#include "app/kelb_globals.h"
 #include "calc/dynamic_model.h"
 #include "bench/support/bench_common.h"
 #include "bench/support/calculate_form_peer.h"
@@ -13,7 +11,6 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/dialogs/dialog_service.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -219,14 +216,13 @@ qint64 writeCalls() {
 std::vector<qint64> gRunWrites;
 
 // One run through the entry point the form's button calls; its wall time.
-double formRun(plat::db::Database& db, kelb::DebugLog& log, kelb::bench::SilentDialogs& dialogs, int scenario,
-               int grid, bool* completed = nullptr) {
+double formRun(plat::db::Database& db, int scenario, int grid, bool* completed = nullptr) {
     kelb::DynamicRunInput input;
     input.SC_ID = scenario;
     input.GP_ID = grid;
     const qint64 writes = writeCalls();
     const auto start = std::chrono::steady_clock::now();
-    const bool done = kelb::runDynamicCalculation(kelb::DynamicRunServices{db, log, dialogs}, input, nullptr);
+    const bool done = kelb::runDynamicCalculation(db, input, nullptr).completed;
     const double wall = seconds(start);
     gRunWrites.push_back(writeCalls() - writes);
     if (completed)
@@ -243,13 +239,11 @@ void changeRate(plat::db::Database& db, int scenario, int step) {
 }
 
 // Eight re-runs in a row, each after a change; the slowest and the mean.
-std::pair<double, double> eightReRuns(plat::db::Database& db, kelb::DebugLog& log,
-                                      kelb::bench::SilentDialogs& dialogs, int scenario, int grid,
-                                      int firstStep) {
+std::pair<double, double> eightReRuns(plat::db::Database& db, int scenario, int grid, int firstStep) {
     double worst = 0, sum = 0;
     for (int k = 0; k < 8; ++k) {
         changeRate(db, scenario, firstStep + k);
-        const double t = formRun(db, log, dialogs, scenario, grid);
+        const double t = formRun(db, scenario, grid);
         worst = std::max(worst, t);
         sum += t;
     }
@@ -306,13 +300,8 @@ int main(int argc, char** argv) {
     int scenario = 0, grid = 0;
     buildScenario(db, scenario, grid);
 
-    kelb::bench::SilentDialogs dialogs;
-    kelb::KelbGlobals globals;
-    globals.LogsDir = dir.path() + QLatin1Char('/');
-    kelb::DebugLog log(globals, dialogs);
-
     bool completed = false;
-    const double ours = formRun(db, log, dialogs, scenario, grid, &completed);
+    const double ours = formRun(db, scenario, grid, &completed);
     const Check a = check(db);
 
     // "--ours-only" skips the slow way (for profiling).
@@ -365,8 +354,7 @@ int main(int argc, char** argv) {
             buildScenario(serverDb, serverScenario, serverGrid);
             bool serverCompleted = false;
             const qint64 before = kelb::bench::requestsSentTo(server.port());
-            const double remote =
-                formRun(serverDb, log, dialogs, serverScenario, serverGrid, &serverCompleted);
+            const double remote = formRun(serverDb, serverScenario, serverGrid, &serverCompleted);
             const qint64 trips = kelb::bench::requestsSentTo(server.port()) - before;
             const Check c = check(serverDb);
             serverDb.disconnect();
@@ -398,17 +386,17 @@ int main(int argc, char** argv) {
     int seriesScenario = 0, seriesGrid = 0, seriesProject = 0;
     buildScenario(seriesDb, seriesScenario, seriesGrid, kSeriesSide, &seriesProject);
     const std::size_t firstRun = gRunWrites.size();
-    const double first = formRun(seriesDb, log, dialogs, seriesScenario, seriesGrid);
+    const double first = formRun(seriesDb, seriesScenario, seriesGrid);
     changeRate(seriesDb, seriesScenario, 1);
-    const double rerun = formRun(seriesDb, log, dialogs, seriesScenario, seriesGrid);
-    const auto alone = eightReRuns(seriesDb, log, dialogs, seriesScenario, seriesGrid, 2);
+    const double rerun = formRun(seriesDb, seriesScenario, seriesGrid);
+    const auto alone = eightReRuns(seriesDb, seriesScenario, seriesGrid, 2);
     std::pair<double, double> withForm{0, 0};
     bool peerReady = false;
     {
         kelb::bench::CalculateFormPeer form;
         peerReady = form.start(seriesPath, seriesProject, seriesScenario);
         if (peerReady)
-            withForm = eightReRuns(seriesDb, log, dialogs, seriesScenario, seriesGrid, 10);
+            withForm = eightReRuns(seriesDb, seriesScenario, seriesGrid, 10);
         form.stop();
     }
     std::printf("series, %d nodes x %d face positions = %d rows a run\n", kSeriesSide * kSeriesSide,

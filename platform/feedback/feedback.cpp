@@ -24,6 +24,10 @@ void Feedback::pushDebug(const QString& line) {
         onDebug(line);
 }
 
+void Feedback::pushLog(const QString& line) {
+    onLog(line);
+}
+
 void Feedback::reportError(const QString& text, bool fatal) {
     onError(text, fatal);
 }
@@ -55,6 +59,11 @@ void StepFeedback::onInfo(const QString& line) {
 void StepFeedback::onDebug(const QString& line) {
     if (mParent)
         mParent->pushDebug(line);
+}
+
+void StepFeedback::onLog(const QString& line) {
+    if (mParent)
+        mParent->pushLog(line);
 }
 
 void StepFeedback::onError(const QString& text, bool fatal) {

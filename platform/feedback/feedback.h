@@ -30,6 +30,10 @@ public:
     bool wantsDebug() const {
         return mWantsDebug.load(std::memory_order_relaxed) || (mShared && mShared->wantsDebug());
     }
+    /// One line for the program's log file alone, not for the memo: statement texts a debug
+    /// setting asks for, facts the log keeps beside the memo's lines. Dropped unless the adapter
+    /// keeps it.
+    void pushLog(const QString& line);
     /// An error the run reports; fatal errors end the run (the caller throws after reporting).
     void reportError(const QString& text, bool fatal = false);
     /// Says that the routine is still at work while it reports nothing else (it waits for a helper
@@ -55,6 +59,7 @@ protected:
     virtual void onProgressText(const QString& /*text*/) {}
     virtual void onInfo(const QString& /*line*/) {}
     virtual void onDebug(const QString& /*line*/) {}
+    virtual void onLog(const QString& /*line*/) {}
     virtual void onError(const QString& /*text*/, bool /*fatal*/) {}
     virtual void onKeepAlive() {}
 
@@ -66,7 +71,8 @@ private:
 };
 
 /// Maps the progress of one step of a multi-step run into its share of the parent's range.
-/// Lines, errors, cancellation and the wish for debug lines pass straight through to the parent.
+/// Lines (info, debug and log), errors, cancellation and the wish for debug lines pass straight
+/// through to the parent.
 class StepFeedback : public Feedback {
 public:
     /// `parent` may be null; the step covers [fromPercent, toPercent] of the parent's range.
@@ -77,6 +83,7 @@ protected:
     void onProgressText(const QString& text) override;
     void onInfo(const QString& line) override;
     void onDebug(const QString& line) override;
+    void onLog(const QString& line) override;
     void onError(const QString& text, bool fatal) override;
     void onKeepAlive() override;
 

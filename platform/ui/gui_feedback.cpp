@@ -114,6 +114,12 @@ void GuiFeedback::onDebug(const QString& line) {
     }
 }
 
+void GuiFeedback::onLog(const QString& line) {
+    if (mLogSink)
+        mLogSink(line);
+    pump();
+}
+
 void GuiFeedback::onKeepAlive() {
     pump();
 }

@@ -35,6 +35,8 @@ public:
 
     /// Sends lines to `sink` as well (e.g. the program log), each as it comes.
     void setLineSink(std::function<void(const QString&)> sink) { mSink = std::move(sink); }
+    /// Sends the routine's log lines to `sink` (the program log); without one they are dropped.
+    void setLogSink(std::function<void(const QString&)> sink) { mLogSink = std::move(sink); }
     /// Debug lines are read from now on, and each goes to `sink` (the program log, a second memo).
     void setDebugSink(std::function<void(const QString&)> sink);
     /// Debug lines are read from now on, and go to the memo (and the line sink) among the other
@@ -64,6 +66,7 @@ protected:
     void onProgressText(const QString& text) override;
     void onInfo(const QString& line) override;
     void onDebug(const QString& line) override;
+    void onLog(const QString& line) override;
     void onError(const QString& text, bool fatal) override;
     void onKeepAlive() override;
 
@@ -73,6 +76,7 @@ private:
     QPointer<QLabel> mLabel;
     std::function<void(const QString&)> mSink;
     std::function<void(const QString&)> mDebugSink; // empty: debug lines go with the info lines
+    std::function<void(const QString&)> mLogSink;
     std::function<qint64()> mClock;
     std::deque<QString> mPending;
     int mShownLines = 0; // 0: lines go straight to the memo

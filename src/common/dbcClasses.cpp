@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "src/common/dbcMsg.h"
+#include "src/common/objects/object_kinds.h"
 #include "src/common/sql_text.h"
 
 namespace dravik {
@@ -651,7 +652,7 @@ void TCustomSQLExec::DoErrorMessage(const QString& aText) {
     if (OnErrorMessage)
         OnErrorMessage(this, aText);
     else
-        ShowDbcMessage(aText);
+        ShowDbcMessage(fFeedback, aText);
     ++fErrors;
 }
 
@@ -1083,6 +1084,15 @@ void TCustomObjs::DoLogNextLine(const QString& aText) {
         exec->OnLogNextLine(this, aText);
 }
 
+plat::Feedback* TCustomObjs::feedback() const {
+    if (fDBStructure)
+        if (TCustomExtract* extractor = fDBStructure->Extractor(); extractor && extractor->feedback())
+            return extractor->feedback();
+    if (TCustomSQLExec* exec = SQLExec())
+        return exec->feedback();
+    return nullptr;
+}
+
 // =============================================================================================
 // TCustomDBStructure
 
@@ -1253,7 +1263,7 @@ void TCustomExtract::DoErrorMessage(const QString& aText) {
     if (fOnErrorMessage)
         fOnErrorMessage(this, aText);
     else
-        ShowDbcMessage(aText);
+        ShowDbcMessage(fFeedback, aText);
     fMsgMngr.AddMsg(aText, mt_Err);
 }
 
@@ -1422,7 +1432,7 @@ void TCustomDBComparer::DoErrorMessage(const QString& aText) {
     if (OnErrorMessage)
         OnErrorMessage(this, aText);
     else
-        ShowDbcMessage(aText);
+        ShowDbcMessage(fFeedback, aText);
 }
 
 void TCustomDBComparer::addWarning(const QString& aText, TStatement* aStatement) {

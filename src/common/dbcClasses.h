@@ -1,7 +1,8 @@
 // The schema comparer's object model: the update-script statement, the schema object base with its
 // names, counterparts, dependencies, descriptions and drop-and-recreate cascade, the statement
 // store, the schema container, and the bases of the structure component and of the extractors.
-// Including this header includes every object kind.
+// The object kinds build on it: each kind's header includes this one, and code that needs every
+// kind includes src/common/objects/object_kinds.h.
 #pragma once
 
 #include <QObject>
@@ -19,6 +20,10 @@
 #include "src/common/dbcMsgMngr.h"
 #include "src/common/dbcTypes.h"
 #include "src/common/object_lists.h"
+
+namespace plat {
+class Feedback;
+}
 
 namespace dravik {
 
@@ -414,6 +419,10 @@ public:
     QString ScriptFileName() const { return fScriptFileName; }
     /// The running line counter of the script text.
     int currentLine() const { return Line; }
+    /// What a run reports to beside the events (not owned; null: nothing): the fallback box of an
+    /// unassigned error event, keeping the window alive and the request to stop between statements.
+    plat::Feedback* feedback() const { return fFeedback; }
+    void setFeedback(plat::Feedback* Value) { fFeedback = Value; }
 
     int StatementsCount() const { return int(StatSeq.size()); }
     /// \throws std::out_of_range for an index outside the list.
@@ -436,7 +445,8 @@ public:
     // --- Virtual slots, in slot order
     virtual void DoLogNextLine(const QString& aText);
     virtual void DoProgressUpdate(int Value, int MaxValue);
-    /// Fires OnErrorMessage, or shows the text in a plain message box; counts the error.
+    /// Fires OnErrorMessage, or shows the text in a plain message box (through feedback()); counts
+    /// the error.
     virtual void DoErrorMessage(const QString& aText);
     virtual bool ReadShowFullLog() const { return fShowFullLog; }
     virtual void DoStatementAdd(TStatement* st, bool& Accept);
@@ -492,6 +502,7 @@ protected:
     bool fShowFullLog = false;
     TMsgManager fMsgMngr;
     TdbcEncode fEncode = encDefault;
+    plat::Feedback* fFeedback = nullptr;
 };
 
 // =============================================================================================
@@ -631,6 +642,8 @@ public:
     void SortGrants();
     /// Raises OnLogNextLine, else the extractor's, else the store's, with the container as Sender.
     void DoLogNextLine(const QString& aText);
+    /// The feedback of the structure's extractor, else the store's (null without either).
+    plat::Feedback* feedback() const;
 
 protected:
     /// The accept test: the extractor's name filter, then OnAccept_Obj.
@@ -742,6 +755,10 @@ public:
     void setIncludeObjsNames(const QStringList& Value);
     const QStringList& ExcludeObjsNames() const { return fExclObjsNames; }
     void setExcludeObjsNames(const QStringList& Value);
+    /// What an extraction reports to beside the events (not owned; null: nothing): the fallback
+    /// box of an unassigned error event, keeping the window alive and the request to stop.
+    plat::Feedback* feedback() const { return fFeedback; }
+    void setFeedback(plat::Feedback* Value) { fFeedback = Value; }
 
     // --- Virtual slots, in slot order
     virtual void setOnProgressUpdate(TProgressUpdateEvent Value) { fOnProgressUpdate = std::move(Value); }
@@ -759,7 +776,8 @@ public:
     virtual void DoLogLine(const QString& aText);
     /// Logs the structure's "Server Version (user defined): " line when there is one.
     virtual void LogDefinedSQLVersion();
-    /// Fires OnErrorMessage (or shows the text in a plain message box) and records an error.
+    /// Fires OnErrorMessage (or shows the text in a plain message box through feedback()) and
+    /// records an error.
     virtual void DoErrorMessage(const QString& aText);
     /// The base clears the messages and reads nothing (false).
     virtual bool ExtractDatabase();
@@ -793,6 +811,7 @@ protected:
     TMsgManager fMsgMngr;
     QStringList fInclObjsNames;
     QStringList fExclObjsNames;
+    plat::Feedback* fFeedback = nullptr;
 
 private:
     friend class TCustomDBStructure;
@@ -828,6 +847,11 @@ public:
     /// Not fired by the driver itself; handed to an executor it makes.
     TProgressUpdateEvent OnProgressUpdate;
     TErrorMessageEvent OnErrorMessage;
+    /// What a comparison reports to beside the events (not owned; null: nothing): the fallback
+    /// box of an unassigned error event, the boxes and the trace of the compare steps; handed to
+    /// an executor it makes.
+    plat::Feedback* feedback() const { return fFeedback; }
+    void setFeedback(plat::Feedback* Value) { fFeedback = Value; }
 
     TCmpObjSetType CompareObjects() const { return fCompareObjects; }
     void setCompareObjects(TCmpObjSetType Value) { fCompareObjects = Value; }
@@ -882,7 +906,8 @@ public:
     QString QuoteIdent(const QString& Ident) const;
     /// Fires OnLogNextLine with the comparer as Sender.
     void DoLogNextLine(const QString& aText);
-    /// Fires OnErrorMessage with the comparer as Sender, or shows the text in a plain message box.
+    /// Fires OnErrorMessage with the comparer as Sender, or shows the text in a plain message box
+    /// (through feedback()).
     void DoErrorMessage(const QString& aText);
 
     /// Appends a warning about a statement (or about nothing) to WrnScript.
@@ -927,31 +952,7 @@ private:
     TDB2CompareOptions fDB2CompareOptions;
     QPointer<TCustomExtract> fExtractorMaster;
     QPointer<TCustomExtract> fExtractorTarget;
+    plat::Feedback* fFeedback = nullptr;
 };
 
 } // namespace dravik
-
-// Code that uses the model includes one file.
-#include "src/common/objects/TCltData.h"
-#include "src/common/objects/TCnvData.h"
-#include "src/common/objects/TCtrData.h"
-#include "src/common/objects/TDefData.h"
-#include "src/common/objects/TDmnData.h"
-#include "src/common/objects/TEvtData.h"
-#include "src/common/objects/TExcData.h"
-#include "src/common/objects/TFldData.h"
-#include "src/common/objects/TGnrData.h"
-#include "src/common/objects/TGntData.h"
-#include "src/common/objects/TIdxData.h"
-#include "src/common/objects/TOpcData.h"
-#include "src/common/objects/TOprData.h"
-#include "src/common/objects/TPblData.h"
-#include "src/common/objects/TPkgData.h"
-#include "src/common/objects/TPrcData.h"
-#include "src/common/objects/TRolData.h"
-#include "src/common/objects/TRulData.h"
-#include "src/common/objects/TSchData.h"
-#include "src/common/objects/TTblData.h"
-#include "src/common/objects/TTrgData.h"
-#include "src/common/objects/TUdfData.h"
-#include "src/common/objects/TViwData.h"

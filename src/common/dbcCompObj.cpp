@@ -5,15 +5,10 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 
+#include "src/common/dbcMsg.h"
 #include "src/common/sql_text.h"
 
 namespace dravik {
-
-bool AbortRequested = false;
-
-void NoDebugTrace(const QString& /*aText*/) {}
-
-std::function<void(const QString&)> DebugTraceProc = NoDebugTrace;
 
 namespace {
 
@@ -187,10 +182,10 @@ void TObjs::saveObjectFiles(TDbObj* aObj) {
     QString error;
     const QString body = aObj->Def();
     if (!body.isEmpty() && !writeUtf16File(base + QStringLiteral("body.sql"), body, &error))
-        DebugTraceProc(error);
+        DebugTrace(feedback(), error);
     const QString header = aObj->exportHeaderDef();
     if (!header.isEmpty() && !writeUtf16File(base + QStringLiteral("header.sql"), header, &error))
-        DebugTraceProc(error);
+        DebugTrace(feedback(), error);
 }
 
 void TObjs::ExtractMetadata() {

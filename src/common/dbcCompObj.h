@@ -1,26 +1,14 @@
 // The schema container of the comparer: lookups by kind and name, the source definitions recorded
-// before a comparison, and the export of a schema or one table as a DDL script; with the
-// process-wide stop flag and diagnostics hook.
+// before a comparison, and the export of a schema or one table as a DDL script.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 #include "src/common/dbcClasses.h"
+#include "src/common/objects/object_kinds.h"
 
 namespace dravik {
-
-/// The process-wide stop flag: extraction, parsing and execution read it in their loops and stop
-/// when it is set. Nothing in the system sets it; it is the hook a caller can stop a long run with.
-/// GUI thread only.
-extern bool AbortRequested;
-
-/// The diagnostics hook of the comparer and of the export; NoDebugTrace until the program installs
-/// its own.
-extern std::function<void(const QString&)> DebugTraceProc;
-/// Does nothing.
-void NoDebugTrace(const QString& aText);
 
 /// The concrete schema container.
 class TObjs : public TCustomObjs {
@@ -33,7 +21,8 @@ public:
     bool MsAnsiNulls = false;
     TScriptOptions& ScriptOptions() { return fScriptOptions; }
     const TScriptOptions& ScriptOptions() const { return fScriptOptions; }
-    /// When not empty, the export also writes one file per object into this folder.
+    /// When not empty, the export also writes one file per object into this folder; a file that
+    /// cannot be written is traced (DebugTrace to the container's feedback()) and the export goes on.
     QString MetadataSaveDir;
 
     void Clear() override;

@@ -356,6 +356,7 @@ void TDBComparer::CompareDatabases() {
         exec->OnErrorMessage = OnErrorMessage;
         exec->OnLogNextLine = OnLogNextLine;
         exec->OnProgressUpdate = OnProgressUpdate;
+        exec->setFeedback(feedback());
         fInternalSQLExec = std::move(exec);
     }
     TCustomSQLExec* exec = SQLExec();

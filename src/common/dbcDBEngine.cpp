@@ -263,7 +263,7 @@ void TDBCCustomConnection::DoErrorMessage(const QString& aText) {
     if (OnErrorMessage)
         OnErrorMessage(this, aText);
     else
-        ShowDbcMessage(aText);
+        ShowDbcMessage(fFeedback, aText);
 }
 
 QString TDBCCustomConnection::TestConnectInfo(bool aShortVersion) {
@@ -358,7 +358,7 @@ void TDBCAbstractConnection::DoBindingError(const QString& aText) {
     if (fOwnerConnection && fOwnerConnection->OnErrorMessage)
         fOwnerConnection->OnErrorMessage(fOwnerConnection, aText);
     else
-        ShowDbcMessage(aText);
+        ShowDbcMessage(fOwnerConnection ? fOwnerConnection->feedback() : nullptr, aText);
 }
 
 TDBCAbstractConnection* FindBinding(TconnectionType /*aType*/) {

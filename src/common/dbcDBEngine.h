@@ -14,6 +14,10 @@
 #include "src/common/dbcDBOptions.h"
 #include "src/common/dbcTypes.h"
 
+namespace plat {
+class Feedback;
+}
+
 namespace dravik {
 
 class TDBCQuery;
@@ -89,7 +93,7 @@ QString ParseSQLParams(TParams* aParams, const QString& aSQL, bool aCreate);
 /// executor, the table data comparer) use only these operations.
 ///
 /// Opening does not raise: its failure text goes to DoErrorMessage (OnErrorMessage, else a plain
-/// message box) and Connected stays false. Queries raise plat::Error; callers catch it.
+/// message box through feedback()) and Connected stays false. Queries raise plat::Error; callers catch it.
 /// Not thread safe.
 class TDBCCustomConnection : public QObject {
 public:
@@ -142,6 +146,10 @@ public:
     TNotifyEvent OnAfterDisconnect;
     TErrorMessageEvent OnErrorMessage;
     TLogNextLineEvent OnLogNextLine;
+    /// Where the fallback box of an unassigned error event goes (not owned; null: the Qt warning
+    /// log).
+    plat::Feedback* feedback() const { return fFeedback; }
+    void setFeedback(plat::Feedback* Value) { fFeedback = Value; }
 
     // --- Virtual slots, in slot order
     virtual void WriteDatabaseType(TDatabaseType Value) { fDatabaseType = Value; }
@@ -167,7 +175,7 @@ public:
     virtual bool CreateDatabase();
     /// Closes and reopens the connection; a non-empty character set becomes the connection's.
     virtual void ReConnect(const QString& /*aCharSet*/) {}
-    /// OnErrorMessage, else a plain message box.
+    /// OnErrorMessage, else a plain message box (through feedback()).
     virtual void DoErrorMessage(const QString& aText);
     /// A multi-line description of the server and database (each line ends in CR LF); empty
     /// when not connected. aShortVersion gives the version lines only.
@@ -194,6 +202,7 @@ protected:
     TOracleServerOptions fOracleServerOptions;
     TPGSQLServerOptions fPGSQLServerOptions;
     TDB2ServerOptions fDB2ServerOptions;
+    plat::Feedback* fFeedback = nullptr;
 };
 
 // =============================================================================================
@@ -291,7 +300,8 @@ public:
     /// A new database handle; none in the base.
     virtual std::unique_ptr<TDBCDatabase> CreateDBCDatabase() { return nullptr; }
     virtual bool DoCreateDatabase();
-    /// The owner connection's OnErrorMessage when there is one, else a plain message box.
+    /// The owner connection's OnErrorMessage when there is one, else a plain message box (through
+    /// the owner connection's feedback).
     virtual void DoBindingError(const QString& aText);
     virtual std::unique_ptr<TDBCQuery> CreateQuery() { return nullptr; }
     virtual void ReConnect(const QString& /*aCharSet*/) {}

@@ -190,11 +190,12 @@ class ConnectionErrors {
 public:
     ConnectionErrors(TDBCCustomConnection& aConnection, TMsgManager& aMessages)
         : mConnection(&aConnection), mSaved(aConnection.OnErrorMessage) {
-        aConnection.OnErrorMessage = [saved = mSaved, &aMessages](QObject* Sender, const QString& aText) {
+        aConnection.OnErrorMessage = [saved = mSaved, &aConnection, &aMessages](QObject* Sender,
+                                                                                const QString& aText) {
             if (saved)
                 saved(Sender, aText);
             else
-                ShowDbcMessage(aText);
+                ShowDbcMessage(aConnection.feedback(), aText);
             aMessages.AddMsg(aText, mt_Err);
         };
     }
@@ -338,10 +339,11 @@ void TIBDBExtract::logObject(const QString& aText) {
 }
 
 bool TIBDBExtract::objectDone(Run& r) {
-    ProcessDbcMessages();
-    if (AbortRequested)
+    ProcessDbcMessages(fFeedback);
+    const bool stop = AbortRequested(fFeedback);
+    if (stop)
         r.stopped = true;
-    return AbortRequested;
+    return stop;
 }
 
 int TIBDBExtract::countObjects(TDBCQuery& q, const QString& aCaption) {
@@ -477,7 +479,7 @@ bool TIBDBExtract::ExtractDatabase() {
     bool completed = false;
     try {
         fQ = newQuery(conn);
-        ProcessDbcMessages();
+        ProcessDbcMessages(fFeedback);
         conn->setConnected(false);
         conn->setIBServerOptions(objs->IBServerOptions());
         conn->setConnected(true);
@@ -494,7 +496,7 @@ bool TIBDBExtract::ExtractDatabase() {
                 LogDefinedSQLVersion();
             CopyConnectionFacts();
             r.ignoreIBE = objs->IBServerOptions().IBCompareOptions.IgnoreIBEObjects;
-            ProcessDbcMessages();
+            ProcessDbcMessages(fFeedback);
             RunExtractStages(r);
             fProgressValue = 16;
             DoProgressUpdate(16, 16);
@@ -622,7 +624,7 @@ void TIBDBExtract::ReadServerFeatures(Run& r) {
 
 void TIBDBExtract::RunExtractStages(Run& r) {
     ReadServerFeatures(r);
-    ProcessDbcMessages();
+    ProcessDbcMessages(fFeedback);
     struct Stage {
         const char* caption;
         bool always;
@@ -649,7 +651,7 @@ void TIBDBExtract::RunExtractStages(Run& r) {
         {"Parsing bodies", true, coDomain, &TIBDBExtract::ParseBodies},
     };
     for (const Stage& s : stages) {
-        if (AbortRequested) {
+        if (AbortRequested(fFeedback)) {
             r.stopped = true;
             return;
         }

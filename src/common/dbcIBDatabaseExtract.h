@@ -78,8 +78,8 @@ struct TIBServerFeatures {
 /// holds the errors (the server's message for a lost or refused connection).
 ///
 /// The connection and the structure are not owned (both are forgotten when they are destroyed).
-/// GUI thread only: the extraction lets the application process pending messages after each object
-/// (ProcessDbcMessages) and reads AbortRequested.
+/// GUI thread only: after each object the extraction lets the feedback keep the window alive
+/// (ProcessDbcMessages) and stops when the feedback has been cancelled (AbortRequested).
 class TIBDBExtract : public TCustomExtract {
 public:
     explicit TIBDBExtract(QObject* aOwner = nullptr);
@@ -93,8 +93,8 @@ public:
 
     /// Fills the linked structure from the linked connection's database: connects (whatever the
     /// connection's state before), probes the server, runs the stages, disconnects. True when the
-    /// whole schema was read: no stage failed, no error was reported on the way and the stop flag
-    /// was not set. The body parser's messages join MsgManager() afterwards and leave the result.
+    /// whole schema was read: no stage failed, no error was reported on the way and the feedback
+    /// was not cancelled. The body parser's messages join MsgManager() afterwards and leave the result.
     bool ExtractDatabase() override;
 
     /// The parser the last stage hands the schema's texts to, for every extractor of the process;
@@ -142,7 +142,7 @@ private:
     void CopyConnectionFacts();
     /// "---" + aText when ShowFullLog.
     void logObject(const QString& aText);
-    /// Lets the application process pending messages; true when the stop flag is set.
+    /// Lets the application process pending messages; true when the feedback was cancelled.
     bool objectDone(Run& r);
     /// Runs the count query q holds and announces a detailed stage of that many objects under
     /// aCaption; the count.
@@ -157,7 +157,7 @@ private:
     /// keeps and none of a table it drops.
     bool acceptWithTable(TDbObj& aObj);
     /// Calls aEach on each row of the open query q, letting the application breathe after each
-    /// (objectDone) and ending early on the stop flag; then closes q and empties its text.
+    /// (objectDone) and ending early when the feedback was cancelled; then closes q and empties its text.
     template <class Each> void eachRow(Run& r, TDBCQuery& q, Each aEach);
 
     QPointer<TDBCCustomConnection> fConnection;

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "src/common/dbcCompObj.h"
+#include "src/common/dbcMsg.h"
 #include "src/common/sql_text.h"
 
 namespace dravik {
@@ -462,7 +463,7 @@ void TIbParser::ParseText() {
     mPrimaryKeysKnown = false;
     mPending = PendingRecord();
     NextSy();
-    while (Sy != kEofSymbol && !AbortRequested) {
+    while (Sy != kEofSymbol && !AbortRequested(feedback())) {
         StBegPos = SyBegPos;
         StBegLine = SyBegLine;
         const int start = SyBegPos;

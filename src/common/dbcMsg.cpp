@@ -1,42 +1,31 @@
-// The comparer engine's two ways to the user interface, through handlers the program installs.
+// The comparer engine's ways to the user interface, through the feedback of the component.
 #include "src/common/dbcMsg.h"
 
 #include <QDebug>
 
+#include "platform/feedback/feedback.h"
+
 namespace dravik {
 
-namespace {
-
-std::function<void(const QString&)>& showHandler() {
-    static std::function<void(const QString&)> handler;
-    return handler;
-}
-
-std::function<void()>& processHandler() {
-    static std::function<void()> handler;
-    return handler;
-}
-
-} // namespace
-
-void ShowDbcMessage(const QString& aText) {
-    if (showHandler())
-        showHandler()(aText);
+void ShowDbcMessage(plat::Feedback* feedback, const QString& aText) {
+    if (feedback)
+        feedback->reportError(aText);
     else
         qWarning().noquote() << aText;
 }
 
-void ProcessDbcMessages() {
-    if (processHandler())
-        processHandler()();
+void ProcessDbcMessages(plat::Feedback* feedback) {
+    if (feedback)
+        feedback->keepAlive();
 }
 
-void setShowDbcMessageHandler(std::function<void(const QString&)> handler) {
-    showHandler() = std::move(handler);
+bool AbortRequested(const plat::Feedback* feedback) {
+    return feedback && feedback->isCanceled();
 }
 
-void setProcessDbcMessagesHandler(std::function<void()> handler) {
-    processHandler() = std::move(handler);
+void DebugTrace(plat::Feedback* feedback, const QString& aText) {
+    if (feedback)
+        feedback->pushDebug(aText);
 }
 
 } // namespace dravik

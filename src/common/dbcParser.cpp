@@ -331,11 +331,21 @@ void TCustomParser::DoLogNextLine(const QString& aText) {
             extractor->OnLogNextLine()(this, aText);
 }
 
+plat::Feedback* TCustomParser::feedback() const {
+    if (fFeedback)
+        return fFeedback;
+    if (fExtractor)
+        return fExtractor->feedback();
+    if (TCustomExtract* extractor = objsExtractor())
+        return extractor->feedback();
+    return nullptr;
+}
+
 void TCustomParser::DoErrorMessage(const QString& aText) {
     if (OnErrorMessage)
         OnErrorMessage(this, aText);
     else
-        ShowDbcMessage(QStringLiteral("Error: ") + aText);
+        ShowDbcMessage(feedback(), QStringLiteral("Error: ") + aText);
 }
 
 void TCustomParser::DoDebugMessage(const QString& aText) {

@@ -19,6 +19,10 @@
 #include "src/common/dbcTypes.h"
 #include "src/common/object_lists.h"
 
+namespace plat {
+class Feedback;
+}
+
 namespace dravik {
 
 class TCustomExtract;
@@ -224,6 +228,11 @@ public:
     TDatabaseType DatabaseType() const { return fDatabaseType; }
     /// The keyword list (owned).
     TResWordList& ResWordList() { return *fResWordList; }
+    /// What a parse reports to beside the events (not owned): the fallback box of an unassigned
+    /// error event and the request to stop. The parser's own when set, else its extractor's, else
+    /// that of the extractor its schema is bound to; null without any.
+    plat::Feedback* feedback() const;
+    void setFeedback(plat::Feedback* Value) { fFeedback = Value; }
 
     TErrorMessageEvent OnErrorMessage;
     TLogNextLineEvent OnLogNextLine;
@@ -279,7 +288,7 @@ public:
     virtual void DoProgressUpdate();
     /// OnLogNextLine, else the extractor's.
     virtual void DoLogNextLine(const QString& aText);
-    /// OnErrorMessage, else a message box with "Error: " + the text.
+    /// OnErrorMessage, else a message box with "Error: " + the text (through feedback()).
     virtual void DoErrorMessage(const QString& aText);
     virtual void DoDebugMessage(const QString& aText);
     virtual void DoAddStatement(const QString& aText, TStatType aTyp, const QString& aObjName,
@@ -401,6 +410,7 @@ protected:
     QString sourceText(int aFrom, int aTo) const;
 
     TCustomExtract* fExtractor = nullptr;
+    plat::Feedback* fFeedback = nullptr;
     QString fTermStr;
     int fTermStrLen = 0;
     TDatabaseType fDatabaseType = dbAbstract;

@@ -457,7 +457,7 @@ bool TSQLExec::ExecuteScript() {
             DoLogNextLine(QStringLiteral("< Break on Error! >"));
             break;
         }
-        if (AbortRequested) {
+        if (AbortRequested(fFeedback)) {
             result = false;
             stopped = true;
             break;
@@ -479,7 +479,7 @@ bool TSQLExec::ExecuteScript() {
         fStatement = nullptr;
         DoProgressUpdate(i, StatementsCount() - 1);
         DoAfterStatementExecute(i);
-        ProcessDbcMessages();
+        ProcessDbcMessages(fFeedback);
     }
     fStatement = nullptr;
 

@@ -90,7 +90,8 @@ public:
     /// masked. With LineReNumber each statement's Line becomes the index of its first line.
     void GetScript(QStringList& sList, bool LineReNumber) override;
     /// Runs every statement not Disabled; true when all succeeded. An empty script succeeds
-    /// without touching the connection.
+    /// without touching the connection. Between statements feedback() keeps the window alive; a
+    /// cancelled feedback stops the run there (not succeeded).
     bool ExecuteScript() override;
 
     // --- Slots added by the executor, in slot order

@@ -660,7 +660,7 @@ void TTableDataComparer::DoErrMsg(const QString& aMsg) {
     if (OnErrorMessage)
         OnErrorMessage(this, text);
     else
-        ShowDbcMessage(text);
+        ShowDbcMessage(fFeedback, text);
     fMsgMngr.AddMsg(aMsg, mt_Err);
 }
 
@@ -669,7 +669,7 @@ void TTableDataComparer::DoWrnMsg(const QString& aMsg) {
     if (OnLogNextLine)
         OnLogNextLine(this, text);
     else
-        ShowDbcMessage(text);
+        ShowDbcMessage(fFeedback, text);
     fMsgMngr.AddMsg(aMsg, mt_Wrn);
 }
 
@@ -999,9 +999,9 @@ void TTableDataComparer::MergeTables() {
             checkOrder(false);
     };
     int pass = 0;
-    auto pump = [&pass] {
+    auto pump = [this, &pass] {
         if ((++pass & 255) == 0)
-            ProcessDbcMessages();
+            ProcessDbcMessages(fFeedback);
     };
     while (fQT && !fQM->Eof() && !fQT->Eof()) {
         fireProgress();

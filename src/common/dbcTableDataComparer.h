@@ -197,7 +197,8 @@ private:
 /// wrong statement is made.
 ///
 /// Connections and the executor are not owned; they are forgotten when destroyed. Not thread
-/// safe: a run executes on the calling thread and processes pending window messages between rows.
+/// safe: a run executes on the calling thread and lets its feedback keep the window alive between
+/// rows.
 class TTableDataComparer : public QObject {
 public:
     explicit TTableDataComparer(QObject* aOwner = nullptr);
@@ -241,6 +242,10 @@ public:
 
     TLogNextLineEvent OnLogNextLine;
     TErrorMessageEvent OnErrorMessage;
+    /// What a run reports to beside the events (not owned; null: nothing): the fallback box of an
+    /// unassigned error or log event and keeping the window alive.
+    plat::Feedback* feedback() const { return fFeedback; }
+    void setFeedback(plat::Feedback* Value) { fFeedback = Value; }
     TProgressUpdateEvent OnProgressUpdateMaster;
     TProgressUpdateEvent OnProgressUpdateTarget;
     TCompareFieldsEvent OnCompareFields;
@@ -320,6 +325,7 @@ protected:
     bool fBlobFileError = false;
     bool fBlobFieldExists = false;
     TMsgManager fMsgMngr;
+    plat::Feedback* fFeedback = nullptr;
 
 public:
     /// One field value as the merge compares it.

@@ -64,6 +64,7 @@ class DynamicRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         globals.LogsDir = db.dir() + QLatin1Char('/');
+        feedback.logSink = [this](const QString& line) { log.WriteDebugLog(line); };
         project = insert(QStringLiteral("INSERT INTO PROJECTS (PR_CODE) VALUES ('P') RETURNING PR_ID"), {});
     }
 
@@ -244,22 +245,35 @@ protected:
         t.commit();
     }
 
+    // A run as the calculation form starts it: its question asked and its message logged and
+    // shown through the fixture's dialogs and log; whether it completed.
     bool run(DynamicRunKind kind, int sc, int gp = 0) {
         DynamicRunInput input;
         input.SC_ID = sc;
         input.GP_ID = gp;
         input.options = options;
+        if (!input.options.continueWithoutMeasurements)
+            input.options.continueWithoutMeasurements = [this](const QString& question) {
+                return dialogs.askYesNo(question);
+            };
+        DynamicRunResult result;
         switch (kind) {
         case DynamicRunKind::Grid:
-            return CalcDynamicGrid(services, input, &feedback);
+            result = CalcDynamicGrid(db.database(), input, &feedback);
+            break;
         case DynamicRunKind::Scattered:
-            return CalcDynamicScattered(services, input, &feedback);
+            result = CalcDynamicScattered(db.database(), input, &feedback);
+            break;
         case DynamicRunKind::AtMeasuredFaces:
-            return CalcDynamicAtMeasuredFaces(services, input, &feedback);
+            result = CalcDynamicAtMeasuredFaces(db.database(), input, &feedback);
+            break;
         case DynamicRunKind::None:
+            result = runDynamicCalculation(db.database(), input, &feedback);
             break;
         }
-        return runDynamicCalculation(services, input, &feedback);
+        if (!result.message.isEmpty())
+            log.LogAndShowMessage(result.message);
+        return result.completed;
     }
 
     // The model's values at a point of the fixture panel (face at step `step`).
@@ -293,7 +307,6 @@ protected:
     test::ScriptedDialogs dialogs;
     KelbGlobals globals;
     DebugLog log{globals, dialogs};
-    DynamicRunServices services{db.database(), log, dialogs};
     DynamicRunOptions options;
     LineRecorder feedback;
     qint64 project = 0;
@@ -834,7 +847,7 @@ TEST_F(DynamicRunTest, TheWindowKeepsProcessingEventsAndShowsTheLinesWhileTheRun
     DynamicRunInput input;
     input.SC_ID = sc;
     input.GP_ID = gp;
-    ASSERT_TRUE(CalcDynamicGrid(services, input, &gui));
+    ASSERT_TRUE(CalcDynamicGrid(db.database(), input, &gui).completed);
     running = false;
     EXPECT_GT(firedDuringRun, 0);
     EXPECT_GT(linesSeen, 9); // the header and point lines were visible while it worked
@@ -1203,7 +1216,7 @@ TEST_F(DynamicRunTest, APointAnotherUserDeletesDuringTheRunEndsItWithNothingStor
     DynamicRunInput input;
     input.SC_ID = sc;
     input.options = options;
-    expectLostRace([&] { runDynamicCalculation(services, input, &other); }, "a deleted point");
+    expectLostRace([&] { runDynamicCalculation(db.database(), input, &other); }, "a deleted point");
     EXPECT_TRUE(other.ran);
     EXPECT_EQ(scatRows(), 0);
     EXPECT_EQ(
@@ -1336,7 +1349,7 @@ TEST_F(DynamicRunTest, AnEarlierRowAnotherUserDeletesDuringAReRunEndsItWithNothi
         input.SC_ID = sc;
         input.GP_ID = gp;
         input.options = options;
-        expectLostRace([&] { CalcDynamicGrid(services, input, &other); }, "a deleted row");
+        expectLostRace([&] { CalcDynamicGrid(db.database(), input, &other); }, "a deleted row");
         EXPECT_TRUE(other.ran);
         const ResultRows after = results(DynamicRunKind::Grid, sc);
         EXPECT_EQ(after.keys, before.keys);

@@ -43,6 +43,7 @@
 #include "src/common/dbcDBStructure.h"
 #include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/dbcIBSQLExec.h"
+#include "src/common/dbcIBScriptExtract.h"
 #include "src/common/dbcMsg.h"
 #include "src/common/dbcTableDataComparer.h"
 #include "tests/app/app_form_fixture.h"
@@ -829,15 +830,45 @@ TEST_F(DravikWindowTest, ATableDataComparisonThatCannotRunShowsWhyAndLeavesNothi
 // ---------------------------------------------------------------------------------------------
 // The window's command line and settings
 
+// The engine components report to the window through one feedback: their trace goes to the
+// extraction log and the day log, an error nobody's event takes to a box, and a stop request
+// (the termination signal's) reaches every one of them.
+TEST_F(DravikWindowTest, TheEnginesTraceBoxesAndStopRequestReachTheWindow) {
+    auto window = openByHand();
+    plat::Feedback* feedback = window->DBComparer1->feedback();
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_EQ(window->IBSQLExec->feedback(), feedback);
+    EXPECT_EQ(window->IBDBExtract2->feedback(), feedback);
+    EXPECT_EQ(window->IBScriptExtract1->feedback(), feedback);
+    EXPECT_EQ(window->TableDataComparer->feedback(), feedback);
+    EXPECT_EQ(dataModule.DBCConnection2.feedback(), feedback);
+
+    dravik::DebugTrace(feedback, QStringLiteral("Clear: P_CALLER for: P_CALLED"));
+    EXPECT_TRUE(window->MemoExtract->toPlainText().contains("Clear: P_CALLER for: P_CALLED"));
+    EXPECT_TRUE(readFile(window->log().fileName()).contains("Clear: P_CALLER for: P_CALLED"));
+    dravik::ShowDbcMessage(feedback, QStringLiteral("Create field: T/C: refused"));
+    EXPECT_EQ(boxes, QStringList{"Create field: T/C: refused"});
+
+    EXPECT_FALSE(dravik::AbortRequested(window->IBSQLExec->feedback()));
+    window->cancelRun();
+    EXPECT_TRUE(dravik::AbortRequested(window->IBSQLExec->feedback()));
+    EXPECT_TRUE(dravik::AbortRequested(window->IBDBExtract1->feedback()));
+    window->close();
+}
+
 TEST_F(DravikWindowTest, AClosedWindowLeavesTheEnginesHooksCallable) {
     {
         QTemporaryDir program;
         auto window = std::make_unique<dravik::TfrmMain>(dataModule, QStringList{}, program.path());
     }
-    // A comparison after the window is gone (the engine traces each routine body it empties)
-    // must not fail on a hook the window took with it.
-    EXPECT_NO_THROW(dravik::DebugTraceProc(QStringLiteral("Clear: P for: T")));
-    EXPECT_NO_THROW(dravik::ProcessDbcMessages());
+    // The data module outlives the window: a connection that reports after the window is gone
+    // must not reach an event or a feedback the window took with it.
+    for (dravik::TDBCConnectionIBX* c : {&dataModule.DBCConnection1, &dataModule.DBCConnection2}) {
+        EXPECT_EQ(c->feedback(), nullptr);
+        EXPECT_FALSE(c->OnErrorMessage);
+        EXPECT_NO_THROW(c->DoErrorMessage(QStringLiteral("Unable to complete network request")));
+        EXPECT_NO_THROW(c->DoLogNextLine(QStringLiteral("Connect to: 'T.FDB'...")));
+    }
 }
 
 TEST_F(DravikWindowTest, WithoutParametersOrIniFileEveryKeyTakesItsDefault) {

@@ -9,9 +9,10 @@
 
 namespace kelb::test {
 
-/// Keeps every info line, debug line and progress text in the order they came. Debug lines are
-/// asked for only when `debug` is set, as a form does under its debug setting. `whileWaiting`
-/// (when set) runs at every keepAlive(), where a form would pump its events.
+/// Keeps every info line, debug line, log line, error and progress text in the order they came.
+/// Debug lines are asked for only when `debug` is set, as a form does under its debug setting.
+/// `whileWaiting` (when set) runs at every keepAlive(), where a form would pump its events;
+/// `logSink` (when set) gets every log line as it comes, as a form's program log would.
 class RecordingFeedback : public plat::Feedback {
 public:
     explicit RecordingFeedback(bool debug = false) { setWantsDebug(debug); }
@@ -19,13 +20,22 @@ public:
 
     QStringList lines;
     QStringList debugLines;
+    QStringList logLines;
+    QStringList errors;
     QStringList progressTexts;
     int keepAlives = 0;
     std::function<void()> whileWaiting;
+    std::function<void(const QString&)> logSink;
 
 protected:
     void onInfo(const QString& line) override { lines << line; }
     void onDebug(const QString& line) override { debugLines << line; }
+    void onLog(const QString& line) override {
+        logLines << line;
+        if (logSink)
+            logSink(line);
+    }
+    void onError(const QString& text, bool /*fatal*/) override { errors << text; }
     void onProgressText(const QString& text) override { progressTexts << text; }
     void onKeepAlive() override {
         ++keepAlives;

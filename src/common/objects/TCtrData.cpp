@@ -2,6 +2,8 @@
 // steps.
 #include "src/common/objects/TCtrData.h"
 
+#include "src/common/objects/TFldData.h"
+#include "src/common/objects/TTblData.h"
 #include "src/common/sql_text.h"
 
 namespace dravik {

@@ -2,6 +2,9 @@
 // steps.
 #include "src/common/objects/TDmnData.h"
 
+#include "src/common/objects/TFldData.h"
+#include "src/common/objects/TTblData.h"
+#include "src/common/objects/TViwData.h"
 #include "src/common/sql_text.h"
 
 namespace dravik {

@@ -3,6 +3,15 @@
 
 #include <array>
 
+#include "src/common/objects/TCtrData.h"
+#include "src/common/objects/TDmnData.h"
+#include "src/common/objects/TGnrData.h"
+#include "src/common/objects/TIdxData.h"
+#include "src/common/objects/TPblData.h"
+#include "src/common/objects/TPrcData.h"
+#include "src/common/objects/TTblData.h"
+#include "src/common/objects/TUdfData.h"
+#include "src/common/objects/TViwData.h"
 #include "src/common/sql_text.h"
 
 namespace dravik {

@@ -4,6 +4,11 @@
 
 #include "platform/error.h"
 #include "src/common/dbcCompObj.h"
+#include "src/common/dbcMsg.h"
+#include "src/common/objects/TFldData.h"
+#include "src/common/objects/TTblData.h"
+#include "src/common/objects/TTrgData.h"
+#include "src/common/objects/TViwData.h"
 #include "src/common/objects/step_statements.h"
 #include "src/common/sql_text.h"
 
@@ -396,7 +401,7 @@ void alterChangedRoutines(const TCustomDBComparer& comparer, TCustomObjs* mObjs,
                                               QStringLiteral(" for: ") + m->ObjName();
                         addStepComment(exec, QStringLiteral("empty dependent procedure body"));
                         addStepComment(exec, clear);
-                        DebugTraceProc(clear);
+                        DebugTrace(comparer.feedback(), clear);
                         dt->AssignEmptyBody(true);
                         dt->setCurrentDefinition(dt->Def());
                     }

@@ -134,6 +134,3 @@ void CreateProcedures(TCustomDBComparer& aComparer);
 void AlterProcedures(TCustomDBComparer& aComparer);
 
 } // namespace dravik
-
-// The member routines of object types derive from TPrcData.
-#include "src/common/objects/TMemberPrcData.h"

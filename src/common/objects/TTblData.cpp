@@ -4,6 +4,12 @@
 #include <exception>
 
 #include "src/common/dbcMsg.h"
+#include "src/common/objects/TCtrData.h"
+#include "src/common/objects/TFldData.h"
+#include "src/common/objects/TIdxData.h"
+#include "src/common/objects/TPblData.h"
+#include "src/common/objects/TTrgData.h"
+#include "src/common/objects/TViwData.h"
 #include "src/common/objects/step_statements.h"
 #include "src/common/sql_text.h"
 
@@ -282,7 +288,7 @@ void AlterTables(TCustomDBComparer& aComparer) {
     TCustomObjs* master = aComparer.MObjs();
     if (!master || !aComparer.SQLExec())
         return;
-    auto addColumns = [](TTblData* m) {
+    auto addColumns = [&aComparer](TTblData* m) {
         for (TFldData* f : m->Flds) {
             if (f->CompExclude || f->ObjCreated())
                 continue;
@@ -290,8 +296,9 @@ void AlterTables(TCustomDBComparer& aComparer) {
                 f->CreateDependDef();
                 m->setUpdateFieldPosition(true);
             } catch (const std::exception& e) {
-                ShowDbcMessage(QStringLiteral("Create field: ") + f->OwnName + QLatin1Char('/') +
-                               f->ObjName() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+                ShowDbcMessage(aComparer.feedback(), QStringLiteral("Create field: ") + f->OwnName +
+                                                         QLatin1Char('/') + f->ObjName() +
+                                                         QStringLiteral(": ") + QString::fromUtf8(e.what()));
             }
         }
     };

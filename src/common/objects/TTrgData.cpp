@@ -3,6 +3,8 @@
 
 #include <iterator>
 
+#include "src/common/objects/TTblData.h"
+#include "src/common/objects/TViwData.h"
 #include "src/common/objects/step_statements.h"
 #include "src/common/sql_text.h"
 

@@ -1,6 +1,11 @@
 // Schema object kind: an external function, its declaration and the compare steps.
 #include "src/common/objects/TUdfData.h"
 
+#include "src/common/objects/TFldData.h"
+#include "src/common/objects/TPrcData.h"
+#include "src/common/objects/TTblData.h"
+#include "src/common/objects/TTrgData.h"
+#include "src/common/objects/TViwData.h"
 #include "src/common/objects/step_statements.h"
 
 namespace dravik {

@@ -1,6 +1,14 @@
 // Schema object kind: a view, its texts and cascades, and the view compare steps.
 #include "src/common/objects/TViwData.h"
 
+#include "src/common/objects/TCtrData.h"
+#include "src/common/objects/TDmnData.h"
+#include "src/common/objects/TFldData.h"
+#include "src/common/objects/TGnrData.h"
+#include "src/common/objects/TGntData.h"
+#include "src/common/objects/TPrcData.h"
+#include "src/common/objects/TTblData.h"
+#include "src/common/objects/TTrgData.h"
 #include "src/common/objects/step_statements.h"
 #include "src/common/sql_text.h"
 

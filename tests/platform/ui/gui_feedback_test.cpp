@@ -129,6 +129,24 @@ TEST(GuiFeedback, DebugLinesAreAskedForOnlyWhereTheFormShowsThem) {
     EXPECT_EQ(logged, QStringList{"statement 1"});
 }
 
+TEST(GuiFeedback, LogLinesReachTheProgramLogAloneAlsoFromAStep) {
+    QPlainTextEdit memo;
+    plat::ui::GuiFeedback feedback(&memo);
+    QStringList sunk;
+    feedback.setLineSink([&](const QString& line) { sunk << line; });
+    // Without a log sink they are dropped: neither the memo nor the line sink shows them.
+    feedback.pushLog("dropped");
+    QStringList logged;
+    feedback.setLogSink([&](const QString& line) { logged << line; });
+    plat::StepFeedback step(&feedback, 0, 50);
+    feedback.pushInfo("line 1");
+    feedback.pushLog("statement 1");
+    step.pushLog("statement 2");
+    EXPECT_EQ(memo.toPlainText(), "line 1");
+    EXPECT_EQ(sunk, QStringList{"line 1"});
+    EXPECT_EQ(logged, QStringList({"statement 1", "statement 2"}));
+}
+
 TEST(GuiFeedback, ARoutineThatWaitsKeepsTheWindowAliveAtTheSamePace) {
     plat::ui::GuiFeedback feedback(nullptr, nullptr, nullptr, 30);
     qint64 now = 1000;

@@ -8,9 +8,9 @@
 #include <type_traits>
 
 #include "src/common/dbcDBStructure.h"
-#include "src/common/dbcMsg.h"
 #include "tests/src/common/recording_sql_exec.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/recording_feedback.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -82,16 +82,16 @@ TEST(dbcClasses, StoreAddsStatementsAndCountsLines) {
 }
 
 TEST(dbcClasses, StoreErrorsGoToTheEventOrTheMessageBox) {
-    QStringList shown;
-    setShowDbcMessageHandler([&shown](const QString& text) { shown << text; });
+    // The feedback stands for the program's: it shows its errors in the message box.
+    kelb::test::RecordingFeedback box;
     TCustomSQLExec exec;
+    exec.setFeedback(&box);
     exec.DoErrorMessage(QStringLiteral("first"));
     QStringList reported;
     exec.OnErrorMessage = [&reported](QObject*, const QString& text) { reported << text; };
     exec.DoMsgErr(QStringLiteral("second"), nullptr);
     exec.DoMsgWrn(QStringLiteral("careful"), nullptr);
-    setShowDbcMessageHandler(nullptr);
-    EXPECT_EQ(shown, QStringList({"first"}));
+    EXPECT_EQ(box.errors, QStringList({"first"}));
     EXPECT_EQ(reported, QStringList({"second"}));
     EXPECT_EQ(exec.Errors(), 2);
     EXPECT_EQ(exec.MsgManager().ErrCount(), 1);
@@ -803,12 +803,11 @@ TEST(dbcClasses, ObjectMasks) {
 }
 
 TEST(dbcClasses, ExtractorErrorsAreRecorded) {
-    QStringList shown;
-    setShowDbcMessageHandler([&shown](const QString& text) { shown << text; });
+    kelb::test::RecordingFeedback box;
     TCustomExtract extractor;
+    extractor.setFeedback(&box);
     extractor.DoErrorMessage(QStringLiteral("boom"));
-    setShowDbcMessageHandler(nullptr);
-    EXPECT_EQ(shown, QStringList({"boom"}));
+    EXPECT_EQ(box.errors, QStringList({"boom"}));
     EXPECT_EQ(extractor.MsgManager().ErrSummary(), "boom");
     EXPECT_FALSE(extractor.ExtractDatabase());
     EXPECT_FALSE(extractor.MsgManager().IsMsg());

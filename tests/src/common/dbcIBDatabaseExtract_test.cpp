@@ -22,6 +22,7 @@
 #include "src/common/dbcIBScriptExtract.h"
 #include "src/common/sql_text.h"
 #include "tests/src/common/fb_test_server.h"
+#include "tests/support/recording_feedback.h"
 #include "tests/support/test_database.h"
 
 using namespace dravik;
@@ -1268,19 +1269,20 @@ TEST(TIBDBExtract, AConnectionLostDuringTheExtractionFailsItAsAWholeAndLeavesNoO
     other.disconnect();
 }
 
-TEST(TIBDBExtract, TheStopFlagEndsTheExtractionAsAFailure) {
+TEST(TIBDBExtract, AStopRequestEndsTheExtractionAsAFailure) {
     SmallDatabase small(kSmallSchema);
     Extraction x(small.file, {QStringLiteral("user_name=SYSDBA")});
+    kelb::test::RecordingFeedback run;
+    x.extractor.setFeedback(&run);
     QStringList tablesRead;
-    x.extractor.OnProgressUpdateEx = [&tablesRead](QObject*, bool aDetailed, const QString& aText, int aValue,
-                                                   int) {
+    x.extractor.OnProgressUpdateEx = [&tablesRead, &run](QObject*, bool aDetailed, const QString& aText,
+                                                         int aValue, int) {
         if (aDetailed && aValue > 0) {
             tablesRead << aText;
-            AbortRequested = true;
+            run.cancel();
         }
     };
     const bool ok = x.run();
-    AbortRequested = false;
     EXPECT_FALSE(ok);
     EXPECT_EQ(tablesRead, QStringList{"APP_T"}) << "the current table is finished, no further one is read";
     EXPECT_FALSE(x.log.contains(QStringLiteral("Extracting views...")));

@@ -18,6 +18,7 @@
 #include "src/common/dbcCompObj.h"
 #include "src/common/dbcConnection_IBX.h"
 #include "tests/src/common/fb_test_server.h"
+#include "tests/support/recording_feedback.h"
 #include "tests/support/test_database.h"
 
 using namespace dravik;
@@ -399,13 +400,14 @@ TEST(TIBSQLExec, AStatementRunOnItsOwnIsSkippedByTheNextRunAndAStopEndsARunAsNot
     EXPECT_FALSE(t.conn.Connected());
     EXPECT_EQ(relations(db.path(), kelb::test::TestDatabase::params()), QStringList{QStringLiteral("S1")});
 
-    // The process-wide stop flag, raised after the second statement, ends the run there.
-    t.exec.OnAfterStatementExecute = [](QObject*, int index) {
+    // A stop request, made after the second statement, ends the run there.
+    kelb::test::RecordingFeedback run;
+    t.exec.setFeedback(&run);
+    t.exec.OnAfterStatementExecute = [&run](QObject*, int index) {
         if (index == 1)
-            AbortRequested = true;
+            run.cancel();
     };
     const bool done = t.exec.ExecuteScript();
-    AbortRequested = false;
     EXPECT_FALSE(done);
     EXPECT_TRUE(t.log.contains(QStringLiteral("< Skipping statement >: S1: create")));
     EXPECT_EQ(t.log.last(), QStringLiteral("< Script execution stopped before its end! >"));

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/common/dbcClasses.h"
+#include "src/common/objects/TGnrData.h"
 #include "tests/support/qt_printers.h"
 
 using namespace dravik;
