@@ -6,6 +6,9 @@
 //
 //   kelb_outside_files_memory_bench [scale [reader]]   scale multiplies the file sizes (default 1);
 //                                                     reader: only that one ("dxf", "csv", ...)
+//
+// The DXF rows read a drawing of lines, one of points and one of a single polyline of many
+// vertices.
 #include <QByteArray>
 #include <QtEndian>
 #include <QCoreApplication>
@@ -199,6 +202,18 @@ const Reader kReaders[] = {
              "0\nENDSEC\n0\nEOF\n");
      },
      [](const QString& p) { plat::cad::readDxfFile(p); }},
+    // One outline of many vertices, as a surveyed boundary or a contour exported as one polyline.
+    {"dxf-polyline",
+     [](const QString& p, qint64 bytes) {
+         writeFile(
+             p, bytes, "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nPLAN\n70\n0\n",
+             [](qint64 i) {
+                 return QByteArray("10\n") + QByteArray::number(double(i) * 1.5, 'f', 3) + "\n20\n" +
+                        QByteArray::number(double(i % 977) * 2.25, 'f', 3) + "\n";
+             },
+             "0\nENDSEC\n0\nEOF\n");
+     },
+     [](const QString& p) { plat::cad::readDxfFile(p); }},
     {"tolvane",
      [](const QString& p, qint64 bytes) {
          writeFile(p, bytes, "0.0000\r\n0.0000\r\n999.0000\r\n999.0000\r\n999\r\n999\r\n", [](qint64 i) {
@@ -357,7 +372,7 @@ int main(int argc, char** argv) {
     double helper = 0;
     const double base = childPeak(kReaders[0], dir.filePath("none"), refused, helper);
     std::printf("empty run: %.1f MB resident at its peak\n", base);
-    std::printf("%-10s %9s %10s %7s %-26s %s\n", "reader", "file MB", "peak MB", "ratio",
+    std::printf("%-12s %9s %10s %7s %-26s %s\n", "reader", "file MB", "peak MB", "ratio",
                 "within 3 x size + 100 MB", "its reader program's peak MB");
     for (const Reader& reader : kReaders) {
         if (QByteArray(reader.name) == "none" || (!only.isEmpty() && only != reader.name))
@@ -371,7 +386,7 @@ int main(int argc, char** argv) {
             const double size = double(QFile(path).size()) / kMegabyte;
             const double peak = childPeak(reader, path, refused, helper) - base;
             const double bound = 3 * size + 100;
-            std::printf("%-10s %9.1f %10.1f %7.2f %-26s", reader.name, size, peak, peak / size,
+            std::printf("%-12s %9.1f %10.1f %7.2f %-26s", reader.name, size, peak, peak / size,
                         refused ? "refused" : (peak <= bound ? "yes" : "NO"));
             if (helper > 0)
                 std::printf(" %.1f (%s)", helper - base, helper - base <= bound ? "within" : "NOT within");
