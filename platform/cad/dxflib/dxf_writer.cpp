@@ -88,11 +88,13 @@ bool finite(const Entity& e) {
                    std::isfinite(a.endAngle);
         }
         bool operator()(const Polyline& p) const { return finite(p.vertices); }
-        bool operator()(const Text& t) const {
+        bool operator()(const Boxed<Text>& boxed) const {
+            const Text& t = *boxed;
             return finite(t.position) && std::isfinite(t.height) && std::isfinite(t.rotation) &&
                    std::isfinite(t.width);
         }
-        bool operator()(const Hatch& h) const {
+        bool operator()(const Boxed<Hatch>& boxed) const {
+            const Hatch& h = *boxed;
             for (const HatchLoop& loop : h.loops)
                 if (!finite(loop.vertices))
                     return false;

@@ -379,3 +379,25 @@ TEST(DxfReader, AFileLargerThanADrawingMayBeIsRefusedByNameBeforeItIsRead) {
         EXPECT_EQ(e.message(), refused);
     }
 }
+
+TEST(DxfReader, ADrawingThatWouldHoldMoreThanItsFileMayTakeIsRefused) {
+    // A point takes some eighty bytes in the drawing however few the file gives it: 200,000 of them
+    // in 1.6 MB pass what a file of that size may take with 2 MB beside it, and 20,000 do not.
+    DxfReadLimits limits;
+    limits.heldBaseBytes = qint64(2) << 20;
+    QByteArray dense;
+    for (int i = 0; i < 200000; ++i)
+        dense += "0\nPOINT\n";
+    try {
+        readDxf(entitiesFile(dense), "dense.dxf", limits);
+        ADD_FAILURE() << "read";
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Drawing dense.dxf is not read: what it holds would take more "
+                                 "than the 5 MB of memory a drawing of 2 MB may take. Remove "
+                                 "what is not needed from it (layers, blocks) and save it again."));
+    }
+    EXPECT_EQ(
+        readDxf(entitiesFile(dense.left(dense.size() / 10)), "sparse.dxf", limits).drawing.entityCount(),
+        20000);
+}
