@@ -41,6 +41,12 @@ struct DxfReadLimits {
     qint64 heldBaseBytes = qint64(80) << 20;
 };
 
+/// Refuses a DXF file of `bytes` bytes (named `sourceName`) that is larger than the limits let a
+/// read take, before anything of it is read, as the readers below do.
+/// \throws plat::Error saying so.
+/// \note thread safe
+void checkDxfFileSize(qint64 bytes, const QString& sourceName, const DxfReadLimits& limits = {});
+
 /// Reads an ASCII DXF drawing from `bytes`, the whole file; `sourceName` names it in messages.
 ///
 /// The drawing gets the file's layer table in file order, with each layer's colour, frozen flag

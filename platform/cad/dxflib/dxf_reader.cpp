@@ -800,16 +800,6 @@ std::mutex& dxflibMutex() {
 
 namespace {
 
-void refuseLargerThanTheLimit(qint64 size, const QString& sourceName, const DxfReadLimits& limits) {
-    if (size > limits.maxFileBytes)
-        throw Error(QStringLiteral(
-                        "Drawing %1 is not read: it holds %2 MB, more than the %3 MB a DXF drawing may hold "
-                        "to be read. Remove what is not needed from it (layers, blocks) and save it again.")
-                        .arg(sourceName)
-                        .arg((size + (1 << 20) - 1) >> 20)
-                        .arg(limits.maxFileBytes >> 20));
-}
-
 DxfReadResult read(const QByteArray& bytes, const QString& sourceName, const DxfReadLimits& limits,
                    Feedback* feedback) {
     const std::lock_guard<std::mutex> oneAtATime(dxflibMutex());
@@ -819,13 +809,23 @@ DxfReadResult read(const QByteArray& bytes, const QString& sourceName, const Dxf
 
 } // namespace
 
+void checkDxfFileSize(qint64 bytes, const QString& sourceName, const DxfReadLimits& limits) {
+    if (bytes > limits.maxFileBytes)
+        throw Error(QStringLiteral(
+                        "Drawing %1 is not read: it holds %2 MB, more than the %3 MB a DXF drawing may hold "
+                        "to be read. Remove what is not needed from it (layers, blocks) and save it again.")
+                        .arg(sourceName)
+                        .arg((bytes + (1 << 20) - 1) >> 20)
+                        .arg(limits.maxFileBytes >> 20));
+}
+
 DxfReadResult readDxf(const QByteArray& bytes, const QString& sourceName, Feedback* feedback) {
     return readDxf(bytes, sourceName, DxfReadLimits(), feedback);
 }
 
 DxfReadResult readDxf(const QByteArray& bytes, const QString& sourceName, const DxfReadLimits& limits,
                       Feedback* feedback) {
-    refuseLargerThanTheLimit(bytes.size(), sourceName, limits);
+    checkDxfFileSize(bytes.size(), sourceName, limits);
     return read(bytes, sourceName, limits, feedback);
 }
 
@@ -838,7 +838,7 @@ DxfReadResult readDxfFile(const QString& path, const DxfReadLimits& limits, Feed
     if (!file.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("Drawing %1 could not be read: %2").arg(path, file.errorString()));
     const QString name = QFileInfo(path).fileName();
-    refuseLargerThanTheLimit(file.size(), name, limits);
+    checkDxfFileSize(file.size(), name, limits);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw IoError(QStringLiteral("Drawing %1 could not be read: %2").arg(path, file.errorString()));
