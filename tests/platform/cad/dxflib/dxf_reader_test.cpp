@@ -401,3 +401,70 @@ TEST(DxfReader, ADrawingThatWouldHoldMoreThanItsFileMayTakeIsRefused) {
         readDxf(entitiesFile(dense.left(dense.size() / 10)), "sparse.dxf", limits).drawing.entityCount(),
         20000);
 }
+
+TEST(DxfReader, ADrawingThatIsReadWritesAFileThatIsReadAgainWithTheSameEntities) {
+    // Files of lines, points, one polyline of many vertices and one of many VERTEX entities, each
+    // as short as a file can give them, from a sixteenth of the largest file read up to it.
+    DxfReadLimits limits;
+    limits.maxFileBytes = qint64(1) << 20;
+    const auto number = [](double v) { return QByteArray::number(v, 'f', 3); };
+    struct Kind {
+        const char* name;
+        QByteArray head, tail;
+        std::function<QByteArray(int)> item;
+    };
+    const Kind kinds[] = {
+        {"lines", "", "",
+         [&](int i) {
+             return "0\nLINE\n8\nPLAN\n10\n" + number(i * 1.5) + "\n20\n" + number(i % 977 * 2.25) +
+                    "\n11\n" + number(i * 1.5 + 10) + "\n21\n" + number(i % 977 * 2.25 + 5) + "\n";
+         }},
+        {"points", "", "",
+         [&](int i) {
+             return "0\nPOINT\n8\nPLAN\n10\n" + number(i * 1.5) + "\n20\n" + number(i % 977 * 2.25) +
+                    "\n30\n" + number(i % 31) + "\n";
+         }},
+        {"one outline", "0\nLWPOLYLINE\n8\nPLAN\n70\n0\n", "",
+         [&](int i) { return "10\n" + number(i * 1.5) + "\n20\n" + number(i % 977 * 2.25) + "\n"; }},
+        {"one 3D polyline", "0\nPOLYLINE\n8\nPLAN\n66\n1\n70\n8\n", "0\nSEQEND\n8\nPLAN\n",
+         [&](int i) {
+             return "0\nVERTEX\n8\nPLAN\n10\n" + number(i * 1.5) + "\n20\n" + number(i % 977 * 2.25) +
+                    "\n30\n" + number(i % 31) + "\n70\n32\n";
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const int most = int(limits.maxFileBytes / kind.item(1000).size());
+        qint64 largestWritten = 0;
+        for (double share = 1.0 / 16; share <= 1.0; share *= 1.2) {
+            QByteArray entities = kind.head;
+            for (int i = 0; i < int(most * share); ++i)
+                entities += kind.item(i);
+            const QByteArray file = entitiesFile(entities + kind.tail);
+            if (file.size() > limits.maxFileBytes)
+                break;
+            DxfReadResult first;
+            try {
+                first = readDxf(file, "map.dxf", limits);
+            } catch (const plat::Error& e) {
+                EXPECT_TRUE(e.message().contains("written as DXF again it would take"))
+                    << e.message().toStdString();
+                continue;
+            }
+            const QByteArray written = writeDxf(first.drawing);
+            try {
+                const DxfReadResult again = readDxf(written, "export.dxf", limits);
+                const QStringList diffs = differences(describe(first.drawing)["entities"],
+                                                      describe(again.drawing)["entities"], "entities");
+                EXPECT_TRUE(diffs.isEmpty()) << diffs.mid(0, 5).join('\n').toStdString();
+                EXPECT_TRUE(again.warnings.isEmpty()) << again.warnings.join('\n').toStdString();
+            } catch (const plat::Error& e) {
+                ADD_FAILURE() << "a file of " << file.size() << " bytes was read, its export of "
+                              << written.size() << " bytes was not: " << e.message().toStdString();
+            }
+            largestWritten = std::max<qint64>(largestWritten, written.size());
+        }
+        EXPECT_GT(largestWritten, limits.maxFileBytes * 3 / 4)
+            << "drawings are read up to what their export may hold";
+    }
+}
