@@ -28,12 +28,15 @@ struct DxfReadResult {
     QString encoding;
 };
 
-/// The largest DXF file read.
-inline constexpr qint64 kMaxDxfBytes = qint64(60) << 20;
+/// The largest DXF file read, and the largest file a drawing read may write: what the program
+/// writes it reads back, and its files take two to three times the bytes that the shortest DXF
+/// files give the same entities (a 60 MB map of lines exports to some 130 MB).
+inline constexpr qint64 kMaxDxfBytes = qint64(256) << 20;
 
 /// What a DXF read may take.
 struct DxfReadLimits {
-    /// The largest file read; a larger one is refused before it is read.
+    /// The largest file read; a larger one is refused before it is read, and a drawing that
+    /// writeDxf() would write in more bytes once it was read.
     qint64 maxFileBytes = kMaxDxfBytes;
     /// What the drawing read and the reader's own data may hold in memory: twice the file's size
     /// and this much. With the file itself a read then stays within three times the file's size

@@ -4,6 +4,7 @@
 #include "platform/cad/cad_file.h"
 #include "platform/cad/dxflib/dxf_input_guard.h"
 #include "platform/cad/dxflib/dxf_text_codec.h"
+#include "platform/cad/dxf_writer.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 
@@ -83,8 +84,12 @@ private:
 // is private to it; the notes of the input guard supply what dxflib does not report.
 class DxfImporter {
 public:
-    DxfImporter(detail::DxfGuard& guard, const QString& sourceName, Feedback* feedback)
-        : mGuard(guard), mSource(sourceName), mFeedback(feedback) {}
+    /// `feedback` (may be null) gets the progress of the reading, `writing` that of counting what
+    /// the drawing writes (refused above `maxWritten` bytes).
+    DxfImporter(detail::DxfGuard& guard, const QString& sourceName, qint64 maxWritten, Feedback* feedback,
+                Feedback* writing)
+        : mGuard(guard), mSource(sourceName), mMaxWritten(maxWritten), mFeedback(feedback),
+          mWriting(writing) {}
 
     DxfReadResult run();
 
@@ -151,7 +156,9 @@ private:
 
     detail::DxfGuard& mGuard;
     QString mSource;
+    qint64 mMaxWritten;
     Feedback* mFeedback;
+    Feedback* mWriting;
     // Made once the header was read: dxflib reports nothing before it.
     std::optional<detail::DxfTextDecoder> mDecoder;
     const DL_Extrusion* mExtrusion = nullptr;
@@ -216,6 +223,16 @@ DxfReadResult DxfImporter::run() {
     if (!mGuard.finished())
         throw Error(QStringLiteral("%1: the drawing could not be read to its end.").arg(mSource));
     finishPending();
+    // What the program writes, it reads back: a drawing whose DXF file would be larger than the
+    // largest file read is not read either, so that an export of any drawing shown reads again.
+    const qint64 written = writtenDxfSize(mDrawing, mWriting);
+    if (written > mMaxWritten)
+        throw Error(QStringLiteral("Drawing %1 is not read: written as DXF again it would take %2 MB, more "
+                                   "than the %3 MB a DXF drawing may hold to be read. Remove what is not "
+                                   "needed from it (layers, blocks) and save it again.")
+                        .arg(mSource)
+                        .arg((written + (1 << 20) - 1) >> 20)
+                        .arg(mMaxWritten >> 20));
 
     DxfReadResult result;
     result.warnings = warnings(result.skippedEntities);
@@ -802,9 +819,14 @@ namespace {
 
 DxfReadResult read(const QByteArray& bytes, const QString& sourceName, const DxfReadLimits& limits,
                    Feedback* feedback) {
+    // Counting what the drawing writes takes about a tenth of the time reading it does.
+    StepFeedback reading(feedback, 0.0, 90.0), writing(feedback, 90.0, 100.0);
     const std::lock_guard<std::mutex> oneAtATime(dxflibMutex());
-    detail::DxfGuard guard(bytes, sourceName, 2 * qint64(bytes.size()) + limits.heldBaseBytes, feedback);
-    return DxfImporter(guard, sourceName, feedback).run();
+    detail::DxfGuard guard(bytes, sourceName, 2 * qint64(bytes.size()) + limits.heldBaseBytes,
+                           feedback ? &reading : nullptr);
+    return DxfImporter(guard, sourceName, limits.maxFileBytes, feedback ? &reading : nullptr,
+                       feedback ? &writing : nullptr)
+        .run();
 }
 
 } // namespace

@@ -363,7 +363,7 @@ TEST(DxfReader, AFileLargerThanADrawingMayBeIsRefusedByNameBeforeItIsRead) {
         ASSERT_TRUE(f.resize(kMaxDxfBytes + 1));
     }
     const QString refused =
-        QStringLiteral("Drawing huge.dxf is not read: it holds 61 MB, more than the 60 MB a DXF "
+        QStringLiteral("Drawing huge.dxf is not read: it holds 257 MB, more than the 256 MB a DXF "
                        "drawing may hold to be read. Remove what is not needed from it (layers, "
                        "blocks) and save it again.");
     try {
