@@ -19,8 +19,9 @@ namespace plat::cad {
 /// bulges, widths and the closed flag (POLYLINE as a 3D polyline unless it has bulges or widths);
 /// hatches are written with polyline boundaries and their pattern lines. Strings are ASCII with
 /// "\U+XXXX" escapes for other characters, as AutoCAD writes them. Entity tags are not written.
-/// Every entity carries its owner's handle (its block; a vertex its polyline), and groups of
-/// default values (colour by layer, line type, weight and scale) are left out.
+/// Every object carries its owner's handle (an entity its block, a vertex its polyline, an object
+/// its dictionary), and groups of default values (colour by layer, line type, weight and scale)
+/// are left out.
 /// `feedback` (may be null) gets the progress and is polled for cancellation.
 /// \throws plat::Error when a coordinate or size is not a finite number; plat::Abort when cancelled.
 QByteArray writeDxf(const Drawing& drawing, Feedback* feedback = nullptr);

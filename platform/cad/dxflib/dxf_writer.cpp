@@ -5,6 +5,8 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 
+#include <QHash>
+#include <QList>
 #include <QSaveFile>
 
 #include <dxflib/dl_dxf.h>
@@ -72,6 +74,8 @@ public:
 
     /// The bytes written (or counted) so far.
     qint64 size() const { return mSize; }
+    /// The handle the next object written gets.
+    void setNextHandle(unsigned long handle) { m_handle = handle; }
 
 private:
     void put(int gc, std::string_view value) const {
@@ -294,10 +298,45 @@ void DxfExporter::blocks() {
     dw.sectionEnd();
 }
 
+// dxflib writes the objects every file needs (the dictionaries, the layouts) without their owners,
+// which readers then repair: each is written here with the dictionary that lists it as its owner
+// (the root dictionary has none).
 void DxfExporter::objects() {
-    // Some of the objects take their handles from the counter, after the entities'.
-    mDxf.writeObjects(mWriter);
-    mDxf.writeObjectsEnd(mWriter);
+    QByteArray written;
+    {
+        // Some of them take their handles from the counter, after the entities'.
+        MemoryWriter scratch(&written);
+        scratch.setNextHandle(mWriter.getNextHandle());
+        mDxf.writeObjects(scratch);
+        mDxf.writeObjectsEnd(scratch);
+        mWriter.setNextHandle(scratch.getNextHandle());
+    }
+    struct Group {
+        QByteArray code, value;
+    };
+    std::vector<Group> groups;
+    const QList<QByteArray> lines = written.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2)
+        groups.push_back({lines[i].trimmed(), lines[i + 1]});
+    QHash<QByteArray, QByteArray> owners;
+    QByteArray current;
+    for (const Group& g : groups) {
+        if (g.code == "0")
+            current.clear();
+        else if (g.code == "5")
+            current = g.value;
+        else if (g.code == "350" || g.code == "360")
+            owners.insert(g.value, current);
+    }
+    const auto view = [](const QByteArray& bytes) {
+        return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+    };
+    for (const Group& g : groups) {
+        const int code = g.code.toInt();
+        mWriter.dxfString(code, view(g.value));
+        if (code == 5)
+            mWriter.dxfString(330, view(owners.value(g.value, QByteArrayLiteral("0"))));
+    }
 }
 
 unsigned long DxfExporter::begin(const char* kind, const Entity& e, unsigned long owner) {
