@@ -468,3 +468,55 @@ TEST(DxfReader, ADrawingThatIsReadWritesAFileThatIsReadAgainWithTheSameEntities)
             << "drawings are read up to what their export may hold";
     }
 }
+
+TEST(DxfReader, AZeroByteInAValueLeavesItsEntityOutAndMessagesShowControlCharacters) {
+    const QByteArray good = "  0\nLINE\n  8\nPLAN\n 10\n1\n 20\n2\n 11\n3\n 21\n4\n";
+    const QByteArray zero(1, '\0');
+    struct Case {
+        const char* what;
+        QByteArray entity;
+    };
+    const Case cases[] = {
+        {"a coordinate", "  0\nPOINT\n  8\nPLAN\n 10\n1" + zero + "00\n 20\n7\n"},
+        {"a text", "  0\nTEXT\n  8\nPLAN\n 10\n0\n 20\n0\n 40\n1\n  1\nnul" + zero + "here\n"},
+        {"a layer name", "  0\nCIRCLE\n  8\nPL" + zero + "AN\n 10\n0\n 20\n0\n 40\n1\n"},
+        {"a vertex",
+         "  0\nPOLYLINE\n 66\n1\n 70\n8\n  0\nVERTEX\n 10\n1\n 20\n1\n 30\n0\n  0\nVERTEX\n 10\n2" + zero +
+             "\n 20\n2\n 30\n0\n  0\nSEQEND\n"},
+        {"an outline's vertex", "  0\nLWPOLYLINE\n 90\n2\n 10\n0\n 20\n0\n 10\n5\n 20\n5" + zero + "5\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DxfReadResult r = readDxf(entitiesFile(good + c.entity + good), "nul.dxf");
+        QStringList kinds;
+        for (const Entity& e : r.drawing.entities())
+            kinds << e.typeName();
+        EXPECT_EQ(kinds.join(QLatin1Char(' ')).toStdString(), "LINE LINE")
+            << "the entity with the zero byte is left out";
+        EXPECT_EQ(r.skippedEntities, 1);
+        EXPECT_TRUE(anyContains(r.warnings,
+                                "Skipped 1 entities whose coordinates or sizes are not usable (the "
+                                "first at line 17)"))
+            << r.warnings.join('\n').toStdString();
+    }
+
+    // What a message quotes from the file shows its control characters, never the bytes.
+    try {
+        readDxf(entitiesFile("  0\nLINE\n1" + zero + "\x01\t\n1\n"), "code.dxf");
+        ADD_FAILURE() << "read";
+    } catch (const plat::FormatError& e) {
+        EXPECT_EQ(
+            e.message().toStdString(),
+            "code.dxf (line 7): \"1\\0\\x01\\t\" stands where a group code should be: the file is damaged.");
+    }
+    try {
+        readDxf("\x02\x03 drawing" + zero, "head.dxf");
+        ADD_FAILURE() << "read";
+    } catch (const plat::FormatError& e) {
+        EXPECT_TRUE(e.message().contains("it begins with \"\\x02\\x03 drawing\\0\""))
+            << e.message().toStdString();
+    }
+    const DxfReadResult kinds = readDxf(entitiesFile("  0\nWID\x07GET\n 10\n1\n" + good), "k.dxf");
+    EXPECT_TRUE(anyContains(kinds.warnings, "Skipped 1 WID\\x07GET entity"))
+        << kinds.warnings.join('\n').toStdString();
+}
