@@ -132,11 +132,16 @@ private:
     int mLine = 0;
 };
 
-// A value as dxflib gets it: a zero byte ends it, as it ends every C string.
+// A value as dxflib would get it: a zero byte ends it, as it ends every C string.
 std::string_view valueBeforeZero(std::string_view value) {
     if (const void* nul = std::memchr(value.data(), '\0', value.size()))
         return value.substr(0, std::size_t(static_cast<const char*>(nul) - value.data()));
     return value;
+}
+
+// A line of the file quoted in a message: its first 40 bytes, control characters shown.
+QString quoted(std::string_view line) {
+    return visibleText(QString::fromLatin1(line.data(), qsizetype(std::min<std::size_t>(line.size(), 40))));
 }
 
 // How many entities the ENTITIES sections hold, and how many vertices each polyline has, in file
@@ -202,6 +207,35 @@ FileCounts countEntities(const char* begin, const char* end) {
 }
 
 } // namespace
+
+QString visibleText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7F && (u < 0x80 || u >= 0xA0)) {
+            out += c;
+            continue;
+        }
+        switch (u) {
+        case 0:
+            out += QStringLiteral("\\0");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        default:
+            out += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
 
 class DxfGuard::Impl {
 public:
@@ -325,8 +359,7 @@ bool DxfGuard::Impl::next(std::string& out) {
         const int line = mLines.line();
         const int code = groupCode(codeLine);
         if (code < 0) {
-            const QString shown =
-                QString::fromLatin1(codeLine.data(), qsizetype(std::min<std::size_t>(codeLine.size(), 40)));
+            const QString shown = quoted(codeLine);
             fail(line,
                  mSeenFirstGroup
                      ? QStringLiteral("\"%1\" stands where a group code should be: the file is damaged.")
@@ -336,7 +369,10 @@ bool DxfGuard::Impl::next(std::string& out) {
         if (!mLines.next(value))
             fail(line,
                  QStringLiteral("The file ends after a group code, without its value: it is truncated."));
-        group(code, valueBeforeZero(value), line);
+        const std::string_view cut = valueBeforeZero(value);
+        group(code, cut, line);
+        if (cut.size() != value.size() && mSection == Section::Entities && mInEntity)
+            mEntity.unusableValue = true;
         if (mSeenEof)
             break;
         if (mLines.line() % kLinesPerPoll < 2 && mFeedback) {

@@ -55,6 +55,9 @@ struct EntityNotes {
     std::vector<Vertex> vertices;
     /// LWPOLYLINE: a vertex coordinate is no number.
     bool unusableVertex = false;
+    /// A value of the entity holds a zero byte: what the value says cannot be told (dxflib would
+    /// read it cut short there), so the entity is not usable.
+    bool unusableValue = false;
     /// POLYLINE: how many VERTEX entities follow it in the file.
     std::size_t vertexCount = 0;
     /// MTEXT: rotation in degrees, from the direction vector (11, 21) when given, else group 50.
@@ -67,6 +70,11 @@ struct EntityNotes {
 
 /// The longest value, in bytes, passed to dxflib (its line buffer holds 1023 characters).
 constexpr int kMaxValueBytes = 1000;
+
+/// `text` with its control characters as escapes ("\0", "\t", "\x01"), so that a message quoting
+/// a file shows them instead of carrying them.
+/// \note thread safe
+QString visibleText(const QString& text);
 
 /// Checks and prepares the bytes of a DXF file for dxflib a block at a time, as dxflib reads
 /// them, so that neither the copy nor the notes on its entities are ever held whole beside the

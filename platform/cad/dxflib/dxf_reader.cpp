@@ -43,6 +43,11 @@ bool usable(double x, double y, double z) {
     return usable(x) && usable(y) && usable(z);
 }
 
+// Whether a value of the entity held a zero byte.
+bool spoilt(const detail::EntityNotes* notes) {
+    return notes && notes->unusableValue;
+}
+
 // The guarded text as one stream, made a block at a time as dxflib reads on, so that neither the
 // text nor the notes on its entities are held whole beside the drawing they become. dxflib's
 // stream swallows what its buffer throws and would read on for ever from a bad stream: a failure
@@ -351,7 +356,7 @@ void DxfImporter::layer(const DL_LayerData& data, const DL_Attributes& attribute
 void DxfImporter::point(const DL_PointData& d, const DL_Attributes& a) {
     Entity e = begin(a);
     const auto* n = notes(a);
-    if (!usable(d.x, d.y, d.z))
+    if (!usable(d.x, d.y, d.z) || spoilt(n))
         return unusable(n);
     add(std::move(e), Point{{d.x, d.y, d.z}});
 }
@@ -359,7 +364,7 @@ void DxfImporter::point(const DL_PointData& d, const DL_Attributes& a) {
 void DxfImporter::line(const DL_LineData& d, const DL_Attributes& a) {
     Entity e = begin(a);
     const auto* n = notes(a);
-    if (!usable(d.x1, d.y1, d.z1) || !usable(d.x2, d.y2, d.z2))
+    if (!usable(d.x1, d.y1, d.z1) || !usable(d.x2, d.y2, d.z2) || spoilt(n))
         return unusable(n);
     add(std::move(e), Line{{d.x1, d.y1, d.z1}, {d.x2, d.y2, d.z2}});
 }
@@ -367,7 +372,7 @@ void DxfImporter::line(const DL_LineData& d, const DL_Attributes& a) {
 void DxfImporter::circle(const DL_CircleData& d, const DL_Attributes& a) {
     Entity e = begin(a);
     const auto* n = notes(a);
-    if (!usable(d.cx, d.cy, d.cz) || !usable(d.radius) || d.radius <= 0)
+    if (!usable(d.cx, d.cy, d.cz) || !usable(d.radius) || d.radius <= 0 || spoilt(n))
         return unusable(n);
     // Circles, arcs, outlines, TEXT and hatches are given in their own plane's coordinates; seen
     // from above, a mirrored one (direction downwards) has X turned round.
@@ -382,7 +387,7 @@ void DxfImporter::arc(const DL_ArcData& d, const DL_Attributes& a) {
     Entity e = begin(a);
     const auto* n = notes(a);
     if (!usable(d.cx, d.cy, d.cz) || !usable(d.radius) || d.radius <= 0 || !usable(d.angle1) ||
-        !usable(d.angle2))
+        !usable(d.angle2) || spoilt(n))
         return unusable(n);
     const Plane p = plane();
     if (p == Plane::Tilted)
@@ -409,9 +414,10 @@ void DxfImporter::polylineStart(const DL_PolylineData& d, const DL_Attributes& a
     // A 3D polyline (flag 8) lies in space, its vertices given as they are.
     if (p.polyline.type == Polyline::Type::LwPolyline || !(d.flags & 8))
         p.plane = plane();
+    p.unusable = p.notes && p.notes->unusableValue;
     if (p.polyline.type == Polyline::Type::LwPolyline) {
         p.elevation = p.plane == Plane::Mirrored ? -d.elevation : d.elevation;
-        p.unusable = !usable(d.elevation) || p.notes->unusableVertex;
+        p.unusable = p.unusable || !usable(d.elevation) || p.notes->unusableVertex;
         for (Vertex& v : p.polyline.vertices) {
             v.z = p.elevation;
             if (p.plane == Plane::Mirrored) {
@@ -434,6 +440,8 @@ void DxfImporter::vertex(const DL_VertexData& d, const DL_Attributes& a) {
     if (!mPolyline || mPolyline->polyline.type == Polyline::Type::LwPolyline)
         return;
     PendingPolyline& p = *mPolyline;
+    if (spoilt(own))
+        p.unusable = true;
     Vertex v{d.x, d.y, d.z, d.bulge, 0.0, 0.0};
     // A spline-fit polyline lists its frame's control points as vertices; they are not on it.
     if (own && (own->flags & 16))
@@ -467,7 +475,7 @@ void DxfImporter::mtext(const DL_MTextData& d, const DL_Attributes& a) {
     const auto* n = notes(a);
     const double rotation = n ? n->rotation : 0.0;
     const double width = n ? n->referenceWidth : 0.0;
-    if (!usable(d.ipx, d.ipy, d.ipz) || !usable(d.height) || !usable(rotation) || !usable(width))
+    if (!usable(d.ipx, d.ipy, d.ipz) || !usable(d.height) || !usable(rotation) || !usable(width) || spoilt(n))
         return unusable(n);
     content += d.text;
     Text t;
@@ -499,7 +507,7 @@ void DxfImporter::text(const DL_TextData& d, const DL_Attributes& a) {
     const double y = atInsertion ? d.ipy : or_(d.apy, d.ipy);
     const double z = atInsertion ? d.ipz : or_(d.apz, d.ipz);
     const double rotation = d.angle * 180.0 / std::numbers::pi;
-    if (!usable(x, y, z) || !usable(d.height) || !usable(rotation))
+    if (!usable(x, y, z) || !usable(d.height) || !usable(rotation) || spoilt(n))
         return unusable(n);
     // A mirrored text is shown readable in its place, as CAD programs do by default: turned by the
     // opposite angle and aligned from its other end.
@@ -670,7 +678,7 @@ void DxfImporter::finishHatch() {
     PendingHatch h = std::move(*mHatch);
     mHatch.reset();
     const detail::HatchNotes* shape = h.notes ? &h.notes->hatch : nullptr;
-    if (shape && shape->broken)
+    if ((shape && shape->broken) || (h.notes && h.notes->unusableValue))
         return unusable(h.notes);
     if (h.plane == Plane::Tilted)
         return outOfPlane(h.notes);
@@ -743,7 +751,7 @@ QStringList DxfImporter::warnings(int& skipped) const {
     if (mDecoder && !mDecoder->knowsCodePage())
         out << QStringLiteral("The drawing's code page %1 cannot be read on this system; its texts were read "
                               "as ANSI_1252.")
-                   .arg(QString::fromLatin1(mGuard.codePage().trimmed()));
+                   .arg(detail::visibleText(QString::fromLatin1(mGuard.codePage().trimmed())));
     // Kinds in the order the file first uses them.
     std::vector<std::pair<int, QByteArray>> kinds;
     for (const auto& [kind, countAndLine] : mGuard.skippedKinds())
@@ -761,7 +769,7 @@ QStringList DxfImporter::warnings(int& skipped) const {
         out << QStringLiteral(
                    "Skipped %1 %2 entit%3 (the first at line %4): this kind is not shown or imported.")
                    .arg(count)
-                   .arg(QString::fromLatin1(kind))
+                   .arg(detail::visibleText(QString::fromLatin1(kind)))
                    .arg(count == 1 ? QStringLiteral("y") : QStringLiteral("ies"))
                    .arg(line);
     }
@@ -795,7 +803,7 @@ QStringList DxfImporter::warnings(int& skipped) const {
                    .arg(detail::kMaxValueBytes);
     for (const QString& name : mDuplicateLayers)
         out << QStringLiteral("The layer table lists \"%1\" more than once; its first entry is used.")
-                   .arg(name);
+                   .arg(detail::visibleText(name));
     if (mDuplicateLayerNames.size() > mDuplicateLayers.size())
         out << QStringLiteral(
                    "The layer table lists %1 further layers more than once; their first entries are used.")

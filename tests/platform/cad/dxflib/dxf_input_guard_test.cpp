@@ -132,10 +132,13 @@ TEST(DxfInputGuard, CopyForDxflibCannotHangOrOverflowIt) {
     EXPECT_EQ(g.skippedKinds.at("SPLINE").first, 1);
 
     const DxfReadResult r = readDxf(hostile, "hostile.dxf");
-    ASSERT_EQ(r.drawing.entityCount(), 3);
+    ASSERT_EQ(r.drawing.entityCount(), 2);
     EXPECT_EQ(r.drawing.entity(0).polyline()->vertices.size(), 3u);
     EXPECT_EQ(r.drawing.entity(1).text()->content.size(), detail::kMaxValueBytes);
-    EXPECT_EQ(r.drawing.entity(2).text()->content, "nul") << "a NUL ends a value, as for every reader";
+    EXPECT_TRUE(
+        r.warnings.join('\n').contains("Skipped 1 entities whose coordinates or sizes are not usable"))
+        << "a text whose value holds a zero byte is left out";
+    EXPECT_EQ(g.text.find(std::string(1, '\0')), std::string::npos) << "dxflib is given no zero byte";
 }
 
 TEST(DxfInputGuard, EntitiesAreNumberedByTheirHandles) {
