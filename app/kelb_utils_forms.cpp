@@ -137,14 +137,13 @@ void AutoSizeGridColumn(QTableView* grid, int column) {
     const int rows = model->rowCount();
     // Measuring every text of a sheet of 100,000 rows takes seconds: the texts are first sized by
     // the sum of their characters' advances (kept per character), and only the widest so sized are
-    // measured as a whole, which kerning changes by a pixel or two at most.
-    std::vector<QString> texts(static_cast<std::size_t>(rows));
+    // measured as a whole, which kerning changes by a pixel or two at most. The texts are not kept
+    // meanwhile: a model may make them only when asked, and a column of a million would not fit.
     std::vector<int> sums(static_cast<std::size_t>(rows));
     QHash<QChar, int> advances;
     for (int r = 0; r < rows; ++r) {
-        texts[std::size_t(r)] = model->index(r, column).data().toString();
         int sum = 0;
-        for (const QChar c : texts[std::size_t(r)]) {
+        for (const QChar c : model->index(r, column).data().toString()) {
             auto it = advances.constFind(c);
             if (it == advances.constEnd())
                 it = advances.insert(c, metrics.horizontalAdvance(c));
@@ -160,7 +159,8 @@ void AutoSizeGridColumn(QTableView* grid, int column) {
                      order.end(), [&](int a, int b) { return sums[std::size_t(a)] > sums[std::size_t(b)]; });
     int widest = 0;
     for (std::size_t k = 0; k < measured; ++k)
-        widest = std::max(widest, metrics.horizontalAdvance(texts[std::size_t(order[k])]));
+        widest =
+            std::max(widest, metrics.horizontalAdvance(model->index(order[k], column).data().toString()));
     grid->setColumnWidth(column, widest + 10);
 }
 

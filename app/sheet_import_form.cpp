@@ -34,23 +34,23 @@ void SheetGridModel::setHeaderRows(int count) {
     if (count == mHeaderRows)
         return;
     mHeaderRows = count;
-    if (!mRows.rows.empty())
+    if (mRows.rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 int SheetGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(mRows.rows.size());
+    return parent.isValid() ? 0 : mRows.rowCount();
 }
 
 int SheetGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : mRows.columnCount;
+    return parent.isValid() ? 0 : mRows.columnCount();
 }
 
 QVariant SheetGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return GridCellText(mRows.rows[std::size_t(index.row())], index.column());
+        return mRows.text(index.row(), index.column());
     if (role == Qt::BackgroundRole && index.row() < mHeaderRows)
         return QColor(Qt::yellow);
     return {};
@@ -272,8 +272,8 @@ void SheetImportForm::LoadExcelSheet(const QString& FileName) {
     // The grid never shows rows of a file other than the one named below it: a sheet that cannot
     // be read leaves it empty.
     mModel->setRows({});
-    const plat::xlsx::SheetContent sheet = plat::xlsx::readSheet(FileName, cxSpinEdit2->value());
-    mModel->setRows(kelb::SheetRowsForGrid(sheet, cxSpinEdit1->value(),
+    mModel->setRows(kelb::SheetRowsForGrid(plat::xlsx::readSheet(FileName, cxSpinEdit2->value()),
+                                           cxSpinEdit1->value(),
                                            [this](const plat::xlsx::Cell& cell, int column, bool header) {
                                                return cellText(cell, column, header);
                                            }));
