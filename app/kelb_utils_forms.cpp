@@ -27,6 +27,8 @@
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "platform/db/query.h"
+#include "platform/error.h"
+#include "platform/feedback/feedback.h"
 #include "platform/ui/handler_boundary.h"
 
 namespace kelb {
@@ -129,7 +131,7 @@ void FitGridColumns(QTableView* grid) {
             header->resizeSection(c, std::max(0, header->sectionSize(c) + delta));
 }
 
-void AutoSizeGridColumn(QTableView* grid, int column) {
+void AutoSizeGridColumn(QTableView* grid, int column, plat::Feedback* feedback) {
     const QAbstractItemModel* model = grid ? grid->model() : nullptr;
     if (!model || column < 0 || column >= model->columnCount())
         return;
@@ -142,6 +144,11 @@ void AutoSizeGridColumn(QTableView* grid, int column) {
     std::vector<int> sums(static_cast<std::size_t>(rows));
     QHash<QChar, int> advances;
     for (int r = 0; r < rows; ++r) {
+        if (feedback && r % 8192 == 0) {
+            if (feedback->isCanceled())
+                throw plat::Abort();
+            feedback->setProgress(100.0 * r / rows);
+        }
         int sum = 0;
         for (const QChar c : model->index(r, column).data().toString()) {
             auto it = advances.constFind(c);

@@ -3,15 +3,18 @@
 #include "app/sheet_import_form.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/ui/busy_guard.h"
-#include "platform/ui/gui_feedback.h"
+#include "platform/xlsx/workbook_writer.h"
 #include "tests/app/app_form_fixture.h"
 
 namespace {
@@ -44,6 +47,17 @@ protected:
         return path;
     }
 
+    // The same rows as a workbook of one sheet.
+    QString xlsx(int rows) {
+        const QString path = home.filePath(QStringLiteral("points.xlsx"));
+        plat::xlsx::Sheet sheet;
+        sheet.header = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+        for (int i = 0; i < rows; ++i)
+            sheet.rows.push_back({i * 0.5, double(i % 991), 100.25});
+        plat::xlsx::writeWorkbook(path, {sheet});
+        return path;
+    }
+
     QStringList errors() {
         QStringList out;
         for (const kelb::test::ScriptedDialogs::Shown& s : dialogs.shown())
@@ -56,44 +70,72 @@ protected:
 } // namespace
 
 TEST_F(SheetImportFormTest, ALargeSheetIsReadWithTheWindowAliveAndCanBeCancelled) {
-    const QString path = csv(400000);
-    PlainSheetForm form(*context);
-    form.show();
-    QApplication::processEvents();
+    for (const QString& path : {csv(400000), xlsx(400000)}) {
+        SCOPED_TRACE(path.toStdString());
+        dialogs.clearShown();
+        PlainSheetForm form(*context);
+        form.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(form.pbLoad->isVisible());
+        EXPECT_FALSE(form.btnCancelLoad->isVisible());
 
-    // While the sheet is read the window takes its events (this timer's among them), the read
-    // reports through the form's run, the form is busy, and a cancel stops it.
-    bool reading = false, firedWhileReading = false, busy = false, reported = false;
-    QTimer poke;
-    poke.setInterval(0);
-    QObject::connect(&poke, &QTimer::timeout, [&] {
-        if (!reading || firedWhileReading)
-            return;
-        firedWhileReading = true;
-        busy = plat::ui::BusyGuard::busy(&form);
-        reported = form.feedback() != nullptr;
-        form.cancelRun();
-    });
-    poke.start();
-    dialogs.queuePath(path);
-    reading = true;
-    form.btnSelectFile->click();
-    reading = false;
-    poke.stop();
-    EXPECT_TRUE(firedWhileReading) << "the window took no events while the sheet was read";
-    EXPECT_TRUE(busy);
-    EXPECT_TRUE(reported);
-    EXPECT_EQ(form.StringGrid1->model()->rowCount(), 0) << "a cancelled read fills no grid";
-    EXPECT_TRUE(form.fileName().isEmpty()) << "nor keeps the file it did not read";
-    EXPECT_EQ(errors(), QStringList());
+        // While the sheet is read the window takes its events (this timer's among them), the read
+        // reports through the form's run with its progress and Cancel shown, the rest of the form
+        // is out of use, and Cancel stops it.
+        bool reading = false, firedWhileReading = false, busy = false, reported = false, cancelShown = false;
+        QTimer poke;
+        poke.setInterval(0);
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            if (!reading || firedWhileReading)
+                return;
+            firedWhileReading = true;
+            busy = plat::ui::BusyGuard::busy(&form) && !form.btnImport->isEnabled();
+            reported = form.feedback() != nullptr && form.pbLoad->isVisible();
+            cancelShown = form.btnCancelLoad->isVisible() && form.btnCancelLoad->isEnabled();
+            // The form as the user sees it meanwhile.
+            const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/app");
+            QDir().mkpath(folder);
+            form.grab().save(QDir(folder).filePath(QFileInfo(path).suffix() + "_sheet_being_read.png"));
+            form.btnCancelLoad->click();
+        });
+        poke.start();
+        dialogs.queuePath(path);
+        reading = true;
+        form.btnSelectFile->click();
+        reading = false;
+        poke.stop();
+        EXPECT_TRUE(firedWhileReading) << "the window took no events while the sheet was read";
+        EXPECT_TRUE(busy);
+        EXPECT_TRUE(reported);
+        EXPECT_TRUE(cancelShown);
+        EXPECT_EQ(form.StringGrid1->model()->rowCount(), 0) << "a cancelled read fills no grid";
+        EXPECT_TRUE(form.fileName().isEmpty()) << "nor keeps the file it did not read";
+        EXPECT_TRUE(form.lblFile->text().isEmpty());
+        EXPECT_FALSE(form.pbLoad->isVisible());
+        EXPECT_FALSE(form.btnCancelLoad->isVisible());
+        EXPECT_EQ(errors(), QStringList());
 
-    // Read to its end, the grid holds the sheet and the form is no longer busy.
-    dialogs.queuePath(path);
-    form.btnSelectFile->click();
-    EXPECT_EQ(form.StringGrid1->model()->rowCount(), 400001);
-    EXPECT_EQ(form.lblRows->text(), "No Rows: 400001");
-    EXPECT_EQ(form.StringGrid1->model()->index(3, 1).data().toString(), "   2.00");
-    EXPECT_EQ(form.StringGrid1->model()->index(3, 0).data().toString(), "1");
-    EXPECT_FALSE(plat::ui::BusyGuard::busy(&form));
-    EXPECT_EQ(errors(), QStringList());
+        // Read to its end, with its progress moving; the grid then holds the sheet and the form is
+        // back in use.
+        int progress = 0;
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            if (reading)
+                progress = std::max(progress, form.pbLoad->value());
+        });
+        poke.start();
+        dialogs.queuePath(path);
+        reading = true;
+        form.btnSelectFile->click();
+        reading = false;
+        poke.stop();
+        EXPECT_GT(progress, 0);
+        EXPECT_EQ(form.StringGrid1->model()->rowCount(), 400001);
+        EXPECT_EQ(form.lblRows->text(), "No Rows: 400001");
+        EXPECT_EQ(form.StringGrid1->model()->index(3, 1).data().toString(), "   2.00");
+        EXPECT_EQ(form.StringGrid1->model()->index(3, 0).data().toString(), "1");
+        EXPECT_FALSE(plat::ui::BusyGuard::busy(&form));
+        EXPECT_TRUE(form.btnImport->isEnabled());
+        EXPECT_FALSE(form.pbLoad->isVisible());
+        EXPECT_EQ(errors(), QStringList());
+    }
 }
