@@ -11,14 +11,17 @@
 // The DXF rows read a drawing of lines, one of points and one of a single polyline of many
 // vertices. The sheet-form rows run a worksheet import form's select step on the .xlsx, .xls and
 // CSV files of the sheet reader's rows: the sheet read and its grid filled, in a program of its
-// own (this one, started again), measured above the same form without a file.
+// own (this one, started again), measured above the same form without a file; they also give the
+// longest the window waited for its events meanwhile.
 #include <QApplication>
 #include <QByteArray>
 #include <QtEndian>
 #include <QCoreApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -228,8 +231,25 @@ int runSheetForm(int argc, char** argv) {
     form.show();
     QApplication::processEvents();
     if (!path.isEmpty()) {
+        // How long the window waits at most for its events while the sheet is read: the longest
+        // gap between the ticks of a timer that asks for one every 10 ms.
+        QElapsedTimer clock;
+        qint64 last = 0, longest = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
         dialogs.paths << path;
+        clock.start();
+        tick.start();
         form.btnSelectFile->click();
+        longest = std::max(longest, clock.elapsed() - last);
+        tick.stop();
+        QFile wait(path + QStringLiteral(".wait"));
+        if (wait.open(QIODevice::WriteOnly))
+            wait.write(QByteArray::number(longest));
         QApplication::processEvents();
     }
     return dialogs.errors > 0 ? 3 : 0;
@@ -366,9 +386,9 @@ void makeXls(const QString& p, qint64 bytes) {
 }
 
 // The peak resident size of the import form's program on `path` (none: the form alone), in
-// megabytes, and that of the largest program it started; whether it refused the file goes to
-// `refused`.
-double formPeak(const QString& path, bool& refused, double& helper) {
+// megabytes; whether it refused the file goes to `refused`, the longest its window waited for its
+// events, in milliseconds, to `wait`.
+double formPeak(const QString& path, bool& refused, double& wait) {
     const pid_t child = ::fork();
     if (child == 0) {
         // The form's program says what the offscreen platform lacks; the table is what counts here.
@@ -389,7 +409,9 @@ double formPeak(const QString& path, bool& refused, double& helper) {
         std::printf("  (the import form ended abnormally)\n");
     // The kernel gives the larger of its own peak and that of the program it started for an .xls
     // file (which runs beside it); the two are not told apart here.
-    helper = 0;
+    QFile waited(path + QStringLiteral(".wait"));
+    wait = waited.open(QIODevice::ReadOnly) ? waited.readAll().toDouble() : 0;
+    waited.remove();
     return double(usage.ru_maxrss) / 1024.0;
 }
 
@@ -491,13 +513,16 @@ int main(int argc, char** argv) {
                                                   .arg(extension(reader.name)));
             makeFile(reader, path, qint64(megabytes * kMegabyte));
             const double size = double(QFile(path).size()) / kMegabyte;
+            double wait = -1;
             const double peak = reader.read ? childPeak(reader, path, refused, helper) - base
-                                            : formPeak(path, refused, helper) - formBase;
+                                            : formPeak(path, refused, wait) - formBase;
             const double bound = 3 * size + 100;
             std::printf("%-15s %9.1f %10.1f %7.2f %-26s", reader.name, size, peak, peak / size,
                         refused ? "refused" : (peak <= bound ? "yes" : "NO"));
-            if (helper > 0)
+            if (reader.read && helper > 0)
                 std::printf(" %.1f (%s)", helper - base, helper - base <= bound ? "within" : "NOT within");
+            if (wait >= 0)
+                std::printf(" window waited %.0f ms at most", wait);
             std::printf("\n");
             QFile::remove(path);
         }
