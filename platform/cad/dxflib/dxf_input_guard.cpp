@@ -539,6 +539,8 @@ void DxfGuard::Impl::entityStart(std::string_view type, int line) {
     if (type == "LWPOLYLINE" || type == "POLYLINE") {
         const std::size_t vertices = mPolylines < mCounts.vertices.size() ? mCounts.vertices[mPolylines] : 0;
         ++mPolylines;
+        // An outline too large for what the drawing may hold is refused before it is made.
+        hold(0, qint64(vertices * sizeof(Vertex)));
         if (type == "LWPOLYLINE")
             mEntity.vertices.reserve(vertices);
         else

@@ -2,9 +2,9 @@
 #include "platform/cad/dxf_reader.h"
 
 #include "platform/cad/cad_file.h"
+#include "platform/cad/dxf_writer.h"
 #include "platform/cad/dxflib/dxf_input_guard.h"
 #include "platform/cad/dxflib/dxf_text_codec.h"
-#include "platform/cad/dxf_writer.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 

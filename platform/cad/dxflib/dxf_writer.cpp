@@ -14,9 +14,9 @@
 
 #include <cctype>
 #include <charconv>
-#include <string_view>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 namespace plat::cad {
 

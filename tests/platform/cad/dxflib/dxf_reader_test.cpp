@@ -400,6 +400,18 @@ TEST(DxfReader, ADrawingThatWouldHoldMoreThanItsFileMayTakeIsRefused) {
     EXPECT_EQ(
         readDxf(entitiesFile(dense.left(dense.size() / 10)), "sparse.dxf", limits).drawing.entityCount(),
         20000);
+
+    // A vertex takes 48 bytes: one outline of 200,000 in 2 MB is refused before it is made.
+    QByteArray outline = "0\nLWPOLYLINE\n";
+    for (int i = 0; i < 200000; ++i)
+        outline += "10\n0\n20\n0\n";
+    try {
+        readDxf(entitiesFile(outline), "outline.dxf", limits);
+        ADD_FAILURE() << "read";
+    } catch (const plat::Error& e) {
+        EXPECT_TRUE(e.message().startsWith("Drawing outline.dxf is not read: what it holds would take more"))
+            << e.message().toStdString();
+    }
 }
 
 TEST(DxfReader, ADrawingThatIsReadWritesAFileThatIsReadAgainWithTheSameEntities) {
