@@ -29,8 +29,8 @@ struct DxfReadResult {
 };
 
 /// The largest DXF file read, and the largest file a drawing read may write: what the program
-/// writes it reads back, and its files take two to three times the bytes that the shortest DXF
-/// files give the same entities (a 60 MB map of lines exports to some 130 MB).
+/// writes it reads back, and its files take about twice the bytes that the shortest DXF files
+/// give the same entities (a 60 MB map of lines exports to some 116 MB).
 inline constexpr qint64 kMaxDxfBytes = qint64(256) << 20;
 
 /// What a DXF read may take.
@@ -64,8 +64,10 @@ void checkDxfFileSize(qint64 bytes, const QString& sourceName, const DxfReadLimi
 /// (INSERT, DIMENSION, SPLINE, ELLIPSE, ...), block contents, paper-space entities, polygon meshes,
 /// entities in tilted planes and entities with coordinates beyond 1e12 or a radius that is not
 /// positive are left out, each cause reported by one warning, as are entities with a coordinate
-/// that is no number ("nan", an empty value). Strings are decoded from UTF-8 (AutoCAD 2007
-/// files and later) or the code page $DWGCODEPAGE names, and "\U+XXXX" escapes are resolved.
+/// that is no number ("nan", an empty value) and entities with a zero byte in a value. What the
+/// warnings and messages quote from the file shows its control characters as escapes ("\0").
+/// Strings are decoded from UTF-8 (AutoCAD 2007 files and later) or the code page $DWGCODEPAGE
+/// names, and "\U+XXXX" escapes are resolved.
 ///
 /// `feedback` (may be null) gets the progress and the warnings, and is polled for cancellation.
 /// A UTF-8 byte-order mark at the start is read past.
