@@ -242,6 +242,12 @@ public:
     Impl(const QByteArray& bytes, const QString& sourceName, qint64 heldLimit, Feedback* feedback);
 
     bool next(std::string& out);
+    // How far the lines read have come, 0 to 100.
+    double progress() const {
+        return mBytes.isEmpty()
+                   ? 100.0
+                   : 100.0 * double(mLines.position() - mBytes.constData()) / double(mBytes.size());
+    }
 
     enum class Section { None, Header, Tables, Entities, Other };
 
@@ -378,8 +384,7 @@ bool DxfGuard::Impl::next(std::string& out) {
         if (mLines.line() % kLinesPerPoll < 2 && mFeedback) {
             if (mFeedback->isCanceled())
                 throw Abort();
-            mFeedback->setProgress(100.0 * double(mLines.position() - mBytes.constData()) /
-                                   double(mBytes.size()));
+            mFeedback->setProgress(progress());
         }
     }
     mOut = nullptr;
@@ -874,10 +879,7 @@ std::size_t DxfGuard::entityCount() const {
 }
 
 double DxfGuard::progress() const {
-    const QByteArray& bytes = mImpl->mBytes;
-    return bytes.isEmpty()
-               ? 100.0
-               : 100.0 * double(mImpl->mLines.position() - bytes.constData()) / double(bytes.size());
+    return mImpl->progress();
 }
 
 const QByteArray& DxfGuard::version() const {
