@@ -5,6 +5,7 @@
 
 #include "app/SPHTMLHelp.h"
 #include "app/kelb_utils_forms.h"
+#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 
 namespace kelb {
@@ -58,7 +59,14 @@ FormDialog::FeedbackRun::FeedbackRun(FormDialog& form, QPlainTextEdit* memo, QPr
     mForm.mFeedback = std::make_unique<plat::ui::GuiFeedback>(memo, bar, label);
 }
 
+FormDialog::FeedbackRun::FeedbackRun(FormDialog& form, std::vector<QWidget*> keepEnabled,
+                                     QPlainTextEdit* memo, QProgressBar* bar, QLabel* label)
+    : FeedbackRun(form, memo, bar, label) {
+    mBusy = std::make_unique<plat::ui::BusyGuard>(&form, std::move(keepEnabled));
+}
+
 FormDialog::FeedbackRun::~FeedbackRun() {
+    mBusy.reset();
     mForm.mFeedback.reset();
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/dataset_list.h"
 #include "platform/ui/form_show_rule.h"
@@ -16,6 +17,7 @@ class QShowEvent;
 class THookHelpSystem;
 
 namespace plat::ui {
+class BusyGuard;
 class GuiFeedback;
 } // namespace plat::ui
 
@@ -57,6 +59,10 @@ public:
     public:
         explicit FeedbackRun(FormDialog& form, QPlainTextEdit* memo = nullptr, QProgressBar* bar = nullptr,
                              QLabel* label = nullptr);
+        /// A run as above that also takes the form's controls out of use, all but \p keepEnabled
+        /// (its Cancel button), until it ends (a plat::ui::BusyGuard on the form).
+        FeedbackRun(FormDialog& form, std::vector<QWidget*> keepEnabled, QPlainTextEdit* memo = nullptr,
+                    QProgressBar* bar = nullptr, QLabel* label = nullptr);
         /// Appends what the memo still has to show and ends the run.
         ~FeedbackRun();
         FeedbackRun(const FeedbackRun&) = delete;
@@ -66,6 +72,7 @@ public:
 
     private:
         FormDialog& mForm;
+        std::unique_ptr<plat::ui::BusyGuard> mBusy;
     };
 
 protected:

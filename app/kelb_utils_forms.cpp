@@ -27,6 +27,8 @@
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "platform/db/query.h"
+#include "platform/error.h"
+#include "platform/feedback/feedback.h"
 #include "platform/ui/handler_boundary.h"
 
 namespace kelb {
@@ -129,7 +131,7 @@ void FitGridColumns(QTableView* grid) {
             header->resizeSection(c, std::max(0, header->sectionSize(c) + delta));
 }
 
-void AutoSizeGridColumn(QTableView* grid, int column) {
+void AutoSizeGridColumn(QTableView* grid, int column, plat::Feedback* feedback) {
     const QAbstractItemModel* model = grid ? grid->model() : nullptr;
     if (!model || column < 0 || column >= model->columnCount())
         return;
@@ -137,14 +139,18 @@ void AutoSizeGridColumn(QTableView* grid, int column) {
     const int rows = model->rowCount();
     // Measuring every text of a sheet of 100,000 rows takes seconds: the texts are first sized by
     // the sum of their characters' advances (kept per character), and only the widest so sized are
-    // measured as a whole, which kerning changes by a pixel or two at most.
-    std::vector<QString> texts(static_cast<std::size_t>(rows));
+    // measured as a whole, which kerning changes by a pixel or two at most. The texts are not kept
+    // meanwhile: a model may make them only when asked, and a column of a million would not fit.
     std::vector<int> sums(static_cast<std::size_t>(rows));
     QHash<QChar, int> advances;
     for (int r = 0; r < rows; ++r) {
-        texts[std::size_t(r)] = model->index(r, column).data().toString();
+        if (feedback && r % 8192 == 0) {
+            if (feedback->isCanceled())
+                throw plat::Abort();
+            feedback->setProgress(100.0 * r / rows);
+        }
         int sum = 0;
-        for (const QChar c : texts[std::size_t(r)]) {
+        for (const QChar c : model->index(r, column).data().toString()) {
             auto it = advances.constFind(c);
             if (it == advances.constEnd())
                 it = advances.insert(c, metrics.horizontalAdvance(c));
@@ -160,7 +166,8 @@ void AutoSizeGridColumn(QTableView* grid, int column) {
                      order.end(), [&](int a, int b) { return sums[std::size_t(a)] > sums[std::size_t(b)]; });
     int widest = 0;
     for (std::size_t k = 0; k < measured; ++k)
-        widest = std::max(widest, metrics.horizontalAdvance(texts[std::size_t(order[k])]));
+        widest =
+            std::max(widest, metrics.horizontalAdvance(model->index(order[k], column).data().toString()));
     grid->setColumnWidth(column, widest + 10);
 }
 

@@ -25,6 +25,10 @@ class QPushButton;
 class QTableView;
 class QWidget;
 
+namespace plat {
+class Feedback;
+}
+
 namespace plat::db {
 class Query;
 } // namespace plat::db
@@ -89,7 +93,10 @@ void FitGridColumns(QTableView* grid);
 /// Sets a column's width to its widest cell text (the model's display texts, measured in the
 /// grid's font) plus 10 pixels. Of a long column only the texts widest by the sum of their
 /// characters' advances are measured whole, so kerning may leave the width a pixel or two short.
-void AutoSizeGridColumn(QTableView* grid, int column);
+/// `feedback` (may be null) gets the progress through the column's rows and is polled for
+/// cancellation.
+/// \throws plat::Abort when cancelled (the width is left as it was).
+void AutoSizeGridColumn(QTableView* grid, int column, plat::Feedback* feedback = nullptr);
 
 /// The table a grid shows: its visible columns in their order under their captions and all its
 /// rows (fetched to the end), values as stored (taken from the dataset model below the grid's

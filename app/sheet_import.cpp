@@ -103,20 +103,47 @@ QString SheetCellDateText(const plat::xlsx::Cell& cell) {
     return cell.text;
 }
 
-SheetGridRows SheetRowsForGrid(const plat::xlsx::SheetContent& sheet, int headerRows,
-                               const SheetCellRule& rule) {
-    SheetGridRows grid;
-    grid.columnCount = sheet.columnCount;
-    for (int r = 0; r < sheet.rowCount; ++r) {
-        const bool header = r < headerRows;
-        QStringList row;
-        row.reserve(sheet.columnCount);
-        for (int c = 0; c < sheet.columnCount; ++c)
-            row << rule(sheet.at(r, c), c, header);
-        if (!header && (row.isEmpty() || row.first().trimmed().isEmpty()))
-            break;
-        grid.rows.push_back(std::move(row));
+SheetGridRows::SheetGridRows(std::vector<QStringList> rows)
+    : mRows(int(rows.size())), mTexts(std::move(rows)) {
+    for (const QStringList& row : mTexts)
+        mColumns = std::max(mColumns, int(row.size()));
+}
+
+QString SheetGridRows::text(int row, int column) const {
+    if (column < 0 || column >= mColumns)
+        return QString();
+    if (!mSheet)
+        return GridCellText(mTexts[std::size_t(row)], column);
+    return mRule(mSheet->at(row, column), column, row < mHeaderRows);
+}
+
+QStringList SheetGridRows::row(int row) const {
+    if (!mSheet) {
+        QStringList texts = mTexts[std::size_t(row)];
+        while (texts.size() < mColumns)
+            texts << QString();
+        return texts;
     }
+    QStringList texts;
+    texts.reserve(mColumns);
+    for (int c = 0; c < mColumns; ++c)
+        texts << text(row, c);
+    return texts;
+}
+
+SheetGridRows SheetRowsForGrid(plat::xlsx::SheetContent sheet, int headerRows, const SheetCellRule& rule) {
+    SheetGridRows grid;
+    grid.mColumns = sheet.columnCount;
+    grid.mHeaderRows = headerRows;
+    grid.mRule = rule;
+    int kept = 0;
+    for (; kept < sheet.rowCount; ++kept) {
+        const bool header = kept < headerRows;
+        if (!header && (sheet.columnCount == 0 || rule(sheet.at(kept, 0), 0, false).trimmed().isEmpty()))
+            break;
+    }
+    grid.mRows = kept;
+    grid.mSheet = std::make_shared<const plat::xlsx::SheetContent>(std::move(sheet));
     return grid;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -42,18 +43,44 @@ QString SheetCellDateText(const plat::xlsx::Cell& cell);
 /// How an import grid shows cell \p column (0-based) of a header row or a data row.
 using SheetCellRule = std::function<QString(const plat::xlsx::Cell& cell, int column, bool headerRow)>;
 
-/// The rows of one worksheet as an import grid keeps them.
-struct SheetGridRows {
-    /// The sheet's used-range columns (every row holds this many texts).
-    int columnCount = 0;
-    std::vector<QStringList> rows;
+class SheetGridRows;
+SheetGridRows SheetRowsForGrid(plat::xlsx::SheetContent sheet, int headerRows, const SheetCellRule& rule);
+
+/// The rows of one worksheet as an import grid keeps them, every row as many texts as the grid
+/// has columns. A grid made of a sheet (SheetRowsForGrid) keeps the sheet's cells and makes a
+/// row's texts by its rule when they are asked for, so that a large sheet is held once, as its
+/// cells, and not again as texts. Copies share the cells.
+class SheetGridRows {
+public:
+    SheetGridRows() = default;
+    /// A grid of these texts, as wide as its longest row. Implicit: any rows of texts are a grid.
+    SheetGridRows(std::vector<QStringList> rows);
+
+    int columnCount() const { return mColumns; }
+    int rowCount() const { return mRows; }
+    /// The text of cell \p column of \p row ("" past the grid's columns, as a string grid answers).
+    /// \pre 0 <= row < rowCount()
+    QString text(int row, int column) const;
+    /// The texts of \p row, columnCount() of them.
+    /// \pre 0 <= row < rowCount()
+    QStringList row(int row) const;
+
+private:
+    friend SheetGridRows SheetRowsForGrid(plat::xlsx::SheetContent, int, const SheetCellRule&);
+
+    int mColumns = 0;
+    int mRows = 0;
+    std::vector<QStringList> mTexts;
+    std::shared_ptr<const plat::xlsx::SheetContent> mSheet;
+    int mHeaderRows = 0;
+    SheetCellRule mRule;
 };
 
 /// The grid of a sheet: the used range row by row from the top, each cell through \p rule. The
 /// first \p headerRows rows are always kept; after them the grid ends at the first row whose
-/// first text is blank after trimming (that row and every row below it are left out).
-SheetGridRows SheetRowsForGrid(const plat::xlsx::SheetContent& sheet, int headerRows,
-                               const SheetCellRule& rule);
+/// first text is blank after trimming (that row and every row below it are left out). The grid
+/// keeps the sheet and \p rule, which must stay valid as long as the grid (a form's own rule).
+SheetGridRows SheetRowsForGrid(plat::xlsx::SheetContent sheet, int headerRows, const SheetCellRule& rule);
 
 // ---------------------------------------------------------------------------------------------
 // The checks before an import

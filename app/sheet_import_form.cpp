@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -17,6 +19,8 @@
 #include "app/kelb_context.h"
 #include "app/kelb_utils_forms.h"
 #include "platform/dialogs/dialog_service.h"
+#include "platform/error.h"
+#include "platform/feedback/feedback.h"
 #include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
@@ -34,23 +38,23 @@ void SheetGridModel::setHeaderRows(int count) {
     if (count == mHeaderRows)
         return;
     mHeaderRows = count;
-    if (!mRows.rows.empty())
+    if (mRows.rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 int SheetGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(mRows.rows.size());
+    return parent.isValid() ? 0 : mRows.rowCount();
 }
 
 int SheetGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : mRows.columnCount;
+    return parent.isValid() ? 0 : mRows.columnCount();
 }
 
 QVariant SheetGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return GridCellText(mRows.rows[std::size_t(index.row())], index.column());
+        return mRows.text(index.row(), index.column());
     if (role == Qt::BackgroundRole && index.row() < mHeaderRows)
         return QColor(Qt::yellow);
     return {};
@@ -127,9 +131,20 @@ void SheetImportForm::createControls() {
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->addWidget(StringGrid1, 1);
+    auto* fileRow = new QHBoxLayout;
     lblFile = new QLabel(tabGrid);
     lblFile->setObjectName(s("lblFile"));
-    grid->addWidget(lblFile);
+    fileRow->addWidget(lblFile, 1);
+    pbLoad = new QProgressBar(tabGrid);
+    pbLoad->setObjectName(s("pbLoad"));
+    pbLoad->setRange(0, 100);
+    pbLoad->setVisible(false);
+    fileRow->addWidget(pbLoad);
+    btnCancelLoad = new QPushButton(s("Cancel"), tabGrid);
+    btnCancelLoad->setObjectName(s("btnCancelLoad"));
+    btnCancelLoad->setVisible(false);
+    fileRow->addWidget(btnCancelLoad);
+    grid->addLayout(fileRow);
 
     auto* panel = new QHBoxLayout;
     auto* buttons = new QVBoxLayout;
@@ -200,6 +215,7 @@ void SheetImportForm::wireEvents() {
     connect(cxSpinEdit1, &QSpinBox::valueChanged, this, [this] { cxSpinEdit1PropertiesChange(); });
     connect(cxSpinEdit1, &QSpinBox::editingFinished, this, [this] { cxSpinEdit1Click(); });
     connect(cxSpinEdit2, &QSpinBox::valueChanged, this, [this] { cxSpinEdit2PropertiesChange(); });
+    connect(btnCancelLoad, &QPushButton::clicked, this, [this] { btnCancelLoadClick(); });
 }
 
 void SheetImportForm::FormShow() {
@@ -252,9 +268,32 @@ void SheetImportForm::cxSpinEdit2PropertiesChange() {
 
 void SheetImportForm::loadChosenFile() {
     plat::ui::WaitCursor wait;
-    LoadExcelSheet(mFileName);
+    // A large sheet takes seconds: it is read with its progress and a Cancel, the window alive.
+    pbLoad->setValue(0);
+    pbLoad->setVisible(true);
+    btnCancelLoad->setVisible(true);
+    const auto hide = qScopeGuard([this] {
+        pbLoad->setVisible(false);
+        btnCancelLoad->setVisible(false);
+    });
+    const FeedbackRun run(*this, {btnCancelLoad, pbLoad}, nullptr, pbLoad);
+    try {
+        LoadExcelSheet(mFileName, &run.feedback());
+    } catch (const plat::Abort&) {
+        // A cancelled read leaves the form as it was before the file was chosen; the boundary
+        // then ends the command without a word.
+        mModel->setRows({});
+        mFileName.clear();
+        lblFile->clear();
+        kelb::ClearImportCountLabels({lblRows, lblCols, lblCurRow});
+        throw;
+    }
     if (mModel->rowCount() > 0)
         StringGrid1->setCurrentIndex(mModel->index(0, 0));
+}
+
+void SheetImportForm::btnCancelLoadClick() {
+    cancelRun();
 }
 
 QString SheetImportForm::cellText(const plat::xlsx::Cell& cell, int column, bool /*headerRow*/) const {
@@ -268,23 +307,29 @@ kelb::CellColours SheetImportForm::StringGrid1DrawCell(int row, int /*column*/) 
     return colours;
 }
 
-void SheetImportForm::LoadExcelSheet(const QString& FileName) {
+void SheetImportForm::LoadExcelSheet(const QString& FileName, plat::Feedback* feedback) {
     // The grid never shows rows of a file other than the one named below it: a sheet that cannot
     // be read leaves it empty.
     mModel->setRows({});
-    const plat::xlsx::SheetContent sheet = plat::xlsx::readSheet(FileName, cxSpinEdit2->value());
-    mModel->setRows(kelb::SheetRowsForGrid(sheet, cxSpinEdit1->value(),
-                                           [this](const plat::xlsx::Cell& cell, int column, bool header) {
-                                               return cellText(cell, column, header);
-                                           }));
+    // Reading takes some of the time, sizing the columns (whose texts are made as they are
+    // measured) the rest.
+    plat::StepFeedback reading(feedback, 0.0, 60.0);
+    mModel->setRows(kelb::SheetRowsForGrid(
+        plat::xlsx::readSheet(FileName, cxSpinEdit2->value(), {}, &reading), cxSpinEdit1->value(),
+        [this](const plat::xlsx::Cell& cell, int column, bool header) {
+            return cellText(cell, column, header);
+        }));
     lblRows->setText(s("No Rows: ") + QString::number(mModel->rowCount()));
     lblCols->setText(s("No Cols: ") + QString::number(mModel->columnCount()));
     if (mModel->rowCount() > 0) {
         StringGrid1->scrollToBottom();
         StringGrid1->scrollToTop();
     }
-    for (int c = 0; c < mModel->columnCount(); ++c)
-        kelb::AutoSizeGridColumn(StringGrid1, c);
+    const int columns = mModel->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        plat::StepFeedback sizing(feedback, 60.0 + 40.0 * c / columns, 60.0 + 40.0 * (c + 1) / columns);
+        kelb::AutoSizeGridColumn(StringGrid1, c, &sizing);
+    }
 }
 
 const kelb::SheetGridRows& SheetImportForm::gridRows() const {

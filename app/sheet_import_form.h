@@ -15,6 +15,7 @@
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -63,7 +64,10 @@ private:
 ///
 /// The sheet is read by the platform's sheet reader (cached values only, bounded), every cell
 /// turned into the grid's text by the form's cellText() rule; a file that cannot be read leaves
-/// the grid empty and its reason reaches the handler boundary ("Error: " + message).
+/// the grid empty and its reason reaches the handler boundary ("Error: " + message). While a sheet
+/// is read and its columns sized, a progress bar and "Cancel" show beside the file's name, the
+/// window is kept alive and the rest of the form is out of use; a cancelled read leaves the grid
+/// empty and no file chosen.
 ///
 /// btnImportClick runs the checks every import of the family makes, in their order (no file, the
 /// form's own refusal, the column check, the start row), then the form's importRows(), which
@@ -82,6 +86,8 @@ public:
     QWidget* tabDebug = nullptr;
     QTableView* StringGrid1 = nullptr;
     QLabel* lblFile = nullptr;
+    QProgressBar* pbLoad = nullptr;       ///< the read's progress, shown while a sheet is read
+    QPushButton* btnCancelLoad = nullptr; ///< "Cancel", shown while a sheet is read
     QLabel* lblRows = nullptr;
     QLabel* lblCols = nullptr;
     QLabel* lblCurRow = nullptr;
@@ -100,10 +106,13 @@ public:
     void cxSpinEdit1Click();
     void cxSpinEdit1PropertiesChange();
     void cxSpinEdit2PropertiesChange();
+    void btnCancelLoadClick();
     /// The colours of a grid cell: header rows yellow.
     kelb::CellColours StringGrid1DrawCell(int row, int column) const;
-    /// Loads sheet "Select Sheet Number" of \p FileName into the grid (see the class comment).
-    void LoadExcelSheet(const QString& FileName);
+    /// Loads sheet "Select Sheet Number" of \p FileName into the grid (see the class comment);
+    /// \p feedback (may be null) gets the progress and is polled for cancellation.
+    /// \throws plat::Abort when cancelled; what the sheet reader throws.
+    void LoadExcelSheet(const QString& FileName, plat::Feedback* feedback = nullptr);
 
     /// The chosen file ("" until one is chosen).
     const QString& fileName() const { return mFileName; }

@@ -77,7 +77,7 @@ QString TfrmImportDrillholeData::importKind() const {
 }
 
 QString TfrmImportDrillholeData::importRows(int startRow, plat::Feedback& feedback) {
-    const std::vector<idd::LayerRow> rows = idd::readLayerRows(gridRows().rows, startRow);
+    const std::vector<idd::LayerRow> rows = idd::readLayerRows(gridRows(), startRow);
     if (rows.empty())
         return QString::fromLatin1(idd::kMsgNoDataRows);
     const kelb::excel_import::ImportCounts counts =

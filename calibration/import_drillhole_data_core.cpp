@@ -22,10 +22,10 @@ QString n(const char* name) {
 
 } // namespace
 
-std::vector<LayerRow> readLayerRows(const std::vector<QStringList>& grid, int startRow) {
+std::vector<LayerRow> readLayerRows(const SheetGridRows& grid, int startRow) {
     std::vector<LayerRow> rows;
-    for (int r = std::max(0, startRow); r < int(grid.size()); ++r) {
-        const QStringList& cells = grid[std::size_t(r)];
+    for (int r = std::max(0, startRow); r < grid.rowCount(); ++r) {
+        const QStringList cells = grid.row(r);
         LayerRow layer;
         layer.gridRow = r;
         layer.startDepth = GridCellNumber(cells, 0, r);

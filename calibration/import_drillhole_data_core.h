@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "app/sheet_import.h"
 #include "calibration/hardrock_core.h"
 #include "scenarios/imports/excel_import_common.h"
 
@@ -41,7 +42,7 @@ struct LayerRow {
 /// each exactly as the grid's text reads, the description (column 2) as its text.
 /// \throws kelb::SheetRowError for the first row with a depth or thickness that is no number, a
 /// negative thickness or a description longer than kDescriptionLength characters.
-std::vector<LayerRow> readLayerRows(const std::vector<QStringList>& grid, int startRow);
+std::vector<LayerRow> readLayerRows(const SheetGridRows& grid, int startRow);
 
 /// Replaces the layers of \p hole by \p rows (from readLayerRows) in one transaction: the hole's
 /// row is locked, its DRILLHOLE_DATA rows deleted and the rows inserted in order with the hole's

@@ -5,23 +5,38 @@
 // for the .xls reader also the peak of the small program it starts for the workbook.
 //
 //   kelb_outside_files_memory_bench [scale [reader]]   scale multiplies the file sizes (default 1);
-//                                                     reader: only that one ("dxf", "csv", ...)
+//                                                     reader: only that one ("dxf", "csv", ...;
+//                                                     "sheet-form": the import form on each format)
+//
+// The DXF rows read a drawing of lines, one of points and one of a single polyline of many
+// vertices. The sheet-form rows run a worksheet import form's select step on the .xlsx, .xls and
+// CSV files of the sheet reader's rows: the sheet read and its grid filled, in a program of its
+// own (this one, started again), measured above the same form without a file; they also give the
+// longest the window waited for its events meanwhile.
+#include <QApplication>
 #include <QByteArray>
 #include <QtEndian>
 #include <QCoreApplication>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/kelb_context.h"
 #include "app/kelb_globals.h"
 #include "app/kelb_utils.h"
+#include "app/sheet_import_form.h"
+#include "bench/support/editor_bench.h"
 #include "platform/cad/dxf_reader.h"
 #include "platform/error.h"
 #include "platform/ini/ini_file.h"
@@ -166,10 +181,100 @@ QByteArray compoundDocument(QByteArray stream) {
 struct Reader {
     const char* name;
     std::function<void(const QString& path, qint64 bytes)> make;
+    /// Reads the file in the child; empty for the import form, which runs as a program of its own.
     std::function<void(const QString& path)> read;
     /// The two file sizes, in megabytes (below the reader's own limit).
     double small = 8, large = 40;
 };
+
+// The import form's select step runs in this program started again with this switch and the
+// file's path (none: the form alone, whose peak the form's rows are measured above).
+constexpr char kSheetFormSwitch[] = "--sheet-form";
+
+// The dialogs of the form's program, counting the errors it shows (a refused file is one).
+class CountingDialogs : public kelb::bench::SilentDialogs {
+public:
+    int errors = 0;
+    void showMessage(const QString& text) override {
+        if (text.startsWith(QLatin1String("Error: ")))
+            ++errors;
+        SilentDialogs::showMessage(text);
+    }
+};
+
+// The family's form with nothing of its own to import into.
+class BenchSheetForm : public SheetImportForm {
+public:
+    explicit BenchSheetForm(kelb::AppContext& context) : SheetImportForm(context, QStringLiteral("Import")) {}
+
+protected:
+    QString readContext() override { return {}; }
+    int requiredColumns() const override { return 1; }
+    QString requiredColumnsText() const override { return {}; }
+    QString importKind() const override { return QStringLiteral("Rows"); }
+    QString importRows(int, plat::Feedback&) override { return {}; }
+};
+
+// The form shown, the file chosen with "Select and Load Excel File" and the grid filled; exit code
+// 3 when the form refused the file.
+int runSheetForm(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QTemporaryDir home;
+    CountingDialogs dialogs;
+    kelb::AppContext context(dialogs);
+    context.globals.LogsDir = context.globals.TempDir = context.globals.UserDir =
+        home.path() + QLatin1Char('/');
+    BenchSheetForm form(context);
+    form.resize(900, 620);
+    form.show();
+    QApplication::processEvents();
+    if (!path.isEmpty()) {
+        // How long the window waits at most for its events while the sheet is read: the longest
+        // gap between the ticks of a timer that asks for one every 10 ms.
+        QElapsedTimer clock;
+        qint64 last = 0, longest = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        dialogs.paths << path;
+        clock.start();
+        tick.start();
+        form.btnSelectFile->click();
+        longest = std::max(longest, clock.elapsed() - last);
+        tick.stop();
+        QFile wait(path + QStringLiteral(".wait"));
+        if (wait.open(QIODevice::WriteOnly))
+            wait.write(QByteArray::number(longest));
+        QApplication::processEvents();
+    }
+    return dialogs.errors > 0 ? 3 : 0;
+}
+
+void makeXlsx(const QString& p, qint64 bytes) {
+    plat::xlsx::Sheet sheet;
+    sheet.header = {QStringLiteral("X"),  QStringLiteral("Y"),  QStringLiteral("Z"),
+                    QStringLiteral("SU"), QStringLiteral("VX"), QStringLiteral("VY")};
+    // About 30 bytes of the packed file per row of six numbers, up to a worksheet's last row.
+    for (qint64 i = 0; i < std::min<qint64>(bytes / 30, 1048575); ++i)
+        sheet.rows.push_back({double(i) * 0.5, double(i % 991), double(i % 13) + 100.25, double(i % 7) * 0.1,
+                              double(i % 101) * 0.01, -double(i % 37)});
+    plat::xlsx::writeWorkbook(p, {sheet});
+}
+
+void makeXls(const QString& p, qint64 bytes);
+
+void makeCsv(const QString& p, qint64 bytes) {
+    writeFile(p, bytes, "X,Y,Z\n", [](qint64 i) {
+        return QByteArray::number(double(i) * 0.5, 'f', 2) + "," +
+               QByteArray::number(double(i % 991), 'f', 2) + "," +
+               QByteArray::number(double(i % 13) + 100.25, 'f', 2) + "\n";
+    });
+}
 
 const Reader kReaders[] = {
     {"none", [](const QString& p, qint64) { writeFile(p, 0, {}, [](qint64) { return QByteArray(); }); },
@@ -199,6 +304,18 @@ const Reader kReaders[] = {
              "0\nENDSEC\n0\nEOF\n");
      },
      [](const QString& p) { plat::cad::readDxfFile(p); }},
+    // One outline of many vertices, as a surveyed boundary or a contour exported as one polyline.
+    {"dxf-polyline",
+     [](const QString& p, qint64 bytes) {
+         writeFile(
+             p, bytes, "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nPLAN\n70\n0\n",
+             [](qint64 i) {
+                 return QByteArray("10\n") + QByteArray::number(double(i) * 1.5, 'f', 3) + "\n20\n" +
+                        QByteArray::number(double(i % 977) * 2.25, 'f', 3) + "\n";
+             },
+             "0\nENDSEC\n0\nEOF\n");
+     },
+     [](const QString& p) { plat::cad::readDxfFile(p); }},
     {"tolvane",
      [](const QString& p, qint64 bytes) {
          writeFile(p, bytes, "0.0000\r\n0.0000\r\n999.0000\r\n999.0000\r\n999\r\n999\r\n", [](qint64 i) {
@@ -208,27 +325,8 @@ const Reader kReaders[] = {
      [](const QString& p) {
          kelb::tolvane_import::ReadTolvaneGrid(kelb::tolvane_import::LoadTolvaneFileLines(p));
      }},
-    {"csv",
-     [](const QString& p, qint64 bytes) {
-         writeFile(p, bytes, "X,Y,Z\n", [](qint64 i) {
-             return QByteArray::number(double(i) * 0.5, 'f', 2) + "," +
-                    QByteArray::number(double(i % 991), 'f', 2) + "," +
-                    QByteArray::number(double(i % 13) + 100.25, 'f', 2) + "\n";
-         });
-     },
-     [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 2, 10},
-    {"xlsx",
-     [](const QString& p, qint64 bytes) {
-         plat::xlsx::Sheet sheet;
-         sheet.header = {QStringLiteral("X"),  QStringLiteral("Y"),  QStringLiteral("Z"),
-                         QStringLiteral("SU"), QStringLiteral("VX"), QStringLiteral("VY")};
-         // About 30 bytes of the packed file per row of six numbers, up to a worksheet's last row.
-         for (qint64 i = 0; i < std::min<qint64>(bytes / 30, 1048575); ++i)
-             sheet.rows.push_back({double(i) * 0.5, double(i % 991), double(i % 13) + 100.25,
-                                   double(i % 7) * 0.1, double(i % 101) * 0.01, -double(i % 37)});
-         plat::xlsx::writeWorkbook(p, {sheet});
-     },
-     [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 3, 12},
+    {"csv", makeCsv, [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 2, 10},
+    {"xlsx", makeXlsx, [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 3, 12},
     {"xml",
      [](const QString& p, qint64 bytes) {
          writeFile(
@@ -246,14 +344,10 @@ const Reader kReaders[] = {
              "</Table></Worksheet>\n</Workbook>\n");
      },
      [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 8, 40},
-    {"xls",
-     [](const QString& p, qint64 bytes) {
-         QFile f(p);
-         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-             f.write(compoundDocument(biffWorkbook(bytes))) < 0)
-             std::exit(2);
-     },
-     [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 8, 40},
+    {"xls", makeXls, [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 8, 40},
+    {"sheet-form-xlsx", makeXlsx, {}, 3, 12},
+    {"sheet-form-xls", makeXls, {}, 8, 40},
+    {"sheet-form-csv", makeCsv, {}, 2, 10},
     {"script",
      [](const QString& p, qint64 bytes) {
          writeFile(p, bytes, "SET SQL DIALECT 1;\n", [](qint64 i) {
@@ -283,6 +377,43 @@ const Reader kReaders[] = {
      },
      0.1, 0.9},
 };
+
+void makeXls(const QString& p, qint64 bytes) {
+    QFile f(p);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(compoundDocument(biffWorkbook(bytes))) < 0)
+        std::exit(2);
+}
+
+// The peak resident size of the import form's program on `path` (none: the form alone), in
+// megabytes; whether it refused the file goes to `refused`, the longest its window waited for its
+// events, in milliseconds, to `wait`.
+double formPeak(const QString& path, bool& refused, double& wait) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The form's program says what the offscreen platform lacks; the table is what counts here.
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        if (quiet >= 0)
+            ::dup2(quiet, STDERR_FILENO);
+        const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+        const QByteArray file = QFile::encodeName(path);
+        ::execl(self.constData(), self.constData(), kSheetFormSwitch, file.constData(),
+                static_cast<char*>(nullptr));
+        ::_exit(4);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    refused = WIFEXITED(status) && WEXITSTATUS(status) == 3;
+    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3))
+        std::printf("  (the import form ended abnormally)\n");
+    // The kernel gives the larger of its own peak and that of the program it started for an .xls
+    // file (which runs beside it); the two are not told apart here.
+    QFile waited(path + QStringLiteral(".wait"));
+    wait = waited.open(QIODevice::ReadOnly) ? waited.readAll().toDouble() : 0;
+    waited.remove();
+    return double(usage.ru_maxrss) / 1024.0;
+}
 
 // The peak resident size of a child that reads `path` with `reader`, in megabytes, and that of
 // the largest program the child started for it (the .xls reader's), or 0; whether the reader
@@ -340,15 +471,23 @@ void makeFile(const Reader& reader, const QString& path, qint64 bytes) {
 
 // The file name ending the reader takes: a workbook format's own, else ".txt".
 QString extension(const char* reader) {
+    const QByteArray name = QByteArray(reader).replace("sheet-form-", "");
     for (const char* format : {"csv", "xlsx", "xml", "xls"})
-        if (qstrcmp(reader, format) == 0)
+        if (name == format)
             return QString::fromLatin1(format);
     return QStringLiteral("txt");
+}
+
+// Whether the reader is the one asked for: "sheet-form" asks for the form on every format.
+bool chosen(const QByteArray& only, const QByteArray& reader) {
+    return only.isEmpty() || only == reader || (only == "sheet-form" && reader.startsWith("sheet-form-"));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], kSheetFormSwitch) == 0)
+        return runSheetForm(argc, argv);
     QCoreApplication app(argc, argv);
     const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
@@ -357,10 +496,15 @@ int main(int argc, char** argv) {
     double helper = 0;
     const double base = childPeak(kReaders[0], dir.filePath("none"), refused, helper);
     std::printf("empty run: %.1f MB resident at its peak\n", base);
-    std::printf("%-10s %9s %10s %7s %-26s %s\n", "reader", "file MB", "peak MB", "ratio",
+    double formBase = 0;
+    if (chosen(only, "sheet-form-xlsx") || chosen(only, "sheet-form-xls") || chosen(only, "sheet-form-csv")) {
+        formBase = formPeak(QString(), refused, helper);
+        std::printf("import form without a file: %.1f MB resident at its peak\n", formBase);
+    }
+    std::printf("%-15s %9s %10s %7s %-26s %s\n", "reader", "file MB", "peak MB", "ratio",
                 "within 3 x size + 100 MB", "its reader program's peak MB");
     for (const Reader& reader : kReaders) {
-        if (QByteArray(reader.name) == "none" || (!only.isEmpty() && only != reader.name))
+        if (QByteArray(reader.name) == "none" || !chosen(only, reader.name))
             continue;
         for (const double megabytes : {reader.small * scale, reader.large * scale}) {
             const QString path = dir.filePath(QStringLiteral("%1_%2.%3")
@@ -369,12 +513,16 @@ int main(int argc, char** argv) {
                                                   .arg(extension(reader.name)));
             makeFile(reader, path, qint64(megabytes * kMegabyte));
             const double size = double(QFile(path).size()) / kMegabyte;
-            const double peak = childPeak(reader, path, refused, helper) - base;
+            double wait = -1;
+            const double peak = reader.read ? childPeak(reader, path, refused, helper) - base
+                                            : formPeak(path, refused, wait) - formBase;
             const double bound = 3 * size + 100;
-            std::printf("%-10s %9.1f %10.1f %7.2f %-26s", reader.name, size, peak, peak / size,
+            std::printf("%-15s %9.1f %10.1f %7.2f %-26s", reader.name, size, peak, peak / size,
                         refused ? "refused" : (peak <= bound ? "yes" : "NO"));
-            if (helper > 0)
+            if (reader.read && helper > 0)
                 std::printf(" %.1f (%s)", helper - base, helper - base <= bound ? "within" : "NOT within");
+            if (wait >= 0)
+                std::printf(" window waited %.0f ms at most", wait);
             std::printf("\n");
             QFile::remove(path);
         }

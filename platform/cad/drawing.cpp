@@ -376,11 +376,11 @@ std::optional<Extents> entityExtents(const Entity& entity) {
             includeVertices(e, any, p.vertices, p.closed);
             return any ? std::optional<Extents>(e) : std::nullopt;
         }
-        std::optional<Extents> operator()(const Text& t) const { return textExtents(t); }
-        std::optional<Extents> operator()(const Hatch& h) const {
+        std::optional<Extents> operator()(const Boxed<Text>& t) const { return textExtents(*t); }
+        std::optional<Extents> operator()(const Boxed<Hatch>& h) const {
             Extents e;
             bool any = false;
-            for (const HatchLoop& loop : h.loops)
+            for (const HatchLoop& loop : h->loops)
                 includeVertices(e, any, loop.vertices, true);
             return any ? std::optional<Extents>(e) : std::nullopt;
         }

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -187,9 +188,36 @@ struct Hatch {
 /// Which kind of entity an Entity is; the order of Entity::Shape's alternatives.
 enum class EntityKind { Point, Line, Circle, Arc, Polyline, Text, Hatch };
 
+/// A shape held on the heap and copied with its entity: texts and hatches are large, and held in
+/// place they would pad every point and line of a drawing of millions to their size.
+template <class T> class Boxed {
+public:
+    Boxed() : mValue(std::make_unique<T>()) {}
+    /// Implicit, so a Text or a Hatch is a shape as the other kinds are.
+    Boxed(T value) : mValue(std::make_unique<T>(std::move(value))) {}
+    Boxed(const Boxed& other) : mValue(std::make_unique<T>(*other.mValue)) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& other) {
+        mValue = std::make_unique<T>(*other.mValue);
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+
+    /// The shape; null only in a box whose shape was moved away.
+    const T* get() const { return mValue.get(); }
+    T* get() { return mValue.get(); }
+    const T& operator*() const { return *mValue; }
+    T& operator*() { return *mValue; }
+    const T* operator->() const { return mValue.get(); }
+    T* operator->() { return mValue.get(); }
+
+private:
+    std::unique_ptr<T> mValue;
+};
+
 /// One entity of a drawing: its shape, layer and colour.
 struct Entity {
-    using Shape = std::variant<Point, Line, Circle, Arc, Polyline, Text, Hatch>;
+    using Shape = std::variant<Point, Line, Circle, Arc, Polyline, Boxed<Text>, Boxed<Hatch>>;
 
     Entity() = default;
     explicit Entity(Shape shape, int layer = 0, Color color = Color(), qint64 tag = -1)
@@ -215,8 +243,14 @@ struct Entity {
     const Line* line() const { return std::get_if<Line>(&shape); }
     const Circle* circle() const { return std::get_if<Circle>(&shape); }
     const Arc* arc() const { return std::get_if<Arc>(&shape); }
-    const Text* text() const { return std::get_if<Text>(&shape); }
-    const Hatch* hatch() const { return std::get_if<Hatch>(&shape); }
+    const Text* text() const {
+        const auto* boxed = std::get_if<Boxed<Text>>(&shape);
+        return boxed ? boxed->get() : nullptr;
+    }
+    const Hatch* hatch() const {
+        const auto* boxed = std::get_if<Boxed<Hatch>>(&shape);
+        return boxed ? boxed->get() : nullptr;
+    }
 };
 
 /// A named layer. Entities on a layer that is frozen or not visible are not shown.

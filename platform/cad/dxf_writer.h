@@ -19,9 +19,16 @@ namespace plat::cad {
 /// bulges, widths and the closed flag (POLYLINE as a 3D polyline unless it has bulges or widths);
 /// hatches are written with polyline boundaries and their pattern lines. Strings are ASCII with
 /// "\U+XXXX" escapes for other characters, as AutoCAD writes them. Entity tags are not written.
+/// Every object carries its owner's handle (an entity its block, a vertex its polyline, an object
+/// its dictionary), and groups of default values (colour by layer, line type, weight and scale)
+/// are left out.
 /// `feedback` (may be null) gets the progress and is polled for cancellation.
 /// \throws plat::Error when a coordinate or size is not a finite number; plat::Abort when cancelled.
 QByteArray writeDxf(const Drawing& drawing, Feedback* feedback = nullptr);
+
+/// The size in bytes of what writeDxf() writes for the drawing, found without holding it.
+/// \throws as writeDxf() does.
+qint64 writtenDxfSize(const Drawing& drawing, Feedback* feedback = nullptr);
 
 /// Writes writeDxf()'s bytes to `path` through a temporary file in the same folder that replaces
 /// the target only when complete, so a failure leaves an existing file as it was.

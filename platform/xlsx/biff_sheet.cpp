@@ -304,7 +304,11 @@ SheetContent deserialized(QIODevice& device, const ReadContext& context) {
         if (stream.status() == QDataStream::Ok && sheetCount > 0) {
             sheet.sheetCount = sheetCount;
             context.allocate(sheet, rows, columns);
+            context.progressSpan(50, 100);
+            std::size_t done = 0;
             for (Cell& cell : sheet.cells) {
+                if (++done % 65536 == 0)
+                    context.progress(qint64(done), qint64(sheet.cells.size()));
                 quint8 kind = 0;
                 stream >> kind >> cell.date >> cell.number;
                 cell.kind = CellKind(std::min<quint8>(kind, quint8(CellKind::Bool)));
@@ -410,7 +414,11 @@ SheetContent readBiff(const QString& path, const QByteArray& bytes, const ReadCo
     request.arguments = {input, output, QString::number(context.sheetNumber),
                          QString::number(context.cellLimit()), context.fileName};
     request.timeoutMs = 120000;
-    const plat::process::ProcessResult run = plat::process::runProcess(request);
+    // The reader program reports nothing while it works: the feedback's window is kept alive
+    // meanwhile, and a cancel ends the program.
+    const plat::process::ProcessResult run = plat::process::runProcess(request, {}, context.feedback);
+    if (run.outcome == plat::process::Outcome::Canceled)
+        throw Abort();
     if (run.outcome == plat::process::Outcome::TimedOut)
         context.fail(QStringLiteral("the workbook could not be read: its reader did not finish"));
     if (run.outcome == plat::process::Outcome::FailedToStart)

@@ -166,15 +166,19 @@ void scanCsv(const QString& text, const ReadContext& context, OnField&& onField,
         ++column;
         rowOpen = true;
     };
+    const qsizetype n = text.size();
+    qsizetype at = 0;
     auto endRow = [&] {
         endField();
         onRowEnd(row);
         ++row;
         column = 0;
         rowOpen = false;
+        if (row % 4096 == 0)
+            context.progress(at, n);
     };
-    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
+        at = i;
         const QChar c = text[i];
         if (c == u'"' && field.isEmpty()) {
             const int opened = line;
@@ -234,6 +238,7 @@ SheetContent readCsv(const QByteArray& bytes, const ReadContext& given) {
     qint64 columns = 0;
     qint64 usedRows = 0;
     qint64 lastUsed = -1;
+    context.progressSpan(0, 50);
     scanCsv(
         text, context,
         [&](qint64, qint64 column, const QString& field) {
@@ -256,6 +261,7 @@ SheetContent readCsv(const QByteArray& bytes, const ReadContext& given) {
     context.allocate(sheet, usedRows, columns);
     if (usedRows == 0)
         return sheet;
+    context.progressSpan(50, 100);
     scanCsv(
         text, context,
         [&](qint64 row, qint64 column, const QString& field) {

@@ -103,15 +103,16 @@ public:
                                              "and choose it again"));
             damaged(name, QString::fromUtf8(zip_strerror(mArchive)));
         }
-        return std::make_unique<Stream>(*this, file, name, index);
+        const qint64 size = (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : 0;
+        return std::make_unique<Stream>(*this, file, name, index, size);
     }
 
 private:
     // One part as it is unpacked.
     class Stream : public PartStream {
     public:
-        Stream(ZipParts& parts, zip_file_t* file, const QString& name, zip_int64_t index)
-            : mParts(parts), mFile(file), mName(name), mIndex(index) {}
+        Stream(ZipParts& parts, zip_file_t* file, const QString& name, zip_int64_t index, qint64 size)
+            : mParts(parts), mFile(file), mName(name), mIndex(index), mSize(size) {}
         ~Stream() override {
             if (mFile)
                 zip_fclose(mFile);
@@ -119,6 +120,7 @@ private:
         Stream(const Stream&) = delete;
         Stream& operator=(const Stream&) = delete;
 
+        qint64 size() const override { return mSize; }
         qsizetype read(QByteArray& into, qsizetype most) override {
             if (!mFile)
                 return 0;
@@ -149,6 +151,7 @@ private:
         zip_file_t* mFile;
         QString mName;
         zip_int64_t mIndex;
+        qint64 mSize;
         qint64 mRead = 0;
     };
 
@@ -540,6 +543,7 @@ SheetContent readOoxml(PartSource& parts, const ReadContext& context) {
     qint64 elements = 0;
     bool dropped = false;
     RowWalk walk;
+    context.progressSpan(0, 50);
     const bool present = readPart(parts, entry.part, 3, context, [&](XmlPieces& pieces) {
         forEachCell(pieces, walk, context, [&](int r, int c, pugi::xml_node node) {
             rows = std::max<qint64>(rows, r + 1);
@@ -572,6 +576,7 @@ SheetContent readOoxml(PartSource& parts, const ReadContext& context) {
         return sheet;
     SheetContent counted;
     walk = RowWalk();
+    context.progressSpan(50, 100);
     readPart(parts, entry.part, 3, context, [&](XmlPieces& pieces) {
         forEachCell(pieces, walk, context, [&](int r, int c, pugi::xml_node node) {
             Cell& cell = sheet.cells[std::size_t(r) * std::size_t(columns) + std::size_t(c)];

@@ -10,6 +10,10 @@
 #include <memory>
 #include <optional>
 
+namespace plat {
+class Feedback;
+}
+
 namespace plat::xlsx::detail {
 
 /// The largest sheet a spreadsheet program keeps: 1,048,576 rows by 16,384 columns (XFD).
@@ -28,6 +32,22 @@ struct ReadContext {
     qsizetype pieceBytes = qsizetype(1) << 20;
     /// What the read holds so far beside the cells themselves (texts, the workbook's tables).
     mutable qint64 held = 0;
+    /// Gets the read's progress and is polled for cancellation (may be null).
+    Feedback* feedback = nullptr;
+    /// The share of the progress, in percent, that the pass under way covers: set by a reader before
+    /// a pass over the sheet; outside such a pass (`from` not below `to`) progress() only keeps the
+    /// feedback's window alive.
+    mutable double progressFrom = 0.0;
+    mutable double progressTo = 0.0;
+
+    /// Says that `done` of the `total` bytes or rows of the pass under way are read (a total of 0
+    /// or less: not known); throws plat::Abort once the feedback is cancelled.
+    void progress(qint64 done, qint64 total) const;
+    /// Sets the share of the progress the next pass covers.
+    void progressSpan(double from, double to) const {
+        progressFrom = from;
+        progressTo = to;
+    }
 
     /// Throws plat::FormatError naming the file (and `row`, 1-based, when it is known).
     [[noreturn]] void fail(const QString& what, int row = 0) const;
@@ -85,6 +105,8 @@ public:
     /// Appends up to `most` further bytes of the part to `into`; returns how many, 0 at its end.
     /// \throws plat::FormatError for a damaged or oversized part.
     virtual qsizetype read(QByteArray& into, qsizetype most) = 0;
+    /// The part's size in bytes, when it is known (else 0).
+    virtual qint64 size() const { return 0; }
 };
 
 /// Bytes already in memory as a part.
@@ -97,6 +119,7 @@ public:
         mAt += n;
         return n;
     }
+    qint64 size() const override { return mBytes.size(); }
 
 private:
     QByteArray mBytes;

@@ -11,6 +11,7 @@
 
 #include "platform/db/conversions.h"
 #include "platform/error.h"
+#include "platform/feedback/feedback.h"
 #include "platform/format/file_text.h"
 #include "platform/xlsx/sheet_formats.h"
 
@@ -22,6 +23,17 @@ void ReadContext::fail(const QString& what, int row) const {
     if (row > 0)
         throw FormatError(fileName, row, what);
     throw FormatError(fileName, what);
+}
+
+void ReadContext::progress(qint64 done, qint64 total) const {
+    if (!feedback)
+        return;
+    if (feedback->isCanceled())
+        throw Abort();
+    if (progressTo > progressFrom && total > 0)
+        feedback->setProgress(progressFrom + (progressTo - progressFrom) * double(done) / double(total));
+    else
+        feedback->keepAlive();
 }
 
 void ReadContext::checkSheetNumber(int sheetCount) const {
@@ -221,8 +233,9 @@ SheetContent readBytes(const QByteArray& bytes, const QString& path, bool onDisk
 
 } // namespace
 
-SheetContent readSheet(const QString& path, int sheetNumber, const ReadLimits& limits) {
+SheetContent readSheet(const QString& path, int sheetNumber, const ReadLimits& limits, Feedback* feedback) {
     ReadContext context{path, sheetNumber, limits};
+    context.feedback = feedback;
     QFile file(path);
     if (!QFileInfo(path).isFile())
         throw IoError(QStringLiteral("The file %1 does not exist.").arg(path));
@@ -239,8 +252,9 @@ SheetContent readSheet(const QString& path, int sheetNumber, const ReadLimits& l
 }
 
 SheetContent readSheetFromMemory(const QByteArray& bytes, const QString& fileName, int sheetNumber,
-                                 const ReadLimits& limits) {
+                                 const ReadLimits& limits, Feedback* feedback) {
     ReadContext context{fileName, sheetNumber, limits};
+    context.feedback = feedback;
     context.fileBytes = bytes.size();
     if (bytes.size() > limits.maxFileBytes)
         context.fail(QStringLiteral("the file is larger than %1 MB, more than a sheet import reads")

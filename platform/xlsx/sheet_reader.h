@@ -7,6 +7,10 @@
 #include <QString>
 #include <vector>
 
+namespace plat {
+class Feedback;
+}
+
 namespace plat::xlsx {
 
 /// What a cell holds.
@@ -83,15 +87,18 @@ struct ReadLimits {
 /// capped address space, so that a fault of its reader on a crafted file cannot harm the program.
 /// XML is parsed a piece at a time (and an .xlsx part as it is unpacked), so a large sheet is
 /// never held as text or as a document tree.
+/// `feedback` (may be null) gets the progress of the passes over the sheet, is kept alive in
+/// between (while the .xls reader program works, too) and is polled for cancellation.
 /// \throws plat::IoError when the file cannot be read; plat::FormatError (naming the file, and
 /// the row for a bad cell) when it is not a workbook, is damaged or protected by a password,
-/// exceeds `limits`, or holds no sheet `sheetNumber`.
-SheetContent readSheet(const QString& path, int sheetNumber, const ReadLimits& limits = {});
+/// exceeds `limits`, or holds no sheet `sheetNumber`; plat::Abort when cancelled.
+SheetContent readSheet(const QString& path, int sheetNumber, const ReadLimits& limits = {},
+                       Feedback* feedback = nullptr);
 
 /// As readSheet, for a file's bytes already in memory; `fileName` names the file in messages
 /// and decides, by its ".csv" ending, whether unrecognised content is read as CSV text.
 SheetContent readSheetFromMemory(const QByteArray& bytes, const QString& fileName, int sheetNumber,
-                                 const ReadLimits& limits = {});
+                                 const ReadLimits& limits = {}, Feedback* feedback = nullptr);
 
 /// The date and time of a date serial (days since 1899-12-30, the fraction the time of day), to
 /// the millisecond: serial 0 is 30 December 1899, 45000 is 15 March 2023.

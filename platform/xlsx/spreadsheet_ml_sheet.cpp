@@ -193,6 +193,7 @@ std::optional<SheetContent> readSpreadsheetMl(const QByteArray& bytes, const Rea
     qint64 columns = 0;
     {
         BytesStream stream(bytes);
+        context.progressSpan(0, 50);
         readPieces(stream, QString(), 4, context, [&](XmlPieces& pieces) {
             const pugi::xml_node root = pieces.root();
             if (!spreadsheet && root)
@@ -225,6 +226,7 @@ std::optional<SheetContent> readSpreadsheetMl(const QByteArray& bytes, const Rea
     worksheets = WorksheetWalk();
     rowWalk = RowWalk();
     BytesStream stream(bytes);
+    context.progressSpan(50, 100);
     readPieces(stream, QString(), 4, context, [&](XmlPieces& pieces) {
         const pugi::xml_node root = pieces.root();
         const pugi::xml_node worksheet =

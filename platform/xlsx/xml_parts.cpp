@@ -99,6 +99,8 @@ bool XmlPieces::fill() {
     const qsizetype got = mStream.read(raw, kReadBytes);
     if (got == 0)
         mEnded = true;
+    mReadBytes += got;
+    mContext.progress(mReadBytes, mStream.size());
     if (!mDetected) {
         mRaw += raw;
         // The encoding shows in the first four bytes, or in the declaration they begin.

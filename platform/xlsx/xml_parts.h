@@ -60,6 +60,7 @@ private:
     [[noreturn]] void notWellFormed(const QString& description, qint64 offset) const;
 
     PartStream& mStream;
+    qint64 mReadBytes = 0; // of the stream so far
     QString mWhere;
     int mCutDepth;
     const ReadContext& mContext;

@@ -238,11 +238,13 @@ void BaseMapPage::btnLoadMapFromFileClick() {
     if (size == 0)
         return;
 
-    // The file is read whole once: what is shown is what is stored.
+    // The file is read whole once: what is shown is what is stored. A drawing the reader would
+    // refuse for its size is refused before its bytes are read.
     QByteArray bytes;
     std::optional<plat::cad::DxfReadResult> read;
     const bool dxf = bm::isDxfName(fileName);
     try {
+        bm::checkMapFileSize(fileName, size);
         runOffGuiThread(&mForm, StatusBar1, QStringLiteral("Reading %1").arg(QFileInfo(fileName).fileName()),
                         [&](plat::Feedback& feedback) {
                             bytes = LoadFileBytes(fileName);

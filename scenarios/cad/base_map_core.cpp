@@ -93,6 +93,11 @@ bool isDxfName(const QString& fileName) {
     return QFileInfo(fileName).suffix().toLower() == QLatin1String("dxf");
 }
 
+void checkMapFileSize(const QString& fileName, qint64 size) {
+    if (isDxfName(fileName))
+        plat::cad::checkDxfFileSize(size, QFileInfo(fileName).fileName());
+}
+
 plat::cad::DxfReadResult readMapDrawing(const QByteArray& bytes, const QString& fileName,
                                         plat::Feedback* feedback) {
     if (!isDxfName(fileName))

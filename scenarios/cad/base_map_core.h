@@ -78,6 +78,11 @@ QString previewFileName(const QString& tempDir, const QDateTime& loaded, qint64 
 /// for DWG, as the Windows program does).
 bool isDxfName(const QString& fileName);
 
+/// Refuses a map file of `size` bytes that is read as DXF (isDxfName) and is larger than the DXF
+/// reader takes, before anything of it is read; a DWG file is stored unread and passes.
+/// \throws plat::Error as plat::cad::checkDxfFileSize() does.
+void checkMapFileSize(const QString& fileName, qint64 size);
+
 /// The map's bytes as a drawing, by the extension of `fileName`: DXF through the DXF reader,
 /// anything else refused as DWG.
 /// \throws plat::cad::UnsupportedFormatError (with plat::cad::dwgReadNotSupportedMessage() for a

@@ -95,7 +95,7 @@ QString TfrmImportDynamicMeas::importKind() const {
 }
 
 QString TfrmImportDynamicMeas::importRows(int startRow, plat::Feedback& feedback) {
-    const std::vector<im::MeasurementRow> rows = im::readMeasurementRows(gridRows().rows, startRow, values());
+    const std::vector<im::MeasurementRow> rows = im::readMeasurementRows(gridRows(), startRow, values());
     const kelb::excel_import::ImportCounts counts =
         im::importMeasurements(context().DMMain->RIDEVI, mScenario, mPoint, rows, &feedback);
     return kelb::excel_import::countsMessage(counts);

@@ -51,11 +51,11 @@ int requiredColumns(const Values& values) {
     return required;
 }
 
-std::vector<MeasurementRow> readMeasurementRows(const std::vector<QStringList>& grid, int startRow,
+std::vector<MeasurementRow> readMeasurementRows(const SheetGridRows& grid, int startRow,
                                                 const Values& values) {
     std::vector<MeasurementRow> rows;
-    for (int r = std::max(0, startRow); r < int(grid.size()); ++r) {
-        const QStringList& cells = grid[std::size_t(r)];
+    for (int r = std::max(0, startRow); r < grid.rowCount(); ++r) {
+        const QStringList cells = grid.row(r);
         MeasurementRow m;
         m.gridRow = r;
         m.date = GridCellDate(cells, 0, r);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/sheet_import.h"
 #include "app/db_names.h"
 #include "scenarios/imports/excel_import_common.h"
 #include "scenarios/scenarios_core.h"
@@ -58,7 +59,7 @@ struct MeasurementRow {
 /// the grid shows it), the distance to the face (column 1) and the values asked for, each exactly
 /// as the grid's text reads.
 /// \throws kelb::SheetRowError for the first row with a cell that is no date or no number.
-std::vector<MeasurementRow> readMeasurementRows(const std::vector<QStringList>& grid, int startRow,
+std::vector<MeasurementRow> readMeasurementRows(const SheetGridRows& grid, int startRow,
                                                 const Values& values);
 
 /// Replaces the measurements of point \p point (of scenario \p scenario) by \p rows in one

@@ -68,7 +68,7 @@ QString TfrmImportPolyPoints::importKind() const {
 }
 
 QString TfrmImportPolyPoints::importRows(int startRow, plat::Feedback& feedback) {
-    const std::vector<iv::VertexRow> rows = iv::readVertexRows(gridRows().rows, startRow);
+    const std::vector<iv::VertexRow> rows = iv::readVertexRows(gridRows(), startRow);
     const kelb::excel_import::ImportCounts counts =
         iv::importVertices(context().DMMain->RIDEVI, mScenario, mParcel, rows, &feedback);
     return kelb::excel_import::countsMessage(counts);

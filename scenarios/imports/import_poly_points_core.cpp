@@ -21,10 +21,10 @@ QString n(const char* name) {
 
 } // namespace
 
-std::vector<VertexRow> readVertexRows(const std::vector<QStringList>& grid, int startRow) {
+std::vector<VertexRow> readVertexRows(const SheetGridRows& grid, int startRow) {
     std::vector<VertexRow> rows;
-    for (int r = std::max(0, startRow); r < int(grid.size()); ++r) {
-        const QStringList& cells = grid[std::size_t(r)];
+    for (int r = std::max(0, startRow); r < grid.rowCount(); ++r) {
+        const QStringList cells = grid.row(r);
         rows.push_back(
             {r, GridCellNumber(cells, 0, r), GridCellNumber(cells, 1, r), GridCellNumber(cells, 2, r)});
     }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "app/sheet_import.h"
 #include "scenarios/imports/excel_import_common.h"
 #include "scenarios/scenarios_core.h"
 
@@ -31,7 +32,7 @@ struct VertexRow {
 /// Reads grid rows \p startRow to the last: X, Y, Z from columns 0 to 2, each exactly as the
 /// grid's text reads.
 /// \throws kelb::SheetRowError for the first row with a cell that is no number.
-std::vector<VertexRow> readVertexRows(const std::vector<QStringList>& grid, int startRow);
+std::vector<VertexRow> readVertexRows(const SheetGridRows& grid, int startRow);
 
 /// Replaces the vertices of parcel \p parcel (of scenario \p scenario) by \p rows in one
 /// transaction: the parcel's POLY_PANEL_POINTS rows are deleted, the rows inserted in order

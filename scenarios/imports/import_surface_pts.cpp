@@ -95,7 +95,7 @@ QString TfrmImportSurfacePts::importKind() const {
 
 QString TfrmImportSurfacePts::importRows(int startRow, plat::Feedback& feedback) {
     const ip::Options o = options();
-    const std::vector<ip::PointRow> rows = ip::readPointRows(gridRows().rows, startRow, o);
+    const std::vector<ip::PointRow> rows = ip::readPointRows(gridRows(), startRow, o);
     const kelb::excel_import::ImportCounts counts =
         ip::importPoints(context().DMMain->RIDEVI, mScenario, rows, o, &feedback);
     return ip::closingMessage(counts, o);

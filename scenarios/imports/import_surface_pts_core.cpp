@@ -44,12 +44,11 @@ int requiredColumns(const Options& options) {
     return required;
 }
 
-std::vector<PointRow> readPointRows(const std::vector<QStringList>& grid, int startRow,
-                                    const Options& options) {
+std::vector<PointRow> readPointRows(const SheetGridRows& grid, int startRow, const Options& options) {
     std::vector<PointRow> rows;
-    rows.reserve(grid.size() > std::size_t(startRow) ? grid.size() - std::size_t(startRow) : 0);
-    for (int r = std::max(0, startRow); r < int(grid.size()); ++r) {
-        const QStringList& cells = grid[std::size_t(r)];
+    rows.reserve(grid.rowCount() > startRow ? std::size_t(grid.rowCount() - startRow) : 0);
+    for (int r = std::max(0, startRow); r < grid.rowCount(); ++r) {
+        const QStringList cells = grid.row(r);
         PointRow p;
         p.gridRow = r;
         const QString id = GridCellText(cells, 0);

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "app/sheet_import.h"
 #include "app/db_names.h"
 #include "scenarios/imports/excel_import_common.h"
 #include "scenarios/scenarios_core.h"
@@ -63,8 +64,7 @@ struct PointRow {
 /// 1 to 3) and the values asked for as numbers, each exactly as the grid's text reads.
 /// \throws kelb::SheetRowError for the first row with a cell that is no number (an empty cell of
 /// a value asked for included).
-std::vector<PointRow> readPointRows(const std::vector<QStringList>& grid, int startRow,
-                                    const Options& options);
+std::vector<PointRow> readPointRows(const SheetGridRows& grid, int startRow, const Options& options);
 
 /// Imports \p rows (from readPointRows) into scenario \p scenario in one transaction: without
 /// append the scenario's points are deleted first with their measurements and results

@@ -86,13 +86,13 @@ TEST(SheetImport, TheGridKeepsHeaderRowsAndEndsAtTheFirstBlankFirstCell) {
         return column == 0 ? kelb::SheetCellText(cell) : kelb::SheetCellFixed(cell);
     };
     const kelb::SheetGridRows one = kelb::SheetRowsForGrid(sheet, 1, rule);
-    EXPECT_EQ(one.columnCount, 2);
-    ASSERT_EQ(one.rows.size(), 4u);
-    EXPECT_EQ(one.rows[0], (QStringList{"", "X"}));
-    EXPECT_EQ(one.rows[3], (QStringList{"P3", "   3.00"}));
+    EXPECT_EQ(one.columnCount(), 2);
+    ASSERT_EQ(one.rowCount(), 4);
+    EXPECT_EQ(one.row(0), (QStringList{"", "X"}));
+    EXPECT_EQ(one.row(3), (QStringList{"P3", "   3.00"}));
     // Header rows are kept whatever they hold; the blank row still ends the data.
-    EXPECT_EQ(kelb::SheetRowsForGrid(sheet, 5, rule).rows.size(), 6u);
-    EXPECT_EQ(kelb::SheetRowsForGrid(sheet, 6, rule).rows.size(), 6u);
+    EXPECT_EQ(kelb::SheetRowsForGrid(sheet, 5, rule).rowCount(), 6);
+    EXPECT_EQ(kelb::SheetRowsForGrid(sheet, 6, rule).rowCount(), 6);
 }
 
 TEST(SheetImport, ChecksBeforeAnImport) {

@@ -67,13 +67,15 @@ int scenario(plat::db::Database& db) {
 
 // The sheet read into the import grid's texts, as the form holds them.
 std::vector<QStringList> readGrid(const QString& path) {
-    const plat::xlsx::SheetContent sheet = plat::xlsx::readSheet(path, 1);
-    return kelb::SheetRowsForGrid(sheet, 1,
-                                  [](const plat::xlsx::Cell& cell, int column, bool) {
-                                      return column == 0 ? kelb::SheetCellText(cell)
-                                                         : kelb::SheetCellFixed(cell);
-                                  })
-        .rows;
+    const kelb::SheetGridRows grid = kelb::SheetRowsForGrid(
+        plat::xlsx::readSheet(path, 1), 1, [](const plat::xlsx::Cell& cell, int column, bool) {
+            return column == 0 ? kelb::SheetCellText(cell) : kelb::SheetCellFixed(cell);
+        });
+    std::vector<QStringList> rows;
+    rows.reserve(std::size_t(grid.rowCount()));
+    for (int r = 0; r < grid.rowCount(); ++r)
+        rows.push_back(grid.row(r));
+    return rows;
 }
 
 // The other way: each grid row turned into one INSERT text with its values written in, run and

@@ -2,6 +2,7 @@
 #include "platform/cad/dxf_reader.h"
 
 #include "platform/cad/cad_file.h"
+#include "platform/cad/dxf_writer.h"
 #include "platform/cad/dxflib/dxf_input_guard.h"
 #include "platform/cad/dxflib/dxf_text_codec.h"
 #include "platform/error.h"
@@ -15,8 +16,10 @@
 #include <dxflib/dl_dxf.h>
 
 #include <cmath>
+#include <exception>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -40,53 +43,58 @@ bool usable(double x, double y, double z) {
     return usable(x) && usable(y) && usable(z);
 }
 
-// The guarded text as one stream, each block let go once it has been read, so that the text
-// does not stay beside the drawing it becomes.
+// Whether a value of the entity held a zero byte.
+bool spoilt(const detail::EntityNotes* notes) {
+    return notes && notes->unusableValue;
+}
+
+// The guarded text as one stream, made a block at a time as dxflib reads on, so that neither the
+// text nor the notes on its entities are held whole beside the drawing they become. dxflib's
+// stream swallows what its buffer throws and would read on for ever from a bad stream: a failure
+// of the guard ends the text and is kept for the reader to throw once dxflib has stopped.
 class BlockStream : public std::streambuf {
 public:
-    explicit BlockStream(detail::GuardedDxf& guarded) {
-        for (std::string& block : guarded.textBlocks)
-            mBlocks.push_back(std::move(block));
-        guarded.textBlocks.clear();
-        mBlocks.push_back(std::move(guarded.text));
-        guarded.text = std::string();
-        for (const std::string& block : mBlocks)
-            mSize += block.size();
-        setg(nullptr, nullptr, nullptr);
-    }
-    std::size_t size() const { return mSize; }
-    /// The bytes read so far.
-    std::size_t position() const { return mDone + std::size_t(gptr() - eback()); }
+    explicit BlockStream(detail::DxfGuard& guard) : mGuard(guard) { setg(nullptr, nullptr, nullptr); }
+    /// What the guard threw, or null.
+    std::exception_ptr failure() const { return mFailure; }
 
 protected:
     int_type underflow() override {
         while (gptr() == egptr()) {
-            if (mNext > 0) {
-                mDone += mBlocks[mNext - 1].size();
-                std::string().swap(mBlocks[mNext - 1]);
-            }
-            if (mNext == mBlocks.size())
+            if (mFinished || mFailure)
                 return traits_type::eof();
-            std::string& block = mBlocks[mNext++];
-            setg(block.data(), block.data(), block.data() + block.size());
+            // A block that grew around one large entity is not kept at that size.
+            if (mBlock.capacity() > 2 * detail::DxfGuard::kBlockBytes)
+                std::string().swap(mBlock);
+            mBlock.clear();
+            try {
+                mFinished = !mGuard.next(mBlock);
+            } catch (const std::exception&) {
+                mFailure = std::current_exception();
+                return traits_type::eof();
+            }
+            setg(mBlock.data(), mBlock.data(), mBlock.data() + mBlock.size());
         }
         return traits_type::to_int_type(*gptr());
     }
 
 private:
-    std::vector<std::string> mBlocks;
-    std::size_t mNext = 0;
-    std::size_t mDone = 0;
-    std::size_t mSize = 0;
+    detail::DxfGuard& mGuard;
+    std::string mBlock;
+    std::exception_ptr mFailure;
+    bool mFinished = false;
 };
 
 // Turns what dxflib parses into the drawing model. The adapter to dxflib's callback interface
 // is private to it; the notes of the input guard supply what dxflib does not report.
 class DxfImporter {
 public:
-    DxfImporter(detail::GuardedDxf guarded, const QString& sourceName, Feedback* feedback)
-        : mGuarded(std::move(guarded)), mSource(sourceName), mFeedback(feedback),
-          mDecoder(mGuarded.version, mGuarded.codePage) {}
+    /// `feedback` (may be null) gets the progress of the reading, `writing` that of counting what
+    /// the drawing writes (refused above `maxWritten` bytes).
+    DxfImporter(detail::DxfGuard& guard, const QString& sourceName, qint64 maxWritten, Feedback* feedback,
+                Feedback* writing)
+        : mGuard(guard), mSource(sourceName), mMaxWritten(maxWritten), mFeedback(feedback),
+          mWriting(writing) {}
 
     DxfReadResult run();
 
@@ -97,10 +105,11 @@ private:
     // CAD programs mirror arcs, circles and outlines by turning the direction down.
     enum class Plane { Plan, Mirrored, Tilted };
 
+    // What is pending keeps copies of its notes: the guard lets go of them as the reading goes on.
     struct PendingPolyline {
         Entity entity;
         Polyline polyline;
-        const detail::EntityNotes* notes = nullptr;
+        std::optional<detail::EntityNotes> notes;
         Plane plane = Plane::Plan;
         // dxflib gives an LWPOLYLINE's vertices Z 0 and its elevation apart.
         double elevation = 0.0;
@@ -109,7 +118,7 @@ private:
     struct PendingHatch {
         Entity entity;
         Hatch hatch;
-        const detail::EntityNotes* notes = nullptr;
+        std::optional<detail::EntityNotes> notes;
         Plane plane = Plane::Plan;
         std::vector<std::vector<DL_HatchEdgeData>> loops;
     };
@@ -118,13 +127,19 @@ private:
     // The plane of the entity whose callback is running.
     Plane plane() const;
     void outOfPlane(const detail::EntityNotes* notes);
-    // The notes of the entity whose callback is running (its handle is the notes' number).
-    const detail::EntityNotes* notes(const DL_Attributes& attributes);
+    void outOfPlane(const std::optional<detail::EntityNotes>& notes) {
+        outOfPlane(notes ? &*notes : nullptr);
+    }
+    // The notes of the entity whose callback is running (its handle is the notes' number); the
+    // notes of the entities before it are let go.
+    detail::EntityNotes* notes(const DL_Attributes& attributes);
+    detail::DxfTextDecoder& decoder();
     // A new entity with the attributes' layer and colour; finishes what is pending.
     Entity begin(const DL_Attributes& attributes);
     int layerIndex(const std::string& name);
-    void add(Entity entity, const Entity::Shape& shape);
+    void add(Entity entity, Entity::Shape shape);
     void unusable(const detail::EntityNotes* notes);
+    void unusable(const std::optional<detail::EntityNotes>& notes) { unusable(notes ? &*notes : nullptr); }
 
     void layer(const DL_LayerData& data, const DL_Attributes& attributes);
     void point(const DL_PointData& d, const DL_Attributes& a);
@@ -144,13 +159,14 @@ private:
     void finishHatch();
     QStringList warnings(int& skipped) const;
 
-    detail::GuardedDxf mGuarded;
+    detail::DxfGuard& mGuard;
     QString mSource;
+    qint64 mMaxWritten;
     Feedback* mFeedback;
-    detail::DxfTextDecoder mDecoder;
-    const BlockStream* mStream = nullptr;
+    Feedback* mWriting;
+    // Made once the header was read: dxflib reports nothing before it.
+    std::optional<detail::DxfTextDecoder> mDecoder;
     const DL_Extrusion* mExtrusion = nullptr;
-    std::size_t mTextSize = 0;
     Drawing mDrawing;
     std::unordered_map<std::string, int> mLayerOfName;
     std::optional<PendingPolyline> mPolyline;
@@ -190,11 +206,9 @@ private:
 };
 
 DxfReadResult DxfImporter::run() {
-    mDrawing.reserveEntities(mGuarded.entities.size());
-    BlockStream blocks(mGuarded);
-    mTextSize = blocks.size();
+    mDrawing.reserveEntities(mGuard.entityCount());
+    BlockStream blocks(mGuard);
     std::istream stream(&blocks);
-    mStream = &blocks;
     Adapter adapter(*this);
     // dxflib sets the direction of each entity on this object before it reports the entity.
     mExtrusion = adapter.getExtrusion();
@@ -209,13 +223,26 @@ DxfReadResult DxfImporter::run() {
         throw Error(QStringLiteral("%1: the drawing could not be read (%2).")
                         .arg(mSource, QString::fromLocal8Bit(e.what())));
     }
+    if (blocks.failure())
+        std::rethrow_exception(blocks.failure());
+    if (!mGuard.finished())
+        throw Error(QStringLiteral("%1: the drawing could not be read to its end.").arg(mSource));
     finishPending();
-    mStream = nullptr;
+    // What the program writes, it reads back: a drawing whose DXF file would be larger than the
+    // largest file read is not read either, so that an export of any drawing shown reads again.
+    const qint64 written = writtenDxfSize(mDrawing, mWriting);
+    if (written > mMaxWritten)
+        throw Error(QStringLiteral("Drawing %1 is not read: written as DXF again it would take %2 MB, more "
+                                   "than the %3 MB a DXF drawing may hold to be read. Remove what is not "
+                                   "needed from it (layers, blocks) and save it again.")
+                        .arg(mSource)
+                        .arg((written + (1 << 20) - 1) >> 20)
+                        .arg(mMaxWritten >> 20));
 
     DxfReadResult result;
     result.warnings = warnings(result.skippedEntities);
-    result.version = QString::fromLatin1(mGuarded.version);
-    result.encoding = mDecoder.encodingName();
+    result.version = QString::fromLatin1(mGuard.version());
+    result.encoding = decoder().encodingName();
     result.drawing = std::move(mDrawing);
     if (mFeedback) {
         for (const QString& w : result.warnings)
@@ -230,23 +257,26 @@ void DxfImporter::poll() {
         return;
     if (mFeedback->isCanceled())
         throw Abort();
-    const double at = double(mStream->position());
-    if (mTextSize > 0)
-        mFeedback->setProgress(40.0 + 60.0 * at / double(mTextSize));
+    mFeedback->setProgress(mGuard.progress());
 }
 
-const detail::EntityNotes* DxfImporter::notes(const DL_Attributes& attributes) {
-    const long index = long(attributes.getHandle()) - 1;
-    if (index < 0 || index >= long(mGuarded.entities.size()))
-        return nullptr;
-    return &mGuarded.entities[std::size_t(index)];
+detail::DxfTextDecoder& DxfImporter::decoder() {
+    if (!mDecoder)
+        mDecoder.emplace(mGuard.version(), mGuard.codePage());
+    return *mDecoder;
+}
+
+detail::EntityNotes* DxfImporter::notes(const DL_Attributes& attributes) {
+    const long handle = long(attributes.getHandle());
+    mGuard.releaseBefore(handle);
+    return mGuard.notes(handle);
 }
 
 int DxfImporter::layerIndex(const std::string& name) {
     const auto found = mLayerOfName.find(name);
     if (found != mLayerOfName.end())
         return found->second;
-    QString decoded = mDecoder.decode(name);
+    QString decoded = decoder().decode(name);
     if (decoded.isEmpty())
         decoded = QStringLiteral("0");
     // A layer the entities use but the table lacks is there all the same, as CAD programs add it.
@@ -271,8 +301,8 @@ Entity DxfImporter::begin(const DL_Attributes& attributes) {
     return e;
 }
 
-void DxfImporter::add(Entity entity, const Entity::Shape& shape) {
-    entity.shape = shape;
+void DxfImporter::add(Entity entity, Entity::Shape shape) {
+    entity.shape = std::move(shape);
     mDrawing.addEntity(std::move(entity));
 }
 
@@ -298,7 +328,7 @@ void DxfImporter::unusable(const detail::EntityNotes* notes) {
 
 void DxfImporter::layer(const DL_LayerData& data, const DL_Attributes& attributes) {
     poll();
-    const QString name = mDecoder.decode(data.name);
+    const QString name = decoder().decode(data.name);
     if (name.isEmpty())
         return;
     if (mDrawing.findLayer(name) >= 0) {
@@ -326,7 +356,7 @@ void DxfImporter::layer(const DL_LayerData& data, const DL_Attributes& attribute
 void DxfImporter::point(const DL_PointData& d, const DL_Attributes& a) {
     Entity e = begin(a);
     const auto* n = notes(a);
-    if (!usable(d.x, d.y, d.z))
+    if (!usable(d.x, d.y, d.z) || spoilt(n))
         return unusable(n);
     add(std::move(e), Point{{d.x, d.y, d.z}});
 }
@@ -334,7 +364,7 @@ void DxfImporter::point(const DL_PointData& d, const DL_Attributes& a) {
 void DxfImporter::line(const DL_LineData& d, const DL_Attributes& a) {
     Entity e = begin(a);
     const auto* n = notes(a);
-    if (!usable(d.x1, d.y1, d.z1) || !usable(d.x2, d.y2, d.z2))
+    if (!usable(d.x1, d.y1, d.z1) || !usable(d.x2, d.y2, d.z2) || spoilt(n))
         return unusable(n);
     add(std::move(e), Line{{d.x1, d.y1, d.z1}, {d.x2, d.y2, d.z2}});
 }
@@ -342,7 +372,7 @@ void DxfImporter::line(const DL_LineData& d, const DL_Attributes& a) {
 void DxfImporter::circle(const DL_CircleData& d, const DL_Attributes& a) {
     Entity e = begin(a);
     const auto* n = notes(a);
-    if (!usable(d.cx, d.cy, d.cz) || !usable(d.radius) || d.radius <= 0)
+    if (!usable(d.cx, d.cy, d.cz) || !usable(d.radius) || d.radius <= 0 || spoilt(n))
         return unusable(n);
     // Circles, arcs, outlines, TEXT and hatches are given in their own plane's coordinates; seen
     // from above, a mirrored one (direction downwards) has X turned round.
@@ -357,7 +387,7 @@ void DxfImporter::arc(const DL_ArcData& d, const DL_Attributes& a) {
     Entity e = begin(a);
     const auto* n = notes(a);
     if (!usable(d.cx, d.cy, d.cz) || !usable(d.radius) || d.radius <= 0 || !usable(d.angle1) ||
-        !usable(d.angle2))
+        !usable(d.angle2) || spoilt(n))
         return unusable(n);
     const Plane p = plane();
     if (p == Plane::Tilted)
@@ -372,16 +402,34 @@ void DxfImporter::polylineStart(const DL_PolylineData& d, const DL_Attributes& a
     Entity e = begin(a);
     PendingPolyline p;
     p.entity = std::move(e);
-    p.notes = notes(a);
+    if (detail::EntityNotes* n = notes(a)) {
+        // An LWPOLYLINE's vertices come from the guard, not from dxflib.
+        p.polyline.vertices = std::move(n->vertices);
+        n->vertices = {};
+        p.notes = *n;
+    }
     p.polyline.type =
         p.notes && p.notes->type == "LWPOLYLINE" ? Polyline::Type::LwPolyline : Polyline::Type::Polyline;
     p.polyline.closed = (d.flags & 1) != 0;
     // A 3D polyline (flag 8) lies in space, its vertices given as they are.
     if (p.polyline.type == Polyline::Type::LwPolyline || !(d.flags & 8))
         p.plane = plane();
+    p.unusable = p.notes && p.notes->unusableValue;
     if (p.polyline.type == Polyline::Type::LwPolyline) {
         p.elevation = p.plane == Plane::Mirrored ? -d.elevation : d.elevation;
-        p.unusable = !usable(d.elevation);
+        p.unusable = p.unusable || !usable(d.elevation) || p.notes->unusableVertex;
+        for (Vertex& v : p.polyline.vertices) {
+            v.z = p.elevation;
+            if (p.plane == Plane::Mirrored) {
+                v.x = -v.x;
+                v.bulge = -v.bulge; // its arcs turn the other way
+            }
+            if (!usable(v.x, v.y, v.z) || !std::isfinite(v.bulge) || !usable(v.startWidth) ||
+                !usable(v.endWidth))
+                p.unusable = true;
+        }
+    } else if (p.notes) {
+        p.polyline.vertices.reserve(p.notes->vertexCount);
     }
     mPolyline = std::move(p);
 }
@@ -389,34 +437,21 @@ void DxfImporter::polylineStart(const DL_PolylineData& d, const DL_Attributes& a
 void DxfImporter::vertex(const DL_VertexData& d, const DL_Attributes& a) {
     poll();
     const detail::EntityNotes* own = notes(a);
-    if (!mPolyline)
+    if (!mPolyline || mPolyline->polyline.type == Polyline::Type::LwPolyline)
         return;
     PendingPolyline& p = *mPolyline;
+    if (spoilt(own))
+        p.unusable = true;
     Vertex v{d.x, d.y, d.z, d.bulge, 0.0, 0.0};
-    if (p.polyline.type == Polyline::Type::LwPolyline) {
-        v.z = p.elevation;
-        const std::size_t k = p.polyline.vertices.size();
-        const double constant = p.notes ? p.notes->constantWidth : 0.0;
-        v.startWidth = v.endWidth = constant;
-        if (p.notes && p.notes->extra >= 0) {
-            const auto& widths = mGuarded.vertexWidths[std::size_t(p.notes->extra)];
-            if (k < widths.size() && (widths[k].first != 0.0 || widths[k].second != 0.0)) {
-                v.startWidth = widths[k].first;
-                v.endWidth = widths[k].second;
-            }
-        }
-    } else {
-        // A spline-fit polyline lists its frame's control points as vertices; they are not on it.
-        if (own && (own->flags & 16))
-            return;
-        v.startWidth = own && own->hasStartWidth ? own->startWidth : (p.notes ? p.notes->startWidth : 0.0);
-        v.endWidth = own && own->hasEndWidth ? own->endWidth : (p.notes ? p.notes->endWidth : 0.0);
-    }
+    // A spline-fit polyline lists its frame's control points as vertices; they are not on it.
+    if (own && (own->flags & 16))
+        return;
+    v.startWidth = own && own->hasStartWidth ? own->startWidth : (p.notes ? p.notes->startWidth : 0.0);
+    v.endWidth = own && own->hasEndWidth ? own->endWidth : (p.notes ? p.notes->endWidth : 0.0);
     if (p.plane == Plane::Mirrored) {
         v.x = -v.x;
         v.bulge = -v.bulge; // its arcs turn the other way
-        if (p.polyline.type == Polyline::Type::Polyline)
-            v.z = -v.z;
+        v.z = -v.z;
     }
     if (!usable(v.x, v.y, v.z) || !std::isfinite(v.bulge) || !usable(v.startWidth) || !usable(v.endWidth))
         p.unusable = true;
@@ -440,20 +475,20 @@ void DxfImporter::mtext(const DL_MTextData& d, const DL_Attributes& a) {
     const auto* n = notes(a);
     const double rotation = n ? n->rotation : 0.0;
     const double width = n ? n->referenceWidth : 0.0;
-    if (!usable(d.ipx, d.ipy, d.ipz) || !usable(d.height) || !usable(rotation) || !usable(width))
+    if (!usable(d.ipx, d.ipy, d.ipz) || !usable(d.height) || !usable(rotation) || !usable(width) || spoilt(n))
         return unusable(n);
     content += d.text;
     Text t;
     t.type = Text::Type::MText;
     t.position = {d.ipx, d.ipy, d.ipz};
-    t.content = mDecoder.decode(content);
+    t.content = decoder().decode(content);
     // A height of 0 takes the text style's in CAD programs; 2.5 is their default style's.
     t.height = d.height > 0 ? d.height : 2.5;
     t.rotation = rotation;
     t.attachment = d.attachmentPoint >= 1 && d.attachmentPoint <= 9 ? TextAttachment(d.attachmentPoint)
                                                                     : TextAttachment::TopLeft;
     t.width = width > 0 ? width : 0.0;
-    add(std::move(e), std::move(t));
+    add(std::move(e), Boxed<Text>(std::move(t)));
 }
 
 void DxfImporter::text(const DL_TextData& d, const DL_Attributes& a) {
@@ -472,7 +507,7 @@ void DxfImporter::text(const DL_TextData& d, const DL_Attributes& a) {
     const double y = atInsertion ? d.ipy : or_(d.apy, d.ipy);
     const double z = atInsertion ? d.ipz : or_(d.apz, d.ipz);
     const double rotation = d.angle * 180.0 / std::numbers::pi;
-    if (!usable(x, y, z) || !usable(d.height) || !usable(rotation))
+    if (!usable(x, y, z) || !usable(d.height) || !usable(rotation) || spoilt(n))
         return unusable(n);
     // A mirrored text is shown readable in its place, as CAD programs do by default: turned by the
     // opposite angle and aligned from its other end.
@@ -480,7 +515,7 @@ void DxfImporter::text(const DL_TextData& d, const DL_Attributes& a) {
     Text t;
     t.type = Text::Type::Text;
     t.position = {mirrored ? -x : x, y, mirrored ? -z : z};
-    t.content = mDecoder.decode(d.text);
+    t.content = decoder().decode(d.text);
     t.height = d.height > 0 ? d.height : 2.5;
     t.rotation = mirrored ? -rotation : rotation;
     int row = 2; // bottom (base line and bottom alike)
@@ -498,21 +533,24 @@ void DxfImporter::text(const DL_TextData& d, const DL_Attributes& a) {
     if (mirrored)
         column = 2 - column;
     t.attachment = TextAttachment(row * 3 + column + 1);
-    add(std::move(e), std::move(t));
+    add(std::move(e), Boxed<Text>(std::move(t)));
 }
 
 void DxfImporter::hatchStart(const DL_HatchData& d, const DL_Attributes& a) {
     Entity e = begin(a);
     PendingHatch h;
     h.entity = std::move(e);
-    h.notes = notes(a);
+    if (detail::EntityNotes* n = notes(a)) {
+        h.notes = std::move(*n);
+        *n = detail::EntityNotes();
+    }
     h.plane = plane();
-    h.hatch.patternName = mDecoder.decode(d.pattern);
+    h.hatch.patternName = decoder().decode(d.pattern);
     h.hatch.solid = d.solid;
     h.hatch.patternAngle = usable(d.angle) ? d.angle : 0.0;
     h.hatch.patternScale = usable(d.scale) ? d.scale : 1.0;
-    if (h.notes && h.notes->extra >= 0)
-        h.hatch.patternLines = mGuarded.hatches[std::size_t(h.notes->extra)].patternLines;
+    if (h.notes)
+        h.hatch.patternLines = h.notes->hatch.patternLines;
     mHatch = std::move(h);
 }
 
@@ -639,9 +677,8 @@ std::vector<Vertex> edgeLoop(std::vector<std::vector<Vertex>> pieces) {
 void DxfImporter::finishHatch() {
     PendingHatch h = std::move(*mHatch);
     mHatch.reset();
-    const detail::HatchNotes* shape =
-        h.notes && h.notes->extra >= 0 ? &mGuarded.hatches[std::size_t(h.notes->extra)] : nullptr;
-    if (shape && shape->broken)
+    const detail::HatchNotes* shape = h.notes ? &h.notes->hatch : nullptr;
+    if ((shape && shape->broken) || (h.notes && h.notes->unusableValue))
         return unusable(h.notes);
     if (h.plane == Plane::Tilted)
         return outOfPlane(h.notes);
@@ -698,7 +735,7 @@ void DxfImporter::finishHatch() {
             l.offsetX = -l.offsetX;
         }
     }
-    add(std::move(h.entity), std::move(h.hatch));
+    add(std::move(h.entity), Boxed<Hatch>(std::move(h.hatch)));
 }
 
 void DxfImporter::finishPending() {
@@ -711,18 +748,18 @@ void DxfImporter::finishPending() {
 QStringList DxfImporter::warnings(int& skipped) const {
     QStringList out;
     skipped = 0;
-    if (!mDecoder.knowsCodePage())
+    if (mDecoder && !mDecoder->knowsCodePage())
         out << QStringLiteral("The drawing's code page %1 cannot be read on this system; its texts were read "
                               "as ANSI_1252.")
-                   .arg(QString::fromLatin1(mGuarded.codePage.trimmed()));
+                   .arg(detail::visibleText(QString::fromLatin1(mGuard.codePage().trimmed())));
     // Kinds in the order the file first uses them.
     std::vector<std::pair<int, QByteArray>> kinds;
-    for (const auto& [kind, countAndLine] : mGuarded.skippedKinds)
+    for (const auto& [kind, countAndLine] : mGuard.skippedKinds())
         kinds.emplace_back(countAndLine.second, kind);
     std::sort(kinds.begin(), kinds.end());
     int otherEntities = 0, otherKinds = 0;
     for (const auto& [line, kind] : kinds) {
-        const int count = mGuarded.skippedKinds.at(kind).first;
+        const int count = mGuard.skippedKinds().at(kind).first;
         skipped += count;
         if (out.size() >= kMaxNamedKinds) {
             otherEntities += count;
@@ -732,7 +769,7 @@ QStringList DxfImporter::warnings(int& skipped) const {
         out << QStringLiteral(
                    "Skipped %1 %2 entit%3 (the first at line %4): this kind is not shown or imported.")
                    .arg(count)
-                   .arg(QString::fromLatin1(kind))
+                   .arg(detail::visibleText(QString::fromLatin1(kind)))
                    .arg(count == 1 ? QStringLiteral("y") : QStringLiteral("ies"))
                    .arg(line);
     }
@@ -740,10 +777,10 @@ QStringList DxfImporter::warnings(int& skipped) const {
         out << QStringLiteral("Skipped %1 entities of %2 further kinds that are not shown or imported.")
                    .arg(otherEntities)
                    .arg(otherKinds);
-    if (mGuarded.paperSpaceEntities > 0) {
-        skipped += mGuarded.paperSpaceEntities;
+    if (mGuard.paperSpaceEntities() > 0) {
+        skipped += mGuard.paperSpaceEntities();
         out << QStringLiteral("Skipped %1 paper-space entities: only model space is shown.")
-                   .arg(mGuarded.paperSpaceEntities);
+                   .arg(mGuard.paperSpaceEntities());
     }
     if (mUnusable > 0) {
         skipped += mUnusable;
@@ -760,13 +797,13 @@ QStringList DxfImporter::warnings(int& skipped) const {
                    .arg(mOutOfPlane)
                    .arg(mFirstOutOfPlaneLine);
     }
-    if (mGuarded.shortenedValues > 0)
+    if (mGuard.shortenedValues() > 0)
         out << QStringLiteral("Shortened %1 values longer than %2 characters.")
-                   .arg(mGuarded.shortenedValues)
+                   .arg(mGuard.shortenedValues())
                    .arg(detail::kMaxValueBytes);
     for (const QString& name : mDuplicateLayers)
         out << QStringLiteral("The layer table lists \"%1\" more than once; its first entry is used.")
-                   .arg(name);
+                   .arg(detail::visibleText(name));
     if (mDuplicateLayerNames.size() > mDuplicateLayers.size())
         out << QStringLiteral(
                    "The layer table lists %1 further layers more than once; their first entries are used.")
@@ -788,41 +825,54 @@ std::mutex& dxflibMutex() {
 
 namespace {
 
-void refuseLargerThanTheLimit(qint64 size, const QString& sourceName) {
-    if (size > kMaxDxfBytes)
-        throw Error(QStringLiteral(
-                        "Drawing %1 is not read: it holds %2 MB, more than the %3 MB a DXF drawing may hold "
-                        "to be read. Remove what is not needed from it (layers, blocks) and save it again.")
-                        .arg(sourceName)
-                        .arg((size + (1 << 20) - 1) >> 20)
-                        .arg(kMaxDxfBytes >> 20));
+DxfReadResult read(const QByteArray& bytes, const QString& sourceName, const DxfReadLimits& limits,
+                   Feedback* feedback) {
+    // Counting what the drawing writes takes about a tenth of the time reading it does.
+    StepFeedback reading(feedback, 0.0, 90.0), writing(feedback, 90.0, 100.0);
+    const std::lock_guard<std::mutex> oneAtATime(dxflibMutex());
+    detail::DxfGuard guard(bytes, sourceName, 2 * qint64(bytes.size()) + limits.heldBaseBytes,
+                           feedback ? &reading : nullptr);
+    return DxfImporter(guard, sourceName, limits.maxFileBytes, feedback ? &reading : nullptr,
+                       feedback ? &writing : nullptr)
+        .run();
 }
 
 } // namespace
 
+void checkDxfFileSize(qint64 bytes, const QString& sourceName, const DxfReadLimits& limits) {
+    if (bytes > limits.maxFileBytes)
+        throw Error(QStringLiteral(
+                        "Drawing %1 is not read: it holds %2 MB, more than the %3 MB a DXF drawing may hold "
+                        "to be read. Remove what is not needed from it (layers, blocks) and save it again.")
+                        .arg(sourceName)
+                        .arg((bytes + (1 << 20) - 1) >> 20)
+                        .arg(limits.maxFileBytes >> 20));
+}
+
 DxfReadResult readDxf(const QByteArray& bytes, const QString& sourceName, Feedback* feedback) {
-    refuseLargerThanTheLimit(bytes.size(), sourceName);
-    detail::GuardedDxf guarded = detail::guardDxf(bytes, sourceName, feedback);
-    const std::lock_guard<std::mutex> oneAtATime(dxflibMutex());
-    return DxfImporter(std::move(guarded), sourceName, feedback).run();
+    return readDxf(bytes, sourceName, DxfReadLimits(), feedback);
+}
+
+DxfReadResult readDxf(const QByteArray& bytes, const QString& sourceName, const DxfReadLimits& limits,
+                      Feedback* feedback) {
+    checkDxfFileSize(bytes.size(), sourceName, limits);
+    return read(bytes, sourceName, limits, feedback);
 }
 
 DxfReadResult readDxfFile(const QString& path, Feedback* feedback) {
+    return readDxfFile(path, DxfReadLimits(), feedback);
+}
+
+DxfReadResult readDxfFile(const QString& path, const DxfReadLimits& limits, Feedback* feedback) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("Drawing %1 could not be read: %2").arg(path, file.errorString()));
     const QString name = QFileInfo(path).fileName();
-    refuseLargerThanTheLimit(file.size(), name);
-    detail::GuardedDxf guarded;
-    {
-        // The file's bytes go once the guard has its copy, which keeps the peak of a large map lower.
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw IoError(QStringLiteral("Drawing %1 could not be read: %2").arg(path, file.errorString()));
-        guarded = detail::guardDxf(bytes, name, feedback);
-    }
-    const std::lock_guard<std::mutex> oneAtATime(dxflibMutex());
-    return DxfImporter(std::move(guarded), name, feedback).run();
+    checkDxfFileSize(file.size(), name, limits);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw IoError(QStringLiteral("Drawing %1 could not be read: %2").arg(path, file.errorString()));
+    return read(bytes, name, limits, feedback);
 }
 
 } // namespace plat::cad

@@ -5,14 +5,18 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 
+#include <QHash>
+#include <QList>
 #include <QSaveFile>
 
 #include <dxflib/dl_dxf.h>
 #include <dxflib/dl_writer_ascii.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 namespace plat::cad {
 
@@ -22,48 +26,75 @@ constexpr int kEntitiesPerPoll = 4096;
 
 // Handles the tables, blocks and objects take, at most, before and after the entities.
 constexpr unsigned kHandlesBesideEntities = 0x400;
+// dxflib gives the objects it writes fixed handles up to 0x40, the tables' entries handles from a
+// counter that starts below them: the counter starts above them, so that no handle is given twice.
+constexpr unsigned long kFirstCountedHandle = 0x41;
+// The block record of model space, which owns the drawing's entities (a handle dxflib fixes).
+constexpr unsigned kModelSpaceRecord = 0x1F;
 
-// dxflib's writer, sending its groups to memory. Its own real formatting prints 16 decimals
-// into a 256-byte buffer (a large coordinate overflows it) and loses small values; here each
-// real is written in the shortest form that reads back as the same double.
+// dxflib's writer, sending its groups to memory, or only counting their bytes. Its own real
+// formatting prints 16 decimals into a 256-byte buffer (a large coordinate overflows it) and
+// loses small values; here each real is written in the shortest form that reads back as the
+// same double.
 class MemoryWriter : public DL_WriterA {
 public:
-    explicit MemoryWriter(QByteArray& out)
+    /// Writes into `out`, or, when it is null, only counts what it would write.
+    explicit MemoryWriter(QByteArray* out)
         // The base class opens a file of the given name; an empty name opens none.
-        : DL_WriterA("", DL_Codes::AC1015), mOut(out) {}
+        : DL_WriterA("", DL_Codes::AC1015), mOut(out) {
+        m_handle = kFirstCountedHandle;
+    }
 
     void dxfReal(int gc, double value) const override {
         char buffer[64];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-        std::string_view text(buffer, std::size_t(r.ptr - buffer));
-        std::string withPoint;
-        if (text.find_first_of(".en") == std::string_view::npos) {
-            withPoint = std::string(text) + ".0";
-            text = withPoint;
+        char* end = std::to_chars(buffer, buffer + sizeof buffer - 2, value).ptr;
+        if (std::string_view(buffer, std::size_t(end - buffer)).find_first_of(".en") ==
+            std::string_view::npos) {
+            *end++ = '.';
+            *end++ = '0';
         }
-        put(gc, text);
+        put(gc, std::string_view(buffer, std::size_t(end - buffer)));
     }
-    void dxfInt(int gc, int value) const override { put(gc, std::to_string(value)); }
-    void dxfHex(int gc, int value) const override {
-        put(gc, QByteArray::number(uint(value), 16).toUpper().toStdString());
+    void dxfInt(int gc, int value) const override {
+        char buffer[16];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+        put(gc, std::string_view(buffer, std::size_t(r.ptr - buffer)));
+    }
+    void dxfHex(int gc, int value) const override { hex(gc, unsigned(value)); }
+    void hex(int gc, unsigned long value) const {
+        char buffer[24];
+        auto r = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+        for (char* c = buffer; c < r.ptr; ++c)
+            *c = char(std::toupper(static_cast<unsigned char>(*c)));
+        put(gc, std::string_view(buffer, std::size_t(r.ptr - buffer)));
     }
     void dxfString(int gc, const char* value) const override { put(gc, value ? value : ""); }
     void dxfString(int gc, const std::string& value) const override { put(gc, value); }
+    void dxfString(int gc, std::string_view value) const { put(gc, value); }
+
+    /// The bytes written (or counted) so far.
+    qint64 size() const { return mSize; }
+    /// The handle the next object written gets.
+    void setNextHandle(unsigned long handle) { m_handle = handle; }
 
 private:
     void put(int gc, std::string_view value) const {
         // Group codes right-aligned in three columns, as AutoCAD writes them.
-        if (gc < 10)
-            mOut += "  ";
-        else if (gc < 100)
-            mOut += ' ';
-        mOut += QByteArray::number(gc);
-        mOut += '\n';
-        mOut.append(value.data(), qsizetype(value.size()));
-        mOut += '\n';
+        char code[8] = {' ', ' '};
+        const auto r = std::to_chars(code + 2, code + sizeof code, gc);
+        const char* first = std::min<const char*>(code + 2, r.ptr - 3);
+        const std::size_t width = std::size_t(r.ptr - first);
+        mSize += qint64(width + value.size() + 2);
+        if (!mOut)
+            return;
+        mOut->append(first, qsizetype(width));
+        mOut->append('\n');
+        mOut->append(value.data(), qsizetype(value.size()));
+        mOut->append('\n');
     }
 
-    QByteArray& mOut;
+    QByteArray* mOut;
+    mutable qint64 mSize = 0;
 };
 
 bool finite(const Point3& p) {
@@ -88,11 +119,13 @@ bool finite(const Entity& e) {
                    std::isfinite(a.endAngle);
         }
         bool operator()(const Polyline& p) const { return finite(p.vertices); }
-        bool operator()(const Text& t) const {
+        bool operator()(const Boxed<Text>& boxed) const {
+            const Text& t = *boxed;
             return finite(t.position) && std::isfinite(t.height) && std::isfinite(t.rotation) &&
                    std::isfinite(t.width);
         }
-        bool operator()(const Hatch& h) const {
+        bool operator()(const Boxed<Hatch>& boxed) const {
+            const Hatch& h = *boxed;
             for (const HatchLoop& loop : h.loops)
                 if (!finite(loop.vertices))
                     return false;
@@ -116,29 +149,36 @@ std::string encoded(const QString& text) {
 
 class DxfExporter {
 public:
-    DxfExporter(const Drawing& drawing, Feedback* feedback) : mDrawing(drawing), mFeedback(feedback) {}
+    /// Writes into `out`, or, when it is null, only counts the bytes.
+    DxfExporter(const Drawing& drawing, QByteArray* out, Feedback* feedback)
+        : mDrawing(drawing), mOut(out), mFeedback(feedback), mWriter(out) {}
 
-    QByteArray run();
+    /// The bytes written (or counted).
+    qint64 run();
 
 private:
     void header();
     void tables();
     void blocks();
+    void objects();
     void entity(const Entity& e);
-    DL_Attributes attributes(const Entity& e) const;
-    void polyline(const Polyline& p, const DL_Attributes& a);
-    void hatch(const Hatch& h, const DL_Attributes& a);
+    // The groups every entity begins with: its kind, handle, owner, layer and colour; returns the
+    // handle.
+    unsigned long begin(const char* kind, const Entity& e, unsigned long owner = kModelSpaceRecord);
+    void polyline(const Polyline& p, const Entity& e);
+    void text(const Text& t, const Entity& e);
+    void hatch(const Hatch& h, const Entity& e);
     unsigned handleSeed() const;
 
     const Drawing& mDrawing;
+    QByteArray* mOut;
     Feedback* mFeedback;
-    QByteArray mOut;
     std::vector<std::string> mLayerNames;
     DL_Dxf mDxf;
-    std::unique_ptr<MemoryWriter> mWriter;
+    MemoryWriter mWriter;
 };
 
-QByteArray DxfExporter::run() {
+qint64 DxfExporter::run() {
     const auto& entities = mDrawing.entities();
     for (std::size_t i = 0; i < entities.size(); ++i)
         if (!finite(entities[i]))
@@ -150,9 +190,9 @@ QByteArray DxfExporter::run() {
                     .arg(mDrawing.layer(entities[i].layer).name));
     for (const Layer& l : mDrawing.layers())
         mLayerNames.push_back(encoded(l.name));
-    mOut.reserve(qsizetype(entities.size()) * 300 + 16384);
-    mWriter = std::make_unique<MemoryWriter>(mOut);
-    MemoryWriter& dw = *mWriter;
+    if (mOut)
+        mOut->reserve(qsizetype(entities.size()) * 200 + 16384);
+    MemoryWriter& dw = mWriter;
 
     header();
     tables();
@@ -167,16 +207,16 @@ QByteArray DxfExporter::run() {
         entity(entities[i]);
     }
     dw.sectionEnd();
-    mDxf.writeObjects(dw);
-    mDxf.writeObjectsEnd(dw);
+    objects();
     dw.dxfEOF();
     if (mFeedback)
         mFeedback->setProgress(100.0);
-    return std::move(mOut);
+    return dw.size();
 }
 
 unsigned DxfExporter::handleSeed() const {
-    unsigned handles = kHandlesBesideEntities + 0x30 + unsigned(mDrawing.layerCount());
+    unsigned handles =
+        kHandlesBesideEntities + unsigned(kFirstCountedHandle) + unsigned(mDrawing.layerCount());
     for (const Entity& e : mDrawing.entities()) {
         const Polyline* p = e.polyline();
         handles += p && p->type == Polyline::Type::Polyline ? unsigned(p->vertices.size()) + 2 : 1;
@@ -185,14 +225,14 @@ unsigned DxfExporter::handleSeed() const {
 }
 
 void DxfExporter::header() {
-    MemoryWriter& dw = *mWriter;
+    MemoryWriter& dw = mWriter;
     // dxflib's own header gives a fixed handle seed that larger drawings pass; this one lies above
     // every handle the file uses.
     dw.sectionHeader();
     dw.dxfString(9, "$ACADVER");
     dw.dxfString(1, "AC1015");
     dw.dxfString(9, "$HANDSEED");
-    dw.dxfHex(5, int(handleSeed()));
+    dw.hex(5, handleSeed());
     dw.dxfString(9, "$DWGCODEPAGE");
     dw.dxfString(3, "ANSI_1252");
     if (const auto e = mDrawing.extents(ExtentsScope::AllLayers)) {
@@ -205,7 +245,7 @@ void DxfExporter::header() {
 }
 
 void DxfExporter::tables() {
-    MemoryWriter& dw = *mWriter;
+    MemoryWriter& dw = mWriter;
     dw.sectionTables();
     mDxf.writeVPort(dw);
 
@@ -249,7 +289,7 @@ void DxfExporter::tables() {
 }
 
 void DxfExporter::blocks() {
-    MemoryWriter& dw = *mWriter;
+    MemoryWriter& dw = mWriter;
     dw.sectionBlocks();
     for (const char* name : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
         mDxf.writeBlock(dw, DL_BlockData(name, 0, 0.0, 0.0, 0.0));
@@ -258,68 +298,148 @@ void DxfExporter::blocks() {
     dw.sectionEnd();
 }
 
-DL_Attributes DxfExporter::attributes(const Entity& e) const {
-    int index = 256;
-    int rgb = -1;
+// dxflib writes the objects every file needs (the dictionaries, the layouts) without their owners,
+// which readers then repair: each is written here with the dictionary that lists it as its owner
+// (the root dictionary has none).
+void DxfExporter::objects() {
+    QByteArray written;
+    {
+        // Some of them take their handles from the counter, after the entities'.
+        MemoryWriter scratch(&written);
+        scratch.setNextHandle(mWriter.getNextHandle());
+        mDxf.writeObjects(scratch);
+        mDxf.writeObjectsEnd(scratch);
+        mWriter.setNextHandle(scratch.getNextHandle());
+    }
+    struct Group {
+        QByteArray code, value;
+    };
+    std::vector<Group> groups;
+    const QList<QByteArray> lines = written.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2)
+        groups.push_back({lines[i].trimmed(), lines[i + 1]});
+    QHash<QByteArray, QByteArray> owners;
+    QByteArray current;
+    for (const Group& g : groups) {
+        if (g.code == "0")
+            current.clear();
+        else if (g.code == "5")
+            current = g.value;
+        else if (g.code == "350" || g.code == "360")
+            owners.insert(g.value, current);
+    }
+    const auto view = [](const QByteArray& bytes) {
+        return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+    };
+    for (const Group& g : groups) {
+        const int code = g.code.toInt();
+        mWriter.dxfString(code, view(g.value));
+        if (code == 5)
+            mWriter.dxfString(330, view(owners.value(g.value, QByteArrayLiteral("0"))));
+    }
+}
+
+unsigned long DxfExporter::begin(const char* kind, const Entity& e, unsigned long owner) {
+    MemoryWriter& dw = mWriter;
+    dw.dxfString(0, kind);
+    const unsigned long handle = dw.handle();
+    dw.hex(330, owner);
+    dw.dxfString(100, "AcDbEntity");
+    dw.dxfString(8, mLayerNames[std::size_t(e.layer)]);
+    // "By layer" is every reader's default colour, and the default line type, weight and scale
+    // are not written either.
     switch (e.color.kind()) {
     case Color::Kind::ByLayer:
-        index = 256;
         break;
     case Color::Kind::ByBlock:
-        index = 0;
+        dw.dxfInt(62, 0);
         break;
     case Color::Kind::Index:
-        index = e.color.index();
+        dw.dxfInt(62, e.color.index());
         break;
     case Color::Kind::Rgb:
-        index = e.color.index();
-        rgb = int(e.color.rgb());
+        dw.dxfInt(62, e.color.index());
+        dw.dxfInt(420, int(e.color.rgb()));
         break;
     }
-    // Line weight -1 is "by layer"; dxflib's default 0 would mean the thinnest weight.
-    return DL_Attributes(mLayerNames[std::size_t(e.layer)], index, rgb, -1, "BYLAYER");
+    return handle;
 }
 
 void DxfExporter::entity(const Entity& e) {
-    MemoryWriter& dw = *mWriter;
-    const DL_Attributes a = attributes(e);
+    MemoryWriter& dw = mWriter;
     if (const Point* p = e.point()) {
-        mDxf.writePoint(dw, DL_PointData(p->position.x, p->position.y, p->position.z), a);
+        begin("POINT", e);
+        dw.dxfString(100, "AcDbPoint");
+        dw.coord(10, p->position.x, p->position.y, p->position.z);
     } else if (const Line* l = e.line()) {
-        mDxf.writeLine(dw, DL_LineData(l->start.x, l->start.y, l->start.z, l->end.x, l->end.y, l->end.z), a);
+        begin("LINE", e);
+        dw.dxfString(100, "AcDbLine");
+        dw.coord(10, l->start.x, l->start.y, l->start.z);
+        dw.coord(11, l->end.x, l->end.y, l->end.z);
     } else if (const Circle* c = e.circle()) {
-        mDxf.writeCircle(dw, DL_CircleData(c->center.x, c->center.y, c->center.z, c->radius), a);
+        begin("CIRCLE", e);
+        dw.dxfString(100, "AcDbCircle");
+        dw.coord(10, c->center.x, c->center.y, c->center.z);
+        dw.dxfReal(40, c->radius);
     } else if (const Arc* r = e.arc()) {
-        mDxf.writeArc(
-            dw, DL_ArcData(r->center.x, r->center.y, r->center.z, r->radius, r->startAngle, r->endAngle), a);
+        begin("ARC", e);
+        dw.dxfString(100, "AcDbCircle");
+        dw.coord(10, r->center.x, r->center.y, r->center.z);
+        dw.dxfReal(40, r->radius);
+        dw.dxfString(100, "AcDbArc");
+        dw.dxfReal(50, r->startAngle);
+        dw.dxfReal(51, r->endAngle);
     } else if (const Polyline* p = e.polyline()) {
-        polyline(*p, a);
+        polyline(*p, e);
     } else if (const Text* t = e.text()) {
-        const std::string content = encoded(t->content);
-        const double angle = t->rotation * std::numbers::pi / 180.0;
-        if (t->type == Text::Type::MText) {
-            mDxf.writeMText(dw,
-                            DL_MTextData(t->position.x, t->position.y, t->position.z, 0.0, 0.0, 0.0,
-                                         t->height, t->width, int(t->attachment), 1, 1, 1.0, content,
-                                         "Standard", angle),
-                            a);
-        } else {
-            const int k = int(t->attachment) - 1;
-            const int h = k % 3;                                 // left, centre, right
-            const int v = k / 3 == 0 ? 3 : (k / 3 == 1 ? 2 : 0); // top, middle, base line
-            mDxf.writeText(dw,
-                           DL_TextData(t->position.x, t->position.y, t->position.z, t->position.x,
-                                       t->position.y, t->position.z, t->height, 1.0, 0, h, v, content,
-                                       "Standard", angle),
-                           a);
-        }
+        text(*t, e);
     } else if (const Hatch* h = e.hatch()) {
-        hatch(*h, a);
+        hatch(*h, e);
     }
 }
 
-void DxfExporter::polyline(const Polyline& p, const DL_Attributes& a) {
-    MemoryWriter& dw = *mWriter;
+void DxfExporter::text(const Text& t, const Entity& e) {
+    MemoryWriter& dw = mWriter;
+    const std::string content = encoded(t.content);
+    if (t.type == Text::Type::MText) {
+        begin("MTEXT", e);
+        dw.dxfString(100, "AcDbMText");
+        dw.coord(10, t.position.x, t.position.y, t.position.z);
+        dw.dxfReal(40, t.height);
+        dw.dxfReal(41, t.width);
+        dw.dxfInt(71, int(t.attachment));
+        dw.dxfInt(72, 1); // left to right
+        // A text longer than a value holds goes in pieces of 250 characters, the last one in 1.
+        std::size_t at = 0;
+        for (; content.size() - at > 250; at += 250)
+            dw.dxfString(3, std::string_view(content).substr(at, 250));
+        dw.dxfString(1, std::string_view(content).substr(at));
+        dw.dxfString(7, "Standard");
+        dw.dxfReal(50, t.rotation);
+        dw.dxfInt(73, 1);
+        dw.dxfReal(44, 1.0);
+        return;
+    }
+    const int k = int(t.attachment) - 1;
+    const int h = k % 3;                                 // left, centre, right
+    const int v = k / 3 == 0 ? 3 : (k / 3 == 1 ? 2 : 0); // top, middle, base line
+    begin("TEXT", e);
+    dw.dxfString(100, "AcDbText");
+    dw.coord(10, t.position.x, t.position.y, t.position.z);
+    dw.dxfReal(40, t.height);
+    dw.dxfString(1, content);
+    dw.dxfReal(50, t.rotation);
+    dw.dxfReal(41, 1.0);
+    dw.dxfString(7, "Standard");
+    dw.dxfInt(71, 0);
+    dw.dxfInt(72, h);
+    dw.coord(11, t.position.x, t.position.y, t.position.z);
+    dw.dxfString(100, "AcDbText");
+    dw.dxfInt(73, v);
+}
+
+void DxfExporter::polyline(const Polyline& p, const Entity& e) {
+    MemoryWriter& dw = mWriter;
     bool bulges = false, widths = false, sameWidth = true;
     for (const Vertex& v : p.vertices) {
         bulges = bulges || v.bulge != 0.0;
@@ -327,7 +447,10 @@ void DxfExporter::polyline(const Polyline& p, const DL_Attributes& a) {
         sameWidth = sameWidth && v.startWidth == v.endWidth && v.startWidth == p.vertices.front().startWidth;
     }
     if (p.type == Polyline::Type::LwPolyline) {
-        mDxf.writePolyline(dw, DL_PolylineData(int(p.vertices.size()), 0, 0, p.closed ? 1 : 0), a);
+        begin("LWPOLYLINE", e);
+        dw.dxfString(100, "AcDbPolyline");
+        dw.dxfInt(90, int(p.vertices.size()));
+        dw.dxfInt(70, p.closed ? 1 : 0);
         if (widths && sameWidth)
             dw.dxfReal(43, p.vertices.front().startWidth);
         if (!p.vertices.empty() && p.vertices.front().z != 0.0)
@@ -345,21 +468,18 @@ void DxfExporter::polyline(const Polyline& p, const DL_Attributes& a) {
         return;
     }
     // A 3D polyline keeps every vertex's Z but has neither arcs nor widths; a 2D one has both
-    // and still carries the vertices' Z for readers that take it.
+    // and still carries the vertices' Z for readers that take it. Its vertices and its end belong
+    // to it.
     const bool threeD = !bulges && !widths;
-    dw.entity("POLYLINE");
-    dw.subClass("AcDbEntity");
-    dw.entityAttributes(a);
-    dw.subClass(threeD ? "AcDb3dPolyline" : "AcDb2dPolyline");
+    const unsigned long owner = begin("POLYLINE", e);
+    dw.dxfString(100, threeD ? "AcDb3dPolyline" : "AcDb2dPolyline");
     dw.dxfInt(66, 1);
     dw.coord(10, 0.0, 0.0, 0.0);
     dw.dxfInt(70, (p.closed ? 1 : 0) | (threeD ? 8 : 0));
     for (const Vertex& v : p.vertices) {
-        dw.entity("VERTEX");
-        dw.subClass("AcDbEntity");
-        dw.entityAttributes(a);
-        dw.subClass("AcDbVertex");
-        dw.subClass(threeD ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
+        begin("VERTEX", e, owner);
+        dw.dxfString(100, "AcDbVertex");
+        dw.dxfString(100, threeD ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
         dw.coord(10, v.x, v.y, v.z);
         if (v.startWidth != 0.0 || v.endWidth != 0.0) {
             dw.dxfReal(40, v.startWidth);
@@ -369,17 +489,13 @@ void DxfExporter::polyline(const Polyline& p, const DL_Attributes& a) {
             dw.dxfReal(42, v.bulge);
         dw.dxfInt(70, threeD ? 32 : 0);
     }
-    dw.entity("SEQEND");
-    dw.subClass("AcDbEntity");
-    dw.entityAttributes(a);
+    begin("SEQEND", e, owner);
 }
 
-void DxfExporter::hatch(const Hatch& h, const DL_Attributes& a) {
-    MemoryWriter& dw = *mWriter;
-    dw.entity("HATCH");
-    dw.subClass("AcDbEntity");
-    dw.entityAttributes(a);
-    dw.subClass("AcDbHatch");
+void DxfExporter::hatch(const Hatch& h, const Entity& e) {
+    MemoryWriter& dw = mWriter;
+    begin("HATCH", e);
+    dw.dxfString(100, "AcDbHatch");
     dw.coord(10, 0.0, 0.0, 0.0);
     dw.coord(210, 0.0, 0.0, 1.0);
     const std::string name = encoded(h.solid ? QStringLiteral("SOLID") : h.patternName);
@@ -428,7 +544,13 @@ void DxfExporter::hatch(const Hatch& h, const DL_Attributes& a) {
 } // namespace
 
 QByteArray writeDxf(const Drawing& drawing, Feedback* feedback) {
-    return DxfExporter(drawing, feedback).run();
+    QByteArray out;
+    DxfExporter(drawing, &out, feedback).run();
+    return out;
+}
+
+qint64 writtenDxfSize(const Drawing& drawing, Feedback* feedback) {
+    return DxfExporter(drawing, nullptr, feedback).run();
 }
 
 void writeDxfFile(const Drawing& drawing, const QString& path, Feedback* feedback) {

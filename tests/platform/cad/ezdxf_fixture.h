@@ -55,6 +55,25 @@ inline QJsonObject describeWithEzdxf(const QString& path) {
     return QJsonDocument::fromJson(runEzdxfTool({"describe", path})).object();
 }
 
+/// What ezdxf's audit of a DXF file finds, one line each, errors first: its code and message
+/// ("202 Fixed invalid owner handle in DICTIONARY(#D)"). A file that other programs read as it is
+/// gives none, not even a repair.
+inline QStringList ezdxfAuditFindings(const QString& path) {
+    QProcess p;
+    p.start(python(), {"-c",
+                       "import sys, ezdxf\n"
+                       "auditor = ezdxf.readfile(sys.argv[1]).audit()\n"
+                       "for finding in auditor.errors + auditor.fixes:\n"
+                       "    print(finding.code, finding.message)\n",
+                       path});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "ezdxf's audit of " << path.toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 inline QJsonValue describeColor(const plat::cad::Color& c) {
     switch (c.kind()) {
     case plat::cad::Color::Kind::ByLayer:

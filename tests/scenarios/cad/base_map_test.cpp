@@ -217,6 +217,34 @@ TEST_F(BaseMapPageTest, AFileThatCannotBeReadStoresNothingAndKeepsTheMapThere) {
     EXPECT_EQ(dialogs.unusedAnswers(), 0);
 }
 
+TEST_F(BaseMapPageTest, ADrawingLargerThanTheReaderTakesIsRefusedByItsSizeBeforeItIsRead) {
+    auto form = openEditor();
+    kelb::BaseMapPage* p = page(*form);
+    const QString big = files.filePath("big.dxf");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(plat::cad::kMaxDxfBytes + 1)); // sparse: no disk space taken
+    }
+    // The page says in its status bar when it reads a file.
+    QStringList status;
+    QObject::connect(p->StatusBar1, &QStatusBar::messageChanged, [&](const QString& text) {
+        if (!text.isEmpty())
+            status << text;
+    });
+    load(p, big);
+    const QString refusal =
+        QStringLiteral(
+            "Drawing big.dxf is not read: it holds %1 MB, more than the %2 MB a DXF drawing may hold "
+            "to be read. Remove what is not needed from it (layers, blocks) and save it again.")
+            .arg((plat::cad::kMaxDxfBytes >> 20) + 1)
+            .arg(plat::cad::kMaxDxfBytes >> 20);
+    EXPECT_EQ(boxes(), QStringList{s(bm::kMsgImportError) + refusal});
+    EXPECT_TRUE(status.filter("Reading").isEmpty()) << status.join('\n').toStdString();
+    EXPECT_EQ(storedBytes(sc), "<none>");
+    EXPECT_EQ(p->CADImageInputMap(), nullptr);
+}
+
 TEST_F(BaseMapPageTest, DwgBytesAreKeptAndSavedBackButShowingThemSaysDwgIsNotSupported) {
     auto form = openEditor();
     kelb::BaseMapPage* p = page(*form);

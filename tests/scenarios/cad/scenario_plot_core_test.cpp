@@ -435,6 +435,21 @@ TEST(ScenarioPlot, TheWrittenDxfReadsBackTheSameInEzdxfAndInOurReader) {
         EXPECT_GE(back.findLayer(l.name), 0) << l.name.toStdString();
 }
 
+TEST(ScenarioPlot, OtherProgramsReadTheWrittenPlotWithoutRepairs) {
+    if (!kelb::test::cad::ezdxfAvailable())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    sp::PlotOptions o;
+    o.plotCodes = true;
+    o.legend = true;
+    o.surfaceGrid = true;
+    const sp::PlotResult res = sp::buildScenarioPlot(fixtureScenario(2), o);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plot.dxf");
+    plat::cad::writeDxfFile(*res.drawing, path);
+    const QStringList findings = kelb::test::cad::ezdxfAuditFindings(path);
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}
+
 class ScenarioPlotInputTest : public kelb::test::FinalRunTest {};
 
 TEST_F(ScenarioPlotInputTest, TheScenarioIsReadInTheEditorsListOrderWithNullsAsZero) {

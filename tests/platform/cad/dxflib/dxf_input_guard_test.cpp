@@ -121,7 +121,9 @@ TEST(DxfInputGuard, CopyForDxflibCannotHangOrOverflowIt) {
     const detail::GuardedDxf g = detail::guardDxf(hostile, "hostile.dxf");
     for (const QByteArray& line : QByteArray::fromStdString(g.text).split('\n'))
         EXPECT_LE(line.size(), detail::kMaxValueBytes);
-    EXPECT_NE(g.text.find("\n90\n3\n"), std::string::npos) << "the true vertex count replaces the file's";
+    EXPECT_NE(g.text.find("LWPOLYLINE\n5\n1\n90\n0\n"), std::string::npos)
+        << "dxflib is given no vertices to allocate";
+    EXPECT_EQ(g.entities[0].vertices.size(), 3u) << "the vertices the file has are read";
     EXPECT_EQ(g.text.find("2000000000"), std::string::npos);
     EXPECT_EQ(g.text.find("999"), std::string::npos);
     EXPECT_EQ(g.text.find("SPLINE"), std::string::npos);
@@ -130,10 +132,13 @@ TEST(DxfInputGuard, CopyForDxflibCannotHangOrOverflowIt) {
     EXPECT_EQ(g.skippedKinds.at("SPLINE").first, 1);
 
     const DxfReadResult r = readDxf(hostile, "hostile.dxf");
-    ASSERT_EQ(r.drawing.entityCount(), 3);
+    ASSERT_EQ(r.drawing.entityCount(), 2);
     EXPECT_EQ(r.drawing.entity(0).polyline()->vertices.size(), 3u);
     EXPECT_EQ(r.drawing.entity(1).text()->content.size(), detail::kMaxValueBytes);
-    EXPECT_EQ(r.drawing.entity(2).text()->content, "nul") << "a NUL ends a value, as for every reader";
+    EXPECT_TRUE(
+        r.warnings.join('\n').contains("Skipped 1 entities whose coordinates or sizes are not usable"))
+        << "a text whose value holds a zero byte is left out";
+    EXPECT_EQ(g.text.find(std::string(1, '\0')), std::string::npos) << "dxflib is given no zero byte";
 }
 
 TEST(DxfInputGuard, EntitiesAreNumberedByTheirHandles) {
@@ -150,11 +155,11 @@ TEST(DxfInputGuard, EntitiesAreNumberedByTheirHandles) {
     EXPECT_EQ(g.text.find("AB"), std::string::npos);
     EXPECT_EQ(g.entities[0].constantWidth, 0.5);
     EXPECT_EQ(g.entities[1].rotation, -90.0) << "the direction vector gives the rotation";
-    ASSERT_EQ(g.hatches.size(), 1u);
-    EXPECT_EQ(g.hatches[0].loops.size(), 1u);
-    EXPECT_EQ(g.hatches[0].loops[0].count, 3);
-    ASSERT_EQ(g.hatches[0].patternLines.size(), 1u);
-    EXPECT_EQ(g.hatches[0].patternLines[0].offsetY, 2);
+    const detail::HatchNotes& hatch = g.entities[2].hatch;
+    EXPECT_EQ(hatch.loops.size(), 1u);
+    EXPECT_EQ(hatch.loops[0].count, 3);
+    ASSERT_EQ(hatch.patternLines.size(), 1u);
+    EXPECT_EQ(hatch.patternLines[0].offsetY, 2);
 }
 
 TEST(DxfInputGuard, ReadsLineEndsOfEveryKind) {

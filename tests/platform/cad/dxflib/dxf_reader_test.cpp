@@ -363,7 +363,7 @@ TEST(DxfReader, AFileLargerThanADrawingMayBeIsRefusedByNameBeforeItIsRead) {
         ASSERT_TRUE(f.resize(kMaxDxfBytes + 1));
     }
     const QString refused =
-        QStringLiteral("Drawing huge.dxf is not read: it holds 61 MB, more than the 60 MB a DXF "
+        QStringLiteral("Drawing huge.dxf is not read: it holds 257 MB, more than the 256 MB a DXF "
                        "drawing may hold to be read. Remove what is not needed from it (layers, "
                        "blocks) and save it again.");
     try {
@@ -378,4 +378,157 @@ TEST(DxfReader, AFileLargerThanADrawingMayBeIsRefusedByNameBeforeItIsRead) {
     } catch (const plat::Error& e) {
         EXPECT_EQ(e.message(), refused);
     }
+}
+
+TEST(DxfReader, ADrawingThatWouldHoldMoreThanItsFileMayTakeIsRefused) {
+    // A point takes some eighty bytes in the drawing however few the file gives it: 200,000 of them
+    // in 1.6 MB pass what a file of that size may take with 2 MB beside it, and 20,000 do not.
+    DxfReadLimits limits;
+    limits.heldBaseBytes = qint64(2) << 20;
+    QByteArray dense;
+    for (int i = 0; i < 200000; ++i)
+        dense += "0\nPOINT\n";
+    try {
+        readDxf(entitiesFile(dense), "dense.dxf", limits);
+        ADD_FAILURE() << "read";
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Drawing dense.dxf is not read: what it holds would take more "
+                                 "than the 5 MB of memory a drawing of 2 MB may take. Remove "
+                                 "what is not needed from it (layers, blocks) and save it again."));
+    }
+    EXPECT_EQ(
+        readDxf(entitiesFile(dense.left(dense.size() / 10)), "sparse.dxf", limits).drawing.entityCount(),
+        20000);
+
+    // A vertex takes 48 bytes: one outline of 200,000 in 2 MB is refused before it is made.
+    QByteArray outline = "0\nLWPOLYLINE\n";
+    for (int i = 0; i < 200000; ++i)
+        outline += "10\n0\n20\n0\n";
+    try {
+        readDxf(entitiesFile(outline), "outline.dxf", limits);
+        ADD_FAILURE() << "read";
+    } catch (const plat::Error& e) {
+        EXPECT_TRUE(e.message().startsWith("Drawing outline.dxf is not read: what it holds would take more"))
+            << e.message().toStdString();
+    }
+}
+
+TEST(DxfReader, ADrawingThatIsReadWritesAFileThatIsReadAgainWithTheSameEntities) {
+    // Files of lines, points, one polyline of many vertices and one of many VERTEX entities, each
+    // as short as a file can give them, from a sixteenth of the largest file read up to it.
+    DxfReadLimits limits;
+    limits.maxFileBytes = qint64(1) << 20;
+    const auto number = [](double v) { return QByteArray::number(v, 'f', 3); };
+    struct Kind {
+        const char* name;
+        QByteArray head, tail;
+        std::function<QByteArray(int)> item;
+    };
+    const Kind kinds[] = {
+        {"lines", "", "",
+         [&](int i) {
+             return "0\nLINE\n8\nPLAN\n10\n" + number(i * 1.5) + "\n20\n" + number(i % 977 * 2.25) +
+                    "\n11\n" + number(i * 1.5 + 10) + "\n21\n" + number(i % 977 * 2.25 + 5) + "\n";
+         }},
+        {"points", "", "",
+         [&](int i) {
+             return "0\nPOINT\n8\nPLAN\n10\n" + number(i * 1.5) + "\n20\n" + number(i % 977 * 2.25) +
+                    "\n30\n" + number(i % 31) + "\n";
+         }},
+        {"one outline", "0\nLWPOLYLINE\n8\nPLAN\n70\n0\n", "",
+         [&](int i) { return "10\n" + number(i * 1.5) + "\n20\n" + number(i % 977 * 2.25) + "\n"; }},
+        {"one 3D polyline", "0\nPOLYLINE\n8\nPLAN\n66\n1\n70\n8\n", "0\nSEQEND\n8\nPLAN\n",
+         [&](int i) {
+             return "0\nVERTEX\n8\nPLAN\n10\n" + number(i * 1.5) + "\n20\n" + number(i % 977 * 2.25) +
+                    "\n30\n" + number(i % 31) + "\n70\n32\n";
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const int most = int(limits.maxFileBytes / kind.item(1000).size());
+        qint64 largestWritten = 0;
+        for (double share = 1.0 / 16; share <= 1.0; share *= 1.2) {
+            QByteArray entities = kind.head;
+            for (int i = 0; i < int(most * share); ++i)
+                entities += kind.item(i);
+            const QByteArray file = entitiesFile(entities + kind.tail);
+            if (file.size() > limits.maxFileBytes)
+                break;
+            DxfReadResult first;
+            try {
+                first = readDxf(file, "map.dxf", limits);
+            } catch (const plat::Error& e) {
+                EXPECT_TRUE(e.message().contains("written as DXF again it would take"))
+                    << e.message().toStdString();
+                continue;
+            }
+            const QByteArray written = writeDxf(first.drawing);
+            try {
+                const DxfReadResult again = readDxf(written, "export.dxf", limits);
+                const QStringList diffs = differences(describe(first.drawing)["entities"],
+                                                      describe(again.drawing)["entities"], "entities");
+                EXPECT_TRUE(diffs.isEmpty()) << diffs.mid(0, 5).join('\n').toStdString();
+                EXPECT_TRUE(again.warnings.isEmpty()) << again.warnings.join('\n').toStdString();
+            } catch (const plat::Error& e) {
+                ADD_FAILURE() << "a file of " << file.size() << " bytes was read, its export of "
+                              << written.size() << " bytes was not: " << e.message().toStdString();
+            }
+            largestWritten = std::max<qint64>(largestWritten, written.size());
+        }
+        EXPECT_GT(largestWritten, limits.maxFileBytes * 3 / 4)
+            << "drawings are read up to what their export may hold";
+    }
+}
+
+TEST(DxfReader, AZeroByteInAValueLeavesItsEntityOutAndMessagesShowControlCharacters) {
+    const QByteArray good = "  0\nLINE\n  8\nPLAN\n 10\n1\n 20\n2\n 11\n3\n 21\n4\n";
+    const QByteArray zero(1, '\0');
+    struct Case {
+        const char* what;
+        QByteArray entity;
+    };
+    const Case cases[] = {
+        {"a coordinate", "  0\nPOINT\n  8\nPLAN\n 10\n1" + zero + "00\n 20\n7\n"},
+        {"a text", "  0\nTEXT\n  8\nPLAN\n 10\n0\n 20\n0\n 40\n1\n  1\nnul" + zero + "here\n"},
+        {"a layer name", "  0\nCIRCLE\n  8\nPL" + zero + "AN\n 10\n0\n 20\n0\n 40\n1\n"},
+        {"a vertex",
+         "  0\nPOLYLINE\n 66\n1\n 70\n8\n  0\nVERTEX\n 10\n1\n 20\n1\n 30\n0\n  0\nVERTEX\n 10\n2" + zero +
+             "\n 20\n2\n 30\n0\n  0\nSEQEND\n"},
+        {"an outline's vertex", "  0\nLWPOLYLINE\n 90\n2\n 10\n0\n 20\n0\n 10\n5\n 20\n5" + zero + "5\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DxfReadResult r = readDxf(entitiesFile(good + c.entity + good), "nul.dxf");
+        QStringList kinds;
+        for (const Entity& e : r.drawing.entities())
+            kinds << e.typeName();
+        EXPECT_EQ(kinds.join(QLatin1Char(' ')).toStdString(), "LINE LINE")
+            << "the entity with the zero byte is left out";
+        EXPECT_EQ(r.skippedEntities, 1);
+        EXPECT_TRUE(anyContains(r.warnings,
+                                "Skipped 1 entities whose coordinates or sizes are not usable (the "
+                                "first at line 17)"))
+            << r.warnings.join('\n').toStdString();
+    }
+
+    // What a message quotes from the file shows its control characters, never the bytes.
+    try {
+        readDxf(entitiesFile("  0\nLINE\n1" + zero + "\x01\t\n1\n"), "code.dxf");
+        ADD_FAILURE() << "read";
+    } catch (const plat::FormatError& e) {
+        EXPECT_EQ(
+            e.message().toStdString(),
+            "code.dxf (line 7): \"1\\0\\x01\\t\" stands where a group code should be: the file is damaged.");
+    }
+    try {
+        readDxf("\x02\x03 drawing" + zero, "head.dxf");
+        ADD_FAILURE() << "read";
+    } catch (const plat::FormatError& e) {
+        EXPECT_TRUE(e.message().contains("it begins with \"\\x02\\x03 drawing\\0\""))
+            << e.message().toStdString();
+    }
+    const DxfReadResult kinds = readDxf(entitiesFile("  0\nWID\x07GET\n 10\n1\n" + good), "k.dxf");
+    EXPECT_TRUE(anyContains(kinds.warnings, "Skipped 1 WID\\x07GET entity"))
+        << kinds.warnings.join('\n').toStdString();
 }

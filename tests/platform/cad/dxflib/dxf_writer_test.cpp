@@ -127,6 +127,35 @@ TEST(DxfWriter, DrawingBuiltInCodeKeepsLayersColoursHatchesAndTexts) {
     EXPECT_EQ(reread.entity(0).color, Color::fromRgb(0, 0, 0));
 }
 
+TEST(DxfWriter, OtherProgramsReadTheFileWithoutRepairs) {
+    if (!kelb::test::cad::ezdxfAvailable())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    // Every kind, on more layers and in more entities than the handles below the objects' fixed
+    // ones would number.
+    Drawing d;
+    for (int i = 0; i < 40; ++i) {
+        const QString layer = QStringLiteral("Layer %1").arg(i % 25);
+        d.add(layer, Point{{double(i), 2, 3}});
+        d.add(layer, Line{{0, 0, 0}, {5, double(i), 0}}, Color::fromIndex(3));
+        d.add(layer, Arc{{2, 2, 0}, 3, 10, 200}, Color::fromRgb(10, 20, 30));
+        Polyline p;
+        p.type = i % 2 ? Polyline::Type::Polyline : Polyline::Type::LwPolyline;
+        p.vertices = {{0, 0, 1}, {4, 0, 2}, {4, double(i), 3}};
+        d.add(layer, p);
+        Text t;
+        t.setPlainText(QStringLiteral("Panel %1").arg(i));
+        d.add(layer, t);
+        Hatch h;
+        h.loops = {HatchLoop{{{0, 0}, {4, 0}, {4, 4}}, 1}};
+        d.add(layer, h, Color::byBlock());
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plan.dxf");
+    writeDxfFile(d, path);
+    const QStringList findings = kelb::test::cad::ezdxfAuditFindings(path);
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}
+
 TEST(DxfWriter, NumbersReadBackExactly) {
     Drawing d;
     const double values[] = {0.1 + 0.2, 1e-12, 12345678.123456789, -4.2e11, 1e-300, 2.0 / 3.0};

@@ -1,0 +1,141 @@
+// The worksheet import forms' select step driven headless: a large sheet is read with the window
+// kept alive and can be cancelled, and its grid shows the sheet's texts.
+#include "app/sheet_import_form.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/ui/busy_guard.h"
+#include "platform/xlsx/workbook_writer.h"
+#include "tests/app/app_form_fixture.h"
+
+namespace {
+
+// The family's form with nothing of its own to import into.
+class PlainSheetForm : public SheetImportForm {
+public:
+    explicit PlainSheetForm(kelb::AppContext& context)
+        : SheetImportForm(context, QStringLiteral("Import Rows")) {}
+
+protected:
+    QString readContext() override { return {}; }
+    int requiredColumns() const override { return 3; }
+    QString requiredColumnsText() const override { return {}; }
+    QString importKind() const override { return QStringLiteral("Rows"); }
+    QString importRows(int, plat::Feedback&) override { return {}; }
+};
+
+class SheetImportFormTest : public kelb::test::AppFormTest {
+protected:
+    // A CSV sheet of `rows` rows of three numbers under a header row.
+    QString csv(int rows) {
+        const QString path = home.filePath(QStringLiteral("points.csv"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text = "X,Y,Z\n";
+        for (int i = 0; i < rows; ++i)
+            text += QByteArray::number(i * 0.5, 'f', 2) + ',' + QByteArray::number(i % 991) + ",100.25\n";
+        f.write(text);
+        return path;
+    }
+
+    // The same rows as a workbook of one sheet.
+    QString xlsx(int rows) {
+        const QString path = home.filePath(QStringLiteral("points.xlsx"));
+        plat::xlsx::Sheet sheet;
+        sheet.header = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+        for (int i = 0; i < rows; ++i)
+            sheet.rows.push_back({i * 0.5, double(i % 991), 100.25});
+        plat::xlsx::writeWorkbook(path, {sheet});
+        return path;
+    }
+
+    QStringList errors() {
+        QStringList out;
+        for (const kelb::test::ScriptedDialogs::Shown& s : dialogs.shown())
+            if (s.text.startsWith(QLatin1String("Error: ")))
+                out << s.text;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SheetImportFormTest, ALargeSheetIsReadWithTheWindowAliveAndCanBeCancelled) {
+    for (const QString& path : {csv(400000), xlsx(400000)}) {
+        SCOPED_TRACE(path.toStdString());
+        dialogs.clearShown();
+        PlainSheetForm form(*context);
+        form.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(form.pbLoad->isVisible());
+        EXPECT_FALSE(form.btnCancelLoad->isVisible());
+
+        // While the sheet is read the window takes its events (this timer's among them), the read
+        // reports through the form's run with its progress and Cancel shown, the rest of the form
+        // is out of use, and Cancel stops it.
+        bool reading = false, firedWhileReading = false, busy = false, reported = false, cancelShown = false;
+        QTimer poke;
+        poke.setInterval(0);
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            if (!reading || firedWhileReading)
+                return;
+            firedWhileReading = true;
+            busy = plat::ui::BusyGuard::busy(&form) && !form.btnImport->isEnabled();
+            reported = form.feedback() != nullptr && form.pbLoad->isVisible();
+            cancelShown = form.btnCancelLoad->isVisible() && form.btnCancelLoad->isEnabled();
+            // The form as the user sees it meanwhile.
+            const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/app");
+            QDir().mkpath(folder);
+            form.grab().save(QDir(folder).filePath(QFileInfo(path).suffix() + "_sheet_being_read.png"));
+            form.btnCancelLoad->click();
+        });
+        poke.start();
+        dialogs.queuePath(path);
+        reading = true;
+        form.btnSelectFile->click();
+        reading = false;
+        poke.stop();
+        EXPECT_TRUE(firedWhileReading) << "the window took no events while the sheet was read";
+        EXPECT_TRUE(busy);
+        EXPECT_TRUE(reported);
+        EXPECT_TRUE(cancelShown);
+        EXPECT_EQ(form.StringGrid1->model()->rowCount(), 0) << "a cancelled read fills no grid";
+        EXPECT_TRUE(form.fileName().isEmpty()) << "nor keeps the file it did not read";
+        EXPECT_TRUE(form.lblFile->text().isEmpty());
+        EXPECT_FALSE(form.pbLoad->isVisible());
+        EXPECT_FALSE(form.btnCancelLoad->isVisible());
+        EXPECT_EQ(errors(), QStringList());
+
+        // Read to its end, with its progress moving; the grid then holds the sheet and the form is
+        // back in use.
+        int progress = 0;
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            if (reading)
+                progress = std::max(progress, form.pbLoad->value());
+        });
+        poke.start();
+        dialogs.queuePath(path);
+        reading = true;
+        form.btnSelectFile->click();
+        reading = false;
+        poke.stop();
+        EXPECT_GT(progress, 0);
+        EXPECT_EQ(form.StringGrid1->model()->rowCount(), 400001);
+        EXPECT_EQ(form.lblRows->text(), "No Rows: 400001");
+        EXPECT_EQ(form.StringGrid1->model()->index(3, 1).data().toString(), "   2.00");
+        EXPECT_EQ(form.StringGrid1->model()->index(3, 0).data().toString(), "1");
+        EXPECT_FALSE(plat::ui::BusyGuard::busy(&form));
+        EXPECT_TRUE(form.btnImport->isEnabled());
+        EXPECT_FALSE(form.pbLoad->isVisible());
+        EXPECT_EQ(errors(), QStringList());
+    }
+}
