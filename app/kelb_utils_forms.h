@@ -55,7 +55,8 @@ plat::ui::HandlerBoundary MakeHandlerBoundary(AppContext& context);
 /// Runs \p body inside the handler boundary of a form that lists \p list. A failed command has
 /// rolled its transaction back, which closed the list under the form: while the database is still
 /// connected, \p reshow (inside the boundary too) opens the list again and shows its record.
-void RunReshowingList(AppContext& context, const plat::db::Query& list, const std::function<void()>& body,
+/// Answers true when \p body completed.
+bool RunReshowingList(AppContext& context, const plat::db::Query& list, const std::function<void()>& body,
                       const std::function<void()>& reshow);
 
 /// A master dataset and the details that follow it.

@@ -91,8 +91,8 @@ TfrmProjects::~TfrmProjects() {
     FormDestroy();
 }
 
-void TfrmProjects::guarded(const std::function<void()>& body) {
-    kelb::RunReshowingList(mContext, *QDD_Grid, body, [&] {
+bool TfrmProjects::guarded(const std::function<void()>& body) {
+    return kelb::RunReshowingList(mContext, *QDD_Grid, body, [&] {
         ReopenProjectDatasets();
         locateProject(LastProjectID >= 0 ? LastProjectID : -2);
     });
