@@ -491,7 +491,7 @@ bool TfrmScenarios::editing(const plat::db::Query* q) const {
 }
 
 bool TfrmScenarios::FormClose() {
-    if (plat::ui::BusyGuard::busy(this))
+    if (running())
         return false;
     // Every record that can hold unposted changes, the grid and its nodes included: closing would drop them.
     return notEditing({QSC, QRP, QPP, QPPD, QSP, QSPD_Grid, QGP, QGPD_Grid});
