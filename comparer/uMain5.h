@@ -29,7 +29,7 @@ class QTimer;
 class QToolButton;
 
 namespace plat::ui {
-class GuiFeedback;
+class RunHost;
 }
 
 namespace dravik {
@@ -157,7 +157,7 @@ public:
     /// The text of the last run's final box (empty when the run ended before it).
     QString lastOutcome() const { return mOutcome; }
     /// True while the automatic run or a button's work is going on.
-    bool running() const { return mRunning; }
+    bool running() const;
 
     // --- handlers and routines
     void FormShow();
@@ -197,7 +197,10 @@ private:
     void wireComponents();
     void memo(const QString& line);
     void box(const QString& text);
-    /// Runs a button's work with the window's controls disabled; no exception escapes.
+    /// The runs of the window.
+    plat::ui::RunHost& runs() const;
+    /// Runs a button's work as a run of the window (its controls disabled but the memos, its close
+    /// refused); no exception escapes.
     void runBusy(const std::function<void()>& body);
     /// Lets the window show what the running work wrote so far (its events processed through the
     /// work's view); outside runBusy nothing is processed.
@@ -221,9 +224,6 @@ private:
     plat::log::DailyLog mLog;
     std::unique_ptr<TSchemaUpdateRun> mUpdateRun;
     plat::ui::FormShowRule mShowRule{plat::ui::ShowRule::FirstShow};
-    bool mRunning = false;
-    /// The view of the work runBusy runs, null between runs.
-    plat::ui::GuiFeedback* mRunView = nullptr;
     bool mExtracted = false;
     /// The target's schema of the last extraction was read from script files, not from the
     /// database an update would change.
