@@ -48,8 +48,10 @@ private:
     QPointer<QPlainTextEdit> mMemo;
 };
 
-/// The handler boundary of a form: errors are logged to the context's log and shown through its
-/// dialog service as "Error: " + message.
+/// The handler boundary of what is not a form (the main window, a page built on a plain widget, a
+/// helper that wires datasets): errors are logged to the context's log and shown through its
+/// dialog service as "Error: " + message. Forms, their pages and parts use FormDialog::guarded()
+/// and FormDialog::reportError(), which run through the same boundary.
 plat::ui::HandlerBoundary MakeHandlerBoundary(AppContext& context);
 
 /// Runs \p body inside the handler boundary of a form that lists \p list. A failed command has

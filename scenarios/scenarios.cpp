@@ -541,7 +541,7 @@ void TfrmScenarios::enableCommand(QAbstractButton* button, std::function<void()>
     button->setToolTip(QString());
     // As the editor's own commands: one that failed stored nothing, and the lists are read again.
     connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] {
-        const bool done = kelb::MakeHandlerBoundary(mContext).run(handler);
+        const bool done = guarded(handler);
         if (!done && mContext.DMMain->RIDEVI.connected())
             guarded([&] { RefreshAfterChange(); });
     });
