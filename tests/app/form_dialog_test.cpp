@@ -85,6 +85,25 @@ TEST_F(FormDialogTest, ARunUnderWayKeepsTheFormOpenAndItsCancelReachesTheRunsFee
     EXPECT_EQ(form.closeChecks, 1);
 }
 
+TEST_F(FormDialogTest, ARunOfAPageOfTheFormIsTheFormsRun) {
+    ProbeForm form(*context, ShowRule::EveryShow);
+    auto* page = new QWidget(&form);
+    auto* other = new QWidget(&form);
+    form.show();
+    plat::ui::RunHost::of(page).run({.keepEnabled = {page}}, [&](plat::ui::GuiFeedback& feedback) {
+        EXPECT_TRUE(form.running());
+        EXPECT_EQ(form.feedback(), &feedback);
+        EXPECT_FALSE(other->isEnabled());
+        EXPECT_TRUE(page->isEnabled());
+        form.close();
+        EXPECT_TRUE(form.isVisible());
+        form.cancelRun();
+        EXPECT_TRUE(feedback.isCanceled());
+    });
+    EXPECT_FALSE(form.running());
+    EXPECT_TRUE(other->isEnabled());
+}
+
 TEST_F(FormDialogTest, ACloseCheckThatFailsShowsItsErrorAndTheFormStays) {
     ProbeForm form(*context, ShowRule::EveryShow);
     form.onClose = []() -> bool { throw plat::Error(QStringLiteral("cannot tell")); };
