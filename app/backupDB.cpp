@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -20,7 +19,6 @@
 #include "app/radio_group.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/format/delphi_format.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 
 namespace {
@@ -222,16 +220,12 @@ bool TfrmBackup::runTool(kelb::GbakMode mode, const kelb::GbakPlan& plan, QPlain
         backup ? QStringLiteral("Database backup started...A DOS window may appear temporarily")
                : QStringLiteral("Database restore started...A DOS window may appear temporarily."));
     kelb::GbakOutcome outcome;
-    {
-        mRunning = true;
-        const auto notRunning = qScopeGuard([this] { mRunning = false; });
-        // The memo stays usable, so gbak's lines can be read and scrolled while it works.
-        const plat::ui::BusyGuard busy(this, {memo});
-        plat::ui::GuiFeedback feedback;
+    // The memo stays usable, so gbak's lines can be read and scrolled while it works.
+    run({.keepEnabled = {memo}}, [&](plat::ui::GuiFeedback& feedback) {
         outcome = kelb::RunGbak(
             mode, plan, QStringLiteral("SYSDBA"), kelb::AdminPassword(mContext.globals),
             [memo](const QString& line) { memo->appendPlainText(line); }, &feedback);
-    }
+    });
     const QString ended = QStringLiteral("Time Ended: ") +
                           plat::format::formatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), clock());
     // The memo follows gbak's lines only while its view is exactly at the end, which thousands of
@@ -281,9 +275,4 @@ bool TfrmBackup::runTool(kelb::GbakMode mode, const kelb::GbakPlan& plan, QPlain
 
 void TfrmBackup::btnCloseClick() {
     close();
-}
-
-bool TfrmBackup::closeAllowed() {
-    // gbak's run is on the stack of one of the form's handlers: the form must outlive it.
-    return !mRunning;
 }

@@ -56,14 +56,8 @@ public:
     void btnRestoreClick();
     void btnCloseClick();
 
-    /// True while gbak runs.
-    bool running() const { return mRunning; }
     /// Makes the form open on its "Restore" page with `backupFile` chosen.
     void presetRestore(const QString& backupFile) { mPresetRestore = backupFile; }
-
-protected:
-    /// Not while gbak runs.
-    bool closeAllowed() override;
 
 private:
     void createControls();
@@ -72,6 +66,5 @@ private:
     bool RunRestoreTool(const kelb::GbakPlan& plan);
     bool runTool(kelb::GbakMode mode, const kelb::GbakPlan& plan, QPlainTextEdit* memo);
 
-    bool mRunning = false;
     QString mPresetRestore;
 };

@@ -15,7 +15,6 @@
 #include "app/kelb_utils_forms.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/feedback/feedback.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 
 namespace {
@@ -123,16 +122,12 @@ void TfrmDownloadUpdates::DownloadUpdate() {
                                    QStringLiteral(" to ") + InstallFolder);
 
         kelb::DownloadResult result;
-        {
-            plat::ui::GuiFeedback transfer;
-            mTransfer = &transfer;
-            const auto done = qScopeGuard([this] { mTransfer = nullptr; });
-            const plat::ui::BusyGuard busy(this, {btnCancel, ProgressBar1, lblInfo});
+        run({.keepEnabled = {btnCancel, ProgressBar1, lblInfo}}, [&](plat::ui::GuiFeedback& transfer) {
             result = kelb::DownloadInstaller(
                 g.CfgUpdateHost, InstallerName, InstallFolder, updateConnection,
                 [this](qint64 received, qint64 total) { showProgress(ProgressBar1, received, total); },
                 &transfer);
-        }
+        });
         switch (result.outcome) {
         case kelb::DownloadOutcome::Saved:
             btnInstall->setEnabled(true);
@@ -167,8 +162,7 @@ void TfrmDownloadUpdates::btnCancelClick() {
         mContext.globals.DownloadCompleted = false;
         CancelRequested = true;
         // The transfer stops at once, not only after the message below is answered.
-        if (mTransfer)
-            mTransfer->cancel();
+        cancelRun();
         btnClose->setEnabled(true);
         btnCancel->setEnabled(false);
         mContext.dialogs.showMessage(QLatin1String(kelb::kMsgDownloadCancelled));

@@ -11,9 +11,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace plat {
-class Feedback;
-}
 namespace kelb {
 struct AppContext;
 }
@@ -51,7 +48,7 @@ public:
     void DownloadUpdate();
 
     /// True while the installer is being fetched.
-    bool downloading() const { return mTransfer != nullptr; }
+    bool downloading() const { return running(); }
     /// True once DownloadUpdate has run to its end (saved, cancelled or failed).
     bool downloadEnded() const { return mEnded; }
 
@@ -60,7 +57,6 @@ protected:
     bool closeAllowed() override;
 
 private:
-    plat::Feedback* mTransfer = nullptr;
     bool mActivated = false;
     bool mEnded = false;
 };

@@ -5,8 +5,6 @@
 
 #include "app/SPHTMLHelp.h"
 #include "app/kelb_utils_forms.h"
-#include "platform/ui/busy_guard.h"
-#include "platform/ui/gui_feedback.h"
 
 namespace kelb {
 
@@ -15,8 +13,12 @@ FormDialog::FormDialog(AppContext& context, plat::ui::ShowRule showRule, QWidget
 
 FormDialog::~FormDialog() = default;
 
-void FormDialog::guarded(const std::function<void()>& body) {
-    MakeHandlerBoundary(mContext).run(body);
+bool FormDialog::guarded(const std::function<void()>& body) {
+    return MakeHandlerBoundary(mContext).run(body);
+}
+
+void FormDialog::reportError(const QString& message) {
+    MakeHandlerBoundary(mContext).report(message);
 }
 
 HandlerRunner FormDialog::runner() {
@@ -31,7 +33,7 @@ void FormDialog::showEvent(QShowEvent* event) {
 
 bool FormDialog::mayClose() {
     // A run on the stack of one of the form's handlers must not lose its form.
-    if (mFeedback || !GuardedCloseDialog::mayClose())
+    if (running() || !GuardedCloseDialog::mayClose())
         return false;
     bool allowed = false;
     guarded([&] { allowed = closeAllowed(); });
@@ -46,28 +48,6 @@ void FormDialog::installHelp() {
 void FormDialog::installHelp(int helpContext) {
     setHelpContext(this, helpContext);
     installHelp();
-}
-
-void FormDialog::cancelRun() {
-    if (mFeedback)
-        mFeedback->cancel();
-}
-
-FormDialog::FeedbackRun::FeedbackRun(FormDialog& form, QPlainTextEdit* memo, QProgressBar* bar, QLabel* label)
-    : mForm(form) {
-    Q_ASSERT(!mForm.mFeedback);
-    mForm.mFeedback = std::make_unique<plat::ui::GuiFeedback>(memo, bar, label);
-}
-
-FormDialog::FeedbackRun::FeedbackRun(FormDialog& form, std::vector<QWidget*> keepEnabled,
-                                     QPlainTextEdit* memo, QProgressBar* bar, QLabel* label)
-    : FeedbackRun(form, memo, bar, label) {
-    mBusy = std::make_unique<plat::ui::BusyGuard>(&form, std::move(keepEnabled));
-}
-
-FormDialog::FeedbackRun::~FeedbackRun() {
-    mBusy.reset();
-    mForm.mFeedback.reset();
 }
 
 } // namespace kelb

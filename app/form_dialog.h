@@ -3,23 +3,14 @@
 #pragma once
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 #include "app/dataset_list.h"
 #include "platform/ui/form_show_rule.h"
 #include "platform/ui/guarded_close_dialog.h"
+#include "platform/ui/run_host.h"
 
-class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
 class QShowEvent;
 class THookHelpSystem;
-
-namespace plat::ui {
-class BusyGuard;
-class GuiFeedback;
-} // namespace plat::ui
 
 namespace kelb {
 
@@ -27,8 +18,8 @@ struct AppContext;
 
 /// A form of the program. Showing it runs FormShow() inside the form's handler boundary, on every
 /// showing or on the first only, as the form chose (plat::ui::ShowRule). It does not close while a
-/// run pumps events (a plat::ui::BusyGuard on it, or a FeedbackRun) and then as closeAllowed()
-/// answers, asked once per close inside the boundary. GUI thread only.
+/// run pumps events (see run()) and then as closeAllowed() answers, asked once per close inside the
+/// boundary. GUI thread only.
 class FormDialog : public plat::ui::GuardedCloseDialog {
     Q_OBJECT
 public:
@@ -40,40 +31,30 @@ public:
     AppContext& context() const { return mContext; }
 
     /// Runs \p body inside the form's handler boundary: an error is logged and shown as
-    /// "Error: " + message, and never leaves the call. The pages and parts of a form run their
-    /// handlers through it too; a form whose failed commands leave its lists closed adds the
-    /// reopening here.
-    virtual void guarded(const std::function<void()>& body);
+    /// "Error: " + message, and never leaves the call; a plat::Abort ends it silently. The pages and
+    /// parts of a form run their handlers through it too; a form whose failed commands leave its
+    /// lists closed adds the reopening here. Answers true when the body completed.
+    virtual bool guarded(const std::function<void()>& body);
     /// guarded() as the lists, bindings and navigators of the form take it.
     HandlerRunner runner();
+    /// Logs and shows "Error: " + \p message as guarded() does for a caught error: for failures
+    /// that arrive as a message (a dataset's error signal).
+    void reportError(const QString& message);
 
-    /// The feedback of the run under way (see FeedbackRun), null between runs.
-    plat::ui::GuiFeedback* feedback() const { return mFeedback.get(); }
+    /// Runs \p routine as the form's run (plat::ui::RunHost::run): it reports through a feedback
+    /// over the view's memo, bar and label, the rest of the form is disabled and its close refused
+    /// while it pumps events, and cancelRun() cancels it. What the routine throws passes on to the
+    /// handler's boundary. Every long routine of the form, its pages and parts runs through here.
+    void run(const plat::ui::RunView& view,
+             const std::function<void(plat::ui::GuiFeedback& feedback)>& routine) {
+        runs().run(view, routine);
+    }
+    /// True while a run of the form is under way.
+    bool running() const { return runs().running(); }
+    /// The feedback of the run under way, null between runs.
+    plat::ui::GuiFeedback* feedback() const { return runs().feedback(); }
     /// Cancels the run under way, if any: its routine stops at its next check.
-    void cancelRun();
-
-    /// A run that reports through the form's feedback: while it lives, feedback() is a GUI adapter
-    /// over \p memo, \p bar and \p label (not owned, may be null), cancelRun() cancels it and the
-    /// form does not close. One run at a time.
-    class FeedbackRun {
-    public:
-        explicit FeedbackRun(FormDialog& form, QPlainTextEdit* memo = nullptr, QProgressBar* bar = nullptr,
-                             QLabel* label = nullptr);
-        /// A run as above that also takes the form's controls out of use, all but \p keepEnabled
-        /// (its Cancel button), until it ends (a plat::ui::BusyGuard on the form).
-        FeedbackRun(FormDialog& form, std::vector<QWidget*> keepEnabled, QPlainTextEdit* memo = nullptr,
-                    QProgressBar* bar = nullptr, QLabel* label = nullptr);
-        /// Appends what the memo still has to show and ends the run.
-        ~FeedbackRun();
-        FeedbackRun(const FeedbackRun&) = delete;
-        FeedbackRun& operator=(const FeedbackRun&) = delete;
-
-        plat::ui::GuiFeedback& feedback() const { return *mForm.mFeedback; }
-
-    private:
-        FormDialog& mForm;
-        std::unique_ptr<plat::ui::BusyGuard> mBusy;
-    };
+    void cancelRun() { runs().cancel(); }
 
 protected:
     FormDialog(AppContext& context, plat::ui::ShowRule showRule, QWidget* parent);
@@ -94,8 +75,10 @@ protected:
     THookHelpSystem* mHelpHook = nullptr;
 
 private:
+    /// The runs of the form's window; its pages and parts reach the same host.
+    plat::ui::RunHost& runs() const { return plat::ui::RunHost::of(this); }
+
     plat::ui::FormShowRule mShowRule;
-    std::unique_ptr<plat::ui::GuiFeedback> mFeedback;
 };
 
 } // namespace kelb

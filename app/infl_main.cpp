@@ -49,7 +49,7 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 #include "platform/process/process_end_watch.h"
-#include "platform/ui/busy_guard.h"
+#include "platform/ui/run_host.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
 #include "platform/ui/wait_cursor.h"
@@ -209,6 +209,10 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::guarded(const std::function<void()>& body) {
     kelb::MakeHandlerBoundary(mContext).run(body);
+}
+
+plat::ui::RunHost& TfrmMain::runs() {
+    return plat::ui::RunHost::of(this);
 }
 
 void TfrmMain::log(const QString& line) {
@@ -465,17 +469,13 @@ void TfrmMain::WmAfterShow() {
 bool TfrmMain::CheckForUpdates() {
     kelb::VersionCheckResult result;
     {
-        // The window's commands are off meanwhile, so no menu command can start under the check.
-        const plat::ui::BusyGuard busy(this, {StatusBar1, StatusBar2});
-        plat::ui::GuiFeedback check;
-        mUpdateCheck = &check;
-        const auto done = qScopeGuard([this] {
-            mUpdateCheck = nullptr;
-            StatusBar2->setNotice(QString());
-        });
+        const auto done = qScopeGuard([this] { StatusBar2->setNotice(QString()); });
         StatusBar2->setNotice(QStringLiteral("Checking for updates..."));
-        result = kelb::CheckServerVersion(mContext.globals.CfgUpdateHost, kelb::LocalVersionText(),
-                                          updateConnection, QDateTime::currentDateTime(), &check);
+        // The window's commands are off meanwhile, so no menu command can start under the check.
+        runs().run({.keepEnabled = {StatusBar1, StatusBar2}}, [&](plat::ui::GuiFeedback& check) {
+            result = kelb::CheckServerVersion(mContext.globals.CfgUpdateHost, kelb::LocalVersionText(),
+                                              updateConnection, QDateTime::currentDateTime(), &check);
+        });
     }
     return kelb::RecordVersionCheck(result, mContext.globals, mContext.log, mContext.dialogs);
 }
@@ -583,8 +583,7 @@ void TfrmMain::watchSettings(TfrmSettings& form) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     // A running update check ends at once instead of asking anything after the close.
-    if (mUpdateCheck)
-        mUpdateCheck->cancel();
+    runs().cancel();
     FormClose();
     QMainWindow::closeEvent(event);
 }

@@ -24,8 +24,8 @@ class QPushButton;
 class TfrmSettings;
 class THookHelpSystem;
 
-namespace plat {
-class Feedback;
+namespace plat::ui {
+class RunHost;
 }
 
 namespace kelb {
@@ -176,6 +176,8 @@ private:
     void createControls();
     void createMenu();
     void guarded(const std::function<void()>& body);
+    /// The runs of the window (a running update check is cancelled when the window closes).
+    plat::ui::RunHost& runs();
     void log(const QString& line);
     /// Opens the form \p formClassName modally (its registered factory, else a placeholder),
     /// holding it in \p globalVariable while it is open.
@@ -194,6 +196,4 @@ private:
     QByteArray mUserNumericLocale;
     bool mTerminate = false;
     bool mClosed = false;
-    /// The running update check, cancelled when the form closes.
-    plat::Feedback* mUpdateCheck = nullptr;
 };

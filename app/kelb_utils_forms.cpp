@@ -54,12 +54,14 @@ plat::ui::HandlerBoundary MakeHandlerBoundary(AppContext& context) {
     return plat::ui::HandlerBoundary(context.dialogs, context.log.logger());
 }
 
-void RunReshowingList(AppContext& context, const plat::db::Query& list, const std::function<void()>& body,
+bool RunReshowingList(AppContext& context, const plat::db::Query& list, const std::function<void()>& body,
                       const std::function<void()>& reshow) {
     const plat::ui::HandlerBoundary boundary = MakeHandlerBoundary(context);
-    if (boundary.run(body) || list.active() || !context.DMMain->RIDEVI.connected())
-        return;
-    boundary.run(reshow);
+    if (boundary.run(body))
+        return true;
+    if (!list.active() && context.DMMain->RIDEVI.connected())
+        boundary.run(reshow);
+    return false;
 }
 
 void FollowMasters(QObject* owner, std::initializer_list<MasterDetails> tree, std::function<bool()> quiet,

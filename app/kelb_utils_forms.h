@@ -52,14 +52,17 @@ private:
     QPointer<QPlainTextEdit> mMemo;
 };
 
-/// The handler boundary of a form: errors are logged to the context's log and shown through its
-/// dialog service as "Error: " + message.
+/// The handler boundary of what is not a form (the main window, a page built on a plain widget, a
+/// helper that wires datasets): errors are logged to the context's log and shown through its
+/// dialog service as "Error: " + message. Forms, their pages and parts use FormDialog::guarded()
+/// and FormDialog::reportError(), which run through the same boundary.
 plat::ui::HandlerBoundary MakeHandlerBoundary(AppContext& context);
 
 /// Runs \p body inside the handler boundary of a form that lists \p list. A failed command has
 /// rolled its transaction back, which closed the list under the form: while the database is still
 /// connected, \p reshow (inside the boundary too) opens the list again and shows its record.
-void RunReshowingList(AppContext& context, const plat::db::Query& list, const std::function<void()>& body,
+/// Answers true when \p body completed.
+bool RunReshowingList(AppContext& context, const plat::db::Query& list, const std::function<void()>& body,
                       const std::function<void()>& reshow);
 
 /// A master dataset and the details that follow it.

@@ -20,7 +20,6 @@
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/handler_boundary.h"
 
 namespace {
 namespace PR = kelb::schema::PROJECTS;
@@ -78,9 +77,7 @@ TfrmProjSelect::TfrmProjSelect(kelb::AppContext& context, std::function<void(con
             [this](const QModelIndex& current) {
                 if (!current.isValid() || !QPR->active() || QPR->recNo() == current.row())
                     return;
-                plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
-                    QPR->setRecNo(current.row());
-                });
+                guarded([&] { QPR->setRecNo(current.row()); });
             });
     connect(QPR, &plat::db::Query::currentChanged, this, [this](int row) {
         if (row >= 0 && row < cxGridProj->model()->rowCount())
@@ -103,7 +100,7 @@ void TfrmProjSelect::BuildProjectSelectQuery() {
 }
 
 void TfrmProjSelect::FormShow() {
-    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
+    guarded([&] {
         BuildProjectSelectQuery();
         if (mContext.globals.CurrentProjectID != -1)
             kelb::LocateRecordById(*QPR, mContext.globals.CurrentProjectID);
@@ -114,13 +111,11 @@ void TfrmProjSelect::FormShow() {
 }
 
 void TfrmProjSelect::chkSelectALLClick() {
-    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
-        BuildProjectSelectQuery();
-    });
+    guarded([&] { BuildProjectSelectQuery(); });
 }
 
 void TfrmProjSelect::selectCurrentAndClose() {
-    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
+    guarded([&] {
         if (QPR->active() && !QPR->isEmpty() && QPR->recNo() >= 0 && !QPR->eof()) {
             mContext.globals.CurrentProjectID = QPR->field(n(PR::PR_ID)).asInteger();
             mContext.globals.CurrentProjectCode = QPR->field(n(PR::PR_CODE)).asString();
@@ -148,7 +143,7 @@ void TfrmProjSelect::FormClose() {
     if (mClosed)
         return;
     mClosed = true;
-    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
+    guarded([&] {
         QPR->close();
         kelb::CommitIfActive(mContext.DMMain->IBTransAC1);
     });

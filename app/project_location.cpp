@@ -111,7 +111,7 @@ void ProjectLocationBridge::tileLoaded() {
 // --- form
 
 TfrmProjLocation::TfrmProjLocation(kelb::AppContext& context, QWidget* parent)
-    : QDialog(parent), mContext(context) {
+    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent) {
     setObjectName(QStringLiteral("frmProjLocation"));
     setWindowTitle(QStringLiteral("Project Location"));
     allowWebEngineForRoot();
@@ -146,9 +146,8 @@ QString TfrmProjLocation::backgroundUnavailableText() {
 }
 
 void TfrmProjLocation::FormCreate() {
-    mHelpHook = new THookHelpSystem(this);
-    kelb::setHelpContext(this, 1140);
-    kelb::MakeHandlerBoundary(mContext).run([&] {
+    installHelp(1140);
+    guarded([&] {
         const kelb::MapSettings settings = kelb::ReadMapSettings();
         mKey = settings.ApiKey;
         auto* page = new MapPage(mProfile, mContext, mKey, TMSFNCGoogleMaps1);
@@ -212,12 +211,10 @@ void TfrmProjLocation::FormDestroy() {
         TMSFNCGoogleMaps1->setPage(nullptr);
         delete page;
     }
-    // The hook is a child of the form and closes the help windows as it goes.
-    mHelpHook = nullptr;
 }
 
 void TfrmProjLocation::TMSFNCGoogleMaps1MapInitialized() {
-    kelb::MakeHandlerBoundary(mContext).run([&] { PlotProjectLocation(); });
+    guarded([&] { PlotProjectLocation(); });
 }
 
 void TfrmProjLocation::PlotProjectLocation() {

@@ -1,16 +1,16 @@
 // The project location map: where the project lies, on a tile map with a coordinate grid.
 #pragma once
 
-#include <QDialog>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+
+#include "app/form_dialog.h"
 
 class QLabel;
 class QWebEngineView;
 class QWebEngineProfile;
 class QWebChannel;
-class THookHelpSystem;
 
 namespace kelb {
 struct AppContext;
@@ -63,7 +63,7 @@ private:
 /// circle around it. The page uses the Leaflet library installed on the system; background tiles come
 /// from the tile server of the map settings. Without them the marker, the circle and a coordinate grid
 /// still show, and lblMapStatus says that the background map is unavailable.
-class TfrmProjLocation : public QDialog {
+class TfrmProjLocation : public kelb::FormDialog {
     Q_OBJECT
 public:
     explicit TfrmProjLocation(kelb::AppContext& context, QWidget* parent = nullptr);
@@ -74,7 +74,7 @@ public:
 
     void FormCreate();
     void FormDestroy();
-    void FormShow() {}
+    void FormShow() override {}
     void FormActivate() {}
     void TMSFNCGoogleMaps1MapInitialized();
 
@@ -100,11 +100,9 @@ private:
     void onTileLoaded();
     void loadPage();
 
-    kelb::AppContext& mContext;
     QWebEngineProfile* mProfile = nullptr;
     QWebChannel* mChannel = nullptr;
     ProjectLocationBridge* mBridge = nullptr;
-    THookHelpSystem* mHelpHook = nullptr;
     QString mKey;
     bool mPlotted = false;
     bool mBackgroundUnavailable = false;

@@ -38,10 +38,8 @@
 #include "platform/db/update_sql.h"
 #include "platform/error.h"
 #include "platform/dialogs/dialog_service.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
-#include "platform/ui/wait_cursor.h"
 #include "scenarios/exchange/krel_exchange_core.h"
 
 namespace {
@@ -91,8 +89,8 @@ TfrmProjects::~TfrmProjects() {
     FormDestroy();
 }
 
-void TfrmProjects::guarded(const std::function<void()>& body) {
-    kelb::RunReshowingList(mContext, *QDD_Grid, body, [&] {
+bool TfrmProjects::guarded(const std::function<void()>& body) {
+    return kelb::RunReshowingList(mContext, *QDD_Grid, body, [&] {
         ReopenProjectDatasets();
         locateProject(LastProjectID >= 0 ? LastProjectID : -2);
     });
@@ -547,7 +545,7 @@ bool TfrmProjects::editing() const {
 
 bool TfrmProjects::FormClose() {
     // An exchange file being read or written pumps events; its form stays.
-    return !plat::ui::BusyGuard::busy(this) && notEditing();
+    return !running() && notEditing();
 }
 
 void TfrmProjects::ReopenProjectDatasets() {
@@ -875,16 +873,13 @@ void TfrmProjects::btnExportProjectClick() {
 }
 
 void TfrmProjects::WriteProjectFile(int PR_ID, const QString& FileName, bool ShowMessage) {
-    {
-        plat::ui::WaitCursor wait;
-        plat::ui::BusyGuard busy(this);
-        plat::ui::GuiFeedback feedback(nullptr, nullptr, lblImportStatus);
-        try {
+    try {
+        run({.label = lblImportStatus, .waitCursor = true}, [&](plat::ui::GuiFeedback& feedback) {
             kelb::krel::exportProjectFile(mContext.DMMain->RIDEVI, PR_ID, FileName, &feedback);
-        } catch (const kelb::krel::OutputFileError& e) {
-            mContext.log.LogAndShowMessage(QLatin1String(kelb::krel::kMsgOutputFileError) + e.message());
-            return;
-        }
+        });
+    } catch (const kelb::krel::OutputFileError& e) {
+        mContext.log.LogAndShowMessage(QLatin1String(kelb::krel::kMsgOutputFileError) + e.message());
+        return;
     }
     if (ShowMessage)
         mContext.log.LogAndShowMessage(QLatin1String(kelb::krel::kMsgProjectSaved));
@@ -910,14 +905,13 @@ void TfrmProjects::btnImportProjectClick() {
 
 bool TfrmProjects::ReadProjectFile(const QString& FileName) {
     kelb::krel::ImportOutcome outcome;
-    {
-        plat::ui::WaitCursor wait;
-        plat::ui::BusyGuard busy(this);
-        plat::ui::GuiFeedback feedback(nullptr, nullptr, lblImportStatus);
+    run({.label = lblImportStatus, .waitCursor = true}, [&](plat::ui::GuiFeedback& feedback) {
         outcome = kelb::krel::importProjectFile(mContext.DMMain->RIDEVI, FileName, &feedback);
-    }
-    plat::ui::GuiFeedback lineCount(nullptr, nullptr, lblImportStatus, plat::ui::GuiFeedback::kNoPump);
-    kelb::krel::reportImport(mContext.log, outcome, &lineCount);
+    });
+    run({.label = lblImportStatus, .pumpIntervalMs = plat::ui::GuiFeedback::kNoPump},
+        [&](plat::ui::GuiFeedback& lineCount) {
+            kelb::krel::reportImport(mContext.log, outcome, &lineCount);
+        });
     const QString lines = lblImportStatus->text();
     ReopenProjectDatasets();
     locateProject(outcome.imported ? outcome.projectId : -2);

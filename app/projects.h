@@ -196,7 +196,7 @@ private:
     /// Whether the project is not being edited; otherwise says so (standard message 3).
     bool notEditing();
     /// The boundary reopens the lists that a failed command left closed.
-    void guarded(const std::function<void()>& body) override;
+    bool guarded(const std::function<void()>& body) override;
 
     std::function<void(const QString&)> mShowProjectCode;
     plat::db::DataSetModel* mListModel = nullptr;

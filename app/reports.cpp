@@ -86,8 +86,8 @@ TfrmReports::~TfrmReports() {
     FormDestroy();
 }
 
-void TfrmReports::guarded(const std::function<void()>& body) {
-    kelb::RunReshowingList(mContext, *QDD_Grid, body, [&] {
+bool TfrmReports::guarded(const std::function<void()>& body) {
+    return kelb::RunReshowingList(mContext, *QDD_Grid, body, [&] {
         ReopenReportDatasets();
         locateTemplate(LastReportID);
     });

@@ -157,7 +157,7 @@ private:
     bool templateListed();
     bool notEditing();
     /// The boundary reopens the lists that a failed command left closed.
-    void guarded(const std::function<void()>& body) override;
+    bool guarded(const std::function<void()>& body) override;
     /// The report of the chosen format, from the current template.
     void generate();
     void openReportFile(const QString& path);

@@ -13,7 +13,6 @@
 
 #include "app/kelb_context.h"
 #include "platform/dialogs/dialog_service.h"
-#include "platform/ui/handler_boundary.h"
 
 TfrmResources::TfrmResources(kelb::AppContext& context, QWidget* parent)
     : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent) {
@@ -68,7 +67,7 @@ void TfrmResources::FormShow() {
 }
 
 void TfrmResources::btnPlayClick() {
-    plat::ui::HandlerBoundary(mContext.dialogs, mContext.log.logger()).run([&] {
+    guarded([&] {
         QListWidgetItem* item = lstVideos->currentItem();
         if (item == nullptr || !item->isSelected()) {
             mContext.dialogs.showMessage(QStringLiteral("Item not selected"));

@@ -12,8 +12,7 @@
 #include "app/kelb_utils_forms.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/feedback/feedback.h"
-#include "platform/ui/busy_guard.h"
-#include "platform/ui/gui_feedback.h"
+#include "platform/ui/run_host.h"
 
 TSettingsUpdatesPage::TSettingsUpdatesPage(kelb::AppContext& context, QWidget* parent)
     : QWidget(parent), mContext(context) {
@@ -53,6 +52,14 @@ TSettingsUpdatesPage::TSettingsUpdatesPage(kelb::AppContext& context, QWidget* p
 
 TSettingsUpdatesPage::~TSettingsUpdatesPage() = default;
 
+plat::ui::RunHost& TSettingsUpdatesPage::runs() const {
+    return plat::ui::RunHost::of(this);
+}
+
+bool TSettingsUpdatesPage::busy() const {
+    return runs().running();
+}
+
 void TSettingsUpdatesPage::FormShow() {
     btnInstallUpdate->setEnabled(false);
     btnDownloadUpdate->setEnabled(false);
@@ -65,14 +72,10 @@ void TSettingsUpdatesPage::showDebugButton() {
 void TSettingsUpdatesPage::btnCheckUpdatesClick() {
     kelb::MakeHandlerBoundary(mContext).run([&] {
         kelb::VersionCheckResult result;
-        {
-            mBusy = true;
-            const auto idle = qScopeGuard([this] { mBusy = false; });
-            const plat::ui::BusyGuard busy(window());
-            plat::ui::GuiFeedback check;
+        runs().run({}, [&](plat::ui::GuiFeedback& check) {
             result = kelb::CheckServerVersion(mContext.globals.CfgUpdateHost, kelb::LocalVersionText(),
                                               updateConnection, QDateTime::currentDateTime(), &check);
-        }
+        });
         const bool newer = kelb::RecordVersionCheck(result, mContext.globals, mContext.log, mContext.dialogs);
         if (result.outcome == kelb::VersionCheckOutcome::NoHost) {
             mContext.dialogs.showMessage(QLatin1String(kelb::kMsgUpdateNoHost));
@@ -129,25 +132,21 @@ void TSettingsUpdatesPage::downloadInstaller() {
                                QStringLiteral(" to ") + InstallFolder);
     kelb::DownloadResult result;
     {
-        plat::ui::GuiFeedback transfer;
-        mTransfer = &transfer;
-        mBusy = true;
         const auto done = qScopeGuard([this] {
-            mTransfer = nullptr;
-            mBusy = false;
             btnCancelDownload->hide();
             ProgressBar1->setValue(0);
         });
-        const plat::ui::BusyGuard busy(window(), {btnCancelDownload, ProgressBar1});
-        result = kelb::DownloadInstaller(
-            mContext.globals.CfgUpdateHost, InstallerName, InstallFolder, updateConnection,
-            [this](qint64 received, qint64 total) {
-                if (total > 0)
-                    ProgressBar1->setValue(int(std::clamp<qint64>(received * 1000 / total, 0, 1000)));
-                else
-                    ProgressBar1->setRange(0, 0);
-            },
-            &transfer);
+        runs().run({.keepEnabled = {btnCancelDownload, ProgressBar1}}, [&](plat::ui::GuiFeedback& transfer) {
+            result = kelb::DownloadInstaller(
+                mContext.globals.CfgUpdateHost, InstallerName, InstallFolder, updateConnection,
+                [this](qint64 received, qint64 total) {
+                    if (total > 0)
+                        ProgressBar1->setValue(int(std::clamp<qint64>(received * 1000 / total, 0, 1000)));
+                    else
+                        ProgressBar1->setRange(0, 0);
+                },
+                &transfer);
+        });
     }
     const bool saved = result.outcome == kelb::DownloadOutcome::Saved;
     btnInstallUpdate->setEnabled(saved);
@@ -185,6 +184,5 @@ void TSettingsUpdatesPage::btnInstallUpdateClick() {
 
 void TSettingsUpdatesPage::btnCancelDownloadClick() {
     CancelRequested = true;
-    if (mTransfer)
-        mTransfer->cancel();
+    runs().cancel();
 }

@@ -9,8 +9,8 @@
 class QProgressBar;
 class QPushButton;
 
-namespace plat {
-class Feedback;
+namespace plat::ui {
+class RunHost;
 }
 namespace kelb {
 struct AppContext;
@@ -18,9 +18,9 @@ struct AppContext;
 
 /// The buttons "Check for Updates", "Download Update", "Install Update", "Cancel Download" and the
 /// hidden "Download Update Debug (Hidden)" with the download's progress bar, as the settings form
-/// shows them on its "Updates" page below the update settings. While a request runs, every control
-/// of the window holding the page is disabled except "Cancel Download"
-/// (plat::ui::BusyGuard::busy(window()) is true), so that window must refuse to close meanwhile.
+/// shows them on its "Updates" page below the update settings. A request is a run of the window
+/// holding the page (plat::ui::RunHost::of()): every other control of that window is disabled
+/// except "Cancel Download", and the window refuses to close meanwhile.
 /// `InstallerName` keeps its value for the page's lifetime, so a later "Download Update" needs no
 /// new check.
 class TSettingsUpdatesPage : public QWidget {
@@ -47,7 +47,7 @@ public:
     /// F11 on the settings form: shows "Download Update Debug (Hidden)".
     void showDebugButton();
     /// True while a check or a download runs.
-    bool busy() const { return mBusy; }
+    bool busy() const;
 
     void btnCheckUpdatesClick();
     void btnDownloadUpdateClick();
@@ -58,9 +58,9 @@ public:
 private:
     /// Steps 2 to 5 of a download: the folder, the transfer, the outcome.
     void downloadInstaller();
+    /// The runs of the window holding the page.
+    plat::ui::RunHost& runs() const;
 
     kelb::AppContext& mContext;
-    plat::Feedback* mTransfer = nullptr;
     QString mSavedInstaller;
-    bool mBusy = false;
 };

@@ -267,7 +267,6 @@ void SheetImportForm::cxSpinEdit2PropertiesChange() {
 }
 
 void SheetImportForm::loadChosenFile() {
-    plat::ui::WaitCursor wait;
     // A large sheet takes seconds: it is read with its progress and a Cancel, the window alive.
     pbLoad->setValue(0);
     pbLoad->setVisible(true);
@@ -276,9 +275,9 @@ void SheetImportForm::loadChosenFile() {
         pbLoad->setVisible(false);
         btnCancelLoad->setVisible(false);
     });
-    const FeedbackRun run(*this, {btnCancelLoad, pbLoad}, nullptr, pbLoad);
     try {
-        LoadExcelSheet(mFileName, &run.feedback());
+        run({.bar = pbLoad, .keepEnabled = {btnCancelLoad}, .waitCursor = true},
+            [&](plat::ui::GuiFeedback& feedback) { LoadExcelSheet(mFileName, &feedback); });
     } catch (const plat::Abort&) {
         // A cancelled read leaves the form as it was before the file was chosen; the boundary
         // then ends the command without a word.

@@ -19,7 +19,6 @@
 #include "platform/db/query.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/gui_feedback.h"
-#include "platform/ui/handler_boundary.h"
 #include "platform/ui/window_size.h"
 
 #include <QApplication>
@@ -1118,8 +1117,6 @@ void TfrmCalculate::btnCloseClick() {
 }
 
 bool TfrmCalculate::closeAllowed() {
-    if (mRunActive)
-        return false;
     if (QSC->state() == plat::db::DataSetState::Edit) {
         kelb::ShowStandardMessage(mContext.dialogs, 3);
         return false;
@@ -1142,36 +1139,19 @@ int TfrmCalculate::currentGridId() const {
     return QGP_Grid->field(n(sc::GRID_POINTS::GP_ID)).asInteger();
 }
 
-void TfrmCalculate::setRunning(bool running) {
-    mRunActive = running;
-    btnCalculateFinal->setEnabled(!running);
-    btnCalculateDynamic->setEnabled(!running);
-    DBRGDynOpt->setEnabled(!running);
-    // Everything else that could move or reopen the datasets of the run, or close the form.
-    for (QWidget* w : std::initializer_list<QWidget*>{cxGridSC, Edit1, btnClose, tsFinalResults,
-                                                      tsDynamicResults, btnClearLog, chkdebug, chkDebugSQL,
-                                                      chkDebugDynamic, chkRemoveCheckU, chkInvElevations})
-        w->setEnabled(!running);
-    for (int i = 0; i < PageControl1->count(); ++i)
-        if (PageControl1->widget(i) != tsCalculate)
-            PageControl1->setTabEnabled(i, !running);
-}
-
 bool TfrmCalculate::runGuarded(
-    const std::function<bool(plat::ui::GuiFeedback& feedback, int scenarioId)>& run) {
-    if (mRunActive)
+    const std::function<bool(plat::ui::GuiFeedback& feedback, int scenarioId)>& routine) {
+    if (running())
         return false;
     bool completed = false;
     guarded([&] {
         if (!kelb::ScenarioReadyForRun(mContext, *QDD_Grid, *QSC))
             return;
         const int scenarioId = currentScenarioId();
-        setRunning(true);
-        const auto restore = qScopeGuard([this] { setRunning(false); });
-        plat::ui::GuiFeedback feedback(Memo1);
         bool ok = false;
-        const bool noError = kelb::MakeHandlerBoundary(mContext).run([&] { ok = run(feedback, scenarioId); });
-        if (!noError || !ok)
+        run({.memo = Memo1, .keepEnabled = {Memo2}},
+            [&](plat::ui::GuiFeedback& feedback) { ok = routine(feedback, scenarioId); });
+        if (!ok)
             return;
         // The run committed in its own transaction; the datasets read the new results afresh.
         RefreshDatasets();

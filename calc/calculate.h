@@ -202,20 +202,18 @@ public:
     void ApplyPageLayout(int option);
 
     /// The run boundary every calculation button uses: the scenario check ("Scenario" not
-    /// selected), posting a pending edit of the scenario, the whole form disabled and its close
-    /// refused, `run` called with a feedback that writes Memo1 and keeps the window alive, errors
-    /// shown as "Error: " + message; when `run` answers true (the run completed): IBTransAC1
-    /// committed if active, RefreshDatasets and the scenario selected again. Answers what `run`
-    /// answered (false after an error).
-    bool runGuarded(const std::function<bool(plat::ui::GuiFeedback& feedback, int scenarioId)>& run);
-    /// True while a run is active.
-    bool runActive() const { return mRunActive; }
+    /// selected), posting a pending edit of the scenario, then `routine` as the form's run (the
+    /// form disabled and its close refused, a feedback that writes Memo1 and keeps the window
+    /// alive), errors shown as "Error: " + message; when `routine` answers true (the run
+    /// completed): RefreshDatasets and the scenario selected again. Answers what `routine`
+    /// answered (false after an error, and while another run is under way).
+    bool runGuarded(const std::function<bool(plat::ui::GuiFeedback& feedback, int scenarioId)>& routine);
     /// SC_ID of the selected scenario, 0 when none; GP_ID of the current grid, 0 when none.
     int currentScenarioId() const;
     int currentGridId() const;
 
 protected:
-    /// Not while a run is active, nor while QSC is edited (standard message 3).
+    /// Not while QSC is edited (standard message 3).
     bool closeAllowed() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -234,7 +232,6 @@ private:
     /// The columns of the result tables on the pages.
     void createResultTables();
     void wireEvents();
-    void setRunning(bool running);
     void clearCharts();
 
     plat::db::DataSetModel* mScenarioModel = nullptr;
@@ -246,5 +243,4 @@ private:
     plat::db::DataSetModel* mDynGridListModel = nullptr;
     plat::db::DataSetModel* mNodeModel = nullptr;
     plat::db::DataSetModel* mDynNodeModel = nullptr;
-    bool mRunActive = false;
 };

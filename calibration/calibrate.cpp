@@ -18,7 +18,6 @@
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/error.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
 #include "platform/ui/window_size.h"
@@ -649,8 +648,6 @@ void TfrmCalibrate::QSCAfterOpen() {
 }
 
 bool TfrmCalibrate::closeAllowed() {
-    if (mRunActive)
-        return false;
     if (QSC->state() == plat::db::DataSetState::Edit) {
         kelb::ShowStandardMessage(mContext.dialogs, 3);
         return false;
@@ -899,7 +896,7 @@ void TfrmCalibrate::dbRGCalibChange() {
 // The final calibration
 
 void TfrmCalibrate::btnCalibrateFinalClick() {
-    if (mRunActive)
+    if (running())
         return;
     guarded([&] {
         if (!kelb::ScenarioReadyForRun(mContext, *QDD_Grid, *QSC))
@@ -948,22 +945,20 @@ void TfrmCalibrate::ShowScenarioAgain(int scenarioId, int pointId) {
 }
 
 bool TfrmCalibrate::RunFinalCalibration(int scenarioId) {
-    mRunActive = true;
-    plat::ui::BusyGuard busy(this, {btnCancelCalibrationFinal, Memo1});
-    const FeedbackRun run(*this, Memo1);
-    plat::ui::GuiFeedback& feedback = run.feedback();
-    const auto restore = qScopeGuard([this] { mRunActive = false; });
     kelb::FinalCalibrationOptions options;
     options.verbose = chkVerbose->isChecked();
     options.silent = chkSilent->isChecked();
     options.debug = chkdebug->isVisible() && chkdebug->isChecked();
-    if (mContext.globals.CfgDebug)
-        feedback.setDebugSink(mContext.log.logger());
-    streamRunLines(feedback, options.debug);
     kelb::FinalCalibrationResult result;
-    const bool noError = kelb::MakeHandlerBoundary(mContext).run(
-        [&] { result = kelb::RunFinalCalibration(mContext.DMMain->RIDEVI, scenarioId, options, &feedback); });
-    feedback.flushLines();
+    bool noError = false;
+    run({.memo = Memo1, .keepEnabled = {btnCancelCalibrationFinal}}, [&](plat::ui::GuiFeedback& feedback) {
+        if (mContext.globals.CfgDebug)
+            feedback.setDebugSink(mContext.log.logger());
+        streamRunLines(feedback, options.debug);
+        noError = guarded([&] {
+            result = kelb::RunFinalCalibration(mContext.DMMain->RIDEVI, scenarioId, options, &feedback);
+        });
+    });
     if (!noError)
         return false;
     switch (result.end) {

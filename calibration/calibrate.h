@@ -269,11 +269,9 @@ public:
     /// goes to the program log, which keeps them all.
     void streamRunLines(plat::ui::GuiFeedback& feedback, bool debug);
     static constexpr int kRunLogLines = 100000;
-    /// True while a calibration runs.
-    bool runActive() const { return mRunActive; }
 
 protected:
-    /// Not while a calibration runs, nor while QSC is edited (standard message 3).
+    /// Not while QSC is edited (standard message 3).
     bool closeAllowed() override;
 
 private:
@@ -291,5 +289,4 @@ private:
     std::array<ParameterControls, kelb::kCalibrationParameterCount> mParameters;
     QSet<QAbstractButton*> mCommands;
     bool mResultPages = false;
-    bool mRunActive = false;
 };

@@ -267,10 +267,8 @@ void CaseListForm::wireEvents() {
             guarded([&] { caseOpened(); });
     });
     for (plat::db::Query* q : mDetails)
-        connect(q, &plat::db::Query::error, this,
-                [this](const QString& message) { MakeHandlerBoundary(mContext).report(message); });
-    connect(QDetail, &plat::db::Query::error, this,
-            [this](const QString& message) { MakeHandlerBoundary(mContext).report(message); });
+        connect(q, &plat::db::Query::error, this, [this](const QString& message) { reportError(message); });
+    connect(QDetail, &plat::db::Query::error, this, [this](const QString& message) { reportError(message); });
 
     DBNavigator2->setHandler(DataSetNavigator::Edit, [this] {
         guarded([&] {

@@ -9,7 +9,6 @@
 #include "calibration/calibrate.h"
 #include "calibration/dynamic_calibration.h"
 #include "platform/db/query.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/handler_boundary.h"
 
@@ -37,7 +36,7 @@ DynamicCalibrationCommands::DynamicCalibrationCommands(TfrmCalibrate& form) : QO
 }
 
 void DynamicCalibrationCommands::btnCalibrateDynamicClick() {
-    if (mForm.runActive())
+    if (mForm.running())
         return;
     plat::db::Query* QSC = mForm.QSC;
     if (!mForm.QDD_Grid->active() || mForm.QDD_Grid->isEmpty() || !QSC->active() || QSC->isEmpty()) {
@@ -87,21 +86,21 @@ bool DynamicCalibrationCommands::CalibrateDynamicRect(int scenarioId) {
 
     bool completed = false;
     {
-        plat::ui::BusyGuard busy(&mForm, {mForm.btnCancelCalibrationDynamic, mForm.Memo1});
-        const FormDialog::FeedbackRun run(mForm, mForm.Memo1);
-        plat::ui::GuiFeedback& feedback = run.feedback();
         DynamicCalibrationOptions options;
         // "Debug" is offered only with CfgDebug (the box is hidden otherwise).
         options.debug = mForm.context().globals.CfgDebug && mForm.chkdebug->isChecked();
-        if (options.debug)
-            feedback.setDebugSink(mForm.context().log.logger());
-        mForm.streamRunLines(feedback, options.debug);
         FinalCalibrationResult result;
-        const bool noError = MakeHandlerBoundary(mForm.context()).run([&] {
-            result = RunDynamicCalibration(mForm.context().DMMain->RIDEVI, scenarioId, pointId, options,
-                                           &feedback);
-        });
-        feedback.flushLines();
+        bool noError = false;
+        mForm.run({.memo = mForm.Memo1, .keepEnabled = {mForm.btnCancelCalibrationDynamic}},
+                  [&](plat::ui::GuiFeedback& feedback) {
+                      if (options.debug)
+                          feedback.setDebugSink(mForm.context().log.logger());
+                      mForm.streamRunLines(feedback, options.debug);
+                      noError = mForm.guarded([&] {
+                          result = RunDynamicCalibration(mForm.context().DMMain->RIDEVI, scenarioId, pointId,
+                                                         options, &feedback);
+                      });
+                  });
         if (!noError)
             return false;
         switch (result.end) {

@@ -208,7 +208,7 @@ void TfrmHardRock::wireToolEvents() {
     // A layer typed into the grid that could not be stored (another user deleted it) says why.
     connect(cxGrid3->model(), &plat::db::DataSetModel::postFailed, this, [this](const QString& message) {
         if (message != plat::Abort().message())
-            kelb::MakeHandlerBoundary(context()).report(message);
+            reportError(message);
     });
 
     DBNavigator3->setHandler(kelb::DataSetNavigator::Edit, [this] {

@@ -168,7 +168,7 @@ void TfrmRegional::wireEvents() {
     // why; a refusal whose message was shown already says nothing more.
     connect(cxGrid1->model(), &plat::db::DataSetModel::postFailed, this, [this](const QString& message) {
         if (message != plat::Abort().message())
-            kelb::MakeHandlerBoundary(mContext).report(message);
+            reportError(message);
     });
 
     DBNavigator2->setHandler(kelb::DataSetNavigator::Delete,

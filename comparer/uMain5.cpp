@@ -34,7 +34,7 @@
 #include "platform/db/update_record.h"
 #include "platform/error.h"
 #include "platform/process/process_runner.h"
-#include "platform/ui/busy_guard.h"
+#include "platform/ui/run_host.h"
 #include "platform/ui/gui_feedback.h"
 #include "src/common/dbcCompObj.h"
 #include "src/common/dbcDBComparer.h"
@@ -139,6 +139,7 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::cancelRun() {
     mEngineFeedback->cancel();
+    runs().cancel();
 }
 
 void TfrmMain::createControls() {
@@ -539,7 +540,7 @@ void TfrmMain::SaveFormSettings() {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     // A run still on the stack would go on with a window that is gone.
-    if (mRunning) {
+    if (running()) {
         event->ignore();
         return;
     }
@@ -552,32 +553,35 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+plat::ui::RunHost& TfrmMain::runs() const {
+    return plat::ui::RunHost::of(this);
+}
+
+bool TfrmMain::running() const {
+    return runs().running();
+}
+
 void TfrmMain::runBusy(const std::function<void()>& body) {
-    if (mRunning)
+    if (running())
         return;
-    mRunning = true;
-    {
-        const plat::ui::BusyGuard busy(this, {MemoLog, MemoExtract, MemoResult});
-        // Every call of the work's event pumping shows at once what it wrote.
-        plat::ui::GuiFeedback view(nullptr, nullptr, nullptr, 0);
-        mRunView = &view;
-        const auto ended = qScopeGuard([this] { mRunView = nullptr; });
-        try {
-            body();
-        } catch (const plat::Abort&) {
-            // Shown already.
-        } catch (const std::exception& e) {
-            const QString text = QStringLiteral("Error: ") + errorText(e);
-            WriteDebugLog(text);
-            box(text);
-        }
-    }
-    mRunning = false;
+    // Every call of the work's event pumping shows at once what it wrote.
+    runs().run({.keepEnabled = {MemoLog, MemoExtract, MemoResult}, .pumpIntervalMs = 0},
+               [&](plat::ui::GuiFeedback&) {
+                   try {
+                       body();
+                   } catch (const plat::Abort&) {
+                       // Shown already.
+                   } catch (const std::exception& e) {
+                       const QString text = QStringLiteral("Error: ") + errorText(e);
+                       WriteDebugLog(text);
+                       box(text);
+                   }
+               });
 }
 
 void TfrmMain::keepAlive() {
-    if (mRunView)
-        mRunView->keepAlive();
+    if (plat::ui::GuiFeedback* view = runs().feedback())
+        view->keepAlive();
 }
 
 void TfrmMain::Timer1Timer() {
@@ -895,7 +899,7 @@ bool TfrmMain::backupAndExecute() {
     keepAlive();
     const TargetBackup backup = BackupTargetDatabase(
         gbakProgram, target, globals.BackupDir, QDateTime::currentDateTime(), EditTUser->text(),
-        EditTPswd->text(), [this](const QString& line) { LogNextLine(line); }, mRunView);
+        EditTPswd->text(), [this](const QString& line) { LogNextLine(line); }, runs().feedback());
     if (!backup.succeeded) {
         mUpdateAttempted = false;
         mStopReason = QStringLiteral("the target database could not be backed up before the update (") +

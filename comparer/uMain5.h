@@ -29,7 +29,7 @@ class QTimer;
 class QToolButton;
 
 namespace plat::ui {
-class GuiFeedback;
+class RunHost;
 }
 
 namespace dravik {
@@ -157,10 +157,10 @@ public:
     /// The text of the last run's final box (empty when the run ended before it).
     QString lastOutcome() const { return mOutcome; }
     /// True while the automatic run or a button's work is going on.
-    bool running() const { return mRunning; }
+    bool running() const;
     /// Asks the work going on to stop (a termination signal): the extraction, the parse and the
-    /// script run stop before their next object or statement and end as failures. It holds for
-    /// every later run of the window too.
+    /// script run stop before their next object or statement and end as failures, and the window's
+    /// run is cancelled. It holds for every later run of the window too.
     void cancelRun();
 
     // --- handlers and routines
@@ -201,7 +201,10 @@ private:
     void wireComponents();
     void memo(const QString& line);
     void box(const QString& text);
-    /// Runs a button's work with the window's controls disabled; no exception escapes.
+    /// The runs of the window.
+    plat::ui::RunHost& runs() const;
+    /// Runs a button's work as a run of the window (its controls disabled but the memos, its close
+    /// refused); no exception escapes.
     void runBusy(const std::function<void()>& body);
     /// Lets the window show what the running work wrote so far (its events processed through the
     /// work's view); outside runBusy nothing is processed.
@@ -230,9 +233,6 @@ private:
     plat::log::DailyLog mLog;
     std::unique_ptr<TSchemaUpdateRun> mUpdateRun;
     plat::ui::FormShowRule mShowRule{plat::ui::ShowRule::FirstShow};
-    bool mRunning = false;
-    /// The view of the work runBusy runs, null between runs.
-    plat::ui::GuiFeedback* mRunView = nullptr;
     bool mExtracted = false;
     /// The target's schema of the last extraction was read from script files, not from the
     /// database an update would change.

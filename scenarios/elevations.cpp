@@ -9,7 +9,6 @@
 #include "app/kelb_utils.h"
 #include "platform/db/query.h"
 #include "platform/format/delphi_format.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/elevations_core.h"
@@ -33,14 +32,15 @@ QString msg(const char* text) {
     return QString::fromLatin1(text);
 }
 
-// A long slope command's view: its lines into the memo in batches, the window kept alive. Commands
-// that log tens of lines per point stay quick on large grids.
-struct SlopeFeedback {
-    explicit SlopeFeedback(QPlainTextEdit* memo) : feedback(memo) {
+// A long slope command as the form's run: its lines into the memo in batches, the window kept
+// alive. Commands that log tens of lines per point stay quick on large grids.
+void runSlopes(TfrmScenarios& form, QPlainTextEdit* memo, bool waitCursor,
+               const std::function<void(plat::Feedback*)>& routine) {
+    form.run({.memo = memo, .waitCursor = waitCursor}, [&](plat::ui::GuiFeedback& feedback) {
         feedback.batchMemoLines(kMaxProgressLogLines);
-    }
-    plat::ui::GuiFeedback feedback;
-};
+        routine(&feedback);
+    });
+}
 
 } // namespace
 
@@ -151,11 +151,10 @@ void ElevationCommands::btnCalcSlopeScatClick() {
         return;
     const TfrmScenarios::CurrentRecords current = mForm.currentRecords();
     el::SlopeRun run;
-    {
-        SlopeFeedback view(mForm.memScat);
+    runSlopes(mForm, mForm.memScat, false, [&](plat::Feedback* feedback) {
         run = el::calcPointSlopes(mForm.context().DMMain->RIDEVI, {current.SC_ID, current.SC_Code},
-                                  {{current.SP_ID, current.SP_Code}}, false, &view.feedback);
-    }
+                                  {{current.SP_ID, current.SP_Code}}, false, feedback);
+    });
     if (!mForm.RefreshAfterPost)
         return;
     mForm.RefreshAfterChange(mForm.QSP_grid);
@@ -195,13 +194,10 @@ void ElevationCommands::btnCalcSlopeAllClick() {
         ~Restore() { flag = value; }
     } restore{mForm.RefreshAfterPost, saved};
     el::SlopeRun run;
-    {
-        plat::ui::BusyGuard busy(&mForm);
-        plat::ui::WaitCursor wait;
-        SlopeFeedback view(mForm.memScat);
+    runSlopes(mForm, mForm.memScat, true, [&](plat::Feedback* feedback) {
         run = el::calcPointSlopes(mForm.context().DMMain->RIDEVI, {current.SC_ID, current.SC_Code}, points,
-                                  true, &view.feedback);
-    }
+                                  true, feedback);
+    });
     mForm.RefreshAfterPost = saved;
     mForm.RefreshAfterChange(mForm.QSP_grid);
     mForm.context().dialogs.showMessage(el::slopeSummary(msg(el::kMsgSlopeAllDone), run, false));
@@ -221,13 +217,10 @@ void ElevationCommands::btnCalcSlopeGridClick() {
     showNodes();
     const TfrmScenarios::CurrentRecords current = mForm.currentRecords();
     el::SlopeRun run;
-    {
-        plat::ui::BusyGuard busy(&mForm);
-        plat::ui::WaitCursor wait;
-        SlopeFeedback view(mForm.memGridProgress);
+    runSlopes(mForm, mForm.memGridProgress, true, [&](plat::Feedback* feedback) {
         run = el::calcGridSlopes(mForm.context().DMMain->RIDEVI, {current.SC_ID, current.SC_Code},
-                                 {current.GP_ID, current.GP_Code}, &view.feedback);
-    }
+                                 {current.GP_ID, current.GP_Code}, feedback);
+    });
     if (!mForm.RefreshAfterPost)
         return;
     mForm.RefreshAfterChange(mForm.QGP_Grid);

@@ -12,7 +12,6 @@
 #include "platform/contour/contour_levels.h"
 #include "platform/db/query.h"
 #include "platform/db/run_transaction.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/input_views_core.h"
@@ -285,7 +284,6 @@ void InputDataViews::btnPlotScatContoursClick() {
 }
 
 void InputDataViews::plotPrepared(ContourPage& page, bool gridPage, int key) {
-    plat::ui::BusyGuard busy(&mForm);
     plat::db::ReadSnapshot snapshot(mForm.context().DMMain->RIDEVI);
     plat::db::Transaction& tr = snapshot.transaction();
     const qint64 count = gridPage ? iv::countGridNodes(tr, key) : iv::countScatPoints(tr, key);
@@ -293,41 +291,42 @@ void InputDataViews::plotPrepared(ContourPage& page, bool gridPage, int key) {
         mForm.context().log.LogAndShowMessage(*refusal);
         return;
     }
-    plat::ui::WaitCursor wait;
-    const QString u = projectLength();
-    QChart* chart = ResetContourChart(page, s("Elevation") + u);
-    const ContourAxes axes = AddContourAxes(chart, u);
+    mForm.run({.label = page.lblLoaded, .waitCursor = true}, [&](plat::ui::GuiFeedback& feedback) {
+        const QString u = projectLength();
+        QChart* chart = ResetContourChart(page, s("Elevation") + u);
+        const ContourAxes axes = AddContourAxes(chart, u);
 
-    plat::ui::GuiFeedback feedback(nullptr, nullptr, page.lblLoaded);
-    const ContourPoints points =
-        gridPage ? iv::loadGridElevations(tr, key, &feedback) : iv::loadScatElevations(tr, key, &feedback);
-    // Points without elevation are left out: too few left to join into triangles is no map.
-    if (points.mesh.triangles.empty()) {
-        mForm.context().log.LogAndShowMessage(s(iv::kMsgMorePointsNeeded));
-        return;
-    }
-    const LevelBox box{page.chkAuto->isChecked(), page.edtZmin->text(), page.edtZmax->text(),
-                       page.edtZInt->text()};
-    // Empty edits are filled before a text that is no number stops the plot.
-    if (!box.autoLevels) {
-        const LevelChoice filled = iv::chooseInputLevels({true, {}, {}, {}}, points.minimum, points.maximum);
-        if (page.edtZmin->text().trimmed().isEmpty())
-            page.edtZmin->setText(filled.zmin);
-        if (page.edtZmax->text().trimmed().isEmpty())
-            page.edtZmax->setText(filled.zmax);
-        if (page.edtZInt->text().trimmed().isEmpty())
-            page.edtZInt->setText(filled.zInterval);
-    }
-    const LevelChoice levels = iv::chooseInputLevels(box, points.minimum, points.maximum);
-    page.edtZmin->setText(levels.zmin);
-    page.edtZmax->setText(levels.zmax);
-    page.edtZInt->setText(levels.zInterval);
+        const ContourPoints points = gridPage ? iv::loadGridElevations(tr, key, &feedback)
+                                              : iv::loadScatElevations(tr, key, &feedback);
+        // Points without elevation are left out: too few left to join into triangles is no map.
+        if (points.mesh.triangles.empty()) {
+            mForm.context().log.LogAndShowMessage(s(iv::kMsgMorePointsNeeded));
+            return;
+        }
+        const LevelBox box{page.chkAuto->isChecked(), page.edtZmin->text(), page.edtZmax->text(),
+                           page.edtZInt->text()};
+        // Empty edits are filled before a text that is no number stops the plot.
+        if (!box.autoLevels) {
+            const LevelChoice filled =
+                iv::chooseInputLevels({true, {}, {}, {}}, points.minimum, points.maximum);
+            if (page.edtZmin->text().trimmed().isEmpty())
+                page.edtZmin->setText(filled.zmin);
+            if (page.edtZmax->text().trimmed().isEmpty())
+                page.edtZmax->setText(filled.zmax);
+            if (page.edtZInt->text().trimmed().isEmpty())
+                page.edtZInt->setText(filled.zInterval);
+        }
+        const LevelChoice levels = iv::chooseInputLevels(box, points.minimum, points.maximum);
+        page.edtZmin->setText(levels.zmin);
+        page.edtZmax->setText(levels.zmax);
+        page.edtZInt->setText(levels.zInterval);
 
-    // The points' extent as an invisible series: the axes' range, and "the chart holds a series".
-    AddContourExtent(page, axes, points.x, points.y);
+        // The points' extent as an invisible series: the axes' range, and "the chart holds a series".
+        AddContourExtent(page, axes, points.x, points.y);
 
-    ShowContourMap(page, ContourMap(points, levels.levels, iv::kContourValueDecimals),
-                   s(iv::kContourValueFormat), plat::contour::kInputContourPalette);
+        ShowContourMap(page, ContourMap(points, levels.levels, iv::kContourValueDecimals),
+                       s(iv::kContourValueFormat), plat::contour::kInputContourPalette);
+    });
 }
 
 bool InputDataViews::eventFilter(QObject* watched, QEvent* event) {

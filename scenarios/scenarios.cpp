@@ -491,7 +491,7 @@ bool TfrmScenarios::editing(const plat::db::Query* q) const {
 }
 
 bool TfrmScenarios::FormClose() {
-    if (plat::ui::BusyGuard::busy(this))
+    if (running())
         return false;
     // Every record that can hold unposted changes, the grid and its nodes included: closing would drop them.
     return notEditing({QSC, QRP, QPP, QPPD, QSP, QSPD_Grid, QGP, QGPD_Grid});
@@ -541,7 +541,7 @@ void TfrmScenarios::enableCommand(QAbstractButton* button, std::function<void()>
     button->setToolTip(QString());
     // As the editor's own commands: one that failed stored nothing, and the lists are read again.
     connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] {
-        const bool done = kelb::MakeHandlerBoundary(mContext).run(handler);
+        const bool done = guarded(handler);
         if (!done && mContext.DMMain->RIDEVI.connected())
             guarded([&] { RefreshAfterChange(); });
     });

@@ -74,7 +74,7 @@ void TfrmScenarios::wireEvents() {
     for (kelb::DataSetList* list : {cxGrid6, cxGrid9, cxGrid14})
         connect(list->model(), &plat::db::DataSetModel::postFailed, this, [this](const QString& message) {
             if (message != plat::Abort().message())
-                kelb::MakeHandlerBoundary(mContext).report(message);
+                reportError(message);
         });
 
     // "After scroll": the dataset's current row changed.
@@ -154,7 +154,7 @@ void TfrmScenarios::wireCommands() {
     // read again so they show what the database holds now.
     const auto on = [this](QAbstractButton* button, void (TfrmScenarios::*handler)()) {
         connect(button, &QAbstractButton::clicked, this, [this, handler] {
-            const bool done = kelb::MakeHandlerBoundary(mContext).run([&] { (this->*handler)(); });
+            const bool done = guarded([&] { (this->*handler)(); });
             if (!done && mContext.DMMain->RIDEVI.connected())
                 guarded([&] { RefreshAfterChange(); });
         });

@@ -18,9 +18,10 @@ namespace plat::ui {
 /// debug lines where the form asks for them, progress to its bar, progress text to its label,
 /// and events are processed at most every `pumpIntervalMs` milliseconds. This is the only place
 /// the programs pump events, and it pumps all of them, user input included (a cancel button must
-/// work): the form disables the controls that could re-enter or close it while the run is active
-/// (BusyGuard); its cancel button calls cancel(). Widgets are not owned and may be null (or
-/// vanish: they are guarded).
+/// work): windows never build it themselves but run their routines through RunHost, which makes
+/// one over the run's view and disables the controls that could re-enter or close the window while
+/// the run is active (BusyGuard); a cancel button reaches it through RunHost::cancel(). Widgets are
+/// not owned and may be null (or vanish: they are guarded).
 class GuiFeedback : public plat::Feedback {
 public:
     /// The interval of a short step on a form that stays enabled: events are never processed, the

@@ -11,7 +11,6 @@
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
 #include "platform/ui/cad_view.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/cad/base_map.h"
@@ -221,11 +220,8 @@ void CadLayerTools::btnEntitiesClick() {
     if (!drawing)
         return;
     plat::ui::WaitCursor wait;
-    {
-        plat::ui::BusyGuard busy(&mForm, {memProgress});
-        plat::ui::GuiFeedback feedback(memProgress);
-        cl::MoveOpenPolylines(*drawing, &feedback);
-    }
+    mForm.run({.memo = memProgress},
+              [&](plat::ui::GuiFeedback& feedback) { cl::MoveOpenPolylines(*drawing, &feedback); });
     btnLayersClick();
     mMap.DNInputMap->refresh();
 }
@@ -277,27 +273,31 @@ void CadLayerTools::runImport(Import kind) {
     const TfrmScenarios::CurrentRecords current = mForm.currentRecords();
     const scenario_editor::RecordRef scenario{current.SC_ID, current.SC_Code};
     const auto say = [this](const QString& line) { log(line); };
-    plat::ui::GuiFeedback lines(memProgress, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
     cl::ImportResult result;
     try {
-        switch (kind) {
-        case Import::MinePlan:
-            result =
-                cl::importParcels(c.DMMain->RIDEVI, scenario, cl::parcelOutlines(*drawing, layer, say, say),
-                                  chkOverwriteMinePlan->isChecked(), &lines);
-            break;
-        case Import::Contours:
-            result = cl::importPoints(
-                c.DMMain->RIDEVI, scenario,
-                cl::contourPoints(
-                    *drawing, layer, [&](const QString& line) { c.log.WriteDebugLog(line); }, say),
-                chkOverwritePredPoints->isChecked(), &lines);
-            break;
-        case Import::Points:
-            result = cl::importPoints(c.DMMain->RIDEVI, scenario, cl::pointEntities(*drawing, layer, say),
-                                      chkOverwritePredPoints->isChecked(), &lines);
-            break;
-        }
+        mForm.run(
+            {.memo = memProgress, .pumpIntervalMs = plat::ui::GuiFeedback::kNoPump},
+            [&](plat::ui::GuiFeedback& lines) {
+                switch (kind) {
+                case Import::MinePlan:
+                    result = cl::importParcels(c.DMMain->RIDEVI, scenario,
+                                               cl::parcelOutlines(*drawing, layer, say, say),
+                                               chkOverwriteMinePlan->isChecked(), &lines);
+                    break;
+                case Import::Contours:
+                    result = cl::importPoints(
+                        c.DMMain->RIDEVI, scenario,
+                        cl::contourPoints(
+                            *drawing, layer, [&](const QString& line) { c.log.WriteDebugLog(line); }, say),
+                        chkOverwritePredPoints->isChecked(), &lines);
+                    break;
+                case Import::Points:
+                    result =
+                        cl::importPoints(c.DMMain->RIDEVI, scenario, cl::pointEntities(*drawing, layer, say),
+                                         chkOverwritePredPoints->isChecked(), &lines);
+                    break;
+                }
+            });
     } catch (const plat::DbError&) {
         throw;
     } catch (const plat::Abort&) {

@@ -6,7 +6,7 @@
 #include "platform/cad/cad_file.h"
 #include "platform/cad/dxf_writer.h"
 #include "platform/feedback/feedback.h"
-#include "platform/ui/busy_guard.h"
+#include "platform/ui/run_host.h"
 #include "platform/ui/cad_view.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
@@ -86,71 +86,71 @@ plat::ui::CadView* createDrawingView(QWidget* host, const QString& name, const Q
 void runOffGuiThread(QWidget* form, QStatusBar* statusBar, const QString& what,
                      const std::function<void(plat::Feedback&)>& work, const std::function<void()>& onPoll,
                      QPlainTextEdit* memo) {
-    const plat::ui::BusyGuard busy(form, {statusBar});
-    const plat::ui::WaitCursor wait;
-    QPointer<QStatusBar> bar(statusBar);
-    const auto show = [&](int percent) {
-        if (bar)
-            bar->showMessage(QStringLiteral("%1: %2 %").arg(what).arg(percent));
-    };
-    show(0);
-    // The form shows itself busy before the work begins.
-    plat::ui::GuiFeedback::processPendingEvents();
-
-    WorkerFeedback feedback;
     // The window is kept alive, and the work's lines reach the memo, on this thread only.
-    plat::ui::GuiFeedback view(memo);
-    const auto takeLines = [&] {
-        for (const QString& line : feedback.takeLines())
-            view.pushInfo(line);
-    };
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            work(feedback);
-        } catch (const std::exception&) {
-            // Carried to the GUI thread with its own type, so the caller tells the kinds apart.
-            failure = std::current_exception();
-        }
-        const std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        finished.notify_one();
-    });
-    // However the waiting ends, the worker is joined first: its work refers to this frame.
-    struct Join {
-        std::thread& thread;
-        ~Join() {
-            if (thread.joinable())
-                thread.join();
-        }
-    } join{worker};
-    int shown = 0;
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (finished.wait_for(lock, kPollInterval, [&] { return done; }))
-                break;
-        }
-        if (feedback.percent() != shown) {
-            shown = feedback.percent();
-            show(shown);
-        }
-        takeLines();
-        if (onPoll)
-            onPoll();
-        view.keepAlive();
-    }
-    worker.join();
-    takeLines();
-    if (onPoll)
-        onPoll();
-    if (bar)
-        bar->clearMessage();
-    if (failure)
-        std::rethrow_exception(failure);
+    plat::ui::RunHost::of(form).run(
+        {.memo = memo, .keepEnabled = {statusBar}, .waitCursor = true}, [&](plat::ui::GuiFeedback& view) {
+            QPointer<QStatusBar> bar(statusBar);
+            const auto show = [&](int percent) {
+                if (bar)
+                    bar->showMessage(QStringLiteral("%1: %2 %").arg(what).arg(percent));
+            };
+            show(0);
+            // The form shows itself busy before the work begins.
+            plat::ui::GuiFeedback::processPendingEvents();
+
+            WorkerFeedback feedback;
+            const auto takeLines = [&] {
+                for (const QString& line : feedback.takeLines())
+                    view.pushInfo(line);
+            };
+            std::mutex mutex;
+            std::condition_variable finished;
+            bool done = false;
+            std::exception_ptr failure;
+            std::thread worker([&] {
+                try {
+                    work(feedback);
+                } catch (const std::exception&) {
+                    // Carried to the GUI thread with its own type, so the caller tells the kinds apart.
+                    failure = std::current_exception();
+                }
+                const std::lock_guard<std::mutex> lock(mutex);
+                done = true;
+                finished.notify_one();
+            });
+            // However the waiting ends, the worker is joined first: its work refers to this frame.
+            struct Join {
+                std::thread& thread;
+                ~Join() {
+                    if (thread.joinable())
+                        thread.join();
+                }
+            } join{worker};
+            int shown = 0;
+            for (;;) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    if (finished.wait_for(lock, kPollInterval, [&] { return done; }))
+                        break;
+                }
+                if (feedback.percent() != shown) {
+                    shown = feedback.percent();
+                    show(shown);
+                }
+                takeLines();
+                if (onPoll)
+                    onPoll();
+                view.keepAlive();
+            }
+            worker.join();
+            takeLines();
+            if (onPoll)
+                onPoll();
+            if (bar)
+                bar->clearMessage();
+            if (failure)
+                std::rethrow_exception(failure);
+        });
 }
 
 void exportDrawing(AppContext& context, QWidget* form, QStatusBar* statusBar,

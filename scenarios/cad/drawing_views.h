@@ -30,9 +30,9 @@ struct AppContext;
 plat::ui::CadView* createDrawingView(QWidget* host, const QString& name, const QString& statusBarName,
                                      QStatusBar*& statusBar);
 
-/// Runs `work` on a worker thread while `form` stays painted but takes no input and refuses to
-/// close (plat::ui::BusyGuard), with the hourglass, and "<what>: <n> %" from the work's progress
-/// in `statusBar` (may be null). `onPoll` (may be empty) runs on the GUI thread every few
+/// Runs `work` on a worker thread as a run of `form`'s window (plat::ui::RunHost): the window stays
+/// painted but takes no input and refuses to close, with the hourglass, and "<what>: <n> %" from the work's
+/// progress in `statusBar` (may be null). `onPoll` (may be empty) runs on the GUI thread every few
 /// milliseconds while the work runs and once after it ended (to show what the work handed over).
 /// The lines the work reports reach `memo` (may be null) in order on the GUI thread, before each
 /// `onPoll`. Rethrows what the work throws. `work` must not touch widgets or the database (both

@@ -25,9 +25,6 @@
 #include "platform/ui/window_size.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
-#include "platform/ui/busy_guard.h"
-#include "platform/ui/handler_boundary.h"
-#include "platform/ui/wait_cursor.h"
 #include "scenarios/exchange/export_mult_scenarios_core.h"
 #include "scenarios/exchange/krel_exchange_core.h"
 
@@ -217,27 +214,28 @@ void TfrmExportMultScenarios::btnExportSelectedClick() {
         const QStringList bases = kelb::exportFileBases(codes, rbConsecutiveNumbering->isChecked()
                                                                    ? kelb::ExportNaming::Numbered
                                                                    : kelb::ExportNaming::ScenarioCode);
-        plat::ui::WaitCursor wait;
-        plat::ui::BusyGuard busy(this, {Memo1});
         int saved = 0;
-        for (int i = 0; i < codes.size(); ++i) {
-            const QString fileName =
-                QDir(folder).filePath(bases[i] + QLatin1String(kelb::krel::kExchangeExtension));
-            const bool existed = QFileInfo::exists(fileName);
-            bool written = false;
-            // A scenario that fails is reported and the others are still written.
-            kelb::MakeHandlerBoundary(mContext).run(
-                [&] { written = mLink.ExportKrelFile(ids[i], fileName, false); });
-            if (!written) {
-                Memo1->appendPlainText(QStringLiteral("Not exported: ") + codes[i]);
-                continue;
+        // Each file is written in a run that pumps events: the form stays disabled, its memo usable,
+        // from the first file to the last.
+        run({.keepEnabled = {Memo1}, .waitCursor = true}, [&](plat::ui::GuiFeedback&) {
+            for (int i = 0; i < codes.size(); ++i) {
+                const QString fileName =
+                    QDir(folder).filePath(bases[i] + QLatin1String(kelb::krel::kExchangeExtension));
+                const bool existed = QFileInfo::exists(fileName);
+                bool written = false;
+                // A scenario that fails is reported and the others are still written.
+                guarded([&] { written = mLink.ExportKrelFile(ids[i], fileName, false); });
+                if (!written) {
+                    Memo1->appendPlainText(QStringLiteral("Not exported: ") + codes[i]);
+                    continue;
+                }
+                if (existed)
+                    Memo1->appendPlainText(QStringLiteral("File Deleted: ") + fileName);
+                Memo1->appendPlainText(
+                    QStringLiteral("Exported %1 as %2 (%3)").arg(codes[i], bases[i]).arg(ids[i]));
+                ++saved;
             }
-            if (existed)
-                Memo1->appendPlainText(QStringLiteral("File Deleted: ") + fileName);
-            Memo1->appendPlainText(
-                QStringLiteral("Exported %1 as %2 (%3)").arg(codes[i], bases[i]).arg(ids[i]));
-            ++saved;
-        }
+        });
         mContext.log.LogAndShowMessage(kelb::scenariosSavedMessage(saved));
     });
 }

@@ -14,10 +14,7 @@
 #include "app/kelb_utils_forms.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/ui/window_size.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
-#include "platform/ui/handler_boundary.h"
-#include "platform/ui/wait_cursor.h"
 #include "scenarios/exchange/import_mult_scenarios_core.h"
 #include "scenarios/exchange/krel_exchange_core.h"
 
@@ -103,16 +100,13 @@ void TfrmImportMultScenarios::btnExportSelectedClick() {
         }
         int imported = 0;
         QStringList failed;
-        {
-            plat::ui::WaitCursor wait;
-            plat::ui::BusyGuard busy(this, {Memo1});
-            plat::ui::GuiFeedback view;
+        run({.keepEnabled = {Memo1}, .waitCursor = true}, [&](plat::ui::GuiFeedback& view) {
             for (int i = 0; i < files.size(); ++i) {
                 const QString file = files[i].trimmed();
                 bool ok = false;
                 // A file that fails shows its own messages; the next one is still imported.
                 if (QFileInfo::exists(file))
-                    kelb::MakeHandlerBoundary(mContext).run([&] { ok = mLink.ImportKrelFile(file); });
+                    guarded([&] { ok = mLink.ImportKrelFile(file); });
                 if (ok)
                     ++imported;
                 else
@@ -120,7 +114,7 @@ void TfrmImportMultScenarios::btnExportSelectedClick() {
                 SelectMemoLine(Memo1, i);
                 view.keepAlive();
             }
-        }
+        });
         mContext.log.LogAndShowMessage(kelb::scenarioFilesImportedMessage(imported, failed));
     });
 }

@@ -11,9 +11,7 @@
 #include "app/datamod.h"
 #include "app/kelb_context.h"
 #include "platform/dialogs/dialog_service.h"
-#include "platform/ui/busy_guard.h"
-#include "platform/ui/gui_feedback.h"
-#include "platform/ui/wait_cursor.h"
+#include "platform/ui/run_host.h"
 #include "scenarios/exchange/krel_exchange_core.h"
 
 namespace kelb {
@@ -39,13 +37,16 @@ auto clearedWhenDone(const QPointer<QLabel>& label) {
 KrelExchange::KrelExchange(AppContext& context, QWidget* form, QLabel* lblImport, QPlainTextEdit* memo)
     : mContext(context), mForm(form), mLabel(lblImport), mMemo(memo) {}
 
+plat::ui::RunHost& KrelExchange::runs() const {
+    return plat::ui::RunHost::of(mForm);
+}
+
 bool KrelExchange::ExportKrelFile(int SC_ID, const QString& FileName, bool ShowMessage) {
     const auto cleared = clearedWhenDone(mLabel);
-    plat::ui::WaitCursor wait;
-    plat::ui::BusyGuard busy(mForm);
-    plat::ui::GuiFeedback feedback(nullptr, nullptr, mLabel);
     try {
-        krel::exportScenarioFile(mContext.DMMain->RIDEVI, SC_ID, FileName, &feedback);
+        runs().run({.label = mLabel, .waitCursor = true}, [&](plat::ui::GuiFeedback& feedback) {
+            krel::exportScenarioFile(mContext.DMMain->RIDEVI, SC_ID, FileName, &feedback);
+        });
     } catch (const krel::OutputFileError& e) {
         mContext.log.LogAndShowMessage(QLatin1String(krel::kMsgOutputFileError) + e.message());
         return false;
@@ -58,18 +59,16 @@ bool KrelExchange::ExportKrelFile(int SC_ID, const QString& FileName, bool ShowM
 bool KrelExchange::ImportKrelFile(const QString& FileName) {
     const auto cleared = clearedWhenDone(mLabel);
     krel::ImportOutcome outcome;
-    {
-        plat::ui::WaitCursor wait;
-        plat::ui::BusyGuard busy(mForm);
-        plat::ui::GuiFeedback feedback(nullptr, nullptr, mLabel);
+    runs().run({.label = mLabel, .waitCursor = true}, [&](plat::ui::GuiFeedback& feedback) {
         outcome = krel::importScenarioFile(mContext.DMMain->RIDEVI, mContext.globals.CurrentProjectID,
                                            FileName, &feedback);
-    }
+    });
     mImported = outcome.scenarioIds.empty() ? -1 : outcome.scenarioIds.back();
     if (!outcome.failure.isEmpty() && mMemo)
         mMemo->appendPlainText(outcome.failure);
-    plat::ui::GuiFeedback lineCount(nullptr, nullptr, mLabel, plat::ui::GuiFeedback::kNoPump);
-    krel::reportImport(mContext.log, outcome, &lineCount);
+    runs().run(
+        {.label = mLabel, .pumpIntervalMs = plat::ui::GuiFeedback::kNoPump},
+        [&](plat::ui::GuiFeedback& lineCount) { krel::reportImport(mContext.log, outcome, &lineCount); });
     return outcome.imported;
 }
 

@@ -10,6 +10,10 @@ class QLabel;
 class QPlainTextEdit;
 class QWidget;
 
+namespace plat::ui {
+class RunHost;
+}
+
 namespace kelb {
 
 struct AppContext;
@@ -35,12 +39,13 @@ struct AppContext;
 ///     }
 ///
 /// The multi-scenario forms (TfrmExportMultScenarios, TfrmImportMultScenarios) take the editor's
-/// two methods through a ScenarioExchangeLink. GUI thread only; the widgets are not owned and may
-/// be null.
+/// two methods through a ScenarioExchangeLink. GUI thread only; the widgets are not owned, and the
+/// label and memo may be null.
 class KrelExchange {
 public:
-    /// \p form is disabled while a file is read or written (it pumps events); \p lblImport shows
-    /// the line count until the export or import returns, \p memo gets an import's failure text.
+    /// A file is read or written as a run of \p form's window (it pumps events; not null), which
+    /// is disabled meanwhile; \p lblImport shows the line count until the export or import
+    /// returns, \p memo gets an import's failure text.
     KrelExchange(AppContext& context, QWidget* form, QLabel* lblImport, QPlainTextEdit* memo);
 
     /// Writes scenario \p SC_ID to \p FileName (see kelb::krel::exportScenarioFile) with the wait
@@ -67,6 +72,9 @@ public:
     void importScenarioCommand(const std::function<bool(const QString&)>& importFile);
 
 private:
+    /// The runs of the form's window.
+    plat::ui::RunHost& runs() const;
+
     AppContext& mContext;
     QPointer<QWidget> mForm;
     QPointer<QLabel> mLabel;

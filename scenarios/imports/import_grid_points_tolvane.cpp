@@ -18,7 +18,6 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/ui/window_size.h"
 #include "platform/error.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/imports/import_grid_points_tolvane_core.h"
@@ -188,13 +187,13 @@ void TfrmImportGridPointsTolvane::btnImportClick() {
         }
         tv::TolvaneImportCounts counts;
         try {
-            plat::ui::WaitCursor wait;
-            plat::ui::BusyGuard busy(this);
-            const tv::TolvaneGridFile file = tv::ReadTolvaneGrid(mLines);
-            plat::ui::GuiFeedback feedback(nullptr, nullptr, lblCurRow);
-            if (mContext.globals.CfgDebug)
-                feedback.setDebugSink([this](const QString& line) { mContext.log.WriteDebugLog(line); });
-            counts = tv::ImportTolvaneGrid(mContext.DMMain->RIDEVI, mScenario, mGrid, file, lines, &feedback);
+            run({.label = lblCurRow, .waitCursor = true}, [&](plat::ui::GuiFeedback& feedback) {
+                const tv::TolvaneGridFile file = tv::ReadTolvaneGrid(mLines);
+                if (mContext.globals.CfgDebug)
+                    feedback.setDebugSink([this](const QString& line) { mContext.log.WriteDebugLog(line); });
+                counts =
+                    tv::ImportTolvaneGrid(mContext.DMMain->RIDEVI, mScenario, mGrid, file, lines, &feedback);
+            });
         } catch (const plat::Abort&) {
             throw;
         } catch (const plat::Error& e) {

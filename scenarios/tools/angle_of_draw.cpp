@@ -194,9 +194,10 @@ void TfrmAngleOfDraw::ShowCurrentEdge() {
     if (!currentEdge(A, B))
         return;
     Memo1->clear();
-    plat::ui::GuiFeedback trace(Memo1, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
-    trace.showDebugLines();
-    ad::ShowCurrentEdge(*mMap->drawing(), A, B, cxSpinEdit1->value(), &trace);
+    run({.memo = Memo1, .pumpIntervalMs = plat::ui::GuiFeedback::kNoPump}, [&](plat::ui::GuiFeedback& trace) {
+        trace.showDebugLines();
+        ad::ShowCurrentEdge(*mMap->drawing(), A, B, cxSpinEdit1->value(), &trace);
+    });
     mMap->refresh();
 }
 

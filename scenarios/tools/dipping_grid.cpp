@@ -14,7 +14,6 @@
 #include "platform/db/update_sql.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/scenarios_datasets.h"
@@ -378,9 +377,13 @@ bool TfrmDippingGrid::plotScenario() {
     plat::ui::WaitCursor wait;
     const kelb::tool_drawings::ToolInput input =
         kelb::tool_drawings::readToolInput(mContext.DMMain->RIDEVI, mScenario.id);
-    plat::ui::GuiFeedback progress(memPlotProgress, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
-    const kelb::tool_drawings::ToolPlot plot = kelb::tool_drawings::plotDippingGridScenario(
-        input, cxSpinEdit1->value(), tf::currentValue(QGP_Grid, "GP_GRID_COLUMNS").toInt(), &progress);
+    kelb::tool_drawings::ToolPlot plot;
+    run({.memo = memPlotProgress, .pumpIntervalMs = plat::ui::GuiFeedback::kNoPump},
+        [&](plat::ui::GuiFeedback& progress) {
+            plot = kelb::tool_drawings::plotDippingGridScenario(
+                input, cxSpinEdit1->value(), tf::currentValue(QGP_Grid, "GP_GRID_COLUMNS").toInt(),
+                &progress);
+        });
     mMap->show(plot.drawing);
     return true;
 }
@@ -407,23 +410,22 @@ void TfrmDippingGrid::btnCalcElevationsClick() {
             mContext.log.LogAndShowMessage(*refusal);
             return;
         }
-        dg::GridElevationRun run;
-        {
-            plat::ui::WaitCursor wait;
-            plat::ui::BusyGuard busy(this);
-            plat::ui::GuiFeedback feedback(memPlotProgress);
-            run = dg::calcGridElevations(mContext.DMMain->RIDEVI, mScenario, grid, &feedback);
-        }
-        Plane = run.plane;
+        dg::GridElevationRun elevations;
+        run({.memo = memPlotProgress, .waitCursor = true}, [&](plat::ui::GuiFeedback& feedback) {
+            elevations = dg::calcGridElevations(mContext.DMMain->RIDEVI, mScenario, grid, &feedback);
+        });
+        Plane = elevations.plane;
         Strike = dg::strikeLine(record);
         if (mMap->drawing()) {
-            plat::ui::GuiFeedback trace(memPlotProgress, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
-            trace.showDebugLines();
-            dg::drawGridElevations(*mMap->drawing(), record, Plane, cxSpinEdit1->value(),
-                                   chkPlotElevations->isChecked(), cxSpinEdit2->value(), &trace);
+            run({.memo = memPlotProgress, .pumpIntervalMs = plat::ui::GuiFeedback::kNoPump},
+                [&](plat::ui::GuiFeedback& trace) {
+                    trace.showDebugLines();
+                    dg::drawGridElevations(*mMap->drawing(), record, Plane, cxSpinEdit1->value(),
+                                           chkPlotElevations->isChecked(), cxSpinEdit2->value(), &trace);
+                });
             mMap->refresh();
         }
-        if (const auto missing = dg::missingNodesMessage(run, grid.code)) {
+        if (const auto missing = dg::missingNodesMessage(elevations, grid.code)) {
             lblStatus->setText(*missing);
             mContext.log.LogAndShowMessage(*missing);
             return;
@@ -431,7 +433,7 @@ void TfrmDippingGrid::btnCalcElevationsClick() {
         lblStatus->setText(
             record.active == 1
                 ? QStringLiteral("Elevations of the %1 points of grid %2 calculated.")
-                      .arg(run.processed)
+                      .arg(elevations.processed)
                       .arg(grid.code)
                 : QStringLiteral("Grid %1 is not active: no elevation was calculated.").arg(grid.code));
     });

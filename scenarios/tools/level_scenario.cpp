@@ -11,7 +11,6 @@
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/format/delphi_format.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/wait_cursor.h"
 #include "scenarios/parcel_check_core.h"
@@ -217,27 +216,27 @@ void TfrmLevelScenario::btnFlattenClick() {
             close = true;
         }
         lv::LevelResult result;
-        {
-            plat::ui::WaitCursor wait;
-            plat::ui::BusyGuard busy(this);
+        try {
             // The log holds a line per point; it is only shown (and so only filled) with the debug
             // setting, which keeps a levelling of many thousand points quick.
-            plat::ui::GuiFeedback feedback(mContext.globals.CfgDebug ? Memo1 : nullptr, cxProgressBar1);
-            cxProgressBar1->setValue(0);
-            try {
-                result = lv::levelScenario(
-                    mContext.DMMain->RIDEVI,
-                    {mScenario, parcel, mPredPointsOpt, chkUseCentroid->isChecked(), close}, &feedback);
-            } catch (const plat::DbError&) {
-                throw;
-            } catch (const plat::Abort&) {
-                throw;
-            } catch (const plat::Error& e) {
-                // A refusal found inside the command (the parcel changed meanwhile): nothing stored.
-                LevelParcelId = -1;
-                mContext.log.LogAndShowMessage(e.message());
-                return;
-            }
+            run({.memo = mContext.globals.CfgDebug ? Memo1 : nullptr,
+                 .bar = cxProgressBar1,
+                 .waitCursor = true},
+                [&](plat::ui::GuiFeedback& feedback) {
+                    cxProgressBar1->setValue(0);
+                    result = lv::levelScenario(
+                        mContext.DMMain->RIDEVI,
+                        {mScenario, parcel, mPredPointsOpt, chkUseCentroid->isChecked(), close}, &feedback);
+                });
+        } catch (const plat::DbError&) {
+            throw;
+        } catch (const plat::Abort&) {
+            throw;
+        } catch (const plat::Error& e) {
+            // A refusal found inside the command (the parcel changed meanwhile): nothing stored.
+            LevelParcelId = -1;
+            mContext.log.LogAndShowMessage(e.message());
+            return;
         }
         Geometry = result.geometry;
         LevelParcelId = parcel.id;
@@ -270,23 +269,25 @@ void TfrmLevelScenario::btnSaveNewScenarioClick() {
         if (!kelb::AskYesNo(mContext.dialogs, s(lv::kMsgSaveQuestion)))
             return;
         lv::SaveResult saved;
-        {
-            plat::ui::WaitCursor wait;
-            plat::ui::BusyGuard busy(this);
-            plat::ui::GuiFeedback feedback(mContext.globals.CfgDebug ? Memo1 : nullptr, cxProgressBar1);
-            lv::SaveInput input{mScenario, mContext.globals.CurrentProjectID, Geometry.Centroid.Z_vert};
-            if (mContext.globals.CfgDebug)
-                feedback.setDebugSink([this](const QString& line) { mContext.log.WriteDebugLog(line); });
-            try {
-                saved = lv::saveLevelScenario(mContext.DMMain->RIDEVI, input, &feedback);
-            } catch (const plat::DbError&) {
-                throw;
-            } catch (const plat::Abort&) {
-                throw;
-            } catch (const plat::Error& e) {
-                mContext.log.LogAndShowMessage(e.message());
-                return;
-            }
+        try {
+            run({.memo = mContext.globals.CfgDebug ? Memo1 : nullptr,
+                 .bar = cxProgressBar1,
+                 .waitCursor = true},
+                [&](plat::ui::GuiFeedback& feedback) {
+                    const lv::SaveInput input{mScenario, mContext.globals.CurrentProjectID,
+                                              Geometry.Centroid.Z_vert};
+                    if (mContext.globals.CfgDebug)
+                        feedback.setDebugSink(
+                            [this](const QString& line) { mContext.log.WriteDebugLog(line); });
+                    saved = lv::saveLevelScenario(mContext.DMMain->RIDEVI, input, &feedback);
+                });
+        } catch (const plat::DbError&) {
+            throw;
+        } catch (const plat::Abort&) {
+            throw;
+        } catch (const plat::Error& e) {
+            mContext.log.LogAndShowMessage(e.message());
+            return;
         }
         openDatasets(LevelParcelId);
         const QString done = lv::createdMessage(saved.newScenario.code);

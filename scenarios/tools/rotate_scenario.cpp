@@ -230,10 +230,13 @@ void TfrmRotateScenario::memo(const QString& line) {
     Memo1->appendPlainText(line);
 }
 
-void TfrmRotateScenario::traceInMemo(plat::ui::GuiFeedback& feedback) const {
-    // The clearing's trace is one line an entity: written only where it can be read.
-    if (mContext.globals.CfgDebug)
-        feedback.showDebugLines();
+void TfrmRotateScenario::traceInMemo(const std::function<void(plat::Feedback* trace)>& step) {
+    run({.memo = Memo1, .pumpIntervalMs = plat::ui::GuiFeedback::kNoPump}, [&](plat::ui::GuiFeedback& trace) {
+        // The clearing's trace is one line an entity: written only where it can be read.
+        if (mContext.globals.CfgDebug)
+            trace.showDebugLines();
+        step(&trace);
+    });
 }
 
 void TfrmRotateScenario::btnPlotScenarioClick() {
@@ -277,11 +280,11 @@ void TfrmRotateScenario::ShowRotationReference() {
         const rs::Parcel& p = mInput.parcels[std::size_t(mParcel)];
         const rs::Vertex& a = p.vertices[std::size_t(vertexIndex())];
         const rs::Vertex& b = p.vertices[std::size_t(rs::nextVertex(p, vertexIndex()))];
-        plat::ui::GuiFeedback trace(Memo1, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
-        traceInMemo(trace);
-        rs::showRotationReference(*mMap->drawing(), {a.x, a.y}, {b.x, b.y},
-                                  rs::Direction(std::clamp(RGDir->itemIndex(), 0, 3)), mExtent, pointSize(),
-                                  &trace);
+        traceInMemo([&](plat::Feedback* trace) {
+            rs::showRotationReference(*mMap->drawing(), {a.x, a.y}, {b.x, b.y},
+                                      rs::Direction(std::clamp(RGDir->itemIndex(), 0, 3)), mExtent,
+                                      pointSize(), trace);
+        });
         // The reference replaces the turned plan in the drawing.
         mRotation.reset();
         DNDBMap->refresh();
@@ -308,9 +311,9 @@ void TfrmRotateScenario::btnRotateClick() {
             rs::rotate(mInput, mParcel, vertexIndex(), rs::Direction(std::clamp(RGDir->itemIndex(), 0, 3)),
                        chkRotateAll->isChecked());
         memo(r.angleLine());
-        plat::ui::GuiFeedback trace(Memo1, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
-        traceInMemo(trace);
-        rs::drawRotation(*mMap->drawing(), mInput, r, pointSize(), &trace);
+        traceInMemo([&](plat::Feedback* trace) {
+            rs::drawRotation(*mMap->drawing(), mInput, r, pointSize(), trace);
+        });
         mRotation = r;
         DNDBMap->refresh();
     });
@@ -328,8 +331,11 @@ void TfrmRotateScenario::btnSaveNewScenarioClick() {
             return;
         }
         plat::ui::WaitCursor wait;
-        plat::ui::GuiFeedback lines(Memo1, nullptr, nullptr, plat::ui::GuiFeedback::kNoPump);
-        const rs::SaveResult saved = rs::saveNewScenario(mContext.DMMain->RIDEVI, mInput, plan, &lines);
+        rs::SaveResult saved;
+        run({.memo = Memo1, .pumpIntervalMs = plat::ui::GuiFeedback::kNoPump},
+            [&](plat::ui::GuiFeedback& lines) {
+                saved = rs::saveNewScenario(mContext.DMMain->RIDEVI, mInput, plan, &lines);
+            });
         const QString done = s("Scenario: ") + saved.code + s(" created");
         memo(done);
         mContext.dialogs.showMessage(done);

@@ -6,6 +6,7 @@
 #include "app/form_dialog.h"
 #include "scenarios/tools/rotate_scenario_core.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,9 +20,11 @@ class QTabWidget;
 class QTableWidget;
 class QToolButton;
 
+namespace plat {
+class Feedback;
+}
 namespace plat::ui {
 class CadView;
-class GuiFeedback;
 } // namespace plat::ui
 
 namespace kelb {
@@ -88,8 +91,9 @@ private:
     void createControls();
     void fillVertexGrid();
     void memo(const QString& line);
-    /// Lets `feedback` show the drawing steps' clearing trace in the memo under the debug setting.
-    void traceInMemo(plat::ui::GuiFeedback& feedback) const;
+    /// Runs a drawing step that reports into the memo, its clearing trace shown there under the
+    /// debug setting.
+    void traceInMemo(const std::function<void(plat::Feedback* trace)>& step);
     double pointSize() const;
 
     kelb::rotate_scenario::Input mInput;

@@ -66,22 +66,42 @@ TEST_F(FormDialogTest, FormShowRunsOnTheShowingsItsRuleNamesAndItsErrorsAreShown
 TEST_F(FormDialogTest, ARunUnderWayKeepsTheFormOpenAndItsCancelReachesTheRunsFeedback) {
     ProbeForm form(*context, ShowRule::EveryShow);
     form.show();
-    {
-        const FormDialog::FeedbackRun run(form);
-        EXPECT_EQ(form.feedback(), &run.feedback());
+    form.run({}, [&](plat::ui::GuiFeedback& feedback) {
+        EXPECT_EQ(form.feedback(), &feedback);
+        EXPECT_TRUE(form.running());
         form.close();
         form.reject();
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.closeChecks, 0);
-        EXPECT_FALSE(run.feedback().isCanceled());
+        EXPECT_FALSE(feedback.isCanceled());
         form.cancelRun();
-        EXPECT_TRUE(run.feedback().isCanceled());
-    }
+        EXPECT_TRUE(feedback.isCanceled());
+    });
     EXPECT_EQ(form.feedback(), nullptr);
+    EXPECT_FALSE(form.running());
     form.cancelRun(); // no run: nothing to cancel
     form.close();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.closeChecks, 1);
+}
+
+TEST_F(FormDialogTest, ARunOfAPageOfTheFormIsTheFormsRun) {
+    ProbeForm form(*context, ShowRule::EveryShow);
+    auto* page = new QWidget(&form);
+    auto* other = new QWidget(&form);
+    form.show();
+    plat::ui::RunHost::of(page).run({.keepEnabled = {page}}, [&](plat::ui::GuiFeedback& feedback) {
+        EXPECT_TRUE(form.running());
+        EXPECT_EQ(form.feedback(), &feedback);
+        EXPECT_FALSE(other->isEnabled());
+        EXPECT_TRUE(page->isEnabled());
+        form.close();
+        EXPECT_TRUE(form.isVisible());
+        form.cancelRun();
+        EXPECT_TRUE(feedback.isCanceled());
+    });
+    EXPECT_FALSE(form.running());
+    EXPECT_TRUE(other->isEnabled());
 }
 
 TEST_F(FormDialogTest, ACloseCheckThatFailsShowsItsErrorAndTheFormStays) {

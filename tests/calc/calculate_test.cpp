@@ -170,7 +170,7 @@ TEST_F(CalculateFormTest, TheFormIsDisabledAndCannotCloseWhileARunIsActive) {
     bool checked = false;
     const bool completed = form->runGuarded([&](plat::Feedback& feedback, int scenarioId) {
         EXPECT_GT(scenarioId, 0);
-        EXPECT_TRUE(form->runActive());
+        EXPECT_TRUE(form->running());
         EXPECT_FALSE(form->btnCalculateFinal->isEnabled());
         EXPECT_FALSE(form->btnCalculateDynamic->isEnabled());
         EXPECT_FALSE(form->DBRGDynOpt->isEnabled());
@@ -185,7 +185,7 @@ TEST_F(CalculateFormTest, TheFormIsDisabledAndCannotCloseWhileARunIsActive) {
     });
     EXPECT_TRUE(checked);
     EXPECT_FALSE(completed);
-    EXPECT_FALSE(form->runActive());
+    EXPECT_FALSE(form->running());
     EXPECT_TRUE(form->btnClose->isEnabled());
     EXPECT_TRUE(memoLines(*form).contains("line from the run"));
     // An error inside a run is shown and the form comes back.
@@ -250,7 +250,7 @@ TEST_F(CalculateFormTest, TheWindowStaysAliveDuringARunAndRefusesToClose) {
     QTimer timer;
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (!form->runActive())
+        if (!form->running())
             return;
         ++eventsDuringRun;
         form->close();
@@ -333,7 +333,7 @@ protected:
             peerOutput =
                 kelb::test::runIsql(dbPath, peerScript + QStringLiteral("\ncommit;\nquit;\n"), &code);
             EXPECT_EQ(code, 0) << peerOutput.toStdString();
-            EXPECT_TRUE(form.runActive());
+            EXPECT_TRUE(form.running());
         });
     }
     qint64 storedResults(int sc) {

@@ -1034,7 +1034,7 @@ TEST_F(DynamicFormTest, TheButtonRunsTheGridRunStampsTheScenarioAndShowsTheLog) 
     EXPECT_EQ(stampedScenarios(), 1);
     EXPECT_TRUE(form.Memo1->toPlainText().contains(QStringLiteral("Calculations completed")));
     EXPECT_TRUE(form.btnCalculateDynamic->isEnabled());
-    EXPECT_FALSE(form.runActive());
+    EXPECT_FALSE(form.running());
 
     // A second run replaces the rows.
     form.btnCalculateDynamic->click();

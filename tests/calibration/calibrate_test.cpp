@@ -334,7 +334,7 @@ TEST_F(CalibrateFormTest, CancelDuringTheRunKeepsThePreviousResults) {
     EXPECT_TRUE(form->Memo1->toPlainText().endsWith("Calibration for final movements canceled"));
     EXPECT_EQ(results(sc), before);
     EXPECT_TRUE(form->btnClose->isEnabled());
-    EXPECT_FALSE(form->runActive());
+    EXPECT_FALSE(form->running());
 }
 
 } // namespace
