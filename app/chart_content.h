@@ -12,8 +12,9 @@
 namespace kelb {
 
 /// The colour a series is drawn in: red (the calculated or dynamic series), black (the measured
-/// or final series), the chart's next default colour (a third series), green (section lines).
-enum class SeriesColour { Red, Black, Next, Green };
+/// or final series), the chart's next default colour (a third series), green (section lines),
+/// brown (the gob of a panel's profile).
+enum class SeriesColour { Red, Black, Next, Green, Brown };
 
 /// One line series: its legend title, colour, pen width and points (x, y); optionally circles
 /// at the points and a label per point (a mark above it with a red callout line).
@@ -43,6 +44,9 @@ struct ChartContent {
     /// values all read 0 there is drawn at 0, and the value axis spans at least four units of
     /// the last of them.
     int valueDecimals = 4;
+    /// The share of the values' range left free below their least and above their largest value,
+    /// so that thick lines at either end stay whole inside the plot area.
+    double valueMargin = 0.0;
 };
 
 } // namespace kelb

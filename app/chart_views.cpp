@@ -421,6 +421,11 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
         lo -= std::abs(lo) * 0.1;
         hi += std::abs(hi) * 0.1;
     }
+    if (hi > lo && content.valueMargin > 0.0) {
+        const double margin = (hi - lo) * content.valueMargin;
+        lo -= margin;
+        hi += margin;
+    }
     // The value axis spans at least four units of the last decimal, so that what its labels tell
     // apart is what the tables tell apart; values that all read 0 lie in its middle.
     const double unit = std::pow(10.0, -std::max(content.valueDecimals, 0));
@@ -449,6 +454,10 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
             break;
         case SeriesColour::Green:
             pen.setColor(QColor(0, 128, 0));
+            break;
+        case SeriesColour::Brown:
+            // 5470348, $53788C in the BGR order of the colour number.
+            pen.setColor(QColor(140, 120, 83));
             break;
         case SeriesColour::Next:
             break;

@@ -57,6 +57,7 @@ ChartContent BuildFinalCalibrationChart(plat::db::Transaction& transaction, int 
     const ChartColumns& k = kinds[int(quantity) - 1];
     ChartContent c;
     startChart(c, k, QStringLiteral("Horizontal Distance Along Profile"), u, k.slope != nullptr);
+    c.valueDecimals = kFinalResultDecimals;
     plat::db::Statement s(&transaction,
                           QStringLiteral("select %1, %2, %3, %4, %5 from %6 where %7 = :ID order by %8, %9")
                               .arg(n(D::SBRD_SP_X), n(D::SBRD_SP_Y), n(k.calculated), n(k.measured),
@@ -97,6 +98,7 @@ ChartContent BuildDynamicCalibrationChart(plat::db::Transaction& transaction, in
     const bool slope = k.slope != nullptr && slopeCorrected;
     ChartContent c;
     startChart(c, k, QStringLiteral("Horizontal Distance From Face"), u, slope);
+    c.valueDecimals = kDynamicResultDecimals;
     plat::db::Statement s(&transaction,
                           QStringLiteral("select %1, %2, %3, %4 from %5 where %6 = :ID order by %7, %8")
                               .arg(n(D::DBRD_DIST_TO_FACE), n(k.calculated), n(k.measured),

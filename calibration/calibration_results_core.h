@@ -17,6 +17,12 @@ namespace kelb {
 /// The quantity a calibration chart shows (the chart kinds 1, 2, 3 of the form).
 enum class CalibrationChartQuantity { Subsidence = 1, DisplacementX = 2, DisplacementY = 3 };
 
+/// The decimals the data grids show the charted movements with: every value of a final parameter
+/// set's rows four, a dynamic set's subsidence and displacements two. The charts read their values
+/// at them.
+inline constexpr int kFinalResultDecimals = 4;
+inline constexpr int kDynamicResultDecimals = 2;
+
 /// The final results of parameter set `sbrId` in SBRD_ORDER: "Calculated" (red), "Measured"
 /// (black) and, for the displacements, "Calculated (with slope effect)", each with a point per row
 /// that has the value, at the distance along the points (0 at the first, then the running sum of

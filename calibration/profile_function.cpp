@@ -13,24 +13,19 @@
 #include "platform/db/run_transaction.h"
 #include "platform/db/transaction.h"
 
+#include <QAbstractAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegend>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QValueAxis>
-
-#include <algorithm>
-#include <cmath>
 
 namespace PF = kelb::schema::PROF_FUNCTION;
 namespace PFR = kelb::schema::PROF_FUNCTION_RESULTS;
@@ -44,9 +39,6 @@ namespace {
 QString n(const char* name) {
     return QString::fromLatin1(name);
 }
-
-// The brown of the gob line (5470348, $53788C in BGR order).
-const QColor kGobColour{140, 120, 83};
 
 } // namespace
 
@@ -330,20 +322,17 @@ void TfrmProfileFunc::btnExportDataClick() {
 
 void TfrmProfileFunc::PlotProfile() {
     QChart* chart = Chart1->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    if (!QDD_Grid->active() || QDD_Grid->isEmpty() || !QPF->active() || QPF->isEmpty())
+    if (!QDD_Grid->active() || QDD_Grid->isEmpty() || !QPF->active() || QPF->isEmpty()) {
+        chart->removeAllSeries();
+        for (QAbstractAxis* axis : chart->axes()) {
+            chart->removeAxis(axis);
+            delete axis;
+        }
         return;
+    }
     chart->setBackgroundBrush(Qt::white);
-    kelb::UseChartRoom(chart);
     chart->setPlotAreaBackgroundBrush(Qt::white);
     chart->setPlotAreaBackgroundVisible(true);
-    chart->setTitle(QStringLiteral("Subsidence Distribution"));
-    chart->legend()->setVisible(true);
-    chart->legend()->setAlignment(Qt::AlignBottom);
 
     const QString U = kelb::CaseLengthSuffix(context().globals, QPF->field(n(PF::PF_UNITS)).asInteger());
     kelb::ProfileChartData data;
@@ -352,46 +341,5 @@ void TfrmProfileFunc::PlotProfile() {
         data = kelb::LoadProfileChart(read.transaction(), currentCaseKey());
     }
     const double halfWidth = QPF->field(n(PF::PF_PANEL_WIDTH)).asDouble() / 2.0;
-
-    auto* bottom = new QValueAxis(chart);
-    bottom->setTitleText(QStringLiteral("Distance from Panel Center Line") + U);
-    auto* left = new QValueAxis(chart);
-    left->setTitleText(QStringLiteral("Subsidence") + U);
-    chart->addAxis(bottom, Qt::AlignBottom);
-    chart->addAxis(left, Qt::AlignLeft);
-    auto addSeries = [&](const QString& title, const QColor& colour, int width,
-                         const std::vector<QPointF>& points) {
-        auto* series = new QLineSeries(chart);
-        series->setName(title);
-        for (const QPointF& p : points)
-            series->append(p);
-        chart->addSeries(series);
-        QPen pen(colour);
-        pen.setWidth(width);
-        series->setPen(pen);
-        series->attachAxis(bottom);
-        series->attachAxis(left);
-    };
-    addSeries(QStringLiteral("Subsidence"), QColor(255, 0, 0), 3, data.points);
-    // Without a stored profile there is no level to draw the extraction at.
-    const bool any = !data.points.empty();
-    addSeries(QStringLiteral("Gob"), kGobColour, 10,
-              any ? std::vector<QPointF>{{0.0, data.y0}, {halfWidth, data.y0}} : std::vector<QPointF>{});
-    addSeries(QStringLiteral("Solid Coal"), QColor(0, 0, 0), 10,
-              any ? std::vector<QPointF>{{halfWidth, data.y0}, {data.xEnd, data.y0}}
-                  : std::vector<QPointF>{});
-
-    double xHigh = std::max(data.xEnd, halfWidth);
-    double yLow = any ? data.y0 : -1.0;
-    double yHigh = 0.0;
-    for (const QPointF& p : data.points)
-        yHigh = std::max(yHigh, p.y());
-    if (!(xHigh > 0.0))
-        xHigh = 1.0;
-    const double pad = (yHigh - yLow) * 0.1;
-    bottom->setRange(0.0, xHigh);
-    left->setRange(yLow - pad, yHigh + pad);
-    bottom->applyNiceNumbers();
-    left->applyNiceNumbers();
-    kelb::KeepAxisTextsWhole(chart);
+    kelb::ApplyChartContent(Chart1, kelb::BuildProfileChart(data, halfWidth, U));
 }

@@ -207,6 +207,28 @@ ProfileChartData LoadProfileChart(plat::db::Transaction& transaction, int panelI
     return chart;
 }
 
+ChartContent BuildProfileChart(const ProfileChartData& data, double halfWidth, const QString& lengthSuffix) {
+    ChartContent c;
+    c.title = QStringList{QStringLiteral("Subsidence Distribution")};
+    c.bottomTitle = QStringLiteral("Distance from Panel Center Line") + lengthSuffix;
+    c.leftTitle = QStringLiteral("Subsidence") + lengthSuffix;
+    c.legendVisible = true;
+    c.valueDecimals = kProfileTableDecimals;
+    // The thick extraction lines at the bottom and the far field at 0 at the top stay inside.
+    c.valueMargin = 0.1;
+    ChartSeries profile{QStringLiteral("Subsidence"), SeriesColour::Red, 3, {}};
+    profile.points = QList<QPointF>(data.points.begin(), data.points.end());
+    c.series.push_back(std::move(profile));
+    c.series.push_back({QStringLiteral("Gob"), SeriesColour::Brown, 10, {}});
+    c.series.push_back({QStringLiteral("Solid Coal"), SeriesColour::Black, 10, {}});
+    // Without a stored profile there is no level to draw the extraction at.
+    if (!data.points.empty()) {
+        c.series[1].points = {{0.0, data.y0}, {halfWidth, data.y0}};
+        c.series[2].points = {{halfWidth, data.y0}, {data.xEnd, data.y0}};
+    }
+    return c;
+}
+
 QString ProfileResultsSql() {
     return QStringLiteral("select * from %1 where %2 = :%3 order by %4")
         .arg(s(PFR::kTable), s(PFR::PFR_PF_ID), s(PF::PF_ID), s(PFR::PFR_DISTANCE));

@@ -2,6 +2,8 @@
 // profile-function method, its stored rows, its report and the data of its chart.
 #pragma once
 
+#include "app/chart_content.h"
+
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -130,6 +132,17 @@ struct ProfileChartData {
 /// Reads the stored profile of panel \p panelId in \p transaction.
 /// \throws plat::DbError.
 ProfileChartData LoadProfileChart(plat::db::Transaction& transaction, int panelId);
+
+/// The decimals the profile's table shows its distances and subsidences with ("0.00").
+inline constexpr int kProfileTableDecimals = 2;
+
+/// What the chart of a stored profile shows: the title "Subsidence Distribution", the axis titles
+/// "Distance from Panel Center Line" and "Subsidence" followed by \p lengthSuffix, the legend at the
+/// bottom; the series "Subsidence" (red, width 3) through the points, "Gob" (brown, width 10) at y0
+/// from the centre line to \p halfWidth and "Solid Coal" (black, width 10) at y0 from there to the
+/// profile's end, both empty without points. Values are read at the table's decimals, with a tenth
+/// of their range left free above and below. Pure function.
+ChartContent BuildProfileChart(const ProfileChartData& data, double halfWidth, const QString& lengthSuffix);
 
 /// The select of a panel's stored profile (QPFR): every column of its PROF_FUNCTION_RESULTS rows by
 /// distance, the panel's key as the parameter :PF_ID (filled from the panel as its detail).

@@ -127,6 +127,7 @@ ChartContent profileChart(plat::db::Transaction& transaction, int scenarioId, co
     c.leftTitle = QStringLiteral("Subsidence") + u;
     c.bottomTitle = QStringLiteral("Horizontal Distance Along Profile") + u;
     c.legendVisible = false;
+    c.valueDecimals = kMeasuredValueDecimals;
     ChartSeries series;
     series.title = c.title.front();
     series.penWidth = 3;
@@ -166,6 +167,7 @@ ChartContent dynamicChart(plat::db::Transaction& transaction, int pointId, const
     c.leftTitle = QStringLiteral("Subsidence") + u;
     c.bottomTitle = QStringLiteral("Distance from Face Location") + u;
     c.legendVisible = false;
+    c.valueDecimals = kMeasuredValueDecimals;
     ChartSeries series;
     series.title = c.title.front();
     series.penWidth = 3;

@@ -66,6 +66,10 @@ LevelChoice chooseInputLevels(const LevelBox& box, double minimum, double maximu
 inline constexpr char kContourValueFormat[] = "##0.00";
 inline constexpr int kContourValueDecimals = 2;
 
+/// The decimals the editor's point and measurement lists show measured values with; the
+/// measurement charts read their values at them.
+inline constexpr int kMeasuredValueDecimals = 3;
+
 /// The measured subsidence along the scenario's active points in profile order (SP_ORDER, then
 /// SP_CODE): distance 0 at the first point, growing by the straight distance between consecutive
 /// points (every active point with coordinates counts, measured or not); a point with a measured

@@ -225,6 +225,50 @@ TEST_F(CalibrationResultsTest, DynamicRunThroughItsButtonAndItsChart) {
               before);
 }
 
+TEST_F(CalibrationResultsTest, DynamicResultsThatReadZeroInTheirGridAreAFlatLineAtZero) {
+    // A parameter set whose movements at the point stay within half a centimetre: the data grid
+    // shows them as 0.00 in every row, and so does the chart.
+    const int sc = dynamicScenario("DYN");
+    setRange(sc, "TANB", 2.0, 2.0, 0.1);
+    auto f = open();
+    TfrmCalibrate& form = *f.form;
+    kelb::CalibrationResults& r = *f.results;
+    select(form, "DYN");
+    form.btnCalibrateDynamic->click();
+    dialogs.clearShown();
+    exec("update DYNAM_CALIB_RESULTS_DET set DBRD_SU = -0.004 * (DBRD_DIST_TO_FACE + 100) / 700, "
+         "DBRD_SU_MEASURED = 0.003 - 0.006 * (DBRD_DIST_TO_FACE + 100) / 700");
+    form.RefreshCalibrationData();
+    form.PageControl1->setCurrentWidget(form.tabDynamic);
+    ASSERT_TRUE(form.QDBR->setRecNo(0));
+    QAbstractItemModel* grid = r.cxGrid3QSPDR->model();
+    ASSERT_EQ(grid->rowCount(), 15);
+    for (const char* field : {"DBRD_SU", "DBRD_SU_MEASURED"}) {
+        const int column = r.cxGrid3->columnOf(field);
+        ASSERT_GE(column, 0) << field;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            EXPECT_EQ(grid->index(row, column).data().toString(), "0.00") << field << " " << row;
+    }
+    kelb::test::showPageOf(r.Chart1);
+    r.btnChartDynamicSU->click();
+    kelb::test::showPageOf(r.Chart1);
+    const auto drawn = series(r.Chart1);
+    ASSERT_EQ(drawn.size(), 2u);
+    for (QLineSeries* s : drawn) {
+        SCOPED_TRACE(s->name().toStdString());
+        ASSERT_EQ(s->count(), 15);
+        QList<double> values;
+        for (const QPointF& p : s->points())
+            values << p.y();
+        EXPECT_EQ(values, QList<double>(15, 0.0));
+    }
+    const QStringList labels = kelb::test::valueAxisLabels(r.Chart1);
+    ASSERT_GE(labels.size(), 3) << labels.join(" ").toStdString();
+    EXPECT_EQ(kelb::test::misreadLabels(labels, 2), QStringList()) << labels.join(" ").toStdString();
+    EXPECT_EQ(labels.count("0.00"), 1) << labels.join(" ").toStdString();
+    save(r.Chart1, "calibration_dynamic_su_reads_zero");
+}
+
 TEST_F(CalibrationResultsTest, DynamicDebugLinesStreamToTheMemoAndEveryOneToTheLog) {
     const int sc = dynamicScenario("DYN");
     setRange(sc, "TANB", 2.0, 2.0, 0.1);

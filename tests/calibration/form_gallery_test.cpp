@@ -1,7 +1,8 @@
 // The calibration and site-parameter forms in the gallery, opened as the menu opens them: the
 // calibration form with final and dynamic results listed and charted, the single-panel tools
 // with a case calculated, the drillhole import the hardrock form opens, the regional presets listed,
-// and the boxes they show, each at its opening size, 1366 x 728 and 1920 x 1080.
+// the charts of a profile and of a dynamic parameter set that read as zero, and the boxes they
+// show, each at its opening size, 1366 x 728 and 1920 x 1080.
 #include "app/placeholder_form.h"
 #include "app/sheet_import_form.h"
 #include "calibration/calibrate.h"
@@ -12,6 +13,7 @@
 #include "calibration/hardrock.h"
 #include "calibration/profile_function.h"
 #include "tests/calibration/dynamic_calibration_fixture.h"
+#include "tests/support/chart_checks.h"
 #include "tests/support/form_gallery.h"
 #include "tests/support/form_layout_checks.h"
 
@@ -184,6 +186,57 @@ TEST_F(CalibrationGalleryTest, TheSinglePanelToolsAndPresetsWithACaseEach) {
     }
     gallery.lookAtBoxes(dialogs, "calibration-tools");
     EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
+}
+
+TEST_F(CalibrationGalleryTest, TheChartsOfResultsThatReadZeroAtTheirTablesDecimals) {
+    // The profile of a narrow panel in a thin seam, which its table shows as 0.00 throughout, and a
+    // dynamic parameter set whose movements stay within half a centimetre: flat lines at 0.
+    addCase(kelb::ProfileFunctionCases(), "Narrow",
+            {{"PF_PANEL_WIDTH", 276.0},
+             {"PF_PANEL_DEPTH", 600.0},
+             {"PF_PANEL_THICKNESS", 0.3},
+             {"PF_PERCENT_HR", 20.0},
+             {"PF_PANEL_TYPE_OPT", 0},
+             {"PF_PREDICTION_MODE_OPT", 0},
+             {"PF_POINT_SPACING_OPT", 1},
+             {"PF_ZERO_SUBS_OPT", 0},
+             {"PF_ZERO_SUBS_PERCENT", 5.0},
+             {"PF_EXTR_RATIO", 80.0},
+             {"PF_POINT_SPACING", 10.0}});
+    {
+        auto form = openAsTheMenuDoes("TfrmProfileFunc");
+        auto* profile = dynamic_cast<TfrmProfileFunc*>(form.get());
+        ASSERT_TRUE(profile);
+        profile->PageControl1->setCurrentWidget(profile->tsPanelInformation);
+        profile->PageControl2->setCurrentWidget(profile->tsGraph);
+        profile->btnCalculate->click();
+        const auto found = kelb::test::runFormGallery(*form, "profilefunc-reads-zero");
+        EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+        const QStringList labels = kelb::test::valueAxisLabels(profile->Chart1);
+        EXPECT_EQ(kelb::test::misreadLabels(labels, 2), QStringList()) << labels.join(" ").toStdString();
+    }
+
+    const int dynamic = dynamicScenario("DYN");
+    setRange(dynamic, "TANB", 2.0, 2.0, 0.1);
+    auto dialog = openAsTheMenuDoes("TfrmCalibrate");
+    auto& form = static_cast<TfrmCalibrate&>(*dialog);
+    kelb::CalibrationResults* results = nullptr;
+    for (QObject* child : form.children())
+        if (auto* r = dynamic_cast<kelb::CalibrationResults*>(child))
+            results = r;
+    ASSERT_TRUE(results);
+    select(form, "DYN");
+    form.btnCalibrateDynamic->click();
+    exec("update DYNAM_CALIB_RESULTS_DET set DBRD_SU = -0.004 * (DBRD_DIST_TO_FACE + 100) / 700, "
+         "DBRD_SU_MEASURED = 0.003 - 0.006 * (DBRD_DIST_TO_FACE + 100) / 700");
+    form.RefreshCalibrationData();
+    form.PageControl1->setCurrentWidget(form.tabDynamic);
+    kelb::test::showPageOf(results->Chart1);
+    results->btnChartDynamicSU->click();
+    const auto found = kelb::test::runFormGallery(form, "calibrate-dynamic-reads-zero");
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+    const QStringList labels = kelb::test::valueAxisLabels(results->Chart1);
+    EXPECT_EQ(kelb::test::misreadLabels(labels, 2), QStringList()) << labels.join(" ").toStdString();
 }
 
 TEST_F(CalibrationGalleryTest, EveryFormOpensInsideALaptopScreen) {

@@ -1,7 +1,8 @@
 // The profile-function form, headless: a worked example calculated through its button (stored rows,
 // report, chart with a saved picture), an edit posted before the calculation, refusals that keep the
 // stored profile, repeated reports, the option edits, the table with its count as the list moves
-// and its values that read as zero, the table's export and a lost race.
+// and its values that read as zero, a chart of a profile that reads as zero, the table's export and
+// a lost race.
 #include "calibration/profile_function.h"
 
 #include "app/radio_group.h"
@@ -26,6 +27,8 @@
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -327,4 +330,59 @@ TEST_F(ProfileFunctionFormTest, TheTableShowsValuesThatReadAsZeroAsZero) {
     }
     form->cxGrid3_QPFR->scrollToBottom();
     savePicture(form->tsTable, "profile_table_end");
+}
+
+TEST_F(ProfileFunctionFormTest, TheChartReadsTheProfileAtTheTablesDecimals) {
+    // The worked example, and a narrow panel (w = 0.46) in a thin seam whose whole profile lies
+    // within 4 mm of 0: the table shows it as 0.00 in every row, and so must the chart.
+    struct Case {
+        const char* code;
+        QVariantMap changes;
+        bool readsZero;
+    };
+    const Case cases[] = {{"Prof01", {}, false},
+                          {"Narrow", {{"PF_PANEL_WIDTH", 276.0}, {"PF_PANEL_THICKNESS", 0.3}}, true}};
+    for (const Case& c : cases)
+        addPanel(c.code, c.changes);
+    auto form = openForm<TfrmProfileFunc>();
+    form->PageControl1->setCurrentWidget(form->tsPanelInformation);
+    form->PageControl2->setCurrentWidget(form->tsGraph);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        choose(*form, c.code);
+        form->btnCalculate->click();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+        kelb::test::showPageOf(form->Chart1);
+        QAbstractItemModel* table = form->cxGrid3_QPFR->model();
+        const int distance = form->cxGrid3->columnOf("PFR_DISTANCE");
+        const int subsidence = form->cxGrid3->columnOf("PFR_SUBSIDENCE");
+        ASSERT_EQ(table->rowCount(), 51);
+        QLineSeries* profile = line(form->Chart1, 0);
+        ASSERT_TRUE(profile);
+        ASSERT_EQ(profile->count(), 51);
+        double least = 0.0;
+        QList<double> drawn, expected;
+        for (int row = 0; row < 51; ++row) {
+            const double stored = table->index(row, subsidence).data(Qt::EditRole).toDouble();
+            least = std::min(least, stored);
+            if (c.readsZero) {
+                EXPECT_EQ(table->index(row, subsidence).data().toString(), "0.00") << row;
+            }
+            EXPECT_EQ(profile->at(row).x(), table->index(row, distance).data(Qt::EditRole).toDouble());
+            drawn << profile->at(row).y();
+            expected << (c.readsZero ? 0.0 : stored);
+        }
+        EXPECT_EQ(drawn, expected);
+        // What is stored keeps its value, and the extraction is drawn half a unit below it.
+        EXPECT_LT(least, 0.0);
+        EXPECT_EQ(line(form->Chart1, 1)->points().value(0).y(), least - 0.5);
+        const QStringList labels = kelb::test::valueAxisLabels(form->Chart1);
+        ASSERT_GE(labels.size(), 3) << labels.join(" ").toStdString();
+        EXPECT_EQ(kelb::test::misreadLabels(labels, 2), QStringList()) << labels.join(" ").toStdString();
+        EXPECT_EQ(
+            std::count_if(labels.begin(), labels.end(), [](const QString& l) { return l.toDouble() == 0; }),
+            1)
+            << labels.join(" ").toStdString();
+        savePicture(form->Chart1, QStringLiteral("profile_chart_%1").arg(c.code));
+    }
 }

@@ -1,7 +1,8 @@
 // The scenario editor in the gallery: every page with two scenarios loaded as a user has them
 // (panels, a parcel with its vertices, grids with their nodes, points with measurements, plotted
-// maps and charts), every tool and import form it opens and the boxes it shows, each at its
-// opening size, 1366 x 728 and 1920 x 1080.
+// maps and charts), the measurement charts of points whose measurements read as zero, every tool
+// and import form it opens and the boxes it shows, each at its opening size, 1366 x 728 and
+// 1920 x 1080.
 #include "scenarios/cad/scenario_plot.h"
 #include "scenarios/imports/import_grid_points_tolvane.h"
 #include "scenarios/input_views.h"
@@ -240,6 +241,51 @@ TEST_F(ScenarioFormGalleryTest, EveryPageOfTheEditorWithAScenarioLoaded) {
     }
     gallery.lookAtBoxes(dialogs, "scenarios");
     EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
+}
+
+TEST_F(ScenarioFormGalleryTest, TheMeasurementChartsOfPointsWhoseMeasurementsReadZero) {
+    // Points far beyond the panels: what was measured there the lists show as 0.000, and the charts
+    // draw it as a flat line at 0.
+    const int far = addScenario("FAR", 0, 1);
+    exec(QStringLiteral("update SCENARIOS set SC_UNITS = 1, SC_SP_SCAT_PROFILE_OPT = 1 where SC_ID = %1")
+             .arg(far));
+    for (int i = 0; i <= 10; ++i) {
+        const int sp =
+            addPoint(far, QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')), 3000 + 100.0 * i, 125, 400.0,
+                     i + 1, {{"SP_DYNAMIC_OPT", i == 0 ? 1 : 0}, {"SP_SU_MEASURED", 0.0004 * std::sin(i)}});
+        if (i == 0)
+            for (int d = 0; d < 4; ++d)
+                insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
+                       {{"SPD_SP_ID", sp},
+                        {"SPD_SC_ID", far},
+                        {"SPD_DATE", QDate(2024, 1 + d, 1)},
+                        {"SPD_SU", -0.0001 * d},
+                        {"SPD_DIST_TO_FACE", 100.0 * d - 150},
+                        {"SPD_ACTIVE_OPT", 1}});
+    }
+    auto form = openAsTheMenuDoes();
+    choose(form->cxGrid1, "FAR");
+    choose(form->cxGrid4, "F00");
+    auto* views = form->findChild<kelb::InputDataViews*>();
+    ASSERT_TRUE(views);
+    struct Chart {
+        const char* name;
+        QChartView* view;
+        QPushButton* draw;
+    };
+    for (const Chart& c : {Chart{"profile", views->Chart2, form->btnChartScatPoints},
+                           Chart{"dynamic", views->chartDynamic, form->btnChartDynamicMeas}}) {
+        SCOPED_TRACE(c.name);
+        kelb::test::showPageOf(c.view);
+        c.draw->click();
+        const std::vector<FormFinding> found =
+            kelb::test::runFormGallery(*form, QStringLiteral("scenarios-far-%1").arg(c.name));
+        EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+        const QStringList labels = kelb::test::valueAxisLabels(c.view);
+        EXPECT_EQ(kelb::test::misreadLabels(labels, 3), QStringList()) << labels.join(" ").toStdString();
+        EXPECT_EQ(labels.count(QStringLiteral("0.000")), 1) << labels.join(" ").toStdString();
+    }
+    EXPECT_TRUE(takeShown().isEmpty());
 }
 
 TEST_F(ScenarioFormGalleryTest, EveryToolAndImportFormTheEditorOpens) {

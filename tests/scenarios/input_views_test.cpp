@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QValueAxis>
+#include <QXYSeries>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -288,6 +289,64 @@ TEST_F(InputDataViewsTest, MeasurementChartsOfAProfileAndOfAPoint) {
     // Another point clears the dynamic chart.
     choose(form->cxGrid4, "M19");
     EXPECT_TRUE(v->chartDynamic->chart()->series().isEmpty());
+}
+
+TEST_F(InputDataViewsTest, MeasurementsThatReadZeroInTheListsAreAFlatLineAtZero) {
+    // Points far beyond the panel: what was measured there is below half a millimetre, which the
+    // point lists show as 0.000; the charts show it as the lists do.
+    const int sc = addScenario("S1", 0, 1);
+    exec("update SCENARIOS set SC_SP_SCAT_PROFILE_OPT = 1");
+    int last = 0;
+    for (int i = 0; i <= 10; ++i)
+        last = addPoint(sc, QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')), 100.0 * i, 0.0, 100.0,
+                        i + 1, {{"SP_SU_MEASURED", 0.0004 * std::sin(i)}});
+    for (int k = 0; k < 8; ++k)
+        insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
+               {{"SPD_SC_ID", sc},
+                {"SPD_SP_ID", last},
+                {"SPD_ACTIVE_OPT", 1},
+                {"SPD_DATE", QDate(2021, 3, 1).addDays(7 * k)},
+                {"SPD_DIST_TO_FACE", -200.0 + 60.0 * k},
+                {"SPD_SU", -0.0003 * k / 7.0}});
+    auto form = openEditor();
+    kelb::InputDataViews* v = views(*form);
+    choose(form->cxGrid4, "F10");
+    struct Drawn {
+        const char* name;
+        QChartView* view;
+        QPushButton* draw;
+        kelb::DataSetList* list;
+        const char* field;
+        int points;
+    };
+    for (const Drawn& d :
+         {Drawn{"profile", v->Chart2, form->btnChartScatPoints, form->cxGrid5, "SP_SU_MEASURED", 11},
+          Drawn{"point_dynamic", v->chartDynamic, form->btnChartDynamicMeas, form->cxGrid6, "SPD_SU", 8}}) {
+        SCOPED_TRACE(d.name);
+        QAbstractItemModel* list = d.list->view()->model();
+        const int measured = d.list->columnOf(d.field);
+        ASSERT_GE(measured, 0);
+        ASSERT_EQ(list->rowCount(), d.points);
+        for (int row = 0; row < list->rowCount(); ++row)
+            EXPECT_EQ(list->index(row, measured).data().toString(), "0.000") << row;
+        kelb::test::showPageOf(d.view);
+        d.draw->click();
+        kelb::test::showPageOf(d.view);
+        EXPECT_TRUE(takeShown().isEmpty());
+        ASSERT_EQ(d.view->chart()->series().size(), 1);
+        auto* series = qobject_cast<QXYSeries*>(d.view->chart()->series().front());
+        ASSERT_TRUE(series);
+        ASSERT_EQ(series->count(), d.points);
+        QList<double> drawn;
+        for (const QPointF& p : series->points())
+            drawn << p.y();
+        EXPECT_EQ(drawn, QList<double>(d.points, 0.0));
+        const QStringList labels = kelb::test::valueAxisLabels(d.view);
+        ASSERT_GE(labels.size(), 3) << labels.join(" ").toStdString();
+        EXPECT_EQ(kelb::test::misreadLabels(labels, 3), QStringList()) << labels.join(" ").toStdString();
+        EXPECT_EQ(labels.count(QStringLiteral("0.000")), 1) << labels.join(" ").toStdString();
+        save(d.view, QStringLiteral("%1_reads_zero").arg(d.name));
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// What a person sees of a chart on a form: its page brought to the front, and the axis titles
-// that its drawing shows cut.
+// What a person sees of a chart on a form: its page brought to the front, the axis titles that
+// its drawing shows cut, and the value labels it shows.
 #pragma once
 
 #include <QAbstractAxis>
@@ -13,7 +13,10 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace kelb::test {
 
@@ -56,6 +59,41 @@ inline QStringList cutAxisTitles(QChartView* view) {
             text && text->isVisible() && text->toPlainText().endsWith(QStringLiteral("...")))
             cut << text->toPlainText();
     return cut;
+}
+
+/// The labels the drawing shows beside the chart's left axis, top to bottom: the visible texts
+/// that stand left of the plot area, within its height, and read as numbers.
+inline QStringList valueAxisLabels(QChartView* view) {
+    std::vector<std::pair<double, QString>> found;
+    const QRectF plot = view->chart()->plotArea();
+    for (QGraphicsItem* item : view->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
+            const QRectF r = item->sceneBoundingRect();
+            bool number = false;
+            text->toPlainText().toDouble(&number);
+            if (number && r.right() <= plot.left() + 1 && r.center().y() >= plot.top() - r.height() &&
+                r.center().y() <= plot.bottom() + r.height())
+                found.emplace_back(r.center().y(), text->toPlainText());
+        }
+    std::sort(found.begin(), found.end());
+    QStringList labels;
+    for (const auto& [y, label] : found)
+        labels << label;
+    return labels;
+}
+
+/// What of \p labels does not read as the views write numbers: a zero with a sign ("-0.00"), an
+/// exponent ("-5e-10"), or more than \p decimals digits after the point.
+inline QStringList misreadLabels(const QStringList& labels, int decimals) {
+    QStringList wrong;
+    for (const QString& label : labels) {
+        const qsizetype dot = label.indexOf(QLatin1Char('.'));
+        const qsizetype digits = dot < 0 ? 0 : label.size() - dot - 1;
+        if ((label.startsWith(QLatin1Char('-')) && label.toDouble() == 0.0) ||
+            label.contains(QLatin1Char('e'), Qt::CaseInsensitive) || digits > decimals)
+            wrong << label;
+    }
+    return wrong;
 }
 
 /// A chart of a form and the name its pictures go by.
