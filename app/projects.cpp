@@ -637,8 +637,8 @@ void TfrmProjects::btnCopyProjectClick() {
         if (!projectListed(*QDD_Grid) || !notEditing())
             return;
         LastProjectID = QDD_Grid->field(n(PR::PR_ID)).asInteger();
-        kelb::cloneProject(mContext.DMMain->RIDEVI, LastProjectID,
-                           QDD_Grid->field(n(PR::PR_CODE)).asString().trimmed());
+        const QString code = QDD_Grid->field(n(PR::PR_CODE)).asString().trimmed();
+        runListCommand([&] { kelb::cloneProject(mContext.DMMain->RIDEVI, LastProjectID, code); });
         showAgain(LastProjectID);
         mContext.dialogs.showMessage(QLatin1String(kelb::kMsgProjectCopied));
     });
@@ -652,7 +652,8 @@ void TfrmProjects::btnDelProjectClick() {
         const QString code = QDD_Grid->field(n(PR::PR_CODE)).asString().trimmed();
         if (!kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::kMsgDeleteProjectQuestion)))
             return;
-        kelb::deleteProject(mContext.DMMain->RIDEVI, id, code);
+        LastProjectID = id;
+        runListCommand([&] { kelb::deleteProject(mContext.DMMain->RIDEVI, id, code); });
         if (mContext.globals.CurrentProjectID == id) {
             mContext.globals.CurrentProjectID = -1;
             mContext.globals.CurrentProjectCode.clear();

@@ -15,6 +15,7 @@
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
 #include "platform/db/query.h"
+#include "platform/db/run_transaction.h"
 #include "platform/db/update_sql.h"
 
 namespace kelb {
@@ -127,6 +128,16 @@ bool RecordListForm::beginEdit() {
 void RecordListForm::showAgain(int id) {
     reopenDatasets();
     locateRecord(id);
+}
+
+void RecordListForm::runListCommand(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const plat::db::ConcurrentChangeError&) {
+        // What another user did meanwhile shows before the message says what was not done.
+        MakeHandlerBoundary(mContext).run([&] { showAgain(recordToShowAgain()); });
+        throw;
+    }
 }
 
 void RecordListForm::moveListTo(int id) {

@@ -34,7 +34,8 @@ class FieldBindings;
 /// While the record is edited the list stays where it is (a row the user chooses, First, Last) and
 /// takes no search text, saying why (standard message 3). After a post, a new record and a failed
 /// command the form reads its datasets again (reopenDatasets()) and the list finds its record
-/// again (showAgain()). GUI thread only.
+/// again (showAgain()); so does a command on the listed records that lost a race against another
+/// user's program (runListCommand()). GUI thread only.
 class RecordListForm : public FormDialog {
 public:
     ~RecordListForm() override;
@@ -123,6 +124,11 @@ protected:
     /// Reads the datasets again and shows the record \p id (-2, or an id no longer listed: the
     /// list's first row).
     void showAgain(int id);
+    /// Runs \p command, which changes the listed records (a delete, a clone). When it loses a race
+    /// against another user's program, the list may no longer be what is stored: the datasets are
+    /// read again, back on recordToShowAgain() where that record is still listed, before the race
+    /// goes on to the boundary, which says what could not be done.
+    void runListCommand(const std::function<void()>& command);
     /// After the list dataset reopened: goes to the record \p id (its first row when \p id is no
     /// longer listed; -2 or any negative id: nowhere) and shows the list's row.
     void moveListTo(int id);

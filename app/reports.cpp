@@ -382,7 +382,7 @@ void TfrmReports::btnNavDeleteClick() {
         if (!kelb::AskYesNo(mContext.dialogs, QStringLiteral("Delete record?")))
             return;
         LastReportID = QRE->field(n(RE::RE_ID)).asInteger();
-        kelb::deleteReportTemplate(*QRE);
+        runListCommand([&] { kelb::deleteReportTemplate(*QRE); });
         QREAfterDelete();
     });
 }
