@@ -182,6 +182,9 @@ void TfrmReports::createControls() {
         right->addWidget(dbRGUnits);
         right->addWidget(RGFormat);
         right->addStretch();
+        // Option groups keep the height of their buttons.
+        for (QGroupBox* box : std::initializer_list<QGroupBox*>{dbRGType, dbRGUnits, RGFormat})
+            box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         auto* g = new QHBoxLayout(tsGeneral);
         g->addLayout(f, 3);
         g->addLayout(right, 2);
