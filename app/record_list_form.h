@@ -44,12 +44,9 @@ public:
     DataSetList* cxGrid1 = nullptr;
     QTableView* cxGridTV1 = nullptr;
     QLineEdit* Edit1 = nullptr;
-    QToolButton* btnNavFirst = nullptr;
-    QToolButton* btnNavLast = nullptr;
+    QToolButton *btnNavFirst = nullptr, *btnNavLast = nullptr;
     DataSetNavigator* DBNavigator2 = nullptr;
-    QToolButton* btnNavEdit = nullptr;
-    QToolButton* btnNavPost = nullptr;
-    QToolButton* btnNavCancel = nullptr;
+    QToolButton *btnNavEdit = nullptr, *btnNavPost = nullptr, *btnNavCancel = nullptr;
 
     // --- event handlers
     /// The search text was taken: "New" is enabled only while it is empty, and the list is read
