@@ -167,27 +167,11 @@ GbakOutcome RunGbak(GbakMode mode, const GbakPlan& plan, const QString& user, co
 
     GbakOutcome outcome;
     outcome.started = run.end != plat::process::GbakEnd::FailedToStart;
+    outcome.succeeded = run.succeeded();
     outcome.exitCode = run.run.exitCode;
     outcome.errorLines = run.errorLines;
-    switch (run.end) {
-    case plat::process::GbakEnd::Succeeded:
-        outcome.succeeded = true;
-        break;
-    case plat::process::GbakEnd::FailedToStart:
-    case plat::process::GbakEnd::Failed:
-        outcome.failure = run.run.outcome == plat::process::Outcome::Finished
-                              ? QStringLiteral("gbak ended with exit code %1").arg(run.run.exitCode)
-                              : run.run.errorText;
-        break;
-    case plat::process::GbakEnd::WroteNoFile:
-        outcome.failure = QStringLiteral("gbak ended with exit code 0 but wrote no file");
-        break;
-    case plat::process::GbakEnd::NotRenamed:
-        outcome.failure =
-            QStringLiteral("gbak finished, but its file could not be renamed to %1; it is kept as %2")
-                .arg(plan.target, run.partialFile);
-        break;
-    }
+    outcome.failure =
+        plat::process::gbakFailure(run, plan.target, QStringLiteral("gbak finished, but its file"));
     return outcome;
 }
 

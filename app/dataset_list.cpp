@@ -226,7 +226,15 @@ QLineEdit* DataSetList::addSearch(const QString& editName, const QString& label)
     row->addWidget(mSearchLabel);
     row->addWidget(mSearch, 1);
     static_cast<QVBoxLayout*>(layout())->insertLayout(0, row);
-    connect(mSearch, &QLineEdit::textChanged, this, &DataSetList::searchChanged);
+    connect(mSearch, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (mSearchGuard && !mSearchGuard()) {
+            const QSignalBlocker block(mSearch);
+            mSearch->setText(mSearchText);
+            return;
+        }
+        mSearchText = text;
+        emit searchChanged(text);
+    });
     return mSearch;
 }
 
@@ -481,88 +489,12 @@ QTableView* MakeReadOnlyGrid(QWidget* parent, const QString& name) {
     return grid;
 }
 
-plat::db::DataSetModel* RecordListControls::createRecordList(QWidget* form, plat::db::Query* list,
-                                                             const QString& field, const QString& caption) {
-    mRecordList = list;
-    Edit1 = new QLineEdit(form);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setPlaceholderText(QStringLiteral("Search"));
-    cxGridTV1 = MakeReadOnlyGrid(form, QStringLiteral("cxGridTV1"));
-    auto* model = new plat::db::DataSetModel(list, form);
-    model->setColumns({field}, {caption});
-    cxGridTV1->setModel(model);
-    auto button = [form](const QString& name, const QString& text) {
-        auto* b = new QToolButton(form);
-        b->setObjectName(name);
-        b->setText(text);
-        return b;
-    };
-    btnNavFirst = button(QStringLiteral("btnNavFirst"), QStringLiteral("First"));
-    btnNavLast = button(QStringLiteral("btnNavLast"), QStringLiteral("Last"));
-    btnNavEdit = button(QStringLiteral("btnNavEdit"), QStringLiteral("Edit"));
-    btnNavPost = button(QStringLiteral("btnNavPost"), QStringLiteral("Post"));
-    btnNavCancel = button(QStringLiteral("btnNavCancel"), QStringLiteral("Cancel"));
-    return model;
-}
-
-void RecordListControls::wireRecordList(QObject* form, ListHooks hooks) {
-    plat::db::Query* list = mRecordList;
-    QObject::connect(btnNavFirst, &QToolButton::clicked, form, [this, list] {
-        if (list->active() && !list->isEmpty())
-            cxGridTV1->selectRow(0);
-    });
-    QObject::connect(btnNavLast, &QToolButton::clicked, form, [this, list, runner = hooks.runner] {
-        runner([&] {
-            if (!list->active() || list->isEmpty())
-                return;
-            list->fetchAll();
-            cxGridTV1->selectRow(list->recordCount() - 1);
-        });
-    });
-    // Selecting a row is the user's choice of record: refused while the record is being edited.
-    QObject::connect(cxGridTV1->selectionModel(), &QItemSelectionModel::currentRowChanged, form,
-                     [this, list, hooks](const QModelIndex& current, const QModelIndex& previous) {
-                         if (hooks.quiet() || !current.isValid() || current.row() == list->recNo())
-                             return;
-                         if (!hooks.mayLeave()) {
-                             QSignalBlocker block(cxGridTV1->selectionModel());
-                             cxGridTV1->selectionModel()->setCurrentIndex(
-                                 previous, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                             return;
-                         }
-                         hooks.runner([&] {
-                             list->setRecNo(current.row());
-                             hooks.moved();
-                         });
-                     });
-}
-
-bool RecordListControls::acceptSearchText(bool mayChange) {
-    if (mayChange) {
-        mAcceptedSearch = Edit1->text();
-        return true;
-    }
-    QSignalBlocker block(Edit1);
-    Edit1->setText(mAcceptedSearch);
-    return false;
-}
-
 plat::db::Query* MakeNamedQuery(plat::db::Transaction* transaction, QObject* parent, const QString& name,
                                 const QString& sql) {
     auto* query = new plat::db::Query(transaction, parent);
     query->setObjectName(name);
     query->setSql(sql);
     return query;
-}
-
-void RecordListControls::selectListRow(bool& quiet) {
-    const int row = mRecordList->recNo();
-    if (row < 0 || row >= cxGridTV1->model()->rowCount())
-        return;
-    const bool wasQuiet = quiet;
-    quiet = true;
-    cxGridTV1->selectRow(row);
-    quiet = wasQuiet;
 }
 
 QString notAvailableText() {

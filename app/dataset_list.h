@@ -1,6 +1,5 @@
 // The list pieces the forms repeat: a dataset's rows in a grid that follows the dataset's current
-// record, with an optional search box, count label, First/Last buttons, and the record navigator;
-// and the list side of the forms that keep such widgets as fields of their own.
+// record, with an optional search box, count label, First/Last buttons, and the record navigator.
 #pragma once
 
 #include <QList>
@@ -98,6 +97,10 @@ public:
     /// Adds a search box with the label \p label above the grid; the owner reacts to
     /// searchChanged(). Answers the edit (named \p editName).
     QLineEdit* addSearch(const QString& editName, const QString& label = QStringLiteral("Search"));
+    /// Asked before a changed search text is taken; answering false puts the text taken last back
+    /// into the box without a change signal, and searchChanged() is not emitted (e.g. while a
+    /// record below the list is being edited, which a new search would take away).
+    void setSearchGuard(std::function<bool()> guard) { mSearchGuard = std::move(guard); }
     QLineEdit* searchEdit() const { return mSearch; }
     QLabel* searchLabel() const { return mSearchLabel; }
     /// Adds a label below the grid (named \p name) the owner writes counts into.
@@ -153,6 +156,8 @@ private:
     QToolButton* mLast = nullptr;
     std::vector<ListColumn> mColumns;
     std::function<bool()> mGuard;
+    std::function<bool()> mSearchGuard;
+    QString mSearchText;
     HandlerRunner mRunner;
     std::function<void()> mMoved;
     bool mGridMode = true;
@@ -207,57 +212,6 @@ QTableView* MakeReadOnlyGrid(QWidget* parent, const QString& name);
 /// \p transaction.
 plat::db::Query* MakeNamedQuery(plat::db::Transaction* transaction, QObject* parent, const QString& name,
                                 const QString& sql);
-
-/// The list side of a form that edits one record at a time beside the list of all: a search box
-/// ("Edit1") above a read-only grid of one column of the list dataset ("cxGridTV1"), the First and
-/// Last buttons of the list and the Edit, Post and Cancel buttons of the record. A form inherits it
-/// publicly, so the widgets stay the form's own fields; the form lays them out and gives the
-/// buttons of the record their handlers.
-class RecordListControls {
-public:
-    QTableView* cxGridTV1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QToolButton* btnNavFirst = nullptr;
-    QToolButton* btnNavLast = nullptr;
-    QToolButton* btnNavEdit = nullptr;
-    QToolButton* btnNavPost = nullptr;
-    QToolButton* btnNavCancel = nullptr;
-
-protected:
-    /// What the list asks of its form.
-    struct ListHooks {
-        /// Whether the form moves the list itself (loading, refreshing): a row change is then its own.
-        std::function<bool()> quiet;
-        /// Asked before a row the user chose leaves the record; false puts the previous row back.
-        std::function<bool()> mayLeave;
-        /// The form's handler boundary.
-        HandlerRunner runner;
-        /// Shows the record of the row the dataset moved to.
-        std::function<void()> moved;
-    };
-
-    RecordListControls() = default;
-    ~RecordListControls() = default;
-    RecordListControls(const RecordListControls&) = delete;
-    RecordListControls& operator=(const RecordListControls&) = delete;
-
-    /// Makes the widgets as children of \p form, the grid showing \p field of \p list under
-    /// \p caption; answers the grid's model (the form's child too).
-    plat::db::DataSetModel* createRecordList(QWidget* form, plat::db::Query* list, const QString& field,
-                                             const QString& caption);
-    /// Connects First, Last and the grid's current row to the list dataset (after createRecordList).
-    void wireRecordList(QObject* form, ListHooks hooks);
-    /// Takes the search box's new text when \p mayChange; otherwise puts the text taken last back
-    /// into the box without a change signal. Answers \p mayChange.
-    bool acceptSearchText(bool mayChange);
-    /// Selects the list dataset's current row in the grid (when the grid holds it), with \p quiet
-    /// set meanwhile so the form takes the row change for its own.
-    void selectListRow(bool& quiet);
-
-private:
-    plat::db::Query* mRecordList = nullptr;
-    QString mAcceptedSearch;
-};
 
 /// Shows \p button disabled with the tooltip "Not available in this version.": a command whose
 /// work this build does not have never looks as if it did something.

@@ -17,11 +17,9 @@
 #include "platform/feedback/feedback.h"
 #include "platform/ui/gui_feedback.h"
 
-namespace {
+namespace kelb {
 
-// Shows bytes received against the expected size; a size the server does not tell makes the bar
-// a busy indicator.
-void showProgress(QProgressBar* bar, qint64 received, qint64 total) {
+void ShowDownloadProgress(QProgressBar* bar, qint64 received, qint64 total) {
     constexpr int kSteps = 1000;
     if (total <= 0) {
         bar->setRange(0, 0);
@@ -31,7 +29,7 @@ void showProgress(QProgressBar* bar, qint64 received, qint64 total) {
     bar->setValue(int(std::clamp<qint64>(received * kSteps / total, 0, kSteps)));
 }
 
-} // namespace
+} // namespace kelb
 
 TfrmDownloadUpdates::TfrmDownloadUpdates(kelb::AppContext& context, QWidget* parent)
     : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent) {
@@ -108,52 +106,30 @@ void TfrmDownloadUpdates::DownloadUpdate() {
             return;
         }
         InstallerName = kelb::InstallerNameFor(g.ServerVersion);
-        const std::optional<QString> folder = kelb::InstallerFolder(g);
-        if (!folder) {
-            mContext.dialogs.showMessage(QLatin1String(kelb::kMsgInvalidDownloadFolder));
+        const std::optional<QString> folder =
+            kelb::StartInstallerDownload(g, InstallerName, mContext.log, mContext.dialogs);
+        if (!folder)
             return;
-        }
         InstallFolder = *folder;
-        ProgressBar1->setRange(0, 1000);
-        ProgressBar1->setValue(0);
+        kelb::ShowDownloadProgress(ProgressBar1, 0, 1);
         ProgressBar1->show();
         lblInfo->setText(QStringLiteral("Downloading %1 to %2").arg(InstallerName, InstallFolder));
-        mContext.log.WriteDebugLog(QStringLiteral("Updates: Downloading ") + InstallerName +
-                                   QStringLiteral(" to ") + InstallFolder);
 
         kelb::DownloadResult result;
         run({.keepEnabled = {btnCancel, ProgressBar1, lblInfo}}, [&](plat::ui::GuiFeedback& transfer) {
             result = kelb::DownloadInstaller(
                 g.CfgUpdateHost, InstallerName, InstallFolder, updateConnection,
-                [this](qint64 received, qint64 total) { showProgress(ProgressBar1, received, total); },
+                [this](qint64 received, qint64 total) {
+                    kelb::ShowDownloadProgress(ProgressBar1, received, total);
+                },
                 &transfer);
         });
-        switch (result.outcome) {
-        case kelb::DownloadOutcome::Saved:
+        if (result.outcome == kelb::DownloadOutcome::Saved) {
             btnInstall->setEnabled(true);
             g.DownloadCompleted = true;
-            lblInfo->setText(QStringLiteral("The installer is saved as %1").arg(result.fileName));
-            mContext.log.WriteDebugLog(QStringLiteral("Updates: Installer saved as ") + result.fileName +
-                                       (result.verified
-                                            ? QStringLiteral(" (its checksum matches)")
-                                            : QStringLiteral(" (the site publishes no checksum)")));
-            break;
-        case kelb::DownloadOutcome::Canceled:
-            lblInfo->setText(QLatin1String(kelb::kMsgDownloadCancelled));
-            mContext.log.WriteDebugLog(QStringLiteral("Updates: ") +
-                                       QLatin1String(kelb::kMsgDownloadCancelled));
-            break;
-        case kelb::DownloadOutcome::ChecksumMismatch:
-            lblInfo->setText(result.error);
-            mContext.log.WriteDebugLog(QStringLiteral("Updates: ") + result.error);
-            mContext.dialogs.showError(result.error);
-            break;
-        case kelb::DownloadOutcome::Failed:
-            lblInfo->setText(result.error);
-            mContext.log.WriteDebugLog(QStringLiteral("Updates: ") + result.error);
-            mContext.dialogs.showError(QStringLiteral("Error ") + result.error);
-            break;
         }
+        kelb::RecordDownload(result, mContext.log, mContext.dialogs,
+                             [this](const QString& line) { lblInfo->setText(line); });
     });
 }
 

@@ -15,6 +15,12 @@ namespace kelb {
 struct AppContext;
 }
 
+namespace kelb {
+/// Shows \p received bytes of an installer against its size \p total in \p bar, in steps of a
+/// thousandth; a size the site does not tell (0 or less) makes the bar a busy indicator.
+void ShowDownloadProgress(QProgressBar* bar, qint64 received, qint64 total);
+} // namespace kelb
+
 /// "Download updates": once shown, downloads "KELB7_install_" + `ServerVersion` + ".exe" from the
 /// update site into the installer folder of the settings, showing the progress; "Cancel" stops it
 /// and keeps nothing. "Install" (enabled once the installer is saved) says that the installer

@@ -204,6 +204,48 @@ std::optional<QString> InstallerFolder(const KelbGlobals& g) {
     return QFileInfo(own).isDir() ? own : folder;
 }
 
+std::optional<QString> StartInstallerDownload(const KelbGlobals& g, const QString& installerName,
+                                              DebugLog& log, plat::ui::DialogService& dialogs) {
+    const std::optional<QString> folder = InstallerFolder(g);
+    if (!folder) {
+        dialogs.showMessage(QLatin1String(kMsgInvalidDownloadFolder));
+        return std::nullopt;
+    }
+    log.WriteDebugLog(QStringLiteral("Updates: Downloading ") + installerName + QStringLiteral(" to ") +
+                      *folder);
+    return folder;
+}
+
+void RecordDownload(const DownloadResult& result, DebugLog& log, plat::ui::DialogService& dialogs,
+                    const std::function<void(const QString&)>& status) {
+    const auto show = [&](const QString& line) {
+        if (status)
+            status(line);
+    };
+    switch (result.outcome) {
+    case DownloadOutcome::Saved:
+        log.WriteDebugLog(QStringLiteral("Updates: Installer saved as ") + result.fileName +
+                          (result.verified ? QStringLiteral(" (its checksum matches)")
+                                           : QStringLiteral(" (the site publishes no checksum)")));
+        show(QStringLiteral("The installer is saved as %1").arg(result.fileName));
+        return;
+    case DownloadOutcome::Canceled:
+        log.WriteDebugLog(QStringLiteral("Updates: ") + QLatin1String(kMsgDownloadCancelled));
+        show(QLatin1String(kMsgDownloadCancelled));
+        return;
+    case DownloadOutcome::ChecksumMismatch:
+        log.WriteDebugLog(QStringLiteral("Updates: ") + result.error);
+        show(result.error);
+        dialogs.showError(result.error);
+        return;
+    case DownloadOutcome::Failed:
+        log.WriteDebugLog(QStringLiteral("Updates: ") + result.error);
+        show(result.error);
+        dialogs.showError(QStringLiteral("Error ") + result.error);
+        return;
+    }
+}
+
 DownloadResult DownloadInstaller(const QString& host, const QString& installerName, const QString& folder,
                                  const UpdateConnection& connection, const HttpsProgressSink& onProgress,
                                  plat::Feedback* feedback) {

@@ -154,6 +154,21 @@ DownloadResult DownloadInstaller(const QString& host, const QString& installerNa
                                  const UpdateConnection& connection, const HttpsProgressSink& onProgress = {},
                                  plat::Feedback* feedback = nullptr);
 
+/// The start of an installer download as the download form and the settings page make it: the
+/// installer folder of the settings (InstallerFolder()) and the log line "Updates: Downloading " +
+/// `installerName` + " to " + the folder. Without a usable folder nothing is logged, the box
+/// "Invalid alternate download folder. Check Settings." says so and nothing is answered.
+std::optional<QString> StartInstallerDownload(const KelbGlobals& g, const QString& installerName,
+                                              DebugLog& log, plat::ui::DialogService& dialogs);
+
+/// Records how a download ended as both callers do: logs "Updates: Installer saved as " + the file
+/// + " (its checksum matches)" or " (the site publishes no checksum)", "Updates: Download
+/// Cancelled", or "Updates: " + the error; `status` (may be empty) then gets the outcome's line
+/// ("The installer is saved as " + the file, "Download Cancelled", or the error), and a failure is
+/// shown in an error box: a mismatch's text, "Error " + any other error.
+void RecordDownload(const DownloadResult& result, DebugLog& log, plat::ui::DialogService& dialogs,
+                    const std::function<void(const QString& line)>& status = {});
+
 /// What "Install" says: the installer is a Windows program and cannot be started here.
 QString InstallNotSupportedMessage(const QString& installerFile);
 /// What a checksum mismatch says.

@@ -14,6 +14,7 @@
 #include <numbers>
 
 #include "app/ErrorH.h"
+#include "app/datamod.h"
 #include "app/db_names.h"
 #include "app/download_updates_core.h"
 #include "app/kelb_globals.h"
@@ -462,6 +463,18 @@ QString NextUniqueCodeInParent(plat::db::Transaction& transaction, const QString
                                const QString& table, const QString& prefix, int digits,
                                const QString& parentColumn, int parentKey) {
     return nextCode(transaction, codeColumn, table, prefix, digits, &parentColumn, parentKey);
+}
+
+int InsertUnderNextCode(TDMMain& dm, const NewRecordCode& code,
+                        const std::function<int(plat::db::Transaction&, const QString&)>& insert) {
+    constexpr int kDigits = 2;
+    const QString next =
+        code.parentColumn.isEmpty()
+            ? NextUniqueCode(dm.IBTransMain, code.codeColumn, code.table, code.prefix, kDigits)
+            : NextUniqueCodeInParent(dm.IBTransMain, code.codeColumn, code.table, code.prefix, kDigits,
+                                     code.parentColumn, code.parentKey);
+    CommitIfActive(dm.IBTransMain);
+    return insert(dm.IBTransAC2, next);
 }
 
 void CommitIfActive(plat::db::Transaction& transaction) {

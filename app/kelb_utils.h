@@ -138,6 +138,25 @@ QString NextUniqueCodeInParent(plat::db::Transaction& transaction, const QString
 /// \throws plat::DbError.
 void CommitIfActive(plat::db::Transaction& transaction);
 
+/// Where the code of a new record comes from: `prefix` and the first free two-digit number among
+/// `table`'s `codeColumn` (the rows whose `parentColumn` equals `parentKey` when a parent column is
+/// named). Table and column names are the schema's, never outside input.
+struct NewRecordCode {
+    QString table;
+    QString codeColumn;
+    QString prefix;
+    QString parentColumn = {};
+    int parentKey = 0;
+};
+/// Makes a new record under the first free code: reads the code in `dm`'s IBTransMain
+/// (NextUniqueCode, or NextUniqueCodeInParent), commits that read so that none stays open behind
+/// the insert, and has `insert` make the record with the code in IBTransAC2, where it is committed
+/// at once. Answers the key `insert` answers.
+/// \throws plat::DbError, and what `insert` throws.
+int InsertUnderNextCode(
+    TDMMain& dm, const NewRecordCode& code,
+    const std::function<int(plat::db::Transaction& transaction, const QString& code)>& insert);
+
 /// Whether a NewRecordId function commits its transaction. Importers pass NoCommit and commit once
 /// at the end (or roll back on failure) so a failed import leaves no skeleton rows.
 enum class IdCommit { Commit, NoCommit };

@@ -32,6 +32,7 @@
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
 #include "app/projects_core.h"
+#include "app/radio_group.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -75,8 +76,7 @@ QVariant valueOf(plat::db::Query* query, int row, const char* field) {
 
 TfrmProjects::TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
                            QWidget* parent)
-    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent),
-      mShowProjectCode(std::move(showProjectCode)) {
+    : kelb::RecordListForm(context, parent), mShowProjectCode(std::move(showProjectCode)) {
     setObjectName(QStringLiteral("frmProjects"));
     setWindowTitle(QStringLiteral("Projects"));
     createDatasets();
@@ -89,32 +89,18 @@ TfrmProjects::~TfrmProjects() {
     FormDestroy();
 }
 
-bool TfrmProjects::guarded(const std::function<void()>& body) {
-    return kelb::RunReshowingList(mContext, *QDD_Grid, body, [&] {
-        ReopenProjectDatasets();
-        locateProject(LastProjectID >= 0 ? LastProjectID : -2);
-    });
-}
-
 void TfrmProjects::createDatasets() {
-    plat::db::Transaction* ac1 = &mContext.DMMain->IBTransAC1;
-    auto query = [&](const QString& name, const QString& sql) {
-        return kelb::MakeNamedQuery(ac1, this, name, sql);
-    };
-    QDD_Grid = query(QStringLiteral("QDD_Grid"), kelb::ProjectsSql::QDD_Grid(false));
-    QPR = query(QStringLiteral("QPR"), kelb::ProjectsSql::QPR());
-    IBUPR = new plat::db::UpdateSql;
-    kelb::setProjectUpdateSql(*IBUPR);
-    QPR->setUpdateObject(IBUPR);
-    QPR->setBeforePost([this](plat::db::Query&) { QPRBeforePost(); });
-    QSC = query(QStringLiteral("QSC"), kelb::ProjectsSql::QSC());
-    QRG = query(QStringLiteral("QRG"), kelb::ProjectsSql::QRG());
-    QST = query(QStringLiteral("QST"), kelb::ProjectsSql::QST());
-    QST2 = query(QStringLiteral("QST2"), kelb::ProjectsSql::QST2());
+    QDD_Grid = browseQuery(QStringLiteral("QDD_Grid"), kelb::ProjectsSql::QDD_Grid(false));
+    QPR = browseQuery(QStringLiteral("QPR"), kelb::ProjectsSql::QPR());
+    IBUPR = newRecordUpdate(QPR, kelb::setProjectUpdateSql, [this] { QPRBeforePost(); });
+    QSC = browseQuery(QStringLiteral("QSC"), kelb::ProjectsSql::QSC());
+    QRG = browseQuery(QStringLiteral("QRG"), kelb::ProjectsSql::QRG());
+    QST = browseQuery(QStringLiteral("QST"), kelb::ProjectsSql::QST());
+    QST2 = browseQuery(QStringLiteral("QST2"), kelb::ProjectsSql::QST2());
 }
 
 void TfrmProjects::createControls() {
-    QVBoxLayout* left = createProjectList();
+    createProjectList();
 
     // --- pages
     PageControl1 = new QTabWidget(this);
@@ -123,41 +109,18 @@ void TfrmProjects::createControls() {
     createScenariosPage();
     createSummaryPage();
     createCellColours();
-    QHBoxLayout* top = createCommandButtons();
-
-    auto* right = new QVBoxLayout;
-    right->addLayout(top);
-    right->addWidget(PageControl1, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right, 4);
+    layOutBesideList(createCommandButtons(), PageControl1, DBNavigator2);
     resize(1180, 640);
     createBindings();
 }
 
-QVBoxLayout* TfrmProjects::createProjectList() {
-    // --- left: search, list, navigators, count
-    mListModel = createRecordList(this, QDD_Grid, n(PR::PR_CODE), QStringLiteral("Project Code"));
+void TfrmProjects::createProjectList() {
+    // --- left: search, list, count, navigators
+    createRecordList({QDD_Grid, QPR,
+                      kelb::listColumn(PR::PR_CODE, "Project Code", kelb::ListColumn::Kind::Text), 0,
+                      QStringLiteral("lblCount")});
     cxGridTV1->horizontalHeader()->setStretchLastSection(true);
-    lblCount = new QLabel(this);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(Edit1);
-    left->addWidget(cxGridTV1, 1);
-    auto* nav1 = new QHBoxLayout;
-    nav1->addWidget(btnNavFirst);
-    nav1->addWidget(btnNavLast);
-    nav1->addStretch();
-    nav1->addWidget(lblCount);
-    left->addLayout(nav1);
-    auto* nav2 = new QHBoxLayout;
-    nav2->addWidget(btnNavEdit);
-    nav2->addWidget(btnNavPost);
-    nav2->addWidget(btnNavCancel);
-    nav2->addStretch();
-    left->addLayout(nav2);
-    return left;
+    lblCount = cxGrid1->countLabel();
 }
 
 void TfrmProjects::createGeneralPage() {
@@ -175,17 +138,13 @@ void TfrmProjects::createGeneralPage() {
     lblElevation->setObjectName(QStringLiteral("lblElevation"));
     dbElevation = makeEdit(tsGeneral, QStringLiteral("dbElevation"));
     dbElevationM = makeEdit(tsGeneral, QStringLiteral("dbElevationM"));
-    dbRGUnits = new QGroupBox(QStringLiteral("Units"), tsGeneral);
-    dbRGUnits->setObjectName(QStringLiteral("dbRGUnits"));
-    rbUnitsEnglish = new QRadioButton(QStringLiteral("English Units (ft)"), dbRGUnits);
-    rbUnitsMetric = new QRadioButton(QStringLiteral("Metric Units (m)"), dbRGUnits);
-    {
-        auto* l = new QVBoxLayout(dbRGUnits);
-        l->addWidget(rbUnitsEnglish);
-        l->addWidget(rbUnitsMetric);
-        // A project's units are fixed when it is created.
-        dbRGUnits->setEnabled(false);
-    }
+    dbRGUnits = new kelb::RadioGroup(
+        QStringLiteral("dbRGUnits"), QStringLiteral("Units"),
+        {QStringLiteral("English Units (ft)"), QStringLiteral("Metric Units (m)")}, tsGeneral);
+    rbUnitsEnglish = dbRGUnits->item(0);
+    rbUnitsMetric = dbRGUnits->item(1);
+    // A project's units are fixed when it is created.
+    dbRGUnits->setEnabled(false);
     dbComment = new QPlainTextEdit(tsGeneral);
     dbComment->setObjectName(QStringLiteral("dbComment"));
     // The comment takes the height the page gains; the other fields keep theirs.
@@ -237,7 +196,7 @@ void TfrmProjects::createGeneralPage() {
         g->setColumnStretch(0, 3);
         g->setColumnStretch(1, 2);
         // Option groups keep the height of their buttons.
-        for (QGroupBox* box : {dbRGUnits, dbRGRegional, grpParameters})
+        for (QGroupBox* box : std::initializer_list<QGroupBox*>{dbRGUnits, dbRGRegional, grpParameters})
             box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     }
     PageControl1->addTab(tsGeneral, QStringLiteral("General"));
@@ -246,15 +205,11 @@ void TfrmProjects::createGeneralPage() {
 void TfrmProjects::createParametersGroup() {
     grpParameters = new QGroupBox(QStringLiteral("Subsidence Engineering Parameters"), tsGeneral);
     grpParameters->setObjectName(QStringLiteral("grpParameters"));
-    dbRGRegional = new QGroupBox(QStringLiteral("Parameter Group"), grpParameters);
-    dbRGRegional->setObjectName(QStringLiteral("dbRGRegional"));
-    rbRegional = new QRadioButton(QStringLiteral("Use Regional Parameters"), dbRGRegional);
-    rbCustom = new QRadioButton(QStringLiteral("Use Custom Parameters"), dbRGRegional);
-    {
-        auto* l = new QVBoxLayout(dbRGRegional);
-        l->addWidget(rbRegional);
-        l->addWidget(rbCustom);
-    }
+    dbRGRegional = new kelb::RadioGroup(
+        QStringLiteral("dbRGRegional"), QStringLiteral("Parameter Group"),
+        {QStringLiteral("Use Regional Parameters"), QStringLiteral("Use Custom Parameters")}, grpParameters);
+    rbRegional = dbRGRegional->item(0);
+    rbCustom = dbRGRegional->item(1);
     cmbRegionProperties = new QComboBox(grpParameters);
     cmbRegionProperties->setObjectName(QStringLiteral("cmbRegionProperties"));
     cmbStateProperties = new QComboBox(grpParameters);
@@ -359,22 +314,20 @@ void TfrmProjects::createSummaryPage() {
 }
 
 void TfrmProjects::createCellColours() {
-    listColours = new kelb::CellColourDelegate(
-        [this](const QModelIndex& index, bool selected) {
-            kelb::CellColours c;
-            const bool inactive = valueOf(QDD_Grid, index.row(), PR::PR_ACTIVE_OPT).toInt() == 0;
-            c.text = inactive ? kRed : QColor(Qt::black);
-            if (selected) {
-                c.background = kSelectedRow;
-                if (mListModel->fieldIndexOfColumn(index.column()) == QDD_Grid->fieldIndex(n(PR::PR_CODE))) {
-                    c.background = kelb::kMoneyGreen;
-                    c.text = QColor(Qt::black);
-                }
+    listColours = cxGrid1->delegate();
+    cxGrid1->setColourRule([this](const QModelIndex& index, bool selected) {
+        kelb::CellColours c;
+        const bool inactive = valueOf(QDD_Grid, index.row(), PR::PR_ACTIVE_OPT).toInt() == 0;
+        c.text = inactive ? kRed : QColor(Qt::black);
+        if (selected) {
+            c.background = kSelectedRow;
+            if (index.column() == cxGrid1->columnOf(n(PR::PR_CODE))) {
+                c.background = kelb::kMoneyGreen;
+                c.text = QColor(Qt::black);
             }
-            return c;
-        },
-        this);
-    cxGridTV1->setItemDelegate(listColours);
+        }
+        return c;
+    });
     summaryColours = new kelb::CellColourDelegate(
         [this](const QModelIndex& index, bool) {
             kelb::CellColours c;
@@ -399,14 +352,12 @@ void TfrmProjects::createCellColours() {
 }
 
 QHBoxLayout* TfrmProjects::createCommandButtons() {
-    btnNew = new QPushButton(QStringLiteral("Add Project"), this);
-    btnNew->setObjectName(QStringLiteral("btnNew"));
-    btnExport = new QPushButton(QStringLiteral("Export"), this);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnCloseSelect = new QPushButton(QStringLiteral("Select Project and Close"), this);
-    btnCloseSelect->setObjectName(QStringLiteral("btnCloseSelect"));
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnNew = kelb::newButton(QStringLiteral("btnNew"), QStringLiteral("Add Project"), this);
+    setNewCommand(btnNew);
+    btnExport = kelb::newButton(QStringLiteral("btnExport"), QStringLiteral("Export"), this);
+    btnCloseSelect =
+        kelb::newButton(QStringLiteral("btnCloseSelect"), QStringLiteral("Select Project and Close"), this);
+    btnClose = kelb::newButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
     auto* top = new QHBoxLayout;
     top->addWidget(btnNew);
     top->addWidget(btnExport);
@@ -450,22 +401,14 @@ void TfrmProjects::wireEvents() {
     connect(btnExport, &QPushButton::clicked, this, &TfrmProjects::btnExportClick);
     connect(btnExportProject, &QPushButton::clicked, this, &TfrmProjects::btnExportProjectClick);
     connect(btnImportProject, &QPushButton::clicked, this, &TfrmProjects::btnImportProjectClick);
-    connect(Edit1, &QLineEdit::textChanged, this, &TfrmProjects::Edit1Change);
-    connect(btnNavPost, &QToolButton::clicked, this, &TfrmProjects::btnNavPostClick);
-    connect(btnNavCancel, &QToolButton::clicked, this, &TfrmProjects::btnNavCancelClick);
-    connect(btnNavEdit, &QToolButton::clicked, this, &TfrmProjects::btnNavEditClick);
-    // The list's current row chooses the project.
-    const kelb::HandlerRunner runner = [this](const std::function<void()>& body) { guarded(body); };
-    wireRecordList(this, {[this] { return mLoading || Refreshing; }, [this] { return notEditing(); }, runner,
-                          [this] { locateProject(-2); }});
+    // A row of the summary chooses the project as the list does.
     connect(cxGridSummary, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
-            cxGridTV1->selectRow(index.row());
+            cxGrid1->chooseRow(index.row());
     });
 
     // Data-aware edits: a user's change puts the project into edit state and writes its column.
-    mBindings->setRunner(runner);
-    mBindings->setEditStarter([this] { return beginEdit(); });
+    bindRecord(*mBindings);
     connect(dbTanb, &QLineEdit::textChanged, this, &TfrmProjects::dbTanbChange);
     connect(rbRegional, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
     connect(rbCustom, &QRadioButton::clicked, this, &TfrmProjects::dbRGRegionalChange);
@@ -473,18 +416,8 @@ void TfrmProjects::wireEvents() {
             &TfrmProjects::cmbRegionPropertiesChange);
     connect(cmbStateProperties, qOverload<int>(&QComboBox::activated), this,
             &TfrmProjects::cmbStatePropertiesChange);
-    connect(QDD_Grid, &plat::db::Query::currentChanged, this, [this](int row) {
-        if (row >= 0 && row < mListModel->rowCount() && cxGridTV1->currentIndex().row() != row) {
-            const bool loading = mLoading;
-            mLoading = true;
-            cxGridTV1->selectRow(row);
-            mLoading = loading;
-        }
-    });
     connect(QPR, &plat::db::Query::stateChanged, this, [this] {
         const bool edit = editing();
-        btnNavPost->setEnabled(edit);
-        btnNavCancel->setEnabled(edit);
         const bool lost = mWasEditing && !edit && !QPR->active() && !mDestroying;
         mWasEditing = edit;
         if (lost) {
@@ -504,17 +437,13 @@ void TfrmProjects::FormCreate() {
     kelb::setHelpContext(tsScenarios, 1120);
     kelb::setHelpContext(tsSummary, 1130);
     installHelp();
-    btnNavPost->setEnabled(false);
-    btnNavCancel->setEnabled(false);
 }
 
 void TfrmProjects::FormDestroy() {
     mDestroying = true;
     // The hook is a child of the form and closes the help windows as it goes.
     mHelpHook = nullptr;
-    QPR->setUpdateObject(nullptr);
-    delete IBUPR;
-    IBUPR = nullptr;
+    releaseRecordUpdate(IBUPR);
 }
 
 void TfrmProjects::FormShow() {
@@ -524,7 +453,7 @@ void TfrmProjects::FormShow() {
         PageControl1->setCurrentIndex(0);
         ReopenProjectDatasets();
         kelb::FitGridColumns(cxGridTV1);
-        locateProject(mContext.globals.CurrentProjectID != -1 ? mContext.globals.CurrentProjectID : -2);
+        locateRecord(mContext.globals.CurrentProjectID != -1 ? mContext.globals.CurrentProjectID : -2);
     });
 }
 
@@ -533,14 +462,6 @@ bool TfrmProjects::projectListed(const plat::db::Query& dataset) {
         return true;
     kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectProject));
     return false;
-}
-
-bool TfrmProjects::notEditing() {
-    return kelb::NotEditing(mContext.dialogs, editing());
-}
-
-bool TfrmProjects::editing() const {
-    return QPR->editing();
 }
 
 bool TfrmProjects::FormClose() {
@@ -574,20 +495,14 @@ void TfrmProjects::QDD_GridAfterOpen() {
 
 /// Moves the list to \p projectId (-2: stay on the list's current row) and opens that project's
 /// record and details.
-void TfrmProjects::locateProject(int projectId) {
+void TfrmProjects::locateRecord(int projectId) {
     const bool wasRefreshing = Refreshing;
     Refreshing = true;
-    if (projectId >= 0) {
-        kelb::LocateRecordById(*QDD_Grid, projectId);
+    moveListTo(projectId);
+    if (projectId >= 0)
         QDD_GridAfterOpen();
-        if (QDD_Grid->eof() && !QDD_Grid->isEmpty())
-            QDD_Grid->first();
-    }
-    selectListRow(mLoading);
     QPR->close();
-    const bool hasRow = QDD_Grid->active() && !QDD_Grid->isEmpty() && !QDD_Grid->eof();
-    QPR->param(n(PR::PR_ID)).setInteger(hasRow ? QDD_Grid->field(n(PR::PR_ID)).asInteger() : -1);
-    QPR->open();
+    openListedRecord(PR::PR_ID);
     QPRAfterOpen();
     Refreshing = wasRefreshing;
 }
@@ -626,21 +541,11 @@ void TfrmProjects::ShowProjectUnits() {
 void TfrmProjects::loadControls() {
     mLoading = true;
     const bool empty = QPR->isEmpty();
-    auto field = [&](const QString& name) { return QPR->field(name); };
     mBindings->load();
-    const int units = empty ? -1 : field(n(PR::PR_UNITS)).asInteger();
-    rbUnitsEnglish->setChecked(units == 0);
-    rbUnitsMetric->setChecked(units == 1);
-    {
-        // Exclusive radio buttons cannot show "none"; drop exclusivity for a row without a value.
-        const QVariant group = empty ? QVariant() : field(n(PR::PR_REG_GROUP_ID)).value();
-        rbRegional->setAutoExclusive(false);
-        rbCustom->setAutoExclusive(false);
-        rbRegional->setChecked(!group.isNull() && group.toInt() == 0);
-        rbCustom->setChecked(!group.isNull() && group.toInt() != 0);
-        rbRegional->setAutoExclusive(true);
-        rbCustom->setAutoExclusive(true);
-    }
+    dbRGUnits->setItemIndex(empty ? -1 : QPR->field(n(PR::PR_UNITS)).asInteger());
+    // A row without a parameter group shows neither choice.
+    const QVariant group = empty ? QVariant() : QPR->field(n(PR::PR_REG_GROUP_ID)).value();
+    dbRGRegional->setItemIndex(group.isNull() ? -1 : group.toInt() == 0 ? 0 : 1);
     updateStateControls();
     mLoading = false;
 }
@@ -651,14 +556,7 @@ void TfrmProjects::updateStateControls() {
     mLoading = true;
     auto fill = [](QComboBox* box, plat::db::Query* q, const char* idField, const char* textField,
                    const QVariant& current) {
-        box->clear();
-        if (q->active()) {
-            q->fetchAll();
-            const int id = q->fieldIndex(n(idField));
-            const int text = q->fieldIndex(n(textField));
-            for (int row = 0; row < q->recordCount(); ++row)
-                box->addItem(q->valueAt(row, text).toString().trimmed(), q->valueAt(row, id));
-        }
+        fillLookup(box, *q, idField, textField);
         box->setCurrentIndex(current.isNull() ? -1 : box->findData(current.toInt()));
     };
     const bool empty = QPR->isEmpty();
@@ -683,29 +581,14 @@ void TfrmProjects::ApplyParameterChoice(const QString& fieldName, const QVariant
     }
 }
 
-bool TfrmProjects::beginEdit() {
-    return kelb::BeginRecordEdit(*QPR, mLoading, [&] {
-        // Projects are created only by "Add Project".
-        kelb::ShowStandardMessage(mContext.dialogs, 1);
-        loadControls();
-    });
+void TfrmProjects::refuseEdit() {
+    kelb::ShowStandardMessage(mContext.dialogs, 1);
+    loadControls();
 }
 
-void TfrmProjects::btnNavEditClick() {
-    guarded([&] { beginEdit(); });
-}
-
-void TfrmProjects::btnNavPostClick() {
-    guarded([&] { kelb::PostPendingEditThen(*QPR, [&] { QPRAfterPost(); }); });
-}
-
-void TfrmProjects::btnNavCancelClick() {
-    guarded([&] {
-        kelb::CancelPendingEditThen(*QPR, [&] {
-            loadLookups();
-            loadControls();
-        });
-    });
+void TfrmProjects::recordCancelled() {
+    loadLookups();
+    loadControls();
 }
 
 void TfrmProjects::QPRBeforePost() {
@@ -728,12 +611,6 @@ void TfrmProjects::QPRBeforePost() {
     LastProjectID = QDD_Grid->isEmpty() ? id : QDD_Grid->field(n(PR::PR_ID)).asInteger();
 }
 
-void TfrmProjects::QPRAfterPost() {
-    // The post committed the change in its own transaction.
-    ReopenProjectDatasets();
-    locateProject(LastProjectID);
-}
-
 void TfrmProjects::btnNewClick() {
     guarded([&] {
         if (!notEditing())
@@ -747,12 +624,11 @@ void TfrmProjects::btnNewClick() {
         if (answer != DialogButton::Yes && answer != DialogButton::No)
             return;
         const int units = answer == DialogButton::Yes ? 0 : 1;
-        const QString code = kelb::NextUniqueCode(mContext.DMMain->IBTransMain, n(PR::PR_CODE), n(PR::kTable),
-                                                  QStringLiteral("Project"), 2);
-        kelb::CommitIfActive(mContext.DMMain->IBTransMain);
-        const int id = kelb::insertNewProject(mContext.DMMain->IBTransAC2, code, units);
-        ReopenProjectDatasets();
-        locateProject(id);
+        showAgain(kelb::InsertUnderNextCode(*mContext.DMMain,
+                                            {n(PR::kTable), n(PR::PR_CODE), QStringLiteral("Project")},
+                                            [&](plat::db::Transaction& transaction, const QString& code) {
+                                                return kelb::insertNewProject(transaction, code, units);
+                                            }));
     });
 }
 
@@ -761,10 +637,9 @@ void TfrmProjects::btnCopyProjectClick() {
         if (!projectListed(*QDD_Grid) || !notEditing())
             return;
         LastProjectID = QDD_Grid->field(n(PR::PR_ID)).asInteger();
-        kelb::cloneProject(mContext.DMMain->RIDEVI, LastProjectID,
-                           QDD_Grid->field(n(PR::PR_CODE)).asString().trimmed());
-        ReopenProjectDatasets();
-        locateProject(LastProjectID);
+        const QString code = QDD_Grid->field(n(PR::PR_CODE)).asString().trimmed();
+        runListCommand([&] { kelb::cloneProject(mContext.DMMain->RIDEVI, LastProjectID, code); });
+        showAgain(LastProjectID);
         mContext.dialogs.showMessage(QLatin1String(kelb::kMsgProjectCopied));
     });
 }
@@ -777,15 +652,15 @@ void TfrmProjects::btnDelProjectClick() {
         const QString code = QDD_Grid->field(n(PR::PR_CODE)).asString().trimmed();
         if (!kelb::AskYesNo(mContext.dialogs, QLatin1String(kelb::kMsgDeleteProjectQuestion)))
             return;
-        kelb::deleteProject(mContext.DMMain->RIDEVI, id, code);
+        LastProjectID = id;
+        runListCommand([&] { kelb::deleteProject(mContext.DMMain->RIDEVI, id, code); });
         if (mContext.globals.CurrentProjectID == id) {
             mContext.globals.CurrentProjectID = -1;
             mContext.globals.CurrentProjectCode.clear();
             if (mShowProjectCode)
                 mShowProjectCode(QString());
         }
-        ReopenProjectDatasets();
-        locateProject(-2);
+        showAgain(-2);
         mContext.dialogs.showMessage(QLatin1String(kelb::kMsgProjectDeleted));
     });
 }
@@ -848,7 +723,7 @@ void TfrmProjects::btnExportClick() {
         // The export replaces an existing file only once the new one is complete.
         ReopenProjectDatasets();
         kelb::ExportQueryToExcel(*QDD_Grid, fileName, mContext.dialogs);
-        locateProject(current);
+        locateRecord(current);
     });
 }
 
@@ -913,22 +788,10 @@ bool TfrmProjects::ReadProjectFile(const QString& FileName) {
             kelb::krel::reportImport(mContext.log, outcome, &lineCount);
         });
     const QString lines = lblImportStatus->text();
-    ReopenProjectDatasets();
-    locateProject(outcome.imported ? outcome.projectId : -2);
+    showAgain(outcome.imported ? outcome.projectId : -2);
     // Showing the project clears the label; the line count stays in view.
     lblImportStatus->setText(lines);
     return outcome.imported;
-}
-
-void TfrmProjects::Edit1Change() {
-    // The list cannot move away from a project with unsaved changes.
-    if (!acceptSearchText(notEditing()))
-        return;
-    guarded([&] {
-        btnNew->setEnabled(Edit1->text().isEmpty());
-        ReopenProjectDatasets();
-        locateProject(-2);
-    });
 }
 
 void TfrmProjects::dbRGRegionalChange() {

@@ -2,10 +2,9 @@
 // export.
 #pragma once
 
-#include "app/dataset_list.h"
 #include "app/field_bindings.h"
 #include "app/placeholder_form.h"
-#include "app/form_dialog.h"
+#include "app/record_list_form.h"
 
 #include <QString>
 #include <QVariant>
@@ -36,6 +35,7 @@ class UpdateSql;
 namespace kelb {
 struct AppContext;
 class CellColourDelegate;
+class RadioGroup;
 } // namespace kelb
 
 /// "Projects": lists every project, edits the current one through IBUPR, creates ("Add
@@ -43,8 +43,8 @@ class CellColourDelegate;
 /// regional presets, shows the project's scenarios and the summary of all projects, exports the
 /// list, opens the location map and makes a project the current one. All datasets run in
 /// IBTransAC1 (posts and commands commit in IBTransAC2). Editing a field of the shown project puts QPR into
-/// edit state; the navigator's post and cancel buttons end it.
-class TfrmProjects : public kelb::FormDialog, public kelb::RecordListControls {
+/// edit state; the navigator's post and cancel buttons end it (see kelb::RecordListForm).
+class TfrmProjects : public kelb::RecordListForm {
 public:
     /// \p showProjectCode puts a code into the main form's current-project panel (may be empty).
     TfrmProjects(kelb::AppContext& context, std::function<void(const QString&)> showProjectCode,
@@ -60,7 +60,7 @@ public:
     plat::db::Query* QST2 = nullptr;
     plat::db::UpdateSql* IBUPR = nullptr;
 
-    // --- count below the list (search, list and navigators: RecordListControls)
+    // --- count below the list (search, list and navigators: kelb::RecordListForm)
     QLabel* lblCount = nullptr;
 
     // --- pages
@@ -80,7 +80,7 @@ public:
     QLabel* lblElevation = nullptr;
     QLineEdit* dbElevation = nullptr;
     QLineEdit* dbElevationM = nullptr;
-    QGroupBox* dbRGUnits = nullptr;
+    kelb::RadioGroup* dbRGUnits = nullptr;
     QRadioButton* rbUnitsEnglish = nullptr;
     QRadioButton* rbUnitsMetric = nullptr;
     QPlainTextEdit* dbComment = nullptr;
@@ -93,7 +93,7 @@ public:
     QPushButton* btnImportProject = nullptr;
     QLabel* lblImportStatus = nullptr;
     QGroupBox* grpParameters = nullptr;
-    QGroupBox* dbRGRegional = nullptr;
+    kelb::RadioGroup* dbRGRegional = nullptr;
     QRadioButton* rbRegional = nullptr;
     QRadioButton* rbCustom = nullptr;
     QComboBox* cmbRegionProperties = nullptr;
@@ -141,7 +141,6 @@ public:
     /// Imports the project file \p FileName as a new project and shows it; answers whether the
     /// whole file was imported (nothing is written otherwise).
     bool ReadProjectFile(const QString& FileName);
-    void Edit1Change();
     void dbRGRegionalChange();
     void cmbRegionPropertiesChange();
     void cmbStatePropertiesChange();
@@ -149,10 +148,6 @@ public:
     void QDD_GridAfterOpen();
     void QPRAfterOpen();
     void QPRBeforePost();
-    void QPRAfterPost();
-    void btnNavPostClick();
-    void btnNavCancelClick();
-    void btnNavEditClick();
 
     /// The colour rules of the grids (drawing only), reachable for tests.
     kelb::CellColourDelegate* listColours = nullptr;
@@ -165,8 +160,8 @@ protected:
 
 private:
     void createControls();
-    /// The search, project list, navigators and count left of the pages.
-    QVBoxLayout* createProjectList();
+    /// The search, project list, count and navigators left of the pages.
+    void createProjectList();
     void createGeneralPage();
     /// "Subsidence Engineering Parameters" on the General page.
     void createParametersGroup();
@@ -183,29 +178,26 @@ private:
     void ReopenProjectDatasets();
     void ApplyParameterChoice(const QString& fieldName, const QVariant& value);
     void ShowProjectUnits();
-    void locateProject(int projectId);
     void loadControls();
     void loadLookups();
     void updateStateControls();
-    /// Puts QPR into edit state for a user's change; false (and the controls reloaded) when
-    /// there is no project to edit.
-    bool beginEdit();
-    bool editing() const;
     /// Whether \p dataset holds a project; otherwise says so (standard message 4).
     bool projectListed(const plat::db::Query& dataset);
-    /// Whether the project is not being edited; otherwise says so (standard message 3).
-    bool notEditing();
-    /// The boundary reopens the lists that a failed command left closed.
-    bool guarded(const std::function<void()>& body) override;
+
+    // --- the list's steps
+    void reopenDatasets() override { ReopenProjectDatasets(); }
+    void locateRecord(int projectId) override;
+    int recordToShowAgain() const override { return LastProjectID; }
+    /// Projects are created only by "Add Project": standard message 1, and the controls reloaded.
+    void refuseEdit() override;
+    void recordCancelled() override;
 
     std::function<void(const QString&)> mShowProjectCode;
-    plat::db::DataSetModel* mListModel = nullptr;
     plat::db::DataSetModel* mSummaryModel = nullptr;
     plat::db::DataSetModel* mScenarioModel = nullptr;
     kelb::FieldBindings* mBindings = nullptr;
     int LastProjectID = -1;
     bool Refreshing = false;
-    bool mLoading = false;
     bool mWasEditing = false;
     bool mDestroying = false;
 };

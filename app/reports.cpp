@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/SPHTMLHelp.h"
 #include "app/datamod.h"
@@ -29,6 +30,7 @@
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/kelb_utils_forms.h"
+#include "app/radio_group.h"
 #include "app/reports_core.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
@@ -71,8 +73,7 @@ private:
 
 } // namespace
 
-TfrmReports::TfrmReports(kelb::AppContext& context, QWidget* parent)
-    : kelb::FormDialog(context, plat::ui::ShowRule::EveryShow, parent) {
+TfrmReports::TfrmReports(kelb::AppContext& context, QWidget* parent) : kelb::RecordListForm(context, parent) {
     setObjectName(QStringLiteral("frmReports"));
     setWindowTitle(QStringLiteral("Report Templates"));
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -86,47 +87,23 @@ TfrmReports::~TfrmReports() {
     FormDestroy();
 }
 
-bool TfrmReports::guarded(const std::function<void()>& body) {
-    return kelb::RunReshowingList(mContext, *QDD_Grid, body, [&] {
-        ReopenReportDatasets();
-        locateTemplate(LastReportID);
-    });
-}
-
 void TfrmReports::createDatasets() {
-    plat::db::Transaction* ac1 = &mContext.DMMain->IBTransAC1;
-    auto query = [&](const QString& name, const QString& sql) {
-        return kelb::MakeNamedQuery(ac1, this, name, sql);
-    };
-    QPR = query(QStringLiteral("QPR"), kelb::ReportsSql::QPR());
-    QDD_Grid = query(QStringLiteral("QDD_Grid"), kelb::ReportsSql::QDD_Grid(false));
-    QRE = query(QStringLiteral("QRE"), kelb::ReportsSql::QRE());
-    QSC_Lookup = query(QStringLiteral("QSC_Lookup"), kelb::ReportsSql::QSC_Lookup());
-    QPF_Lookup = query(QStringLiteral("QPF_Lookup"), kelb::ReportsSql::QPF_Lookup());
-    QSC = query(QStringLiteral("QSC"), kelb::ReportsSql::QSC());
-    QRP = query(QStringLiteral("QRP"), kelb::ReportsSql::QRP());
-    IBURE = new plat::db::UpdateSql;
-    kelb::setReportUpdateSql(*IBURE);
-    QRE->setUpdateObject(IBURE);
-    QRE->setBeforePost([this](plat::db::Query&) { QREBeforePost(); });
+    QPR = browseQuery(QStringLiteral("QPR"), kelb::ReportsSql::QPR());
+    QDD_Grid = browseQuery(QStringLiteral("QDD_Grid"), kelb::ReportsSql::QDD_Grid(false));
+    QRE = browseQuery(QStringLiteral("QRE"), kelb::ReportsSql::QRE());
+    QSC_Lookup = browseQuery(QStringLiteral("QSC_Lookup"), kelb::ReportsSql::QSC_Lookup());
+    QPF_Lookup = browseQuery(QStringLiteral("QPF_Lookup"), kelb::ReportsSql::QPF_Lookup());
+    QSC = browseQuery(QStringLiteral("QSC"), kelb::ReportsSql::QSC());
+    QRP = browseQuery(QStringLiteral("QRP"), kelb::ReportsSql::QRP());
+    IBURE = newRecordUpdate(QRE, kelb::setReportUpdateSql, [this] { QREBeforePost(); });
 }
 
 void TfrmReports::createControls() {
-    // --- list, search and navigator on the left
-    createRecordList(this, QDD_Grid, n(RE::RE_CODE), QStringLiteral("Report Code"));
-    btnNavDelete = new QToolButton(this);
-    btnNavDelete->setObjectName(QStringLiteral("btnNavDelete"));
-    btnNavDelete->setText(QStringLiteral("Delete"));
-    auto* left = new QVBoxLayout;
-    left->addWidget(Edit1);
-    left->addWidget(cxGridTV1, 1);
-    {
-        auto* nav = new QHBoxLayout;
-        nav->addWidget(btnNavFirst);
-        nav->addWidget(btnNavLast);
-        nav->addStretch();
-        left->addLayout(nav);
-    }
+    // --- list and search on the left, the template's navigator above the pages
+    createRecordList({QDD_Grid, QRE,
+                      kelb::listColumn(RE::RE_CODE, "Report Code", kelb::ListColumn::Kind::Text),
+                      kelb::DataSetNavigator::Delete});
+    btnNavDelete = DBNavigator2->button(kelb::DataSetNavigator::Delete);
 
     // --- pages
     PageControl1 = new QTabWidget(this);
@@ -155,20 +132,11 @@ void TfrmReports::createControls() {
     cmbPF_CODE = new QComboBox(tsGeneral);
     cmbPF_CODE->setObjectName(QStringLiteral("cmbPF_CODE"));
 
-    dbRGType = new QGroupBox(QStringLiteral("Report Type"), tsGeneral);
-    dbRGType->setObjectName(QStringLiteral("dbRGType"));
-    rbTypeInfluence = new QRadioButton(QStringLiteral("Influence Function"), dbRGType);
-    rbTypeInfluence->setObjectName(QStringLiteral("rbTypeInfluence"));
-    rbTypeProfile = new QRadioButton(QStringLiteral("Profile Function"), dbRGType);
-    rbTypeProfile->setObjectName(QStringLiteral("rbTypeProfile"));
-    mTypeGroup = new QButtonGroup(this);
-    mTypeGroup->addButton(rbTypeInfluence, 0);
-    mTypeGroup->addButton(rbTypeProfile, 1);
-    {
-        auto* l = new QVBoxLayout(dbRGType);
-        l->addWidget(rbTypeInfluence);
-        l->addWidget(rbTypeProfile);
-    }
+    dbRGType = new kelb::RadioGroup(
+        QStringLiteral("dbRGType"), QStringLiteral("Report Type"),
+        {QStringLiteral("Influence Function"), QStringLiteral("Profile Function")}, tsGeneral);
+    rbTypeInfluence = dbRGType->item(0);
+    rbTypeProfile = dbRGType->item(1);
 
     grpOutputOptions = new QGroupBox(QStringLiteral("Report Output Options"), tsGeneral);
     grpOutputOptions->setObjectName(QStringLiteral("grpOutputOptions"));
@@ -182,39 +150,23 @@ void TfrmReports::createControls() {
         l->addWidget(dbRE_SC_DATA);
     }
 
-    dbRGUnits = new QGroupBox(QStringLiteral("Report Units"), tsGeneral);
-    dbRGUnits->setObjectName(QStringLiteral("dbRGUnits"));
-    rbUnitsEnglish = new QRadioButton(QStringLiteral("English (ft)"), dbRGUnits);
-    rbUnitsEnglish->setObjectName(QStringLiteral("rbUnitsEnglish"));
-    rbUnitsMetric = new QRadioButton(QStringLiteral("Metric (m)"), dbRGUnits);
-    rbUnitsMetric->setObjectName(QStringLiteral("rbUnitsMetric"));
+    dbRGUnits =
+        new kelb::RadioGroup(QStringLiteral("dbRGUnits"), QStringLiteral("Report Units"),
+                             {QStringLiteral("English (ft)"), QStringLiteral("Metric (m)")}, tsGeneral);
+    rbUnitsEnglish = dbRGUnits->item(0);
+    rbUnitsMetric = dbRGUnits->item(1);
     // The project's units, shown only: a report cannot change them.
     dbRGUnits->setEnabled(false);
-    {
-        auto* l = new QVBoxLayout(dbRGUnits);
-        l->addWidget(rbUnitsEnglish);
-        l->addWidget(rbUnitsMetric);
-    }
 
-    RGFormat = new QGroupBox(QStringLiteral("Report Format Options"), tsGeneral);
-    RGFormat->setObjectName(QStringLiteral("RGFormat"));
-    rbFormatDocument = new QRadioButton(QStringLiteral("Document File"), RGFormat);
-    rbFormatDocument->setObjectName(QStringLiteral("rbFormatDocument"));
-    rbFormatNotepad = new QRadioButton(QStringLiteral("Notepad File"), RGFormat);
-    rbFormatNotepad->setObjectName(QStringLiteral("rbFormatNotepad"));
-    rbFormatSpreadsheet = new QRadioButton(QStringLiteral("Spreadsheet File"), RGFormat);
-    rbFormatSpreadsheet->setObjectName(QStringLiteral("rbFormatSpreadsheet"));
-    mFormatGroup = new QButtonGroup(this);
-    mFormatGroup->addButton(rbFormatDocument, int(kelb::ReportFormatOption::Document));
-    mFormatGroup->addButton(rbFormatNotepad, int(kelb::ReportFormatOption::Notepad));
-    mFormatGroup->addButton(rbFormatSpreadsheet, int(kelb::ReportFormatOption::Spreadsheet));
+    // The choices in the order of kelb::ReportFormatOption.
+    RGFormat = new kelb::RadioGroup(
+        QStringLiteral("RGFormat"), QStringLiteral("Report Format Options"),
+        {QStringLiteral("Document File"), QStringLiteral("Notepad File"), QStringLiteral("Spreadsheet File")},
+        tsGeneral);
+    rbFormatDocument = RGFormat->item(int(kelb::ReportFormatOption::Document));
+    rbFormatNotepad = RGFormat->item(int(kelb::ReportFormatOption::Notepad));
+    rbFormatSpreadsheet = RGFormat->item(int(kelb::ReportFormatOption::Spreadsheet));
     rbFormatDocument->setChecked(true);
-    {
-        auto* l = new QVBoxLayout(RGFormat);
-        l->addWidget(rbFormatDocument);
-        l->addWidget(rbFormatNotepad);
-        l->addWidget(rbFormatSpreadsheet);
-    }
     {
         auto* f = new QFormLayout;
         f->addRow(QStringLiteral("Report Code"), dbRE_CODE);
@@ -230,6 +182,9 @@ void TfrmReports::createControls() {
         right->addWidget(dbRGUnits);
         right->addWidget(RGFormat);
         right->addStretch();
+        // Option groups keep the height of their buttons.
+        for (QGroupBox* box : std::initializer_list<QGroupBox*>{dbRGType, dbRGUnits, RGFormat})
+            box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         auto* g = new QHBoxLayout(tsGeneral);
         g->addLayout(f, 3);
         g->addLayout(right, 2);
@@ -280,28 +235,18 @@ void TfrmReports::createControls() {
     PageControl1->addTab(tsOutput, QStringLiteral("Output"));
 
     // --- buttons
-    btnNewRecord = new QPushButton(QStringLiteral("New Report Template"), this);
-    btnNewRecord->setObjectName(QStringLiteral("btnNewRecord"));
-    btnPrint = new QPushButton(QStringLiteral("Generate Report"), this);
-    btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnNewRecord =
+        kelb::newButton(QStringLiteral("btnNewRecord"), QStringLiteral("New Report Template"), this);
+    setNewCommand(btnNewRecord);
+    btnPrint = kelb::newButton(QStringLiteral("btnPrint"), QStringLiteral("Generate Report"), this);
+    btnClose = kelb::newButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
     auto* top = new QHBoxLayout;
     top->addWidget(btnNewRecord);
-    top->addWidget(btnNavEdit);
-    top->addWidget(btnNavPost);
-    top->addWidget(btnNavCancel);
-    top->addWidget(btnNavDelete);
+    top->addWidget(DBNavigator2);
     top->addStretch();
     top->addWidget(btnPrint);
     top->addWidget(btnClose);
-
-    auto* right = new QVBoxLayout;
-    right->addLayout(top);
-    right->addWidget(PageControl1, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right, 4);
+    layOutBesideList(top, PageControl1);
     resize(1000, 560);
 
     mBindings = new kelb::FieldBindings(QRE, this);
@@ -321,31 +266,17 @@ void TfrmReports::createControls() {
     b.addCheck(dbRE_SC_PP_DYNAM_MEAS, n(RE::RE_SC_PP_DYNAM_MEAS));
     b.addCheck(dbRE_SC_RESULT_FINAL, n(RE::RE_SC_RESULT_FINAL));
     b.addCheck(dbRE_SC_RESULT_DYNAM, n(RE::RE_SC_RESULT_DYNAM));
-    b.addChoice(mTypeGroup, n(RE::RE_TYPE));
+    b.addChoice(dbRGType->buttonGroup(), n(RE::RE_TYPE));
     b.limitTextLengths(RE::kColumns);
 }
 
 void TfrmReports::wireEvents() {
-    connect(Edit1, &QLineEdit::textChanged, this, &TfrmReports::Edit1Change);
     connect(btnNewRecord, &QPushButton::clicked, this, &TfrmReports::btnNewRecordClick);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmReports::btnPrintClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmReports::btnCloseClick);
-    connect(btnNavEdit, &QToolButton::clicked, this, &TfrmReports::btnNavEditClick);
-    connect(btnNavPost, &QToolButton::clicked, this, &TfrmReports::btnNavPostClick);
-    connect(btnNavCancel, &QToolButton::clicked, this, &TfrmReports::btnNavCancelClick);
-    connect(btnNavDelete, &QToolButton::clicked, this, &TfrmReports::btnNavDeleteClick);
-    // The list's current row chooses the template.
-    const kelb::HandlerRunner runner = [this](const std::function<void()>& body) { guarded(body); };
-    wireRecordList(this, {[this] { return mLoading || mRefreshing; }, [this] { return notEditing(); }, runner,
-                          [this] { locateTemplate(-2); }});
+    DBNavigator2->setHandler(kelb::DataSetNavigator::Delete, [this] { btnNavDeleteClick(); });
     // Data-aware controls: a user's change puts the template into edit state and writes its column.
-    mBindings->setRunner(runner);
-    mBindings->setEditStarter([this] { return beginEdit(); });
-    connect(QRE, &plat::db::Query::stateChanged, this, [this] {
-        const bool edit = editing();
-        btnNavPost->setEnabled(edit);
-        btnNavCancel->setEnabled(edit);
-    });
+    bindRecord(*mBindings);
 }
 
 void TfrmReports::FormCreate() {
@@ -353,24 +284,19 @@ void TfrmReports::FormCreate() {
     kelb::setHelpContext(tsGeneral, 51010);
     kelb::setHelpContext(tsScenarioOptions, 51030);
     installHelp();
-    btnNavPost->setEnabled(false);
-    btnNavCancel->setEnabled(false);
 }
 
 void TfrmReports::FormDestroy() {
     // The hook is a child of the form and closes the help windows as it goes.
     mHelpHook = nullptr;
-    QRE->setUpdateObject(nullptr);
-    delete IBURE;
-    IBURE = nullptr;
+    releaseRecordUpdate(IBURE);
 }
 
 void TfrmReports::FormShow() {
     guarded([&] {
         PageControl1->setTabVisible(PageControl1->indexOf(tsOutput), false);
         ReportProjectId = mContext.globals.CurrentProjectID;
-        ReopenReportDatasets();
-        locateTemplate(-2);
+        showAgain(-2);
         const QString code = QPR->isEmpty() ? QString() : QPR->field(n(PR::PR_CODE)).asString().trimmed();
         setWindowTitle(QStringLiteral("Report Templates") + QStringLiteral(" for Project: ") + code);
         PageControl1->setCurrentIndex(0);
@@ -378,19 +304,11 @@ void TfrmReports::FormShow() {
     });
 }
 
-bool TfrmReports::editing() const {
-    return QRE->editing();
-}
-
 bool TfrmReports::templateListed() {
     if (QDD_Grid->active() && !QDD_Grid->isEmpty() && QRE->active() && !QRE->isEmpty())
         return true;
     kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectReport));
     return false;
-}
-
-bool TfrmReports::notEditing() {
-    return kelb::NotEditing(mContext.dialogs, editing());
 }
 
 bool TfrmReports::FormClose() {
@@ -402,8 +320,6 @@ void TfrmReports::btnCloseClick() {
 }
 
 void TfrmReports::ReopenReportDatasets() {
-    const bool wasRefreshing = mRefreshing;
-    mRefreshing = true;
     for (plat::db::Query* q : {QPR, QRE, QRP, QSC, QSC_Lookup, QPF_Lookup, QDD_Grid})
         q->close();
     const QString search = Edit1->text();
@@ -420,30 +336,18 @@ void TfrmReports::ReopenReportDatasets() {
     }
     QPR->param(n(PR::PR_ID)).setInteger(ReportProjectId);
     QPR->open();
-    mRefreshing = wasRefreshing;
 }
 
 /// Moves the list to \p reportId (-2: stay on the list's current row) and opens that template.
-void TfrmReports::locateTemplate(int reportId) {
-    const bool wasRefreshing = mRefreshing;
-    mRefreshing = true;
-    if (reportId >= 0 && QDD_Grid->active()) {
-        kelb::LocateRecordById(*QDD_Grid, reportId);
-        QDD_Grid->fetchAll();
-        if (QDD_Grid->eof() && !QDD_Grid->isEmpty())
-            QDD_Grid->first();
-    }
-    selectListRow(mLoading);
+void TfrmReports::locateRecord(int reportId) {
+    moveListTo(reportId);
     openTemplate();
-    mRefreshing = wasRefreshing;
 }
 
 void TfrmReports::openTemplate() {
     for (plat::db::Query* q : {QRP, QSC, QRE})
         q->close();
-    const bool hasRow = QDD_Grid->active() && !QDD_Grid->isEmpty() && !QDD_Grid->eof();
-    QRE->param(n(RE::RE_ID)).setInteger(hasRow ? QDD_Grid->field(n(RE::RE_ID)).asInteger() : -1);
-    QRE->open();
+    openListedRecord(RE::RE_ID);
     const QVariant scenario = QRE->isEmpty() ? QVariant() : QRE->field(n(RE::RE_SC_ID)).value();
     QSC->param(n(RE::RE_SC_ID)).setValue(scenario.isNull() ? QVariant(-1) : scenario);
     QSC->open();
@@ -456,49 +360,22 @@ void TfrmReports::openTemplate() {
 void TfrmReports::loadLookups() {
     const bool loading = mLoading;
     mLoading = true;
-    auto fill = [](QComboBox* box, plat::db::Query* q, const char* idField, const char* textField) {
-        box->clear();
-        if (!q->active())
-            return;
-        const int id = q->fieldIndex(n(idField));
-        const int text = q->fieldIndex(n(textField));
-        for (int row = 0; row < q->recordCount(); ++row)
-            box->addItem(q->valueAt(row, text).toString().trimmed(), q->valueAt(row, id));
-    };
-    fill(cmbSC_CODE, QSC_Lookup, SC::SC_ID, SC::SC_CODE);
-    fill(cmbPF_CODE, QPF_Lookup, PF::PF_ID, PF::PF_CODE);
+    fillLookup(cmbSC_CODE, *QSC_Lookup, SC::SC_ID, SC::SC_CODE);
+    fillLookup(cmbPF_CODE, *QPF_Lookup, PF::PF_ID, PF::PF_CODE);
     mLoading = loading;
 }
 
 void TfrmReports::loadControls() {
     mLoading = true;
     mBindings->load();
-    const int units = QPR->active() && !QPR->isEmpty() ? QPR->field(n(PR::PR_UNITS)).asInteger() : -1;
-    rbUnitsEnglish->setChecked(units == 0);
-    rbUnitsMetric->setChecked(units == 1);
+    dbRGUnits->setItemIndex(QPR->active() && !QPR->isEmpty() ? QPR->field(n(PR::PR_UNITS)).asInteger() : -1);
     mLoading = false;
-}
-
-bool TfrmReports::beginEdit() {
-    return kelb::BeginRecordEdit(*QRE, mLoading, [&] { QREBeforeInsert(); });
 }
 
 void TfrmReports::QREBeforeInsert() {
     // Templates are made only by "New Report Template"; typing into an empty form makes none.
     kelb::ShowStandardMessage(mContext.dialogs, 4, QLatin1String(kelb::kSubjectReport));
     loadControls();
-}
-
-void TfrmReports::btnNavEditClick() {
-    guarded([&] { beginEdit(); });
-}
-
-void TfrmReports::btnNavPostClick() {
-    guarded([&] { kelb::PostPendingEditThen(*QRE, [&] { QREAfterPost(); }); });
-}
-
-void TfrmReports::btnNavCancelClick() {
-    guarded([&] { kelb::CancelPendingEditThen(*QRE, [&] { loadControls(); }); });
 }
 
 void TfrmReports::btnNavDeleteClick() {
@@ -508,7 +385,7 @@ void TfrmReports::btnNavDeleteClick() {
         if (!kelb::AskYesNo(mContext.dialogs, QStringLiteral("Delete record?")))
             return;
         LastReportID = QRE->field(n(RE::RE_ID)).asInteger();
-        kelb::deleteReportTemplate(*QRE);
+        runListCommand([&] { kelb::deleteReportTemplate(*QRE); });
         QREAfterDelete();
     });
 }
@@ -518,40 +395,21 @@ void TfrmReports::QREBeforePost() {
                                        : QDD_Grid->field(n(RE::RE_ID)).asInteger();
 }
 
-void TfrmReports::QREAfterPost() {
-    // The post was committed in its own write transaction; re-reading shows it.
-    ReopenReportDatasets();
-    locateTemplate(LastReportID);
-}
-
 void TfrmReports::QREAfterDelete() {
-    ReopenReportDatasets();
-    locateTemplate(LastReportID);
-}
-
-void TfrmReports::Edit1Change() {
-    // The list cannot move away from a template with unsaved changes.
-    if (!acceptSearchText(notEditing()))
-        return;
-    guarded([&] {
-        btnNewRecord->setEnabled(Edit1->text().isEmpty());
-        ReopenReportDatasets();
-        locateTemplate(-2);
-    });
+    showAgain(LastReportID);
 }
 
 void TfrmReports::btnNewRecordClick() {
     guarded([&] {
         if (!notEditing())
             return;
-        kelb::TDMMain& dm = *mContext.DMMain;
-        const QString code =
-            kelb::NextUniqueCodeInParent(dm.IBTransMain, n(RE::RE_CODE), n(RE::kTable),
-                                         QStringLiteral("Report"), 2, n(RE::RE_PR_ID), ReportProjectId);
-        kelb::CommitIfActive(dm.IBTransMain);
-        LastReportID = kelb::insertNewReport(dm.IBTransAC2, code, ReportProjectId);
-        ReopenReportDatasets();
-        locateTemplate(LastReportID);
+        LastReportID = kelb::InsertUnderNextCode(
+            *mContext.DMMain,
+            {n(RE::kTable), n(RE::RE_CODE), QStringLiteral("Report"), n(RE::RE_PR_ID), ReportProjectId},
+            [&](plat::db::Transaction& transaction, const QString& code) {
+                return kelb::insertNewReport(transaction, code, ReportProjectId);
+            });
+        showAgain(LastReportID);
     });
 }
 
@@ -559,7 +417,7 @@ void TfrmReports::btnPrintClick() {
     guarded([&] {
         if (!templateListed() || !notEditing())
             return;
-        ReportFormat = mFormatGroup->checkedId() < 0 ? 0 : mFormatGroup->checkedId();
+        ReportFormat = std::max(RGFormat->itemIndex(), 0);
         if (ReportFormat == int(kelb::ReportFormatOption::Document))
             mContext.dialogs.showMessage(QLatin1String(kelb::kMsgWordWarning));
         else if (ReportFormat == int(kelb::ReportFormatOption::Spreadsheet))

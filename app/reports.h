@@ -7,9 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/dataset_list.h"
 #include "app/field_bindings.h"
-#include "app/form_dialog.h"
+#include "app/record_list_form.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -31,6 +30,7 @@ class UpdateSql;
 
 namespace kelb {
 struct AppContext;
+class RadioGroup;
 } // namespace kelb
 
 /// "Report Templates for Project: <code>": lists, adds, edits and deletes the report templates of
@@ -38,8 +38,8 @@ struct AppContext;
 /// (.docx), as plain text on the "Output" page, or as a workbook (.xlsx). Files are written to the
 /// user's temp folder and opened with the desktop's default application. All datasets run in
 /// IBTransAC1; editing a field of the template puts QRE into edit state, the navigator's post and
-/// cancel buttons end it.
-class TfrmReports : public kelb::FormDialog, public kelb::RecordListControls {
+/// cancel buttons end it (see kelb::RecordListForm).
+class TfrmReports : public kelb::RecordListForm {
 public:
     explicit TfrmReports(kelb::AppContext& context, QWidget* parent = nullptr);
     ~TfrmReports() override;
@@ -54,7 +54,7 @@ public:
     plat::db::Query* QRP = nullptr;
     plat::db::UpdateSql* IBURE = nullptr;
 
-    // --- navigator (search, list and the other buttons: RecordListControls)
+    // --- the navigator's Delete (search, list and the other buttons: kelb::RecordListForm)
     QToolButton* btnNavDelete = nullptr;
 
     // --- pages
@@ -71,16 +71,16 @@ public:
     QCheckBox* dbRE_ACTIVE_OPT = nullptr;
     QComboBox* cmbSC_CODE = nullptr;
     QComboBox* cmbPF_CODE = nullptr;
-    QGroupBox* dbRGType = nullptr;
+    kelb::RadioGroup* dbRGType = nullptr;
     QRadioButton* rbTypeInfluence = nullptr;
     QRadioButton* rbTypeProfile = nullptr;
     QGroupBox* grpOutputOptions = nullptr;
     QCheckBox* dbRE_PR_DATA = nullptr;
     QCheckBox* dbRE_SC_DATA = nullptr;
-    QGroupBox* dbRGUnits = nullptr;
+    kelb::RadioGroup* dbRGUnits = nullptr;
     QRadioButton* rbUnitsEnglish = nullptr;
     QRadioButton* rbUnitsMetric = nullptr;
-    QGroupBox* RGFormat = nullptr;
+    kelb::RadioGroup* RGFormat = nullptr;
     QRadioButton* rbFormatDocument = nullptr;
     QRadioButton* rbFormatNotepad = nullptr;
     QRadioButton* rbFormatSpreadsheet = nullptr;
@@ -124,17 +124,12 @@ public:
     /// Answers whether the form may close (refused while a template is edited).
     bool FormClose();
     void FormDestroy();
-    void Edit1Change();
     void btnNewRecordClick();
     void btnPrintClick();
     void btnCloseClick();
     void QREBeforeInsert();
     void QREBeforePost();
-    void QREAfterPost();
     void QREAfterDelete();
-    void btnNavEditClick();
-    void btnNavPostClick();
-    void btnNavCancelClick();
     void btnNavDeleteClick();
 
     // --- routines
@@ -148,23 +143,20 @@ private:
     void createDatasets();
     void createControls();
     void wireEvents();
-    void locateTemplate(int reportId);
     void openTemplate();
     void loadControls();
     void loadLookups();
-    bool beginEdit();
-    bool editing() const;
     bool templateListed();
-    bool notEditing();
-    /// The boundary reopens the lists that a failed command left closed.
-    bool guarded(const std::function<void()>& body) override;
     /// The report of the chosen format, from the current template.
     void generate();
     void openReportFile(const QString& path);
 
-    QButtonGroup* mFormatGroup = nullptr;
-    QButtonGroup* mTypeGroup = nullptr;
+    // --- the list's steps
+    void reopenDatasets() override { ReopenReportDatasets(); }
+    void locateRecord(int reportId) override;
+    int recordToShowAgain() const override { return LastReportID; }
+    void refuseEdit() override { QREBeforeInsert(); }
+    void recordCancelled() override { loadControls(); }
+
     kelb::FieldBindings* mBindings = nullptr;
-    bool mLoading = false;
-    bool mRefreshing = false;
 };

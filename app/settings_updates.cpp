@@ -6,8 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <algorithm>
 
+#include "app/download_updates.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils_forms.h"
 #include "platform/dialogs/dialog_service.h"
@@ -116,20 +116,16 @@ void TSettingsUpdatesPage::btnDownLoadDebugClick() {
 }
 
 void TSettingsUpdatesPage::downloadInstaller() {
-    const std::optional<QString> folder = kelb::InstallerFolder(mContext.globals);
-    if (!folder) {
-        mContext.dialogs.showMessage(QLatin1String(kelb::kMsgInvalidDownloadFolder));
+    const std::optional<QString> folder =
+        kelb::StartInstallerDownload(mContext.globals, InstallerName, mContext.log, mContext.dialogs);
+    if (!folder)
         return;
-    }
     InstallFolder = *folder;
-    ProgressBar1->setRange(0, 1000);
-    ProgressBar1->setValue(0);
+    kelb::ShowDownloadProgress(ProgressBar1, 0, 1);
     ProgressBar1->show();
     CancelRequested = false;
     btnCancelDownload->show();
     btnCancelDownload->setEnabled(true);
-    mContext.log.WriteDebugLog(QStringLiteral("Updates: Downloading ") + InstallerName +
-                               QStringLiteral(" to ") + InstallFolder);
     kelb::DownloadResult result;
     {
         const auto done = qScopeGuard([this] {
@@ -140,10 +136,7 @@ void TSettingsUpdatesPage::downloadInstaller() {
             result = kelb::DownloadInstaller(
                 mContext.globals.CfgUpdateHost, InstallerName, InstallFolder, updateConnection,
                 [this](qint64 received, qint64 total) {
-                    if (total > 0)
-                        ProgressBar1->setValue(int(std::clamp<qint64>(received * 1000 / total, 0, 1000)));
-                    else
-                        ProgressBar1->setRange(0, 0);
+                    kelb::ShowDownloadProgress(ProgressBar1, received, total);
                 },
                 &transfer);
         });
@@ -151,25 +144,10 @@ void TSettingsUpdatesPage::downloadInstaller() {
     const bool saved = result.outcome == kelb::DownloadOutcome::Saved;
     btnInstallUpdate->setEnabled(saved);
     mSavedInstaller = saved ? result.fileName : QString();
-    switch (result.outcome) {
-    case kelb::DownloadOutcome::Saved:
-        mContext.log.WriteDebugLog(QStringLiteral("Updates: Installer saved as ") + result.fileName +
-                                   (result.verified ? QStringLiteral(" (its checksum matches)")
-                                                    : QStringLiteral(" (the site publishes no checksum)")));
-        break;
-    case kelb::DownloadOutcome::Canceled:
-        mContext.log.WriteDebugLog(QStringLiteral("Updates: ") + QLatin1String(kelb::kMsgDownloadCancelled));
+    kelb::RecordDownload(result, mContext.log, mContext.dialogs);
+    // "Cancel Download" says nothing itself (the download form's "Cancel" does).
+    if (result.outcome == kelb::DownloadOutcome::Canceled)
         mContext.dialogs.showMessage(QLatin1String(kelb::kMsgDownloadCancelled));
-        break;
-    case kelb::DownloadOutcome::ChecksumMismatch:
-        mContext.log.WriteDebugLog(QStringLiteral("Updates: ") + result.error);
-        mContext.dialogs.showError(result.error);
-        break;
-    case kelb::DownloadOutcome::Failed:
-        mContext.log.WriteDebugLog(QStringLiteral("Updates: ") + result.error);
-        mContext.dialogs.showError(QStringLiteral("Error ") + result.error);
-        break;
-    }
 }
 
 void TSettingsUpdatesPage::btnInstallUpdateClick() {

@@ -417,13 +417,14 @@ void CaseListForm::btnNewClick() {
     guarded([&] {
         if (!notEditing())
             return;
-        TDMMain& dm = *mContext.DMMain;
         const int project = mContext.globals.CurrentProjectID;
-        const QString code = NextUniqueCodeInParent(
-            dm.IBTransMain, mDefinition.column(QStringLiteral("CODE")), mDefinition.table,
-            mDefinition.codePrefix, 2, mDefinition.column(QStringLiteral("PR_ID")), project);
-        CommitIfActive(dm.IBTransMain);
-        const int key = insertNewCase(dm.IBTransAC2, mDefinition, code, project, PR_UNITS);
+        const int key = InsertUnderNextCode(
+            *mContext.DMMain,
+            {mDefinition.table, mDefinition.column(QStringLiteral("CODE")), mDefinition.codePrefix,
+             mDefinition.column(QStringLiteral("PR_ID")), project},
+            [&](plat::db::Transaction& transaction, const QString& code) {
+                return insertNewCase(transaction, mDefinition, code, project, PR_UNITS);
+            });
         ReloadCaseDatasets();
         locateCase(key);
     });

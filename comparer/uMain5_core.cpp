@@ -205,27 +205,14 @@ TargetBackup BackupTargetDatabase(const QString& gbak, const QString& database, 
                 onLine(line);
         },
         feedback);
-    switch (run.end) {
-    case plat::process::GbakEnd::Succeeded:
-        backup.succeeded = true;
-        backup.file = request.target;
-        break;
-    case plat::process::GbakEnd::FailedToStart:
-    case plat::process::GbakEnd::Failed:
-        backup.failure = run.run.outcome == plat::process::Outcome::Finished
-                             ? QStringLiteral("gbak ended with exit code %1").arg(run.run.exitCode)
-                             : run.run.errorText;
-        if (!run.errorLines.isEmpty())
-            backup.failure += QStringLiteral(": ") + run.errorLines.join(QLatin1Char(' '));
-        break;
-    case plat::process::GbakEnd::WroteNoFile:
-        backup.failure = QStringLiteral("gbak ended with exit code 0 but wrote no file");
-        break;
-    case plat::process::GbakEnd::NotRenamed:
-        backup.failure = QStringLiteral("the backup could not be renamed to ") + request.target +
-                         QStringLiteral("; it is kept as ") + run.partialFile;
-        break;
-    }
+    backup.succeeded = run.succeeded();
+    backup.file = backup.succeeded ? request.target : QString();
+    backup.failure = plat::process::gbakFailure(run, request.target, QStringLiteral("the backup"));
+    // The update's closing message names what gbak said, not only how it ended.
+    const bool gbakFailed =
+        run.end == plat::process::GbakEnd::Failed || run.end == plat::process::GbakEnd::FailedToStart;
+    if (gbakFailed && !run.errorLines.isEmpty())
+        backup.failure += QStringLiteral(": ") + run.errorLines.join(QLatin1Char(' '));
     return backup;
 }
 

@@ -613,15 +613,34 @@ void deleteScatPoints(plat::db::Database& db, const RecordRef& scenario, const s
               [&](plat::db::RunTransaction& command) { deletePointsIn(command, scenario, keys); });
 }
 
+namespace {
+// The procedure takes the points' measurements and results with them, which a plain delete of the
+// points would leave behind without a point.
+void deleteAllScatPointsIn(plat::db::Transaction& transaction, int scenarioId) {
+    plat::db::StoredProc IBSP_Del_Scat_All(&transaction, n(sc::procedures::DELETE_SCAT_POINTS_ALL));
+    IBSP_Del_Scat_All.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
+    IBSP_Del_Scat_All.execProc();
+}
+} // namespace
+
 void deleteAllScatPoints(plat::db::Database& db, const RecordRef& scenario) {
     inCommand(db, QStringLiteral("The points of scenario %1 could not be deleted").arg(scenario.code),
               [&](plat::db::RunTransaction& command) {
                   lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
-                  plat::db::StoredProc IBSP_Del_Scat_All(&command.transaction(),
-                                                         n(sc::procedures::DELETE_SCAT_POINTS_ALL));
-                  IBSP_Del_Scat_All.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
-                  IBSP_Del_Scat_All.execProc();
+                  deleteAllScatPointsIn(command.transaction(), scenario.id);
                   recalcScenario(command.transaction(), scenario.id);
+              });
+}
+
+void importScatteredPoints(plat::db::Database& db, const RecordRef& scenario, bool replace,
+                           const std::function<void(plat::db::RunTransaction&)>& store) {
+    inCommand(db, QStringLiteral("The points could not be imported into scenario %1").arg(scenario.code),
+              [&](plat::db::RunTransaction& command) {
+                  lockRow(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
+                  if (replace)
+                      deleteAllScatPointsIn(command.transaction(), scenario.id);
+                  store(command);
+                  updateScenarioCounts(command.transaction(), scenario.id);
               });
 }
 

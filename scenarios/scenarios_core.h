@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -201,6 +202,13 @@ void deleteScatPoint(plat::db::Database& db, const RecordRef& scenario, const Re
 void deleteScatPoints(plat::db::Database& db, const RecordRef& scenario, const std::vector<int>& keys);
 /// Deletes every point of the scenario (DELETE_SCAT_POINTS_ALL), then recomputes the averages.
 void deleteAllScatPoints(plat::db::Database& db, const RecordRef& scenario);
+/// Stores the scattered points an import made in \p scenario as one command of its own, whose lost
+/// race reads "The points could not be imported into scenario <code>": the scenario is locked; with
+/// \p replace its points go first with their measurements and results (DELETE_SCAT_POINTS_ALL);
+/// \p store then writes the new points in the command's transaction; the scenario's counts are
+/// brought up to date and the command commits once. A refusal or failure anywhere rolls all of it back.
+void importScatteredPoints(plat::db::Database& db, const RecordRef& scenario, bool replace,
+                           const std::function<void(plat::db::RunTransaction& command)>& store);
 /// A new dynamic measurement of the point, active, dated by the server's clock. Answers its key.
 int addDynamicMeasurement(plat::db::Database& db, const RecordRef& scenario, const RecordRef& point);
 /// Deletes every dynamic measurement of the point.

@@ -65,6 +65,24 @@ QString gbakPartialFile(const QString& target) {
     return target + kPartialMark + QString::number(QCoreApplication::applicationPid());
 }
 
+QString gbakFailure(const GbakResult& result, const QString& target, const QString& unrenamed) {
+    switch (result.end) {
+    case GbakEnd::Succeeded:
+        return {};
+    case GbakEnd::FailedToStart:
+    case GbakEnd::Failed:
+        return result.run.outcome == Outcome::Finished
+                   ? QStringLiteral("gbak ended with exit code %1").arg(result.run.exitCode)
+                   : result.run.errorText;
+    case GbakEnd::WroteNoFile:
+        return QStringLiteral("gbak ended with exit code 0 but wrote no file");
+    case GbakEnd::NotRenamed:
+        return unrenamed + QStringLiteral(" could not be renamed to ") + target +
+               QStringLiteral("; it is kept as ") + result.partialFile;
+    }
+    return {};
+}
+
 GbakResult runGbak(const GbakRequest& request, const LineSink& onLine, plat::Feedback* feedback) {
     GbakResult result;
     removeStalePartials(request.target, request.stalePartials);

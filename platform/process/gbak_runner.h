@@ -64,6 +64,13 @@ struct GbakResult {
     bool succeeded() const { return end == GbakEnd::Succeeded; }
 };
 
+/// Why a run of runGbak did not succeed, as the programs log and show it (empty when it did): how
+/// gbak ended ("gbak ended with exit code 2", or why it could not start or finish), "gbak ended with
+/// exit code 0 but wrote no file", or, when its complete file could not get the name `target`,
+/// `unrenamed` (what the program calls that file) + " could not be renamed to " + `target` + "; it
+/// is kept as " + the file. Never holds the password.
+QString gbakFailure(const GbakResult& result, const QString& target, const QString& unrenamed);
+
 /// The temporary name gbak writes to before the file gets `target`'s name: `target` +
 /// ".part-" + this process's id.
 QString gbakPartialFile(const QString& target);

@@ -68,13 +68,6 @@ int count(plat::db::Transaction& t, const char* table, const char* scenarioColum
     return c;
 }
 
-// Runs the procedure that deletes what the scenario (its one input) holds.
-void deleteAll(plat::db::Transaction& t, const char* procedure, int scenarioId) {
-    plat::db::Statement s(&t, QStringLiteral("execute procedure %1 (:SC_ID)").arg(n(procedure)));
-    s.param(n("SC_ID")).setInteger(scenarioId);
-    s.execute();
-}
-
 } // namespace
 
 QStringList layerNames(const plat::cad::Drawing& drawing) {
@@ -268,44 +261,36 @@ ImportResult importPoints(plat::db::Database& db, const scenario_editor::RecordR
                 QStringLiteral(
                     "Point %1 of the layer has coordinates that are no number. Nothing was written.")
                     .arg(k + 1));
-    return scenario_editor::inCommand(
-        db, QStringLiteral("The points could not be imported into scenario %1").arg(scenario.code),
-        [&](plat::db::RunTransaction& command) {
-            plat::db::Transaction& t = command.transaction();
-            scenario_editor::lockRecord(command, S::kTable, S::SC_ID, scenario.id);
-            ImportResult result;
-            int number = 0;
-            if (overwrite)
-                deleteAll(t, sc::procedures::DELETE_SCAT_POINTS_ALL, scenario.id);
-            else
-                number = count(t, SP::kTable, SP::SP_SC_ID, scenario.id);
-            plat::db::Statement insert(
-                &t, QStringLiteral("execute procedure %1 (:SC_ID, :CODE, :IORDER, :X, :Y, :Z)")
-                        .arg(n(sc::procedures::INSERT_SCAT_POINT)));
-            for (const plat::cad::Point3& p : points) {
-                ++number;
-                insert.param(n("SC_ID")).setInteger(scenario.id);
-                insert.param(n("CODE")).setString(pointCode(number));
-                insert.param(n("IORDER")).setInteger(number);
-                insert.param(n("X")).setDouble(p.x);
-                insert.param(n("Y")).setDouble(p.y);
-                insert.param(n("Z")).setDouble(p.z);
-                insert.execute();
-                ++result.imported;
-            }
-            result.total = number;
-            // The codes go on from what the scenario holds; the total is what this import made.
-            say(feedback, QStringLiteral("Total Points Imported: %1").arg(result.imported));
-            // A scenario with points and a surface grid keeps its grid.
-            plat::db::Statement opt(
-                &t, QStringLiteral("update %1 set %2 = case when %2 = 2 then 2 else 1 end where %3 = :SC_ID")
-                        .arg(n(S::kTable), n(S::SC_PRED_POINTS_OPT), n(S::SC_ID)));
-            opt.param(n("SC_ID")).setInteger(scenario.id);
-            opt.execute();
-            command.requireRows(opt, 1, n(S::kTable));
-            scenario_editor::updateScenarioCounts(t, scenario.id);
-            return result;
-        });
+    ImportResult result;
+    scenario_editor::importScatteredPoints(db, scenario, overwrite, [&](plat::db::RunTransaction& command) {
+        plat::db::Transaction& t = command.transaction();
+        int number = overwrite ? 0 : count(t, SP::kTable, SP::SP_SC_ID, scenario.id);
+        plat::db::Statement insert(&t,
+                                   QStringLiteral("execute procedure %1 (:SC_ID, :CODE, :IORDER, :X, :Y, :Z)")
+                                       .arg(n(sc::procedures::INSERT_SCAT_POINT)));
+        for (const plat::cad::Point3& p : points) {
+            ++number;
+            insert.param(n("SC_ID")).setInteger(scenario.id);
+            insert.param(n("CODE")).setString(pointCode(number));
+            insert.param(n("IORDER")).setInteger(number);
+            insert.param(n("X")).setDouble(p.x);
+            insert.param(n("Y")).setDouble(p.y);
+            insert.param(n("Z")).setDouble(p.z);
+            insert.execute();
+            ++result.imported;
+        }
+        result.total = number;
+        // The codes go on from what the scenario holds; the total is what this import made.
+        say(feedback, QStringLiteral("Total Points Imported: %1").arg(result.imported));
+        // A scenario with points and a surface grid keeps its grid.
+        plat::db::Statement opt(
+            &t, QStringLiteral("update %1 set %2 = case when %2 = 2 then 2 else 1 end where %3 = :SC_ID")
+                    .arg(n(S::kTable), n(S::SC_PRED_POINTS_OPT), n(S::SC_ID)));
+        opt.param(n("SC_ID")).setInteger(scenario.id);
+        opt.execute();
+        command.requireRows(opt, 1, n(S::kTable));
+    });
+    return result;
 }
 
 } // namespace kelb::cad_layers

@@ -7,7 +7,6 @@
 #include "platform/db/batch.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
-#include "platform/db/stored_proc.h"
 #include "platform/db/transaction.h"
 
 namespace kelb::import_surface_pts {
@@ -69,11 +68,9 @@ excel_import::ImportCounts importPoints(plat::db::Database& db, const scenario_e
                                         plat::Feedback* feedback) {
     const bool debug = feedback && feedback->wantsDebug();
     namespace P = sc::SCAT_POINTS;
-    plat::db::RunTransaction command(
-        db, QStringLiteral("The points could not be imported into scenario %1").arg(scenario.code));
-    return command.guard([&] {
+    excel_import::ImportCounts counts;
+    const auto store = [&](plat::db::RunTransaction& command) {
         plat::db::Transaction& t = command.transaction();
-        scenario_editor::lockRecord(command, sc::SCENARIOS::kTable, sc::SCENARIOS::SC_ID, scenario.id);
         qint64 base = 1;
         if (options.append) {
             plat::db::Statement last(&t, QStringLiteral("select max(%1) from %2 where %3 = :SC_ID")
@@ -82,16 +79,9 @@ excel_import::ImportCounts importPoints(plat::db::Database& db, const scenario_e
             last.open();
             base = last.eof() || last.isNull(0) ? 1 : last.asInt64(0) + 1;
             last.close();
-        } else {
-            // The procedure takes the points' measurements and results with them, which a plain
-            // delete of the points would leave behind without a point.
-            plat::db::StoredProc IBSP_Del_Scat_All(&t, n(sc::procedures::DELETE_SCAT_POINTS_ALL));
-            IBSP_Del_Scat_All.param(QStringLiteral("SC_ID")).setInteger(scenario.id);
-            IBSP_Del_Scat_All.execProc();
         }
         const QString sql = insertSql();
         plat::db::BulkWriter QInsSP(t, sql);
-        excel_import::ImportCounts counts;
         const int first = rows.empty() ? 0 : rows.front().gridRow;
         for (const PointRow& p : rows) {
             ++counts.read;
@@ -118,10 +108,9 @@ excel_import::ImportCounts importPoints(plat::db::Database& db, const scenario_e
             ++counts.imported;
         }
         QInsSP.flush();
-        scenario_editor::updateScenarioCounts(t, scenario.id);
-        command.commit();
-        return counts;
-    });
+    };
+    scenario_editor::importScatteredPoints(db, scenario, !options.append, store);
+    return counts;
 }
 
 QString closingMessage(const excel_import::ImportCounts& counts, const Options& options) {

@@ -3,6 +3,7 @@
 
 #include "app/ErrorH.h"
 #include "app/datamod.h"
+#include "app/db_names.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
 #include "app/placeholder_form.h"
@@ -39,6 +40,18 @@ const char kAskAngle[] =
     "closest edge of a polygonal extraction parcel.\r\n\r\n"
     "The user will able to specify a \"zero\" subsidence value. Continue?";
 
+// What the levelling and the angle of draw need of the scenario's options, in the order they are checked.
+namespace SC = schema::SCENARIOS;
+constexpr ToolOptionRule kLevelRules[] = {
+    {SC::SC_MINE_PLAN_OPT, [](int plan) { return plan == 0; }, kMsgPolygonalOnly},
+    {SC::SC_PRED_POINTS_OPT, [](int points) { return points == 2; }, kMsgGridOrScattered},
+};
+constexpr ToolOptionRule kAngleRules[] = {
+    {SC::SC_MINE_PLAN_OPT, [](int plan) { return plan == 0; }, kMsgPolygonalOnly},
+    {SC::SC_PRED_POINTS_OPT, [](int points) { return points != 1; }, kMsgScatteredOnly},
+    {SC::SC_SP_SCAT_PROFILE_OPT, [](int profile) { return profile == 0; }, kMsgProfile},
+};
+
 } // namespace
 
 ToolLaunchers::ToolLaunchers(TfrmScenarios& form) : QObject(&form), mForm(form) {
@@ -59,6 +72,16 @@ int ToolLaunchers::option(const char* field) const {
     return f.isNull() ? 0 : f.asInteger();
 }
 
+bool ToolLaunchers::optionsAllow(std::span<const ToolOptionRule> rules) const {
+    for (const ToolOptionRule& rule : rules) {
+        if (rule.refuses(option(rule.field))) {
+            mForm.context().log.LogAndShowMessage(s(rule.message));
+            return false;
+        }
+    }
+    return true;
+}
+
 template <class Form, class Make> void ToolLaunchers::openTool(Make make, bool refreshBefore) {
     AppContext& context = mForm.context();
     const int scenarioId = mForm.currentRecords().SC_ID;
@@ -75,42 +98,22 @@ template <class Form, class Make> void ToolLaunchers::openTool(Make make, bool r
     mForm.RefreshAfterChange(nullptr, -1, context.globals.CurrentScenarioID);
 }
 
-void ToolLaunchers::btnAdjustDippingClick() {
-    if (!scenarioReady())
+template <class Form>
+void ToolLaunchers::launch(std::span<const ToolOptionRule> rules, const char* question, bool refreshBefore) {
+    if (!scenarioReady() || !optionsAllow(rules))
         return;
     AppContext& context = mForm.context();
-    if (option("SC_MINE_PLAN_OPT") == 0) {
-        context.log.LogAndShowMessage(s(kMsgPolygonalOnly));
+    if (!AskYesNo(context.dialogs, s(question)))
         return;
-    }
-    if (option("SC_PRED_POINTS_OPT") == 2) {
-        context.log.LogAndShowMessage(s(kMsgGridOrScattered));
-        return;
-    }
-    if (!AskYesNo(context.dialogs, s(kAskLevel)))
-        return;
-    openTool<TfrmLevelScenario>([&] { return new TfrmLevelScenario(context, &mForm); }, true);
+    openTool<Form>([&] { return new Form(context, &mForm); }, refreshBefore);
+}
+
+void ToolLaunchers::btnAdjustDippingClick() {
+    launch<TfrmLevelScenario>(kLevelRules, kAskLevel, true);
 }
 
 void ToolLaunchers::btnCalcAngleofDrawClick() {
-    if (!scenarioReady())
-        return;
-    AppContext& context = mForm.context();
-    if (option("SC_MINE_PLAN_OPT") == 0) {
-        context.log.LogAndShowMessage(s(kMsgPolygonalOnly));
-        return;
-    }
-    if (option("SC_PRED_POINTS_OPT") != 1) {
-        context.log.LogAndShowMessage(s(kMsgScatteredOnly));
-        return;
-    }
-    if (option("SC_SP_SCAT_PROFILE_OPT") == 0) {
-        context.log.LogAndShowMessage(s(kMsgProfile));
-        return;
-    }
-    if (!AskYesNo(context.dialogs, s(kAskAngle)))
-        return;
-    openTool<TfrmAngleOfDraw>([&] { return new TfrmAngleOfDraw(context, &mForm); }, false);
+    launch<TfrmAngleOfDraw>(kAngleRules, kAskAngle, false);
 }
 
 void ToolLaunchers::btnCreateDipSurfaceClick() {

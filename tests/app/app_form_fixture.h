@@ -13,6 +13,7 @@
 #include "app/kelb_context.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_database.h"
 
@@ -95,6 +96,13 @@ protected:
                  .arg(active)
                  .arg(units));
         return int(scalar(QStringLiteral("select PR_ID from PROJECTS where PR_CODE = '%1'").arg(code)));
+    }
+    /// Runs \p statements (each ended by ";") in a transaction of another process on the database
+    /// and commits it, as another user's program does meanwhile.
+    void commitAsAnotherUser(const QString& statements) {
+        int code = 0;
+        const QString out = runIsql(dbPath, statements + QStringLiteral("\ncommit;\nquit;\n"), &code);
+        ASSERT_EQ(code, 0) << out.toStdString();
     }
     /// Whether the log holds a line ending in \p text.
     bool logged(const QString& text) const {

@@ -1,6 +1,6 @@
 // The shared list pieces on a small table: the grid and the dataset follow each other, a move the
-// guard refuses goes back, First/Last, selections, grid mode, number cells, the navigator's buttons,
-// and the list side of a record form.
+// guard refuses goes back, First/Last, the search, selections, grid mode, number cells and the
+// navigator's buttons.
 #include "app/dataset_list.h"
 
 #include "app/grid_models.h"
@@ -252,70 +252,49 @@ TEST_F(DataSetListTest, EveryNavigatorButtonHasItsNameCaptionStateAndWork) {
     EXPECT_TRUE(own.button(Nav::Prior)->isEnabled());
 }
 
-/// A record form's list side on its own; the form's answers are plain flags.
-class RecordListForm : public QWidget, public kelb::RecordListControls {
-public:
-    explicit RecordListForm(plat::db::Query* list) {
-        createRecordList(this, list, QStringLiteral("CODE"), QStringLiteral("Code"));
-        wireRecordList(this, {[this] { return quiet; },
-                              [this] {
-                                  ++asked;
-                                  return mayLeave;
-                              },
-                              [this](const std::function<void()>& body) {
-                                  ++runs;
-                                  body();
-                              },
-                              [this] { ++moved; }});
-        connect(Edit1, &QLineEdit::textChanged, this, [this] {
-            if (acceptSearchText(mayLeave))
-                searches << Edit1->text();
-        });
-    }
-    bool quiet = false;
+TEST_F(DataSetListTest, WhileTheGuardsRefuseNeitherFirstLastNorTheSearchMoveAway) {
+    // As while a record below the list is edited: the owner's guards answer from a plain flag.
+    QWidget parent;
+    kelb::DataSetList list(&query, QStringLiteral("grid"), &parent);
+    list.setColumns({{"CODE", "Code"}});
+    QLineEdit* search = list.addSearch(QStringLiteral("search"));
+    list.addFirstLast(QStringLiteral("first"), QStringLiteral("last"));
     bool mayLeave = true;
-    int asked = 0;
     int runs = 0;
     int moved = 0;
     QStringList searches;
-};
-
-TEST_F(DataSetListTest, ARecordListMovesOnlyForTheUserAndNeverAwayFromAnEdit) {
-    RecordListForm form(&query);
+    list.setMoveGuard([&] { return mayLeave; });
+    list.setSearchGuard([&] { return mayLeave; });
+    list.setRunner([&](const std::function<void()>& body) {
+        ++runs;
+        body();
+    });
+    list.setMoved([&] { ++moved; });
+    QObject::connect(&list, &kelb::DataSetList::searchChanged,
+                     [&](const QString& text) { searches << text; });
     query.open();
-    form.show();
-    form.btnNavLast->click();
-    EXPECT_TRUE(query.fetchedAll());
-    EXPECT_EQ(query.recNo(), 599);
-    form.btnNavFirst->click();
+    parent.show();
+    list.lastButton()->click();
+    list.firstButton()->click();
     EXPECT_EQ(query.recNo(), 0);
-    EXPECT_EQ(form.moved, 2);
-    EXPECT_EQ(form.runs, 3); // Last's fetch and both moves run inside the form's boundary
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(runs, 3); // Last's fetch and both moves run inside the owner's boundary
 
-    // While the record is edited the row goes back and the dataset stays.
-    form.mayLeave = false;
-    form.cxGridTV1->selectRow(3);
+    mayLeave = false;
+    list.lastButton()->click();
     EXPECT_EQ(query.recNo(), 0);
-    EXPECT_EQ(form.cxGridTV1->currentIndex().row(), 0);
-    EXPECT_EQ(form.moved, 2);
+    EXPECT_EQ(list.view()->currentIndex().row(), 0);
+    EXPECT_EQ(moved, 2);
 
-    // The search text is refused alike, and the text taken last comes back without a signal.
-    form.Edit1->setText(QStringLiteral("C1"));
-    EXPECT_EQ(form.Edit1->text(), "");
-    form.mayLeave = true;
-    form.Edit1->setText(QStringLiteral("C1"));
-    form.mayLeave = false;
-    form.Edit1->setText(QStringLiteral("C2"));
-    EXPECT_EQ(form.Edit1->text(), "C1");
-    EXPECT_EQ(form.searches, QStringList{"C1"});
-
-    // A row the form selects itself is none of the list's business.
-    form.mayLeave = true;
-    form.quiet = true;
-    const int asked = form.asked;
-    form.cxGridTV1->selectRow(5);
-    EXPECT_EQ(query.recNo(), 0);
-    EXPECT_EQ(form.asked, asked);
+    // A refused search text gives way to the text taken last, without a change signal.
+    search->setText(QStringLiteral("C1"));
+    EXPECT_EQ(search->text(), "");
+    mayLeave = true;
+    search->setText(QStringLiteral("C1"));
+    mayLeave = false;
+    search->setText(QStringLiteral("C2"));
+    EXPECT_EQ(search->text(), "C1");
+    EXPECT_EQ(searches, QStringList{"C1"});
 }
 
 } // namespace

@@ -207,6 +207,57 @@ TEST(UpdateProtocol, RecordedChecksLogTheVersionsOrTheFailureAndShowTheFailure) 
     }
 }
 
+TEST(UpdateProtocol, RecordedDownloadsLogTheOutcomeAndShowItsLineBeforeTheBoxOfAFailure) {
+    kelb::test::ScriptedDialogs dialogs;
+    kelb::AppContext context(dialogs);
+    using kelb::DownloadOutcome;
+    const QString file = QStringLiteral("/tmp/KELB7_install_07000100.exe");
+    const QString cancelled = QLatin1String(kelb::kMsgDownloadCancelled);
+    const struct {
+        DownloadOutcome outcome;
+        bool verified;
+        QString log;
+        QString line;
+        QStringList shown;
+    } cases[] = {
+        {DownloadOutcome::Saved,
+         true,
+         "Updates: Installer saved as " + file + " (its checksum matches)",
+         "The installer is saved as " + file,
+         {}},
+        {DownloadOutcome::Saved,
+         false,
+         "Updates: Installer saved as " + file + " (the site publishes no checksum)",
+         "The installer is saved as " + file,
+         {}},
+        {DownloadOutcome::Canceled, false, "Updates: " + cancelled, cancelled, {}},
+        {DownloadOutcome::ChecksumMismatch, false, "Updates: it differs", "it differs", {"it differs"}},
+        {DownloadOutcome::Failed, false, "Updates: it differs", "it differs", {"Error it differs"}},
+    };
+    for (const auto& c : cases) {
+        dialogs.clearShown();
+        const int before = int(context.log.LogLines().size());
+        kelb::DownloadResult result;
+        result.outcome = c.outcome;
+        result.verified = c.verified;
+        if (c.outcome == DownloadOutcome::Saved)
+            result.fileName = file;
+        else if (c.outcome != DownloadOutcome::Canceled)
+            result.error = QStringLiteral("it differs");
+        QStringList lines;
+        kelb::RecordDownload(result, context.log, dialogs, [&](const QString& line) {
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << "the line comes before the box";
+            lines << line;
+        });
+        QStringList logged = context.log.LogLines().mid(before);
+        for (QString& line : logged)
+            line = line.section(QStringLiteral("; Msg: "), 1);
+        EXPECT_EQ(logged, QStringList{c.log});
+        EXPECT_EQ(lines, QStringList{c.line});
+        EXPECT_EQ(dialogs.texts(), c.shown);
+    }
+}
+
 TEST(UpdateProtocol, CheckMessagesTellBothVersionsAndWhatToDo) {
     kelb::VersionCheckResult result;
     result.localVersion = QStringLiteral("07000000");

@@ -56,6 +56,25 @@ protected:
         ADD_FAILURE() << "no list row " << code.toStdString();
     }
     QString current(TfrmProjects& form) { return form.QPR->field("PR_CODE").asString().trimmed(); }
+    /// "Clone Current Project", or "Delete Project and All Scenarios" answered with Yes.
+    void cloneOrDelete(TfrmProjects& form, bool clone) {
+        if (clone) {
+            form.btnCopyProject->click();
+        } else {
+            dialogs.queueYes();
+            form.btnDelProject->click();
+        }
+    }
+    void deleteAllProjects() {
+        for (qint64 left; (left = scalar("select min(PR_ID) from PROJECTS")) > 0;)
+            exec(QStringLiteral("execute procedure DELETE_PROJECT %1").arg(left));
+    }
+    QStringList listed(TfrmProjects& form) {
+        QStringList codes;
+        for (int row = 0; row < form.cxGridTV1->model()->rowCount(); ++row)
+            codes << form.cxGridTV1->model()->index(row, 0).data().toString().trimmed();
+        return codes;
+    }
     void type(QLineEdit* edit, const QString& text) {
         edit->setFocus();
         edit->selectAll();
@@ -738,8 +757,7 @@ TEST_F(ProjectsFormTest, ADeleteOrCloneThatLosesARaceNamesTheProjectAndStoresNot
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (qint64 left; (left = scalar("select min(PR_ID) from PROJECTS")) > 0;)
-            exec(QStringLiteral("execute procedure DELETE_PROJECT %1").arg(left));
+        deleteAllProjects();
         const int id = addProject("Alpha");
         const int sc = addScenario(id, "Scenario01");
         exec(QStringLiteral("insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y) "
@@ -769,12 +787,7 @@ TEST_F(ProjectsFormTest, ADeleteOrCloneThatLosesARaceNamesTheProjectAndStoresNot
             const QString out = kelb::test::runIsql(dbPath, fill(c.committed) + "\ncommit;\nquit;\n", &code);
             ASSERT_EQ(code, 0) << out.toStdString();
         }
-        if (c.clone) {
-            form->btnCopyProject->click();
-        } else {
-            dialogs.queueYes();
-            form->btnDelProject->click();
-        }
+        cloneOrDelete(*form, c.clone);
         const QStringList texts = dialogs.texts();
         ASSERT_EQ(texts.size(), c.clone ? 1 : 2) << texts.join("|").toStdString();
         const QString shown = kelb::test::lostRaceShown(QString::fromLatin1(c.subject));
@@ -795,6 +808,52 @@ TEST_F(ProjectsFormTest, ADeleteOrCloneThatLosesARaceNamesTheProjectAndStoresNot
         EXPECT_EQ(g().CurrentProjectID, id);
         EXPECT_TRUE(statusCodes.isEmpty());
         EXPECT_TRUE(form->QDD_Grid->active());
+    }
+}
+
+TEST_F(ProjectsFormTest, AfterALostRaceTheListShowsTheProjectsAsTheyAreNowOnTheSameProject) {
+    // Another user's program adds a project while the form is open, then holds the project a delete
+    // or clone works on, or has deleted it: once the race is lost the list is the one stored, and
+    // it stays on that project where it is still there.
+    const struct {
+        const char* what;
+        bool clone;
+        bool deleted; // the other user deleted the project; otherwise they hold it
+    } cases[] = {
+        {"a delete while the project is being edited", false, false},
+        {"a clone while the project is being edited", true, false},
+        {"a delete of a project deleted since it was listed", false, true},
+        {"a clone of a project deleted since it was listed", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        deleteAllProjects();
+        const int id = addProject("Alpha");
+        auto form = open();
+        ASSERT_EQ(listed(*form), QStringList{"Alpha"});
+        dialogs.clear();
+        commitAsAnotherUser(
+            "insert into PROJECTS (PR_CODE, PR_DESCR, PR_ACTIVE_OPT, PR_UNITS) values ('Aardvark', 'Theirs', "
+            "1, "
+            "0);\n" +
+            (c.deleted ? QStringLiteral("execute procedure DELETE_PROJECT %1;").arg(id) : QString()));
+        kelb::test::IsqlSession other(dbPath);
+        if (!c.deleted) {
+            other.send(QStringLiteral("update PROJECTS set PR_DESCR = 'theirs' where PR_ID = %1;").arg(id));
+            ASSERT_TRUE(other.waitForLock("PROJECTS", QStringLiteral("PR_ID = %1").arg(id)));
+        }
+        cloneOrDelete(*form, c.clone);
+        ASSERT_FALSE(dialogs.texts().isEmpty());
+        EXPECT_TRUE(dialogs.texts().last().startsWith("Error: Project Alpha could not be"))
+            << dialogs.texts().last().toStdString();
+        other.finish();
+        const QStringList now = c.deleted ? QStringList{"Aardvark"} : QStringList{"Aardvark", "Alpha"};
+        const QString shown = c.deleted ? "Aardvark" : "Alpha";
+        EXPECT_EQ(listed(*form), now);
+        EXPECT_EQ(form->lblCount->text(), QString::number(now.size()));
+        EXPECT_EQ(current(*form), shown);
+        EXPECT_EQ(form->dbCode->text(), shown);
+        EXPECT_EQ(form->cxGridTV1->currentIndex().row(), int(now.indexOf(shown)));
     }
 }
 

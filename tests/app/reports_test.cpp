@@ -500,6 +500,43 @@ TEST_F(ReportsFormTest, ADeleteThatLosesARaceNamesTheTemplateAndKeepsIt) {
     }
 }
 
+TEST_F(ReportsFormTest, AfterALostRaceTheListShowsTheTemplatesAsTheyAreNowOnTheSameTemplate) {
+    // Another user's program adds a template while the form is open, then holds the one a delete
+    // works on, or has deleted it: once the race is lost the list is the one stored, and it stays
+    // on that template where it is still there.
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "another user deleted the template" : "another user edits the template");
+        exec("delete from REPORTS");
+        const int re = addTemplate("Report01", 1, 1, 0, QString::number(scenarioId));
+        auto form = open();
+        ASSERT_EQ(listed(*form), QStringList{"Report01"});
+        dialogs.clear();
+        commitAsAnotherUser(
+            QStringLiteral(
+                "insert into REPORTS (RE_CODE, RE_DESCR, RE_PR_ID) values ('Report00', 'Theirs', %1);\n")
+                .arg(projectId) +
+            (deleted ? QStringLiteral("delete from REPORTS where RE_ID = %1;").arg(re) : QString()));
+        kelb::test::IsqlSession other(dbPath);
+        if (!deleted) {
+            other.send(QStringLiteral("update REPORTS set RE_DESCR = 'theirs' where RE_ID = %1;").arg(re));
+            ASSERT_TRUE(other.waitForLock("REPORTS", QStringLiteral("RE_ID = %1").arg(re)));
+        }
+        dialogs.queueYes();
+        form->btnNavDelete->click();
+        const QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), 2) << texts.join("|").toStdString();
+        EXPECT_TRUE(texts[1].startsWith("Error: Report template Report01 could not be deleted"))
+            << texts[1].toStdString();
+        other.finish();
+        const QStringList now = deleted ? QStringList{"Report00"} : QStringList{"Report00", "Report01"};
+        const QString shown = deleted ? "Report00" : "Report01";
+        EXPECT_EQ(listed(*form), now);
+        EXPECT_EQ(form->QRE->field("RE_CODE").asString().trimmed(), shown);
+        EXPECT_EQ(form->dbRE_CODE->text(), shown);
+        EXPECT_EQ(form->cxGridTV1->currentIndex().row(), int(now.indexOf(shown)));
+    }
+}
+
 TEST_F(ReportsFormTest, ATextLongerThanItsEditShowsItsBeginning) {
     const QString description = "Yearly report of the longwall district for the planning office of the mine";
     const QString comment = "Made for the subsidence review board with the final and dynamic results";

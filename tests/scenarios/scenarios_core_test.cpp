@@ -6,6 +6,7 @@
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "tests/calc/final_run_fixture.h"
+#include "tests/support/peer_process.h"
 
 #include <cmath>
 #include <functional>
@@ -486,6 +487,58 @@ TEST_F(ScenarioCommandsTest, ARecordAnotherUserDeletedOrHoldsEndsTheCommandWithN
     EXPECT_THROW(ed::deleteScatPoints(db(), scenario(sc2), {free, held}), plat::db::ConcurrentChangeError);
     pending.rollback();
     EXPECT_EQ(count("SCAT_POINTS", QStringLiteral("SP_ID in (%1, %2)").arg(free).arg(held)), 2);
+}
+
+TEST_F(ScenarioCommandsTest, ImportedPointsReplaceOrJoinTheScenariosPointsAllOrNothing) {
+    const int sc = addScenario("S1", 0, 1);
+    const int old = addPoint(sc, "OLD", 0, 0, 1.0, 1);
+    exec(QStringLiteral("insert into SCAT_POINTS_DYNAMIC (SPD_SP_ID, SPD_SC_ID) values (%1, %2)")
+             .arg(old)
+             .arg(sc));
+    // The scenario's point codes in order, blank-separated.
+    const auto points = [&] {
+        return text(
+            QStringLiteral("select list(C, ' ') from (select trim(SP_CODE) as C from SCAT_POINTS where "
+                           "SP_SC_ID = %1 order by 1)")
+                .arg(sc));
+    };
+    const auto storing = [&](const QString& code, bool refuse) {
+        return [&, code, refuse](plat::db::RunTransaction& command) {
+            plat::db::Statement ins(
+                &command.transaction(),
+                QStringLiteral("insert into SCAT_POINTS (SP_SC_ID, SP_CODE) values (%1, '%2')")
+                    .arg(sc)
+                    .arg(code));
+            ins.execute();
+            if (refuse)
+                throw plat::Error(QStringLiteral("refused"));
+        };
+    };
+    ed::importScatteredPoints(db(), scenario(sc), true, storing("NEW", false));
+    EXPECT_EQ(points(), "NEW");
+    EXPECT_EQ(count("SCAT_POINTS_DYNAMIC", QStringLiteral("SPD_SC_ID = %1").arg(sc)), 0);
+    ed::importScatteredPoints(db(), scenario(sc), false, storing("MORE", false));
+    EXPECT_EQ(points(), "MORE NEW");
+    EXPECT_EQ(scalar(QStringLiteral("select SC_SP_COUNT from SCENARIOS where SC_ID = %1").arg(sc)), 2);
+    // A store that fails takes the delete of the old points back with it.
+    EXPECT_THROW(ed::importScatteredPoints(db(), scenario(sc), true, storing("LOST", true)), plat::Error);
+    EXPECT_EQ(points(), "MORE NEW");
+
+    // Another user's uncommitted change of the scenario ends the import, which names it.
+    kelb::test::IsqlSession other(dbPath);
+    other.send(QStringLiteral("update SCENARIOS set SC_DESCR = 'busy' where SC_ID = %1;").arg(sc));
+    ASSERT_TRUE(other.waitForLock("SCENARIOS", QStringLiteral("SC_ID = %1").arg(sc)));
+    QString refusal;
+    try {
+        ed::importScatteredPoints(db(), scenario(sc), true, storing("LOST", false));
+    } catch (const plat::db::ConcurrentChangeError& e) {
+        refusal = e.message();
+    }
+    other.finish();
+    EXPECT_TRUE(refusal.startsWith("The points could not be imported into scenario S1 because another user "
+                                   "changed it at the same time. Nothing was stored."))
+        << refusal.toStdString();
+    EXPECT_EQ(points(), "MORE NEW");
 }
 
 } // namespace
