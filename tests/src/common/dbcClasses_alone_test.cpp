@@ -22,9 +22,10 @@ template <class T> struct IsComplete<T, std::void_t<decltype(sizeof(T))>> : std:
 } // namespace
 
 TEST(dbcClasses, TheBaseHeaderDefinesNoObjectKind) {
-    // The base itself is complete: a kind derives from it.
+    // The base itself is complete: a kind derives from it. The container, which lists every kind,
+    // has a header of its own.
     EXPECT_TRUE(IsComplete<TDbObj>::value);
-    EXPECT_TRUE(IsComplete<TCustomObjs>::value);
+    EXPECT_FALSE(IsComplete<TCustomObjs>::value);
     EXPECT_FALSE(IsComplete<TTblData>::value);
     EXPECT_FALSE(IsComplete<TFldData>::value);
     EXPECT_FALSE(IsComplete<TPrcData>::value);
