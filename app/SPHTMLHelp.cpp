@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <memory>
+
+#include "app/kelb_context.h"
 
 namespace kelb {
 
@@ -137,13 +140,18 @@ int resolveHelpContext(const QWidget* from) {
     return 0;
 }
 
-HelpWindow::HelpWindow(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
+HelpWindow::HelpWindow(AppContext& context, QWidget* parent)
+    : FormDialog(context, plat::ui::ShowRule::FirstShow, parent) {
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("HelpWindow"));
     setModal(false);
     setWindowTitle(QString::fromLatin1(kHelpWindowCaption));
     resize(760, 580);
+    createControls();
+    wireEvents();
+}
 
+void HelpWindow::createControls() {
     btnContents = new QPushButton(tr("Contents"), this);
     btnBack = new QPushButton(tr("Back"), this);
     btnForward = new QPushButton(tr("Forward"), this);
@@ -163,17 +171,35 @@ HelpWindow::HelpWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(browser, 1);
+}
 
-    connect(btnContents, &QPushButton::clicked, this, [this] {
-        if (!mContentsUrl.isEmpty())
-            browser->setSource(mContentsUrl);
-    });
-    connect(btnBack, &QPushButton::clicked, browser, &QTextBrowser::backward);
-    connect(btnForward, &QPushButton::clicked, browser, &QTextBrowser::forward);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+void HelpWindow::wireEvents() {
+    connect(btnContents, &QPushButton::clicked, this, [this] { btnContentsClick(); });
+    connect(btnBack, &QPushButton::clicked, this, [this] { btnBackClick(); });
+    connect(btnForward, &QPushButton::clicked, this, [this] { btnForwardClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     connect(browser, &QTextBrowser::backwardAvailable, btnBack, &QPushButton::setEnabled);
     connect(browser, &QTextBrowser::forwardAvailable, btnForward, &QPushButton::setEnabled);
     connect(browser, &QTextBrowser::sourceChanged, this, [this] { updateCaption(); });
+}
+
+void HelpWindow::btnContentsClick() {
+    guarded([&] {
+        if (!mContentsUrl.isEmpty())
+            browser->setSource(mContentsUrl);
+    });
+}
+
+void HelpWindow::btnBackClick() {
+    guarded([&] { browser->backward(); });
+}
+
+void HelpWindow::btnForwardClick() {
+    guarded([&] { browser->forward(); });
+}
+
+void HelpWindow::btnCloseClick() {
+    guarded([&] { close(); });
 }
 
 void HelpWindow::setContentsUrl(const QUrl& url) {
@@ -187,9 +213,10 @@ void HelpWindow::updateCaption() {
                                    : QString::fromLatin1(kHelpWindowCaption) + QStringLiteral(" - ") + title);
 }
 
-TSPHelpViewer& applicationHelpViewer() {
-    static TSPHelpViewer viewer;
-    return viewer;
+TSPHelpViewer& applicationHelpViewer(AppContext& context) {
+    if (!context.helpViewer)
+        context.helpViewer = std::make_shared<TSPHelpViewer>(context);
+    return *context.helpViewer;
 }
 
 } // namespace kelb
@@ -197,11 +224,11 @@ TSPHelpViewer& applicationHelpViewer() {
 // ---------------------------------------------------------------------------------------------
 // TSPHelpViewer
 
-TSPHelpViewer::TSPHelpViewer() = default;
+TSPHelpViewer::TSPHelpViewer(kelb::AppContext& context) : mContext(context) {}
 
 TSPHelpViewer::~TSPHelpViewer() {
-    // The application's viewer ends after the application object; a widget can then no longer be
-    // destroyed, and the process is ending anyway.
+    // A viewer that ends after the application object can no longer destroy a widget, and the
+    // process is ending anyway.
     if (QCoreApplication::instance())
         ShutDown();
 }
@@ -354,7 +381,7 @@ kelb::HelpWindow* TSPHelpViewer::ensureWindow() {
     if (mWindow && owner == mWindow.data())
         owner = mWindow->parentWidget();
     if (!mWindow) {
-        mWindow = new kelb::HelpWindow(owner);
+        mWindow = new kelb::HelpWindow(mContext, owner);
     } else if (mWindow->parentWidget() != owner) {
         mWindow->setParent(owner, mWindow->windowFlags());
     }
@@ -367,7 +394,8 @@ kelb::HelpWindow* TSPHelpViewer::ensureWindow() {
 QList<THookHelpSystem*> THookHelpSystem::sHooks;
 
 THookHelpSystem::THookHelpSystem(QWidget* form, TSPHelpViewer* viewer)
-    : QObject(form), mForm(form), mViewer(viewer ? viewer : &kelb::applicationHelpViewer()) {
+    : QObject(form), mForm(form), mViewer(viewer) {
+    Q_ASSERT(viewer);
     sHooks.append(this);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);

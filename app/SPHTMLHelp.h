@@ -1,17 +1,20 @@
 // Help routing of kelb7: help requests open pages of the shipped help folder in the help window.
 #pragma once
 
-#include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include "app/form_dialog.h"
+
 class QPushButton;
 class QTextBrowser;
 
 namespace kelb {
+
+struct AppContext;
 
 /// Name of the dynamic property that carries the help context number of a widget or an action.
 inline constexpr char kHelpContextProperty[] = "helpContext";
@@ -36,11 +39,13 @@ int helpContext(const QObject* target);
 /// lists pass on to the widget they belong to); 0 when none.
 int resolveHelpContext(const QWidget* from);
 
-/// The help window: a non-modal window with a browser over the help pages and a few navigation
-/// buttons. Made and owned by the viewer (TSPHelpViewer); components are public for tests.
-class HelpWindow : public QDialog {
+/// The help window: a non-modal form with a browser over the help pages and the buttons
+/// "Contents", "Back", "Forward" and "Close", whose handlers run inside the form's boundary. Made
+/// and owned by the viewer (TSPHelpViewer) over the viewer's context; components are public for
+/// tests. A showing resets nothing: the viewer sets the page before it shows the window.
+class HelpWindow : public FormDialog {
 public:
-    explicit HelpWindow(QWidget* parent = nullptr);
+    explicit HelpWindow(AppContext& context, QWidget* parent = nullptr);
 
     QPushButton* btnContents = nullptr;
     QPushButton* btnBack = nullptr;
@@ -48,11 +53,19 @@ public:
     QPushButton* btnClose = nullptr;
     QTextBrowser* browser = nullptr;
 
+    void FormShow() override {}
+    void btnContentsClick();
+    void btnBackClick();
+    void btnForwardClick();
+    void btnCloseClick();
+
     /// The contents page the "Contents" button returns to.
     void setContentsUrl(const QUrl& url);
     QUrl contentsUrl() const { return mContentsUrl; }
 
 private:
+    void createControls();
+    void wireEvents();
     void updateCaption();
 
     QUrl mContentsUrl;
@@ -67,7 +80,8 @@ private:
 /// the viewer's end. Use from the GUI thread only.
 class TSPHelpViewer {
 public:
-    TSPHelpViewer();
+    /// \p context is the context of the help window the viewer makes; it must outlive the viewer.
+    explicit TSPHelpViewer(kelb::AppContext& context);
     ~TSPHelpViewer();
     TSPHelpViewer(const TSPHelpViewer&) = delete;
     TSPHelpViewer& operator=(const TSPHelpViewer&) = delete;
@@ -118,14 +132,15 @@ private:
     bool showPage(const QString& folder, const QString& pageAndAnchor);
     kelb::HelpWindow* ensureWindow();
 
+    kelb::AppContext& mContext;
     QString mHelpFile;
     QPointer<kelb::HelpWindow> mWindow;
 };
 
 namespace kelb {
-/// The program's one help viewer, made on first use. Tests may point it at their own folder with
-/// setHelpFile.
-TSPHelpViewer& applicationHelpViewer();
+/// The program's one help viewer, made on first use and owned by \p context (AppContext::helpViewer).
+/// Tests may point it at their own folder with setHelpFile.
+TSPHelpViewer& applicationHelpViewer(AppContext& context);
 } // namespace kelb
 
 /// A form's help hook: created in the form's constructor, it answers F1 (and the Help key) in the
@@ -134,9 +149,9 @@ TSPHelpViewer& applicationHelpViewer();
 /// It is a child of the form, so it ends with the form; its end closes every help window.
 class THookHelpSystem : public QObject {
 public:
-    /// Hooks \a form to \a viewer (the application's viewer when null); the viewer must outlive
-    /// the hook.
-    explicit THookHelpSystem(QWidget* form, TSPHelpViewer* viewer = nullptr);
+    /// Hooks \a form to \a viewer (a form of the program: kelb::applicationHelpViewer() of its
+    /// context); the viewer, never null, must outlive the hook.
+    THookHelpSystem(QWidget* form, TSPHelpViewer* viewer);
     ~THookHelpSystem() override;
 
     QWidget* form() const { return mForm.data(); }

@@ -42,7 +42,7 @@ bool FormDialog::mayClose() {
 
 void FormDialog::installHelp() {
     if (!mHelpHook)
-        mHelpHook = new THookHelpSystem(this);
+        mHelpHook = new THookHelpSystem(this, &applicationHelpViewer(mContext));
 }
 
 void FormDialog::installHelp(int helpContext) {

@@ -313,7 +313,7 @@ void TfrmMain::createMenu() {
 }
 
 void TfrmMain::FormCreate() {
-    mHelpHook = new THookHelpSystem(this);
+    mHelpHook = new THookHelpSystem(this, &kelb::applicationHelpViewer(mContext));
     kelb::setHelpContext(this, kelb::kMainHelpContext);
     // Numbers and dates follow en-US while the main form lives; the user's formats come back on close.
     UserFormatSettings = QLocale();
@@ -733,7 +733,7 @@ void TfrmMain::BackupRestoreDatabase1Click() {
 }
 
 void TfrmMain::ContextSensitiveHelppressF11Click() {
-    guarded([&] { kelb::applicationHelpViewer().DisplayHelpByContext(kelb::kMainHelpContext); });
+    guarded([&] { kelb::applicationHelpViewer(mContext).DisplayHelpByContext(kelb::kMainHelpContext); });
 }
 
 void TfrmMain::reeSpecUsersManual1Click() {
@@ -758,7 +758,8 @@ void TfrmMain::ResourceFiles1Click() {
 }
 
 void TfrmMain::N9Click() {
-    guarded([&] { kelb::applicationHelpViewer().DisplayHelpByContext(kelb::kLatestUpdatesHelpContext); });
+    guarded(
+        [&] { kelb::applicationHelpViewer(mContext).DisplayHelpByContext(kelb::kLatestUpdatesHelpContext); });
 }
 
 void TfrmMain::Disclaimer1Click() {

@@ -12,6 +12,7 @@
 namespace plat::ui {
 class DialogService;
 }
+class TSPHelpViewer;
 
 namespace kelb {
 
@@ -42,6 +43,10 @@ struct AppContext {
     /// The percent-hardrock form while it is open (set and cleared by the form itself); see
     /// kelb::frmHardRock() in calibration/hardrock.h.
     QPointer<QObject> frmHardRock;
+    /// The program's help viewer, made on first use by kelb::applicationHelpViewer() (in
+    /// app/SPHTMLHelp.h, which this library does not see: hence a shared pointer, whose deleter
+    /// comes with it). Declared last, so that it and its window go before the rest of the context.
+    std::shared_ptr<TSPHelpViewer> helpViewer;
 };
 
 } // namespace kelb

@@ -56,6 +56,10 @@ plat::ui::RunHost& TSettingsUpdatesPage::runs() const {
     return plat::ui::RunHost::of(this);
 }
 
+bool TSettingsUpdatesPage::guarded(const std::function<void()>& body) {
+    return kelb::MakeHandlerBoundary(mContext).run(body);
+}
+
 bool TSettingsUpdatesPage::busy() const {
     return runs().running();
 }
@@ -70,7 +74,7 @@ void TSettingsUpdatesPage::showDebugButton() {
 }
 
 void TSettingsUpdatesPage::btnCheckUpdatesClick() {
-    kelb::MakeHandlerBoundary(mContext).run([&] {
+    guarded([&] {
         kelb::VersionCheckResult result;
         runs().run({}, [&](plat::ui::GuiFeedback& check) {
             result = kelb::CheckServerVersion(mContext.globals.CfgUpdateHost, kelb::LocalVersionText(),
@@ -94,7 +98,7 @@ void TSettingsUpdatesPage::btnCheckUpdatesClick() {
 }
 
 void TSettingsUpdatesPage::btnDownloadUpdateClick() {
-    kelb::MakeHandlerBoundary(mContext).run([&] {
+    guarded([&] {
         if (InstallerName.isEmpty()) {
             mContext.dialogs.showMessage(QLatin1String(kelb::kMsgInvalidDownloadFilename));
             return;
@@ -104,7 +108,7 @@ void TSettingsUpdatesPage::btnDownloadUpdateClick() {
 }
 
 void TSettingsUpdatesPage::btnDownLoadDebugClick() {
-    kelb::MakeHandlerBoundary(mContext).run([&] {
+    guarded([&] {
         if (mContext.globals.ServerVersion.isEmpty()) {
             mContext.dialogs.showMessage(QLatin1String(kelb::kMsgCheckForUpdatesFirst));
             return;
@@ -151,7 +155,7 @@ void TSettingsUpdatesPage::downloadInstaller() {
 }
 
 void TSettingsUpdatesPage::btnInstallUpdateClick() {
-    kelb::MakeHandlerBoundary(mContext).run([&] {
+    guarded([&] {
         btnDownloadUpdate->setEnabled(false);
         const auto again = qScopeGuard([this] { btnDownloadUpdate->setEnabled(true); });
         const QString message = kelb::InstallNotSupportedMessage(mSavedInstaller);

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "app/download_updates_core.h"
 
@@ -60,6 +61,10 @@ private:
     void downloadInstaller();
     /// The runs of the window holding the page.
     plat::ui::RunHost& runs() const;
+    /// Runs \p body inside the page's handler boundary, as a form's guarded() does: an error is
+    /// logged and shown as "Error: " + message, a plat::Abort ends it silently. Answers true when
+    /// the body completed.
+    bool guarded(const std::function<void()>& body);
 
     kelb::AppContext& mContext;
     QString mSavedInstaller;

@@ -21,9 +21,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
-#include "platform/ui/busy_guard.h"
 #include "platform/ui/gui_feedback.h"
-#include "platform/ui/wait_cursor.h"
 #include "platform/xlsx/sheet_reader.h"
 
 namespace kelb {
@@ -73,33 +71,6 @@ namespace {
 QString s(const char* text) {
     return QString::fromLatin1(text);
 }
-
-// The import's progress: "Current Row: <n>" in the form's label and the grid kept on that row,
-// the window kept alive.
-class ImportFeedback : public plat::ui::GuiFeedback {
-public:
-    ImportFeedback(QLabel* label, QTableView* grid)
-        : plat::ui::GuiFeedback(nullptr, nullptr, label), mGrid(grid) {
-        mMoved.start();
-    }
-
-protected:
-    void onProgressText(const QString& text) override {
-        // Moving the grid costs a scroll: at most a few times a second.
-        if (mGrid && mMoved.elapsed() >= 40) {
-            bool ok = false;
-            const int row = text.section(QLatin1Char(' '), -1).toInt(&ok);
-            if (ok && mGrid->model() && row < mGrid->model()->rowCount())
-                mGrid->setCurrentIndex(mGrid->model()->index(row, 0));
-            mMoved.restart();
-        }
-        plat::ui::GuiFeedback::onProgressText(text);
-    }
-
-private:
-    QPointer<QTableView> mGrid;
-    QElapsedTimer mMoved;
-};
 
 } // namespace
 
@@ -360,12 +331,24 @@ void SheetImportForm::btnImportClick() {
         }
         QString done;
         try {
-            plat::ui::WaitCursor wait;
-            plat::ui::BusyGuard busy(this);
-            ImportFeedback feedback(lblCurRow, StringGrid1);
-            if (mContext.globals.CfgDebug)
-                feedback.setDebugSink([this](const QString& line) { mContext.log.WriteDebugLog(line); });
-            done = importRows(startRow, feedback);
+            run({.label = lblCurRow, .waitCursor = true}, [&](plat::ui::GuiFeedback& feedback) {
+                // The grid follows the row the progress names ("Current Row: <n>"); moving it costs
+                // a scroll, so it moves at most a few times a second.
+                QElapsedTimer moved;
+                moved.start();
+                feedback.setProgressTextSink([&](const QString& text) {
+                    if (moved.elapsed() < 40)
+                        return;
+                    moved.restart();
+                    bool ok = false;
+                    const int row = text.section(QLatin1Char(' '), -1).toInt(&ok);
+                    if (ok && row < mModel->rowCount())
+                        StringGrid1->setCurrentIndex(mModel->index(row, 0));
+                });
+                if (mContext.globals.CfgDebug)
+                    feedback.setDebugSink([this](const QString& line) { mContext.log.WriteDebugLog(line); });
+                done = importRows(startRow, feedback);
+            });
         } catch (const kelb::SheetRowError& e) {
             if (e.row() < mModel->rowCount())
                 StringGrid1->setCurrentIndex(mModel->index(e.row(), 0));

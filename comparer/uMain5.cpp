@@ -353,14 +353,18 @@ void TfrmMain::createControls() {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
-    connect(rbMasterFromDatabase, &QRadioButton::toggled, this, &TfrmMain::rbFromClick);
-    connect(rbTargetFromDatabase, &QRadioButton::toggled, this, &TfrmMain::rbFromClick);
-    connect(cbCompareMode, &QComboBox::currentIndexChanged, this, &TfrmMain::cbCompareModeChange);
-    connect(EditTableM, &QLineEdit::textChanged, this, &TfrmMain::EditTableMChange);
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connect(rbMasterFromDatabase, &QRadioButton::toggled, this,
+            [this] { guarded([this] { rbFromClick(); }); });
+    connect(rbTargetFromDatabase, &QRadioButton::toggled, this,
+            [this] { guarded([this] { rbFromClick(); }); });
+    connect(cbCompareMode, &QComboBox::currentIndexChanged, this,
+            [this] { guarded([this] { cbCompareModeChange(); }); });
+    connect(EditTableM, &QLineEdit::textChanged, this, [this] { guarded([this] { EditTableMChange(); }); });
     for (QToolButton* button :
          {BtnSelDatabaseMaster, BtnSelScriptMaster, BtnSelDatabaseTarget, BtnSelScriptTarget})
-        connect(button, &QToolButton::clicked, this, [this, button] { BtnSelFileClick(button); });
+        connect(button, &QToolButton::clicked, this,
+                [this, button] { guarded([this, button] { BtnSelFileClick(button); }); });
     connect(BtnExtract, &QPushButton::clicked, this, [this] { runBusy([this] { BtnExtractClick(); }); });
     connect(BtnCompare, &QPushButton::clicked, this, [this] { runBusy([this] { BtnCompareClick(); }); });
     connect(BtnUpdate, &QPushButton::clicked, this, [this] { runBusy([this] { BtnUpdateClick(); }); });
@@ -477,7 +481,7 @@ void TfrmMain::box(const QString& text) {
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (mShowRule.due(event))
-        FormShow();
+        guarded([this] { FormShow(); });
 }
 
 void TfrmMain::FormShow() {
@@ -561,22 +565,27 @@ bool TfrmMain::running() const {
     return runs().running();
 }
 
+bool TfrmMain::guarded(const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const plat::Abort&) {
+        // Shown already.
+    } catch (const std::exception& e) {
+        const QString text = QStringLiteral("Error: ") + errorText(e);
+        WriteDebugLog(text);
+        box(text);
+    }
+    return false;
+}
+
 void TfrmMain::runBusy(const std::function<void()>& body) {
     if (running())
         return;
-    // Every call of the work's event pumping shows at once what it wrote.
+    // Every call of the work's event pumping shows at once what it wrote. The error box of a
+    // failed work shows while the window is still out of use, before the run gives it back.
     runs().run({.keepEnabled = {MemoLog, MemoExtract, MemoResult}, .pumpIntervalMs = 0},
-               [&](plat::ui::GuiFeedback&) {
-                   try {
-                       body();
-                   } catch (const plat::Abort&) {
-                       // Shown already.
-                   } catch (const std::exception& e) {
-                       const QString text = QStringLiteral("Error: ") + errorText(e);
-                       WriteDebugLog(text);
-                       box(text);
-                   }
-               });
+               [&](plat::ui::GuiFeedback&) { guarded(body); });
 }
 
 void TfrmMain::keepAlive() {

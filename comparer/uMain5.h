@@ -203,8 +203,13 @@ private:
     void box(const QString& text);
     /// The runs of the window.
     plat::ui::RunHost& runs() const;
+    /// The window's handler boundary: every handler of the window runs its body inside it (a
+    /// button's work through runBusy()). An error is written to the day log and shown in a box as
+    /// "Error: " + message, a plat::Abort (already shown) ends the body silently; nothing escapes.
+    /// Answers true when the body completed.
+    bool guarded(const std::function<void()>& body);
     /// Runs a button's work as a run of the window (its controls disabled but the memos, its close
-    /// refused); no exception escapes.
+    /// refused), inside guarded().
     void runBusy(const std::function<void()>& body);
     /// Lets the window show what the running work wrote so far (its events processed through the
     /// work's view); outside runBusy nothing is processed.

@@ -86,6 +86,8 @@ void GuiFeedback::onProgress(double percent) {
 }
 
 void GuiFeedback::onProgressText(const QString& text) {
+    if (mProgressTextSink)
+        mProgressTextSink(text);
     if (mLabel)
         mLabel->setText(text);
     pump();

@@ -36,6 +36,11 @@ public:
 
     /// Sends lines to `sink` as well (e.g. the program log), each as it comes.
     void setLineSink(std::function<void(const QString&)> sink) { mSink = std::move(sink); }
+    /// Sends each progress text to `sink` as well, before the label shows it (a form whose view
+    /// follows the routine: a grid kept on the row being read).
+    void setProgressTextSink(std::function<void(const QString&)> sink) {
+        mProgressTextSink = std::move(sink);
+    }
     /// Sends the routine's log lines to `sink` (the program log); without one they are dropped.
     void setLogSink(std::function<void(const QString&)> sink) { mLogSink = std::move(sink); }
     /// Debug lines are read from now on, and each goes to `sink` (the program log, a second memo).
@@ -78,6 +83,7 @@ private:
     std::function<void(const QString&)> mSink;
     std::function<void(const QString&)> mDebugSink; // empty: debug lines go with the info lines
     std::function<void(const QString&)> mLogSink;
+    std::function<void(const QString&)> mProgressTextSink;
     std::function<qint64()> mClock;
     std::deque<QString> mPending;
     int mShownLines = 0; // 0: lines go straight to the memo

@@ -21,13 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_context.h"
+
 #include <memory>
 #include <ostream>
 
-// Readable failure output for the Qt values compared below.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+// Readable failure output for the Qt values compared below (texts: tests/support/qt_printers.h).
 static void PrintTo(const QUrl& u, std::ostream* os) {
     *os << u.toString().toStdString();
 }
@@ -84,7 +84,8 @@ protected:
     bool windowVisible() const { return viewer.window() && viewer.window()->isVisible(); }
 
     QTemporaryDir dir;
-    TSPHelpViewer viewer;
+    kelb::test::TestContext app;
+    TSPHelpViewer viewer{app.context};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -119,6 +120,30 @@ TEST_F(HelpFolder, OneWindowIsReusedAndCaptionedWithThePageTitle) {
     EXPECT_EQ(viewer.window(), first);
     EXPECT_EQ(first->windowTitle(), QStringLiteral("KELB7 Help - Settings"));
     EXPECT_FALSE(first->isModal());
+}
+
+TEST_F(HelpFolder, TheWindowIsAFormOfTheProgramWhoseButtonsNavigateAndClose) {
+    ASSERT_TRUE(viewer.DisplayHelpByContext(1100));
+    kelb::HelpWindow* w = viewer.window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(&w->context(), &app.context);
+    ASSERT_TRUE(viewer.DisplayHelpByContext(5120));
+    EXPECT_TRUE(w->btnBack->isEnabled());
+    EXPECT_FALSE(w->btnForward->isEnabled());
+
+    w->btnBack->click();
+    EXPECT_EQ(shown(), url("projects.html"));
+    EXPECT_TRUE(w->btnForward->isEnabled());
+    w->btnForward->click();
+    EXPECT_EQ(shown(), url("settings.html", "backup"));
+    w->btnContents->click();
+    EXPECT_EQ(shown(), url("contents.html"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("KELB7 Help - Contents"));
+
+    w->btnClose->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(viewer.window(), w) << "closed, the window is kept for the next request";
+    EXPECT_TRUE(app.dialogs.texts().isEmpty());
 }
 
 TEST_F(HelpFolder, UnlistedContextNumberShowsTheContents) {
@@ -187,7 +212,7 @@ TEST_F(HelpFolder, HelpFileGivenWithTheRequestComesFirst) {
     EXPECT_EQ(shown(), QUrl::fromLocalFile(QDir(other.path()).filePath("other.html")));
     EXPECT_EQ(viewer.ResolveHelpFile(), QFileInfo(dir.path()).absoluteFilePath());
 
-    TSPHelpViewer plain;
+    TSPHelpViewer plain(app.context);
     EXPECT_EQ(TSPHelpViewer::applicationHelpFile(), QCoreApplication::applicationDirPath() + "/help");
     EXPECT_EQ(plain.ResolveHelpFile(), QFileInfo(TSPHelpViewer::applicationHelpFile()).isDir()
                                            ? TSPHelpViewer::applicationHelpFile()
@@ -363,7 +388,7 @@ TEST_F(HelpFolder, WindowWithoutAHookIsAnsweredByTheNewestHook) {
 }
 
 TEST_F(HelpFolder, EachHookedFormAnswersItsOwnF1) {
-    TSPHelpViewer second;
+    TSPHelpViewer second(app.context);
     second.setHelpFile(dir.path());
     TestForm older(&viewer);
     TestForm newer(&second);
@@ -528,7 +553,8 @@ TEST(ShippedHelp, ContentsListsEveryPageAndEveryLinkLeadsToAPage) {
 }
 
 TEST(ShippedHelp, ContextRequestOpensTheShippedPage) {
-    TSPHelpViewer viewer;
+    kelb::test::TestContext app;
+    TSPHelpViewer viewer(app.context);
     viewer.setHelpFile(kShippedHelp);
     ASSERT_TRUE(viewer.DisplayHelpByContext(1100));
     EXPECT_EQ(viewer.window()->browser->source().fileName(),

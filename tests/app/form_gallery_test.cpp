@@ -105,7 +105,7 @@ TEST_F(ShellGalleryTest, TheFormsOutsideTheMenusAtEverySize) {
     TfrmDownloadUpdates download(*context);
     look(download, "download-updates");
 
-    kelb::HelpWindow help;
+    kelb::HelpWindow help(*context);
     help.browser->setHtml("<h1>Calculations</h1><p>The calculation form lists the project's active "
                           "scenarios and runs the final and dynamic calculations of the one chosen.</p>");
     look(help, "help");

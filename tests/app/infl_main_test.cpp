@@ -681,7 +681,7 @@ TEST_F(MainFormTest, ManualCommandOpensTheManualTheBuildShips) {
 }
 
 TEST_F(MainFormTest, HelpCommandsShowTheirTopics) {
-    TSPHelpViewer& viewer = kelb::applicationHelpViewer();
+    TSPHelpViewer& viewer = kelb::applicationHelpViewer(*context);
     viewer.setHelpFile(QStringLiteral(KELB_SOURCE_DIR "/app/help"));
     auto form = start();
     form->menuItem("ContextSensitiveHelppressF11")->trigger();

@@ -10,9 +10,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "platform/feedback/feedback.h"
 #include "platform/ui/busy_guard.h"
 #include "platform/xlsx/workbook_writer.h"
 #include "tests/app/app_form_fixture.h"
@@ -30,7 +33,13 @@ protected:
     int requiredColumns() const override { return 3; }
     QString requiredColumnsText() const override { return {}; }
     QString importKind() const override { return QStringLiteral("Rows"); }
-    QString importRows(int, plat::Feedback&) override { return {}; }
+    QString importRows(int startRow, plat::Feedback& feedback) override {
+        return importing ? importing(startRow, feedback) : QString();
+    }
+
+public:
+    /// What the import does, when a test gives it something to do.
+    std::function<QString(int startRow, plat::Feedback& feedback)> importing;
 };
 
 class SheetImportFormTest : public kelb::test::AppFormTest {
@@ -138,4 +147,57 @@ TEST_F(SheetImportFormTest, ALargeSheetIsReadWithTheWindowAliveAndCanBeCancelled
         EXPECT_FALSE(form.pbLoad->isVisible());
         EXPECT_EQ(errors(), QStringList());
     }
+}
+
+TEST_F(SheetImportFormTest, TheImportIsARunOfTheFormWithTheGridOnTheRowItReached) {
+    PlainSheetForm form(*context);
+    form.show();
+    dialogs.queuePath(csv(50));
+    form.btnSelectFile->click();
+    ASSERT_EQ(form.StringGrid1->model()->rowCount(), 51);
+    ASSERT_EQ(errors(), QStringList());
+
+    // While the rows are imported the form is out of use and cannot close, the label names the
+    // row reached and the grid is kept on it (at most a few moves a second, so each report below
+    // waits for the next move).
+    struct Seen {
+        bool running = false, busy = false, importEnabled = true, closed = true;
+        int gridRow = -1;
+        QString label;
+    };
+    std::vector<Seen> seen;
+    form.importing = [&](int startRow, plat::Feedback& feedback) {
+        EXPECT_EQ(startRow, 1);
+        for (const int row : {12, 30, 47}) {
+            QThread::msleep(60);
+            feedback.setProgressText(QStringLiteral("Current Row: %1").arg(row));
+            Seen now;
+            now.running = form.running();
+            now.busy = plat::ui::BusyGuard::busy(&form);
+            now.importEnabled = form.btnImport->isEnabled();
+            now.closed = form.close();
+            now.gridRow = form.StringGrid1->currentIndex().row();
+            now.label = form.lblCurRow->text();
+            seen.push_back(now);
+        }
+        return QStringLiteral("Rows imported");
+    };
+    form.btnImport->click();
+    ASSERT_EQ(seen.size(), 3u);
+    int i = 0;
+    for (const int row : {12, 30, 47}) {
+        SCOPED_TRACE(row);
+        const Seen& now = seen[std::size_t(i++)];
+        EXPECT_TRUE(now.running);
+        EXPECT_TRUE(now.busy);
+        EXPECT_FALSE(now.importEnabled);
+        EXPECT_FALSE(now.closed);
+        EXPECT_EQ(now.gridRow, row);
+        EXPECT_EQ(now.label, QStringLiteral("Current Row: %1").arg(row));
+    }
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Rows imported"));
+    EXPECT_FALSE(form.running());
+    EXPECT_TRUE(form.btnImport->isEnabled());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(errors(), QStringList());
 }

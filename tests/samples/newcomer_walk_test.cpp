@@ -63,7 +63,6 @@ protected:
         QDir().mkpath(program);
         QDir().mkpath(home.filePath(QStringLiteral("Documents")));
         // The help pages and the manual ship beside the program.
-        kelb::applicationHelpViewer().setHelpFile(QStringLiteral(KELB_BIN_DIR "/help"));
         QFile::link(QStringLiteral(KELB_BIN_DIR "/KELB7.pdf"), program + "KELB7.pdf");
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), program + "KELB7_Master.FDB"));
@@ -71,6 +70,7 @@ protected:
         plat::paths::setConfigFolderOverride(home.filePath(QStringLiteral(".config/KELB7")));
         context = std::make_unique<kelb::AppContext>(dialogs);
         context->programFolder = program;
+        kelb::applicationHelpViewer(*context).setHelpFile(QStringLiteral(KELB_BIN_DIR "/help"));
         dialogs.queueYes(); // copy the master
         kelb::createDataModule(*context);
         noteBoxes(QStringLiteral("first start"));
@@ -84,8 +84,7 @@ protected:
         kelb::registerCalibrationForms();
     }
     void TearDown() override {
-        kelb::applicationHelpViewer().ShutDown();
-        kelb::applicationHelpViewer().setHelpFile(QString());
+        // The help viewer and its window go with the context.
         context.reset();
         plat::paths::clearDocumentsFolderOverride();
         plat::paths::clearConfigFolderOverride();

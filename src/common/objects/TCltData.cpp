@@ -1,6 +1,7 @@
 // Schema object kind: a user-defined collation, its text and the collation compare steps.
 #include "src/common/objects/TCltData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/step_statements.h"
 
 namespace dravik {

@@ -1,6 +1,8 @@
 // Schema object kind: a character-set conversion of PostgreSQL; never made on the Firebird paths.
 #include "src/common/objects/TCnvData.h"
 
+#include "src/common/objects/TCustomObjs.h"
+
 namespace dravik {
 
 TCnvData::TCnvData(TCustomObjs* aObjs) : TDbObj(aObjs) {

@@ -1,6 +1,7 @@
 // Schema object kind: a default object of other servers, its text and compare steps.
 #include "src/common/objects/TDefData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/step_statements.h"
 
 namespace dravik {

@@ -2,6 +2,7 @@
 // steps.
 #include "src/common/objects/TDmnData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/TFldData.h"
 #include "src/common/objects/TTblData.h"
 #include "src/common/objects/TViwData.h"

@@ -1,6 +1,7 @@
 // Schema object kind: a scheduled event, its schedules, texts and compare steps.
 #include "src/common/objects/TEvtData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/step_statements.h"
 
 namespace dravik {

@@ -1,6 +1,7 @@
 // Schema object kind: an exception, its texts and the exception compare steps.
 #include "src/common/objects/TExcData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/step_statements.h"
 
 namespace dravik {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "src/common/objects/TCtrData.h"
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/TDmnData.h"
 #include "src/common/objects/TGnrData.h"
 #include "src/common/objects/TIdxData.h"

@@ -1,6 +1,7 @@
 // Schema object kind: a generator, its texts and the generator compare steps.
 #include "src/common/objects/TGnrData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/TFldData.h"
 #include "src/common/objects/step_statements.h"
 

@@ -1,6 +1,7 @@
 // Schema object kind: a grant, its texts and key, and the grant compare steps.
 #include "src/common/objects/TGntData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/step_statements.h"
 
 namespace dravik {

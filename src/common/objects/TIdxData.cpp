@@ -1,6 +1,7 @@
 // Schema object kind: an index on a table, and its compare steps.
 #include "src/common/objects/TIdxData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/TFldData.h"
 #include "src/common/sql_text.h"
 

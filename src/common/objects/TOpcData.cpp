@@ -1,6 +1,8 @@
 // Schema object kind: an operator class of PostgreSQL; never made on the Firebird paths.
 #include "src/common/objects/TOpcData.h"
 
+#include "src/common/objects/TCustomObjs.h"
+
 namespace dravik {
 
 TOpcData::TOpcData(TCustomObjs* aObjs) : TDbObj(aObjs) {

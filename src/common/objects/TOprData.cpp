@@ -1,6 +1,8 @@
 // Schema object kind: an operator of PostgreSQL; never made on the Firebird paths.
 #include "src/common/objects/TOprData.h"
 
+#include "src/common/objects/TCustomObjs.h"
+
 namespace dravik {
 
 TOprData::TOprData(TCustomObjs* aObjs) : TDbObj(aObjs) {

@@ -1,5 +1,6 @@
 // Schema object kind: a publication of other servers; never made on the Firebird paths.
 #include "src/common/objects/TFldData.h"
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/TPblData.h"
 #include "src/common/objects/TTblData.h"
 

@@ -1,6 +1,7 @@
 // Schema object kind: a package, its texts and the package compare steps.
 #include "src/common/objects/TPkgData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/step_statements.h"
 
 namespace dravik {

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "src/common/dbcCompObj.h"
 #include "src/common/dbcMsg.h"
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/TFldData.h"
 #include "src/common/objects/TTblData.h"
 #include "src/common/objects/TTrgData.h"

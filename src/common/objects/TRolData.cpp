@@ -1,6 +1,7 @@
 // Schema object kind: a role, its texts and the role compare steps.
 #include "src/common/objects/TRolData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/step_statements.h"
 
 namespace dravik {

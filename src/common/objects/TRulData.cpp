@@ -1,6 +1,7 @@
 // Schema object kind: a rule of other servers, its texts and compare steps.
 #include "src/common/objects/TRulData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/step_statements.h"
 
 namespace dravik {

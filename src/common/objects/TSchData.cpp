@@ -1,6 +1,7 @@
 // Schema object kind: a schema of servers that have schemas; the Firebird paths never make one.
 #include "src/common/objects/TSchData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/step_statements.h"
 
 namespace dravik {

@@ -5,6 +5,7 @@
 
 #include "src/common/dbcMsg.h"
 #include "src/common/objects/TCtrData.h"
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/TFldData.h"
 #include "src/common/objects/TIdxData.h"
 #include "src/common/objects/TPblData.h"

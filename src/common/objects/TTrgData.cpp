@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/TTblData.h"
 #include "src/common/objects/TViwData.h"
 #include "src/common/objects/step_statements.h"

@@ -1,6 +1,7 @@
 // Schema object kind: an external function, its declaration and the compare steps.
 #include "src/common/objects/TUdfData.h"
 
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/TFldData.h"
 #include "src/common/objects/TPrcData.h"
 #include "src/common/objects/TTblData.h"

@@ -2,6 +2,7 @@
 #include "src/common/objects/TViwData.h"
 
 #include "src/common/objects/TCtrData.h"
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/TDmnData.h"
 #include "src/common/objects/TFldData.h"
 #include "src/common/objects/TGnrData.h"

@@ -1,12 +1,14 @@
-// Every kind of schema object of the comparer's model, for code that works with all of them (the
-// container's lookups, the extractors, the parsers, the comparison steps); a kind's own header
-// is enough where one kind is used. A new kind's header joins this list.
+// Every kind of schema object of the comparer's model and the container that lists them, for code
+// that works with all of them (the container's lookups, the extractors, the parsers, the
+// comparison steps); a kind's own header is enough where one kind is used. A new kind's header
+// joins this list.
 #pragma once
 
 #include "src/common/dbcClasses.h"
 #include "src/common/objects/TCltData.h"
 #include "src/common/objects/TCnvData.h"
 #include "src/common/objects/TCtrData.h"
+#include "src/common/objects/TCustomObjs.h"
 #include "src/common/objects/TDefData.h"
 #include "src/common/objects/TDmnData.h"
 #include "src/common/objects/TEvtData.h"
