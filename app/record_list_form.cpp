@@ -135,7 +135,7 @@ void RecordListForm::runListCommand(const std::function<void()>& command) {
         command();
     } catch (const plat::db::ConcurrentChangeError&) {
         // What another user did meanwhile shows before the message says what was not done.
-        MakeHandlerBoundary(mContext).run([&] { showAgain(recordToShowAgain()); });
+        guarded([&] { showAgain(recordToShowAgain()); });
         throw;
     }
 }
