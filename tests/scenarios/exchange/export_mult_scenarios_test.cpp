@@ -64,7 +64,7 @@ TEST_F(ExportMultScenariosTest, ShowsTheProjectsScenariosAllSelected) {
     addScenario("A", 0, 0);
     const int other = addProject("OTHER");
     exec(QStringLiteral("insert into SCENARIOS (SC_PR_ID, SC_CODE) values (%1, 'ELSEWHERE')").arg(other));
-    auto form = open({{}, {}, [] { return 7; }});
+    auto form = open();
     EXPECT_EQ(listed(*form), (QStringList{"A", "B"}));
     EXPECT_EQ(form->cxGrid1->selectionModel()->selectedRows().size(), 2);
     EXPECT_EQ(form->edtExportFolder->text(), g().UserDir);
@@ -117,7 +117,6 @@ TEST_F(ExportMultScenariosTest, NamedExportReplacesAnOldFileAndKeepsCollidingNam
                           kelb::krel::exportScenarioFile(db(), id, file);
                           return true;
                       },
-                      {},
                       {}});
     form->btnExportSelected->click();
     EXPECT_EQ(calls, 2);
@@ -149,7 +148,6 @@ TEST_F(ExportMultScenariosTest, KeepsItsFormWhileTheExportRunsAndClosesAfterIt) 
                           kelb::krel::exportScenarioFile(db(), scenario, file);
                           return true;
                       },
-                      {},
                       {}});
     running = form.get();
     form->btnExportSelected->click();
