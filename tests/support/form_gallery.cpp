@@ -22,6 +22,7 @@
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -42,10 +43,12 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTimer>
@@ -244,6 +247,8 @@ private:
             checkTabs(tabs);
         else if (auto* chart = qobject_cast<QChartView*>(w))
             checkChart(chart);
+        else if (auto* list = qobject_cast<QTableView*>(w))
+            checkList(list);
     }
 
     void checkLabel(QLabel* label) {
@@ -327,6 +332,78 @@ private:
                         .arg(tabs->width()));
             else if (tabs->elideMode() != Qt::ElideNone && r.width() < needed)
                 cut(tabs, text, needed, r.width());
+        }
+    }
+
+    /// A list whose caption or cell text is cut while room stands empty right of its last column:
+    /// that room could have shown the text. Cells are looked at in the rows in view.
+    void checkList(QTableView* view) {
+        QAbstractItemModel* model = view->model();
+        QHeaderView* header = view->horizontalHeader();
+        if (!model || model->columnCount() == 0 || header->count() == 0)
+            return;
+        int right = 0;
+        for (int visual = header->count() - 1; visual >= 0; --visual) {
+            const int column = header->logicalIndex(visual);
+            if (!header->isSectionHidden(column) && header->sectionSize(column) > 0) {
+                right = header->sectionViewportPosition(column) + header->sectionSize(column);
+                break;
+            }
+        }
+        const int room = view->viewport()->width() - right;
+        if (room <= 0)
+            return;
+        // An item view draws its text between margins of the focus frame's width and a pixel.
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const int headerMargins = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        int first = view->rowAt(0);
+        int last = view->rowAt(view->viewport()->height() - 1);
+        if (first < 0)
+            first = 0;
+        if (last < 0)
+            last = model->rowCount() - 1;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (header->isSectionHidden(column) || header->sectionSize(column) <= 0)
+                continue;
+            const int has = header->sectionSize(column);
+            const QString caption = model->headerData(column, Qt::Horizontal).toString();
+            const auto report = [&](const QString& what, int needed) {
+                add(FormFinding::Kind::TextCut, view,
+                    QStringLiteral("column \"%1\" cuts %2 (needs %3 px, has %4 px) while %5 px of the "
+                                   "list stand empty")
+                        .arg(caption, what)
+                        .arg(needed)
+                        .arg(has)
+                        .arg(room));
+            };
+            if (header->isVisible() && !caption.isEmpty()) {
+                const int needed = textWidth(header->fontMetrics(), caption) + headerMargins;
+                if (needed > has) {
+                    report(QStringLiteral("its caption"), needed);
+                    continue;
+                }
+            }
+            for (int row = first; row <= last; ++row) {
+                const QModelIndex index = model->index(row, column);
+                // The text as the view's delegate shows it (a number in its display format).
+                const QVariant value = index.data(Qt::DisplayRole);
+                auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index));
+                const QString text =
+                    delegate ? delegate->displayText(value, view->locale()) : value.toString();
+                if (text.isEmpty())
+                    continue;
+                const QVariant font = index.data(Qt::FontRole);
+                const QFontMetrics metrics(font.canConvert<QFont>() ? font.value<QFont>() : view->font());
+                int needed = textWidth(metrics, text) + margins;
+                if (index.data(Qt::CheckStateRole).isValid())
+                    needed += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) + margins;
+                if (!index.data(Qt::DecorationRole).isNull())
+                    needed += view->iconSize().width() + margins;
+                if (needed > has) {
+                    report(QStringLiteral("\"%1\"").arg(text), needed);
+                    break;
+                }
+            }
         }
     }
 
