@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -385,11 +386,13 @@ private:
             }
             for (int row = first; row <= last; ++row) {
                 const QModelIndex index = model->index(row, column);
-                // The text as the view's delegate shows it (a number in its display format).
+                // The text as the view's delegate shows it: a number in its display format, in
+                // the view's locale without group separators, as an item view draws it.
                 const QVariant value = index.data(Qt::DisplayRole);
                 auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index));
-                const QString text =
-                    delegate ? delegate->displayText(value, view->locale()) : value.toString();
+                QLocale locale = view->locale();
+                locale.setNumberOptions(QLocale::OmitGroupSeparator);
+                const QString text = delegate ? delegate->displayText(value, locale) : value.toString();
                 if (text.isEmpty())
                     continue;
                 const QVariant font = index.data(Qt::FontRole);
