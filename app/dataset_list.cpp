@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/kelb_utils_forms.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
 
@@ -171,6 +172,12 @@ void DataSetList::setColumns(const std::vector<ListColumn>& columns) {
     for (int i = 0; i < int(columns.size()); ++i)
         mView->setColumnWidth(i, qMax(metrics.horizontalAdvance(columns[size_t(i)].caption) + 24,
                                       mView->horizontalHeader()->defaultSectionSize()));
+    // The last text column (a description, say) takes the room the list has beside its columns.
+    int lastText = -1;
+    for (int i = 0; i < int(columns.size()); ++i)
+        if (columns[size_t(i)].kind == ListColumn::Kind::Text)
+            lastText = i;
+    GiveRoomToColumn(mView, lastText);
     mView->setEditTriggers(editable.isEmpty()
                                ? QAbstractItemView::NoEditTriggers
                                : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

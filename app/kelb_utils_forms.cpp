@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
@@ -127,6 +128,107 @@ void FitGridColumns(QTableView* grid) {
     for (int c = 0; c < columns; ++c)
         if (!grid->isColumnHidden(c))
             header->resizeSection(c, std::max(0, header->sectionSize(c) + delta));
+}
+
+namespace {
+
+// Keeps one column of a grid as wide as its own width plus the room the view has beside the
+// columns. A child of the grid; its own resizes are told apart from the user's and the code's.
+class ColumnRoom : public QObject {
+public:
+    ColumnRoom(QTableView* grid, int column) : QObject(grid), mGrid(grid), mColumn(column) {
+        QHeaderView* header = grid->horizontalHeader();
+        connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (mFitting)
+                return;
+            if (logical == mColumn)
+                mOwnWidth = size;
+            fit();
+        });
+        // Sections come back at their default width when the rows are read again: the column's
+        // own width is taken anew.
+        connect(header, &QHeaderView::sectionCountChanged, this, [this] {
+            mOwnWidth = -1;
+            fitLater();
+        });
+        grid->viewport()->installEventFilter(this);
+    }
+
+    void setColumn(int column) {
+        if (column == mColumn)
+            return;
+        restore();
+        mColumn = column;
+        mOwnWidth = -1;
+        fit();
+    }
+
+    void fit() {
+        QHeaderView* header = mGrid->horizontalHeader();
+        if (mColumn < 0 || mColumn >= header->count() || header->isSectionHidden(mColumn))
+            return;
+        if (mOwnWidth < 0)
+            mOwnWidth = header->sectionSize(mColumn);
+        const int others = header->length() - header->sectionSize(mColumn);
+        const int room = mGrid->viewport()->width() - others - mOwnWidth;
+        resize(mOwnWidth + std::max(0, room));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && watched == mGrid->viewport())
+            fitLater();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Sections resized while the view lays itself out (its resize, a reset of its rows) would
+    // make it put off fetching the rows it shows: the column follows once that is done.
+    void fitLater() {
+        if (mFitPending)
+            return;
+        mFitPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                mFitPending = false;
+                fit();
+            },
+            Qt::QueuedConnection);
+    }
+    void restore() {
+        QHeaderView* header = mGrid->horizontalHeader();
+        if (mOwnWidth >= 0 && mColumn >= 0 && mColumn < header->count())
+            resize(mOwnWidth);
+    }
+    void resize(int width) {
+        QHeaderView* header = mGrid->horizontalHeader();
+        if (header->sectionSize(mColumn) == width)
+            return;
+        mFitting = true;
+        header->resizeSection(mColumn, width);
+        mFitting = false;
+    }
+
+    QTableView* mGrid;
+    int mColumn;
+    int mOwnWidth = -1;
+    bool mFitting = false;
+    bool mFitPending = false;
+};
+
+} // namespace
+
+void GiveRoomToColumn(QTableView* grid, int column) {
+    if (!grid)
+        return;
+    for (QObject* child : grid->children())
+        if (auto* room = dynamic_cast<ColumnRoom*>(child)) {
+            room->setColumn(column);
+            return;
+        }
+    if (column >= 0)
+        (new ColumnRoom(grid, column))->fit();
 }
 
 void AutoSizeGridColumn(QTableView* grid, int column) {

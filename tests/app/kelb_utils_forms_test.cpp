@@ -1,6 +1,7 @@
 // Tests of the widget helpers: grid widths, the form boundary, the chart layout.
 #include "app/kelb_utils_forms.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -32,6 +33,36 @@ TEST(KelbUtilsForms, FitGridColumnsSpreadsTheDifference) {
     grid.resize(225, 200);
     kelb::FitGridColumns(&grid); // (225 - 25 - 498) / 3 = -99 each (integer division)
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(1), 67);
+}
+
+TEST(KelbUtilsForms, AColumnGivenTheRoomTakesWhatTheGridLeavesAndKeepsItsOwnWidthOtherwise) {
+    QStandardItemModel model(2, 3);
+    QTableView grid;
+    grid.setModel(&model);
+    grid.verticalHeader()->hide();
+    for (int c = 0; c < 3; ++c)
+        grid.horizontalHeader()->resizeSection(c, 100);
+    grid.resize(500, 200);
+    grid.show();
+    QApplication::processEvents();
+    kelb::GiveRoomToColumn(&grid, 1);
+    const auto room = [&] { return grid.viewport()->width() - 300; };
+    EXPECT_EQ(grid.columnWidth(1), 100 + room());
+    EXPECT_EQ(grid.horizontalHeader()->length(), grid.viewport()->width());
+    // A narrower grid leaves no room: the column has its own width again, the others theirs.
+    grid.resize(250, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(1), 100);
+    EXPECT_EQ(grid.columnWidth(2), 100);
+    // A width the code gives it (or a user's drag) becomes its own; the room comes on top.
+    grid.resize(500, 200);
+    QApplication::processEvents();
+    grid.setColumnWidth(0, 150);
+    EXPECT_EQ(grid.columnWidth(1), 100 + room() - 50);
+    // The room goes to another column when asked.
+    kelb::GiveRoomToColumn(&grid, 2);
+    EXPECT_EQ(grid.columnWidth(1), 100);
+    EXPECT_EQ(grid.columnWidth(2), 100 + room() - 50);
 }
 
 TEST(KelbUtilsForms, AutoSizeGridColumnFitsTheWidestText) {
