@@ -136,7 +136,7 @@ namespace {
 // columns. A child of the grid; its own resizes are told apart from the user's and the code's.
 class ColumnRoom : public QObject {
 public:
-    ColumnRoom(QTableView* grid, int column) : QObject(grid), mGrid(grid), mColumn(column) {
+    ColumnRoom(QTableView* grid, int column) : QObject(grid), mGrid(grid), mColumn(column), mWanted(column) {
         QHeaderView* header = grid->horizontalHeader();
         connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
             if (mFitting)
@@ -154,15 +154,13 @@ public:
         grid->viewport()->installEventFilter(this);
     }
 
+    /// Moves the room to \p column (-1: to none) once the view is laid out.
     void setColumn(int column) {
-        if (column == mColumn)
-            return;
-        restore();
-        mColumn = column;
-        mOwnWidth = -1;
-        fit();
+        mWanted = column;
+        fitLater();
     }
 
+private:
     void fit() {
         QHeaderView* header = mGrid->horizontalHeader();
         if (mColumn < 0 || mColumn >= header->count() || header->isSectionHidden(mColumn))
@@ -192,6 +190,11 @@ private:
             this,
             [this] {
                 mFitPending = false;
+                if (mWanted != mColumn) {
+                    restore();
+                    mColumn = mWanted;
+                    mOwnWidth = -1;
+                }
                 fit();
             },
             Qt::QueuedConnection);
@@ -212,6 +215,7 @@ private:
 
     QTableView* mGrid;
     int mColumn;
+    int mWanted;
     int mOwnWidth = -1;
     bool mFitting = false;
     bool mFitPending = false;
@@ -228,7 +232,7 @@ void GiveRoomToColumn(QTableView* grid, int column) {
             return;
         }
     if (column >= 0)
-        (new ColumnRoom(grid, column))->fit();
+        (new ColumnRoom(grid, column))->setColumn(column);
 }
 
 void AutoSizeGridColumn(QTableView* grid, int column) {

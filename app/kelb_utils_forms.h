@@ -90,7 +90,9 @@ void FitGridColumns(QTableView* grid);
 /// the columns at their own widths leave room, that column is wider by the room; otherwise it
 /// has its own width (the one given to it, or dragged by the user). For a list's last text
 /// column, so no text of it is cut while the list shows empty room. Calling it again for the
-/// same grid moves the room to another column.
+/// same grid moves the room to another column (-1: to none). The column follows once the view
+/// has laid itself out (at the event loop's next turn), so a list fetching its rows as they come
+/// into view is never held up by it.
 void GiveRoomToColumn(QTableView* grid, int column);
 /// Sets a column's width to its widest cell text (the model's display texts, measured in the
 /// grid's font) plus 10 pixels. Of a long column only the texts widest by the sum of their

@@ -46,6 +46,7 @@ TEST(KelbUtilsForms, AColumnGivenTheRoomTakesWhatTheGridLeavesAndKeepsItsOwnWidt
     grid.show();
     QApplication::processEvents();
     kelb::GiveRoomToColumn(&grid, 1);
+    QApplication::processEvents();
     const auto room = [&] { return grid.viewport()->width() - 300; };
     EXPECT_EQ(grid.columnWidth(1), 100 + room());
     EXPECT_EQ(grid.horizontalHeader()->length(), grid.viewport()->width());
@@ -61,6 +62,7 @@ TEST(KelbUtilsForms, AColumnGivenTheRoomTakesWhatTheGridLeavesAndKeepsItsOwnWidt
     EXPECT_EQ(grid.columnWidth(1), 100 + room() - 50);
     // The room goes to another column when asked.
     kelb::GiveRoomToColumn(&grid, 2);
+    QApplication::processEvents();
     EXPECT_EQ(grid.columnWidth(1), 100);
     EXPECT_EQ(grid.columnWidth(2), 100 + room() - 50);
 }
