@@ -336,8 +336,9 @@ private:
         }
     }
 
-    /// A list whose caption or cell text is cut while room stands empty right of its last column:
-    /// that room could have shown the text. Cells are looked at in the rows in view.
+    /// A list whose caption or cell text is cut while the list has the room to show it: room
+    /// empty right of its last column, or room its other columns do not use (wider than their
+    /// captions and the texts they show). Cells are looked at in the rows in view.
     void checkList(QTableView* view) {
         QAbstractItemModel* model = view->model();
         QHeaderView* header = view->horizontalHeader();
@@ -351,9 +352,6 @@ private:
                 break;
             }
         }
-        const int room = view->viewport()->width() - right;
-        if (room <= 0)
-            return;
         // An item view draws its text between margins of the focus frame's width and a pixel.
         const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
         const int headerMargins = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
@@ -363,25 +361,23 @@ private:
             first = 0;
         if (last < 0)
             last = model->rowCount() - 1;
+        // What each shown column has and needs, and the first text it cuts.
+        struct Column {
+            int index, has, needs;
+            QString caption, cut;
+            int cutNeeds = 0;
+        };
+        std::vector<Column> columns;
         for (int column = 0; column < model->columnCount(); ++column) {
             if (header->isSectionHidden(column) || header->sectionSize(column) <= 0)
                 continue;
-            const int has = header->sectionSize(column);
-            const QString caption = model->headerData(column, Qt::Horizontal).toString();
-            const auto report = [&](const QString& what, int needed) {
-                add(FormFinding::Kind::TextCut, view,
-                    QStringLiteral("column \"%1\" cuts %2 (needs %3 px, has %4 px) while %5 px of the "
-                                   "list stand empty")
-                        .arg(caption, what)
-                        .arg(needed)
-                        .arg(has)
-                        .arg(room));
-            };
-            if (header->isVisible() && !caption.isEmpty()) {
-                const int needed = textWidth(header->fontMetrics(), caption) + headerMargins;
-                if (needed > has) {
-                    report(QStringLiteral("its caption"), needed);
-                    continue;
+            Column c{column, header->sectionSize(column), 0,
+                     model->headerData(column, Qt::Horizontal).toString(), QString()};
+            if (header->isVisible() && !c.caption.isEmpty()) {
+                c.needs = textWidth(header->fontMetrics(), c.caption) + headerMargins;
+                if (c.needs > c.has) {
+                    c.cut = QStringLiteral("its caption");
+                    c.cutNeeds = c.needs;
                 }
             }
             for (int row = first; row <= last; ++row) {
@@ -393,20 +389,39 @@ private:
                 QLocale locale = view->locale();
                 locale.setNumberOptions(QLocale::OmitGroupSeparator);
                 const QString text = delegate ? delegate->displayText(value, locale) : value.toString();
-                if (text.isEmpty())
-                    continue;
                 const QVariant font = index.data(Qt::FontRole);
                 const QFontMetrics metrics(font.canConvert<QFont>() ? font.value<QFont>() : view->font());
-                int needed = textWidth(metrics, text) + margins;
+                int needed = text.isEmpty() ? 0 : textWidth(metrics, text) + margins;
                 if (index.data(Qt::CheckStateRole).isValid())
                     needed += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) + margins;
                 if (!index.data(Qt::DecorationRole).isNull())
                     needed += view->iconSize().width() + margins;
-                if (needed > has) {
-                    report(QStringLiteral("\"%1\"").arg(text), needed);
-                    break;
+                c.needs = std::max(c.needs, needed);
+                if (!text.isEmpty() && needed > c.has && c.cut.isEmpty()) {
+                    c.cut = QStringLiteral("\"%1\"").arg(text);
+                    c.cutNeeds = needed;
                 }
             }
+            columns.push_back(std::move(c));
+        }
+        const int empty = std::max(0, view->viewport()->width() - right);
+        for (const Column& c : columns) {
+            if (c.cut.isEmpty())
+                continue;
+            int unused = 0;
+            for (const Column& other : columns)
+                if (other.index != c.index)
+                    unused += std::max(0, other.has - other.needs);
+            if (c.cutNeeds - c.has > empty + unused)
+                continue;
+            add(FormFinding::Kind::TextCut, view,
+                QStringLiteral("column \"%1\" cuts %2 (needs %3 px, has %4 px) while %5 px of the list "
+                               "stand empty and %6 px of its other columns are unused")
+                    .arg(c.caption, c.cut)
+                    .arg(c.cutNeeds)
+                    .arg(c.has)
+                    .arg(empty)
+                    .arg(unused));
         }
     }
 

@@ -290,4 +290,13 @@ TEST(FormGallery, AListThatCutsItsTextWhileItHasRoomIsFound) {
     QApplication::processEvents();
     findings = kelb::test::checkForm(*form);
     EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
+    // Room a column does not use is room too: a code column far wider than its codes.
+    list->horizontalHeader()->setStretchLastSection(false);
+    list->setFixedWidth(460);
+    list->setColumnWidth(0, 330);
+    list->setColumnWidth(1, 100);
+    QApplication::processEvents();
+    findings = kelb::test::checkForm(*form);
+    EXPECT_TRUE(has(findings, FormFinding::Kind::TextCut, "cxParcels"))
+        << kelb::test::describe(findings).toStdString();
 }
