@@ -191,6 +191,7 @@ void DataSetList::setColumns(const std::vector<ListColumn>& columns) {
         mView->setColumnWidth(i, qMax(metrics.horizontalAdvance(columns[size_t(i)].caption) + 24,
                                       mView->horizontalHeader()->defaultSectionSize()));
     giveRoomToText();
+    FitColumnsToTexts(mView);
     mView->setEditTriggers(editable.isEmpty()
                                ? QAbstractItemView::NoEditTriggers
                                : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

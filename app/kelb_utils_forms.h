@@ -94,6 +94,12 @@ void FitGridColumns(QTableView* grid);
 /// has laid itself out (at the event loop's next turn), so a list fetching its rows as they come
 /// into view is never held up by it.
 void GiveRoomToColumn(QTableView* grid, int column);
+/// Keeps the columns of \p grid wide enough for their captions and, where the room allows, for the
+/// texts of the rows read so far (the first 200): each time its rows are read anew, a column
+/// narrower than its caption is widened to it, and one narrower than its texts is widened to
+/// them when the grid scrolls sideways anyway or the wider column still fits the view. A column
+/// is never narrowed. The columns follow at the event loop's next turn (see GiveRoomToColumn).
+void FitColumnsToTexts(QTableView* grid);
 /// Sets a column's width to its widest cell text (the model's display texts, measured in the
 /// grid's font) plus 10 pixels. Of a long column only the texts widest by the sum of their
 /// characters' advances are measured whole, so kerning may leave the width a pixel or two short.

@@ -93,6 +93,7 @@ void setupTable(QTableView* view, plat::db::DataSetModel* model, std::initialize
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->setDefaultSectionSize(20);
+    kelb::FitColumnsToTexts(view);
 }
 
 /// The width of the dynamic page's grid and node lists.
