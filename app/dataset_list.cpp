@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/kelb_utils_forms.h"
 #include "platform/db/dataset_model.h"
+#include "platform/db/field.h"
 #include "platform/db/query.h"
 
 namespace kelb {
@@ -120,8 +122,25 @@ DataSetList::DataSetList(plat::db::Query* dataset, const QString& viewName, QWid
             const auto fetch = [this] { mDataset->fetchAll(); };
             mRunner ? mRunner(fetch) : fetch();
         }
+        giveRoomToText();
         showCurrent();
     });
+}
+
+void DataSetList::giveRoomToText() {
+    // The last column that shows a text field (a description, say) takes the room the list has
+    // beside its columns; which fields hold text the open dataset tells.
+    if (!mDataset || !mDataset->active())
+        return;
+    int lastText = -1;
+    for (int i = 0; i < int(mColumns.size()); ++i) {
+        const int field = mDataset->fieldIndex(mColumns[size_t(i)].field);
+        if (mColumns[size_t(i)].kind == ListColumn::Kind::Text && field >= 0 &&
+            (mDataset->fieldInfo(field).type == plat::db::FieldType::Text ||
+             mDataset->fieldInfo(field).type == plat::db::FieldType::TextBlob))
+            lastText = i;
+    }
+    GiveRoomToColumn(mView, lastText);
 }
 
 DataSetList::~DataSetList() = default;
@@ -171,6 +190,8 @@ void DataSetList::setColumns(const std::vector<ListColumn>& columns) {
     for (int i = 0; i < int(columns.size()); ++i)
         mView->setColumnWidth(i, qMax(metrics.horizontalAdvance(columns[size_t(i)].caption) + 24,
                                       mView->horizontalHeader()->defaultSectionSize()));
+    giveRoomToText();
+    FitColumnsToTexts(mView);
     mView->setEditTriggers(editable.isEmpty()
                                ? QAbstractItemView::NoEditTriggers
                                : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

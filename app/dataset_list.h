@@ -84,7 +84,8 @@ public:
     ListCellDelegate* delegate() const { return mDelegate; }
     plat::db::Query* dataset() const { return mDataset; }
 
-    /// The columns shown, in order.
+    /// The columns shown, in order. The last Text column that shows a text field takes the room
+    /// the list has beside its columns (see GiveRoomToColumn).
     void setColumns(const std::vector<ListColumn>& columns);
     /// Replaces the caption of the column showing \p field (a unit suffix appended, say).
     void setCaption(const QString& field, const QString& caption);
@@ -143,6 +144,7 @@ signals:
 
 private:
     void onCurrentRowChanged(int row, int previous);
+    void giveRoomToText();
 
     QPointer<plat::db::Query> mDataset;
     QTableView* mView = nullptr;

@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
@@ -17,6 +18,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QLocale>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -131,6 +136,229 @@ void FitGridColumns(QTableView* grid) {
     for (int c = 0; c < columns; ++c)
         if (!grid->isColumnHidden(c))
             header->resizeSection(c, std::max(0, header->sectionSize(c) + delta));
+}
+
+namespace {
+
+// Keeps one column of a grid as wide as its own width plus the room the view has beside the
+// columns. A child of the grid; its own resizes are told apart from the user's and the code's.
+class ColumnRoom : public QObject {
+public:
+    ColumnRoom(QTableView* grid, int column) : QObject(grid), mGrid(grid), mColumn(column), mWanted(column) {
+        QHeaderView* header = grid->horizontalHeader();
+        connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (mFitting)
+                return;
+            if (logical == mColumn)
+                mOwnWidth = size;
+            fit();
+        });
+        // Sections come back at their default width when the rows are read again: the column's
+        // own width is taken anew.
+        connect(header, &QHeaderView::sectionCountChanged, this, [this] {
+            mOwnWidth = -1;
+            fitLater();
+        });
+        grid->viewport()->installEventFilter(this);
+    }
+
+    /// Moves the room to \p column (-1: to none) once the view is laid out.
+    void setColumn(int column) {
+        mWanted = column;
+        fitLater();
+    }
+
+private:
+    void fit() {
+        QHeaderView* header = mGrid->horizontalHeader();
+        if (mColumn < 0 || mColumn >= header->count() || header->isSectionHidden(mColumn))
+            return;
+        // A header that stretches its last section gives that one the room itself.
+        if (header->stretchLastSection() && mColumn == header->logicalIndex(header->count() - 1))
+            return;
+        if (mOwnWidth < 0)
+            mOwnWidth = header->sectionSize(mColumn);
+        const int others = header->length() - header->sectionSize(mColumn);
+        const int room = mGrid->viewport()->width() - others - mOwnWidth;
+        resize(mOwnWidth + std::max(0, room));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && watched == mGrid->viewport())
+            fitLater();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Sections resized while the view lays itself out (its resize, a reset of its rows) would
+    // make it put off fetching the rows it shows: the column follows once that is done.
+    void fitLater() {
+        if (mFitPending)
+            return;
+        mFitPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                mFitPending = false;
+                if (mWanted != mColumn) {
+                    restore();
+                    mColumn = mWanted;
+                    mOwnWidth = -1;
+                }
+                fit();
+            },
+            Qt::QueuedConnection);
+    }
+    void restore() {
+        QHeaderView* header = mGrid->horizontalHeader();
+        if (mOwnWidth >= 0 && mColumn >= 0 && mColumn < header->count())
+            resize(mOwnWidth);
+    }
+    void resize(int width) {
+        QHeaderView* header = mGrid->horizontalHeader();
+        if (header->sectionSize(mColumn) == width)
+            return;
+        mFitting = true;
+        header->resizeSection(mColumn, width);
+        mFitting = false;
+    }
+
+    QTableView* mGrid;
+    int mColumn;
+    int mWanted;
+    int mOwnWidth = -1;
+    bool mFitting = false;
+    bool mFitPending = false;
+};
+
+} // namespace
+
+void GiveRoomToColumn(QTableView* grid, int column) {
+    if (!grid)
+        return;
+    for (QObject* child : grid->children())
+        if (auto* room = dynamic_cast<ColumnRoom*>(child)) {
+            room->setColumn(column);
+            return;
+        }
+    if (column >= 0)
+        (new ColumnRoom(grid, column))->setColumn(column);
+}
+
+namespace {
+
+// Widens the columns of a grid to their captions and the texts of the rows it has read.
+class ColumnTexts : public QObject {
+public:
+    explicit ColumnTexts(QTableView* grid) : QObject(grid), mGrid(grid) {
+        connect(grid->horizontalHeader(), &QHeaderView::sectionCountChanged, this, [this] { fitLater(); });
+        // A grid on a page not shown has no width of its own yet: it is fitted once shown.
+        grid->installEventFilter(this);
+        watch();
+    }
+
+    void watch() {
+        QAbstractItemModel* model = mGrid->model();
+        if (model == mModel)
+            return;
+        if (mModel)
+            disconnect(mModel, nullptr, this, nullptr);
+        mModel = model;
+        if (!model)
+            return;
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { fitLater(); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first) {
+            if (first < kRowsMeasured)
+                fitLater();
+        });
+        fitLater();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == mGrid && event->type() == QEvent::Show && mUnfitted)
+            fitLater();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kRowsMeasured = 200;
+
+    void fitLater() {
+        if (mPending)
+            return;
+        mPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                mPending = false;
+                fit();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void fit() {
+        QAbstractItemModel* model = mGrid->model();
+        QHeaderView* header = mGrid->horizontalHeader();
+        if (!model)
+            return;
+        mUnfitted = !mGrid->isVisible();
+        if (mUnfitted)
+            return;
+        const int margins =
+            2 * (mGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, mGrid) + 1);
+        QLocale locale = mGrid->locale();
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        const QFontMetrics metrics(mGrid->font());
+        const int rows = std::min(model->rowCount(), kRowsMeasured);
+        const int stretched = header->stretchLastSection() ? header->logicalIndex(header->count() - 1) : -1;
+        for (int column = 0; column < model->columnCount() && column < header->count(); ++column) {
+            if (header->isSectionHidden(column) || column == stretched)
+                continue;
+            const int has = header->sectionSize(column);
+            if (!header->isHidden() && header->sectionSizeHint(column) > has)
+                header->resizeSection(column, header->sectionSizeHint(column));
+            int texts = 0;
+            for (int row = 0; row < rows; ++row) {
+                const QModelIndex index = model->index(row, column);
+                const QVariant value = index.data(Qt::DisplayRole);
+                if (value.isNull() || index.data(Qt::CheckStateRole).isValid())
+                    continue;
+                auto* delegate = qobject_cast<QStyledItemDelegate*>(mGrid->itemDelegateForIndex(index));
+                const QString text = delegate ? delegate->displayText(value, locale) : value.toString();
+                texts = std::max(texts, metrics.horizontalAdvance(text) + margins + 2);
+            }
+            const int width = header->sectionSize(column);
+            if (texts <= width)
+                continue;
+            const int view = mGrid->viewport()->width();
+            const bool scrolls = header->length() > view;
+            const int room = view - header->length();
+            if (scrolls || texts - width <= room)
+                header->resizeSection(column, texts);
+            else if (room > 0)
+                header->resizeSection(column, width + room);
+        }
+    }
+
+    QTableView* mGrid;
+    QPointer<QAbstractItemModel> mModel;
+    bool mPending = false;
+    bool mUnfitted = false;
+};
+
+} // namespace
+
+void FitColumnsToTexts(QTableView* grid) {
+    if (!grid)
+        return;
+    for (QObject* child : grid->children())
+        if (auto* texts = dynamic_cast<ColumnTexts*>(child)) {
+            texts->watch();
+            return;
+        }
+    new ColumnTexts(grid);
 }
 
 void AutoSizeGridColumn(QTableView* grid, int column, plat::Feedback* feedback) {

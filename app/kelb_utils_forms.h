@@ -93,6 +93,20 @@ void ReportDatasetErrors(AppContext& context, QObject* owner,
 /// Spreads the difference between the grid's width less 25 pixels and the summed widths of its
 /// visible columns evenly over them (integer division).
 void FitGridColumns(QTableView* grid);
+/// Lets column \p column of \p grid take the room the grid's view has right of its columns: while
+/// the columns at their own widths leave room, that column is wider by the room; otherwise it
+/// has its own width (the one given to it, or dragged by the user). For a list's last text
+/// column, so no text of it is cut while the list shows empty room. Calling it again for the
+/// same grid moves the room to another column (-1: to none). The column follows once the view
+/// has laid itself out (at the event loop's next turn), so a list fetching its rows as they come
+/// into view is never held up by it.
+void GiveRoomToColumn(QTableView* grid, int column);
+/// Keeps the columns of \p grid wide enough for their captions and, where the room allows, for the
+/// texts of the rows read so far (the first 200): each time its rows are read anew, a column
+/// narrower than its caption is widened to it, and one narrower than its texts is widened to
+/// them when the grid scrolls sideways anyway or the wider column still fits the view. A column
+/// is never narrowed. The columns follow at the event loop's next turn (see GiveRoomToColumn).
+void FitColumnsToTexts(QTableView* grid);
 /// Sets a column's width to its widest cell text (the model's display texts, measured in the
 /// grid's font) plus 10 pixels. Of a long column only the texts widest by the sum of their
 /// characters' advances are measured whole, so kerning may leave the width a pixel or two short.

@@ -305,6 +305,7 @@ void TfrmProjects::createSummaryPage() {
         proxy->setDecimals(16, 2);
         proxy->setDecimals(17, 1);
         cxGridSummary->setModel(proxy);
+        kelb::FitColumnsToTexts(cxGridSummary);
     }
     {
         auto* l = new QVBoxLayout(tsSummary);

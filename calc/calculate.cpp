@@ -92,6 +92,7 @@ void setupTable(QTableView* view, plat::db::DataSetModel* model, std::initialize
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->setDefaultSectionSize(20);
+    kelb::FitColumnsToTexts(view);
 }
 
 /// The width of the dynamic page's grid and node lists.
@@ -923,7 +924,7 @@ void TfrmCalculate::clearCharts() {
 }
 
 void TfrmCalculate::QSCAfterOpen() {
-    lblCountSC1->setText(QString::number(QSC->recordCount()));
+    lblCountSC1->setText(QString::number(QDD_Grid->recordCount()));
     if (resetContourLevels)
         resetContourLevels();
     if (refreshSectionLists)
@@ -966,9 +967,9 @@ void TfrmCalculate::ApplyPageLayout(int option) {
 }
 
 void TfrmCalculate::QSPAfterOpen() {
-    const QString count = QSC->active() && !QSC->isEmpty()
-                              ? QString::number(QSC->field(n(sc::SCENARIOS::SC_SP_COUNT)).asInteger())
-                              : QString();
+    // The lists show the scenario's active points that the search keeps, all read at open; the
+    // scenario's own point count holds its inactive ones too.
+    const QString count = QSC->active() && !QSC->isEmpty() ? QString::number(QSP->recordCount()) : QString();
     lblCountSP1->setText(count);
     lblCountSP2->setText(count);
     lblRMSEDyn->clear();

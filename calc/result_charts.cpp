@@ -149,7 +149,7 @@ bool ResultCharts::scenarioSelected() {
 
 void ResultCharts::btnChartProfilesClick() {
     mForm.guarded([&] {
-        if (!scenarioSelected())
+        if (!scenarioSelected() || !deformationChosen(*RGIScatProfiles))
             return;
         mForm.ChartIndexFinal = RGIScatProfiles->itemIndex();
         drawProfile(mForm.ChartIndexFinal);

@@ -39,8 +39,8 @@ QString ComponentSuffix(int component);
 /// the straight distances between consecutive points.
 std::vector<double> ProfileAbscissae(const std::vector<QPointF>& points);
 
-/// Shown and logged when a dynamic chart is asked for while no item of its "Deformation Index"
-/// is chosen (none is when the form opens).
+/// Shown and logged when the profile or a dynamic chart is asked for while no item of its
+/// "Deformation Index" is chosen (none is when the form opens).
 inline constexpr char kMsgDeformationIndexNotSelected[] =
     "A Deformation Index was not selected.\r\nSelect the deformation to chart (Subsidence, a Horiz "
     "Displacement, a Slope or a Horizontal Strain) under Deformation Index.";

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/ErrorH.h"
 #include "app/datamod.h"
@@ -766,26 +767,28 @@ void TfrmScenarios::QSCAfterOpen() {
 }
 
 void TfrmScenarios::refreshCounts() {
-    namespace S = sc::SCENARIOS;
-    auto count = [&](const char* f) {
-        const QVariant v = fieldOf(QSC, f);
-        return v.isNull() ? (QSC->active() && !QSC->isEmpty() ? QStringLiteral("0") : QString())
-                          : QString::number(v.toInt());
+    // A count under a list tells the rows that list holds. The scenario's count columns lag behind
+    // rows that another program or an older exchange file wrote, and the summaries list the
+    // whole project, so neither is counted from them. These lists read all their rows at open.
+    const bool scenario = QSC->active() && !QSC->isEmpty();
+    const auto rows = [](plat::db::Query* q) {
+        if (!q->active())
+            return QString();
+        q->fetchAll();
+        return QString::number(q->recordCount());
     };
-    lblCountRP->setText(count(S::SC_RP_COUNT));
-    lblCountRP2->setText(count(S::SC_RP_COUNT));
-    lblCountPP->setText(count(S::SC_PP_COUNT));
-    lblCountPP2->setText(count(S::SC_PP_COUNT));
-    lblCountGP->setText(count(S::SC_GP_COUNT));
-    lblCountGPs->setText(count(S::SC_GP_COUNT));
-    if (QRP_Sum->active())
-        lblCountRPSum->setText(count(S::SC_RP_COUNT));
-    if (QPP_Sum->active())
-        lblCountPPSum->setText(count(S::SC_PP_COUNT));
-    if (QSP_Sum->active())
-        lblCountSPSum->setText(count(S::SC_SP_COUNT));
-    if (QGP_Sum->active())
-        lblCountGPSum->setText(count(S::SC_GP_COUNT));
+    const auto scenarioRows = [&](plat::db::Query* q) { return scenario ? rows(q) : QString(); };
+    lblCountRP->setText(scenarioRows(QRP_Grid));
+    lblCountRP2->setText(lblCountRP->text());
+    lblCountPP->setText(scenarioRows(QPP_Grid));
+    lblCountPP2->setText(lblCountPP->text());
+    lblCountGP->setText(scenarioRows(QGP_Grid));
+    lblCountGPs->setText(lblCountGP->text());
+    for (const auto& [summary, label] :
+         {std::pair{QRP_Sum, lblCountRPSum}, std::pair{QPP_Sum, lblCountPPSum},
+          std::pair{QSP_Sum, lblCountSPSum}, std::pair{QGP_Sum, lblCountGPSum}})
+        if (summary->active())
+            label->setText(rows(summary));
 }
 
 void TfrmScenarios::QRP_GridAfterOpen() {
@@ -826,8 +829,9 @@ void TfrmScenarios::QSP_gridAfterOpen() {
         lblCountSP->clear();
         lblCountSPs->clear();
     } else {
-        const QVariant count = fieldOf(QSC, sc::SCENARIOS::SC_SP_COUNT);
-        const QString text = QSC->active() && !QSC->isEmpty() ? QString::number(count.toInt()) : QString();
+        // The list holds every point now: its rows are the count.
+        const QString text =
+            QSC->active() && !QSC->isEmpty() ? QString::number(QSP_grid->recordCount()) : QString();
         lblCountSP->setText(text);
         lblCountSPs->setText(text);
         if (!QSP_grid->isEmpty())
@@ -869,9 +873,12 @@ void TfrmScenarios::QGPAfterOpen() {
 
 void TfrmScenarios::QGPD_GridAfterOpen() {
     const QVariant nodes = fieldOf(QGP_Grid, sc::GRID_POINTS::GP_GPD_NO_POINTS);
-    lblCountGPD->setText(nodes.isNull() ? QStringLiteral("0") : QString::number(nodes.toLongLong()));
-    lblCountGPD->setVisible(true);
     cxGrid14->setGridMode(nodes.toLongLong() > kGridModeRows);
+    // A list that holds every node counts its rows; a large one, whose rows come as they are
+    // scrolled to, shows the node count stored with its grid.
+    const qint64 count = cxGrid14->gridMode() ? nodes.toLongLong() : QGPD_Grid->recordCount();
+    lblCountGPD->setText(QString::number(count));
+    lblCountGPD->setVisible(true);
     emit gridNodesOpened();
 }
 

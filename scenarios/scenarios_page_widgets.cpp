@@ -500,16 +500,27 @@ void TfrmScenarios::createGeneralPage() {
     namespace S = sc::SCENARIOS;
     QWidget* page = tsGeneral;
     auto* body = new QWidget(page);
-    auto* columns = new QHBoxLayout(body);
+    auto* bodyLayout = new QVBoxLayout(body);
     pageLayout(page)->addWidget(body);
+    // The code and the description share one row across the page, as on the parcel pages, so a
+    // description shows whole however narrow the columns below are.
+    QGridLayout* head = headGrid();
+    head->setContentsMargins(4, 4, 4, 0);
+    bodyLayout->addLayout(head);
+    auto* columns = new QHBoxLayout;
+    bodyLayout->addLayout(columns, 1);
+    dbSC_CODE = edit(body, QStringLiteral("dbSC_CODE"));
+    dbSC_DESCR = edit(body, QStringLiteral("dbSC_DESCR"));
+    head->addWidget(label(body, QStringLiteral("lblScenarioCode"), QStringLiteral("Scenario Code")), 0, 0);
+    head->addWidget(dbSC_CODE, 0, 1);
+    head->addWidget(label(body, QStringLiteral("lblScenarioDescr"), QStringLiteral("Description")), 0, 2);
+    head->addWidget(dbSC_DESCR, 0, 3);
+    head->setColumnStretch(1, 1);
+    head->setColumnStretch(3, 3);
 
     auto* data = new QWidget(body);
     Rows r = rowsIn(data);
-    dbSC_CODE = edit(data, QStringLiteral("dbSC_CODE"));
-    dbSC_DESCR = edit(data, QStringLiteral("dbSC_DESCR"));
     dbSC_ACTIVE_OPT = checkBox(data, QStringLiteral("dbSC_ACTIVE_OPT"), QStringLiteral("Active Scenario"));
-    r.add(label(data, QStringLiteral("lblScenarioCode"), QStringLiteral("Scenario Code")), dbSC_CODE);
-    r.add(label(data, QStringLiteral("lblScenarioDescr"), QStringLiteral("Description")), dbSC_DESCR);
     r.span(dbSC_ACTIVE_OPT);
     DBRGUnits =
         radioGroup(data, QStringLiteral("DBRGUnits"), QStringLiteral("Units"), bgUnits,

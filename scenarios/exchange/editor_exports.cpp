@@ -196,12 +196,6 @@ ScenarioExchangeLink EditorExports::exchangeLink() {
         return ExportKrelFile(id, file, show);
     };
     link.ImportKrelFile = [this](const QString& file) { return ImportKrelFile(file); };
-    link.scenarioCount = [this] {
-        if (!mForm.QDD_Grid->active())
-            return 0;
-        mForm.QDD_Grid->fetchAll();
-        return mForm.QDD_Grid->recordCount();
-    };
     return link;
 }
 

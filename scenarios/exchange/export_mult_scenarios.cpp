@@ -154,6 +154,8 @@ void TfrmExportMultScenarios::openList() {
         kelb::bindScenarioSearch(*QDD_Grid, search);
     QDD_Grid->open();
     QDD_Grid->fetchAll();
+    // The count tells the scenarios listed here, searched or not, whatever the editor lists.
+    lblCountSC1->setText(QString::number(QDD_Grid->recordCount()));
 }
 
 void TfrmExportMultScenarios::FormShow() {
@@ -164,8 +166,6 @@ void TfrmExportMultScenarios::FormShow() {
         }
         openList();
         rbUseScenarioName->setChecked(true);
-        const int count = mLink.scenarioCount ? mLink.scenarioCount() : QDD_Grid->recordCount();
-        lblCountSC1->setText(QString::number(count));
         edtExportFolder->setText(mContext.globals.UserDir);
         cxGrid1->selectAll();
         Memo1->clear();

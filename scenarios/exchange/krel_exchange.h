@@ -89,8 +89,6 @@ struct ScenarioExchangeLink {
     std::function<bool(int SC_ID, const QString& FileName, bool ShowMessage)> ExportKrelFile;
     /// The editor's ImportKrelFile.
     std::function<bool(const QString& FileName)> ImportKrelFile;
-    /// The number of scenarios in the editor's list.
-    std::function<int()> scenarioCount;
 };
 
 } // namespace kelb

@@ -1,6 +1,7 @@
 // Tests of the widget helpers: grid widths, the form boundary, the chart layout.
 #include "app/kelb_utils_forms.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -32,6 +33,85 @@ TEST(KelbUtilsForms, FitGridColumnsSpreadsTheDifference) {
     grid.resize(225, 200);
     kelb::FitGridColumns(&grid); // (225 - 25 - 498) / 3 = -99 each (integer division)
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(1), 67);
+}
+
+TEST(KelbUtilsForms, AColumnGivenTheRoomTakesWhatTheGridLeavesAndKeepsItsOwnWidthOtherwise) {
+    QStandardItemModel model(2, 3);
+    QTableView grid;
+    grid.setModel(&model);
+    grid.verticalHeader()->hide();
+    for (int c = 0; c < 3; ++c)
+        grid.horizontalHeader()->resizeSection(c, 100);
+    grid.resize(500, 200);
+    grid.show();
+    QApplication::processEvents();
+    kelb::GiveRoomToColumn(&grid, 1);
+    QApplication::processEvents();
+    const auto room = [&] { return grid.viewport()->width() - 300; };
+    EXPECT_EQ(grid.columnWidth(1), 100 + room());
+    EXPECT_EQ(grid.horizontalHeader()->length(), grid.viewport()->width());
+    // A narrower grid leaves no room: the column has its own width again, the others theirs.
+    grid.resize(250, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(1), 100);
+    EXPECT_EQ(grid.columnWidth(2), 100);
+    // A width the code gives it (or a user's drag) becomes its own; the room comes on top.
+    grid.resize(500, 200);
+    QApplication::processEvents();
+    grid.setColumnWidth(0, 150);
+    EXPECT_EQ(grid.columnWidth(1), 100 + room() - 50);
+    // The room goes to another column when asked.
+    kelb::GiveRoomToColumn(&grid, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(1), 100);
+    EXPECT_EQ(grid.columnWidth(2), 100 + room() - 50);
+}
+
+TEST(KelbUtilsForms, ALastSectionTheHeaderStretchesIsLeftToTheHeader) {
+    QStandardItemModel model(2, 1);
+    model.setHorizontalHeaderLabels({"Scenario Code"});
+    QTableView grid;
+    grid.setModel(&model);
+    grid.horizontalHeader()->setStretchLastSection(true);
+    grid.resize(220, 200);
+    grid.show();
+    kelb::GiveRoomToColumn(&grid, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.horizontalHeader()->length(), grid.viewport()->width());
+    EXPECT_EQ(grid.horizontalHeader()->offset(), 0);
+}
+
+TEST(KelbUtilsForms, ColumnsFitTheirCaptionsAndTheirTextsWhereTheRoomAllows) {
+    const QString text = "Longwall 101, 2.5 m seam, retreating east";
+    QStandardItemModel model(1, 3);
+    model.setHorizontalHeaderLabels({"Slope Aspect Angle", "Description", "X"});
+    model.setItem(0, 1, new QStandardItem(text));
+    QTableView grid;
+    grid.setModel(&model);
+    for (int c = 0; c < 3; ++c)
+        grid.horizontalHeader()->resizeSection(c, 40);
+    grid.resize(600, 200);
+    grid.show();
+    kelb::FitColumnsToTexts(&grid);
+    QApplication::processEvents();
+    QHeaderView* header = grid.horizontalHeader();
+    EXPECT_GE(header->sectionSize(0), header->sectionSizeHint(0));
+    EXPECT_GT(header->sectionSize(1), grid.fontMetrics().horizontalAdvance(text));
+    EXPECT_EQ(header->sectionSize(2), std::max(40, header->sectionSizeHint(2)));
+    // A grid too narrow for the text gives the column only the room it has, never a scroll bar.
+    QStandardItemModel parcels(1, 3);
+    parcels.setHorizontalHeaderLabels({"Code", "Description", "X"});
+    parcels.setItem(0, 1, new QStandardItem(text));
+    QTableView narrow;
+    narrow.setModel(&parcels);
+    for (int c = 0; c < 3; ++c)
+        narrow.horizontalHeader()->resizeSection(c, 40);
+    narrow.resize(250, 200);
+    narrow.show();
+    kelb::FitColumnsToTexts(&narrow);
+    QApplication::processEvents();
+    EXPECT_LE(narrow.horizontalHeader()->length(), narrow.viewport()->width());
+    EXPECT_LT(narrow.horizontalHeader()->sectionSize(1), grid.horizontalHeader()->sectionSize(1));
 }
 
 TEST(KelbUtilsForms, AutoSizeGridColumnFitsTheWidestText) {

@@ -308,6 +308,53 @@ TEST_F(CalculateFormTest, AnotherScenarioOrGridShowsItsPointsGridsAndNodes) {
     EXPECT_TRUE(form->QGridPts->active());
 }
 
+TEST_F(CalculateFormTest, EveryCountLabelShowsTheRowsItsListShows) {
+    // The lists show the active scenarios, the active points and the grid's nodes; the scenario's
+    // count columns are current, as the editor's commands leave them.
+    const int s1 = addScenario("S1", 0, 1);
+    addScenario("S2", 0, 0);
+    addScenario("S3", 0, 1, 0);
+    addPoint(s1, "P1", 0, 0, 1.0, 1);
+    addPoint(s1, "P2", 10, 0, 1.0, 2);
+    addPoint(s1, "Q1", 20, 0, 1.0, 3, {{"SP_ACTIVE_OPT", 0}});
+    addPoint(s1, "Q2", 30, 0, 1.0, 4);
+    const int s2 = int(scalar("select SC_ID from SCENARIOS where SC_CODE = 'S2'"));
+    addGrid(s2, "G1", 2, 3, 0, 0, 10, 5);
+    exec("update SCENARIOS s set SC_SP_COUNT = (select count(*) from SCAT_POINTS p where p.SP_SC_ID = "
+         "s.SC_ID), SC_GP_COUNT = (select count(*) from GRID_POINTS g where g.GP_SC_ID = s.SC_ID)");
+    auto form = open();
+    const std::vector<std::pair<QLabel*, QTableView*>> scattered{
+        {form->lblCountSC1, form->cxGridSC},
+        {form->lblCountSP1, form->cxGrid5_QSP},
+        {form->lblCountSP2, form->cxGrid4_QSP},
+        {form->lblCount, form->cxGrid3_QSPDR},
+    };
+    const std::vector<std::pair<QLabel*, QTableView*>> gridded{
+        {form->lblCountSC1, form->cxGridSC},
+        {form->lblCountGP1, form->cxGrid2_QGridPts},
+        {form->lblCountGP2, form->cxGrid7_QGPD},
+    };
+    const auto expectCounts = [&](const std::vector<std::pair<QLabel*, QTableView*>>& counts,
+                                  const char* where) {
+        for (const auto& [label, view] : counts) {
+            QAbstractItemModel* rows = view->model();
+            while (rows->canFetchMore({}))
+                rows->fetchMore({});
+            EXPECT_EQ(label->text().toStdString(), std::to_string(rows->rowCount()))
+                << where << ": " << label->objectName().toStdString() << " with "
+                << view->objectName().toStdString();
+        }
+    };
+    select(*form, "S1");
+    expectCounts(scattered, "S1");
+    QTest::keyClicks(form->Edit2, "q");
+    expectCounts(scattered, "S1, points searched for \"q\"");
+    select(*form, "S2");
+    expectCounts(gridded, "S2");
+    QTest::keyClicks(form->Edit1, "s");
+    expectCounts({{form->lblCountSC1, form->cxGridSC}}, "scenarios searched for \"s\"");
+}
+
 } // namespace
 
 namespace {

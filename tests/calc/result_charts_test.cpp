@@ -279,7 +279,7 @@ TEST_F(ResultChartsTest, TheNodeListShowsEveryColumnWhole) {
     }
 }
 
-TEST_F(ResultChartsTest, ChartDynamicDeformationsWithoutADeformationIndexSaysWhichToChoose) {
+TEST_F(ResultChartsTest, ChartCommandsWithoutADeformationIndexSayWhichToChoose) {
     addScatteredResults();
     addGridResults();
     addFirstNodeDynamics("SU", -0.1, -1.0);
@@ -292,25 +292,26 @@ TEST_F(ResultChartsTest, ChartDynamicDeformationsWithoutADeformationIndexSaysWhi
         std::function<QPushButton*(ResultCharts&)> button;
         std::function<QChartView*(TfrmCalculate&)> chart;
     };
-    for (const Case& c :
-         {Case{"scattered points", "SCAT", [](ResultCharts& r) { return r.btnChartScatDynamic; },
-               [](TfrmCalculate& f) { return f.Chart1; }},
-          Case{"grid nodes", "GRID", [](ResultCharts& r) { return r.btnChartGridDynamic; },
-               [](TfrmCalculate& f) { return f.Chart3; }}}) {
+    for (const Case& c : {Case{"profile", "SCAT", [](ResultCharts& r) { return r.btnChartProfiles; },
+                               [](TfrmCalculate& f) { return f.Chart2; }},
+                          Case{"dynamic-scat", "SCAT", [](ResultCharts& r) { return r.btnChartScatDynamic; },
+                               [](TfrmCalculate& f) { return f.Chart1; }},
+                          Case{"dynamic-grid", "GRID", [](ResultCharts& r) { return r.btnChartGridDynamic; },
+                               [](TfrmCalculate& f) { return f.Chart3; }}}) {
         SCOPED_TRACE(c.page);
         dialogs.clearShown();
         auto form = openForm();
         selectScenario(*form, c.scenario);
         ResultCharts* r = charts(*form);
         // No deformation is preselected.
+        ASSERT_EQ(r->RGIScatProfiles->itemIndex(), -1);
         ASSERT_EQ(r->RGIScatPointsDynamic->itemIndex(), -1);
         ASSERT_EQ(r->RGIGridPointsDynamic->itemIndex(), -1);
         c.button(*r)->click();
         EXPECT_EQ(kelb::test::messagesShown(dialogs), QStringList{expected});
         EXPECT_TRUE(c.chart(*form)->chart()->series().isEmpty());
         const auto findings = kelb::test::runFormGalleryOnBoxesShown(
-            dialogs,
-            QStringLiteral("calculate-chart-dynamic-no-index-") + QString::fromLatin1(c.scenario).toLower());
+            dialogs, QStringLiteral("calculate-chart-no-index-") + QString::fromLatin1(c.page));
         EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
         EXPECT_TRUE(context->log.LogLines().join('\n').contains("Msg: A Deformation Index was not selected."))
             << context->log.LogLines().join('\n').toStdString();

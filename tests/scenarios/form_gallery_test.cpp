@@ -225,6 +225,24 @@ TEST_F(ScenarioFormGalleryTest, TheParcelPagesShowWhatTheirEditsHoldAndGrowWithT
     }
 }
 
+TEST_F(ScenarioFormGalleryTest, TheGeneralPageShowsWhatItsEditsHold) {
+    // The descriptions of the shipped sample's scenarios.
+    exec("update SCENARIOS set SC_DESCR = 'Longwall panel 250 m x 1,500 m at 400 m depth' where SC_CODE = "
+         "'LONGWALL'");
+    exec("update SCENARIOS set SC_DESCR = 'Two polygonal parcels at 350 m depth' where SC_CODE = 'PARCELS'");
+    auto form = openAsTheMenuDoes();
+    for (const char* scenario : {"LONGWALL", "PARCELS"}) {
+        choose(form->cxGrid1, scenario);
+        for (const QSize size : {QSize(1366, 728), QSize(1920, 1080)}) {
+            form->resize(size);
+            kelb::test::showPageOf(form->tsGeneral);
+            const auto found = kelb::test::checkEditsShowTheirText(*form->tsGeneral);
+            EXPECT_TRUE(found.empty()) << scenario << " at " << size.width() << " x " << size.height() << "\n"
+                                       << describe(found).toStdString();
+        }
+    }
+}
+
 TEST_F(ScenarioFormGalleryTest, TheScenarioCodeCaptionHasOneBlank) {
     auto form = openAsTheMenuDoes();
     auto* label = form->findChild<QLabel*>(QStringLiteral("lblScenarioCode"));

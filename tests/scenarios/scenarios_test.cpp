@@ -335,6 +335,67 @@ TEST_F(ScenarioEditorFormTest, SearchesBindTheirTextAndDisableAdding) {
     EXPECT_TRUE(takeShown().isEmpty());
 }
 
+TEST_F(ScenarioEditorFormTest, EveryCountLabelShowsTheRowsItsListShows) {
+    // Rows written by another program (an older exchange file, a script) leave the scenario's count
+    // columns as they were; the editor's own commands keep them current. Either way a count under a
+    // list tells how many rows that list holds, the project-wide summaries included.
+    const int a = fullScenario("A", 0, 1);
+    addPoint(a, "D", 1, 2, 3.0, 4);
+    const int b = addScenario("B", 1, 1);
+    addRect(b, "R9", 0, 100, 0, 100);
+    addParcel(b, "P8", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    addParcel(b, "P9", {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}});
+    addPoint(b, "E", 1, 2, 3.0, 1);
+    addGrid(b, "G8", 2, 3, 0, 0, 10, 5);
+    addGrid(b, "G9", 3, 3, 0, 0, 10, 5);
+    for (const bool recounted : {false, true}) {
+        SCOPED_TRACE(recounted ? "count columns current" : "count columns left by another program");
+        if (recounted)
+            for (const int sc : {a, b}) {
+                plat::db::Transaction t(&db());
+                ed::updateScenarioCounts(t, sc);
+                t.commit();
+            }
+        auto form = openEditor();
+        for (QCheckBox* show : {form->chkShowRP, form->chkShowPP, form->chkShowSP, form->chkShowGP})
+            show->click();
+        form->chkShowGridPoints->click();
+        const std::vector<std::pair<QLabel*, QTableView*>> counts{
+            {form->lblCountSC1, form->cxGridTV1},          {form->lblCountSC2, form->cxGrid7_QDD_Grid},
+            {form->lblCountRP, form->cxGrid2_QRP_Grid},    {form->lblCountRP2, form->cxGrid3_QRP_grid},
+            {form->lblCountPP, form->cxGrid8_QPP_Grid},    {form->lblCountPP2, form->cxGrid12_QPP_Grid},
+            {form->lblCountGP, form->cxGrid13_QGP_Grid},   {form->lblCountGPs, form->cxGrid15_QGP_Grid},
+            {form->lblCountSP, form->cxGrid4QSP_Grid},     {form->lblCountSPs, form->cxGrid5QSP_Grid},
+            {form->lblCountGPD, form->cxGrid14_QGPD_Grid}, {form->lblCountRPSum, form->cxGrid10_RP_Sum},
+            {form->lblCountPPSum, form->cxGrid16_PP_Sum},  {form->lblCountSPSum, form->cxGrid11_QSP_sum},
+            {form->lblCountGPSum, form->cxGrid17_GP_Sum},
+        };
+        const auto expectCounts = [&](const QString& where) {
+            for (const auto& [label, view] : counts) {
+                QAbstractItemModel* rows = view->model();
+                while (rows->canFetchMore({}))
+                    rows->fetchMore({});
+                EXPECT_EQ(label->text(), QString::number(rows->rowCount()))
+                    << where.toStdString() << ": " << label->objectName().toStdString() << " under "
+                    << view->objectName().toStdString();
+            }
+        };
+        // Another scenario's grid unticks the node list: it is ticked again to show its nodes.
+        const auto show = [&](const char* scenario) {
+            choose(form->cxGrid1, scenario);
+            if (!form->chkShowGridPoints->isChecked())
+                form->chkShowGridPoints->click();
+        };
+        for (const char* scenario : {"A", "B"}) {
+            show(scenario);
+            expectCounts(QString::fromLatin1(scenario));
+        }
+        show("A");
+        QTest::keyClicks(form->edtScat, "d");
+        expectCounts(QStringLiteral("A, points searched for \"d\""));
+    }
+}
+
 TEST_F(ScenarioEditorFormTest, LargePointListsStayInGridModeWithBlankCounts) {
     struct Case {
         int points;

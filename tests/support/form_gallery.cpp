@@ -22,9 +22,11 @@
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -42,10 +44,12 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTimer>
@@ -244,6 +248,8 @@ private:
             checkTabs(tabs);
         else if (auto* chart = qobject_cast<QChartView*>(w))
             checkChart(chart);
+        else if (auto* list = qobject_cast<QTableView*>(w))
+            checkList(list);
     }
 
     void checkLabel(QLabel* label) {
@@ -327,6 +333,95 @@ private:
                         .arg(tabs->width()));
             else if (tabs->elideMode() != Qt::ElideNone && r.width() < needed)
                 cut(tabs, text, needed, r.width());
+        }
+    }
+
+    /// A list whose caption or cell text is cut while the list has the room to show it: room
+    /// empty right of its last column, or room its other columns do not use (wider than their
+    /// captions and the texts they show). Cells are looked at in the rows in view.
+    void checkList(QTableView* view) {
+        QAbstractItemModel* model = view->model();
+        QHeaderView* header = view->horizontalHeader();
+        if (!model || model->columnCount() == 0 || header->count() == 0)
+            return;
+        int right = 0;
+        for (int visual = header->count() - 1; visual >= 0; --visual) {
+            const int column = header->logicalIndex(visual);
+            if (!header->isSectionHidden(column) && header->sectionSize(column) > 0) {
+                right = header->sectionViewportPosition(column) + header->sectionSize(column);
+                break;
+            }
+        }
+        // An item view draws its text between margins of the focus frame's width and a pixel.
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const int headerMargins = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        int first = view->rowAt(0);
+        int last = view->rowAt(view->viewport()->height() - 1);
+        if (first < 0)
+            first = 0;
+        if (last < 0)
+            last = model->rowCount() - 1;
+        // What each shown column has and needs, and the first text it cuts.
+        struct Column {
+            int index, has, needs;
+            QString caption, cut;
+            int cutNeeds = 0;
+        };
+        std::vector<Column> columns;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (header->isSectionHidden(column) || header->sectionSize(column) <= 0)
+                continue;
+            Column c{column, header->sectionSize(column), 0,
+                     model->headerData(column, Qt::Horizontal).toString(), QString()};
+            if (header->isVisible() && !c.caption.isEmpty()) {
+                c.needs = textWidth(header->fontMetrics(), c.caption) + headerMargins;
+                if (c.needs > c.has) {
+                    c.cut = QStringLiteral("its caption");
+                    c.cutNeeds = c.needs;
+                }
+            }
+            for (int row = first; row <= last; ++row) {
+                const QModelIndex index = model->index(row, column);
+                // The text as the view's delegate shows it: a number in its display format, in
+                // the view's locale without group separators, as an item view draws it.
+                const QVariant value = index.data(Qt::DisplayRole);
+                auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index));
+                QLocale locale = view->locale();
+                locale.setNumberOptions(QLocale::OmitGroupSeparator);
+                const QString text = delegate ? delegate->displayText(value, locale) : value.toString();
+                const QVariant font = index.data(Qt::FontRole);
+                const QFontMetrics metrics(font.canConvert<QFont>() ? font.value<QFont>() : view->font());
+                int needed = text.isEmpty() ? 0 : textWidth(metrics, text) + margins;
+                if (index.data(Qt::CheckStateRole).isValid())
+                    needed += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) + margins;
+                if (!index.data(Qt::DecorationRole).isNull())
+                    needed += view->iconSize().width() + margins;
+                c.needs = std::max(c.needs, needed);
+                if (!text.isEmpty() && needed > c.has && c.cut.isEmpty()) {
+                    c.cut = QStringLiteral("\"%1\"").arg(text);
+                    c.cutNeeds = needed;
+                }
+            }
+            columns.push_back(std::move(c));
+        }
+        const int empty = std::max(0, view->viewport()->width() - right);
+        for (const Column& c : columns) {
+            if (c.cut.isEmpty())
+                continue;
+            int unused = 0;
+            for (const Column& other : columns)
+                if (other.index != c.index)
+                    unused += std::max(0, other.has - other.needs);
+            if (c.cutNeeds - c.has > empty + unused)
+                continue;
+            add(FormFinding::Kind::TextCut, view,
+                QStringLiteral("column \"%1\" cuts %2 (needs %3 px, has %4 px) while %5 px of the list "
+                               "stand empty and %6 px of its other columns are unused")
+                    .arg(c.caption, c.cut)
+                    .arg(c.cutNeeds)
+                    .arg(c.has)
+                    .arg(empty)
+                    .arg(unused));
         }
     }
 

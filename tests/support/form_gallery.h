@@ -56,9 +56,11 @@ QString kindName(FormFinding::Kind kind);
 QString describe(const std::vector<FormFinding>& findings);
 
 /// Checks the top-level widget \p form at its current size: visible controls outside their
-/// parent's area (controls inside a scroll area excepted), texts that do not fit their control,
-/// overlapping visible siblings (stacked pages and a scroll area's own parts excepted), controls
-/// not in their parent's layout, and a window too narrow for its title.
+/// parent's area (controls inside a scroll area excepted), texts that do not fit their control
+/// (a list's captions and the cells in view too, where room stands empty right of its last
+/// column or unused in its other columns), overlapping visible siblings (stacked pages and a
+/// scroll area's own parts excepted), controls not in their parent's layout, and a window too
+/// narrow for its title.
 std::vector<FormFinding> checkForm(QWidget& form);
 
 /// A text-cut finding for each visible line edit under \p root that does not show its current text

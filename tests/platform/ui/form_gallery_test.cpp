@@ -15,7 +15,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QHeaderView>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -255,4 +258,45 @@ TEST(FormGallery, AnEditThatCutsItsTextIsFoundUnlessItMayScroll) {
     descr->setFixedWidth(400);
     QApplication::processEvents();
     EXPECT_TRUE(kelb::test::checkEditsShowTheirText(*form, {path}).empty());
+}
+
+TEST(FormGallery, AListThatCutsItsTextWhileItHasRoomIsFound) {
+    auto form = soundForm();
+    auto* model = new QStandardItemModel(2, 2, form.get());
+    model->setHorizontalHeaderLabels({"Parcel Code", "Description"});
+    model->setItem(0, 0, new QStandardItem("P1"));
+    model->setItem(0, 1, new QStandardItem("Longwall 101, 2.5 m seam, retreating east"));
+    model->setItem(1, 0, new QStandardItem("P2"));
+    model->setItem(1, 1, new QStandardItem("Second panel"));
+    auto* list = new QTableView(form.get());
+    list->setObjectName("cxParcels");
+    list->setModel(model);
+    list->setFixedWidth(460);
+    list->setColumnWidth(0, 100);
+    list->setColumnWidth(1, 100);
+    form->layout()->addWidget(list);
+    form->show();
+    QApplication::processEvents();
+    auto findings = kelb::test::checkForm(*form);
+    EXPECT_TRUE(has(findings, FormFinding::Kind::TextCut, "cxParcels"))
+        << kelb::test::describe(findings).toStdString();
+    // The last column takes the room the list has and shows its text whole.
+    list->horizontalHeader()->setStretchLastSection(true);
+    QApplication::processEvents();
+    findings = kelb::test::checkForm(*form);
+    EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
+    // A list without room may cut a text: a wider window gives it the room.
+    list->setFixedWidth(200);
+    QApplication::processEvents();
+    findings = kelb::test::checkForm(*form);
+    EXPECT_TRUE(findings.empty()) << kelb::test::describe(findings).toStdString();
+    // Room a column does not use is room too: a code column far wider than its codes.
+    list->horizontalHeader()->setStretchLastSection(false);
+    list->setFixedWidth(460);
+    list->setColumnWidth(0, 330);
+    list->setColumnWidth(1, 100);
+    QApplication::processEvents();
+    findings = kelb::test::checkForm(*form);
+    EXPECT_TRUE(has(findings, FormFinding::Kind::TextCut, "cxParcels"))
+        << kelb::test::describe(findings).toStdString();
 }

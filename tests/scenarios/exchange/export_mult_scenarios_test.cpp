@@ -64,12 +64,13 @@ TEST_F(ExportMultScenariosTest, ShowsTheProjectsScenariosAllSelected) {
     addScenario("A", 0, 0);
     const int other = addProject("OTHER");
     exec(QStringLiteral("insert into SCENARIOS (SC_PR_ID, SC_CODE) values (%1, 'ELSEWHERE')").arg(other));
-    auto form = open({{}, {}, [] { return 7; }});
+    auto form = open();
     EXPECT_EQ(listed(*form), (QStringList{"A", "B"}));
     EXPECT_EQ(form->cxGrid1->selectionModel()->selectedRows().size(), 2);
     EXPECT_EQ(form->edtExportFolder->text(), g().UserDir);
     EXPECT_TRUE(form->rbUseScenarioName->isChecked());
-    EXPECT_EQ(form->lblCountSC1->text(), "7");
+    // The count tells the rows listed here, whatever the editor that opened the form lists.
+    EXPECT_EQ(form->lblCountSC1->text(), "2");
     // Active green, inactive red.
     const QModelIndex a = form->cxGrid1->model()->index(0, 1), b = form->cxGrid1->model()->index(1, 1);
     EXPECT_EQ(form->activeColours->colours(a, false).background, QColor(0, 128, 0));
@@ -80,10 +81,12 @@ TEST_F(ExportMultScenariosTest, ShowsTheProjectsScenariosAllSelected) {
     addScenario("C%D", 0, 0);
     form->Edit2->setText("b");
     EXPECT_EQ(listed(*form), QStringList{"B"});
+    EXPECT_EQ(form->lblCountSC1->text(), "1");
     form->Edit2->setText("%");
     EXPECT_EQ(listed(*form), QStringList{"C%D"});
     form->Edit2->clear();
     EXPECT_EQ(listed(*form), (QStringList{"A", "B", "C%D"}));
+    EXPECT_EQ(form->lblCountSC1->text(), "3");
 }
 
 TEST_F(ExportMultScenariosTest, NumberedExportWritesEveryChosenScenario) {
@@ -114,7 +117,6 @@ TEST_F(ExportMultScenariosTest, NamedExportReplacesAnOldFileAndKeepsCollidingNam
                           kelb::krel::exportScenarioFile(db(), id, file);
                           return true;
                       },
-                      {},
                       {}});
     form->btnExportSelected->click();
     EXPECT_EQ(calls, 2);
@@ -146,7 +148,6 @@ TEST_F(ExportMultScenariosTest, KeepsItsFormWhileTheExportRunsAndClosesAfterIt) 
                           kelb::krel::exportScenarioFile(db(), scenario, file);
                           return true;
                       },
-                      {},
                       {}});
     running = form.get();
     form->btnExportSelected->click();
