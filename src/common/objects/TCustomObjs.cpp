@@ -257,29 +257,16 @@ void TCustomObjs::RemoveDepend(const TDbObj* aObj) {
                 if (list->object(i)->Obj == aObj)
                     list->take(i);
     };
-    for (TDmnData* o : Dmn)
-        removeFrom(o);
-    for (TUdfData* o : Udf)
-        removeFrom(o);
-    for (TViwData* o : Viw)
-        removeFrom(o);
-    for (TTblData* o : Tbl) {
-        removeFrom(o);
+    const auto removeFromList = [&](const auto& list) {
+        for (TDbObj* o : list)
+            removeFrom(o);
+    };
+    const auto removeFromLists = [&](const auto&... lists) { (removeFromList(lists), ...); };
+    // The kinds that take part in dependencies, and the columns of the tables.
+    removeFromLists(Dmn, Udf, Viw, Tbl, Prc, Trg, Ctr, Exc, Gnr, Idx);
+    for (TTblData* o : Tbl)
         for (TFldData* f : o->Flds)
             removeFrom(f);
-    }
-    for (TPrcData* o : Prc)
-        removeFrom(o);
-    for (TTrgData* o : Trg)
-        removeFrom(o);
-    for (TCtrData* o : Ctr)
-        removeFrom(o);
-    for (TExcData* o : Exc)
-        removeFrom(o);
-    for (TGnrData* o : Gnr)
-        removeFrom(o);
-    for (TIdxData* o : Idx)
-        removeFrom(o);
 }
 
 TGntData* TCustomObjs::AddGrant(std::unique_ptr<TGntData>& gntData) {
