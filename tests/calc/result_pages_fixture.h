@@ -3,6 +3,8 @@
 #pragma once
 
 #include "calc/calculate.h"
+#include "calc/final_run.h"
+#include "samples/longwall_sample.h"
 #include "tests/calc/final_run_fixture.h"
 
 #include <QApplication>
@@ -104,6 +106,16 @@ protected:
                      "GPD_GP_ID = %1 "
                      "and GPD_COL between 30 and 32 and GPD_ROW between 20 and 22")
                  .arg(gridId));
+    }
+
+    /// The sample project, the current one, with its scenario LW1 calculated.
+    void calculateTheSampleLW1() {
+        const int project = kelb::samples::buildLongwallSample(db());
+        g().CurrentProjectID = project;
+        const int lw1 = int(scalar(
+            QString("select SC_ID from SCENARIOS where SC_CODE = 'LW1' and SC_PR_ID = %1").arg(project)));
+        const kelb::FinalRunResult run = kelb::RunFinalCalculation(db(), lw1, {});
+        ASSERT_TRUE(run.completed) << run.abortMessage.toStdString();
     }
 
     std::unique_ptr<TfrmCalculate> openForm() {
