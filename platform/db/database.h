@@ -75,7 +75,8 @@ public:
     void connect();
     /// Ends every active transaction by its default action (see Transaction::setDefaultAction),
     /// closes every dataset and statement handle and detaches. Does nothing when not connected.
-    /// Throws plat::DbError if the engine refuses (e.g. a commit fails); the attachment is then
+    /// Throws plat::DbError if the engine refuses (e.g. a commit fails) or a default commit is
+    /// refused by a failed write (that transaction is rolled back); the attachment is then
     /// dropped anyway.
     void disconnect();
     /// True while attached.

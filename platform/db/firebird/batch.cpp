@@ -300,12 +300,12 @@ struct BulkWriter::Impl {
             if (!st.failed())
                 out->changed = askHits ? qint64(handle->getAffectedRecords(&st)) : rows;
             if (!st.failed()) {
-                // Until the writer counts the block, only its transaction can stop the lost race
-                // from being committed as a success.
+                // The caller may commit before the writer counts the block: its transaction
+                // must know at once.
                 const qint64 found = grownRows ? out->changed / 2 : out->changed;
                 if (mustFind && found < rows) {
                     out->shortfall = std::make_exception_ptr(lostRace(found, rows, tableName));
-                    owner->unreportedWriteFailure = out->shortfall;
+                    owner->failWrite(out->shortfall);
                 }
                 return;
             }
@@ -313,7 +313,7 @@ struct BulkWriter::Impl {
                 st.raise();
             } catch (...) {
                 out->error = std::current_exception();
-                owner->unreportedWriteFailure = out->error;
+                owner->failWrite(out->error);
             }
         });
     }
@@ -330,12 +330,8 @@ struct BulkWriter::Impl {
         inFlight.reset();
         if (done.error) {
             failed = done.error;
-            if (transaction.impl()->unreportedWriteFailure == done.error)
-                transaction.impl()->unreportedWriteFailure = nullptr;
             std::rethrow_exception(failed);
         }
-        if (done.shortfall && transaction.impl()->unreportedWriteFailure == done.shortfall)
-            transaction.impl()->unreportedWriteFailure = nullptr;
         account(done.rows, done.changed, done.grown);
     }
 
@@ -589,6 +585,18 @@ struct BulkWriter::Impl {
         if (index < 0 || index >= params)
             throw Error(QStringLiteral("Parameter index %1 out of range").arg(index));
     }
+
+    // Runs \p work, one of the calls that hand rows over. When the engine refuses them or rows that
+    // had to be found were not, the rows are not stored: the transaction is told, so that it is
+    // never committed without them (see Transaction::end()).
+    template <class Work> void handOver(Work&& work) {
+        try {
+            work();
+        } catch (const DbError&) {
+            transaction.impl()->failWrite(std::current_exception());
+            throw;
+        }
+    }
 };
 
 BulkWriter::BulkWriter(Transaction& transaction, const QString& sql, int rowsPerBlock)
@@ -703,19 +711,23 @@ void BulkWriter::setValue(int index, const QVariant& value) {
 }
 
 void BulkWriter::addRow() {
-    mImpl->describe();
-    mImpl->push();
+    mImpl->handOver([&] {
+        mImpl->describe();
+        mImpl->push();
+    });
 }
 
 void BulkWriter::addGrownRow() {
     if (!mImpl->keyed)
         throw Error(QStringLiteral("Only a writer of a keyed update stores rows anew"));
-    mImpl->describe();
-    mImpl->prepareGrown();
-    if (mImpl->grown == GrownRows::StoredAnew)
-        mImpl->pushGrown();
-    else
-        mImpl->push();
+    mImpl->handOver([&] {
+        mImpl->describe();
+        mImpl->prepareGrown();
+        if (mImpl->grown == GrownRows::StoredAnew)
+            mImpl->pushGrown();
+        else
+            mImpl->push();
+    });
 }
 
 void BulkWriter::addRow(const QVariantList& values) {
@@ -727,12 +739,14 @@ void BulkWriter::addRow(const QVariantList& values) {
 }
 
 void BulkWriter::flush() {
-    mImpl->finishInFlight();
-    while (mImpl->pendingRows > 0)
-        mImpl->send(qMin(mImpl->pendingRows, mImpl->rowsPerBlock));
-    while (mImpl->pendingGrownRows > 0)
-        mImpl->sendGrown(qMin(mImpl->pendingGrownRows, mImpl->grownRowsPerBlock()));
-    mImpl->finishInFlight();
+    mImpl->handOver([&] {
+        mImpl->finishInFlight();
+        while (mImpl->pendingRows > 0)
+            mImpl->send(qMin(mImpl->pendingRows, mImpl->rowsPerBlock));
+        while (mImpl->pendingGrownRows > 0)
+            mImpl->sendGrown(qMin(mImpl->pendingGrownRows, mImpl->grownRowsPerBlock()));
+        mImpl->finishInFlight();
+    });
 }
 
 qint64 BulkWriter::rowsSent() const {

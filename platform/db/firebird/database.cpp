@@ -154,18 +154,29 @@ void Database::disconnect() {
     mImpl->settle();
     QString firstError;
     int firstCode = 0;
+    const auto report = [&](const DbError& e) {
+        if (firstError.isEmpty()) {
+            firstError = e.message();
+            firstCode = e.sqlCode();
+        }
+    };
     for (Transaction* t : std::vector<Transaction*>(mImpl->transactions)) {
         if (!t->inTransaction())
             continue;
+        // A default commit that a failed write refuses rolls back instead, and says why.
+        const TransactionAction action = endingAction(t->defaultAction());
+        const std::exception_ptr refused =
+            t->impl()->safeEnding(action) != action ? t->impl()->writeFailure : nullptr;
         try {
-            t->end(endingAction(t->defaultAction()));
+            t->end(t->impl()->safeEnding(action));
+            if (refused)
+                std::rethrow_exception(refused);
         } catch (const DbError& e) {
-            if (firstError.isEmpty()) {
-                firstError = e.message();
-                firstCode = e.sqlCode();
+            report(e);
+            if (t->inTransaction()) {
+                t->impl()->notifyEnding();
+                fb::release(t->impl()->handle);
             }
-            t->impl()->notifyEnding();
-            fb::release(t->impl()->handle);
         }
     }
     for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(mImpl->clients))

@@ -45,13 +45,27 @@ struct Transaction::Impl {
     std::vector<detail::TransactionClient*> clients;
     std::vector<detail::TransactionUser*> users;
     bool ending = false;
-    /// A block of a bulk writer that failed on the way and whose writer has not reported it yet:
-    /// the transaction must not be committed without its rows.
-    std::exception_ptr unreportedWriteFailure;
+    /// The first failure of a bulk writer's block in this transaction (an engine error, or rows it
+    /// had to find and did not), reported or not: the block's rows are missing, so until the
+    /// transaction is rolled back it is never committed (see Transaction::end()).
+    std::exception_ptr writeFailure;
 
     /// The started handle (starting it if needed).
     Firebird::ITransaction* started(Transaction& owner);
     void notifyEnding();
+    /// Records \p failure of a writer's block unless one is known already.
+    void failWrite(std::exception_ptr failure) {
+        if (!writeFailure)
+            writeFailure = std::move(failure);
+    }
+    /// The action that ends the transaction in place of \p action when nobody can be told of a
+    /// refusal (destruction, disconnect): a commit of a transaction with a failed write rolls back.
+    TransactionAction safeEnding(TransactionAction action) const {
+        return writeFailure &&
+                       (action == TransactionAction::Commit || action == TransactionAction::CommitRetaining)
+                   ? TransactionAction::Rollback
+                   : action;
+    }
 };
 
 /// The action that ends a transaction for good in place of \p action: a retaining one becomes its

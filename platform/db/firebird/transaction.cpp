@@ -126,7 +126,7 @@ Transaction::Transaction(Database* database, const QStringList& params) : mImpl(
 Transaction::~Transaction() {
     if (inTransaction()) {
         try {
-            end(endingAction(mImpl->defaultAction));
+            end(mImpl->safeEnding(endingAction(mImpl->defaultAction)));
         } catch (const std::exception&) {
             // Nobody is left to tell; the handle is dropped below, which rolls back.
         }
@@ -217,13 +217,11 @@ void Transaction::end(TransactionAction action) {
     if (!mImpl->handle)
         throw Error(QStringLiteral("Transaction is not active"));
     fb::settle(mImpl->database);
-    if (action == TransactionAction::Commit || action == TransactionAction::CommitRetaining) {
-        // Rows a writer sent that never arrived: committing the rest would lose them unnoticed.
-        if (std::exception_ptr failure = std::exchange(mImpl->unreportedWriteFailure, nullptr))
-            std::rethrow_exception(failure);
-    } else {
-        mImpl->unreportedWriteFailure = nullptr;
-    }
+    // Rows a writer sent that never arrived: committing the rest would lose them unnoticed. Being
+    // told once changes nothing, so every commit is refused until the work is rolled back.
+    if ((action == TransactionAction::Commit || action == TransactionAction::CommitRetaining) &&
+        mImpl->writeFailure)
+        std::rethrow_exception(mImpl->writeFailure);
     fb::Status st;
     switch (action) {
     case TransactionAction::Commit:
@@ -237,6 +235,7 @@ void Transaction::end(TransactionAction action) {
         mImpl->handle->rollback(&st);
         st.check();
         mImpl->handle = nullptr;
+        mImpl->writeFailure = nullptr;
         break;
     case TransactionAction::CommitRetaining:
         mImpl->handle->commitRetaining(&st);
@@ -245,6 +244,7 @@ void Transaction::end(TransactionAction action) {
     case TransactionAction::RollbackRetaining:
         mImpl->handle->rollbackRetaining(&st);
         st.check();
+        mImpl->writeFailure = nullptr;
         break;
     }
 }
