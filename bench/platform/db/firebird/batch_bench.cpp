@@ -517,11 +517,14 @@ int main(int argc, char** argv) {
         QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
         buildBase(base, params);
+        // "server" as argument: the server's part alone.
+        const bool serverOnly = argc > 1 && QByteArray(argv[1]) == "server";
         std::printf("Writing result rows of a project database: 40,000 node results (18 values by key),\n"
                     "written first over empty results and then rewritten, and 100,000 dynamic rows\n"
                     "(23 columns); rows per second, each way on a fresh copy, one transaction each.\n");
-        measure({QStringLiteral("Embedded engine (forced writes on)"), dir.path(), QString(), params, true},
-                base);
+        if (!serverOnly)
+            measure({QStringLiteral("Embedded engine (forced writes on)"), dir.path(), QString(), params, true},
+                    base);
         const QString server = qEnvironmentVariable("KELB_TEST_FB_SERVER");
         const QString password = qEnvironmentVariable("KELB_TEST_FB_PASSWORD");
         const QString data = qEnvironmentVariable("KELB_TEST_FB_DATA_DIR");
