@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -20,21 +21,26 @@ namespace plat::db::fb {
 ///
 /// Putting a thread to sleep and waking it costs tens of microseconds on a virtual machine, about
 /// what a block's own round trip costs, and a writer hands over a block every millisecond or so.
-/// So both sides first wait briefly awake (the worker for the next block, the caller for the block
-/// on its way) and sleep only when that wait runs out.
+/// So the caller sleeps until shortly before the block on its way is expected to end (as long as
+/// the last blocks took) and waits awake only around that moment, and the worker waits awake for
+/// the next piece briefly after each one: each side spins at most kAwake per piece, then sleeps.
 class BlockSender {
 public:
+    /// The longest a side waits awake per piece before it sleeps.
+    static constexpr std::chrono::microseconds kAwake{200};
+
     BlockSender() = default;
     ~BlockSender();
     BlockSender(const BlockSender&) = delete;
     BlockSender& operator=(const BlockSender&) = delete;
 
-    /// Waits for the work before, then hands \p work over.
+    /// Waits for the work before, then hands \p work over and returns.
     void submit(std::function<void()> work);
     /// Waits until no work is running; cheap when none is.
     void settle();
 
 private:
+    void post(std::function<void()> work, bool predicted);
     void run();
 
     std::mutex mMutex;
@@ -43,9 +49,15 @@ private:
     std::function<void()> mWork;      // under mMutex
     std::atomic<bool> mPosted{false}; // mWork holds work not yet taken
     std::atomic<bool> mBusy{false};   // work handed over and not yet done
+    int mCallersAsleep = 0;           // under mMutex
     bool mWorkerAsleep = false;       // under mMutex
-    bool mCallerAsleep = false;       // under mMutex
     bool mStop = false;               // under mMutex
+    // When the piece on its way was handed over, and whether its end can be foreseen from the
+    // pieces before (a block) or not (a call); written before mBusy is set.
+    std::chrono::steady_clock::time_point mHandedOver;
+    bool mPredicted = false;
+    // How long the last blocks took, smoothed (nanoseconds); written by the worker.
+    std::atomic<long long> mExpectedNs{0};
     std::thread mThread;
 };
 
