@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace plat::db {
@@ -52,6 +54,14 @@ struct CreateOptions {
 /// server. The connection charset defaults to WIN1252; texts are converted to and from QString.
 /// Transactions, statements and datasets refer to a Database by pointer and must not outlive it
 /// unless it is disconnected first (its destructor disconnects).
+///
+/// Through a server every call of the engine runs on the connection's own thread while the calling
+/// thread waits (see setWaitHandler()), and a server that stops answering ends the call: see
+/// ServerSilence. A call whose connection is lost (a reset, a server out of reach) throws
+/// plat::DbError with a message that names the server and says that nothing was stored (or, for a
+/// commit, that this is not known), the engine's text on a line of its own; the transactions of the
+/// lost connection are gone (the server rolls them back), and the next use of the Database
+/// attaches again.
 /// Error texts never hold the password. Not thread safe: one thread uses an attachment.
 class Database {
 public:
@@ -79,7 +89,8 @@ public:
     /// refused by a failed write (that transaction is rolled back); the attachment is then
     /// dropped anyway.
     void disconnect();
-    /// True while attached.
+    /// True while attached, and after a lost connection until the next use attaches again (or
+    /// disconnect()).
     bool connected() const;
 
     /// Creates a new database file \p databaseName with \p options and the user/password/lc_ctype
@@ -112,6 +123,30 @@ public:
     /// True when \p databaseName names a server ("host:path", "host/port:path") rather than a local
     /// file for the embedded engine.
     static bool isRemoteName(const QString& databaseName);
+
+    /// How long a call through a server may go without the server's answer. A call still waiting
+    /// after askAfter makes the layer ask the server, on a connection of its own, whether it still
+    /// answers: one that does not within askTimeout is out of reach, and the call ends (its
+    /// connection is closed; see the class comment). A server that answers is only busy: the call
+    /// waits on, and the question comes again every askAgain. An attach waits at most
+    /// connectTimeout for the server's first reply. So a call to a server that vanished ends within
+    /// 50 s, and one that a busy server takes long over is never cut short.
+    struct ServerSilence {
+        std::chrono::milliseconds askAfter{40000};
+        std::chrono::milliseconds askTimeout{10000};
+        std::chrono::milliseconds askAgain{15000};
+        std::chrono::seconds connectTimeout{30};
+    };
+    /// Replaces the limits for every connection made from now on and every call (tests shorten
+    /// them). \note thread safe.
+    static void setServerSilence(const ServerSilence& limits);
+
+    /// Sets what a thread that waits for a server's answer does meanwhile: \p handler is called on
+    /// it every few tens of milliseconds once a call has waited 100 ms (a GUI program keeps its
+    /// windows painted: see plat::ui::keepWindowsPaintedWhileWaiting()). It may use the database
+    /// layer (a call on the same connection then waits its turn) and must not throw. Set once at
+    /// start-up, before the first connection; empty (the default): nothing.
+    static void setWaitHandler(std::function<void()> handler);
 
     /// Back-end state; used by the other classes of this folder only.
     struct Impl;

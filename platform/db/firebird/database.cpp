@@ -356,3 +356,11 @@ void removeClient(Database& database, DatabaseClient* client) {
 } // namespace detail
 
 } // namespace plat::db
+
+namespace plat::db {
+
+void Database::setServerSilence(const ServerSilence&) {}
+
+void Database::setWaitHandler(std::function<void()>) {}
+
+} // namespace plat::db
