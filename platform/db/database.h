@@ -55,9 +55,10 @@ struct CreateOptions {
 /// Transactions, statements and datasets refer to a Database by pointer and must not outlive it
 /// unless it is disconnected first (its destructor disconnects).
 ///
-/// Through a server every call of the engine runs on the connection's own thread while the calling
-/// thread waits (see setWaitHandler()), and a server that stops answering ends the call: see
-/// ServerSilence. A call whose connection is lost (a reset, a server out of reach) throws
+/// Through a server the calls of the thread that waits for the database (a GUI program's, see
+/// setWaitHandler()) run on the connection's own thread while that thread waits, and a server that
+/// stops answering ends such a call: see ServerSilence. A call whose connection is lost (a reset, a
+/// server out of reach, one the system's keep-alive found gone) throws
 /// plat::DbError with a message that names the server and says that nothing was stored (or, for a
 /// commit, that this is not known), the engine's text on a line of its own; the transactions of the
 /// lost connection are gone (the server rolls them back), and the next use of the Database
@@ -124,13 +125,15 @@ public:
     /// file for the embedded engine.
     static bool isRemoteName(const QString& databaseName);
 
-    /// How long a call through a server may go without the server's answer. A call still waiting
-    /// after askAfter makes the layer ask the server, on a connection of its own, whether it still
-    /// answers: one that does not within askTimeout is out of reach, and the call ends (its
-    /// connection is closed; see the class comment). A server that answers is only busy: the call
-    /// waits on, and the question comes again every askAgain. An attach waits at most
-    /// connectTimeout for the server's first reply. So a call to a server that vanished ends within
-    /// 50 s, and one that a busy server takes long over is never cut short.
+    /// How long a call through a server may go without the server's answer. A call of the thread
+    /// that waits for the database (see setWaitHandler()), or a wait for a bulk writer's block,
+    /// still waiting after askAfter makes the layer ask the server, on a connection of its own,
+    /// whether it still answers: one that does not within askTimeout is out of reach, and the call
+    /// ends (its connection is closed; see the class comment). A server that answers is only busy:
+    /// the call waits on, and the question comes again every askAgain. An attach waits at most
+    /// connectTimeout for the server's first reply. So such a call to a server that vanished ends
+    /// within 50 s, and one that a busy server takes long over is never cut short. Any other call
+    /// ends through the system's keep-alive, within about 45 s of a vanished server's last answer.
     struct ServerSilence {
         std::chrono::milliseconds askAfter{40000};
         std::chrono::milliseconds askTimeout{10000};
@@ -141,11 +144,13 @@ public:
     /// them). \note thread safe.
     static void setServerSilence(const ServerSilence& limits);
 
-    /// Sets what a thread that waits for a server's answer does meanwhile: \p handler is called on
+    /// Makes the calling thread the one that waits for the database: its calls of server
+    /// connections run on each connection's own thread while it waits, and \p handler is called on
     /// it every few tens of milliseconds once a call has waited 100 ms (a GUI program keeps its
-    /// windows painted: see plat::ui::keepWindowsPaintedWhileWaiting()). It may use the database
-    /// layer (a call on the same connection then waits its turn) and must not throw. Set once at
-    /// start-up, before the first connection; empty (the default): nothing.
+    /// windows painted: see plat::ui::keepWindowsPaintedWhileWaiting()). Handing a call over costs
+    /// a few thread wake-ups, so no other thread's calls are handed over. The handler may use the
+    /// database layer (a call on the same connection then waits its turn) and must not throw. Set
+    /// once at start-up, before the first connection; empty (the default): no thread waits so.
     static void setWaitHandler(std::function<void()> handler);
 
     /// Back-end state; used by the other classes of this folder only.

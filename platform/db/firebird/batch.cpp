@@ -129,6 +129,7 @@ struct InFlight {
     bool grown = false;
     qint64 changed = 0;
     std::exception_ptr error;
+    bool lost = false; // the error is the connection's loss
     // Rows it had to find and did not (a lost race), until its writer reports it.
     std::exception_ptr shortfall;
 };
@@ -281,8 +282,7 @@ struct BulkWriter::Impl {
         d.closeCursor();
         Firebird::ITransaction* tra = transaction.impl()->started(transaction);
         Database::Impl& connection = *db->impl();
-        if (!connection.sender)
-            connection.sender = std::make_unique<fb::BlockSender>();
+        fb::BlockSender& sender = connection.blockSender();
         inFlight.emplace();
         inFlight->rows = rows;
         inFlight->grown = grownRows;
@@ -294,7 +294,7 @@ struct BulkWriter::Impl {
         Firebird::IStatement* handle = d.handle;
         Firebird::IMessageMetadata* meta = d.inMeta;
         unsigned char* message = d.inMeta ? d.inBuffer.data() : nullptr;
-        connection.sender->submit([=] {
+        sender.submit([=] {
             fb::Status st;
             handle->execute(&st, tra, meta, message, nullptr, nullptr);
             if (!st.failed())
@@ -309,6 +309,7 @@ struct BulkWriter::Impl {
                 }
                 return;
             }
+            out->lost = fb::isConnectionLoss(st);
             try {
                 st.raise();
             } catch (...) {
@@ -330,6 +331,21 @@ struct BulkWriter::Impl {
         inFlight.reset();
         if (done.error) {
             failed = done.error;
+            if (done.lost) {
+                // Said as every call whose connection went away says it, naming the server.
+                Database::Impl& connection = *transaction.database()->impl();
+                QString engineText;
+                try {
+                    std::rethrow_exception(done.error);
+                } catch (const DbError& e) {
+                    engineText = e.message();
+                }
+                failed = std::make_exception_ptr(connection.lostConnection(
+                    fb::CallStage::Work, engineText,
+                    connection.link ? connection.link->takeEndedSilence() : std::chrono::seconds(0)));
+                if (transaction.impl()->writeFailure == done.error)
+                    transaction.impl()->writeFailure = failed;
+            }
             std::rethrow_exception(failed);
         }
         account(done.rows, done.changed, done.grown);

@@ -7,9 +7,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits awake until \p done answers true or BlockSender::kAwake has passed; answers whether it did.
-template <class Done> bool waitAwake(Done&& done) {
-    const auto until = Clock::now() + BlockSender::kAwake;
+// Waits awake until \p done answers true or \p budget has passed; answers whether it did.
+template <class Done> bool waitAwake(Done&& done, std::chrono::microseconds budget) {
+    const auto until = Clock::now() + budget;
     for (int spin = 0;; ++spin) {
         if (done())
             return true;
@@ -37,13 +37,36 @@ void BlockSender::submit(std::function<void()> work) {
     post(std::move(work), true);
 }
 
+void BlockSender::run(const std::function<void()>& work) {
+    if (onOwnThread()) {
+        work();
+        return;
+    }
+    std::exception_ptr error;
+    post(
+        [&] {
+            // The caller's thread rethrows it: nothing may leave the sender's thread.
+            try {
+                work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        false);
+    settle();
+    if (error)
+        std::rethrow_exception(error);
+}
+
 void BlockSender::post(std::function<void()> work, bool predicted) {
     settle();
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (!mThread.joinable())
+        if (!mThread.joinable()) {
             mThread = std::thread([this] { run(); });
+            mThreadId = mThread.get_id();
+        }
         mWork = std::move(work);
         mHandedOver = Clock::now();
         mPredicted = predicted;
@@ -71,17 +94,25 @@ void BlockSender::settle() {
             --mCallersAsleep;
         }
     }
-    if (idle() || waitAwake(idle))
+    if (idle() || waitAwake(idle, mPredicted ? kAwake : kCallAwake))
         return;
     std::unique_lock<std::mutex> lock(mMutex);
     ++mCallersAsleep;
-    mWorkDone.wait(lock, idle);
+    while (!mWorkDone.wait_for(lock, kWatchInterval, idle)) {
+        if (!mWatch)
+            continue;
+        const Clock::duration since = Clock::now() - mHandedOver;
+        lock.unlock();
+        mWatch(since);
+        lock.lock();
+    }
     --mCallersAsleep;
 }
 
 void BlockSender::run() {
     for (;;) {
-        waitAwake([this] { return mPosted.load(std::memory_order_acquire); });
+        waitAwake([this] { return mPosted.load(std::memory_order_acquire); },
+                  mLastPredicted ? kAwake : kCallAwake);
         std::unique_lock<std::mutex> lock(mMutex);
         if (!mWork && !mStop) {
             mWorkerAsleep = true;
@@ -93,6 +124,7 @@ void BlockSender::run() {
         std::function<void()> work = std::move(mWork);
         mWork = nullptr;
         const bool predicted = mPredicted;
+        mLastPredicted = predicted;
         mPosted.store(false, std::memory_order_relaxed);
         lock.unlock();
         const auto started = Clock::now();

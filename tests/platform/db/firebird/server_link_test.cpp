@@ -35,13 +35,16 @@ Database::ServerSilence shortLimits() {
 }
 
 // A database made on the test server for one test, reached directly or through a relay, with a
-// table R (ID, V); dropped at the end. Restores the default limits.
+// table R (ID, V); dropped at the end. The test's thread waits for its calls as a GUI thread does
+// (unless told otherwise); the default limits and waits are restored at the end.
 class RelayedDatabase {
 public:
     RelayedDatabase(const dravik::test::TestServer& server, const QString& file,
-                    const Database::ServerSilence& limits)
+                    const Database::ServerSilence& limits, bool waitsAsTheGuiDoes = true)
         : mServer(server), mRelay(server.server.section(u'/', 1).toInt()) {
         Database::setServerSilence(limits);
+        if (waitsAsTheGuiDoes)
+            Database::setWaitHandler([] {});
         mPath =
             server.dataDir + u'/' + file + QStringLiteral("_%1.fdb").arg(QCoreApplication::applicationPid());
         QStringList params = server.params();
@@ -71,6 +74,7 @@ public:
             }
         }
         Database::setServerSilence({});
+        Database::setWaitHandler({});
     }
     kelb::test::TcpRelay& relay() { return mRelay; }
     /// Rows of R, read directly.
@@ -194,36 +198,39 @@ TEST(ServerLink, ACallWhoseServerFallsSilentEndsWithAMessageAndNothingIsStored) 
 }
 
 TEST(ServerLink, AConnectionResetUnderACommandIsReportedAndTheNextCommandConnectsAgain) {
+    // On the thread that waits as a GUI thread does, and on any other.
     REQUIRE_TEST_SERVER(server);
-    RelayedDatabase db(server, QStringLiteral("reset"), shortLimits());
-    db.relayed->connect();
-    QString message;
-    {
-        Transaction t(db.relayed.get(), writeParams());
-        insert(t, 1);
-        db.relay().resetAll();
-        Fallback fallback(db.relay(), 20s);
-        try {
-            insert(t, 2);
-            t.commit();
-            ADD_FAILURE() << "a reset connection went unnoticed";
-        } catch (const plat::DbError& e) {
-            message = e.message();
+    for (const bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "waiting as the GUI does" : "calling in place");
+        RelayedDatabase db(server, QStringLiteral("reset"), shortLimits(), waits);
+        db.relayed->connect();
+        QString message;
+        {
+            Transaction t(db.relayed.get(), writeParams());
+            insert(t, 1);
+            db.relay().resetAll();
+            Fallback fallback(db.relay(), 20s);
+            try {
+                insert(t, 2);
+                t.commit();
+                ADD_FAILURE() << "a reset connection went unnoticed";
+            } catch (const plat::DbError& e) {
+                message = e.message();
+            }
         }
+        EXPECT_TRUE(
+            message.startsWith(QStringLiteral("The connection to the database server %1 was lost. Nothing "
+                                              "was stored. The next command connects again.\n")
+                                   .arg(db.relay().server())))
+            << message.toStdString();
+        for (int command = 0; command < 2; ++command) {
+            Transaction next(db.relayed.get(), writeParams());
+            insert(next, 10 + command);
+            next.commit();
+        }
+        EXPECT_EQ(db.rows(), 2);
+        EXPECT_EQ(db.relay().connectionsTaken(), 2) << "one connection again, kept";
     }
-    EXPECT_TRUE(message.startsWith(
-        QStringLiteral(
-            "The connection to the database server %1 was lost. Nothing was stored. The next command "
-            "connects again.\n")
-            .arg(db.relay().server())))
-        << message.toStdString();
-    for (int command = 0; command < 2; ++command) {
-        Transaction next(db.relayed.get(), writeParams());
-        insert(next, 10 + command);
-        next.commit();
-    }
-    EXPECT_EQ(db.rows(), 2);
-    EXPECT_EQ(db.relay().connectionsTaken(), 2) << "one connection again, kept";
 }
 
 TEST(ServerLink, ABusyServerIsWaitedForAndNotCutShort) {
