@@ -167,9 +167,10 @@ void Database::Impl::open(const CreateOptions* create) {
              (waited + std::chrono::seconds(1) >= limits.connectTimeout && fb::isConnectFailure(st)))) {
             dpb->dispose();
             st.clear();
-            throw DbError(QStringLiteral("The database server %1 did not answer for %2 s.")
-                              .arg(link->server())
-                              .arg(qMax(silence, waited).count()));
+            throw DbError(
+                QStringLiteral("The database server %1 did not answer for %2 s. Nothing was stored.")
+                    .arg(link->server())
+                    .arg(qMax(silence, waited).count()));
         }
     }
     dpb->dispose();
