@@ -267,6 +267,8 @@ TEST(ServerLink, ConnectingThroughASilentRouteEndsWithAMessage) {
         EXPECT_TRUE(e.message().startsWith(
             QStringLiteral("The database server %1 did not answer for").arg(db.relay().server())))
             << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(" s. Nothing was stored.")))
+            << e.message().toStdString();
     }
     EXPECT_LT(timer.elapsed(), 8000);
     EXPECT_FALSE(db.relayed->connected());
