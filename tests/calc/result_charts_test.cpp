@@ -529,13 +529,7 @@ TEST_F(ResultChartsTest, ThePlanViewOfAFormOpenedFromTheMenuShowsItsOwnAxesOnly)
 TEST_F(ResultChartsTest, ThePlanViewKeepsTheGridsAspectAndUsesItsRoom) {
     // A grid 2,300 m east by 1,200 m north, as the sample's.
     const int sc = addScenario("WIDE", 0, 0);
-    addGrid(sc, "G1", 47, 25, -400, -475, 50, 400,
-            {{"GP_XMIN", -400.0},
-             {"GP_XMAX", 1900.0},
-             {"GP_XSTEP", 50.0},
-             {"GP_YMIN", -475.0},
-             {"GP_YMAX", 725.0},
-             {"GP_YSTEP", 50.0}});
+    addGridWithExtent(sc, "G1", 47, 25, -400, -475, 50, 400);
     auto form = openOnGridSections("WIDE");
     ResultCharts* c = charts(*form);
     c->btnPlotXSection->click();

@@ -218,13 +218,7 @@ protected:
     void addNarrowPanelRun() {
         gridScenario = addScenario("GRID", 0, 0);
         addRect(gridScenario, "R1", 0, 1500, 0, 250, {{"RP_EXTR_THICKNESS", 2.5}});
-        gridId = addGrid(gridScenario, "G1", 101, 51, -500, -500, 25, 400,
-                         {{"GP_XMIN", -500.0},
-                          {"GP_XMAX", 2000.0},
-                          {"GP_XSTEP", 25.0},
-                          {"GP_YMIN", -500.0},
-                          {"GP_YMAX", 750.0},
-                          {"GP_YSTEP", 25.0}});
+        gridId = addGridWithExtent(gridScenario, "G1", 101, 51, -500, -500, 25, 400);
         const kelb::FinalRunResult r = kelb::RunFinalCalculation(db(), gridScenario, {});
         ASSERT_TRUE(r.completed) << r.abortMessage.toStdString();
     }

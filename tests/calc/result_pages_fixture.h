@@ -91,13 +91,7 @@ protected:
     /// nodes of a 3 x 3 block have no elevation and no values.
     void addGridResults() {
         gridScenario = addScenario("GRID", 0, 0);
-        gridId = addGrid(gridScenario, "G1", 41, 31, 1000, 2000, 10, 50,
-                         {{"GP_XMIN", 1000.0},
-                          {"GP_XMAX", 1400.0},
-                          {"GP_XSTEP", 10.0},
-                          {"GP_YMIN", 2000.0},
-                          {"GP_YMAX", 2300.0},
-                          {"GP_YSTEP", 10.0}});
+        gridId = addGridWithExtent(gridScenario, "G1", 41, 31, 1000, 2000, 10, 50);
         exec(QString("update GRID_POINT_DETAILS set GPD_SU = -2.5 * exp(-((GPD_X - 1200) * (GPD_X - 1200) + "
                      "(GPD_Y - 2150) * (GPD_Y - 2150)) / 8000.0), GPD_TX = (GPD_X - 1200) / 100.0 "
                      "where GPD_GP_ID = %1")
