@@ -4,7 +4,9 @@
 #include <QShowEvent>
 
 #include "app/SPHTMLHelp.h"
+#include "app/kelb_context.h"
 #include "app/kelb_utils_forms.h"
+#include "platform/error.h"
 
 namespace kelb {
 
@@ -19,6 +21,21 @@ bool FormDialog::guarded(const std::function<void()>& body) {
 
 void FormDialog::reportError(const QString& message) {
     MakeHandlerBoundary(mContext).report(message);
+}
+
+bool FormDialog::runShowingRefusal(const plat::ui::RunView& view,
+                                   const std::function<void(plat::ui::GuiFeedback& feedback)>& routine) {
+    try {
+        run(view, routine);
+    } catch (const plat::DbError&) {
+        throw;
+    } catch (const plat::Abort&) {
+        throw;
+    } catch (const plat::Error& e) {
+        mContext.log.LogAndShowMessage(e.message());
+        return false;
+    }
+    return true;
 }
 
 HandlerRunner FormDialog::runner() {

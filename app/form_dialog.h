@@ -49,6 +49,11 @@ public:
              const std::function<void(plat::ui::GuiFeedback& feedback)>& routine) {
         runs().run(view, routine);
     }
+    /// run(), where a refusal the routine throws (a plat::Error that is neither a database error
+    /// nor an abort: nothing was stored) is logged and shown with its own message and answers
+    /// false; database errors and aborts pass on to the handler's boundary as from run().
+    bool runShowingRefusal(const plat::ui::RunView& view,
+                           const std::function<void(plat::ui::GuiFeedback& feedback)>& routine);
     /// True while a run of the form is under way.
     bool running() const { return runs().running(); }
     /// The feedback of the run under way, null between runs.

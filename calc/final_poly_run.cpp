@@ -44,6 +44,22 @@ struct GaussRule {
     std::array<double, kMaxNodes> w{}; // weights, summing to 2
 };
 
+// The Legendre polynomial of degree `n` at `x` and its derivative there, by the recurrence.
+struct LegendreValue {
+    double p;
+    double dp;
+};
+
+LegendreValue legendre(int n, double x) {
+    double p0 = 1.0, p1 = x;
+    for (int k = 2; k <= n; ++k) {
+        const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+        p0 = p1;
+        p1 = p2;
+    }
+    return {p1, n == 1 ? 1.0 : n * (x * p1 - p0) / (x * x - 1.0)};
+}
+
 // Gauss-Legendre rules of 1 to kMaxNodes nodes, by Newton's method on the Legendre recurrence.
 const std::array<GaussRule, kMaxNodes + 1>& gaussRules() {
     static const std::array<GaussRule, kMaxNodes + 1> rules = [] {
@@ -51,27 +67,14 @@ const std::array<GaussRule, kMaxNodes + 1>& gaussRules() {
         for (int n = 1; n <= kMaxNodes; ++n) {
             for (int i = 0; i < n; ++i) {
                 double x = -std::cos(kPi * (i + 0.75) / (n + 0.5));
-                double dp = 1.0;
                 for (int iteration = 0; iteration < 100; ++iteration) {
-                    double p0 = 1.0, p1 = x;
-                    for (int k = 2; k <= n; ++k) {
-                        const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-                        p0 = p1;
-                        p1 = p2;
-                    }
-                    dp = n == 1 ? 1.0 : n * (x * p1 - p0) / (x * x - 1.0);
-                    const double step = p1 / dp;
+                    const LegendreValue l = legendre(n, x);
+                    const double step = l.p / l.dp;
                     x -= step;
                     if (std::fabs(step) <= 1e-16)
                         break;
                 }
-                double p0 = 1.0, p1 = x;
-                for (int k = 2; k <= n; ++k) {
-                    const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-                    p0 = p1;
-                    p1 = p2;
-                }
-                dp = n == 1 ? 1.0 : n * (x * p1 - p0) / (x * x - 1.0);
+                const double dp = legendre(n, x).dp;
                 out[n].x[i] = x;
                 out[n].w[i] = 2.0 / ((1.0 - x * x) * dp * dp);
             }

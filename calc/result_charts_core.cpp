@@ -200,20 +200,15 @@ std::vector<DynamicResultColumns> dynamicComponents(const ChartQuantity& q) {
     return {};
 }
 
-DynamicColumns scatDynamicColumns(const ChartQuantity& q) {
-    DynamicColumns c;
-    for (const DynamicResultColumns& r : dynamicComponents(q)) {
-        c.dynamic << s(r.scatDynamic);
-        c.final << s(r.scatFinal);
-    }
-    return c;
-}
+// Which table of dynamic results a chart reads.
+enum class DynamicTable { Scattered, Grid };
 
-DynamicColumns gridDynamicColumns(const ChartQuantity& q) {
+DynamicColumns dynamicColumns(const ChartQuantity& q, DynamicTable table) {
     DynamicColumns c;
     for (const DynamicResultColumns& r : dynamicComponents(q)) {
-        c.dynamic << s(r.gridDynamic);
-        c.final << s(r.gridFinal);
+        const bool grid = table == DynamicTable::Grid;
+        c.dynamic << s(grid ? r.gridDynamic : r.scatDynamic);
+        c.final << s(grid ? r.gridFinal : r.scatFinal);
     }
     return c;
 }
@@ -406,7 +401,7 @@ ChartContent BuildScatPointDynamic(plat::db::Transaction& transaction, int point
     const bool measuredSeries = hasMeasured && dynamicOption == 1;
     if (measuredSeries)
         c.series.push_back({measTitle, SeriesColour::Next, 3, {}});
-    const DynamicColumns cols = scatDynamicColumns(quantity);
+    const DynamicColumns cols = dynamicColumns(quantity, DynamicTable::Scattered);
     const bool subsidence = quantity.kind == ChartKind::Subsidence;
 
     auto measuredOf = [&](plat::db::Query& q) {
@@ -527,7 +522,7 @@ ChartContent BuildGridNodeDynamic(plat::db::Transaction& transaction, int nodeId
                     {s("Final Strain ") + suffix, SeriesColour::Black, 3, {}}};
         break;
     }
-    const DynamicColumns cols = gridDynamicColumns(quantity);
+    const DynamicColumns cols = dynamicColumns(quantity, DynamicTable::Grid);
     plat::db::Query q(&transaction);
     openWith(q,
              QStringLiteral("select * from %1 where %2 = :GPD_ID order by %3")

@@ -910,8 +910,7 @@ void TfrmCalibrate::btnCalibrateFinalClick() {
         } else if (option == 3) {
             mContext.dialogs.showMessage(QStringLiteral("Option not ready yet"));
         } else {
-            mContext.log.LogAndShowMessage(
-                QStringLiteral("A calibration option for FINAL deformations NOT selected"));
+            mContext.log.LogAndShowMessage(QString::fromLatin1(kelb::kMsgNoFinalCalibrationOption));
             return;
         }
         // Every start is recorded in the scenario, whatever became of it; a completed run stamped

@@ -448,13 +448,20 @@ std::optional<FitMeasures> finiteFit(const FitAccumulator& fit, int divisorOffse
     return out;
 }
 
+std::optional<FinalFitMode> finalFitMode(std::optional<int> option) {
+    const int o = option.value_or(-1);
+    if (o < 0 || o > 2)
+        return std::nullopt;
+    return FinalFitMode(o + 1);
+}
+
 std::variant<RectCalibrationModel, QString> prepareRectCalibration(const FinalCalibrationInput& input) {
     RectCalibrationModel m;
     const CalibrationSettings& s = input.settings;
-    const int option = s.SC_SB_CALIB_OPT.value_or(-1);
-    if (option < 0 || option > 2)
-        return QStringLiteral("A calibration option for FINAL deformations NOT selected");
-    m.fitMode = FinalFitMode(option + 1);
+    const std::optional<FinalFitMode> fit = finalFitMode(s.SC_SB_CALIB_OPT);
+    if (!fit)
+        return QString::fromLatin1(kMsgNoFinalCalibrationOption);
+    m.fitMode = *fit;
     const bool variable = s.SC_SB_DEDGE_VAR_OPT != 0;
     m.search = variable ? CalibrationSearch::RectVariable : CalibrationSearch::RectAverage;
     m.edgeMode = variable ? 1 : 0;

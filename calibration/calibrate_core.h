@@ -157,6 +157,14 @@ FinalCalibrationInput ReadFinalCalibrationInput(plat::db::Transaction& transacti
 /// correction (stored as SBR_RMSE_MODE 1, 2, 3).
 enum class FinalFitMode { Subsidence = 1, DisplacementX = 2, DisplacementY = 3 };
 
+/// What a final calibration started with no option from 0 to 2 says.
+inline constexpr char kMsgNoFinalCalibrationOption[] =
+    "A calibration option for FINAL deformations NOT selected";
+
+/// The fit mode of final option `option` (SC_SB_CALIB_OPT), or nothing for an option that selects
+/// no fit.
+std::optional<FinalFitMode> finalFitMode(std::optional<int> option);
+
 /// The active points of a final search as its kernels take them, in the input's order.
 struct CalibrationPointArrays {
     std::vector<double> x, y, z;

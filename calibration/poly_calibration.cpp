@@ -30,10 +30,10 @@ std::variant<PolyCalibrationModel, QString> preparePolyCalibration(const FinalCa
                                                                    const std::vector<ParcelInput>& parcels) {
     PolyCalibrationModel m;
     const CalibrationSettings& s = input.settings;
-    const int option = s.SC_SB_CALIB_OPT.value_or(-1);
-    if (option < 0 || option > 2)
-        return QStringLiteral("A calibration option for FINAL deformations NOT selected");
-    m.fitMode = FinalFitMode(option + 1);
+    const std::optional<FinalFitMode> fit = finalFitMode(s.SC_SB_CALIB_OPT);
+    if (!fit)
+        return QString::fromLatin1(kMsgNoFinalCalibrationOption);
+    m.fitMode = *fit;
 
     const ParcelInput none;
     const ParcelInput& parcel = parcels.empty() ? none : parcels.front();

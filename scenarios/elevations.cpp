@@ -60,6 +60,18 @@ bool ElevationCommands::surfaceGridListed() {
     return mForm.QGP_Grid->active() && !mForm.QGP_Grid->isEmpty();
 }
 
+bool ElevationCommands::pointSlopesMayStart() {
+    if (!mForm.scenarioListed() || !mForm.notEditing({mForm.QSC}) ||
+        !mForm.listed(mForm.QSP_grid, QStringLiteral("Scattered Prediction Points")))
+        return false;
+    if (!surfaceGridListed()) {
+        if (mForm.RefreshAfterPost)
+            mForm.context().log.LogAndShowMessage(msg(el::kMsgNoTopoGrid));
+        return false;
+    }
+    return true;
+}
+
 void ElevationCommands::btnCalcAvgParcElevClick() {
     if (!mForm.scenarioListed() || !mForm.notEditing({mForm.QSC}) ||
         !mForm.listed(mForm.QPP_Grid, QStringLiteral("Polygonal Parcel")) ||
@@ -139,14 +151,8 @@ void ElevationCommands::btnAssignElevScatClick() {
 }
 
 void ElevationCommands::btnCalcSlopeScatClick() {
-    if (!mForm.scenarioListed() || !mForm.notEditing({mForm.QSC}) ||
-        !mForm.listed(mForm.QSP_grid, QStringLiteral("Scattered Prediction Points")))
+    if (!pointSlopesMayStart())
         return;
-    if (!surfaceGridListed()) {
-        if (mForm.RefreshAfterPost)
-            mForm.context().log.LogAndShowMessage(msg(el::kMsgNoTopoGrid));
-        return;
-    }
     if (!mForm.notEditing({mForm.QSP}) || !mForm.noRecordEdited())
         return;
     const TfrmScenarios::CurrentRecords current = mForm.currentRecords();
@@ -165,14 +171,8 @@ void ElevationCommands::btnCalcSlopeScatClick() {
 }
 
 void ElevationCommands::btnCalcSlopeAllClick() {
-    if (!mForm.scenarioListed() || !mForm.notEditing({mForm.QSC}) ||
-        !mForm.listed(mForm.QSP_grid, QStringLiteral("Scattered Prediction Points")))
+    if (!pointSlopesMayStart())
         return;
-    if (!surfaceGridListed()) {
-        if (mForm.RefreshAfterPost)
-            mForm.context().log.LogAndShowMessage(msg(el::kMsgNoTopoGrid));
-        return;
-    }
     if (!mForm.noRecordEdited())
         return;
     if (!AskYesNo(mForm.context().dialogs, msg(el::kMsgSlopeAllQuestion)))

@@ -26,6 +26,9 @@ public:
 
 private:
     bool surfaceGridListed();
+    /// The checks the slopes of the points start with: the scenario listed and not edited, its
+    /// points listed and a surface grid beside them (or the message that it is missing).
+    bool pointSlopesMayStart();
 
     TfrmScenarios& mForm;
 };

@@ -260,6 +260,18 @@ QGridLayout* headGrid() {
     return head;
 }
 
+// A parcel's head row across both columns of \p columns at \p row, over the rows of \p values (a
+// widget without margins of its own, whose parent holds the head's controls) that its checks start.
+Rows addParcelHead(QGridLayout* columns, int row, QWidget* values, const char* fieldPrefix,
+                   const char* labelPrefix, const ParcelHead& c) {
+    QGridLayout* head = headGrid();
+    columns->addLayout(head, row, 0, 1, 2);
+    Rows r = rowsIn(values);
+    r.grid->setContentsMargins(0, 0, 0, 0);
+    addParcelHeadRows(head, r, values->parentWidget(), fieldPrefix, labelPrefix, c);
+    return r;
+}
+
 // The subsidence factor and influence coefficients of a parcel, named as its head rows are.
 struct ParcelFactors {
     QLineEdit*& subsFactor;
@@ -658,13 +670,9 @@ void TfrmScenarios::createRectDefinitionPage() {
     navQRP = editNavigator(QRP, QStringLiteral("navQRP"), def);
     dl->addWidget(navQRP, 0, 0, 1, 2, Qt::AlignLeft);
 
-    QGridLayout* head = headGrid();
-    dl->addLayout(head, 1, 0, 1, 2);
     auto* general = new QWidget(def);
-    Rows g = rowsIn(general);
-    g.grid->setContentsMargins(0, 0, 0, 0);
-    addParcelHeadRows(head, g, def, "RP_", "lblRect",
-                      {dbRP_CODE, dbRP_DESCR, dbRP_ACTIVE_OPT, dbRP_PARCEL_OPT});
+    Rows g = addParcelHead(dl, 1, general, "RP_", "lblRect",
+                           {dbRP_CODE, dbRP_DESCR, dbRP_ACTIVE_OPT, dbRP_PARCEL_OPT});
     lblRectThickness =
         label(general, QStringLiteral("lblRectThickness"), QStringLiteral("Extraction Thickness"));
     dbRP_EXTR_THICKNESS = edit(general, QStringLiteral("dbRP_EXTR_THICKNESS"));
@@ -944,13 +952,9 @@ void TfrmScenarios::createPolyPage() {
     bodyLayout(parcel)->addStretch(1);
     auto* dl = new QGridLayout(data);
     dl->setContentsMargins(4, 4, 4, 4);
-    QGridLayout* head = headGrid();
-    dl->addLayout(head, 0, 0, 1, 2);
     auto* values = new QWidget(data);
-    Rows r = rowsIn(values);
-    r.grid->setContentsMargins(0, 0, 0, 0);
-    addParcelHeadRows(head, r, data, "PP_", "lblPoly",
-                      {dbPP_CODE, dbPP_DESCR, dbPP_ACTIVE_OPT, dbPP_PARCEL_OPT});
+    Rows r = addParcelHead(dl, 0, values, "PP_", "lblPoly",
+                           {dbPP_CODE, dbPP_DESCR, dbPP_ACTIVE_OPT, dbPP_PARCEL_OPT});
     lblPolyElevation =
         label(values, QStringLiteral("lblPolyElevation"), QStringLiteral("Average Parcel Elevation"));
     dbPP_ELEVATION = edit(values, QStringLiteral("dbPP_ELEVATION"));

@@ -435,6 +435,32 @@ QString freshCopy(const ScenarioBase& embedded, const QString& file, const QTemp
     return name;
 }
 
+using Readers = std::vector<std::unique_ptr<kelb::bench::CalculateFormPeer>>;
+
+// `readers` other programs showing the scenario's results in \p name and reading them again every
+// 250 ms; false when one of them did not start.
+bool startReaders(Readers& peers, const QString& name, const ScenarioBase& embedded, int readers,
+                  const kelb::bench::PrivateServer* server) {
+    for (int k = 0; k < readers; ++k) {
+        peers.push_back(std::make_unique<kelb::bench::CalculateFormPeer>());
+        if (!peers.back()->start(name, embedded.project, embedded.sc, 250,
+                                 server ? server->password() : QString()))
+            return false;
+    }
+    return true;
+}
+
+// Stops the readers once each has read the new results at least once: their longest read.
+double stopReaders(Readers& peers) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    double longest = -1;
+    for (auto& peer : peers) {
+        peer->stop();
+        longest = std::max(longest, peer->longestRead());
+    }
+    return longest;
+}
+
 // A first run on a fresh copy (embedded, or on \p server when given) while `readers` other
 // programs show the scenario's results and read them again every 250 ms: the run, its storing
 // phase and the readers' longest read.
@@ -445,22 +471,13 @@ struct BesideReaders {
 BesideReaders firstRunBesideReaders(const ScenarioBase& embedded, int readers, const QTemporaryDir& dir,
                                     const kelb::bench::PrivateServer* server = nullptr) {
     const QString name = freshCopy(embedded, QStringLiteral("readers_%1.fdb").arg(readers), dir, server);
-    std::vector<std::unique_ptr<kelb::bench::CalculateFormPeer>> peers;
-    for (int k = 0; k < readers; ++k) {
-        peers.push_back(std::make_unique<kelb::bench::CalculateFormPeer>());
-        if (!peers.back()->start(name, embedded.project, embedded.sc, 250,
-                                 server ? server->password() : QString()))
-            return {};
-    }
+    Readers peers;
+    if (!startReaders(peers, name, embedded, readers, server))
+        return {};
     Db db(name, server ? server->params() : kEmbeddedParams);
     const Timed run = timedRun(db, embedded.sc);
-    // The readers go on until each has read the new results at least once.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
     BesideReaders out;
-    for (auto& peer : peers) {
-        peer->stop();
-        out.longestRead = std::max(out.longestRead, peer->longestRead());
-    }
+    out.longestRead = stopReaders(peers);
     if (run.result.completed) {
         out.seconds = run.seconds;
         out.writeSeconds = run.result.writeSeconds;
@@ -489,13 +506,9 @@ BesideReaders clickBesideReaders(const ScenarioBase& embedded, int readers, cons
                                  const kelb::bench::PrivateServer* server = nullptr) {
     const QString name =
         freshCopy(embedded, QStringLiteral("click_readers_%1.fdb").arg(readers), dir, server);
-    std::vector<std::unique_ptr<kelb::bench::CalculateFormPeer>> peers;
-    for (int k = 0; k < readers; ++k) {
-        peers.push_back(std::make_unique<kelb::bench::CalculateFormPeer>());
-        if (!peers.back()->start(name, embedded.project, embedded.sc, 250,
-                                 server ? server->password() : QString()))
-            return {};
-    }
+    Readers peers;
+    if (!startReaders(peers, name, embedded, readers, server))
+        return {};
     double seconds = -1;
     {
         kelb::bench::SilentDialogs dialogs;
@@ -515,13 +528,8 @@ BesideReaders clickBesideReaders(const ScenarioBase& embedded, int readers, cons
         form.reset();
         context.DMMain.reset();
     }
-    // The readers go on until each has read the new results at least once.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
     BesideReaders out;
-    for (auto& peer : peers) {
-        peer->stop();
-        out.longestRead = std::max(out.longestRead, peer->longestRead());
-    }
+    out.longestRead = stopReaders(peers);
     if (seconds >= 0 && finalRunStored(name, embedded.sc, server))
         out.seconds = seconds;
     return out;

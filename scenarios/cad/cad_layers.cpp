@@ -274,8 +274,8 @@ void CadLayerTools::runImport(Import kind) {
     const scenario_editor::RecordRef scenario{current.SC_ID, current.SC_Code};
     const auto say = [this](const QString& line) { log(line); };
     cl::ImportResult result;
-    try {
-        mForm.run(
+    // A layer without anything to import: the message says so and nothing was written.
+    if (!mForm.runShowingRefusal(
             {.memo = memProgress, .pumpIntervalMs = plat::ui::GuiFeedback::kNoPump},
             [&](plat::ui::GuiFeedback& lines) {
                 switch (kind) {
@@ -297,16 +297,8 @@ void CadLayerTools::runImport(Import kind) {
                                          chkOverwritePredPoints->isChecked(), &lines);
                     break;
                 }
-            });
-    } catch (const plat::DbError&) {
-        throw;
-    } catch (const plat::Abort&) {
-        throw;
-    } catch (const plat::Error& e) {
-        // A layer without anything to import: the message says so and nothing was written.
-        c.log.LogAndShowMessage(e.message());
+            }))
         return;
-    }
     for (const QString& line : result.skipped) {
         c.log.WriteDebugLog(line);
         log(line);

@@ -130,8 +130,18 @@ bool drawsSteps(const RectPanel& p) {
     return p.facePlotOpt == 1 && (stripsAlongX(p.advanceDirection) || stripsAlongY(p.advanceDirection));
 }
 
-// The offsets of the edge-effect inner outline of a panel (west, east, south, north), or nothing
-// when its option draws none.
+plat::cad::Text label(const QString& text, double x, double y, double height, double rotation) {
+    plat::cad::Text t;
+    t.type = plat::cad::Text::Type::MText;
+    t.position = {x, y, 0.0};
+    t.setPlainText(text);
+    t.height = height;
+    t.rotation = rotation;
+    return t;
+}
+
+} // namespace
+
 std::optional<std::array<double, 4>> edgeOffsets(const RectPanel& p) {
     switch (p.edgeEffectOpt) {
     case 1:
@@ -144,18 +154,6 @@ std::optional<std::array<double, 4>> edgeOffsets(const RectPanel& p) {
         return std::nullopt;
     }
 }
-
-plat::cad::Text label(const QString& text, double x, double y, double height, double rotation) {
-    plat::cad::Text t;
-    t.type = plat::cad::Text::Type::MText;
-    t.position = {x, y, 0.0};
-    t.setPlainText(text);
-    t.height = height;
-    t.rotation = rotation;
-    return t;
-}
-
-} // namespace
 
 PlotInput readPlotInput(plat::db::Database& db, int scenarioId, int progressColumns) {
     namespace S = sc::SCENARIOS;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +82,10 @@ struct RectPanel {
     double westEdge = 0, eastEdge = 0, southEdge = 0, northEdge = 0;
     double edgeAverage = 0;
 };
+
+/// The offsets of the edge-effect inner outline of a panel (west, east, south, north), or nothing
+/// when its option draws none.
+std::optional<std::array<double, 4>> edgeOffsets(const RectPanel& p);
 
 struct ParcelVertex {
     double x = 0, y = 0, z = 0;

@@ -216,26 +216,20 @@ void TfrmLevelScenario::btnFlattenClick() {
             close = true;
         }
         lv::LevelResult result;
-        try {
-            // The log holds a line per point; it is only shown (and so only filled) with the debug
-            // setting, which keeps a levelling of many thousand points quick.
-            run({.memo = mContext.globals.CfgDebug ? Memo1 : nullptr,
-                 .bar = cxProgressBar1,
-                 .waitCursor = true},
-                [&](plat::ui::GuiFeedback& feedback) {
-                    cxProgressBar1->setValue(0);
-                    result = lv::levelScenario(
-                        mContext.DMMain->RIDEVI,
-                        {mScenario, parcel, mPredPointsOpt, chkUseCentroid->isChecked(), close}, &feedback);
-                });
-        } catch (const plat::DbError&) {
-            throw;
-        } catch (const plat::Abort&) {
-            throw;
-        } catch (const plat::Error& e) {
+        // The log holds a line per point; it is only shown (and so only filled) with the debug
+        // setting, which keeps a levelling of many thousand points quick.
+        if (!runShowingRefusal({.memo = mContext.globals.CfgDebug ? Memo1 : nullptr,
+                                .bar = cxProgressBar1,
+                                .waitCursor = true},
+                               [&](plat::ui::GuiFeedback& feedback) {
+                                   cxProgressBar1->setValue(0);
+                                   result = lv::levelScenario(mContext.DMMain->RIDEVI,
+                                                              {mScenario, parcel, mPredPointsOpt,
+                                                               chkUseCentroid->isChecked(), close},
+                                                              &feedback);
+                               })) {
             // A refusal found inside the command (the parcel changed meanwhile): nothing stored.
             LevelParcelId = -1;
-            mContext.log.LogAndShowMessage(e.message());
             return;
         }
         Geometry = result.geometry;
@@ -269,26 +263,18 @@ void TfrmLevelScenario::btnSaveNewScenarioClick() {
         if (!kelb::AskYesNo(mContext.dialogs, s(lv::kMsgSaveQuestion)))
             return;
         lv::SaveResult saved;
-        try {
-            run({.memo = mContext.globals.CfgDebug ? Memo1 : nullptr,
-                 .bar = cxProgressBar1,
-                 .waitCursor = true},
-                [&](plat::ui::GuiFeedback& feedback) {
-                    const lv::SaveInput input{mScenario, mContext.globals.CurrentProjectID,
-                                              Geometry.Centroid.Z_vert};
-                    if (mContext.globals.CfgDebug)
-                        feedback.setDebugSink(
-                            [this](const QString& line) { mContext.log.WriteDebugLog(line); });
-                    saved = lv::saveLevelScenario(mContext.DMMain->RIDEVI, input, &feedback);
-                });
-        } catch (const plat::DbError&) {
-            throw;
-        } catch (const plat::Abort&) {
-            throw;
-        } catch (const plat::Error& e) {
-            mContext.log.LogAndShowMessage(e.message());
+        if (!runShowingRefusal({.memo = mContext.globals.CfgDebug ? Memo1 : nullptr,
+                                .bar = cxProgressBar1,
+                                .waitCursor = true},
+                               [&](plat::ui::GuiFeedback& feedback) {
+                                   const lv::SaveInput input{mScenario, mContext.globals.CurrentProjectID,
+                                                             Geometry.Centroid.Z_vert};
+                                   if (mContext.globals.CfgDebug)
+                                       feedback.setDebugSink(
+                                           [this](const QString& line) { mContext.log.WriteDebugLog(line); });
+                                   saved = lv::saveLevelScenario(mContext.DMMain->RIDEVI, input, &feedback);
+                               }))
             return;
-        }
         openDatasets(LevelParcelId);
         const QString done = lv::createdMessage(saved.newScenario.code);
         memo(done);

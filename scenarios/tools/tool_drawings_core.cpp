@@ -353,20 +353,10 @@ ToolPlot plotDippingGridScenario(const ToolInput& input, double S, int progressC
             sd::AddEntityToDrawing(d, n(pillar ? sd::kLayerPillars : sd::kLayerPanels),
                                    sd::CreateRectPolyline(p.west, p.south, p.east, p.north),
                                    pillar ? sd::black() : sd::green());
-            double w = 0, e = 0, s = 0, nn = 0;
-            switch (p.edgeEffectOpt) {
-            case 1:
-                w = p.westAuto, e = p.eastAuto, s = p.southAuto, nn = p.northAuto;
-                break;
-            case 2:
-                w = p.westEdge, e = p.eastEdge, s = p.southEdge, nn = p.northEdge;
-                break;
-            case 3:
-                w = e = s = nn = p.edgeAverage;
-                break;
-            default:
+            const auto offsets = sp::edgeOffsets(p);
+            if (!offsets)
                 continue;
-            }
+            const auto [w, e, s, nn] = *offsets;
             // An inner rectangle of no width or height is not drawn; a negative one is.
             if ((p.east - e) - (p.west + w) == 0.0 || (p.north - nn) - (p.south + s) == 0.0)
                 continue;

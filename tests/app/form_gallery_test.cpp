@@ -51,6 +51,18 @@ protected:
         g().CurrentProjectCode = "Alpha";
     }
 
+    /// Opens every form of the main form's menus, the project Alpha chosen since its first show
+    /// left none current.
+    void openEveryMenuForm(TfrmMain& main) {
+        g().CurrentProjectID = int(scalar("select PR_ID from PROJECTS where PR_CODE = 'Alpha'"));
+        for (const char* item : {"mnuDefineProject", "mnuSelectProject", "mnuInflFuncReports", "Settings1",
+                                 "BackupRestoreDatabase1", "ResourceFiles1", "Disclaimer1", "About1"}) {
+            QAction* action = main.menuItem(item);
+            ASSERT_TRUE(action) << item;
+            action->trigger();
+        }
+    }
+
     /// Runs the gallery on every page of \p widget as \p name and keeps what it found.
     void look(QWidget& widget, const QString& name) {
         const auto found = kelb::test::runFormGalleryOnEveryPage(widget, name);
@@ -76,15 +88,8 @@ TEST_F(ShellGalleryTest, TheMainFormAndEveryFormItsMenusOpenAtEverySize) {
     main.show();
     QCoreApplication::processEvents();
     look(main, "main");
-    // The main form's first show leaves no current project; the user has chosen one since.
-    g().CurrentProjectID = int(scalar("select PR_ID from PROJECTS where PR_CODE = 'Alpha'"));
 
-    for (const char* item : {"mnuDefineProject", "mnuSelectProject", "mnuInflFuncReports", "Settings1",
-                             "BackupRestoreDatabase1", "ResourceFiles1", "Disclaimer1", "About1"}) {
-        QAction* action = main.menuItem(item);
-        ASSERT_TRUE(action) << item;
-        action->trigger();
-    }
+    ASSERT_NO_FATAL_FAILURE(openEveryMenuForm(main));
     for (const char* form : {"frmProjects", "frmProjSelect", "frmReports", "frmSettings", "frmBackup",
                              "frmResources", "frmDisclaimer"})
         EXPECT_TRUE(looked.contains(form)) << form << " was not opened";
@@ -127,13 +132,7 @@ TEST_F(ShellGalleryTest, TheMainFormAndEveryFormItsMenusOpenInsideALaptopScreen)
     main.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(main.screen(), kelb::test::laptopScreen());
-    g().CurrentProjectID = int(scalar("select PR_ID from PROJECTS where PR_CODE = 'Alpha'"));
-    for (const char* item : {"mnuDefineProject", "mnuSelectProject", "mnuInflFuncReports", "Settings1",
-                             "BackupRestoreDatabase1", "ResourceFiles1", "Disclaimer1", "About1"}) {
-        QAction* action = main.menuItem(item);
-        ASSERT_TRUE(action) << item;
-        action->trigger();
-    }
+    ASSERT_NO_FATAL_FAILURE(openEveryMenuForm(main));
     const auto found = watch.findings();
     EXPECT_TRUE(found.empty()) << describe(found).toStdString();
     for (const char* form : {"frmMain", "frmProjects", "frmProjSelect", "frmReports", "frmSettings",

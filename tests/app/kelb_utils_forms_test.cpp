@@ -81,35 +81,39 @@ TEST(KelbUtilsForms, ALastSectionTheHeaderStretchesIsLeftToTheHeader) {
     EXPECT_EQ(grid.horizontalHeader()->offset(), 0);
 }
 
+namespace {
+
+// A one-row grid \p width wide of three columns 40 wide under \p captions, \p text in the second,
+// shown with its columns fitted to their texts.
+struct FittedGrid {
+    QStandardItemModel model{1, 3};
+    QTableView view;
+    FittedGrid(const QStringList& captions, const QString& text, int width) {
+        model.setHorizontalHeaderLabels(captions);
+        model.setItem(0, 1, new QStandardItem(text));
+        view.setModel(&model);
+        for (int c = 0; c < 3; ++c)
+            view.horizontalHeader()->resizeSection(c, 40);
+        view.resize(width, 200);
+        view.show();
+        kelb::FitColumnsToTexts(&view);
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
 TEST(KelbUtilsForms, ColumnsFitTheirCaptionsAndTheirTextsWhereTheRoomAllows) {
     const QString text = "Longwall 101, 2.5 m seam, retreating east";
-    QStandardItemModel model(1, 3);
-    model.setHorizontalHeaderLabels({"Slope Aspect Angle", "Description", "X"});
-    model.setItem(0, 1, new QStandardItem(text));
-    QTableView grid;
-    grid.setModel(&model);
-    for (int c = 0; c < 3; ++c)
-        grid.horizontalHeader()->resizeSection(c, 40);
-    grid.resize(600, 200);
-    grid.show();
-    kelb::FitColumnsToTexts(&grid);
-    QApplication::processEvents();
+    const FittedGrid fitted({"Slope Aspect Angle", "Description", "X"}, text, 600);
+    const QTableView& grid = fitted.view;
     QHeaderView* header = grid.horizontalHeader();
     EXPECT_GE(header->sectionSize(0), header->sectionSizeHint(0));
     EXPECT_GT(header->sectionSize(1), grid.fontMetrics().horizontalAdvance(text));
     EXPECT_EQ(header->sectionSize(2), std::max(40, header->sectionSizeHint(2)));
     // A grid too narrow for the text gives the column only the room it has, never a scroll bar.
-    QStandardItemModel parcels(1, 3);
-    parcels.setHorizontalHeaderLabels({"Code", "Description", "X"});
-    parcels.setItem(0, 1, new QStandardItem(text));
-    QTableView narrow;
-    narrow.setModel(&parcels);
-    for (int c = 0; c < 3; ++c)
-        narrow.horizontalHeader()->resizeSection(c, 40);
-    narrow.resize(250, 200);
-    narrow.show();
-    kelb::FitColumnsToTexts(&narrow);
-    QApplication::processEvents();
+    const FittedGrid parcels({"Code", "Description", "X"}, text, 250);
+    const QTableView& narrow = parcels.view;
     EXPECT_LE(narrow.horizontalHeader()->length(), narrow.viewport()->width());
     EXPECT_LT(narrow.horizontalHeader()->sectionSize(1), grid.horizontalHeader()->sectionSize(1));
 }

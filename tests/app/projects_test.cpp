@@ -790,10 +790,8 @@ TEST_F(ProjectsFormTest, ADeleteOrCloneThatLosesARaceNamesTheProjectAndStoresNot
         cloneOrDelete(*form, c.clone);
         const QStringList texts = dialogs.texts();
         ASSERT_EQ(texts.size(), c.clone ? 1 : 2) << texts.join("|").toStdString();
-        const QString shown = kelb::test::lostRaceShown(QString::fromLatin1(c.subject));
-        EXPECT_TRUE(texts.last().startsWith(shown)) << texts.last().toStdString();
-        EXPECT_TRUE(texts.last().mid(shown.size()).contains(QString::fromLatin1(c.detail)))
-            << texts.last().toStdString();
+        EXPECT_TRUE(kelb::test::showsLostRace(texts.last(), QString::fromLatin1(c.subject),
+                                              QString::fromLatin1(c.detail)));
         EXPECT_TRUE(logged(texts.last()));
         other.finish();
         // Nothing of the command is stored: no copy, nothing deleted, the project still the current one.

@@ -489,10 +489,8 @@ TEST_F(ReportsFormTest, ADeleteThatLosesARaceNamesTheTemplateAndKeepsIt) {
         form->btnNavDelete->click();
         const QStringList texts = dialogs.texts();
         ASSERT_EQ(texts.size(), 2) << texts.join("|").toStdString();
-        const QString shown = kelb::test::lostRaceShown("Report template Report01 could not be deleted");
-        EXPECT_TRUE(texts[1].startsWith(shown)) << texts[1].toStdString();
-        EXPECT_TRUE(texts[1].mid(shown.size()).contains(QString::fromLatin1(c.detail)))
-            << texts[1].toStdString();
+        EXPECT_TRUE(kelb::test::showsLostRace(texts[1], "Report template Report01 could not be deleted",
+                                              QString::fromLatin1(c.detail)));
         other.finish();
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from REPORTS where RE_ID = %1").arg(re)),
                   c.committed ? 0 : 1);

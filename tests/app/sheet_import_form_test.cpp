@@ -94,6 +94,15 @@ TEST_F(SheetImportFormTest, ALargeSheetIsReadWithTheWindowAliveAndCanBeCancelled
         bool reading = false, firedWhileReading = false, busy = false, reported = false, cancelShown = false;
         QTimer poke;
         poke.setInterval(0);
+        // The sheet chosen and read with the timer running.
+        const auto readWhilePoked = [&] {
+            poke.start();
+            dialogs.queuePath(path);
+            reading = true;
+            form.btnSelectFile->click();
+            reading = false;
+            poke.stop();
+        };
         QObject::connect(&poke, &QTimer::timeout, [&] {
             if (!reading || firedWhileReading)
                 return;
@@ -107,12 +116,7 @@ TEST_F(SheetImportFormTest, ALargeSheetIsReadWithTheWindowAliveAndCanBeCancelled
             form.grab().save(QDir(folder).filePath(QFileInfo(path).suffix() + "_sheet_being_read.png"));
             form.btnCancelLoad->click();
         });
-        poke.start();
-        dialogs.queuePath(path);
-        reading = true;
-        form.btnSelectFile->click();
-        reading = false;
-        poke.stop();
+        readWhilePoked();
         EXPECT_TRUE(firedWhileReading) << "the window took no events while the sheet was read";
         EXPECT_TRUE(busy);
         EXPECT_TRUE(reported);
@@ -131,12 +135,7 @@ TEST_F(SheetImportFormTest, ALargeSheetIsReadWithTheWindowAliveAndCanBeCancelled
             if (reading)
                 progress = std::max(progress, form.pbLoad->value());
         });
-        poke.start();
-        dialogs.queuePath(path);
-        reading = true;
-        form.btnSelectFile->click();
-        reading = false;
-        poke.stop();
+        readWhilePoked();
         EXPECT_GT(progress, 0);
         EXPECT_EQ(form.StringGrid1->model()->rowCount(), 400001);
         EXPECT_EQ(form.lblRows->text(), "No Rows: 400001");

@@ -40,13 +40,7 @@ protected:
             return;
         const int sc = addScenario("G", 0, 0);
         // 3 columns x 2 rows, X from 100 to 140, Y from 200 to 220.
-        grid = addGrid(sc, "G1", 3, 2, 100, 200, 20, 10,
-                       {{"GP_XMIN", 100.0},
-                        {"GP_XMAX", 140.0},
-                        {"GP_XSTEP", 20.0},
-                        {"GP_YMIN", 200.0},
-                        {"GP_YMAX", 220.0},
-                        {"GP_YSTEP", 20.0}});
+        grid = addGridWithExtent(sc, "G1", 3, 2, 100, 200, 20, 10);
         exec(QString("update GRID_POINT_DETAILS set GPD_Z = GPD_COL + 10 * GPD_ROW, GPD_SU = -0.5 * GPD_COL "
                      "where GPD_GP_ID = %1")
                  .arg(grid));

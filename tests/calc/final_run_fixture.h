@@ -133,6 +133,16 @@ public:
         return gp;
     }
 
+    /// addGrid() with the header's extent (GP_XMIN .. GP_YSTEP) filled in from the nodes it makes.
+    int addGridWithExtent(int sc, const QString& code, int cols, int rows, double x0, double y0, double step,
+                          double z, QVariantMap extra = {}) {
+        QVariantMap v{{"GP_XMIN", x0}, {"GP_XMAX", x0 + (cols - 1) * step}, {"GP_XSTEP", step},
+                      {"GP_YMIN", y0}, {"GP_YMAX", y0 + (rows - 1) * step}, {"GP_YSTEP", step}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            v[it.key()] = it.value();
+        return addGrid(sc, code, cols, rows, x0, y0, step, z, v);
+    }
+
     /// The rows of `sql` as lists of values (read in a fresh transaction).
     std::vector<QVariantList> rows(const QString& sql) {
         plat::db::Transaction t(&db(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});

@@ -3,11 +3,9 @@
 // and the message boxes it shows, each at its opening size, 1366 x 728 and 1920 x 1080.
 #include "app/radio_group.h"
 #include "calc/export_grid_tolvane.h"
-#include "calc/final_run.h"
 #include "calc/result_charts.h"
 #include "calc/result_contours.h"
 #include "calc/result_exports.h"
-#include "samples/longwall_sample.h"
 
 #include "tests/calc/result_pages_fixture.h"
 #include "tests/support/form_gallery.h"
@@ -85,6 +83,21 @@ protected:
         QApplication::processEvents();
     }
 
+    /// The final results of the grid, on \p page of theirs.
+    void showGridResults(TfrmCalculate& form, QWidget* page) {
+        show(form, {{form.PageControl1, form.tsFinalResults},
+                    {form.PageControl2, form.tsFinalGridded},
+                    {form.PageControl4, page}});
+    }
+
+    /// The sections at \p xIndex and \p yIndex of their lists plotted.
+    static void plotSections(ResultCharts& charts, int xIndex, int yIndex) {
+        charts.cxCmbXSect->setCurrentIndex(xIndex);
+        charts.btnPlotXSection->click();
+        charts.cxCmbYSect->setCurrentIndex(yIndex);
+        charts.btnPlotYSection->click();
+    }
+
     /// Runs the gallery on \p widget as \p name and keeps what it found.
     void look(QWidget& widget, const QString& name) {
         const auto found = runFormGallery(widget, name);
@@ -149,13 +162,8 @@ TEST_F(CalculateGalleryTest, EveryPageWithResultsAtEverySize) {
 
     // Final results of the grid: sections, contour map, table.
     selectScenario(*form, "GRID");
-    show(*form, {{form->PageControl1, form->tsFinalResults},
-                 {form->PageControl2, form->tsFinalGridded},
-                 {form->PageControl4, form->tsGridSections}});
-    charts->cxCmbXSect->setCurrentIndex(15);
-    charts->btnPlotXSection->click();
-    charts->cxCmbYSect->setCurrentIndex(20);
-    charts->btnPlotYSection->click();
+    showGridResults(*form, form->tsGridSections);
+    plotSections(*charts, 15, 20);
     look(*form, "calculate-final-gridded-sections");
     show(*form, {{form->PageControl4, form->tsGridContours}});
     contours->btnPlotContoursGrid->click();
@@ -195,9 +203,7 @@ TEST_F(CalculateGalleryTest, TheContourMapOfALongPanelFollowsTheWindow) {
     ASSERT_FALSE(messagesShown(dialogs).join("").contains("Abort"))
         << messagesShown(dialogs).join("|").toStdString();
     selectScenario(*form, "LONG");
-    show(*form, {{form->PageControl1, form->tsFinalResults},
-                 {form->PageControl2, form->tsFinalGridded},
-                 {form->PageControl4, form->tsGridContours}});
+    showGridResults(*form, form->tsGridContours);
     form->findChild<ResultContours*>()->btnPlotContoursGrid->click();
     look(*form, "calculate-long-panel-contours");
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
@@ -209,9 +215,7 @@ TEST_F(CalculateGalleryTest, TheFormAndTheExportItOpensInsideALaptopScreen) {
     auto form = openAsTheMenuDoes(laptop.get());
     ASSERT_EQ(form->screen(), kelb::test::laptopScreen());
     selectScenario(*form, "GRID");
-    show(*form, {{form->PageControl1, form->tsFinalResults},
-                 {form->PageControl2, form->tsFinalGridded},
-                 {form->PageControl4, form->tsGridData}});
+    showGridResults(*form, form->tsGridData);
     ResultExports* exports = form->findChild<ResultExports*>();
     ASSERT_TRUE(exports);
     exports->runTolvaneForm = [&] {
@@ -226,12 +230,7 @@ TEST_F(CalculateGalleryTest, TheFormAndTheExportItOpensInsideALaptopScreen) {
 }
 
 TEST_F(CalculateGalleryTest, TheSamplesFarSectionAndSlopeAndStrainMaps) {
-    const int project = kelb::samples::buildLongwallSample(db());
-    g().CurrentProjectID = project;
-    const int lw1 = int(
-        scalar(QString("select SC_ID from SCENARIOS where SC_CODE = 'LW1' and SC_PR_ID = %1").arg(project)));
-    const kelb::FinalRunResult run = kelb::RunFinalCalculation(db(), lw1, {});
-    ASSERT_TRUE(run.completed) << run.abortMessage.toStdString();
+    ASSERT_NO_FATAL_FAILURE(calculateTheSampleLW1());
     auto form = openAsTheMenuDoes();
     selectScenario(*form, "LW1");
     ResultCharts* charts = form->findChild<ResultCharts*>();
@@ -239,13 +238,8 @@ TEST_F(CalculateGalleryTest, TheSamplesFarSectionAndSlopeAndStrainMaps) {
     ASSERT_TRUE(charts && contours);
 
     // The first row lies 475 m south of the panel: its subsidence reads 0 all along.
-    show(*form, {{form->PageControl1, form->tsFinalResults},
-                 {form->PageControl2, form->tsFinalGridded},
-                 {form->PageControl4, form->tsGridSections}});
-    charts->cxCmbXSect->setCurrentIndex(0);
-    charts->btnPlotXSection->click();
-    charts->cxCmbYSect->setCurrentIndex(0);
-    charts->btnPlotYSection->click();
+    showGridResults(*form, form->tsGridSections);
+    plotSections(*charts, 0, 0);
     look(*form, "calculate-sample-first-row-section");
 
     show(*form, {{form->PageControl4, form->tsGridContours}});

@@ -43,6 +43,15 @@ class ResultChartsTest : public kelb::test::ResultPagesTest {
 protected:
     ResultCharts* charts(TfrmCalculate& form) { return form.findChild<ResultCharts*>(); }
 
+    /// The form on the sections of the grid of scenario \p code.
+    std::unique_ptr<TfrmCalculate> openOnGridSections(const QString& code) {
+        auto form = openForm();
+        selectScenario(*form, code);
+        form->PageControl1->setCurrentWidget(form->tsFinalResults);
+        form->PageControl4->setCurrentWidget(form->tsGridSections);
+        return form;
+    }
+
     static QLineSeries* line(QChartView* view, int i) {
         return qobject_cast<QLineSeries*>(view->chart()->series().value(i));
     }
@@ -165,10 +174,7 @@ TEST_F(ResultChartsTest, DynamicChartOfAScatteredPointWithItsMeasurements) {
 
 TEST_F(ResultChartsTest, SectionsAndPlanViewOfAGrid) {
     addGridResults();
-    auto form = openForm();
-    selectScenario(*form, "GRID");
-    form->PageControl1->setCurrentWidget(form->tsFinalResults);
-    form->PageControl4->setCurrentWidget(form->tsGridSections);
+    auto form = openOnGridSections("GRID");
     ResultCharts* c = charts(*form);
     ASSERT_EQ(c->cxCmbXSect->count(), 31);
     EXPECT_EQ(c->cxCmbXSect->itemText(1), "2 @ 2010");
@@ -211,10 +217,7 @@ TEST_F(ResultChartsTest, AltAndTheSectionsLetterPlotsThatSection) {
     // The letters the program gives a window as it shows it.
     const std::unique_ptr<QObject> accelerators(plat::ui::installAcceleratorManager(*qApp));
     addGridResults();
-    auto form = openForm();
-    selectScenario(*form, "GRID");
-    form->PageControl1->setCurrentWidget(form->tsFinalResults);
-    form->PageControl4->setCurrentWidget(form->tsGridSections);
+    auto form = openOnGridSections("GRID");
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     ResultCharts* c = charts(*form);
@@ -526,17 +529,8 @@ TEST_F(ResultChartsTest, ThePlanViewOfAFormOpenedFromTheMenuShowsItsOwnAxesOnly)
 TEST_F(ResultChartsTest, ThePlanViewKeepsTheGridsAspectAndUsesItsRoom) {
     // A grid 2,300 m east by 1,200 m north, as the sample's.
     const int sc = addScenario("WIDE", 0, 0);
-    addGrid(sc, "G1", 47, 25, -400, -475, 50, 400,
-            {{"GP_XMIN", -400.0},
-             {"GP_XMAX", 1900.0},
-             {"GP_XSTEP", 50.0},
-             {"GP_YMIN", -475.0},
-             {"GP_YMAX", 725.0},
-             {"GP_YSTEP", 50.0}});
-    auto form = openForm();
-    selectScenario(*form, "WIDE");
-    form->PageControl1->setCurrentWidget(form->tsFinalResults);
-    form->PageControl4->setCurrentWidget(form->tsGridSections);
+    addGridWithExtent(sc, "G1", 47, 25, -400, -475, 50, 400);
+    auto form = openOnGridSections("WIDE");
     ResultCharts* c = charts(*form);
     c->btnPlotXSection->click();
     for (const auto& [size, wide] : {std::pair{QSize(1366, 728), 170}, std::pair{QSize(1920, 1080), 340}}) {
@@ -568,10 +562,7 @@ TEST_F(ResultChartsTest, ASectionOfRoundingLevelValuesIsAFlatLineAtZero) {
     exec(QString("update GRID_POINT_DETAILS set GPD_SU = -2e-9 * GPD_COL / 41.0 where GPD_GP_ID = %1 and "
                  "GPD_ROW = 1")
              .arg(gridId));
-    auto form = openForm();
-    selectScenario(*form, "GRID");
-    form->PageControl1->setCurrentWidget(form->tsFinalResults);
-    form->PageControl4->setCurrentWidget(form->tsGridSections);
+    auto form = openOnGridSections("GRID");
     ResultCharts* c = charts(*form);
     c->cxCmbXSect->setCurrentIndex(0);
     c->btnPlotXSection->click();

@@ -5,7 +5,6 @@
 #include "app/radio_group.h"
 #include "calc/final_run.h"
 #include "calc/result_charts.h"
-#include "samples/longwall_sample.h"
 
 #include "tests/calc/result_pages_fixture.h"
 
@@ -219,13 +218,7 @@ protected:
     void addNarrowPanelRun() {
         gridScenario = addScenario("GRID", 0, 0);
         addRect(gridScenario, "R1", 0, 1500, 0, 250, {{"RP_EXTR_THICKNESS", 2.5}});
-        gridId = addGrid(gridScenario, "G1", 101, 51, -500, -500, 25, 400,
-                         {{"GP_XMIN", -500.0},
-                          {"GP_XMAX", 2000.0},
-                          {"GP_XSTEP", 25.0},
-                          {"GP_YMIN", -500.0},
-                          {"GP_YMAX", 750.0},
-                          {"GP_YSTEP", 25.0}});
+        gridId = addGridWithExtent(gridScenario, "G1", 101, 51, -500, -500, 25, 400);
         const kelb::FinalRunResult r = kelb::RunFinalCalculation(db(), gridScenario, {});
         ASSERT_TRUE(r.completed) << r.abortMessage.toStdString();
     }
@@ -356,12 +349,7 @@ std::vector<QPointF> bandEdgesWithoutLine(const plat::contour::ContourSet& set, 
 } // namespace
 
 TEST_F(ResultContoursTest, TheSamplesSlopeAndStrainMapsEdgeEveryBandWithALine) {
-    const int project = kelb::samples::buildLongwallSample(db());
-    g().CurrentProjectID = project;
-    const int lw1 = int(
-        scalar(QString("select SC_ID from SCENARIOS where SC_CODE = 'LW1' and SC_PR_ID = %1").arg(project)));
-    const kelb::FinalRunResult run = kelb::RunFinalCalculation(db(), lw1, {});
-    ASSERT_TRUE(run.completed) << run.abortMessage.toStdString();
+    ASSERT_NO_FATAL_FAILURE(calculateTheSampleLW1());
     auto form = openOnContours("LW1", &TfrmCalculate::PageControl4, &TfrmCalculate::tsGridContours);
     ResultContours* c = contours(*form);
     // The sample's grid: X from -400 to 1900, Y from -475 to 725.

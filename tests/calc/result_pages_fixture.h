@@ -3,6 +3,8 @@
 #pragma once
 
 #include "calc/calculate.h"
+#include "calc/final_run.h"
+#include "samples/longwall_sample.h"
 #include "tests/calc/final_run_fixture.h"
 
 #include <QApplication>
@@ -89,13 +91,7 @@ protected:
     /// nodes of a 3 x 3 block have no elevation and no values.
     void addGridResults() {
         gridScenario = addScenario("GRID", 0, 0);
-        gridId = addGrid(gridScenario, "G1", 41, 31, 1000, 2000, 10, 50,
-                         {{"GP_XMIN", 1000.0},
-                          {"GP_XMAX", 1400.0},
-                          {"GP_XSTEP", 10.0},
-                          {"GP_YMIN", 2000.0},
-                          {"GP_YMAX", 2300.0},
-                          {"GP_YSTEP", 10.0}});
+        gridId = addGridWithExtent(gridScenario, "G1", 41, 31, 1000, 2000, 10, 50);
         exec(QString("update GRID_POINT_DETAILS set GPD_SU = -2.5 * exp(-((GPD_X - 1200) * (GPD_X - 1200) + "
                      "(GPD_Y - 2150) * (GPD_Y - 2150)) / 8000.0), GPD_TX = (GPD_X - 1200) / 100.0 "
                      "where GPD_GP_ID = %1")
@@ -104,6 +100,16 @@ protected:
                      "GPD_GP_ID = %1 "
                      "and GPD_COL between 30 and 32 and GPD_ROW between 20 and 22")
                  .arg(gridId));
+    }
+
+    /// The sample project, the current one, with its scenario LW1 calculated.
+    void calculateTheSampleLW1() {
+        const int project = kelb::samples::buildLongwallSample(db());
+        g().CurrentProjectID = project;
+        const int lw1 = int(scalar(
+            QString("select SC_ID from SCENARIOS where SC_CODE = 'LW1' and SC_PR_ID = %1").arg(project)));
+        const kelb::FinalRunResult run = kelb::RunFinalCalculation(db(), lw1, {});
+        ASSERT_TRUE(run.completed) << run.abortMessage.toStdString();
     }
 
     std::unique_ptr<TfrmCalculate> openForm() {

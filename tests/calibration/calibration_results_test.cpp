@@ -49,6 +49,12 @@ protected:
         f.form->show();
         return f;
     }
+    /// The form open on scenario \p code.
+    Form openOn(const QString& code) {
+        Form f = open();
+        select(*f.form, code);
+        return f;
+    }
     void select(TfrmCalibrate& form, const QString& code) {
         for (int row = 0; row < form.cxGridTV1->model()->rowCount(); ++row)
             if (form.cxGridTV1->model()->index(row, 0).data().toString().trimmed() == code) {
@@ -94,10 +100,9 @@ protected:
 
 TEST_F(CalibrationResultsTest, FinalResultsListChartAndAutoRefresh) {
     const int sc = syntheticScenario();
-    auto f = open();
+    auto f = openOn("SYN");
     TfrmCalibrate& form = *f.form;
     kelb::CalibrationResults& r = *f.results;
-    select(form, "SYN");
     EXPECT_TRUE(form.PageControl1->isTabVisible(form.PageControl1->indexOf(form.tabFinal)));
     EXPECT_FALSE(r.PageControl2->isTabVisible(1)); // "Gridded Points"
     form.btnCalibrateFinal->click();
@@ -160,12 +165,10 @@ TEST_F(CalibrationResultsTest, FinalResultsListChartAndAutoRefresh) {
 }
 
 TEST_F(CalibrationResultsTest, DynamicRunThroughItsButtonAndItsChart) {
-    const int sc = dynamicScenario("DYN");
-    setRange(sc, "TANB", 2.0, 2.0, 0.1);
-    auto f = open();
+    const int sc = dynamicScenarioAtItsTanb("DYN");
+    auto f = openOn("DYN");
     TfrmCalibrate& form = *f.form;
     kelb::CalibrationResults& r = *f.results;
-    select(form, "DYN");
     ASSERT_TRUE(form.btnCalibrateDynamic->isEnabled());
     form.btnCalibrateDynamic->click();
     EXPECT_EQ(dialogs.texts().value(0), "75 Calibration runs completed")
@@ -228,16 +231,13 @@ TEST_F(CalibrationResultsTest, DynamicRunThroughItsButtonAndItsChart) {
 TEST_F(CalibrationResultsTest, DynamicResultsThatReadZeroInTheirGridAreAFlatLineAtZero) {
     // A parameter set whose movements at the point stay within half a centimetre: the data grid
     // shows them as 0.00 in every row, and so does the chart.
-    const int sc = dynamicScenario("DYN");
-    setRange(sc, "TANB", 2.0, 2.0, 0.1);
-    auto f = open();
+    dynamicScenarioAtItsTanb("DYN");
+    auto f = openOn("DYN");
     TfrmCalibrate& form = *f.form;
     kelb::CalibrationResults& r = *f.results;
-    select(form, "DYN");
     form.btnCalibrateDynamic->click();
     dialogs.clearShown();
-    exec("update DYNAM_CALIB_RESULTS_DET set DBRD_SU = -0.004 * (DBRD_DIST_TO_FACE + 100) / 700, "
-         "DBRD_SU_MEASURED = 0.003 - 0.006 * (DBRD_DIST_TO_FACE + 100) / 700");
+    dynamicResultsThatReadZero();
     form.RefreshCalibrationData();
     form.PageControl1->setCurrentWidget(form.tabDynamic);
     ASSERT_TRUE(form.QDBR->setRecNo(0));
@@ -270,12 +270,10 @@ TEST_F(CalibrationResultsTest, DynamicResultsThatReadZeroInTheirGridAreAFlatLine
 }
 
 TEST_F(CalibrationResultsTest, DynamicDebugLinesStreamToTheMemoAndEveryOneToTheLog) {
-    const int sc = dynamicScenario("DYN");
-    setRange(sc, "TANB", 2.0, 2.0, 0.1);
+    dynamicScenarioAtItsTanb("DYN");
     context->globals.CfgDebug = true;
-    auto f = open();
+    auto f = openOn("DYN");
     TfrmCalibrate& form = *f.form;
-    select(form, "DYN");
     ASSERT_TRUE(form.chkdebug->isVisible());
     form.chkdebug->setChecked(true);
     // The window is serviced while the lines come: a timer fires during the run.
@@ -310,11 +308,9 @@ TEST_F(CalibrationResultsTest, DynamicDebugLinesStreamToTheMemoAndEveryOneToTheL
 }
 
 TEST_F(CalibrationResultsTest, DynamicCancelKeepsThePreviousResults) {
-    const int sc = dynamicScenario("DYN");
-    setRange(sc, "TANB", 2.0, 2.0, 0.1);
-    auto f = open();
+    const int sc = dynamicScenarioAtItsTanb("DYN");
+    auto f = openOn("DYN");
     TfrmCalibrate& form = *f.form;
-    select(form, "DYN");
     form.btnCalibrateDynamic->click();
     ASSERT_EQ(form.CalibrationRunCount, 75);
     const auto dump = [&] {
@@ -349,10 +345,9 @@ TEST_F(CalibrationResultsTest, DynamicCancelKeepsThePreviousResults) {
 
 TEST_F(CalibrationResultsTest, ExportsWriteWorkbooksOfTheGrids) {
     syntheticScenario();
-    auto f = open();
+    auto f = openOn("SYN");
     TfrmCalibrate& form = *f.form;
     kelb::CalibrationResults& r = *f.results;
-    select(form, "SYN");
     form.btnCalibrateFinal->click();
     QTemporaryDir dir;
     // A name of another type becomes a workbook; a file of the chosen name is left alone.
@@ -396,8 +391,7 @@ namespace {
 
 TEST_F(CalibrationResultsTest, EveryChartShowsItsAxisTextsWhole) {
     syntheticScenario();
-    const int dyn = dynamicScenario("DYN");
-    setRange(dyn, "TANB", 2.0, 2.0, 0.1);
+    dynamicScenarioAtItsTanb("DYN");
     Form f;
     f.form = std::make_unique<TfrmCalibrate>(*context);
     f.results = new kelb::CalibrationResults(*f.form);

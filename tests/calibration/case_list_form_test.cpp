@@ -196,10 +196,8 @@ TYPED_TEST(CaseListFormTest, ACloneOrDeleteThatLosesARaceNamesTheCaseAndStoresNo
         }
         const QStringList texts = this->dialogs.texts();
         ASSERT_EQ(texts.size(), c.clone ? 1 : 2) << texts.join("|").toStdString();
-        const QString shown =
-            kelb::test::lostRaceShown(QStringLiteral("%1 A1 could not be %2").arg(d.subject, c.verb));
-        EXPECT_TRUE(texts.last().startsWith(shown)) << texts.last().toStdString();
-        EXPECT_TRUE(texts.last().mid(shown.size()).contains(c.detail)) << texts.last().toStdString();
+        EXPECT_TRUE(kelb::test::showsLostRace(
+            texts.last(), QStringLiteral("%1 A1 could not be %2").arg(d.subject, c.verb), c.detail));
         other.finish();
         EXPECT_EQ(this->count(), c.deletedMeanwhile ? 0 : 1);
     }

@@ -64,6 +64,18 @@ protected:
                {{"SPDR_SC_ID", sc}, {"SPDR_SP_ID", spId}, {"SPDR_DIST_TO_FACE", 12.5}});
         return sc;
     }
+    /// dynamicScenario() searching only its model's TANB 2.0: 75 sets, a quick run.
+    int dynamicScenarioAtItsTanb(const QString& code) {
+        const int sc = dynamicScenario(code);
+        setRange(sc, "TANB", 2.0, 2.0, 0.1);
+        return sc;
+    }
+    /// The stored dynamic results of every set, calculated and measured, made movements within half
+    /// a centimetre of 0 (which the lists show as 0.00).
+    void dynamicResultsThatReadZero() {
+        exec("update DYNAM_CALIB_RESULTS_DET set DBRD_SU = -0.004 * (DBRD_DIST_TO_FACE + 100) / 700, "
+             "DBRD_SU_MEASURED = 0.003 - 0.006 * (DBRD_DIST_TO_FACE + 100) / 700");
+    }
     int spId = 0;
 };
 

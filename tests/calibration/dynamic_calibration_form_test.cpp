@@ -19,11 +19,9 @@ namespace {
 class DynamicCalibrationFormTest : public kelb::test::DynamicCalibrationTest {};
 
 TEST_F(DynamicCalibrationFormTest, ARunOnALaterScenarioEndsWithItsPointAndResultsListed) {
-    const int first = dynamicScenario("DYN1");
-    setRange(first, "TANB", 2.0, 2.0, 0.1);
+    dynamicScenarioAtItsTanb("DYN1");
     const int firstPoint = spId;
-    const int second = dynamicScenario("DYN2");
-    setRange(second, "TANB", 2.0, 2.0, 0.1);
+    const int second = dynamicScenarioAtItsTanb("DYN2");
     const int secondPoint = spId;
     ASSERT_NE(firstPoint, secondPoint);
     addPoint(second, "D0", 100, 100, 400.0, 0); // listed first, no measurements

@@ -139,8 +139,7 @@ TEST_F(DynamicCalibrationDbTest, TheKnownParametersRankFirstWithTheirRows) {
 }
 
 TEST_F(DynamicCalibrationDbTest, AnOutOfRangeTimeFunctionSkipsTheSetAndListsItLast) {
-    const int sc = dynamicScenario("SKIP");
-    setRange(sc, "TANB", 2.0, 2.0, 0.1);
+    const int sc = dynamicScenarioAtItsTanb("SKIP");
     setRange(sc, "SMAX", 60, 60, 1);
     setRange(sc, "DEDGE_AVG", 20, 20, 10);
     setRange(sc, "TF", 0.3, 1.5, 0.6); // u = -3, -9, -15
@@ -175,8 +174,7 @@ TEST_F(DynamicCalibrationDbTest, AnOutOfRangeTimeFunctionSkipsTheSetAndListsItLa
 }
 
 TEST_F(DynamicCalibrationDbTest, DebugTellsEverySetsMeasurementsInOrder) {
-    const int sc = dynamicScenario("DEBUG");
-    setRange(sc, "TANB", 2.0, 2.0, 0.1);
+    const int sc = dynamicScenarioAtItsTanb("DEBUG");
     setRange(sc, "SMAX", 60, 60, 1);
     setRange(sc, "DEDGE_AVG", 20, 20, 10);
     setRange(sc, "TF", 0.3, 0.9, 0.6); // u = -3, then -9: the second set is skipped

@@ -63,6 +63,15 @@ protected:
         ADD_FAILURE() << "no scenario " << code.toStdString();
     }
 
+    /// The result pages the calibration form holds, or null.
+    static kelb::CalibrationResults* resultsOf(TfrmCalibrate& form) {
+        kelb::CalibrationResults* results = nullptr;
+        for (QObject* child : form.children())
+            if (auto* r = dynamic_cast<kelb::CalibrationResults*>(child))
+                results = r;
+        return results;
+    }
+
     int addCase(const kelb::CaseListDefinition& def, const QString& code, QVariantMap columns) {
         columns[def.column("CODE")] = code;
         columns[def.column("PR_ID")] = projectId;
@@ -70,12 +79,12 @@ protected:
         return insert(def.table, def.key(), columns);
     }
 
-    /// A case of each single-panel tool, a drillhole of four layers and three regions of presets.
-    void addACaseOfEachTool() {
-        addCase(kelb::ProfileFunctionCases(), "Prof01",
-                {{"PF_PANEL_WIDTH", 800.0},
+    /// A profile of a panel \p width wide in a seam \p thickness thick at 600 under 20 % hard rock.
+    void addProfileCase(const QString& code, double width, double thickness) {
+        addCase(kelb::ProfileFunctionCases(), code,
+                {{"PF_PANEL_WIDTH", width},
                  {"PF_PANEL_DEPTH", 600.0},
-                 {"PF_PANEL_THICKNESS", 2.0},
+                 {"PF_PANEL_THICKNESS", thickness},
                  {"PF_PERCENT_HR", 20.0},
                  {"PF_PANEL_TYPE_OPT", 0},
                  {"PF_PREDICTION_MODE_OPT", 0},
@@ -84,6 +93,11 @@ protected:
                  {"PF_ZERO_SUBS_PERCENT", 5.0},
                  {"PF_EXTR_RATIO", 80.0},
                  {"PF_POINT_SPACING", 10.0}});
+    }
+
+    /// A case of each single-panel tool, a drillhole of four layers and three regions of presets.
+    void addACaseOfEachTool() {
+        addProfileCase("Prof01", 800.0, 2.0);
         addCase(kelb::SuperCritSFCases(), "SSF01",
                 {{"SF_PANEL_WIDTH", 500.0}, {"SF_PANEL_DEPTH", 600.0}, {"SF_PERCENT_HR", 20.0}});
         addCase(kelb::EdgeEffectCases(), "Edge01", {});
@@ -129,14 +143,10 @@ TEST_F(CalibrationGalleryTest, TheCalibrationFormAsksNoMoreThanALaptopScreen) {
 
 TEST_F(CalibrationGalleryTest, TheCalibrationFormWithFinalAndDynamicResults) {
     syntheticScenario();
-    const int dynamic = dynamicScenario("DYN");
-    setRange(dynamic, "TANB", 2.0, 2.0, 0.1);
+    dynamicScenarioAtItsTanb("DYN");
     auto dialog = openAsTheMenuDoes("TfrmCalibrate");
     auto& form = static_cast<TfrmCalibrate&>(*dialog);
-    kelb::CalibrationResults* results = nullptr;
-    for (QObject* child : form.children())
-        if (auto* r = dynamic_cast<kelb::CalibrationResults*>(child))
-            results = r;
+    kelb::CalibrationResults* results = resultsOf(form);
     ASSERT_TRUE(results);
 
     select(form, "SYN");
@@ -191,18 +201,7 @@ TEST_F(CalibrationGalleryTest, TheSinglePanelToolsAndPresetsWithACaseEach) {
 TEST_F(CalibrationGalleryTest, TheChartsOfResultsThatReadZeroAtTheirTablesDecimals) {
     // The profile of a narrow panel in a thin seam, which its table shows as 0.00 throughout, and a
     // dynamic parameter set whose movements stay within half a centimetre: flat lines at 0.
-    addCase(kelb::ProfileFunctionCases(), "Narrow",
-            {{"PF_PANEL_WIDTH", 276.0},
-             {"PF_PANEL_DEPTH", 600.0},
-             {"PF_PANEL_THICKNESS", 0.3},
-             {"PF_PERCENT_HR", 20.0},
-             {"PF_PANEL_TYPE_OPT", 0},
-             {"PF_PREDICTION_MODE_OPT", 0},
-             {"PF_POINT_SPACING_OPT", 1},
-             {"PF_ZERO_SUBS_OPT", 0},
-             {"PF_ZERO_SUBS_PERCENT", 5.0},
-             {"PF_EXTR_RATIO", 80.0},
-             {"PF_POINT_SPACING", 10.0}});
+    addProfileCase("Narrow", 276.0, 0.3);
     {
         auto form = openAsTheMenuDoes("TfrmProfileFunc");
         auto* profile = dynamic_cast<TfrmProfileFunc*>(form.get());
@@ -216,19 +215,14 @@ TEST_F(CalibrationGalleryTest, TheChartsOfResultsThatReadZeroAtTheirTablesDecima
         EXPECT_EQ(kelb::test::misreadLabels(labels, 2), QStringList()) << labels.join(" ").toStdString();
     }
 
-    const int dynamic = dynamicScenario("DYN");
-    setRange(dynamic, "TANB", 2.0, 2.0, 0.1);
+    dynamicScenarioAtItsTanb("DYN");
     auto dialog = openAsTheMenuDoes("TfrmCalibrate");
     auto& form = static_cast<TfrmCalibrate&>(*dialog);
-    kelb::CalibrationResults* results = nullptr;
-    for (QObject* child : form.children())
-        if (auto* r = dynamic_cast<kelb::CalibrationResults*>(child))
-            results = r;
+    kelb::CalibrationResults* results = resultsOf(form);
     ASSERT_TRUE(results);
     select(form, "DYN");
     form.btnCalibrateDynamic->click();
-    exec("update DYNAM_CALIB_RESULTS_DET set DBRD_SU = -0.004 * (DBRD_DIST_TO_FACE + 100) / 700, "
-         "DBRD_SU_MEASURED = 0.003 - 0.006 * (DBRD_DIST_TO_FACE + 100) / 700");
+    dynamicResultsThatReadZero();
     form.RefreshCalibrationData();
     form.PageControl1->setCurrentWidget(form.tabDynamic);
     kelb::test::showPageOf(results->Chart1);

@@ -166,10 +166,8 @@ TEST_F(RegionalParamsTest, ADeleteThatLosesARaceNamesThePresetAndKeepsIt) {
     form->DBNavigator2->button(kelb::DataSetNavigator::Delete)->click();
     const QStringList shown = messages();
     ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
-    const QString lost = kelb::test::lostRaceShown("Preset Idaho could not be deleted");
-    EXPECT_TRUE(shown[1].startsWith(lost)) << shown[1].toStdString();
-    EXPECT_TRUE(shown[1].mid(lost.size()).contains("concurrent transaction number"))
-        << shown[1].toStdString();
+    EXPECT_TRUE(kelb::test::showsLostRace(shown[1], "Preset Idaho could not be deleted",
+                                          "concurrent transaction number"));
     other.finish();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from STATE_PARAMS where %1").arg(row)), 1);
     EXPECT_EQ(listed(*form), QStringList{"West/Idaho"});

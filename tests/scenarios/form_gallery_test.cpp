@@ -41,6 +41,19 @@ using kelb::test::FormFinding;
 
 class ScenarioFormGalleryTest : public kelb::test::ImportTest {
 protected:
+    /// Four monthly dynamic measurements of point \p sp from 150 before the face to 150 past it,
+    /// its subsidence \p step more at each.
+    void addMonthlyMeasurements(int sc, int sp, double step) {
+        for (int d = 0; d < 4; ++d)
+            insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
+                   {{"SPD_SP_ID", sp},
+                    {"SPD_SC_ID", sc},
+                    {"SPD_DATE", QDate(2024, 1 + d, 1)},
+                    {"SPD_SU", step * d},
+                    {"SPD_DIST_TO_FACE", 100.0 * d - 150},
+                    {"SPD_ACTIVE_OPT", 1}});
+    }
+
     /// A longwall scenario: two panels, the first with dynamic analysis and automatic edge
     /// effect, a grid of 21 x 11 nodes over a hill, twelve points along a profile (the first with
     /// four dynamic measurements). And a parcel scenario: one parcel of four vertices, six points.
@@ -83,14 +96,7 @@ protected:
                                      {"SP_DYNAMIC_OPT", i == 0 ? 1 : 0},
                                      {"SP_SU_MEASURED", -1.2 * std::exp(-std::pow((x - 700) / 500.0, 2))}});
             if (i == 0)
-                for (int d = 0; d < 4; ++d)
-                    insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
-                           {{"SPD_SP_ID", sp},
-                            {"SPD_SC_ID", rect},
-                            {"SPD_DATE", QDate(2024, 1 + d, 1)},
-                            {"SPD_SU", -0.2 * d},
-                            {"SPD_DIST_TO_FACE", 100.0 * d - 150},
-                            {"SPD_ACTIVE_OPT", 1}});
+                addMonthlyMeasurements(rect, sp, -0.2);
         }
         const int poly = addScenario("PARCELS", 1, 1);
         exec(QStringLiteral("update SCENARIOS set SC_UNITS = 1, SC_DESCR = 'Room and pillar district', "
@@ -272,14 +278,7 @@ TEST_F(ScenarioFormGalleryTest, TheMeasurementChartsOfPointsWhoseMeasurementsRea
             addPoint(far, QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')), 3000 + 100.0 * i, 125, 400.0,
                      i + 1, {{"SP_DYNAMIC_OPT", i == 0 ? 1 : 0}, {"SP_SU_MEASURED", 0.0004 * std::sin(i)}});
         if (i == 0)
-            for (int d = 0; d < 4; ++d)
-                insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
-                       {{"SPD_SP_ID", sp},
-                        {"SPD_SC_ID", far},
-                        {"SPD_DATE", QDate(2024, 1 + d, 1)},
-                        {"SPD_SU", -0.0001 * d},
-                        {"SPD_DIST_TO_FACE", 100.0 * d - 150},
-                        {"SPD_ACTIVE_OPT", 1}});
+            addMonthlyMeasurements(far, sp, -0.0001);
     }
     auto form = openAsTheMenuDoes();
     choose(form->cxGrid1, "FAR");

@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QValueAxis>
 #include <QXYSeries>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,8 +53,11 @@ protected:
         return item ? item->text() : QString();
     }
     /// Eight weekly dynamic subsidence measurements of point \p point, from 200 before the face
-    /// to 220 past it.
-    void addDynamicMeasurements(int sc, int point) {
+    /// to 220 past it: \p su of the week's number (0 to 7), by default a trough coming in.
+    void addDynamicMeasurements(
+        int sc, int point, const std::function<double(int week)>& su = [](int k) {
+            return -1.0 / (1.0 + std::exp(-(-200.0 + 60.0 * k) / 60.0));
+        }) {
         for (int k = 0; k < 8; ++k)
             insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
                    {{"SPD_SC_ID", sc},
@@ -61,7 +65,7 @@ protected:
                     {"SPD_ACTIVE_OPT", 1},
                     {"SPD_DATE", QDate(2021, 3, 1).addDays(7 * k)},
                     {"SPD_DIST_TO_FACE", -200.0 + 60.0 * k},
-                    {"SPD_SU", -1.0 / (1.0 + std::exp(-(-200.0 + 60.0 * k) / 60.0))}});
+                    {"SPD_SU", su(k)}});
     }
     /// A grid of `columns` x `rows` nodes made by its definition at elevation 0.
     int definedGrid(int sc, const QString& code, int columns, int rows) {
@@ -300,14 +304,7 @@ TEST_F(InputDataViewsTest, MeasurementsThatReadZeroInTheListsAreAFlatLineAtZero)
     for (int i = 0; i <= 10; ++i)
         last = addPoint(sc, QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')), 100.0 * i, 0.0, 100.0,
                         i + 1, {{"SP_SU_MEASURED", 0.0004 * std::sin(i)}});
-    for (int k = 0; k < 8; ++k)
-        insert("SCAT_POINTS_DYNAMIC", "SPD_ID",
-               {{"SPD_SC_ID", sc},
-                {"SPD_SP_ID", last},
-                {"SPD_ACTIVE_OPT", 1},
-                {"SPD_DATE", QDate(2021, 3, 1).addDays(7 * k)},
-                {"SPD_DIST_TO_FACE", -200.0 + 60.0 * k},
-                {"SPD_SU", -0.0003 * k / 7.0}});
+    addDynamicMeasurements(sc, last, [](int k) { return -0.0003 * k / 7.0; });
     auto form = openEditor();
     kelb::InputDataViews* v = views(*form);
     choose(form->cxGrid4, "F10");

@@ -49,6 +49,15 @@ protected:
         return takeShown().last();
     }
 
+    /// Selects exactly the first and the third point in the summary of points.
+    static void selectFirstAndThirdPoint(TfrmScenarios& form) {
+        QItemSelectionModel* selection = form.cxGrid5QSP_Grid->selectionModel();
+        QAbstractItemModel* model = form.cxGrid5QSP_Grid->model();
+        selection->select(model->index(0, 0),
+                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection->select(model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
     /// A scenario with one of each record its options use.
     int fullScenario(const QString& code, int minePlan, int predPoints) {
         const int sc = addScenario(code, minePlan, predPoints);
@@ -766,23 +775,11 @@ TEST_F(ScenarioEditorFormTest, PointCommandsFromTheirButtons) {
     insert("SCAT_POINTS_DYNAMIC", "SPD_ID", {{"SPD_SC_ID", sc}, {"SPD_SP_ID", a}});
     auto form = openEditor();
     // Delete the selected rows of the summary grid: exactly those two, with their measurements.
-    {
-        auto* view = form->cxGrid5QSP_Grid;
-        view->selectionModel()->select(view->model()->index(0, 0),
-                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        view->selectionModel()->select(view->model()->index(2, 0),
-                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
+    selectFirstAndThirdPoint(*form);
     EXPECT_EQ(clickYes(form->btnToggleActive), "Active flag toggle for selected scattered points");
     EXPECT_EQ(scalar(QStringLiteral("select SP_ACTIVE_OPT from SCAT_POINTS where SP_ID = %1").arg(a)), 0);
     EXPECT_EQ(scalar(QStringLiteral("select SP_ACTIVE_OPT from SCAT_POINTS where SP_ID = %1").arg(c)), 1);
-    {
-        auto* view = form->cxGrid5QSP_Grid;
-        view->selectionModel()->select(view->model()->index(0, 0),
-                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        view->selectionModel()->select(view->model()->index(2, 0),
-                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
+    selectFirstAndThirdPoint(*form);
     dialogs.queueYes();
     form->btnDelSelectedPoints->click();
     EXPECT_EQ(column(form->cxGrid4QSP_Grid), (QStringList{"B"}));
@@ -872,13 +869,6 @@ TEST_F(ScenarioEditorFormTest, EveryDeleteAndCloneThatLosesARaceNamesWhatAndStor
     ASSERT_EQ(field(form->QRP, "RP_CODE"), "R1");
     ASSERT_EQ(field(form->QSP, "SP_CODE"), "A");
     ASSERT_EQ(form->QSPD_Grid->recordCount(), 1);
-    const auto selectPoints = [&] {
-        QItemSelectionModel* selection = form->cxGrid5QSP_Grid->selectionModel();
-        QAbstractItemModel* model = form->cxGrid5QSP_Grid->model();
-        selection->select(model->index(0, 0),
-                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        selection->select(model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    };
     // What another user's program holds, not committed yet, while the command runs: the rows of a
     // run or an import it is writing, or the record it is editing.
     const struct {
@@ -918,7 +908,7 @@ TEST_F(ScenarioEditorFormTest, EveryDeleteAndCloneThatLosesARaceNamesWhatAndStor
         SCOPED_TRACE(race.subject);
         ASSERT_NE(race.button, nullptr);
         if (race.button == form->btnDelSelectedPoints)
-            selectPoints();
+            selectFirstAndThirdPoint(*form);
         kelb::test::IsqlSession other(dbPath);
         // Any column will do: writing a row, even with its own value, holds it until commit.
         const std::map<QString, QString> column{
@@ -933,10 +923,8 @@ TEST_F(ScenarioEditorFormTest, EveryDeleteAndCloneThatLosesARaceNamesWhatAndStor
         race.button->click();
         const QStringList shown = takeShown();
         ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
-        const QString lost = kelb::test::lostRaceShown(QString::fromLatin1(race.subject));
-        EXPECT_TRUE(shown[1].startsWith(lost)) << shown[1].toStdString();
-        EXPECT_TRUE(shown[1].mid(lost.size()).contains("concurrent transaction number"))
-            << shown[1].toStdString();
+        EXPECT_TRUE(kelb::test::showsLostRace(shown[1], QString::fromLatin1(race.subject),
+                                              "concurrent transaction number"));
         other.finish();
         EXPECT_EQ(stored(), before);
         // The editor shows what is stored and is ready for the next command.

@@ -97,6 +97,18 @@ QString lostRaceShown(const QString& subject) {
            QStringLiteral(" because another user changed it at the same time. Nothing was stored.\n");
 }
 
+::testing::AssertionResult showsLostRace(const QString& shown, const QString& subject,
+                                         const QString& detail) {
+    const QString lost = lostRaceShown(subject);
+    if (!shown.startsWith(lost))
+        return ::testing::AssertionFailure()
+               << "not the lost race of " << subject.toStdString() << ": " << shown.toStdString();
+    if (!shown.mid(lost.size()).contains(detail))
+        return ::testing::AssertionFailure()
+               << "no \"" << detail.toStdString() << "\" in " << shown.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 qint64 endedProcessId() {
     QProcess ended;
     ended.start(QStringLiteral("true"), {});

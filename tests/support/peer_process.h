@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace kelb::test {
@@ -20,6 +21,10 @@ QString runIsql(const QString& database, const QString& script, int* exitCode = 
 /// text that follows it: "Error: " + \p subject + " because another user changed it at the same
 /// time. Nothing was stored." and a line break.
 QString lostRaceShown(const QString& subject);
+
+/// Whether \p shown is what the form shows when a command lost a race (lostRaceShown() of
+/// \p subject), with \p detail in the engine's text that follows.
+::testing::AssertionResult showsLostRace(const QString& shown, const QString& subject, const QString& detail);
 
 /// The id of a process that has ended: it stands for a program killed while it wrote a file named
 /// after its process id.

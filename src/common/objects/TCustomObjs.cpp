@@ -193,21 +193,18 @@ TDbObj* TCustomObjs::AddObj(std::unique_ptr<TDbObj>& aObj, bool FreeNotAdded) {
 }
 
 void TCustomObjs::addDependPair(TDbObj* d1Obj, TDbObj* d2Obj, int aPosX, int aPosY) {
-    auto of = std::make_unique<TDependObj>(this);
-    of->setObjType(d2Obj->ObjType());
-    of->setObjName(d2Obj->ObjName());
-    of->Obj = d2Obj;
-    of->PosX = aPosX;
-    of->PosY = aPosY;
-    d1Obj->fUseOf.add(d2Obj->ObjName(), std::move(of));
-
-    auto in = std::make_unique<TDependObj>(this);
-    in->setObjType(d1Obj->ObjType());
-    in->setObjName(d1Obj->ObjName());
-    in->Obj = d1Obj;
-    in->PosX = aPosX;
-    in->PosY = aPosY;
-    d2Obj->fUseIn.add(d1Obj->ObjName(), std::move(in));
+    // One entry each way: d1Obj uses d2Obj, d2Obj is used in d1Obj.
+    const auto addEntry = [&](TDependList& list, TDbObj* obj) {
+        auto entry = std::make_unique<TDependObj>(this);
+        entry->setObjType(obj->ObjType());
+        entry->setObjName(obj->ObjName());
+        entry->Obj = obj;
+        entry->PosX = aPosX;
+        entry->PosY = aPosY;
+        list.add(obj->ObjName(), std::move(entry));
+    };
+    addEntry(d1Obj->fUseOf, d2Obj);
+    addEntry(d2Obj->fUseIn, d1Obj);
 }
 
 void TCustomObjs::LinkDepend(TDbObj* d1Obj, TDbObj* d2Obj, const QString& FldName, int aPosX, int aPosY) {
@@ -257,29 +254,16 @@ void TCustomObjs::RemoveDepend(const TDbObj* aObj) {
                 if (list->object(i)->Obj == aObj)
                     list->take(i);
     };
-    for (TDmnData* o : Dmn)
-        removeFrom(o);
-    for (TUdfData* o : Udf)
-        removeFrom(o);
-    for (TViwData* o : Viw)
-        removeFrom(o);
-    for (TTblData* o : Tbl) {
-        removeFrom(o);
+    const auto removeFromList = [&](const auto& list) {
+        for (TDbObj* o : list)
+            removeFrom(o);
+    };
+    const auto removeFromLists = [&](const auto&... lists) { (removeFromList(lists), ...); };
+    // The kinds that take part in dependencies, and the columns of the tables.
+    removeFromLists(Dmn, Udf, Viw, Tbl, Prc, Trg, Ctr, Exc, Gnr, Idx);
+    for (TTblData* o : Tbl)
         for (TFldData* f : o->Flds)
             removeFrom(f);
-    }
-    for (TPrcData* o : Prc)
-        removeFrom(o);
-    for (TTrgData* o : Trg)
-        removeFrom(o);
-    for (TCtrData* o : Ctr)
-        removeFrom(o);
-    for (TExcData* o : Exc)
-        removeFrom(o);
-    for (TGnrData* o : Gnr)
-        removeFrom(o);
-    for (TIdxData* o : Idx)
-        removeFrom(o);
 }
 
 TGntData* TCustomObjs::AddGrant(std::unique_ptr<TGntData>& gntData) {

@@ -397,10 +397,8 @@ TEST_F(BaseMapPageTest, ADeleteThatLosesARaceNamesTheScenarioAndKeepsTheMap) {
         p->btnDeleteMap->click();
         const QStringList shown = boxes();
         ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
-        const QString lost = kelb::test::lostRaceShown("The map of scenario S1 could not be deleted");
-        EXPECT_TRUE(shown[1].startsWith(lost)) << shown[1].toStdString();
-        EXPECT_TRUE(shown[1].mid(lost.size()).contains("concurrent transaction number"))
-            << shown[1].toStdString();
+        EXPECT_TRUE(kelb::test::showsLostRace(shown[1], "The map of scenario S1 could not be deleted",
+                                              "concurrent transaction number"));
         other.finish();
         EXPECT_EQ(storedBytes(sc), bytes);
         EXPECT_EQ(mapColumns(sc)[3].toInt(), 1);

@@ -82,20 +82,14 @@ class DippingGridDbTest : public kelb::test::FinalRunTest {};
 TEST_F(DippingGridDbTest, TheNodesTakeThePlaneAndTheCalculationIsStored) {
     const int sc = addScenario("S1", 1, 0);
     const double x0 = 512000.5, y0 = 5123000.25;
-    const int gp = addGrid(sc, "GRID01", 4, 3, x0, y0, 25, 0.0,
-                           {{"GP_XMIN", x0},
-                            {"GP_YMIN", y0},
-                            {"GP_XSTEP", 25.0},
-                            {"GP_YSTEP", 25.0},
-                            {"GP_XMAX", x0 + 75},
-                            {"GP_YMAX", y0 + 50},
-                            {"GP_X0", x0 + 10.125},
-                            {"GP_Y0", y0 + 5.375},
-                            {"GP_Z0", 300.0},
-                            {"GP_STRIKE", 0.0},
-                            {"GP_DIP", 30.0},
-                            {"GP_DIP_DIRECTION", 90.0},
-                            {"GP_ELEVATION_AVG", 0.0}});
+    const int gp = addGridWithExtent(sc, "GRID01", 4, 3, x0, y0, 25, 0.0,
+                                     {{"GP_X0", x0 + 10.125},
+                                      {"GP_Y0", y0 + 5.375},
+                                      {"GP_Z0", 300.0},
+                                      {"GP_STRIKE", 0.0},
+                                      {"GP_DIP", 30.0},
+                                      {"GP_DIP_DIRECTION", 90.0},
+                                      {"GP_ELEVATION_AVG", 0.0}});
     const dg::GridElevationRun run = dg::calcGridElevations(db(), {sc, "S1"}, {gp, "GRID01"});
     EXPECT_EQ(run.processed, 12);
     EXPECT_EQ(run.missing, 0);

@@ -30,14 +30,7 @@ class DippingGridFormTest : public ToolFormTest {};
 
 TEST_F(DippingGridFormTest, TypeThePlanePostItAndCalculate) {
     const int sc = addScenario("S1", 1, 0);
-    const int gp = addGrid(sc, "GRID01", 3, 2, 1000, 2000, 10, 55.0,
-                           {{"GP_XMIN", 1000.0},
-                            {"GP_YMIN", 2000.0},
-                            {"GP_XSTEP", 10.0},
-                            {"GP_YSTEP", 10.0},
-                            {"GP_XMAX", 1020.0},
-                            {"GP_YMAX", 2010.0},
-                            {"GP_STRIKE", 300.0}});
+    const int gp = addGridWithExtent(sc, "GRID01", 3, 2, 1000, 2000, 10, 55.0, {{"GP_STRIKE", 300.0}});
     auto editor = openEditor();
     ASSERT_TRUE(drive<TfrmDippingGrid>(*editor, editor->btnCreateDipSurface, [&](TfrmDippingGrid& form) {
         EXPECT_EQ(form.windowTitle(), "Create Grid Elevations-Scenario: S1");

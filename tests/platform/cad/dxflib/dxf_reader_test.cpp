@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace plat::cad;
@@ -32,6 +33,17 @@ public:
 protected:
     void onInfo(const QString& line) override { lines << line; }
 };
+
+// The message of the error of kind E that \p read ends in; a read that ends well fails the test.
+template <class E = plat::Error> QString refusalOf(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const E& e) {
+        return e.message();
+    }
+    ADD_FAILURE() << "read";
+    return {};
+}
 
 bool anyContains(const QStringList& lines, const QString& part) {
     for (const QString& l : lines)
@@ -340,17 +352,11 @@ TEST(DxfReader, AByteOrderMarkIsNoPartOfTheFileAndUtf16IsRefusedByName) {
         QByteArray utf16 = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
         for (const char c : file)
             littleEndian ? utf16.append(c).append('\0') : utf16.append('\0').append(c);
-        for (const QByteArray& bytes : {utf16, utf16.mid(2)}) {
-            try {
-                readDxf(bytes, "plan.dxf");
-                ADD_FAILURE() << "read";
-            } catch (const UnsupportedFormatError& e) {
-                EXPECT_EQ(e.message(),
-                          QStringLiteral("plan.dxf is a UTF-16 %1 text; a DXF file is read as ASCII or "
-                                         "UTF-8 text. Save the drawing as ASCII DXF and load that file.")
-                              .arg(littleEndian ? "little-endian" : "big-endian"));
-            }
-        }
+        for (const QByteArray& bytes : {utf16, utf16.mid(2)})
+            EXPECT_EQ(refusalOf<UnsupportedFormatError>([&] { readDxf(bytes, "plan.dxf"); }),
+                      QStringLiteral("plan.dxf is a UTF-16 %1 text; a DXF file is read as ASCII or "
+                                     "UTF-8 text. Save the drawing as ASCII DXF and load that file.")
+                          .arg(littleEndian ? "little-endian" : "big-endian"));
     }
 }
 
@@ -366,18 +372,8 @@ TEST(DxfReader, AFileLargerThanADrawingMayBeIsRefusedByNameBeforeItIsRead) {
         QStringLiteral("Drawing huge.dxf is not read: it holds 257 MB, more than the 256 MB a DXF "
                        "drawing may hold to be read. Remove what is not needed from it (layers, "
                        "blocks) and save it again.");
-    try {
-        readDxfFile(path);
-        ADD_FAILURE() << "read";
-    } catch (const plat::Error& e) {
-        EXPECT_EQ(e.message(), refused);
-    }
-    try {
-        readDxf(QByteArray(kMaxDxfBytes + 1, ' '), "huge.dxf");
-        ADD_FAILURE() << "read";
-    } catch (const plat::Error& e) {
-        EXPECT_EQ(e.message(), refused);
-    }
+    EXPECT_EQ(refusalOf([&] { readDxfFile(path); }), refused);
+    EXPECT_EQ(refusalOf([&] { readDxf(QByteArray(kMaxDxfBytes + 1, ' '), "huge.dxf"); }), refused);
 }
 
 TEST(DxfReader, ADrawingThatWouldHoldMoreThanItsFileMayTakeIsRefused) {
@@ -388,15 +384,10 @@ TEST(DxfReader, ADrawingThatWouldHoldMoreThanItsFileMayTakeIsRefused) {
     QByteArray dense;
     for (int i = 0; i < 200000; ++i)
         dense += "0\nPOINT\n";
-    try {
-        readDxf(entitiesFile(dense), "dense.dxf", limits);
-        ADD_FAILURE() << "read";
-    } catch (const plat::Error& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("Drawing dense.dxf is not read: what it holds would take more "
-                                 "than the 5 MB of memory a drawing of 2 MB may take. Remove "
-                                 "what is not needed from it (layers, blocks) and save it again."));
-    }
+    EXPECT_EQ(refusalOf([&] { readDxf(entitiesFile(dense), "dense.dxf", limits); }),
+              QStringLiteral("Drawing dense.dxf is not read: what it holds would take more "
+                             "than the 5 MB of memory a drawing of 2 MB may take. Remove "
+                             "what is not needed from it (layers, blocks) and save it again."));
     EXPECT_EQ(
         readDxf(entitiesFile(dense.left(dense.size() / 10)), "sparse.dxf", limits).drawing.entityCount(),
         20000);
@@ -405,13 +396,9 @@ TEST(DxfReader, ADrawingThatWouldHoldMoreThanItsFileMayTakeIsRefused) {
     QByteArray outline = "0\nLWPOLYLINE\n";
     for (int i = 0; i < 200000; ++i)
         outline += "10\n0\n20\n0\n";
-    try {
-        readDxf(entitiesFile(outline), "outline.dxf", limits);
-        ADD_FAILURE() << "read";
-    } catch (const plat::Error& e) {
-        EXPECT_TRUE(e.message().startsWith("Drawing outline.dxf is not read: what it holds would take more"))
-            << e.message().toStdString();
-    }
+    const QString refused = refusalOf([&] { readDxf(entitiesFile(outline), "outline.dxf", limits); });
+    EXPECT_TRUE(refused.startsWith("Drawing outline.dxf is not read: what it holds would take more"))
+        << refused.toStdString();
 }
 
 TEST(DxfReader, ADrawingThatIsReadWritesAFileThatIsReadAgainWithTheSameEntities) {
@@ -513,21 +500,14 @@ TEST(DxfReader, AZeroByteInAValueLeavesItsEntityOutAndMessagesShowControlCharact
     }
 
     // What a message quotes from the file shows its control characters, never the bytes.
-    try {
-        readDxf(entitiesFile("  0\nLINE\n1" + zero + "\x01\t\n1\n"), "code.dxf");
-        ADD_FAILURE() << "read";
-    } catch (const plat::FormatError& e) {
-        EXPECT_EQ(
-            e.message().toStdString(),
-            "code.dxf (line 7): \"1\\0\\x01\\t\" stands where a group code should be: the file is damaged.");
-    }
-    try {
-        readDxf("\x02\x03 drawing" + zero, "head.dxf");
-        ADD_FAILURE() << "read";
-    } catch (const plat::FormatError& e) {
-        EXPECT_TRUE(e.message().contains("it begins with \"\\x02\\x03 drawing\\0\""))
-            << e.message().toStdString();
-    }
+    EXPECT_EQ(
+        refusalOf<plat::FormatError>([&] {
+            readDxf(entitiesFile("  0\nLINE\n1" + zero + "\x01\t\n1\n"), "code.dxf");
+        }).toStdString(),
+        "code.dxf (line 7): \"1\\0\\x01\\t\" stands where a group code should be: the file is damaged.");
+    const QString head =
+        refusalOf<plat::FormatError>([&] { readDxf("\x02\x03 drawing" + zero, "head.dxf"); });
+    EXPECT_TRUE(head.contains("it begins with \"\\x02\\x03 drawing\\0\"")) << head.toStdString();
     const DxfReadResult kinds = readDxf(entitiesFile("  0\nWID\x07GET\n 10\n1\n" + good), "k.dxf");
     EXPECT_TRUE(anyContains(kinds.warnings, "Skipped 1 WID\\x07GET entity"))
         << kinds.warnings.join('\n').toStdString();
