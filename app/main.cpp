@@ -13,6 +13,7 @@
 #include "calibration/calibration_forms.h"
 #include "scenarios/scenarios_forms.h"
 #include "platform/ui/accelerators.h"
+#include "platform/ui/database_wait.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/termination_signals.h"
@@ -32,6 +33,9 @@ int main(int argc, char* argv[]) {
         QApplication::closeAllWindows();
         QApplication::quit();
     });
+
+    // A command that waits for a database server keeps the windows painted meanwhile.
+    plat::ui::keepWindowsPaintedWhileWaiting();
 
     plat::ui::QtDialogService dialogs;
     kelb::AppContext context(dialogs);

@@ -6,6 +6,7 @@
 #include "comparer/mb.h"
 #include "comparer/uMain5.h"
 #include "platform/ui/accelerators.h"
+#include "platform/ui/database_wait.h"
 #include "platform/ui/termination_signals.h"
 
 int main(int argc, char* argv[]) {
@@ -23,6 +24,8 @@ int main(int argc, char* argv[]) {
         QApplication::closeAllWindows();
         QApplication::quit();
     });
+    // A statement that waits for a database server keeps the window painted meanwhile.
+    plat::ui::keepWindowsPaintedWhileWaiting();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 

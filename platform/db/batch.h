@@ -35,8 +35,11 @@ struct KeyedUpdate {
 /// next ones (through a server the caller's work and the server's then overlap); every other use of
 /// the connection waits for it first, so everything still reaches the engine in the order given.
 /// A block that fails on its way is reported by the writer's next call (and every one after it),
-/// one that missed rows it had to find (see Hits) by the next call; until then its transaction
-/// refuses to commit, with the same error. Counts are complete after flush().
+/// one that missed rows it had to find (see Hits) by the next call. A block that failed, on its
+/// way or not, keeps its transaction from committing until the transaction is rolled back, heard
+/// of or not: commit() and commitRetaining() throw the same error again, and the transaction's
+/// destructor and Database::disconnect() roll it back where their default action would commit.
+/// Counts are complete after flush().
 ///
 /// Hits: each block counts the rows its statements changed. With setRequireHits(true) (an
 /// UPDATE or DELETE of rows that must exist, e.g. results written onto their points), a block

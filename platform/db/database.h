@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace plat::db {
@@ -52,6 +54,15 @@ struct CreateOptions {
 /// server. The connection charset defaults to WIN1252; texts are converted to and from QString.
 /// Transactions, statements and datasets refer to a Database by pointer and must not outlive it
 /// unless it is disconnected first (its destructor disconnects).
+///
+/// Through a server the calls of the thread that waits for the database (a GUI program's, see
+/// setWaitHandler()) run on the connection's own thread while that thread waits, and a server that
+/// stops answering ends such a call: see ServerSilence. A call whose connection is lost (a reset, a
+/// server out of reach, one the system's keep-alive found gone) throws
+/// plat::DbError with a message that names the server and says that nothing was stored (or, for a
+/// commit, that this is not known), the engine's text on a line of its own; the transactions of the
+/// lost connection are gone (the server rolls them back), and the next use of the Database
+/// attaches again.
 /// Error texts never hold the password. Not thread safe: one thread uses an attachment.
 class Database {
 public:
@@ -75,10 +86,12 @@ public:
     void connect();
     /// Ends every active transaction by its default action (see Transaction::setDefaultAction),
     /// closes every dataset and statement handle and detaches. Does nothing when not connected.
-    /// Throws plat::DbError if the engine refuses (e.g. a commit fails); the attachment is then
+    /// Throws plat::DbError if the engine refuses (e.g. a commit fails) or a default commit is
+    /// refused by a failed write (that transaction is rolled back); the attachment is then
     /// dropped anyway.
     void disconnect();
-    /// True while attached.
+    /// True while attached, and after a lost connection until the next use attaches again (or
+    /// disconnect()).
     bool connected() const;
 
     /// Creates a new database file \p databaseName with \p options and the user/password/lc_ctype
@@ -111,6 +124,34 @@ public:
     /// True when \p databaseName names a server ("host:path", "host/port:path") rather than a local
     /// file for the embedded engine.
     static bool isRemoteName(const QString& databaseName);
+
+    /// How long a call through a server may go without the server's answer. A call of the thread
+    /// that waits for the database (see setWaitHandler()), or a wait for a bulk writer's block,
+    /// still waiting after askAfter makes the layer ask the server, on a connection of its own,
+    /// whether it still answers: one that does not within askTimeout is out of reach, and the call
+    /// ends (its connection is closed; see the class comment). A server that answers is only busy:
+    /// the call waits on, and the question comes again every askAgain. An attach waits at most
+    /// connectTimeout for the server's first reply. So such a call to a server that vanished ends
+    /// within 50 s, and one that a busy server takes long over is never cut short. Any other call
+    /// ends through the system's keep-alive, within about 45 s of a vanished server's last answer.
+    struct ServerSilence {
+        std::chrono::milliseconds askAfter{40000};
+        std::chrono::milliseconds askTimeout{10000};
+        std::chrono::milliseconds askAgain{15000};
+        std::chrono::seconds connectTimeout{30};
+    };
+    /// Replaces the limits for every connection made from now on and every call (tests shorten
+    /// them). \note thread safe.
+    static void setServerSilence(const ServerSilence& limits);
+
+    /// Makes the calling thread the one that waits for the database: its calls of server
+    /// connections run on each connection's own thread while it waits, and \p handler is called on
+    /// it every few tens of milliseconds once a call has waited 100 ms (a GUI program keeps its
+    /// windows painted: see plat::ui::keepWindowsPaintedWhileWaiting()). Handing a call over costs
+    /// a few thread wake-ups, so no other thread's calls are handed over. The handler may use the
+    /// database layer (a call on the same connection then waits its turn) and must not throw. Set
+    /// once at start-up, before the first connection; empty (the default): no thread waits so.
+    static void setWaitHandler(std::function<void()> handler);
 
     /// Back-end state; used by the other classes of this folder only.
     struct Impl;

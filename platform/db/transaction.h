@@ -58,7 +58,8 @@ public:
     void setAutoStopAction(AutoStopAction action);
     AutoStopAction autoStopAction() const;
 
-    /// How disconnect() and the destructor end it while active (IBX's DefaultAction; Commit).
+    /// How disconnect() and the destructor end it while active (IBX's DefaultAction; Commit). One
+    /// in which a bulk writer's block failed is rolled back instead (see commit()).
     void setDefaultAction(TransactionAction action);
     TransactionAction defaultAction() const;
 
@@ -80,13 +81,16 @@ public:
     /// Starts it. Throws plat::Error when already active or the database is not connected,
     /// plat::DbError when the engine refuses.
     void start();
-    /// Commits and ends it; open datasets on it are closed. Throws plat::DbError.
+    /// Commits and ends it; open datasets on it are closed. Throws plat::DbError. After a bulk
+    /// writer's block failed in it (see BulkWriter), it throws that failure, and stays active,
+    /// every time until the transaction is rolled back: the block's rows are missing.
     void commit();
-    /// Commits and keeps it (and its cursors) open. Throws plat::DbError.
+    /// Commits and keeps it (and its cursors) open. Throws plat::DbError; refused as commit() is.
     void commitRetaining();
-    /// Rolls back and ends it; open datasets on it are closed. Throws plat::DbError.
+    /// Rolls back and ends it; open datasets on it are closed. Throws plat::DbError. Forgets a
+    /// failed write (see commit()).
     void rollback();
-    /// Rolls back and keeps it open. Throws plat::DbError.
+    /// Rolls back and keeps it open. Throws plat::DbError. Forgets a failed write, as rollback().
     void rollbackRetaining();
     /// Ends it with \p action (retaining actions keep it active).
     void end(TransactionAction action);

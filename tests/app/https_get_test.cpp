@@ -71,7 +71,9 @@ TEST_F(HttpsGetTest, ABodyPastTheLimitIsRefused) {
 
 TEST_F(HttpsGetTest, AFailingDataSinkStopsTheTransferAndItsErrorReachesTheCaller) {
     server.setFile("/slow", QByteArray(1024 * 1024, 'y'));
-    server.setRoute("/slow", {{"chunk", 16384}, {"delay", 0.02}});
+    // The whole body takes far longer than any busy machine makes the early stop: the clock can
+    // tell the two apart.
+    server.setRoute("/slow", {{"chunk", 16384}, {"delay", 0.2}});
     int chunks = 0;
     QElapsedTimer clock;
     clock.start();
@@ -81,8 +83,8 @@ TEST_F(HttpsGetTest, AFailingDataSinkStopsTheTransferAndItsErrorReachesTheCaller
                                         throw plat::IoError(QStringLiteral("disk full"));
                                 }),
                  plat::IoError);
-    // It did not wait for the rest of the body (64 pieces at 20 ms).
-    EXPECT_LT(clock.elapsed(), 1200);
+    // It did not wait for the rest of the body (64 pieces at 200 ms).
+    EXPECT_LT(clock.elapsed(), 6000);
 }
 
 TEST_F(HttpsGetTest, TheCallerIsServedWhileItWaits) {

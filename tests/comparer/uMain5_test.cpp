@@ -17,12 +17,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -380,9 +381,11 @@ TEST_F(DravikWindowTest, AMasterThatCannotBeReadStopsBeforeAnythingRuns) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// An update killed while its statements run: the program as built in a process of its own, killed
-// with SIGKILL once it has run a given share of the script, as the engine's monitoring tables count
-// the rows its statements wrote into the system tables.
+// An update killed while its script runs: the program as built in a process of its own, killed with
+// SIGKILL once its statements have added a given share of the master's new columns. The kill point
+// follows the program's own progress, never a time: the record of an update is removed only after
+// its commit, so a kill timed by an earlier run, which lands after the commit when this run is
+// faster by enough, still finds the record there and the target already updated.
 
 // How many of the columns KX1 ... of REGIONS the database at \p path holds, through an attachment
 // of its own that reads only the system tables (so it holds no table in use).
@@ -391,6 +394,20 @@ int addedColumns(const QString& path) {
         rowsOf(path, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
                      "'REGIONS' AND RDB$FIELD_NAME STARTING WITH 'KX'");
     return rows.value(0).toInt();
+}
+
+// How many domain names the engine has drawn in the database \p db is attached to: a column added
+// with a data type gets a domain named after the next value of the generator RDB$FIELD_NAME, which
+// moves at once and outside any transaction, so another attachment sees how far a script has come
+// before its commit.
+qint64 domainNamesDrawn(plat::db::Database& db) {
+    plat::db::Transaction t(&db);
+    plat::db::Statement st(&t, "SELECT GEN_ID(RDB$FIELD_NAME, 0) FROM RDB$DATABASE");
+    st.open();
+    const qint64 drawn = st.asInt64(0);
+    st.close();
+    t.commit();
+    return drawn;
 }
 
 TEST_F(DravikWindowTest, AnUpdateKilledDuringItsScriptIsToldAtTheNextStartAndTheRunAgainReachesTheMaster) {
@@ -416,56 +433,94 @@ TEST_F(DravikWindowTest, AnUpdateKilledDuringItsScriptIsToldAtTheNextStartAndThe
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.remove("XDG_DOCUMENTS_DIR");
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    // Runs the program on a fresh old target and kills it \p delayMs after the record of its
-    // update appeared (-1: once the record is gone again); answers the milliseconds the record
-    // was there before the kill, or -1 when the update ended first.
-    const auto runAndKill = [&](const QString& target, int delayMs) {
+    struct Run {
+        bool killed = false; // during its update, while the record of it was there
+        int columns = 0;     // the most columns its statements were seen to have added
+    };
+    // Runs the program on a fresh old target and kills it once its statements have added
+    // \p killAtColumns columns (0: as soon as the record of its update is there, before the
+    // script's first statement; -1: never, the update is let end).
+    const auto runAndKill = [&](const QString& target, int killAtColumns) {
         QFile::remove(target);
         EXPECT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), target));
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         kelb::WriteComparerIni(ini, master, target);
+        qint64 drawnBefore = 0;
+        {
+            plat::db::Database probe(target, kelb::test::TestDatabase::params());
+            probe.connect();
+            drawnBefore = domainNamesDrawn(probe);
+            probe.disconnect();
+        }
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(KELB_BIN_DIR "/dravik"), kelb::ComparerArguments(ini));
         EXPECT_TRUE(program.waitForStarted());
-        QElapsedTimer since;
-        qint64 lasted = -1;
-        for (int i = 0; i < 600000 && program.state() == QProcess::Running; ++i) {
-            const bool there = recordThere();
-            if (there && !since.isValid())
-                since.start();
-            if (since.isValid() && !there) {
-                lasted = delayMs < 0 ? since.elapsed() : -1;
+        const qint64 pid = program.processId();
+        // Waits up to \p ms for the program's end; a program that has ended is not signalled again
+        // (its process id may belong to another process by then).
+        const auto ended = [&](int ms) {
+            return program.state() == QProcess::NotRunning || program.waitForFinished(ms);
+        };
+        const auto killProgram = [&] {
+            if (!ended(0))
+                ::kill(pid_t(pid), SIGKILL);
+            EXPECT_TRUE(ended(60000));
+        };
+        // Only a program that hangs meets this: its runs take seconds, on a busy machine minutes.
+        constexpr qint64 kPatienceMs = 300000;
+        QElapsedTimer waited;
+        waited.start();
+        Run run;
+        // The record is written once the backup is made, before the script's first statement.
+        while (!recordThere() && !ended(5)) {
+            if (waited.elapsed() > kPatienceMs) {
+                ADD_FAILURE() << "the record of the update never appeared";
                 break;
             }
-            if (since.isValid() && delayMs >= 0 && since.elapsed() >= delayMs) {
-                lasted = since.elapsed();
-                break;
-            }
-            QThread::usleep(200);
         }
-        ::kill(pid_t(program.processId()), SIGKILL);
-        EXPECT_TRUE(program.waitForFinished(10000));
-        return lasted;
+        if (recordThere() && killAtColumns == 0) {
+            run.killed = true;
+        } else if (recordThere()) {
+            // Detached before the kill: a program killed while it holds the lock table of the
+            // database leaves it locked for good for every process still attached to it; a lock
+            // table that no process holds any more is made anew by the next attachment.
+            plat::db::Database probe(target, kelb::test::TestDatabase::params());
+            probe.connect();
+            while (recordThere() && !ended(2) && waited.elapsed() <= kPatienceMs) {
+                run.columns = std::max(run.columns, int(domainNamesDrawn(probe) - drawnBefore));
+                if (killAtColumns > 0 && run.columns >= killAtColumns) {
+                    run.killed = true;
+                    break;
+                }
+            }
+            probe.disconnect();
+        }
+        // A program let end waits at its last box.
+        killProgram();
+        return run;
     };
-    // How long the script runs here, from an update that is let finish.
-    const qint64 scriptMs = runAndKill(home.filePath("timing.FDB"), -1);
-    ASSERT_GT(scriptMs, 0);
+    // An update let end: the count follows its statements up to the last column.
+    const Run finished = runAndKill(home.filePath("timing.FDB"), -1);
+    ASSERT_FALSE(finished.killed);
+    ASSERT_FALSE(recordThere()) << "the update did not end";
+    ASSERT_EQ(finished.columns, kColumns);
     ASSERT_EQ(addedColumns(home.filePath("timing.FDB")), kColumns);
 
     struct Case {
-        double share;       // of the script's time when the program is killed
+        double share;       // of the new columns added when the program is killed
         bool restoreChosen; // the answer at the next start
     };
-    const Case cases[] = {{0.0, false}, {0.3, false}, {0.7, false}, {0.5, true}};
+    // At 1.0 the last statement has added its column: the kill meets the commit, which does most
+    // of the work the statements left to it.
+    const Case cases[] = {{0.0, false}, {0.3, false}, {0.7, false}, {1.0, false}, {0.5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.share);
         const QString target = home.filePath(QStringLiteral("killed_%1.FDB").arg(int(c.share * 100)));
-        // A busy machine may run the script faster than it did: the kill then comes earlier.
-        qint64 killedAfter = -1;
-        for (double share = c.share; killedAfter < 0 && share >= 0; share = share > 0.01 ? share / 2 : -1)
-            killedAfter = runAndKill(target, int(share * double(scriptMs)));
-        ASSERT_GE(killedAfter, 0) << "every update ended before the kill";
+        const int killAtColumns = int(std::ceil(c.share * kColumns));
+        const Run killed = runAndKill(target, killAtColumns);
+        ASSERT_TRUE(killed.killed) << "the update ended before its statements had added " << killAtColumns
+                                   << " columns; " << killed.columns << " were seen";
         // The script runs in one transaction: the kill left the target as it was.
         const int leftAt = addedColumns(target);
         ASSERT_EQ(leftAt, 0);

@@ -129,6 +129,7 @@ struct InFlight {
     bool grown = false;
     qint64 changed = 0;
     std::exception_ptr error;
+    bool lost = false; // the error is the connection's loss
     // Rows it had to find and did not (a lost race), until its writer reports it.
     std::exception_ptr shortfall;
 };
@@ -281,8 +282,7 @@ struct BulkWriter::Impl {
         d.closeCursor();
         Firebird::ITransaction* tra = transaction.impl()->started(transaction);
         Database::Impl& connection = *db->impl();
-        if (!connection.sender)
-            connection.sender = std::make_unique<fb::BlockSender>();
+        fb::BlockSender& sender = connection.blockSender();
         inFlight.emplace();
         inFlight->rows = rows;
         inFlight->grown = grownRows;
@@ -294,26 +294,27 @@ struct BulkWriter::Impl {
         Firebird::IStatement* handle = d.handle;
         Firebird::IMessageMetadata* meta = d.inMeta;
         unsigned char* message = d.inMeta ? d.inBuffer.data() : nullptr;
-        connection.sender->submit([=] {
+        sender.submit([=] {
             fb::Status st;
             handle->execute(&st, tra, meta, message, nullptr, nullptr);
             if (!st.failed())
                 out->changed = askHits ? qint64(handle->getAffectedRecords(&st)) : rows;
             if (!st.failed()) {
-                // Until the writer counts the block, only its transaction can stop the lost race
-                // from being committed as a success.
+                // The caller may commit before the writer counts the block: its transaction
+                // must know at once.
                 const qint64 found = grownRows ? out->changed / 2 : out->changed;
                 if (mustFind && found < rows) {
                     out->shortfall = std::make_exception_ptr(lostRace(found, rows, tableName));
-                    owner->unreportedWriteFailure = out->shortfall;
+                    owner->failWrite(out->shortfall);
                 }
                 return;
             }
+            out->lost = fb::isConnectionLoss(st);
             try {
                 st.raise();
             } catch (...) {
                 out->error = std::current_exception();
-                owner->unreportedWriteFailure = out->error;
+                owner->failWrite(out->error);
             }
         });
     }
@@ -330,12 +331,23 @@ struct BulkWriter::Impl {
         inFlight.reset();
         if (done.error) {
             failed = done.error;
-            if (transaction.impl()->unreportedWriteFailure == done.error)
-                transaction.impl()->unreportedWriteFailure = nullptr;
+            if (done.lost) {
+                // Said as every call whose connection went away says it, naming the server.
+                Database::Impl& connection = *transaction.database()->impl();
+                QString engineText;
+                try {
+                    std::rethrow_exception(done.error);
+                } catch (const DbError& e) {
+                    engineText = e.message();
+                }
+                failed = std::make_exception_ptr(connection.lostConnection(
+                    fb::CallStage::Work, engineText,
+                    connection.link ? connection.link->takeEndedSilence() : std::chrono::seconds(0)));
+                if (transaction.impl()->writeFailure == done.error)
+                    transaction.impl()->writeFailure = failed;
+            }
             std::rethrow_exception(failed);
         }
-        if (done.shortfall && transaction.impl()->unreportedWriteFailure == done.shortfall)
-            transaction.impl()->unreportedWriteFailure = nullptr;
         account(done.rows, done.changed, done.grown);
     }
 
@@ -589,6 +601,18 @@ struct BulkWriter::Impl {
         if (index < 0 || index >= params)
             throw Error(QStringLiteral("Parameter index %1 out of range").arg(index));
     }
+
+    // Runs \p work, one of the calls that hand rows over. When the engine refuses them or rows that
+    // had to be found were not, the rows are not stored: the transaction is told, so that it is
+    // never committed without them (see Transaction::end()).
+    template <class Work> void handOver(Work&& work) {
+        try {
+            work();
+        } catch (const DbError&) {
+            transaction.impl()->failWrite(std::current_exception());
+            throw;
+        }
+    }
 };
 
 BulkWriter::BulkWriter(Transaction& transaction, const QString& sql, int rowsPerBlock)
@@ -703,19 +727,23 @@ void BulkWriter::setValue(int index, const QVariant& value) {
 }
 
 void BulkWriter::addRow() {
-    mImpl->describe();
-    mImpl->push();
+    mImpl->handOver([&] {
+        mImpl->describe();
+        mImpl->push();
+    });
 }
 
 void BulkWriter::addGrownRow() {
     if (!mImpl->keyed)
         throw Error(QStringLiteral("Only a writer of a keyed update stores rows anew"));
-    mImpl->describe();
-    mImpl->prepareGrown();
-    if (mImpl->grown == GrownRows::StoredAnew)
-        mImpl->pushGrown();
-    else
-        mImpl->push();
+    mImpl->handOver([&] {
+        mImpl->describe();
+        mImpl->prepareGrown();
+        if (mImpl->grown == GrownRows::StoredAnew)
+            mImpl->pushGrown();
+        else
+            mImpl->push();
+    });
 }
 
 void BulkWriter::addRow(const QVariantList& values) {
@@ -727,12 +755,14 @@ void BulkWriter::addRow(const QVariantList& values) {
 }
 
 void BulkWriter::flush() {
-    mImpl->finishInFlight();
-    while (mImpl->pendingRows > 0)
-        mImpl->send(qMin(mImpl->pendingRows, mImpl->rowsPerBlock));
-    while (mImpl->pendingGrownRows > 0)
-        mImpl->sendGrown(qMin(mImpl->pendingGrownRows, mImpl->grownRowsPerBlock()));
-    mImpl->finishInFlight();
+    mImpl->handOver([&] {
+        mImpl->finishInFlight();
+        while (mImpl->pendingRows > 0)
+            mImpl->send(qMin(mImpl->pendingRows, mImpl->rowsPerBlock));
+        while (mImpl->pendingGrownRows > 0)
+            mImpl->sendGrown(qMin(mImpl->pendingGrownRows, mImpl->grownRowsPerBlock()));
+        mImpl->finishInFlight();
+    });
 }
 
 qint64 BulkWriter::rowsSent() const {

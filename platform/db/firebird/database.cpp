@@ -5,6 +5,8 @@
 #include "platform/error.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace plat::db {
 
@@ -54,7 +56,8 @@ ConnectionParams parseParams(const QStringList& params) {
     return out;
 }
 
-IXpbBuilder* buildDpb(fb::Status& st, const ConnectionParams& p, const CreateOptions* create) {
+IXpbBuilder* buildDpb(fb::Status& st, const ConnectionParams& p, const CreateOptions* create,
+                      int connectTimeout) {
     IXpbBuilder* dpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     st.check();
     if (!p.user.isEmpty())
@@ -69,6 +72,9 @@ IXpbBuilder* buildDpb(fb::Status& st, const ConnectionParams& p, const CreateOpt
         dpb->insertInt(&st, isc_dpb_page_size, create->pageSize);
         dpb->insertString(&st, isc_dpb_set_db_charset, create->defaultCharset.toLatin1().constData());
     }
+    // The client waits that long for a server's first reply (its own default is three minutes).
+    if (connectTimeout > 0)
+        dpb->insertInt(&st, isc_dpb_connect_timeout, connectTimeout);
     st.check();
     return dpb;
 }
@@ -78,28 +84,162 @@ IProvider* provider() {
     return instance;
 }
 
-IAttachment* attach(const QString& name, const QStringList& params, const CreateOptions* create,
-                    ConnectionParams& parsed) {
-    parsed = parseParams(params);
-    fb::Status st;
-    IXpbBuilder* dpb = buildDpb(st, parsed, create);
-    const QByteArray file = name.toUtf8();
-    IAttachment* att = create ? provider()->createDatabase(&st, file.constData(), dpb->getBufferLength(&st),
-                                                           dpb->getBuffer(&st))
-                              : provider()->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st),
-                                                           dpb->getBuffer(&st));
-    dpb->dispose();
-    st.check();
-    return att;
-}
+// The thread whose calls wait on the connection's sender, and what it does meanwhile (set once at
+// start-up), from when on.
+std::atomic<std::thread::id> gWaitingThread{};
+std::function<void()> gWaitHandler;
+constexpr std::chrono::milliseconds kWaitHandlerAfter{100};
 
 } // namespace
 
-IAttachment* Database::Impl::attached() const {
+void Database::setWaitHandler(std::function<void()> handler) {
+    gWaitHandler = std::move(handler);
+    gWaitingThread = gWaitHandler ? std::this_thread::get_id() : std::thread::id();
+}
+
+bool Database::Impl::waitsHere() {
+    return std::this_thread::get_id() == gWaitingThread.load(std::memory_order_relaxed);
+}
+
+fb::BlockSender& Database::Impl::blockSender() {
+    if (!sender) {
+        sender = std::make_unique<fb::BlockSender>();
+        sender->setWatch([this](std::chrono::steady_clock::duration silence) {
+            if (link)
+                link->watch(silence);
+            if (silence >= kWaitHandlerAfter && gWaitHandler && waitsHere())
+                gWaitHandler();
+        });
+    }
+    return *sender;
+}
+
+IAttachment* Database::Impl::attached() {
+    if (lost) {
+        dropLost();
+        try {
+            open(nullptr);
+        } catch (const Error&) {
+            lost = true; // still out of reach: the next use tries again
+            throw;
+        }
+    }
     if (!attachment)
         throw Error(QStringLiteral("Database not connected"));
     settle();
     return attachment;
+}
+
+void Database::Impl::open(const CreateOptions* create) {
+    const ConnectionParams parsed = parseParams(params);
+    link = Database::isRemoteName(name) ? std::make_unique<fb::ServerLink>(name) : nullptr;
+    const Database::ServerSilence limits = fb::serverSilence();
+    fb::Status st;
+    IXpbBuilder* dpb = buildDpb(st, parsed, create, link ? int(limits.connectTimeout.count()) : 0);
+    const QByteArray file = name.toUtf8();
+    IAttachment* att = nullptr;
+    const auto work = [&] {
+        att = create ? provider()->createDatabase(&st, file.constData(), dpb->getBufferLength(&st),
+                                                  dpb->getBuffer(&st))
+                     : provider()->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st),
+                                                  dpb->getBuffer(&st));
+    };
+    if (!link) {
+        work();
+    } else {
+        const auto started = std::chrono::steady_clock::now();
+        link->attaching();
+        if (waitsHere())
+            blockSender().run(work);
+        else
+            work();
+        const std::chrono::seconds silence = link->takeEndedSilence();
+        if (att)
+            link->attached();
+        else
+            link->detached();
+        // A server that never answered: the client's own words ("connection rejected by remote
+        // interface", "Error reading data from the connection.") would not say so.
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+        if (st.failed() &&
+            (silence.count() > 0 ||
+             (waited + std::chrono::seconds(1) >= limits.connectTimeout && fb::isConnectFailure(st)))) {
+            dpb->dispose();
+            st.clear();
+            throw DbError(
+                QStringLiteral("The database server %1 did not answer for %2 s. Nothing was stored.")
+                    .arg(link->server())
+                    .arg(qMax(silence, waited).count()));
+        }
+    }
+    dpb->dispose();
+    st.check();
+    attachment = att;
+    dialect = create ? create->dialect : parsed.dialect;
+    charset = charsetFromName(parsed.charset);
+    lost = false;
+}
+
+void Database::Impl::dropLost() {
+    settle();
+    for (Transaction* t : std::vector<Transaction*>(transactions)) {
+        Transaction::Impl& d = *t->impl();
+        if (!d.handle)
+            continue;
+        d.notifyEnding();
+        fb::Status st;
+        fb::call(
+            d.database, st, [&] { fb::release(d.handle); }, fb::CallStage::Work, true);
+        d.writeFailure = nullptr;
+    }
+    for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(clients))
+        c->databaseDisconnecting();
+    if (link)
+        link->detached();
+    if (attachment) {
+        fb::Status st;
+        const auto detach = [&] { fb::end(attachment, &IAttachment::detach<CheckStatusWrapper>, st); };
+        if (link)
+            callServer(st, detach, fb::CallStage::Work, true);
+        else
+            detach();
+    }
+    attachment = nullptr;
+    lost = false;
+}
+
+void Database::Impl::callServer(fb::Status& st, const std::function<void()>& work, fb::CallStage stage,
+                                bool quiet) {
+    // Whatever the call ends in, what the watch learnt about it ends with it.
+    struct Forget {
+        fb::ServerLink& link;
+        ~Forget() { link.takeEndedSilence(); }
+    } forget{*link};
+    // Handing a call over costs a few wake-ups, as much as a round trip on a busy machine: only
+    // the thread that keeps windows painted pays for it. A call made elsewhere ends, when its
+    // server vanishes, by the system's keep-alive (see ServerLink).
+    if (waitsHere()) {
+        blockSender().run(work);
+    } else {
+        settle();
+        work();
+    }
+    const std::chrono::seconds silence = link->takeEndedSilence();
+    if (!fb::isConnectionLoss(st))
+        return;
+    lost = true;
+    if (quiet)
+        return;
+    const QString engineText = st.message();
+    st.clear();
+    throw lostConnection(stage, engineText, silence);
+}
+
+DbError Database::Impl::lostConnection(fb::CallStage stage, const QString& engineText,
+                                       std::chrono::seconds silence) {
+    lost = true;
+    return DbError(link ? link->lostMessage(stage, silence, engineText) : engineText);
 }
 
 Database::Database() : mImpl(std::make_unique<Impl>()) {}
@@ -138,64 +278,83 @@ const QStringList& Database::params() const {
 }
 
 void Database::connect() {
+    if (mImpl->lost)
+        mImpl->dropLost();
     if (mImpl->attachment)
         return;
     if (mImpl->name.trimmed().isEmpty())
         throw DbError(QStringLiteral("Database name is missing"));
-    ConnectionParams parsed;
-    mImpl->attachment = attach(mImpl->name, mImpl->params, nullptr, parsed);
-    mImpl->dialect = parsed.dialect;
-    mImpl->charset = charsetFromName(parsed.charset);
+    mImpl->open(nullptr);
 }
 
 void Database::disconnect() {
+    if (mImpl->lost) {
+        // Nothing on the lost connection can be committed any more: its handles only go.
+        mImpl->dropLost();
+        return;
+    }
     if (!mImpl->attachment)
         return;
     mImpl->settle();
     QString firstError;
     int firstCode = 0;
+    const auto report = [&](const DbError& e) {
+        if (firstError.isEmpty()) {
+            firstError = e.message();
+            firstCode = e.sqlCode();
+        }
+    };
     for (Transaction* t : std::vector<Transaction*>(mImpl->transactions)) {
         if (!t->inTransaction())
             continue;
+        // A default commit that a failed write refuses rolls back instead, and says why.
+        const TransactionAction action = endingAction(t->defaultAction());
+        const std::exception_ptr refused =
+            t->impl()->safeEnding(action) != action ? t->impl()->writeFailure : nullptr;
         try {
-            t->end(endingAction(t->defaultAction()));
+            t->end(t->impl()->safeEnding(action));
+            if (refused)
+                std::rethrow_exception(refused);
         } catch (const DbError& e) {
-            if (firstError.isEmpty()) {
-                firstError = e.message();
-                firstCode = e.sqlCode();
+            report(e);
+            if (t->inTransaction()) {
+                t->impl()->notifyEnding();
+                fb::Status st;
+                fb::call(
+                    this, st, [&] { fb::release(t->impl()->handle); }, fb::CallStage::Work, true);
             }
-            t->impl()->notifyEnding();
-            fb::release(t->impl()->handle);
         }
     }
     for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(mImpl->clients))
         c->databaseDisconnecting();
     // The connection is gone either way.
-    fb::end(mImpl->attachment, &IAttachment::detach<CheckStatusWrapper>);
+    if (mImpl->link)
+        mImpl->link->detached();
+    fb::Status st;
+    fb::call(
+        this, st, [&] { fb::end(mImpl->attachment, &IAttachment::detach<CheckStatusWrapper>, st); },
+        fb::CallStage::Work, true);
+    mImpl->attachment = nullptr;
+    mImpl->lost = false;
     if (!firstError.isEmpty())
         throw DbError(firstError, firstCode);
 }
 
 bool Database::connected() const {
-    return mImpl->attachment != nullptr;
+    return mImpl->attachment != nullptr || mImpl->lost;
 }
 
 void Database::createDatabase(const QString& databaseName, const QStringList& params,
                               const CreateOptions& options) {
-    ConnectionParams parsed;
-    IAttachment* att = attach(databaseName, params, &options, parsed);
-    fb::Status st;
-    att->detach(&st);
-    st.check();
+    Database created(databaseName, params);
+    created.createDatabase(options);
+    created.disconnect();
 }
 
 void Database::createDatabase(const CreateOptions& options) {
-    if (mImpl->attachment)
+    if (connected())
         throw Error(QStringLiteral("Database already connected"));
-    ConnectionParams parsed;
-    mImpl->attachment = attach(mImpl->name, mImpl->params, &options, parsed);
-    mImpl->dialect = options.dialect;
-    mImpl->charset = charsetFromName(parsed.charset);
+    mImpl->open(&options);
 }
 
 void Database::dropDatabase() {
@@ -205,8 +364,10 @@ void Database::dropDatabase() {
             t->rollback();
     for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(mImpl->clients))
         c->databaseDisconnecting();
+    if (mImpl->link)
+        mImpl->link->detached();
     fb::Status st;
-    att->dropDatabase(&st);
+    fb::call(this, st, [&] { att->dropDatabase(&st); });
     st.check();
     mImpl->attachment = nullptr;
 }
@@ -234,7 +395,7 @@ QString Database::serverVersion() {
         QStringList lines;
         void callback(CheckStatusWrapper*, const char* text) override { lines << QString::fromUtf8(text); }
     } callback;
-    fb::util()->getFbVersion(&st, att, &callback);
+    fb::call(this, st, [&] { fb::util()->getFbVersion(&st, att, &callback); });
     st.check();
     return callback.lines.value(0);
 }
@@ -254,7 +415,7 @@ DatabaseInfo Database::databaseInfo() {
                                           isc_info_end};
     unsigned char buffer[1024];
     fb::Status st;
-    att->getInfo(&st, sizeof items, items, sizeof buffer, buffer);
+    fb::call(this, st, [&] { att->getInfo(&st, sizeof items, items, sizeof buffer, buffer); });
     st.check();
 
     // The answer is a list of items: tag, 2-byte little-endian length, value; integers are

@@ -25,6 +25,15 @@ Firebird::IUtil* util() {
 }
 
 void Status::raise() {
+    const QString message = this->message();
+    const ISC_STATUS* errors = mWrapper.getErrors();
+    const int sqlCode = isc_sqlcode(errors);
+    const long gdsCode = errors[0] == isc_arg_gds ? static_cast<long>(errors[1]) : 0;
+    mWrapper.init();
+    throw DbError(message, sqlCode, gdsCode);
+}
+
+QString Status::message() {
     char text[4096];
     const unsigned length = util()->formatStatus(text, sizeof text - 1, &mWrapper);
     const QByteArray bytes(text, qMin<unsigned>(length, sizeof text - 1));
@@ -33,12 +42,7 @@ void Status::raise() {
     QString message = decoder.decode(bytes);
     if (decoder.hasError())
         message = fromWin1252(bytes);
-    message = message.trimmed();
-    const ISC_STATUS* errors = mWrapper.getErrors();
-    const int sqlCode = isc_sqlcode(errors);
-    const long gdsCode = errors[0] == isc_arg_gds ? static_cast<long>(errors[1]) : 0;
-    mWrapper.init();
-    throw DbError(message, sqlCode, gdsCode);
+    return message.trimmed();
 }
 
 void raise(const QString& message) {

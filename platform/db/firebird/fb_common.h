@@ -33,6 +33,8 @@ public:
             raise();
     }
     [[noreturn]] void raise();
+    /// The engine's formatted text of the last failure.
+    QString message();
     void clear() { mWrapper.init(); }
 
 private:

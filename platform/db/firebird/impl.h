@@ -4,10 +4,13 @@
 #include "platform/db/database.h"
 #include "platform/db/firebird/block_sender.h"
 #include "platform/db/firebird/fb_common.h"
+#include "platform/db/firebird/server_link.h"
 #include "platform/db/internal.h"
 #include "platform/db/transaction.h"
+#include "platform/error.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,16 +25,41 @@ struct Database::Impl {
     Transaction* defaultTransaction = nullptr;
     std::vector<Transaction*> transactions;
     std::vector<detail::DatabaseClient*> clients;
-    /// Sends bulk writers' blocks while their callers go on (made when the first block goes).
+    /// Sends bulk writers' blocks while their callers go on, and runs every call of a server
+    /// connection (made when the first is on its way).
     std::unique_ptr<fb::BlockSender> sender;
+    /// The socket of a server attachment, watched while a call waits (for a server's name only).
+    std::unique_ptr<fb::ServerLink> link;
+    /// The connection went away under a call: every handle on it is dead, and the next use
+    /// attaches again (see attached()).
+    bool lost = false;
 
-    /// The attachment, once no block is on its way on it; throws plat::Error when not connected.
-    Firebird::IAttachment* attached() const;
+    /// The attachment, once no block is on its way on it, attaching again after a lost connection;
+    /// throws plat::Error when not connected, plat::DbError when attaching again fails.
+    Firebird::IAttachment* attached();
     /// Waits until no block is on its way on the connection (see fb::BlockSender).
     void settle() const {
         if (sender)
             sender->settle();
     }
+    /// The sender, made on first use.
+    fb::BlockSender& blockSender();
+
+    /// Attaches to (or with \p create, creates) the database named by name and params.
+    void open(const CreateOptions* create);
+    /// Lets go of a lost connection: every transaction, statement and dataset on it lets go of
+    /// its handles (the server has rolled the transactions back), and the attachment is dropped.
+    void dropLost();
+
+    /// Runs \p work, one call of the engine on a server connection that reports into \p st (see
+    /// fb::call()), and turns a lost connection into its message.
+    void callServer(fb::Status& st, const std::function<void()>& work, fb::CallStage stage, bool quiet);
+    /// True when calls made on this thread wait on the connection's sender (see
+    /// Database::setWaitHandler()).
+    static bool waitsHere();
+    /// Marks the connection lost and answers the error that says so, for a call in \p stage that
+    /// failed with \p engineText after the watch had ended it for \p silence (zero: it did not).
+    DbError lostConnection(fb::CallStage stage, const QString& engineText, std::chrono::seconds silence);
 };
 
 struct Transaction::Impl {
@@ -45,13 +73,27 @@ struct Transaction::Impl {
     std::vector<detail::TransactionClient*> clients;
     std::vector<detail::TransactionUser*> users;
     bool ending = false;
-    /// A block of a bulk writer that failed on the way and whose writer has not reported it yet:
-    /// the transaction must not be committed without its rows.
-    std::exception_ptr unreportedWriteFailure;
+    /// The first failure of a bulk writer's block in this transaction (an engine error, or rows it
+    /// had to find and did not), reported or not: the block's rows are missing, so until the
+    /// transaction is rolled back it is never committed (see Transaction::end()).
+    std::exception_ptr writeFailure;
 
     /// The started handle (starting it if needed).
     Firebird::ITransaction* started(Transaction& owner);
     void notifyEnding();
+    /// Records \p failure of a writer's block unless one is known already.
+    void failWrite(std::exception_ptr failure) {
+        if (!writeFailure)
+            writeFailure = std::move(failure);
+    }
+    /// The action that ends the transaction in place of \p action when nobody can be told of a
+    /// refusal (destruction, disconnect): a commit of a transaction with a failed write rolls back.
+    TransactionAction safeEnding(TransactionAction action) const {
+        return writeFailure &&
+                       (action == TransactionAction::Commit || action == TransactionAction::CommitRetaining)
+                   ? TransactionAction::Rollback
+                   : action;
+    }
 };
 
 /// The action that ends a transaction for good in place of \p action: a retaining one becomes its
@@ -69,6 +111,29 @@ Firebird::IAttachment* attachmentOf(Transaction& transaction);
 inline void settle(const Database* database) {
     if (database)
         database->impl()->settle();
+}
+
+/// Runs \p work, one call of the engine on \p database's attachment that reports into \p st (at
+/// once without a database), once no block is on its way. A call of a server connection made on
+/// the thread that waits for the database (Database::setWaitHandler()) runs on the connection's
+/// sender while this thread waits, processing paint events and ending the call when the server is
+/// out of reach (ServerLink); every other call runs here. When \p st then says a server's
+/// connection is gone, the database is marked lost (its next use attaches again) and the lost
+/// connection's message for \p stage is thrown, unless the call is \p quiet (one that lets go of a
+/// handle, whose failure nobody needs: it is only marked).
+/// \p work may change the layer's pointers to engine objects, so that a call made meanwhile from
+/// an event the waiting thread processes finds them as they are.
+template <class Work>
+void call(Database* database, Status& st, Work&& work, CallStage stage = CallStage::Work,
+          bool quiet = false) {
+    Database::Impl* d = database ? database->impl() : nullptr;
+    if (!d || !d->link) {
+        if (d)
+            d->settle();
+        work();
+        return;
+    }
+    d->callServer(st, std::forward<Work>(work), stage, quiet);
 }
 } // namespace fb
 

@@ -124,9 +124,12 @@ void Statement::Impl::prepare() {
     if (sql.trimmed().isEmpty())
         fb::raise(QStringLiteral("SQL text is empty"));
     const QByteArray text = encodeText(parsed.sql, charset);
+    const unsigned dialect = unsigned(db->sqlDialect());
     fb::Status st;
-    handle = att->prepare(&st, tra, text.size(), text.constData(), unsigned(db->sqlDialect()),
-                          IStatement::PREPARE_PREFETCH_METADATA);
+    fb::call(db, st, [&] {
+        handle = att->prepare(&st, tra, text.size(), text.constData(), dialect,
+                              IStatement::PREPARE_PREFETCH_METADATA);
+    });
     st.check();
     preparedOn = db;
     detail::addClient(*db, this);
@@ -233,11 +236,14 @@ void Statement::Impl::retype(int position, unsigned type, unsigned length) {
 
 void Statement::Impl::dropHandle() {
     closeCursor();
-    if (handle)
-        fb::settle(preparedOn);
     fb::release(inMeta);
     fb::release(outMeta);
-    fb::end(handle, &IStatement::free<CheckStatusWrapper>);
+    if (handle) {
+        fb::Status st;
+        fb::call(
+            preparedOn, st, [&] { fb::end(handle, &IStatement::free<CheckStatusWrapper>, st); },
+            fb::CallStage::Work, true);
+    }
     detail::dropClient(preparedOn, this);
     in.clear();
     out.clear();
@@ -246,9 +252,12 @@ void Statement::Impl::dropHandle() {
 }
 
 void Statement::Impl::closeCursor() {
-    if (cursor && cursorTransaction)
-        fb::settle(cursorTransaction->database());
-    fb::end(cursor, &IResultSet::close<CheckStatusWrapper>);
+    if (cursor) {
+        fb::Status st;
+        fb::call(
+            cursorTransaction ? cursorTransaction->database() : preparedOn, st,
+            [&] { fb::end(cursor, &IResultSet::close<CheckStatusWrapper>, st); }, fb::CallStage::Work, true);
+    }
     detail::dropClient(cursorTransaction, this);
     hasRow = false;
     eof = true;
@@ -521,15 +530,20 @@ void Statement::Impl::writeBlobs(IAttachment* att, ITransaction* tra) {
             }
             fb::Status st;
             auto* id = reinterpret_cast<ISC_QUAD*>(inBuffer.data() + s.offset);
-            IBlob* blob = att->createBlob(&st, tra, id, 0, nullptr);
+            fb::call(requireTransaction().database(), st, [&] {
+                IBlob* blob = att->createBlob(&st, tra, id, 0, nullptr);
+                if (st.failed())
+                    return;
+                constexpr qsizetype kChunk = 32768;
+                for (qsizetype done = 0; done < bytes.size() && !st.failed(); done += kChunk)
+                    blob->putSegment(&st, unsigned(qMin(kChunk, bytes.size() - done)),
+                                     bytes.constData() + done);
+                if (!st.failed())
+                    blob->close(&st);
+                if (st.failed())
+                    blob->release();
+            });
             st.check();
-            constexpr qsizetype kChunk = 32768;
-            for (qsizetype done = 0; done < bytes.size(); done += kChunk) {
-                blob->putSegment(&st, unsigned(qMin(kChunk, bytes.size() - done)), bytes.constData() + done);
-                fb::checkOrRelease(blob, st);
-            }
-            blob->close(&st);
-            fb::checkOrRelease(blob, st);
             *reinterpret_cast<short*>(inBuffer.data() + s.nullOffset) = 0;
         }
     }
@@ -566,19 +580,27 @@ QByteArray Statement::Impl::readBlob(int index) const {
     IAttachment* att = fb::attachmentOf(*t);
     ISC_QUAD id = *reinterpret_cast<const ISC_QUAD*>(outBuffer.data() + s.offset);
     fb::Status st;
-    IBlob* blob = att->openBlob(&st, t->impl()->handle, &id, 0, nullptr);
-    st.check();
     QByteArray result;
-    char chunk[65535];
-    for (;;) {
-        unsigned got = 0;
-        const int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
-        fb::checkOrRelease(blob, st);
-        if (r == IStatus::RESULT_NO_DATA)
-            break;
-        result.append(chunk, qsizetype(got));
-    }
-    fb::end(blob, &IBlob::close<CheckStatusWrapper>, st);
+    fb::call(t->database(), st, [&] {
+        IBlob* blob = att->openBlob(&st, t->impl()->handle, &id, 0, nullptr);
+        if (st.failed())
+            return;
+        char chunk[65535];
+        for (;;) {
+            unsigned got = 0;
+            const int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
+            if (st.failed()) {
+                blob->release();
+                return;
+            }
+            if (r == IStatus::RESULT_NO_DATA)
+                break;
+            result.append(chunk, qsizetype(got));
+        }
+        fb::Status closing;
+        fb::end(blob, &IBlob::close<CheckStatusWrapper>, closing);
+    });
+    st.check();
     return result;
 }
 
@@ -672,8 +694,10 @@ void Statement::execute() {
     Transaction& t = d.requireTransaction();
     ITransaction* tra = startWithBlobs(d, t);
     fb::Status& st = d.status;
-    d.handle->execute(&st, tra, d.inMeta, d.inMeta ? d.inBuffer.data() : nullptr, d.outMeta,
-                      d.outMeta ? d.outBuffer.data() : nullptr);
+    fb::call(t.database(), st, [&] {
+        d.handle->execute(&st, tra, d.inMeta, d.inMeta ? d.inBuffer.data() : nullptr, d.outMeta,
+                          d.outMeta ? d.outBuffer.data() : nullptr);
+    });
     st.check();
     d.hasRow = d.outMeta != nullptr;
     d.eof = !d.hasRow;
@@ -683,9 +707,9 @@ void Statement::execute() {
 qint64 Statement::rowsAffected() {
     if (!mImpl->handle)
         return 0;
-    fb::settle(mImpl->preparedOn);
     fb::Status st;
-    const ISC_UINT64 n = mImpl->handle->getAffectedRecords(&st);
+    ISC_UINT64 n = 0;
+    fb::call(mImpl->preparedOn, st, [&] { n = mImpl->handle->getAffectedRecords(&st); });
     st.check();
     return qint64(n);
 }
@@ -703,7 +727,10 @@ void Statement::open() {
         fb::raise(QStringLiteral("Statement is not a select"));
     ITransaction* tra = startWithBlobs(d, t);
     fb::Status st;
-    d.cursor = d.handle->openCursor(&st, tra, d.inMeta, d.inMeta ? d.inBuffer.data() : nullptr, d.outMeta, 0);
+    fb::call(t.database(), st, [&] {
+        d.cursor =
+            d.handle->openCursor(&st, tra, d.inMeta, d.inMeta ? d.inBuffer.data() : nullptr, d.outMeta, 0);
+    });
     st.check();
     d.cursorTransaction = &t;
     d.rowTransaction = &t;
@@ -719,10 +746,10 @@ bool Statement::next() {
         d.eof = true;
         return false;
     }
-    if (d.cursorTransaction)
-        fb::settle(d.cursorTransaction->database());
     fb::Status& st = d.status;
-    const int r = d.cursor->fetchNext(&st, d.outBuffer.data());
+    int r = IStatus::RESULT_ERROR;
+    fb::call(d.cursorTransaction ? d.cursorTransaction->database() : d.preparedOn, st,
+             [&] { r = d.cursor->fetchNext(&st, d.outBuffer.data()); });
     if (st.failed()) {
         d.closeCursor();
         st.raise();

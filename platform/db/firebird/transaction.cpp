@@ -126,13 +126,17 @@ Transaction::Transaction(Database* database, const QStringList& params) : mImpl(
 Transaction::~Transaction() {
     if (inTransaction()) {
         try {
-            end(endingAction(mImpl->defaultAction));
+            end(mImpl->safeEnding(endingAction(mImpl->defaultAction)));
         } catch (const std::exception&) {
             // Nobody is left to tell; the handle is dropped below, which rolls back.
         }
     }
     mImpl->notifyEnding();
-    fb::release(mImpl->handle);
+    if (mImpl->handle) {
+        fb::Status st;
+        fb::call(
+            mImpl->database, st, [&] { fb::release(mImpl->handle); }, fb::CallStage::Work, true);
+    }
     for (detail::TransactionUser* user : std::vector<detail::TransactionUser*>(mImpl->users))
         user->transactionDestroyed();
     mImpl->users.clear();
@@ -207,44 +211,69 @@ void Transaction::start() {
     IXpbBuilder* tpb = buildTpb(st, mImpl->params, *mImpl->database);
     const unsigned length = tpb->getBufferLength(&st);
     const unsigned char* buffer = tpb->getBuffer(&st);
-    ITransaction* tra = att->startTransaction(&st, length, buffer);
+    fb::call(mImpl->database, st, [&] { mImpl->handle = att->startTransaction(&st, length, buffer); });
     tpb->dispose();
     st.check();
-    mImpl->handle = tra;
 }
 
 void Transaction::end(TransactionAction action) {
     if (!mImpl->handle)
         throw Error(QStringLiteral("Transaction is not active"));
     fb::settle(mImpl->database);
-    if (action == TransactionAction::Commit || action == TransactionAction::CommitRetaining) {
-        // Rows a writer sent that never arrived: committing the rest would lose them unnoticed.
-        if (std::exception_ptr failure = std::exchange(mImpl->unreportedWriteFailure, nullptr))
-            std::rethrow_exception(failure);
-    } else {
-        mImpl->unreportedWriteFailure = nullptr;
-    }
+    // Rows a writer sent that never arrived: committing the rest would lose them unnoticed. Being
+    // told once changes nothing, so every commit is refused until the work is rolled back.
+    if ((action == TransactionAction::Commit || action == TransactionAction::CommitRetaining) &&
+        mImpl->writeFailure)
+        std::rethrow_exception(mImpl->writeFailure);
     fb::Status st;
+    ITransaction*& handle = mImpl->handle;
+    Database* db = mImpl->database;
+    if (db && db->impl()->lost) {
+        // The server has rolled it back with the connection: the handle only goes, and a commit
+        // says what became of the work.
+        mImpl->notifyEnding();
+        fb::call(
+            db, st, [&] { fb::release(handle); }, fb::CallStage::Work, true);
+        mImpl->writeFailure = nullptr;
+        if (action == TransactionAction::Commit || action == TransactionAction::CommitRetaining)
+            throw db->impl()->lostConnection(fb::CallStage::Work, QString(), std::chrono::seconds(0));
+        return;
+    }
+    // A commit or rollback that succeeds lets go of the handle; it is cleared in the same call.
+    const auto ended = [&] {
+        if (!st.failed())
+            handle = nullptr;
+    };
     switch (action) {
     case TransactionAction::Commit:
         mImpl->notifyEnding();
-        mImpl->handle->commit(&st);
+        fb::call(
+            db, st,
+            [&] {
+                handle->commit(&st);
+                ended();
+            },
+            fb::CallStage::Commit);
         st.check();
-        mImpl->handle = nullptr;
         break;
     case TransactionAction::Rollback:
         mImpl->notifyEnding();
-        mImpl->handle->rollback(&st);
+        fb::call(db, st, [&] {
+            handle->rollback(&st);
+            ended();
+        });
         st.check();
-        mImpl->handle = nullptr;
+        mImpl->writeFailure = nullptr;
         break;
     case TransactionAction::CommitRetaining:
-        mImpl->handle->commitRetaining(&st);
+        fb::call(
+            db, st, [&] { handle->commitRetaining(&st); }, fb::CallStage::Commit);
         st.check();
         break;
     case TransactionAction::RollbackRetaining:
-        mImpl->handle->rollbackRetaining(&st);
+        fb::call(db, st, [&] { handle->rollbackRetaining(&st); });
         st.check();
+        mImpl->writeFailure = nullptr;
         break;
     }
 }
@@ -280,9 +309,11 @@ void Transaction::executeImmediate(const QString& sql) {
     IAttachment* att = mImpl->database->impl()->attached();
     ITransaction* tra = mImpl->started(*this);
     const QByteArray text = encodeText(sql, mImpl->database->charset());
+    const unsigned dialect = unsigned(mImpl->database->sqlDialect());
     fb::Status st;
-    att->execute(&st, tra, text.size(), text.constData(), unsigned(mImpl->database->sqlDialect()), nullptr,
-                 nullptr, nullptr, nullptr);
+    fb::call(mImpl->database, st, [&] {
+        att->execute(&st, tra, text.size(), text.constData(), dialect, nullptr, nullptr, nullptr, nullptr);
+    });
     st.check();
 }
 

@@ -16,6 +16,10 @@ TEST(ProcessEndWatch, TellsOnceWhenADetachedProgramEndsAndAtOnceWhenItIsGone) {
     } cases[] = {{"1", 800}, {"0", 0}, {nullptr, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds ? c.seconds : "gone");
+        // Started before the program: the program cannot end sooner than it runs, however long
+        // this test waits between starting it and watching it.
+        QElapsedTimer clock;
+        clock.start();
         qint64 pid = 0;
         if (c.seconds) {
             ASSERT_TRUE(QProcess::startDetached("/bin/sleep", {c.seconds}, QString(), &pid));
@@ -26,8 +30,6 @@ TEST(ProcessEndWatch, TellsOnceWhenADetachedProgramEndsAndAtOnceWhenItIsGone) {
             pid = done.processId();
             ASSERT_TRUE(done.waitForFinished());
         }
-        QElapsedTimer clock;
-        clock.start();
         plat::process::ProcessEndWatch watch(pid);
         QSignalSpy ended(&watch, &plat::process::ProcessEndWatch::ended);
         EXPECT_FALSE(watch.hasEnded()); // told from the event loop, never from the constructor

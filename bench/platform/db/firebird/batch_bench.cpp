@@ -241,6 +241,21 @@ Writer writerInsert(int rowsPerBlock) {
     };
 }
 
+// \p writer made on a thread that waits for its calls as a program's GUI thread does: each call
+// of a server connection is handed to the connection's own thread (so the windows stay painted).
+Writer waitingAsTheGuiDoes(Writer writer) {
+    return [writer](Database& db, int pass) {
+        Database::setWaitHandler([] {});
+        try {
+            writer(db, pass);
+        } catch (const plat::Error&) {
+            Database::setWaitHandler({});
+            throw;
+        }
+        Database::setWaitHandler({});
+    };
+}
+
 // Several attachments, each writing its share in a transaction of its own: the engine's ceiling
 // when one commit is not required (a run's results must commit together, so no run can use it).
 Writer parallel(int attachments, bool update) {
@@ -419,6 +434,14 @@ void measure(const Target& target, const QString& base) {
     ways.push_back({QStringLiteral("BulkWriter as the runs use it (%1, grown anew)")
                         .arg(target.prefix.isEmpty() ? QStringLiteral("per row") : QStringLiteral("blocks")),
                     writerUpdateKeyed(), writerInsert(0)});
+    // What handing every call over costs where the programs do it; the embedded engine's calls
+    // stay where they are made.
+    if (!target.prefix.isEmpty()) {
+        ways.push_back({QStringLiteral("  prepared, one row per call, as the GUI waits"),
+                        waitingAsTheGuiDoes(preparedUpdate()), waitingAsTheGuiDoes(preparedInsert())});
+        ways.push_back({QStringLiteral("  BulkWriter as the runs use it, as the GUI waits"),
+                        waitingAsTheGuiDoes(writerUpdateKeyed()), waitingAsTheGuiDoes(writerInsert(0))});
+    }
 
     double reference[2] = {0, 0};
     double best[3] = {0, 0, 0};
@@ -517,10 +540,14 @@ int main(int argc, char** argv) {
         QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
         buildBase(base, params);
+        // "server" as argument: the server's part alone.
+        const bool serverOnly = argc > 1 && QByteArray(argv[1]) == "server";
         std::printf("Writing result rows of a project database: 40,000 node results (18 values by key),\n"
                     "written first over empty results and then rewritten, and 100,000 dynamic rows\n"
                     "(23 columns); rows per second, each way on a fresh copy, one transaction each.\n");
-        measure({QStringLiteral("Embedded engine (forced writes on)"), dir.path(), QString(), params, true},
+        if (!serverOnly)
+            measure(
+                {QStringLiteral("Embedded engine (forced writes on)"), dir.path(), QString(), params, true},
                 base);
         const QString server = qEnvironmentVariable("KELB_TEST_FB_SERVER");
         const QString password = qEnvironmentVariable("KELB_TEST_FB_PASSWORD");

@@ -378,103 +378,215 @@ TEST(BulkWriter, OnlyAWriterOfAKeyedUpdateStoresRowsAnew) {
 
 namespace {
 
-// How a caller may go on after a block of its writer failed on its way, before it commits.
-enum class Then { MoreRows, Flush, Commit, WriterDropped };
-constexpr Then kEveryWayOn[] = {Then::MoreRows, Then::Flush, Then::Commit, Then::WriterDropped};
+// How a caller may go on after a block of its writer failed on its way, whether or not it has
+// heard of the failure yet. Each ends in a commit of some kind, and none may store a row.
+enum class Then {
+    MoreRows,        // more rows (the writer reports the failure), then a commit
+    Flush,           // a flush (which reports it), then a commit
+    Commit,          // a commit at once (refused), then a rollback
+    WriterDropped,   // the writer dropped unheard, then a commit
+    CommitAgain,     // a commit (refused), then a second one
+    CommitRetaining, // a commit retaining (refused), then a commit
+    Destroyed,       // a commit (refused), then the transaction destroyed: its default action commits
+    Disconnected,    // a commit (refused), then the database disconnected: the same default
+};
+const struct {
+    Then then;
+    const char* name;
+} kEveryWayOn[] = {{Then::MoreRows, "more rows, then commit"},
+                   {Then::Flush, "flush, then commit"},
+                   {Then::Commit, "commit at once"},
+                   {Then::WriterDropped, "writer dropped, then commit"},
+                   {Then::CommitAgain, "commit twice"},
+                   {Then::CommitRetaining, "commit retaining, then commit"},
+                   {Then::Destroyed, "commit, then the transaction destroyed"},
+                   {Then::Disconnected, "commit, then disconnect"}};
 
-// Goes on as \p then says (\p moreRows adds the more rows) and commits \p t.
-void goOnAndCommit(Then then, std::unique_ptr<BulkWriter>& writer, Transaction& t,
-                   const std::function<void(BulkWriter&)>& moreRows) {
+// The database the writer tests below write to: a fresh embedded one, or one made on the test
+// server (dropped at the end).
+class WriteTarget {
+public:
+    WriteTarget() : mEmbedded(std::make_unique<kelb::test::TestDatabase>()) {}
+    WriteTarget(const dravik::test::TestServer& server, const QString& file) {
+        QStringList params = server.params();
+        params << QStringLiteral("sql_dialect=1");
+        mServer = std::make_unique<Database>(
+            server.databaseName(
+                QStringLiteral("%1_%2.fdb").arg(file).arg(QCoreApplication::applicationPid())),
+            params);
+        mServer->createDatabase();
+    }
+    ~WriteTarget() {
+        if (mServer && mServer->connected())
+            mServer->dropDatabase();
+    }
+    Database& database() { return mEmbedded ? mEmbedded->database() : *mServer; }
+    void exec(const QString& sql) {
+        Transaction t(&database());
+        t.executeImmediate(sql);
+        t.commit();
+    }
+
+private:
+    std::unique_ptr<kelb::test::TestDatabase> mEmbedded;
+    std::unique_ptr<Database> mServer;
+};
+
+// What the caller of a writer whose block failed heard, and what was stored in the end.
+struct AfterTheFailure {
+    QStringList reports; // the messages of the calls that threw, in order
+    qint64 stored = 0;   // what the count reads afterwards
+};
+
+// Writes `firstRows` through a writer of `sql` (blocks of 4 rows) in a transaction of its own,
+// whose default action is the default (commit); one of those blocks fails on its way. Goes on as
+// `then` says (`moreRows` are the more rows), rolls back what is left active, as a caller does
+// once it has heard, and counts with `countSql` in a fresh transaction.
+AfterTheFailure writeAndGoOn(Database& db, Then then, const QString& sql, bool requireHits,
+                             const std::function<void(BulkWriter&)>& firstRows,
+                             const std::function<void(BulkWriter&)>& moreRows, const QString& countSql) {
+    AfterTheFailure out;
+    const auto attempt = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const plat::DbError& e) {
+            out.reports << e.message();
+        }
+    };
+    auto t = std::make_unique<Transaction>(&db);
+    const auto commit = [&] { t->commit(); };
+    auto writer = std::make_unique<BulkWriter>(*t, sql, 4);
+    writer->setRequireHits(requireHits);
+    attempt([&] { firstRows(*writer); });
     switch (then) {
     case Then::MoreRows:
-        moreRows(*writer);
+        attempt([&] { moreRows(*writer); });
+        attempt(commit);
         break;
     case Then::Flush:
-        writer->flush();
+        attempt([&] { writer->flush(); });
+        attempt(commit);
         break;
     case Then::Commit:
+        attempt(commit);
         break;
     case Then::WriterDropped:
         writer.reset();
+        attempt(commit);
+        break;
+    case Then::CommitAgain:
+        attempt(commit);
+        attempt(commit);
+        break;
+    case Then::CommitRetaining:
+        attempt([&] { t->commitRetaining(); });
+        attempt(commit);
+        break;
+    case Then::Destroyed:
+        attempt(commit);
+        writer.reset();
+        t.reset();
+        break;
+    case Then::Disconnected:
+        attempt(commit);
+        writer.reset();
+        attempt([&] { db.disconnect(); });
+        db.connect();
         break;
     }
-    t.commit();
+    writer.reset();
+    if (t && t->inTransaction())
+        t->rollback();
+    t.reset();
+    Transaction read(&db);
+    Statement s(&read, countSql);
+    s.open();
+    out.stored = s.asInt64(0);
+    s.close();
+    read.commit();
+    return out;
 }
 
-// Rolls back what the failure left of \p t and answers the count \p countSql reads then.
-qint64 countAfterRollback(Transaction& t, const QString& countSql) {
-    if (t.inTransaction())
-        t.rollback();
-    Statement s(&t, countSql);
-    s.open();
-    const qint64 n = s.asInt64(0);
-    s.close();
-    t.commit();
-    return n;
+// A block that repeats a key fails on its way; nothing of its transaction may be stored.
+void checkAFailedBlockKeepsItsTransactionFromCommitting(WriteTarget& target) {
+    for (const auto& way : kEveryWayOn) {
+        SCOPED_TRACE(way.name);
+        target.exec(QStringLiteral("recreate table R (ID integer not null primary key, V double precision)"));
+        const AfterTheFailure after = writeAndGoOn(
+            target.database(), way.then, QStringLiteral("insert into R values (?, ?)"), false,
+            [](BulkWriter& w) {
+                // The second block repeats the key 1.
+                for (const int id : {0, 1, 2, 3, 4, 5, 6, 1})
+                    w.addRow({id, id * 0.5});
+            },
+            [](BulkWriter& w) {
+                for (int id = 10; id < 30; ++id)
+                    w.addRow({id, 0.0});
+            },
+            QStringLiteral("select count(*) from R"));
+        ASSERT_FALSE(after.reports.isEmpty()) << "the caller never heard of the failed block";
+        EXPECT_TRUE(after.reports.first().contains(QLatin1String("PRIMARY or UNIQUE"), Qt::CaseInsensitive) ||
+                    after.reports.first().contains(QLatin1String("unique"), Qt::CaseInsensitive))
+            << after.reports.first().toStdString();
+        EXPECT_EQ(after.stored, 0) << "rows of the blocks that arrived were committed";
+    }
+}
+
+// A block that misses a row it must find is a lost race on its way; nothing of its transaction
+// may be stored.
+void checkALostRaceOnItsWayKeepsItsTransactionFromCommitting(WriteTarget& target) {
+    for (const auto& way : kEveryWayOn) {
+        SCOPED_TRACE(way.name);
+        target.exec(QStringLiteral("recreate table R (ID integer not null primary key, V double precision)"));
+        target.exec(
+            QStringLiteral("execute block as declare i integer = 0; begin "
+                           "while (i < 7) do begin insert into R values (:i, 0); i = i + 1; end end"));
+        const AfterTheFailure after = writeAndGoOn(
+            target.database(), way.then, QStringLiteral("update R set V = ? where ID = ?"), true,
+            [](BulkWriter& w) {
+                // The second block names a row that is not there.
+                for (const int id : {0, 1, 2, 3, 4, 5, 6, 99})
+                    w.addRow({1.5, id});
+            },
+            [](BulkWriter& w) {
+                for (int k = 0; k < 8; ++k)
+                    w.addRow({2.5, k % 7});
+            },
+            QStringLiteral("select count(*) from R where V <> 0"));
+        ASSERT_FALSE(after.reports.isEmpty()) << "the caller never heard of the lost race";
+        EXPECT_TRUE(after.reports.first().contains(QLatin1String("3 of 4 rows of R found")))
+            << after.reports.first().toStdString();
+        EXPECT_EQ(after.stored, 0) << "the rows found were committed as a success";
+    }
 }
 
 } // namespace
 
 TEST(BulkWriter, ABlockThatFailsOnItsWayIsReportedAndNothingOfItsTransactionIsCommitted) {
     // A full block goes while the caller gathers the next rows, so its failure may come later than
-    // the row that filled it; however the caller goes on, it must hear of it before anything is
-    // committed without the block's rows.
-    for (const Then then : kEveryWayOn) {
-        SCOPED_TRACE(int(then));
-        kelb::test::TestDatabase db;
-        db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision)"));
-        Transaction& t = db.transaction();
-        bool reported = false;
-        try {
-            auto writer = std::make_unique<BulkWriter>(t, QStringLiteral("insert into R values (?, ?)"), 4);
-            // The second block repeats the key 1.
-            for (const int id : {0, 1, 2, 3, 4, 5, 6, 1})
-                writer->addRow({id, id * 0.5});
-            goOnAndCommit(then, writer, t, [](BulkWriter& w) {
-                for (int id = 10; id < 30; ++id)
-                    w.addRow({id, 0.0});
-            });
-        } catch (const plat::DbError& e) {
-            reported = true;
-            EXPECT_TRUE(e.message().contains(QLatin1String("PRIMARY or UNIQUE"), Qt::CaseInsensitive) ||
-                        e.message().contains(QLatin1String("unique"), Qt::CaseInsensitive))
-                << e.message().toStdString();
-        }
-        EXPECT_TRUE(reported);
-        EXPECT_EQ(countAfterRollback(t, QStringLiteral("select count(*) from R")), 0);
-    }
+    // the row that filled it; however the caller goes on, heard or not, nothing is committed
+    // without the block's rows until the transaction has been rolled back.
+    WriteTarget target;
+    checkAFailedBlockKeepsItsTransactionFromCommitting(target);
 }
 
 TEST(BulkWriter, ABlockOnItsWayThatMissesRowsItMustFindIsALostRaceBeforeAnythingIsCommitted) {
     // Rows another user deleted while the block was on its way: however the caller goes on, the
-    // lost race is heard of before the transaction commits the rows that were found.
-    for (const Then then : kEveryWayOn) {
-        SCOPED_TRACE(int(then));
-        kelb::test::TestDatabase db;
-        db.exec(QStringLiteral("create table R (ID integer not null primary key, V double precision)"));
-        for (int id = 0; id < 7; ++id)
-            db.exec(QStringLiteral("insert into R values (%1, 0)").arg(id));
-        Transaction& t = db.transaction();
-        bool reported = false;
-        try {
-            auto writer =
-                std::make_unique<BulkWriter>(t, QStringLiteral("update R set V = ? where ID = ?"), 4);
-            writer->setRequireHits(true);
-            // The second block names a row that is not there.
-            for (const int id : {0, 1, 2, 3, 4, 5, 6, 99})
-                writer->addRow({1.5, id});
-            goOnAndCommit(then, writer, t, [](BulkWriter& w) {
-                for (int k = 0; k < 8; ++k)
-                    w.addRow({2.5, k % 7});
-            });
-        } catch (const ConcurrentChangeError& e) {
-            reported = true;
-            EXPECT_TRUE(e.message().contains(QLatin1String("3 of 4 rows of R found")))
-                << e.message().toStdString();
-        }
-        EXPECT_TRUE(reported);
-        EXPECT_EQ(countAfterRollback(t, QStringLiteral("select count(*) from R where V <> 0")), 0);
-    }
+    // lost race is heard of and the rows that were found are never committed.
+    WriteTarget target;
+    checkALostRaceOnItsWayKeepsItsTransactionFromCommitting(target);
+}
+
+TEST(BulkWriterServer, ABlockThatFailsOnItsWayIsReportedAndNothingOfItsTransactionIsCommitted) {
+    REQUIRE_TEST_SERVER(server);
+    WriteTarget target(server, QStringLiteral("failed_block"));
+    checkAFailedBlockKeepsItsTransactionFromCommitting(target);
+}
+
+TEST(BulkWriterServer, ABlockOnItsWayThatMissesRowsItMustFindIsALostRaceBeforeAnythingIsCommitted) {
+    REQUIRE_TEST_SERVER(server);
+    WriteTarget target(server, QStringLiteral("lost_race_block"));
+    checkALostRaceOnItsWayKeepsItsTransactionFromCommitting(target);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/db/firebird/block_sender.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -59,4 +60,32 @@ TEST(BlockSender, EndsWithAPieceJustHandedOverOrNoneAtAll) {
         // Asleep by now: the end must wake it.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+TEST(BlockSender, ACallRunsOnTheSendersThreadAndALongWaitIsWatched) {
+    // A call waits for its piece and gets what it threw; a wait that lasts is watched, with the
+    // time since the piece was handed over, and the watch may use the sender for a call of its own.
+    BlockSender sender;
+    std::vector<std::chrono::steady_clock::duration> watched;
+    int callsFromTheWatch = 0;
+    sender.setWatch([&](std::chrono::steady_clock::duration since) {
+        watched.push_back(since);
+        if (callsFromTheWatch == 0) {
+            ++callsFromTheWatch;
+            sender.run([] {}); // waits its turn
+        }
+    });
+    std::thread::id ranOn;
+    sender.run([&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(watched.empty()) << "a short call is not watched";
+    EXPECT_THROW(sender.run([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        throw std::runtime_error("refused");
+    }),
+                 std::runtime_error);
+    ASSERT_GE(watched.size(), 2u);
+    EXPECT_GE(watched.back(), std::chrono::milliseconds(40));
+    EXPECT_LT(watched.front(), watched.back());
+    EXPECT_EQ(callsFromTheWatch, 1);
 }
