@@ -256,6 +256,8 @@ AxisTextFitter* textFitterOf(QChart* chart) {
 // by a red callout line. Goes with its series.
 class PointMarksItem : public QGraphicsObject {
 public:
+    static constexpr double kCallout = 36.0;
+
     PointMarksItem(QChart* chart, QXYSeries* series, QStringList labels)
         : QGraphicsObject(chart), mChart(chart), mSeries(series), mLabels(std::move(labels)) {
         setZValue(2);
@@ -268,27 +270,41 @@ public:
     }
     const QStringList& labels() const { return mLabels; }
 
-    QRectF boundingRect() const override { return mChart->rect(); }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    /// Each label's box as it is drawn, in the chart's coordinates, and the point it joins.
+    struct Mark {
+        QPointF point;
+        QRectF box;
+    };
+    std::vector<Mark> marks() const {
+        std::vector<Mark> out;
         if (!mSeries)
-            return;
-        constexpr double kCallout = 36.0;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        const QFontMetricsF metrics(painter->font());
+            return out;
+        const QFontMetricsF metrics(mChart->font());
         const QList<QPointF> points = mSeries->points();
         for (qsizetype i = 0; i < points.size() && i < mLabels.size(); ++i) {
             const QPointF at = mChart->mapToPosition(points[i], mSeries);
             const QPointF end = at - QPointF(0, kCallout);
-            painter->setPen(QPen(QColor(255, 0, 0), 1));
-            painter->drawLine(at, end);
             const QSizeF size(metrics.horizontalAdvance(mLabels[i]) + 6, metrics.height() + 2);
-            const QRectF box(end.x() - size.width() / 2, end.y() - size.height(), size.width(),
-                             size.height());
+            out.push_back({at, QRectF(end.x() - size.width() / 2, end.y() - size.height(), size.width(),
+                                      size.height())});
+        }
+        return out;
+    }
+
+    QRectF boundingRect() const override { return mChart->rect(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setFont(mChart->font());
+        const std::vector<Mark> drawn = marks();
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const QRectF& box = drawn[i].box;
+            painter->setPen(QPen(QColor(255, 0, 0), 1));
+            painter->drawLine(drawn[i].point, drawn[i].point - QPointF(0, kCallout));
             painter->fillRect(box, QColor(255, 255, 225));
             painter->setPen(Qt::black);
             painter->drawRect(box);
-            painter->drawText(box, Qt::AlignCenter, mLabels[i]);
+            painter->drawText(box, Qt::AlignCenter, mLabels[qsizetype(i)]);
         }
         painter->restore();
     }
@@ -369,6 +385,15 @@ void setValueTicks(QCategoryAxis* axis, double lo, double hi, int decimals) {
 }
 
 } // namespace
+
+QList<QRectF> PointMarkBoxesOf(QChartView* view) {
+    QList<QRectF> out;
+    for (QGraphicsItem* item : view->chart()->childItems())
+        if (item->data(0).toString() == QStringLiteral("pointMarks"))
+            for (const PointMarksItem::Mark& mark : static_cast<PointMarksItem*>(item)->marks())
+                out << mark.box;
+    return out;
+}
 
 QStringList PointLabelsOf(QChartView* view) {
     QStringList out;
