@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace kelb {
 
@@ -256,6 +257,8 @@ AxisTextFitter* textFitterOf(QChart* chart) {
 // by a red callout line. Goes with its series.
 class PointMarksItem : public QGraphicsObject {
 public:
+    static constexpr double kCallout = 36.0;
+
     PointMarksItem(QChart* chart, QXYSeries* series, QStringList labels)
         : QGraphicsObject(chart), mChart(chart), mSeries(series), mLabels(std::move(labels)) {
         setZValue(2);
@@ -264,31 +267,82 @@ public:
             prepareGeometryChange();
             update();
         });
+        // After the chart's own layout, never inside it.
+        connect(chart, &QChart::plotAreaChanged, this, &PointMarksItem::leaveRoom, Qt::QueuedConnection);
         connect(series, &QObject::destroyed, this, &QObject::deleteLater);
     }
     const QStringList& labels() const { return mLabels; }
 
-    QRectF boundingRect() const override { return mChart->rect(); }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    /// Each label's box as it is drawn, in the chart's coordinates, and the point it joins.
+    struct Mark {
+        QPointF point;
+        QRectF box;
+    };
+    std::vector<Mark> marks() const {
+        std::vector<Mark> out;
         if (!mSeries)
-            return;
-        constexpr double kCallout = 36.0;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        const QFontMetricsF metrics(painter->font());
+            return out;
+        const QFontMetricsF metrics(mChart->font());
+        const QRectF plot = mChart->plotArea();
         const QList<QPointF> points = mSeries->points();
         for (qsizetype i = 0; i < points.size() && i < mLabels.size(); ++i) {
             const QPointF at = mChart->mapToPosition(points[i], mSeries);
             const QPointF end = at - QPointF(0, kCallout);
-            painter->setPen(QPen(QColor(255, 0, 0), 1));
-            painter->drawLine(at, end);
             const QSizeF size(metrics.horizontalAdvance(mLabels[i]) + 6, metrics.height() + 2);
-            const QRectF box(end.x() - size.width() / 2, end.y() - size.height(), size.width(),
-                             size.height());
+            QRectF box(end.x() - size.width() / 2, end.y() - size.height(), size.width(), size.height());
+            // A box beside an end of the distance axis stays over the plot, clear of the value
+            // axis's labels; its callout still meets its lower edge.
+            if (box.right() > plot.right())
+                box.moveRight(plot.right());
+            if (box.left() < plot.left())
+                box.moveLeft(plot.left());
+            out.push_back({at, box});
+        }
+        return out;
+    }
+
+    /// Raises the top of the value axis above the axis's own top as far as the boxes of the
+    /// highest points need to lie inside the plot area, at the plot area's current height.
+    void leaveRoom() {
+        QValueAxis* values = nullptr;
+        if (mSeries)
+            for (QAbstractAxis* axis : mSeries->attachedAxes())
+                if (axis->orientation() == Qt::Vertical)
+                    values = qobject_cast<QValueAxis*>(axis);
+        if (!values)
+            return;
+        if (!mOwnTop)
+            mOwnTop = values->max();
+        const QFontMetricsF metrics(mChart->font());
+        // From a point up to its box's top edge and the half pixel its frame is drawn wide.
+        const double needs = kCallout + metrics.height() + 2 + 1;
+        const double height = mChart->plotArea().height();
+        const double bottom = values->min();
+        double top = *mOwnTop;
+        const QList<QPointF> points = mSeries->points();
+        // Where the plot area is too low for a callout and its box, no top gives them room.
+        if (height > 2 * needs)
+            for (qsizetype i = 0; i < points.size() && i < mLabels.size(); ++i)
+                // The point lies `needs` pixels below the top: (top - y) / (top - bottom) = needs / height.
+                top = std::max(top, (points[i].y() * height - needs * bottom) / (height - needs));
+        if (std::abs(top - values->max()) > (top - bottom) * 1e-9)
+            values->setMax(top);
+    }
+
+    QRectF boundingRect() const override { return mChart->rect(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setFont(mChart->font());
+        const std::vector<Mark> drawn = marks();
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const QRectF& box = drawn[i].box;
+            painter->setPen(QPen(QColor(255, 0, 0), 1));
+            painter->drawLine(drawn[i].point, drawn[i].point - QPointF(0, kCallout));
             painter->fillRect(box, QColor(255, 255, 225));
             painter->setPen(Qt::black);
             painter->drawRect(box);
-            painter->drawText(box, Qt::AlignCenter, mLabels[i]);
+            painter->drawText(box, Qt::AlignCenter, mLabels[qsizetype(i)]);
         }
         painter->restore();
     }
@@ -297,6 +351,7 @@ private:
     QChart* mChart;
     QPointer<QXYSeries> mSeries;
     QStringList mLabels;
+    std::optional<double> mOwnTop;
 };
 
 // The chart's bottom and left value axes, set back to how a new axis starts, with the titles.
@@ -370,6 +425,15 @@ void setValueTicks(QCategoryAxis* axis, double lo, double hi, int decimals) {
 
 } // namespace
 
+QList<QRectF> PointMarkBoxesOf(QChartView* view) {
+    QList<QRectF> out;
+    for (QGraphicsItem* item : view->chart()->childItems())
+        if (item->data(0).toString() == QStringLiteral("pointMarks"))
+            for (const PointMarksItem::Mark& mark : static_cast<PointMarksItem*>(item)->marks())
+                out << mark.box;
+    return out;
+}
+
 QStringList PointLabelsOf(QChartView* view) {
     QStringList out;
     for (QGraphicsItem* item : view->chart()->childItems())
@@ -438,6 +502,7 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
         hi = middle + 2 * unit;
     }
     setValueTicks(left, lo, hi, content.valueDecimals);
+    std::vector<PointMarksItem*> marks;
     for (std::size_t i = 0; i < content.series.size(); ++i) {
         const ChartSeries& data = content.series[i];
         auto* series = new QLineSeries(chart);
@@ -471,9 +536,11 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
             series->setMarkerSize(8);
         }
         if (!data.pointLabels.isEmpty())
-            new PointMarksItem(chart, series, data.pointLabels);
+            marks.push_back(new PointMarksItem(chart, series, data.pointLabels));
     }
     KeepAxisTextsWhole(chart);
+    for (PointMarksItem* item : marks)
+        item->leaveRoom();
 }
 
 std::pair<QValueAxis*, QValueAxis*> ApplyMapFrame(QChartView* view, const QStringList& title,

@@ -31,6 +31,9 @@ std::pair<QValueAxis*, QValueAxis*> ApplyMapFrame(QChartView* view, const QStrin
                                                   const QString& bottomTitle, const QString& leftTitle);
 /// The point labels the chart shows (of every series that has them), in order.
 QStringList PointLabelsOf(QChartView* view);
+/// The boxes the chart draws its point labels in (of every series that has them), in the chart's
+/// coordinates, in order.
+QList<QRectF> PointMarkBoxesOf(QChartView* view);
 
 /// The drawing of one contour map on a chart's plot area: filled bands or coloured level lines
 /// in the palette's colours (lowest first), with level labels that do not overlap. Coordinates

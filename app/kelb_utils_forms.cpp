@@ -16,6 +16,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QLocale>
@@ -26,6 +30,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "app/datamod.h"
@@ -167,6 +173,9 @@ public:
         mWanted = column;
         fitLater();
     }
+    /// The column that takes the room, and its own width (-1 while not known).
+    int column() const { return mColumn; }
+    int ownWidth() const { return mOwnWidth; }
 
 private:
     void fit() {
@@ -359,6 +368,156 @@ void FitColumnsToTexts(QTableView* grid) {
             return;
         }
     new ColumnTexts(grid);
+}
+
+namespace {
+
+// Sizes the panes of a splitter whose first pane holds a list: see GiveListItsRoom. A child of the
+// splitter.
+class ListRoom : public QObject {
+public:
+    ListRoom(QSplitter* split, QTableView* list) : QObject(split), mSplit(split), mList(list) {
+        split->installEventFilter(this);
+        // The user's width stands once the handle has been moved.
+        connect(split, &QSplitter::splitterMoved, this, [this] { mUserWidth = true; });
+        watch();
+    }
+
+    void watch() {
+        QAbstractItemModel* model = mList->model();
+        if (model == mModel)
+            return;
+        if (mModel)
+            disconnect(mModel, nullptr, this, nullptr);
+        mModel = model;
+        if (!model)
+            return;
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { fitLater(); });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { fitLater(); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { fitLater(); });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this] { fitLater(); });
+        fitLater();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == mSplit && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            fitLater();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fitLater() {
+        if (mPending || mUserWidth)
+            return;
+        mPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                mPending = false;
+                fit();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The width the list's columns need for their captions and the texts of the rows in view, with
+    // what the first pane has beside the list.
+    int listNeeds() const {
+        QHeaderView* header = mList->horizontalHeader();
+        // The view measures the rows it shows (QTableView keeps the measure to itself).
+        const QAbstractItemView* rows = mList;
+        const ColumnRoom* room = nullptr;
+        for (QObject* child : mList->children())
+            if (const auto* r = dynamic_cast<const ColumnRoom*>(child))
+                room = r;
+        int last = -1;
+        for (int visual = header->count() - 1; visual >= 0 && last < 0; --visual)
+            if (!header->isSectionHidden(header->logicalIndex(visual)))
+                last = header->logicalIndex(visual);
+        int columns = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            // A column's own width: a section that takes the list's room has none beyond its caption.
+            int own = header->sectionSize(c);
+            if (header->stretchLastSection() && c == last)
+                own = header->isHidden() ? 0 : header->sectionSizeHint(c);
+            else if (room && room->column() == c && room->ownWidth() >= 0)
+                own = room->ownWidth();
+            columns += std::max(own, rows->sizeHintForColumn(c));
+        }
+        const int vertical = mList->verticalHeader()->isVisible() ? mList->verticalHeader()->width() : 0;
+        const int bar = mList->verticalScrollBar()->isVisible() ? mList->verticalScrollBar()->width() : 0;
+        const int beside = mSplit->widget(0)->width() - mList->width();
+        return columns + vertical + bar + 2 * mList->frameWidth() + beside;
+    }
+
+    // The width the second pane asks for: its own size hint, and each page of its scroll areas at
+    // its size hint with what the pane has around that area's view (measured while it is shown).
+    int paneNeeds() {
+        QWidget* pane = mSplit->widget(1);
+        int needs = pane->sizeHint().width();
+        for (QScrollArea* area : pane->findChildren<QScrollArea*>()) {
+            if (!area->widget())
+                continue;
+            if (area->isVisible()) {
+                const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+                mAround[area] = pane->width() - area->width() + 2 * area->frameWidth() + bar;
+            }
+            if (const auto around = mAround.find(area); around != mAround.end())
+                needs = std::max(needs, area->widget()->sizeHint().width() + around->second);
+        }
+        return needs;
+    }
+
+    // A page brought up may ask for more room: its page controls are followed (the pane's pages
+    // are filled after it is made).
+    void followPages() {
+        QWidget* pane = mSplit->widget(1);
+        QList<QTabWidget*> controls = pane->findChildren<QTabWidget*>();
+        if (auto* own = qobject_cast<QTabWidget*>(pane))
+            controls << own;
+        for (QTabWidget* pages : controls)
+            if (mFollowed.insert(pages).second)
+                connect(pages, &QTabWidget::currentChanged, this, [this] { fitLater(); });
+    }
+
+    void fit() {
+        if (mUserWidth || !mSplit->isVisible() || mSplit->count() != 2)
+            return;
+        followPages();
+        const QList<int> sizes = mSplit->sizes();
+        if (mLeast < 0)
+            mLeast = sizes[0];
+        const int total = sizes[0] + sizes[1];
+        const int room = total - paneNeeds();
+        const int width = std::max(
+            {mLeast, std::min({listNeeds(), room, total / 3}), mSplit->widget(0)->minimumSizeHint().width()});
+        if (width != sizes[0] && width < total)
+            mSplit->setSizes({width, total - width});
+    }
+
+    QSplitter* mSplit;
+    QTableView* mList;
+    QPointer<QAbstractItemModel> mModel;
+    std::map<const QScrollArea*, int> mAround;
+    std::set<const QTabWidget*> mFollowed;
+    int mLeast = -1;
+    bool mPending = false;
+    bool mUserWidth = false;
+};
+
+} // namespace
+
+void GiveListItsRoom(QSplitter* split, QTableView* list) {
+    if (!split || !list || split->count() != 2)
+        return;
+    for (QObject* child : split->children())
+        if (auto* room = dynamic_cast<ListRoom*>(child)) {
+            room->watch();
+            return;
+        }
+    new ListRoom(split, list);
 }
 
 void AutoSizeGridColumn(QTableView* grid, int column, plat::Feedback* feedback) {

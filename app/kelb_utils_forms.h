@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QObject;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class QWidget;
 
@@ -107,6 +108,13 @@ void GiveRoomToColumn(QTableView* grid, int column);
 /// them when the grid scrolls sideways anyway or the wider column still fits the view. A column
 /// is never narrowed. The columns follow at the event loop's next turn (see GiveRoomToColumn).
 void FitColumnsToTexts(QTableView* grid);
+/// Lets the list \p list, in the first pane of the two of \p split, take the width its columns need
+/// for their captions and the texts of the rows in view wherever the second pane keeps the width
+/// its controls ask for (the pages of its scroll areas at their size hints): the list is never
+/// narrower than the splitter first made it, nor wider than a third of the splitter. Without that
+/// room the second pane has the width beyond the list's. Follows the splitter's size, the list's
+/// rows and the pane's pages at the event loop's next turn, until the user moves the handle.
+void GiveListItsRoom(QSplitter* split, QTableView* list);
 /// Sets a column's width to its widest cell text (the model's display texts, measured in the
 /// grid's font) plus 10 pixels. Of a long column only the texts widest by the sum of their
 /// characters' advances are measured whole, so kerning may leave the width a pixel or two short.

@@ -54,6 +54,12 @@ TfrmProjSelect::TfrmProjSelect(kelb::AppContext& context, std::function<void(con
     cxGridProj->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGridProj->setColumnHidden(4, true);
     cxGridProj->verticalHeader()->setVisible(false);
+    // The short columns keep the width of their captions and the codes theirs; the description
+    // takes the room the list has beside them, so it is the last to be cut.
+    for (int column = 0; column < proxy->columnCount(); ++column)
+        cxGridProj->setColumnWidth(column, cxGridProj->horizontalHeader()->sectionSizeHint(column));
+    kelb::FitColumnsToTexts(cxGridProj);
+    kelb::GiveRoomToColumn(cxGridProj, 1);
 
     chkSelectALL = new QCheckBox(QStringLiteral("ALL Projects"), this);
     chkSelectALL->setObjectName(QStringLiteral("chkSelectALL"));
@@ -106,7 +112,6 @@ void TfrmProjSelect::FormShow() {
             kelb::LocateRecordById(*QPR, mContext.globals.CurrentProjectID);
         if (QPR->recNo() >= 0)
             cxGridProj->selectRow(QPR->recNo());
-        kelb::FitGridColumns(cxGridProj);
     });
 }
 

@@ -181,18 +181,25 @@ void TfrmProjects::createGeneralPage() {
         f->addRow(QStringLiteral("Comment"), dbComment);
         f->addRow(QStringLiteral("Date Created"), dbDateCreated);
         f->addRow(QStringLiteral("Date Last Modified"), dbDateModified);
+        // The project's commands below its parameters, as wide as the widest of them: a column of
+        // their own would take from the fields the width the descriptions and numbers need.
         auto* buttons = new QVBoxLayout;
         buttons->addWidget(btnShowMap);
         buttons->addWidget(btnCopyProject);
         buttons->addWidget(btnDelProject);
         buttons->addWidget(btnExportProject);
         buttons->addWidget(btnImportProject);
-        buttons->addWidget(lblImportStatus);
-        buttons->addStretch();
+        auto* commands = new QHBoxLayout;
+        commands->addLayout(buttons);
+        commands->addStretch(1);
+        auto* right = new QVBoxLayout;
+        right->addWidget(grpParameters);
+        right->addLayout(commands);
+        right->addWidget(lblImportStatus);
+        right->addStretch();
         auto* g = new QGridLayout(tsGeneral);
         g->addLayout(f, 0, 0);
-        g->addWidget(grpParameters, 0, 1, Qt::AlignTop);
-        g->addLayout(buttons, 0, 2);
+        g->addLayout(right, 0, 1);
         g->setColumnStretch(0, 3);
         g->setColumnStretch(1, 2);
         // Option groups keep the height of their buttons.

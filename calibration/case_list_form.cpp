@@ -142,6 +142,8 @@ void CaseListForm::createControls() {
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({200, 900});
+    // A wider window lets the list show long codes whole once the pages have their room.
+    GiveListItsRoom(splitter, cxGridTV1);
 
     tsGeneral = new QWidget(PageControl1);
     tsGeneral->setObjectName(QStringLiteral("tsGeneral"));

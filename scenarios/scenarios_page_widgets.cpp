@@ -27,6 +27,7 @@
 #include "app/grid_models.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
+#include "app/kelb_utils_forms.h"
 #include "platform/db/query.h"
 
 namespace sc = kelb::schema;
@@ -232,9 +233,10 @@ struct ParcelHead {
     QCheckBox*& pillar;
 };
 
-// The code and the description share one row across the page, the description three times as
-// wide, so both show what they hold however narrow the columns of values below are; the two checks
-// start the column of values.
+// The code and the description share one row across the page, the description twice as wide, so
+// both show what they hold however narrow the columns of values below are and both grow with a
+// wider window, of which the list beside the page takes its share too; the two checks start the
+// column of values.
 void addParcelHeadRows(QGridLayout* head, Rows& values, QWidget* parent, const char* fieldPrefix,
                        const char* labelPrefix, const ParcelHead& c) {
     const QString db = QStringLiteral("db") + n(fieldPrefix);
@@ -248,7 +250,7 @@ void addParcelHeadRows(QGridLayout* head, Rows& values, QWidget* parent, const c
     head->addWidget(label(parent, lbl + QStringLiteral("Descr"), QStringLiteral("Description")), 0, 2);
     head->addWidget(c.descr, 0, 3);
     head->setColumnStretch(1, 1);
-    head->setColumnStretch(3, 3);
+    head->setColumnStretch(3, 2);
     values.span(c.active);
     values.span(c.pillar);
 }
@@ -424,11 +426,14 @@ ListSide listSide(QWidget* page, QVBoxLayout* pageLayout, const ListSpec& spec, 
     return side;
 }
 
-// The pages of the current record, right of the list and four times as wide.
+// The pages of the current record, right of the list and four times as wide where the list's
+// texts need no more.
 QTabWidget* recordPages(const ListSide& side, const QString& name, std::initializer_list<PageSpec> pages) {
     QTabWidget* pc = addPageControl(side.split, name, pages);
     side.split->setStretchFactor(0, 1);
     side.split->setStretchFactor(1, 4);
+    // A wider window lets the list show what its descriptions hold once the pages have their room.
+    kelb::GiveListItsRoom(side.split, side.list->view());
     return pc;
 }
 

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 namespace plat::ui {
 
@@ -64,6 +66,35 @@ struct Item {
     int firstLoop = 0;  // hatches: first entry in the loop sizes
     int firstExtra = 0; // wide polylines and polylines with arcs: first entry in `extra`
 };
+
+// The box of a text's lines as paintText draws them, in drawing units: the advances of the lines in
+// the font it paints with, a tenth wider for the rounding of that font's size to whole pixels.
+// MTEXTs wrapped at a reference width keep the drawing's box.
+std::optional<cad::Extents> paintedTextBox(const cad::Text& t, const QStringList& lines) {
+    if ((t.type == cad::Text::Type::MText && t.width > 0) || t.height == 0 || lines.isEmpty())
+        return std::nullopt;
+    // Measured once, in a font of 100 pixels: paintText scales the font to the cap height.
+    static const QFontMetricsF metrics = [] {
+        QFont probe;
+        probe.setPixelSize(100);
+        return QFontMetricsF(probe);
+    }();
+    static const double perCap = 1.1 / (metrics.capHeight() > 0 ? metrics.capHeight() : 70.0);
+    const double h = std::abs(t.height);
+    double w = 0;
+    for (const QString& line : lines)
+        w = std::max(w, metrics.horizontalAdvance(line) * perCap * h);
+    const double total = h + double(lines.size() - 1) * h * 5.0 / 3.0;
+    const int a = int(t.attachment) - 1;
+    const double left = (a % 3 == 0) ? 0.0 : (a % 3 == 1 ? -w / 2 : -w);
+    const double top = (a / 3 == 0) ? 0.0 : (a / 3 == 1 ? total / 2 : total);
+    const double c = std::cos(t.rotation * kDegree), s = std::sin(t.rotation * kDegree);
+    cad::Extents e{t.position.x, t.position.y, t.position.x, t.position.y};
+    for (const auto& [x, y] : {std::pair{left, top}, std::pair{left + w, top}, std::pair{left, top - total},
+                               std::pair{left + w, top - total}})
+        e.include(t.position.x + x * c - y * s, t.position.y + x * s + y * c);
+    return e;
+}
 
 double chordStep(double radiusPixels) {
     // Chords of this angle stay within a quarter pixel of the circle.
@@ -124,6 +155,9 @@ void DrawingPainter::Index::build(const cad::Drawing& d) {
             item.pass = TextPass;
             item.first = int(texts.size());
             texts.push_back(e.text()->plainText().split(u'\n'));
+            // Letters wider than the drawing's estimate are still found where they are painted.
+            if (const auto painted = paintedTextBox(*e.text(), texts.back()))
+                item.box.include(*painted);
             break;
         case cad::EntityKind::Polyline:
             addPolyline(item, *e.polyline());

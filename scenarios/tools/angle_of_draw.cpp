@@ -136,6 +136,8 @@ void TfrmAngleOfDraw::createControls() {
     addMemoPage(PageControl1, "tsCalculations", "Calculations", tsCalculations, "Memo2", Memo2);
     frame.splitter->setStretchFactor(1, 1);
     frame.splitter->setSizes({520, 580});
+    // A wider window lets the point list show all its columns once the drawing has its room.
+    kelb::GiveListItsRoom(frame.splitter, cxGrid1_QSP);
 }
 
 void TfrmAngleOfDraw::openPoints(const QVariant& threshold) {

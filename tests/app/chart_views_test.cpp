@@ -9,6 +9,7 @@
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,5 +144,39 @@ TEST(ChartViews, NoAxisLabelReadsMinusZero) {
                 EXPECT_FALSE(text.startsWith('-')) << text.toStdString();
             }
         EXPECT_EQ(zeros, 1);
+    }
+}
+
+TEST(ChartViews, PointLabelBoxesLieInsideThePlotArea) {
+    // A measured profile whose ends are its highest points: the first at the top of the value
+    // axis (or just below it) and at the left end of the distance axis, the last at its right end.
+    for (const double first : {0.0, -0.05}) {
+        kelb::ChartContent content = oneSeries({});
+        content.valueDecimals = 3;
+        kelb::ChartSeries& series = content.series.front();
+        series.pointMarkers = true;
+        for (int i = 0; i <= 10; ++i) {
+            const double x = 150.0 * i;
+            series.points << QPointF(x, i == 0 ? first : -1.2 * std::exp(-std::pow((x - 750) / 300.0, 2)));
+            series.pointLabels << QStringLiteral("S%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        }
+        QChartView view;
+        show(view, content);
+        for (const QSize size : {QSize(500, 400), QSize(900, 500), QSize(420, 260)}) {
+            view.resize(size);
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            const QRectF plot = view.chart()->plotArea();
+            const QList<QRectF> boxes = kelb::PointMarkBoxesOf(&view);
+            ASSERT_EQ(boxes.size(), 11);
+            for (qsizetype i = 0; i < boxes.size(); ++i) {
+                const QRectF& b = boxes[i];
+                EXPECT_TRUE(plot.contains(b))
+                    << "first point at " << first << ", " << size.width() << " x " << size.height() << ": "
+                    << series.pointLabels[i].toStdString() << " in (" << b.left() << ", " << b.top() << ", "
+                    << b.width() << " x " << b.height() << "), plot area (" << plot.left() << ", "
+                    << plot.top() << ", " << plot.width() << " x " << plot.height() << ")";
+            }
+        }
     }
 }

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -116,6 +118,59 @@ TEST(KelbUtilsForms, ColumnsFitTheirCaptionsAndTheirTextsWhereTheRoomAllows) {
     const QTableView& narrow = parcels.view;
     EXPECT_LE(narrow.horizontalHeader()->length(), narrow.viewport()->width());
     EXPECT_LT(narrow.horizontalHeader()->sectionSize(1), grid.horizontalHeader()->sectionSize(1));
+}
+
+namespace {
+
+// A splitter whose handle a test moves as the user drags it.
+class DraggedSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+    void drag(int position) { moveSplitter(position, 1); }
+};
+
+void settle() {
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(KelbUtilsForms, AListInASplitterTakesTheWidthItsTextsNeedUpToAThirdUntilTheUserMovesTheHandle) {
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({"Code", "Description"});
+    model.setItem(0, 0, new QStandardItem("P1"));
+    model.setItem(0, 1, new QStandardItem("Longwall 101, 2.5 m seam, retreating east under the ridge"));
+    DraggedSplitter split(Qt::Horizontal);
+    auto* list = new QTableView(&split);
+    list->setModel(&model);
+    list->horizontalHeader()->setStretchLastSection(true);
+    split.addWidget(new QWidget(&split));
+    split.setStretchFactor(1, 1);
+    split.setSizes({150, 650});
+    kelb::GiveListItsRoom(&split, list);
+    split.resize(800, 300);
+    split.show();
+    settle();
+    // The description needs more than a third of 800 px: the list takes the third.
+    EXPECT_EQ(split.sizes()[0], (800 - split.handleWidth()) / 3);
+    split.resize(2400, 300);
+    settle();
+    const int needs = split.sizes()[0];
+    EXPECT_GT(needs, (800 - split.handleWidth()) / 3);
+    EXPECT_LT(needs, (2400 - split.handleWidth()) / 3);
+    EXPECT_GE(list->horizontalHeader()->sectionSize(1),
+              static_cast<QAbstractItemView*>(list)->sizeHintForColumn(1));
+    // Never narrower than the splitter first made it.
+    split.resize(400, 300);
+    settle();
+    EXPECT_EQ(split.sizes()[0], 150);
+    // The user's width stands.
+    split.drag(300);
+    settle();
+    split.resize(2400, 300);
+    settle();
+    EXPECT_EQ(split.sizes()[0], 300);
 }
 
 TEST(KelbUtilsForms, AutoSizeGridColumnFitsTheWidestText) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/query.h"
+#include "samples/longwall_sample.h"
 #include "tests/app/app_form_fixture.h"
+#include "tests/support/form_gallery.h"
 
 namespace {
 
@@ -77,6 +79,16 @@ TEST_F(ProjSelectTest, NoActiveProjectLeavesTheCurrentProjectAsItWas) {
     form->btnSelect->click();
     EXPECT_EQ(g().CurrentProjectID, -1);
     EXPECT_TRUE(statusCodes.isEmpty());
+}
+
+TEST_F(ProjSelectTest, TheListShowsTheSampleProjectsDescriptionWholeAtEverySize) {
+    kelb::samples::buildLongwallSample(db());
+    addProject("Beta");
+    auto form = open();
+    ASSERT_EQ(form->cxGridProj->model()->index(1, 1).data().toString(),
+              "Sample project: a longwall panel and two parcels");
+    const auto found = kelb::test::runFormGallery(*form, QStringLiteral("proj-select-sample"));
+    EXPECT_TRUE(found.empty()) << kelb::test::describe(found).toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // export and bad input.
 #include "app/projects.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -14,14 +15,18 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <map>
+#include <vector>
 
 #include "app/SPHTMLHelp.h"
 #include "app/grid_models.h"
 #include "app/kelb_utils.h"
 #include "app/projects_core.h"
 #include "platform/db/query.h"
+#include "samples/longwall_sample.h"
 #include "scenarios/exchange/krel_exchange_core.h"
 #include "tests/app/app_form_fixture.h"
+#include "tests/support/form_gallery.h"
 #include "tests/support/peer_process.h"
 
 namespace {
@@ -605,6 +610,35 @@ TEST_F(ProjectsFormTest, ATextLongerThanItsEditShowsItsBeginning) {
         select(*form, code);
         ASSERT_EQ(form->dbDescr->text(), description);
         EXPECT_EQ(form->dbDescr->cursorPosition(), 0) << code;
+    }
+}
+
+TEST_F(ProjectsFormTest, TheGeneralPageShowsWhatTheSampleProjectHoldsAndGrowsWithTheWindow) {
+    kelb::samples::buildLongwallSample(db());
+    auto form = open();
+    select(*form, "LONGWALL-SAMPLE");
+    ASSERT_EQ(form->dbDescr->text(), "Sample project: a longwall panel and two parcels");
+    // Codes, descriptions and numbers (of the elevations, the one of the project's units is shown):
+    // each takes a share of the room a wider window gives.
+    const std::vector<QLineEdit*> grow{form->dbCode,      form->dbDescr,      form->dbLatitude,
+                                       form->dbElevation, form->dbElevationM, form->dbTanb,
+                                       form->dbBS,        form->dbTimeFactor, form->dbHardrock};
+    std::map<QLineEdit*, int> openingWidth;
+    for (const kelb::test::GallerySize& size : kelb::test::gallerySizes(form->size())) {
+        form->resize(size.size);
+        QApplication::processEvents();
+        const auto found = kelb::test::checkEditsShowTheirText(*form->tsGeneral);
+        EXPECT_TRUE(found.empty()) << size.name.toStdString() << "\n"
+                                   << kelb::test::describe(found).toStdString();
+        for (QLineEdit* edit : grow) {
+            if (!edit->isVisible())
+                continue;
+            if (size.name == "opening") {
+                openingWidth[edit] = edit->width();
+            } else if (size.size.width() == 1920) {
+                EXPECT_GE(edit->width(), openingWidth[edit] + 100) << edit->objectName().toStdString();
+            }
+        }
     }
 }
 

@@ -198,6 +198,33 @@ TEST_F(CalibrationGalleryTest, TheSinglePanelToolsAndPresetsWithACaseEach) {
     EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
 }
 
+TEST_F(CalibrationGalleryTest, TheCaseListsShowTheirCodesWholeWhereTheWindowHasTheRoom) {
+    // Codes as long as their columns hold: a panel's twenty characters, a drillhole's thirty.
+    struct Tool {
+        const char* name;
+        kelb::CaseListDefinition cases;
+        const char* code;
+    };
+    for (const Tool& t : {Tool{"TfrmProfileFunc", kelb::ProfileFunctionCases(), "MAIN WEST HEADGATE 2"},
+                          Tool{"TfrmSSF", kelb::SuperCritSFCases(), "MAIN WEST HEADGATE 2"},
+                          Tool{"TfrmEdgeEffect", kelb::EdgeEffectCases(), "MAIN WEST HEADGATE 2"},
+                          Tool{"TfrmHardRock", kelb::DrillholeCases(), "MAIN WEST HEADGATE BOREHOLE 12"}}) {
+        addCase(t.cases, QString::fromLatin1(t.code), {});
+        auto dialog = openAsTheMenuDoes(t.name);
+        ASSERT_TRUE(dialog) << t.name;
+        auto& form = dynamic_cast<kelb::CaseListForm&>(*dialog);
+        for (const QSize size : {QSize(1366, 728), QSize(1920, 1080)}) {
+            form.resize(size);
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+            const QString where =
+                QStringLiteral("%1 at %2 x %3").arg(t.name).arg(size.width()).arg(size.height());
+            const auto found = kelb::test::checkListsShowTheirTexts(*form.cxGridTV1);
+            EXPECT_TRUE(found.empty()) << where.toStdString() << "\n" << describe(found).toStdString();
+        }
+    }
+}
+
 TEST_F(CalibrationGalleryTest, TheChartsOfResultsThatReadZeroAtTheirTablesDecimals) {
     // The profile of a narrow panel in a thin seam, which its table shows as 0.00 throughout, and a
     // dynamic parameter set whose movements stay within half a centimetre: flat lines at 0.

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <cmath>
 #include <functional>
@@ -227,6 +228,32 @@ TEST_F(ScenarioFormGalleryTest, TheParcelPagesShowWhatTheirEditsHoldAndGrowWithT
                     EXPECT_GE(edit->width(), laptopWidth[edit] + 100)
                         << where.toStdString() << ": " << edit->objectName().toStdString();
             }
+        }
+    }
+}
+
+TEST_F(ScenarioFormGalleryTest, TheParcelListsShowTheirDescriptionsWholeWhereTheWindowHasTheRoom) {
+    auto form = openAsTheMenuDoes();
+    struct Page {
+        const char* scenario;
+        QWidget* page;
+        QTableView* list;
+    };
+    for (const Page& p : {Page{"LONGWALL", form->tsRectDefinition, form->cxGrid2_QRP_Grid},
+                          Page{"PARCELS", form->tsPolyParcel, form->cxGrid8_QPP_Grid}}) {
+        choose(form->cxGrid1, p.scenario);
+        kelb::test::showPageOf(p.page);
+        for (const QSize size : {QSize(1366, 728), QSize(1920, 1080)}) {
+            form->resize(size);
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+            const QString where =
+                QStringLiteral("%1 at %2 x %3").arg(p.scenario).arg(size.width()).arg(size.height());
+            // At 1366 the definition page needs the width; beside it the list may cut what it has
+            // no room for, never what it has.
+            const auto found = size.width() == 1920 ? kelb::test::checkListsShowTheirTexts(*p.list)
+                                                    : kelb::test::checkForm(*form);
+            EXPECT_TRUE(found.empty()) << where.toStdString() << "\n" << describe(found).toStdString();
         }
     }
 }

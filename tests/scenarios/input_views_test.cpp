@@ -278,6 +278,10 @@ TEST_F(InputDataViewsTest, MeasurementChartsOfAProfileAndOfAPoint) {
     EXPECT_FALSE(chart->legend()->isVisible());
     EXPECT_EQ(kelb::PointLabelsOf(v->Chart2).size(), 16);
     EXPECT_EQ(kelb::PointLabelsOf(v->Chart2).front(), "M00");
+    // The first point stands just below the top of the values: its label is drawn whole too.
+    kelb::test::showPageOf(v->Chart2);
+    for (const QRectF& box : kelb::PointMarkBoxesOf(v->Chart2))
+        EXPECT_TRUE(chart->plotArea().contains(box));
     save(v->Chart2, "profile_measured_subsidence");
 
     addDynamicMeasurements(sc, last);

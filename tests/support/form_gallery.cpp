@@ -159,6 +159,16 @@ public:
         return std::move(mFindings);
     }
 
+    /// The lists under \p root that cut a caption or a text in view, whatever room they have.
+    std::vector<FormFinding> runLists(QWidget& root) {
+        for (QTableView* list : root.findChildren<QTableView*>())
+            if (list->isVisible())
+                checkList(list, true);
+        if (auto* list = qobject_cast<QTableView*>(&root); list && list->isVisible())
+            checkList(list, true);
+        return std::move(mFindings);
+    }
+
 private:
     void add(FormFinding::Kind kind, const QWidget* w, const QString& detail) {
         mFindings.push_back({kind, pathOf(w, &mForm), detail, QString()});
@@ -338,8 +348,9 @@ private:
 
     /// A list whose caption or cell text is cut while the list has the room to show it: room
     /// empty right of its last column, or room its other columns do not use (wider than their
-    /// captions and the texts they show). Cells are looked at in the rows in view.
-    void checkList(QTableView* view) {
+    /// captions and the texts they show); with \p whateverRoom, one that cuts one at all. Cells
+    /// are looked at in the rows in view.
+    void checkList(QTableView* view, bool whateverRoom = false) {
         QAbstractItemModel* model = view->model();
         QHeaderView* header = view->horizontalHeader();
         if (!model || model->columnCount() == 0 || header->count() == 0)
@@ -412,6 +423,14 @@ private:
             for (const Column& other : columns)
                 if (other.index != c.index)
                     unused += std::max(0, other.has - other.needs);
+            if (whateverRoom) {
+                add(FormFinding::Kind::TextCut, view,
+                    QStringLiteral("column \"%1\" cuts %2 (needs %3 px, has %4 px)")
+                        .arg(c.caption, c.cut)
+                        .arg(c.cutNeeds)
+                        .arg(c.has));
+                continue;
+            }
             if (c.cutNeeds - c.has > empty + unused)
                 continue;
             add(FormFinding::Kind::TextCut, view,
@@ -750,6 +769,10 @@ std::vector<FormFinding> checkEditsShowTheirText(QWidget& root,
                  QString()});
     }
     return out;
+}
+
+std::vector<FormFinding> checkListsShowTheirTexts(QWidget& root) {
+    return Checker(*root.window()).runLists(root);
 }
 
 std::vector<FormFinding> checkMinimumSize(QWidget& form) {

@@ -68,6 +68,11 @@ std::vector<FormFinding> checkForm(QWidget& form);
 std::vector<FormFinding> checkEditsShowTheirText(QWidget& root,
                                                  const std::vector<const QLineEdit*>& mayScroll = {});
 
+/// A text-cut finding for each column of each visible list under \p root (\p root itself
+/// included) that cuts its caption or a text of the rows in view, whatever room the list has:
+/// for a list that should be given the room its texts need where its window has it.
+std::vector<FormFinding> checkListsShowTheirTexts(QWidget& root);
+
 /// A finding when the form's minimum size (what its layout demands included) is larger than
 /// 1366 × 728.
 std::vector<FormFinding> checkMinimumSize(QWidget& form);

@@ -141,3 +141,37 @@ TEST(DrawingPainter, FarZoomIntoLargeCoordinatesDrawsTheVisiblePart) {
     EXPECT_GT(count(image, Qt::red, QRect(0, 48, 200, 5)), 190);
     EXPECT_EQ(count(image, Qt::blue), 0) << "the circle's ring lies 100 units off";
 }
+
+TEST(DrawingPainter, ATextIsPaintedWholeWhereverItsLettersReach) {
+    // Wide digits reach further than the drawing's estimate of a text's box: the view that holds
+    // only the text's end paints that end, and what the painter draws reaches as far.
+    auto d = std::make_shared<Drawing>();
+    Text t;
+    t.setPlainText("Z=110.000");
+    t.position = {10, 100, 0};
+    t.height = 12;
+    t.attachment = TextAttachment::BottomLeft;
+    d->add("0", t, Color::fromIndex(7));
+    const QImage whole = render(d);
+    int right = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (whole.pixelColor(x, y) == Qt::black)
+                right = std::max(right, x);
+    const double estimate = 10 + 9 * 0.6 * 12;
+    ASSERT_GT(right, estimate + 4) << "the digits reach beyond the estimate";
+
+    QImage part(200, 200, QImage::Format_RGB32);
+    part.fill(Qt::white);
+    DrawingPainter painter;
+    painter.setDrawing(d);
+    {
+        QPainter p(&part);
+        painter.paint(p, DrawingMapping{0, 200, 1}, QRectF(estimate + 1, 0, 200 - estimate - 1, 200),
+                      Qt::white);
+    }
+    EXPECT_GT(count(part, Qt::black, QRect(int(estimate) + 1, 80, right - int(estimate), 30)), 5)
+        << "the end of the text in a view of its own";
+    ASSERT_TRUE(painter.extents());
+    EXPECT_GE(painter.extents()->xmax, right);
+}

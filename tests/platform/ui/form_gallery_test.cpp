@@ -260,6 +260,37 @@ TEST(FormGallery, AnEditThatCutsItsTextIsFoundUnlessItMayScroll) {
     EXPECT_TRUE(kelb::test::checkEditsShowTheirText(*form, {path}).empty());
 }
 
+TEST(FormGallery, AListThatCutsItsTextIsFoundWhateverItsRoom) {
+    auto form = soundForm();
+    auto* model = new QStandardItemModel(2, 2, form.get());
+    model->setHorizontalHeaderLabels({"Parcel Code", "Description"});
+    model->setItem(0, 0, new QStandardItem("P1"));
+    model->setItem(0, 1, new QStandardItem("Longwall 101, 2.5 m seam, retreating east"));
+    model->setItem(1, 0, new QStandardItem("P2"));
+    model->setItem(1, 1, new QStandardItem("Second panel"));
+    auto* list = new QTableView(form.get());
+    list->setObjectName("cxParcels");
+    list->setModel(model);
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->setColumnWidth(0, 100);
+    list->setFixedWidth(220);
+    form->layout()->addWidget(list);
+    form->show();
+    QApplication::processEvents();
+    // Without room of its own the cut is no finding of the form's check, but it is one here.
+    EXPECT_TRUE(kelb::test::checkForm(*form).empty());
+    const auto findings = kelb::test::checkListsShowTheirTexts(*form);
+    EXPECT_TRUE(has(findings, FormFinding::Kind::TextCut, "cxParcels"))
+        << kelb::test::describe(findings).toStdString();
+    EXPECT_EQ(findings.size(), 1u) << kelb::test::describe(findings).toStdString();
+    EXPECT_EQ(kelb::test::describe(kelb::test::checkListsShowTheirTexts(*list)),
+              kelb::test::describe(findings));
+    list->setFixedWidth(460);
+    QApplication::processEvents();
+    EXPECT_TRUE(kelb::test::checkListsShowTheirTexts(*form).empty())
+        << kelb::test::describe(kelb::test::checkListsShowTheirTexts(*form)).toStdString();
+}
+
 TEST(FormGallery, AListThatCutsItsTextWhileItHasRoomIsFound) {
     auto form = soundForm();
     auto* model = new QStandardItemModel(2, 2, form.get());

@@ -7,7 +7,10 @@
 #include "app/kelb_utils.h"
 #include "platform/db/query.h"
 #include "tests/scenarios/tools/tool_form_fixture.h"
+#include "tests/support/form_gallery.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -108,6 +111,26 @@ TEST_F(AngleOfDrawFormTest, AScenarioWithoutEnabledPointsSaysSoAndRefusesTheCalc
             "There are no points in the dataset that are active and enabled for angle of draw calculations");
         form.btnCalcAngle->click();
         EXPECT_EQ(takeShown(), QStringList{msg(4, "Scattered Prediction Points")});
+    }));
+}
+
+TEST_F(AngleOfDrawFormTest, ThePointListShowsItsColumnsWholeWhereTheWindowHasTheRoom) {
+    const int sc = profileScenario("S1");
+    addParcel(sc, "P1", {{0, 0, 300}, {100, 0, 300}, {100, 100, 300}, {0, 100, 300}, {0, 0, 300}});
+    addPoint(sc, "NEAR", 50, -20, 500.0, 1,
+             {{"SP_ANGLE_DRAW_OPT", 1}, {"SP_Z_COAL", 300.0}, {"SP_SU_MEASURED", -0.8}});
+    auto editor = openEditor();
+    dialogs.queueYes();
+    ASSERT_TRUE(drive<TfrmAngleOfDraw>(*editor, editor->btnCalcAngleofDraw, [&](TfrmAngleOfDraw& form) {
+        form.resize(1920, 1080);
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        const auto found = kelb::test::checkListsShowTheirTexts(*form.cxGrid1_QSP);
+        EXPECT_TRUE(found.empty()) << kelb::test::describe(found).toStdString();
+        // Every column is in view: the list does not scroll sideways.
+        QHeaderView* header = form.cxGrid1_QSP->horizontalHeader();
+        EXPECT_LE(header->length(), form.cxGrid1_QSP->viewport()->width())
+            << "the list's viewport is " << form.cxGrid1_QSP->viewport()->width() << " px wide";
     }));
 }
 
