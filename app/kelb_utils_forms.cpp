@@ -257,6 +257,19 @@ void GiveRoomToColumn(QTableView* grid, int column) {
 
 namespace {
 
+// A view's model can be replaced under the helpers that follow it: \p watcher drops what it
+// connected to the model it followed and follows \p current. Returns \p current when the caller
+// has to connect to it, null when nothing changed or the view has no model.
+QAbstractItemModel* FollowNewModel(QObject* watcher, QPointer<QAbstractItemModel>& followed,
+                                   QAbstractItemModel* current) {
+    if (current == followed)
+        return nullptr;
+    if (followed)
+        QObject::disconnect(followed, nullptr, watcher, nullptr);
+    followed = current;
+    return current;
+}
+
 // Widens the columns of a grid to their captions and the texts of the rows it has read.
 class ColumnTexts : public QObject {
 public:
@@ -268,12 +281,7 @@ public:
     }
 
     void watch() {
-        QAbstractItemModel* model = mGrid->model();
-        if (model == mModel)
-            return;
-        if (mModel)
-            disconnect(mModel, nullptr, this, nullptr);
-        mModel = model;
+        QAbstractItemModel* model = FollowNewModel(this, mModel, mGrid->model());
         if (!model)
             return;
         connect(model, &QAbstractItemModel::modelReset, this, [this] { fitLater(); });
@@ -384,12 +392,7 @@ public:
     }
 
     void watch() {
-        QAbstractItemModel* model = mList->model();
-        if (model == mModel)
-            return;
-        if (mModel)
-            disconnect(mModel, nullptr, this, nullptr);
-        mModel = model;
+        QAbstractItemModel* model = FollowNewModel(this, mModel, mList->model());
         if (!model)
             return;
         connect(model, &QAbstractItemModel::modelReset, this, [this] { fitLater(); });

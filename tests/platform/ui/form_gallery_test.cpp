@@ -260,17 +260,27 @@ TEST(FormGallery, AnEditThatCutsItsTextIsFoundUnlessItMayScroll) {
     EXPECT_TRUE(kelb::test::checkEditsShowTheirText(*form, {path}).empty());
 }
 
-TEST(FormGallery, AListThatCutsItsTextIsFoundWhateverItsRoom) {
-    auto form = soundForm();
-    auto* model = new QStandardItemModel(2, 2, form.get());
+namespace {
+
+// A parcel list on \p form whose first row's description is long and second row's short.
+QTableView* parcelList(QWidget& form) {
+    auto* model = new QStandardItemModel(2, 2, &form);
     model->setHorizontalHeaderLabels({"Parcel Code", "Description"});
     model->setItem(0, 0, new QStandardItem("P1"));
     model->setItem(0, 1, new QStandardItem("Longwall 101, 2.5 m seam, retreating east"));
     model->setItem(1, 0, new QStandardItem("P2"));
     model->setItem(1, 1, new QStandardItem("Second panel"));
-    auto* list = new QTableView(form.get());
+    auto* list = new QTableView(&form);
     list->setObjectName("cxParcels");
     list->setModel(model);
+    return list;
+}
+
+} // namespace
+
+TEST(FormGallery, AListThatCutsItsTextIsFoundWhateverItsRoom) {
+    auto form = soundForm();
+    auto* list = parcelList(*form);
     list->horizontalHeader()->setStretchLastSection(true);
     list->setColumnWidth(0, 100);
     list->setFixedWidth(220);
@@ -293,15 +303,7 @@ TEST(FormGallery, AListThatCutsItsTextIsFoundWhateverItsRoom) {
 
 TEST(FormGallery, AListThatCutsItsTextWhileItHasRoomIsFound) {
     auto form = soundForm();
-    auto* model = new QStandardItemModel(2, 2, form.get());
-    model->setHorizontalHeaderLabels({"Parcel Code", "Description"});
-    model->setItem(0, 0, new QStandardItem("P1"));
-    model->setItem(0, 1, new QStandardItem("Longwall 101, 2.5 m seam, retreating east"));
-    model->setItem(1, 0, new QStandardItem("P2"));
-    model->setItem(1, 1, new QStandardItem("Second panel"));
-    auto* list = new QTableView(form.get());
-    list->setObjectName("cxParcels");
-    list->setModel(model);
+    auto* list = parcelList(*form);
     list->setFixedWidth(460);
     list->setColumnWidth(0, 100);
     list->setColumnWidth(1, 100);
