@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -146,6 +147,21 @@ void FitGridColumns(QTableView* grid) {
 
 namespace {
 
+// Runs \p work once the events queued now are handled, while \p owner lives; calls made before it
+// runs add nothing (\p pending, a member of \p owner, says that one is queued).
+void RunOnceLater(QObject* owner, bool& pending, std::function<void()> work) {
+    if (pending)
+        return;
+    pending = true;
+    QMetaObject::invokeMethod(
+        owner,
+        [&pending, work = std::move(work)] {
+            pending = false;
+            work();
+        },
+        Qt::QueuedConnection);
+}
+
 // Keeps one column of a grid as wide as its own width plus the room the view has beside the
 // columns. A child of the grid; its own resizes are told apart from the user's and the code's.
 class ColumnRoom : public QObject {
@@ -203,21 +219,14 @@ private:
     // Sections resized while the view lays itself out (its resize, a reset of its rows) would
     // make it put off fetching the rows it shows: the column follows once that is done.
     void fitLater() {
-        if (mFitPending)
-            return;
-        mFitPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                mFitPending = false;
-                if (mWanted != mColumn) {
-                    restore();
-                    mColumn = mWanted;
-                    mOwnWidth = -1;
-                }
-                fit();
-            },
-            Qt::QueuedConnection);
+        RunOnceLater(this, mFitPending, [this] {
+            if (mWanted != mColumn) {
+                restore();
+                mColumn = mWanted;
+                mOwnWidth = -1;
+            }
+            fit();
+        });
     }
     void restore() {
         QHeaderView* header = mGrid->horizontalHeader();
@@ -303,16 +312,7 @@ private:
     static constexpr int kRowsMeasured = 200;
 
     void fitLater() {
-        if (mPending)
-            return;
-        mPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                mPending = false;
-                fit();
-            },
-            Qt::QueuedConnection);
+        RunOnceLater(this, mPending, [this] { fit(); });
     }
 
     void fit() {
@@ -411,16 +411,8 @@ protected:
 
 private:
     void fitLater() {
-        if (mPending || mUserWidth)
-            return;
-        mPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                mPending = false;
-                fit();
-            },
-            Qt::QueuedConnection);
+        if (!mUserWidth)
+            RunOnceLater(this, mPending, [this] { fit(); });
     }
 
     // The width the list's columns need for their captions and the texts of the rows in view, with
