@@ -4,6 +4,7 @@
 
 #include "app/db_names.h"
 #include "app/kelb_utils.h"
+#include "app/sql_lists.h"
 #include "app/transaction_guard.h"
 #include "calc/dynamic_model.h"
 #include "platform/db/batch.h"
@@ -40,13 +41,6 @@ using plat::format::format;
 
 QString n(const char* name) {
     return QString::fromLatin1(name);
-}
-// Names joined by ", " (a column list).
-QString names(std::initializer_list<const char*> list) {
-    QStringList out;
-    for (const char* name : list)
-        out << n(name);
-    return out.join(QStringLiteral(", "));
 }
 
 constexpr double kPi = 3.141592653589793;
@@ -153,7 +147,7 @@ int asInt(plat::db::Statement& q, int i) {
 
 void readPanel(plat::db::Transaction& tr, RunInput& in) {
     plat::db::Statement q(&tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :SC AND %4 = 1 ORDER BY %5")
-                                   .arg(names({RP::RP_CODE,
+                                   .arg(columnList({RP::RP_CODE,
                                                RP::RP_DYNAMIC_OPT,
                                                RP::RP_DYNAMIC_RATE,
                                                RP::RP_DYNAMIC_TIME_FACTOR,
@@ -242,7 +236,7 @@ void readGridPoints(plat::db::Transaction& tr, RunInput& in) {
         g.close();
     }
     plat::db::Statement q(&tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :GP ORDER BY %4")
-                                   .arg(names({GPD::GPD_ID, GPD::GPD_X, GPD::GPD_Y, GPD::GPD_Z,
+                                   .arg(columnList({GPD::GPD_ID, GPD::GPD_X, GPD::GPD_Y, GPD::GPD_Z,
                                                GPD::GPD_SLOPE_ASPECT_ANGLE, GPD::GPD_SLOPE_ANGLE}),
                                         n(GPD::kTable), n(GPD::GPD_GP_ID), n(GPD::kKey)));
     q.param(QStringLiteral("GP")).setInteger(in.GP_ID);
@@ -265,7 +259,7 @@ void readScatteredPoints(plat::db::Transaction& tr, RunInput& in) {
     plat::db::Statement q(
         &tr,
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :SC AND %4 = 1 ORDER BY %5, %6")
-            .arg(names({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z, SP::SP_SLOPE_CORR_OPT,
+            .arg(columnList({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z, SP::SP_SLOPE_CORR_OPT,
                         SP::SP_SLOPE_ASPECT_ANGLE, SP::SP_SLOPE_ANGLE, SP::SP_ROT_ANGLE, SP::SP_DYNAMIC_OPT}),
                  n(SP::kTable), n(SP::SP_SC_ID), n(SP::SP_ACTIVE_OPT), n(SP::SP_ORDER), n(SP::kKey)));
     q.param(QStringLiteral("SC")).setInteger(in.SC_ID);
@@ -1292,7 +1286,7 @@ DynamicRunResult runDynamicCalculation(plat::db::Database& database, const Dynam
             plat::db::Statement s(
                 &run.transaction(),
                 QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :SC")
-                    .arg(names({SC::SC_MINE_PLAN_OPT, SC::SC_PRED_POINTS_OPT, SC::SC_CALC_DYNAM_ON_MEAS}),
+                    .arg(columnList({SC::SC_MINE_PLAN_OPT, SC::SC_PRED_POINTS_OPT, SC::SC_CALC_DYNAM_ON_MEAS}),
                          n(SC::kTable), n(SC::kKey)));
             s.param(QStringLiteral("SC")).setInteger(input.SC_ID);
             s.open();

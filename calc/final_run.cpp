@@ -3,6 +3,7 @@
 
 #include "app/db_names.h"
 #include "app/kelb_utils.h"
+#include "app/sql_lists.h"
 #include "app/transaction_guard.h"
 #include "calc/U2DGridStrainWithVertical.h"
 #include "calc/infl_calc.h"
@@ -54,18 +55,11 @@ private:
     plat::db::Statement& mS;
 };
 
-QString selectList(std::initializer_list<const char*> columns) {
-    QStringList out;
-    for (const char* c : columns)
-        out << n(c);
-    return out.join(QStringLiteral(", "));
-}
-
 // The select of a scenario's active rows of `table` in `order`; the scenario is the parameter SC_ID.
 QString activeRowsSql(const QString& columns, const char* table, const char* scenarioColumn,
                       const char* activeColumn, std::initializer_list<const char*> order) {
     return QStringLiteral("select %1 from %2 where %3 = :SC_ID and %4 = 1 order by %5")
-        .arg(columns, n(table), n(scenarioColumn), n(activeColumn), selectList(order));
+        .arg(columns, n(table), n(scenarioColumn), n(activeColumn), columnList(order));
 }
 
 // The results a point holds, read from `count` columns starting at `first`.
@@ -130,7 +124,7 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
     {
         plat::db::Statement s(
             &transaction, QStringLiteral("select %1 from %2 where %3 = :SC_ID")
-                              .arg(selectList({SC::SC_MINE_PLAN_OPT, SC::SC_PRED_POINTS_OPT, SC::SC_RP_COUNT,
+                              .arg(columnList({SC::SC_MINE_PLAN_OPT, SC::SC_PRED_POINTS_OPT, SC::SC_RP_COUNT,
                                                SC::SC_PP_COUNT, SC::SC_SP_COUNT, SC::SC_CODE}),
                                    n(SC::kTable), n(SC::SC_ID)));
         s.param(QStringLiteral("SC_ID")).setInteger(scenarioId);
@@ -232,7 +226,7 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
 
     if (!grid) {
         plat::db::Statement s(&transaction,
-                              activeRowsSql(selectList({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z,
+                              activeRowsSql(columnList({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z,
                                                         SP::SP_SLOPE_CORR_OPT, SP::SP_SLOPE_ASPECT_ANGLE,
                                                         SP::SP_SLOPE_ANGLE, SP::SP_ROT_ANGLE}) +
                                                 QStringLiteral(", ") + scatteredResultColumns().join(u','),
@@ -261,7 +255,7 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
         plat::db::Statement s(
             &transaction,
             activeRowsSql(
-                selectList({GP::GP_ID, GP::GP_GRID_ROWS, GP::GP_GRID_COLUMNS, GP::GP_SLOPE_CORR_OPT}),
+                columnList({GP::GP_ID, GP::GP_GRID_ROWS, GP::GP_GRID_COLUMNS, GP::GP_SLOPE_CORR_OPT}),
                 GP::kTable, GP::GP_SC_ID, GP::GP_ACTIVE_OPT, {GP::GP_CODE, GP::GP_ID}));
         for (openForScenario(s, scenarioId); !s.eof(); s.next()) {
             GridInput g;
@@ -276,7 +270,7 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
     plat::db::Statement s(
         &transaction,
         QStringLiteral("select %1 from %2 where %3 = :GP_ID order by %4, %5, %6")
-            .arg(selectList({GPD::GPD_ID, GPD::GPD_X, GPD::GPD_Y, GPD::GPD_Z, GPD::GPD_COL, GPD::GPD_ROW,
+            .arg(columnList({GPD::GPD_ID, GPD::GPD_X, GPD::GPD_Y, GPD::GPD_Z, GPD::GPD_COL, GPD::GPD_ROW,
                              GPD::GPD_SLOPE_ASPECT_ANGLE, GPD::GPD_SLOPE_ANGLE}) +
                      QStringLiteral(", ") + gridResultColumns().join(u','),
                  n(GPD::kTable), n(GPD::GPD_GP_ID), n(GPD::GPD_ROW), n(GPD::GPD_COL), n(GPD::GPD_ID)));

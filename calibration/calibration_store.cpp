@@ -41,13 +41,6 @@ std::optional<double> optionalDouble(const plat::db::Statement& s, int index) {
     return s.asDouble(index);
 }
 
-QString columnList(std::initializer_list<const char*> columns) {
-    QStringList out;
-    for (const char* c : columns)
-        out << n(c);
-    return out.join(QStringLiteral(", "));
-}
-
 CalibrationHeaderKeys::CalibrationHeaderKeys(plat::db::Transaction& transaction, const char* generator)
     : mIds(std::make_unique<plat::db::Statement>(
           &transaction,

@@ -4,6 +4,7 @@
 // header row, and the end of a run (the stamp of its scenario and one commit).
 #pragma once
 
+#include "app/sql_lists.h"
 #include "calibration/calibrate_core.h"
 
 #include <QElapsedTimer>
@@ -33,8 +34,6 @@ double doubleOrZero(const plat::db::Statement& s, int index);
 int intOrZero(const plat::db::Statement& s, int index);
 /// Column `index` of the current row, nothing for NULL.
 std::optional<double> optionalDouble(const plat::db::Statement& s, int index);
-/// "A, B, C": the columns of a select list.
-QString columnList(std::initializer_list<const char*> columns);
 
 /// The generator-drawn keys of a search's header rows: a chunk's keys at once.
 class CalibrationHeaderKeys {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/db_names.h"
+#include "app/sql_lists.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,14 +14,6 @@ namespace kelb::scenarios_sql {
 
 inline QString n(const char* name) {
     return QString::fromLatin1(name);
-}
-
-/// "A, B, C": the names of a column list.
-inline QString columnList(std::initializer_list<const char*> columns) {
-    QStringList out;
-    for (const char* c : columns)
-        out << n(c);
-    return out.join(QStringLiteral(", "));
 }
 
 /// "select * from <table> where <column> = :<param>" with an optional order.

@@ -22,7 +22,6 @@ namespace S = sc::SCENARIOS;
 namespace PP = sc::POLY_PANELS;
 namespace PPP = sc::POLY_PANEL_POINTS;
 namespace SP = sc::SCAT_POINTS;
-using scenarios_sql::columnList;
 using scenarios_sql::n;
 
 void say(const std::function<void(const QString&)>& log, const QString& line) {

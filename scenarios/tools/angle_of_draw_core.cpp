@@ -19,7 +19,6 @@ namespace kelb::angle_of_draw {
 namespace {
 
 namespace SP = kelb::schema::SCAT_POINTS;
-using scenarios_sql::columnList;
 using scenarios_sql::n;
 
 QString s(const char* text) {

@@ -22,7 +22,6 @@ namespace {
 
 namespace G = kelb::schema::GRID_POINTS;
 namespace D = kelb::schema::GRID_POINT_DETAILS;
-using scenarios_sql::columnList;
 using scenarios_sql::n;
 
 QString s(const char* text) {

@@ -29,7 +29,6 @@ namespace PPP = sc::POLY_PANEL_POINTS;
 namespace SP = sc::SCAT_POINTS;
 namespace G = sc::GRID_POINTS;
 namespace D = sc::GRID_POINT_DETAILS;
-using scenarios_sql::columnList;
 using scenarios_sql::n;
 
 QString s(const char* text) {

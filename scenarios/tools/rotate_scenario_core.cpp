@@ -25,7 +25,6 @@ namespace PP = sc::POLY_PANELS;
 namespace PPP = sc::POLY_PANEL_POINTS;
 namespace SP = sc::SCAT_POINTS;
 namespace RP = sc::RECT_PANELS;
-using scenarios_sql::columnList;
 using scenarios_sql::n;
 
 QString fmt(const char* pattern, double value) {

@@ -94,7 +94,6 @@ namespace {
 namespace sd = scenario_drawing;
 namespace sp = scenario_plot;
 namespace sc = kelb::schema;
-using scenarios_sql::columnList;
 using scenarios_sql::n;
 
 // The select of `columns` from the rows of `table` whose `keyColumn` holds the parameter KEY.
