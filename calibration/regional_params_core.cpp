@@ -75,14 +75,7 @@ int insertPreset(plat::db::Database& database, int regionId, const QString& regi
                                  QStringLiteral("The preset could not be added to region ") + regionName);
     return run.guard([&] {
         plat::db::Transaction& t = run.transaction();
-        plat::db::Statement region(
-            &t,
-            QStringLiteral("select %1 from %2 where %1 = :RG_ID with lock").arg(s(RG::RG_ID), s(RG::kTable)));
-        region.param(QStringLiteral("RG_ID")).setInteger(regionId);
-        region.open();
-        const bool found = !region.eof();
-        region.close();
-        run.requireRows(found ? 1 : 0, 1, s(RG::kTable));
+        run.lockRow(s(RG::kTable), s(RG::RG_ID), regionId);
         plat::db::Statement ins(&t, QStringLiteral("insert into %1 (%2) values (:RG_ID) returning %3")
                                         .arg(s(ST::kTable), s(ST::ST_RG_ID), s(ST::ST_ID)));
         ins.param(QStringLiteral("RG_ID")).setInteger(regionId);
