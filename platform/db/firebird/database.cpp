@@ -187,10 +187,7 @@ void Database::Impl::dropLost() {
         Transaction::Impl& d = *t->impl();
         if (!d.handle)
             continue;
-        d.notifyEnding();
-        fb::Status st;
-        fb::call(
-            d.database, st, [&] { fb::release(d.handle); }, fb::CallStage::Work, true);
+        d.dropHandle();
         d.writeFailure = nullptr;
     }
     for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(clients))
@@ -317,12 +314,8 @@ void Database::disconnect() {
                 std::rethrow_exception(refused);
         } catch (const DbError& e) {
             report(e);
-            if (t->inTransaction()) {
-                t->impl()->notifyEnding();
-                fb::Status st;
-                fb::call(
-                    this, st, [&] { fb::release(t->impl()->handle); }, fb::CallStage::Work, true);
-            }
+            if (t->inTransaction())
+                t->impl()->dropHandle();
         }
     }
     for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(mImpl->clients))
