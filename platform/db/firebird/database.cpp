@@ -306,10 +306,10 @@ void Database::disconnect() {
             continue;
         // A default commit that a failed write refuses rolls back instead, and says why.
         const TransactionAction action = endingAction(t->defaultAction());
-        const std::exception_ptr refused =
-            t->impl()->safeEnding(action) != action ? t->impl()->writeFailure : nullptr;
+        const TransactionAction ending = t->impl()->safeEnding(action);
+        const std::exception_ptr refused = ending != action ? t->impl()->writeFailure : nullptr;
         try {
-            t->end(t->impl()->safeEnding(action));
+            t->end(ending);
             if (refused)
                 std::rethrow_exception(refused);
         } catch (const DbError& e) {
