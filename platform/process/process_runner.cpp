@@ -61,10 +61,6 @@ struct KillOnExit {
     }
 };
 
-} // namespace
-
-namespace {
-
 bool wordCharacter(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }

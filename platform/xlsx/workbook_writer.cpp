@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <charconv>
@@ -124,14 +123,15 @@ QByteArray numberText(double value) {
     return out;
 }
 
-// A file name with a unique name beside `near`, reserved and left empty.
-QString reservedName(const QFileInfo& near, const QString& path) {
-    QTemporaryFile reserve(near.absolutePath() + QStringLiteral("/.") + near.fileName() +
-                           QStringLiteral(".XXXXXX"));
-    reserve.setAutoRemove(false);
-    if (!reserve.open())
-        failed(path, reserve.errorString());
-    return reserve.fileName();
+// A file with a unique name beside `near`, reserved and left empty; the object removes it unless
+// it has been renamed away. Only the name is reserved: the writers replace the file.
+std::unique_ptr<QTemporaryFile> reservedFile(const QFileInfo& near, const QString& path) {
+    auto reserve = std::make_unique<QTemporaryFile>(near.absolutePath() + QStringLiteral("/.") +
+                                                    near.fileName() + QStringLiteral(".XXXXXX"));
+    if (!reserve->open())
+        failed(path, reserve->errorString());
+    reserve->close();
+    return reserve;
 }
 
 // The 0-based row and column of a cell reference such as "B46"; false for anything else.
@@ -314,14 +314,8 @@ void writeNumberTexts(const QString& packed, const QString& target, const std::v
 
 void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets) {
     const QFileInfo target(path);
-    // The temporary name only reserves a unique file; the writer replaces it.
-    QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                           QStringLiteral(".XXXXXX"));
-    if (!reserve.open())
-        throw IoError(
-            QStringLiteral("Workbook %1 could not be written: %2").arg(path, reserve.errorString()));
-    const QString tempPath = reserve.fileName();
-    reserve.close();
+    const std::unique_ptr<QTemporaryFile> packed = reservedFile(target, path);
+    const QString tempPath = packed->fileName();
     const QByteArray tempName = QFile::encodeName(tempPath);
 
     lxw_workbook* workbook = workbook_new(tempName.constData());
@@ -400,18 +394,11 @@ void writeWorkbook(const QString& path, const std::vector<Sheet>& sheets) {
         QFile::remove(tempPath);
         check(closed, path);
     }
-    const QString finalPath = reservedName(target, path);
-    try {
-        writeNumberTexts(tempPath, finalPath, sheets, path);
-    } catch (...) {
-        QFile::remove(tempPath);
-        QFile::remove(finalPath);
-        throw;
-    }
-    QFile::remove(tempPath);
+    const std::unique_ptr<QTemporaryFile> rewritten = reservedFile(target, path);
+    const QString finalPath = rewritten->fileName();
+    writeNumberTexts(tempPath, finalPath, sheets, path);
     if (std::rename(QFile::encodeName(finalPath).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(finalPath);
         throw IoError(
             QStringLiteral("Workbook %1 could not be written: the file could not be replaced").arg(path));
     }

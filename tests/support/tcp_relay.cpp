@@ -128,6 +128,8 @@ void TcpRelay::run() {
         }
         if (mode != Mode::Forward)
             continue;
+        // A pair taken below was not polled yet: it waits for the next round.
+        const size_t polledPairs = pairs.size();
         if (polled[1].revents & POLLIN) {
             Pair p;
             p.client = ::accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
@@ -147,7 +149,7 @@ void TcpRelay::run() {
             }
         }
         // Each pair's two ends follow the listening socket in `polled`, in the order of `pairs`.
-        for (size_t i = 0; i < pairs.size(); ++i) {
+        for (size_t i = 0; i < polledPairs; ++i) {
             Pair& p = pairs[i];
             for (const int side : {0, 1}) {
                 const pollfd& f = polled[2 + 2 * i + size_t(side)];

@@ -187,10 +187,7 @@ void Database::Impl::dropLost() {
         Transaction::Impl& d = *t->impl();
         if (!d.handle)
             continue;
-        d.notifyEnding();
-        fb::Status st;
-        fb::call(
-            d.database, st, [&] { fb::release(d.handle); }, fb::CallStage::Work, true);
+        d.dropHandle();
         d.writeFailure = nullptr;
     }
     for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(clients))
@@ -309,20 +306,16 @@ void Database::disconnect() {
             continue;
         // A default commit that a failed write refuses rolls back instead, and says why.
         const TransactionAction action = endingAction(t->defaultAction());
-        const std::exception_ptr refused =
-            t->impl()->safeEnding(action) != action ? t->impl()->writeFailure : nullptr;
+        const TransactionAction ending = t->impl()->safeEnding(action);
+        const std::exception_ptr refused = ending != action ? t->impl()->writeFailure : nullptr;
         try {
-            t->end(t->impl()->safeEnding(action));
+            t->end(ending);
             if (refused)
                 std::rethrow_exception(refused);
         } catch (const DbError& e) {
             report(e);
-            if (t->inTransaction()) {
-                t->impl()->notifyEnding();
-                fb::Status st;
-                fb::call(
-                    this, st, [&] { fb::release(t->impl()->handle); }, fb::CallStage::Work, true);
-            }
+            if (t->inTransaction())
+                t->impl()->dropHandle();
         }
     }
     for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(mImpl->clients))

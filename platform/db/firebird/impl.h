@@ -81,6 +81,9 @@ struct Transaction::Impl {
     /// The started handle (starting it if needed).
     Firebird::ITransaction* started(Transaction& owner);
     void notifyEnding();
+    /// Closes the datasets on it and lets go of the handle, if any, without ending the work
+    /// (dropping a live handle rolls it back; one of a lost connection is gone already).
+    void dropHandle();
     /// Records \p failure of a writer's block unless one is known already.
     void failWrite(std::exception_ptr failure) {
         if (!writeFailure)

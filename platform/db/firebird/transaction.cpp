@@ -118,6 +118,15 @@ void Transaction::Impl::notifyEnding() {
     ending = false;
 }
 
+void Transaction::Impl::dropHandle() {
+    notifyEnding();
+    if (!handle)
+        return;
+    fb::Status st;
+    fb::call(
+        database, st, [&] { fb::release(handle); }, fb::CallStage::Work, true);
+}
+
 Transaction::Transaction(Database* database, const QStringList& params) : mImpl(std::make_unique<Impl>()) {
     mImpl->params = params;
     setDatabase(database);
@@ -131,12 +140,7 @@ Transaction::~Transaction() {
             // Nobody is left to tell; the handle is dropped below, which rolls back.
         }
     }
-    mImpl->notifyEnding();
-    if (mImpl->handle) {
-        fb::Status st;
-        fb::call(
-            mImpl->database, st, [&] { fb::release(mImpl->handle); }, fb::CallStage::Work, true);
-    }
+    mImpl->dropHandle();
     for (detail::TransactionUser* user : std::vector<detail::TransactionUser*>(mImpl->users))
         user->transactionDestroyed();
     mImpl->users.clear();
@@ -231,9 +235,7 @@ void Transaction::end(TransactionAction action) {
     if (db && db->impl()->lost) {
         // The server has rolled it back with the connection: the handle only goes, and a commit
         // says what became of the work.
-        mImpl->notifyEnding();
-        fb::call(
-            db, st, [&] { fb::release(handle); }, fb::CallStage::Work, true);
+        mImpl->dropHandle();
         mImpl->writeFailure = nullptr;
         if (action == TransactionAction::Commit || action == TransactionAction::CommitRetaining)
             throw db->impl()->lostConnection(fb::CallStage::Work, QString(), std::chrono::seconds(0));
