@@ -233,6 +233,20 @@ struct ParcelHead {
     QCheckBox*& pillar;
 };
 
+// A code and its description on one row, each after its label ("<labelPrefix>Code" captioned
+// \p codeCaption, "<labelPrefix>Descr"); both grow with the row, the description \p descrStretch
+// times as much as the code.
+void addCodeRow(QGridLayout* head, QWidget* parent, const QString& labelPrefix, const QString& codeCaption,
+                QLineEdit* code, QLineEdit* descr, int descrStretch) {
+    head->addWidget(label(parent, labelPrefix + QStringLiteral("Code"), codeCaption), 0, 0);
+    head->addWidget(code, 0, 1);
+    head->addWidget(label(parent, labelPrefix + QStringLiteral("Descr"), QStringLiteral("Description")), 0,
+                    2);
+    head->addWidget(descr, 0, 3);
+    head->setColumnStretch(1, 1);
+    head->setColumnStretch(3, descrStretch);
+}
+
 // The code and the description share one row across the page, the description twice as wide, so
 // both show what they hold however narrow the columns of values below are and both grow with a
 // wider window, of which the list beside the page takes its share too; the two checks start the
@@ -245,12 +259,7 @@ void addParcelHeadRows(QGridLayout* head, Rows& values, QWidget* parent, const c
     c.descr = edit(parent, db + QStringLiteral("DESCR"));
     c.active = checkBox(parent, db + QStringLiteral("ACTIVE_OPT"), QStringLiteral("Active Parcel"));
     c.pillar = checkBox(parent, db + QStringLiteral("PARCEL_OPT"), QStringLiteral("Parcel is a Pillar"));
-    head->addWidget(label(parent, lbl + QStringLiteral("Code"), QStringLiteral("Parcel Code")), 0, 0);
-    head->addWidget(c.code, 0, 1);
-    head->addWidget(label(parent, lbl + QStringLiteral("Descr"), QStringLiteral("Description")), 0, 2);
-    head->addWidget(c.descr, 0, 3);
-    head->setColumnStretch(1, 1);
-    head->setColumnStretch(3, 2);
+    addCodeRow(head, parent, lbl, QStringLiteral("Parcel Code"), c.code, c.descr, 2);
     values.span(c.active);
     values.span(c.pillar);
 }
@@ -528,12 +537,8 @@ void TfrmScenarios::createGeneralPage() {
     bodyLayout->addLayout(columns, 1);
     dbSC_CODE = edit(body, QStringLiteral("dbSC_CODE"));
     dbSC_DESCR = edit(body, QStringLiteral("dbSC_DESCR"));
-    head->addWidget(label(body, QStringLiteral("lblScenarioCode"), QStringLiteral("Scenario Code")), 0, 0);
-    head->addWidget(dbSC_CODE, 0, 1);
-    head->addWidget(label(body, QStringLiteral("lblScenarioDescr"), QStringLiteral("Description")), 0, 2);
-    head->addWidget(dbSC_DESCR, 0, 3);
-    head->setColumnStretch(1, 1);
-    head->setColumnStretch(3, 3);
+    addCodeRow(head, body, QStringLiteral("lblScenario"), QStringLiteral("Scenario Code"), dbSC_CODE,
+               dbSC_DESCR, 3);
 
     auto* data = new QWidget(body);
     Rows r = rowsIn(data);
