@@ -29,11 +29,13 @@ QString s(const char* text) {
     return QString::fromLatin1(text);
 }
 
-void rangeOf(const ChartContent& c, bool xAxis, double& lo, double& hi) {
+// The least and the largest x (or y) of the points, 0 and 1 when there are none; one value other
+// than 0 gets a tenth of itself on either side.
+void extentOf(const std::vector<QList<QPointF>>& series, bool xAxis, double& lo, double& hi) {
     lo = std::numeric_limits<double>::infinity();
     hi = -lo;
-    for (const ChartSeries& series : c.series)
-        for (const QPointF& p : series.points) {
+    for (const QList<QPointF>& points : series)
+        for (const QPointF& p : points) {
             const double v = xAxis ? p.x() : p.y();
             lo = std::min(lo, v);
             hi = std::max(hi, v);
@@ -41,10 +43,19 @@ void rangeOf(const ChartContent& c, bool xAxis, double& lo, double& hi) {
     if (!std::isfinite(lo)) {
         lo = 0.0;
         hi = 1.0;
-    } else if (lo == hi) {
-        const double pad = lo == 0.0 ? 1.0 : std::abs(lo) * 0.1;
+    } else if (lo == hi && lo != 0.0) {
+        const double pad = std::abs(lo) * 0.1;
         lo -= pad;
         hi += pad;
+    }
+}
+
+// The range of the distance axis: the points' extent, a unit either side of a single 0.
+void distanceRangeOf(const std::vector<QList<QPointF>>& series, double& lo, double& hi) {
+    extentOf(series, true, lo, hi);
+    if (lo == 0.0 && hi == 0.0) {
+        lo -= 1.0;
+        hi += 1.0;
     }
     // The charts draw no axis labels for a span of 1e-12 or less (the values of a point far from
     // any extraction); a nanometre is far below anything measured, so the range is widened to it.
@@ -451,14 +462,6 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
     chart->legend()->setAlignment(Qt::AlignBottom);
     const auto [bottom, values] = freshValueAxes(chart, content.bottomTitle, content.leftTitle, true);
     auto* left = static_cast<QCategoryAxis*>(values);
-    double lo = 0, hi = 0;
-    rangeOf(content, true, lo, hi);
-    bottom->setRange(lo, hi);
-    bottom->applyNiceNumbers();
-    // Fixed-point labels of a span far below a millimetre grow so long that the chart leaves
-    // them out; a few significant digits keep them short.
-    if (const double span = bottom->max() - bottom->min(); span > 0 && span < 1e-3)
-        bottom->setLabelFormat(s("%.3g"));
     // What reads 0 at the chart's decimals is drawn at 0: a series of such values (a section far
     // from every extraction, whose values are remainders of sums) is a flat line at 0.
     std::vector<QList<QPointF>> drawn;
@@ -471,20 +474,15 @@ void ApplyChartContent(QChartView* view, const ChartContent& content) {
                 p.setY(0.0);
         drawn.push_back(std::move(points));
     }
-    lo = std::numeric_limits<double>::infinity();
-    hi = -lo;
-    for (const QList<QPointF>& points : drawn)
-        for (const QPointF& p : points) {
-            lo = std::min(lo, p.y());
-            hi = std::max(hi, p.y());
-        }
-    if (!std::isfinite(lo)) {
-        lo = 0.0;
-        hi = 1.0;
-    } else if (lo == hi && lo != 0.0) {
-        lo -= std::abs(lo) * 0.1;
-        hi += std::abs(hi) * 0.1;
-    }
+    double lo = 0, hi = 0;
+    distanceRangeOf(drawn, lo, hi);
+    bottom->setRange(lo, hi);
+    bottom->applyNiceNumbers();
+    // Fixed-point labels of a span far below a millimetre grow so long that the chart leaves
+    // them out; a few significant digits keep them short.
+    if (const double span = bottom->max() - bottom->min(); span > 0 && span < 1e-3)
+        bottom->setLabelFormat(s("%.3g"));
+    extentOf(drawn, false, lo, hi);
     if (hi > lo && content.valueMargin > 0.0) {
         const double margin = (hi - lo) * content.valueMargin;
         lo -= margin;

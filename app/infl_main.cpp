@@ -556,8 +556,7 @@ void TfrmMain::resumeProject(int projectId) {
         return;
     }
     const QString code = kelb::projectCode(transaction, projectId).trimmed();
-    if (transaction.inTransaction())
-        transaction.commit();
+    kelb::CommitIfActive(transaction);
     g.CurrentProjectID = projectId;
     g.CurrentProjectCode = code;
     showCurrentProjectCode(code);

@@ -162,6 +162,15 @@ void RunOnceLater(QObject* owner, bool& pending, std::function<void()> work) {
         Qt::QueuedConnection);
 }
 
+// The helper of type \p Helper among the children of \p owner, null when it has none. The helpers
+// below have no meta-object of their own, so findChild() cannot tell them from other children.
+template <class Helper> Helper* HelperOf(const QObject* owner) {
+    for (QObject* child : owner->children())
+        if (auto* helper = dynamic_cast<Helper*>(child))
+            return helper;
+    return nullptr;
+}
+
 // Keeps one column of a grid as wide as its own width plus the room the view has beside the
 // columns. A child of the grid; its own resizes are told apart from the user's and the code's.
 class ColumnRoom : public QObject {
@@ -255,12 +264,9 @@ private:
 void GiveRoomToColumn(QTableView* grid, int column) {
     if (!grid)
         return;
-    for (QObject* child : grid->children())
-        if (auto* room = dynamic_cast<ColumnRoom*>(child)) {
-            room->setColumn(column);
-            return;
-        }
-    if (column >= 0)
+    if (ColumnRoom* room = HelperOf<ColumnRoom>(grid))
+        room->setColumn(column);
+    else if (column >= 0)
         (new ColumnRoom(grid, column))->setColumn(column);
 }
 
@@ -370,12 +376,10 @@ private:
 void FitColumnsToTexts(QTableView* grid) {
     if (!grid)
         return;
-    for (QObject* child : grid->children())
-        if (auto* texts = dynamic_cast<ColumnTexts*>(child)) {
-            texts->watch();
-            return;
-        }
-    new ColumnTexts(grid);
+    if (ColumnTexts* texts = HelperOf<ColumnTexts>(grid))
+        texts->watch();
+    else
+        new ColumnTexts(grid);
 }
 
 namespace {
@@ -421,10 +425,7 @@ private:
         QHeaderView* header = mList->horizontalHeader();
         // The view measures the rows it shows (QTableView keeps the measure to itself).
         const QAbstractItemView* rows = mList;
-        const ColumnRoom* room = nullptr;
-        for (QObject* child : mList->children())
-            if (const auto* r = dynamic_cast<const ColumnRoom*>(child))
-                room = r;
+        const ColumnRoom* room = HelperOf<ColumnRoom>(mList);
         int last = -1;
         for (int visual = header->count() - 1; visual >= 0 && last < 0; --visual)
             if (!header->isSectionHidden(header->logicalIndex(visual)))
@@ -507,12 +508,10 @@ private:
 void GiveListItsRoom(QSplitter* split, QTableView* list) {
     if (!split || !list || split->count() != 2)
         return;
-    for (QObject* child : split->children())
-        if (auto* room = dynamic_cast<ListRoom*>(child)) {
-            room->watch();
-            return;
-        }
-    new ListRoom(split, list);
+    if (ListRoom* room = HelperOf<ListRoom>(split))
+        room->watch();
+    else
+        new ListRoom(split, list);
 }
 
 void AutoSizeGridColumn(QTableView* grid, int column, plat::Feedback* feedback) {

@@ -2,7 +2,6 @@
 // export.
 #include "app/projects.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -20,7 +19,6 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/SPHTMLHelp.h"

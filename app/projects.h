@@ -11,7 +11,6 @@
 #include <functional>
 #include <vector>
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -23,8 +22,6 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableView;
-class QToolButton;
-class QVBoxLayout;
 
 namespace plat::db {
 class DataSetModel;

@@ -1,7 +1,6 @@
 // The reports form: the report templates of the current project and the reports made from them.
 #include "app/reports.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,7 +18,6 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 

@@ -10,7 +10,6 @@
 #include "app/field_bindings.h"
 #include "app/record_list_form.h"
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -19,7 +18,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTableView;
 class QToolButton;
 
 namespace plat::db {

@@ -816,11 +816,8 @@ TEST_F(ProjectsFormTest, ADeleteOrCloneThatLosesARaceNamesTheProjectAndStoresNot
             other.send(QStringLiteral("update %1 set %2 where %3;").arg(c.table, c.set, where));
             ASSERT_TRUE(other.waitForLock(c.table, where));
         }
-        if (c.committed) {
-            int code = 0;
-            const QString out = kelb::test::runIsql(dbPath, fill(c.committed) + "\ncommit;\nquit;\n", &code);
-            ASSERT_EQ(code, 0) << out.toStdString();
-        }
+        if (c.committed)
+            ASSERT_NO_FATAL_FAILURE(commitAsAnotherUser(fill(c.committed)));
         cloneOrDelete(*form, c.clone);
         const QStringList texts = dialogs.texts();
         ASSERT_EQ(texts.size(), c.clone ? 1 : 2) << texts.join("|").toStdString();

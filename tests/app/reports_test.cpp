@@ -480,11 +480,8 @@ TEST_F(ReportsFormTest, ADeleteThatLosesARaceNamesTheTemplateAndKeepsIt) {
             other.send(fill(c.pending));
             ASSERT_TRUE(other.waitForLock("REPORTS", QStringLiteral("RE_ID = %1").arg(re)));
         }
-        if (c.committed) {
-            int code = 0;
-            const QString out = kelb::test::runIsql(dbPath, fill(c.committed) + "\ncommit;\nquit;\n", &code);
-            ASSERT_EQ(code, 0) << out.toStdString();
-        }
+        if (c.committed)
+            ASSERT_NO_FATAL_FAILURE(commitAsAnotherUser(fill(c.committed)));
         dialogs.queueYes();
         form->btnNavDelete->click();
         const QStringList texts = dialogs.texts();
