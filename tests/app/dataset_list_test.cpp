@@ -275,6 +275,8 @@ TEST_F(DataSetListTest, WhileTheGuardsRefuseNeitherFirstLastNorTheSearchMoveAway
     query.open();
     parent.show();
     list.lastButton()->click();
+    EXPECT_TRUE(query.fetchedAll());
+    EXPECT_EQ(query.recNo(), 599);
     list.firstButton()->click();
     EXPECT_EQ(query.recNo(), 0);
     EXPECT_EQ(moved, 2);
@@ -282,6 +284,11 @@ TEST_F(DataSetListTest, WhileTheGuardsRefuseNeitherFirstLastNorTheSearchMoveAway
 
     mayLeave = false;
     list.lastButton()->click();
+    EXPECT_EQ(query.recNo(), 0);
+    EXPECT_EQ(list.view()->currentIndex().row(), 0);
+    EXPECT_EQ(moved, 2);
+    // A row the user picks in the grid goes back, and the dataset stays.
+    list.view()->selectRow(3);
     EXPECT_EQ(query.recNo(), 0);
     EXPECT_EQ(list.view()->currentIndex().row(), 0);
     EXPECT_EQ(moved, 2);
