@@ -312,7 +312,6 @@ public:
     std::string mBody;
     EntityNotes mEntity;
     bool mPaperSpace = false;
-    int mVertexCount = 0;
     bool mAwaitLoopCount = false;
     bool mPatternData = false;
     // The edges of an edge path: the current edge's type and which of its groups were given.
@@ -530,7 +529,6 @@ void DxfGuard::Impl::entityStart(std::string_view type, int line) {
     mEntity.type = internedType(type);
     mEntity.line = line;
     mPaperSpace = false;
-    mVertexCount = 0;
     mAwaitLoopCount = false;
     mPatternData = false;
     mInEdges = false;
@@ -612,10 +610,8 @@ void DxfGuard::Impl::lwPolylineGroup(int code, std::string_view value) {
     std::vector<Vertex>& vertices = mEntity.vertices;
     // As dxflib reads them: each 10 begins a vertex, the other groups belong to the last one (and
     // are nobody's before the first); the 30 of a vertex is dropped, the elevation being the Z.
-    if (code == 10) {
+    if (code == 10)
         vertices.emplace_back();
-        ++mVertexCount;
-    }
     if (vertices.empty() || code == 90 || code == 30)
         return;
     Vertex& v = vertices.back();
