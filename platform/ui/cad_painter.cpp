@@ -84,16 +84,7 @@ std::optional<cad::Extents> paintedTextBox(const cad::Text& t, const QStringList
     double w = 0;
     for (const QString& line : lines)
         w = std::max(w, metrics.horizontalAdvance(line) * perCap * h);
-    const double total = h + double(lines.size() - 1) * h * 5.0 / 3.0;
-    const int a = int(t.attachment) - 1;
-    const double left = (a % 3 == 0) ? 0.0 : (a % 3 == 1 ? -w / 2 : -w);
-    const double top = (a / 3 == 0) ? 0.0 : (a / 3 == 1 ? total / 2 : total);
-    const double c = std::cos(t.rotation * kDegree), s = std::sin(t.rotation * kDegree);
-    cad::Extents e{t.position.x, t.position.y, t.position.x, t.position.y};
-    for (const auto& [x, y] : {std::pair{left, top}, std::pair{left + w, top}, std::pair{left, top - total},
-                               std::pair{left + w, top - total}})
-        e.include(t.position.x + x * c - y * s, t.position.y + x * s + y * c);
-    return e;
+    return cad::textBox(t, w, h + double(lines.size() - 1) * h * 5.0 / 3.0);
 }
 
 double chordStep(double radiusPixels) {
