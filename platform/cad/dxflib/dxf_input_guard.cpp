@@ -344,10 +344,11 @@ DxfGuard::Impl::Impl(const QByteArray& bytes, const QString& sourceName, qint64 
     if (looksLikeDwg(head))
         throw UnsupportedFormatError(dwgReadNotSupportedMessage());
     if (const char* encoding = plat::format::utf16Encoding(head))
-        throw UnsupportedFormatError(
-            QStringLiteral("%1 is a %2 text; a DXF file is read as ASCII or UTF-8 text. "
-                           "Save the drawing as ASCII DXF and load that file.")
-                .arg(mSource, QLatin1String(encoding)));
+        throw UnsupportedFormatError(plat::format::utf16Refusal(
+            mSource, encoding,
+            QStringLiteral(
+                "a DXF file is read as ASCII or UTF-8 text. Save the drawing as ASCII DXF and load "
+                "that file.")));
     const char* start = mLines.position();
     if (QByteArrayView(start, mBytes.constData() + mBytes.size() - start).trimmed().isEmpty())
         fail(1, QStringLiteral("The file is empty."));
