@@ -117,21 +117,23 @@ std::optional<Extents> textExtents(const Text& t) {
     for (const QString& l : lines)
         longest = std::max(longest, l.size());
     const double h = std::abs(t.height);
-    const double w = longest * kGlyphWidth * h;
-    const double totalHeight = h + (lines.size() - 1) * h * 5.0 / 3.0;
+    return textBox(t, longest * kGlyphWidth * h, h + (lines.size() - 1) * h * 5.0 / 3.0);
+}
+
+} // namespace
+
+Extents textBox(const Text& t, double width, double height) {
     const int a = int(t.attachment) - 1;
-    const double left = (a % 3 == 0) ? 0.0 : (a % 3 == 1 ? -w / 2 : -w);
-    const double top = (a / 3 == 0) ? 0.0 : (a / 3 == 1 ? totalHeight / 2 : totalHeight);
+    const double left = (a % 3 == 0) ? 0.0 : (a % 3 == 1 ? -width / 2 : -width);
+    const double top = (a / 3 == 0) ? 0.0 : (a / 3 == 1 ? height / 2 : height);
     const double corners[4][2] = {
-        {left, top}, {left + w, top}, {left, top - totalHeight}, {left + w, top - totalHeight}};
+        {left, top}, {left + width, top}, {left, top - height}, {left + width, top - height}};
     const double c = std::cos(t.rotation * kDegree), s = std::sin(t.rotation * kDegree);
     Extents e{t.position.x, t.position.y, t.position.x, t.position.y};
     for (const auto& p : corners)
         e.include(t.position.x + p[0] * c - p[1] * s, t.position.y + p[0] * s + p[1] * c);
     return e;
 }
-
-} // namespace
 
 void Extents::include(double x, double y) {
     xmin = std::min(xmin, x);

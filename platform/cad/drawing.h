@@ -348,6 +348,11 @@ private:
 /// \note thread safe
 std::optional<Extents> entityExtents(const Entity& entity);
 
+/// The rectangle around a block of lines `width` wide and `height` tall (drawing units) that
+/// stands where `text` stands: at its position by its attachment, turned by its rotation.
+/// \note thread safe
+Extents textBox(const Text& text, double width, double height);
+
 /// The points along an outline with each arc segment replaced by chords that turn by at most
 /// `maxChordAngle` degrees; a closed outline ends with its first point again.
 /// \note thread safe

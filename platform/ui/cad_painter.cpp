@@ -67,33 +67,35 @@ struct Item {
     int firstExtra = 0; // wide polylines and polylines with arcs: first entry in `extra`
 };
 
+// The program's font at 100 pixels, measured once: what paintText draws scales from it.
+const QFontMetricsF& probeMetrics() {
+    static const QFontMetricsF metrics = [] {
+        QFont probe;
+        probe.setPixelSize(100);
+        return QFontMetricsF(probe);
+    }();
+    return metrics;
+}
+
+// The height of the font's capitals per pixel of its size.
+double capRatio() {
+    static const double ratio = probeMetrics().capHeight() > 0 ? probeMetrics().capHeight() / 100.0 : 0.7;
+    return ratio;
+}
+
 // The box of a text's lines as paintText draws them, in drawing units: the advances of the lines in
 // the font it paints with, a tenth wider for the rounding of that font's size to whole pixels.
 // MTEXTs wrapped at a reference width keep the drawing's box.
 std::optional<cad::Extents> paintedTextBox(const cad::Text& t, const QStringList& lines) {
     if ((t.type == cad::Text::Type::MText && t.width > 0) || t.height == 0 || lines.isEmpty())
         return std::nullopt;
-    // Measured once, in a font of 100 pixels: paintText scales the font to the cap height.
-    static const QFontMetricsF metrics = [] {
-        QFont probe;
-        probe.setPixelSize(100);
-        return QFontMetricsF(probe);
-    }();
-    static const double perCap = 1.1 / (metrics.capHeight() > 0 ? metrics.capHeight() : 70.0);
+    // paintText scales the font to the cap height.
+    const double perCap = 1.1 / (capRatio() * 100.0);
     const double h = std::abs(t.height);
     double w = 0;
     for (const QString& line : lines)
-        w = std::max(w, metrics.horizontalAdvance(line) * perCap * h);
-    const double total = h + double(lines.size() - 1) * h * 5.0 / 3.0;
-    const int a = int(t.attachment) - 1;
-    const double left = (a % 3 == 0) ? 0.0 : (a % 3 == 1 ? -w / 2 : -w);
-    const double top = (a / 3 == 0) ? 0.0 : (a / 3 == 1 ? total / 2 : total);
-    const double c = std::cos(t.rotation * kDegree), s = std::sin(t.rotation * kDegree);
-    cad::Extents e{t.position.x, t.position.y, t.position.x, t.position.y};
-    for (const auto& [x, y] : {std::pair{left, top}, std::pair{left + w, top}, std::pair{left, top - total},
-                               std::pair{left + w, top - total}})
-        e.include(t.position.x + x * c - y * s, t.position.y + x * s + y * c);
-    return e;
+        w = std::max(w, probeMetrics().horizontalAdvance(line) * perCap * h);
+    return cad::textBox(t, w, h + double(lines.size() - 1) * h * 5.0 / 3.0);
 }
 
 double chordStep(double radiusPixels) {
@@ -451,14 +453,8 @@ void bulgeChords(Batch& batch, const DrawingMapping& m, const QPointF& a, const 
 
 // The font whose capitals are `capHeight` pixels high.
 QFont fontForCapHeight(double capHeight) {
-    static const double capRatio = [] {
-        QFont probe;
-        probe.setPixelSize(100);
-        const double cap = QFontMetricsF(probe).capHeight();
-        return cap > 0 ? cap / 100.0 : 0.7;
-    }();
     QFont font;
-    font.setPixelSize(std::max(1, int(std::lround(capHeight / capRatio))));
+    font.setPixelSize(std::max(1, int(std::lround(capHeight / capRatio()))));
     return font;
 }
 

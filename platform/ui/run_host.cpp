@@ -5,7 +5,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScopeGuard>
-#include <memory>
 #include <optional>
 
 #include "platform/ui/busy_guard.h"

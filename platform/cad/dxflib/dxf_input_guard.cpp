@@ -288,7 +288,8 @@ public:
     std::deque<EntityNotes> mNotes;
     long mFirstHandle = 1; // of mNotes.front()
     long mHandles = 0;     // handles given so far
-    QByteArray mVersionOut;
+    // $ACADVER as the header gives it, shortened.
+    QByteArray mVersion;
     QByteArray mCodePage;
     std::map<QByteArray, std::pair<int, int>> mSkippedKinds;
     int mPaperSpaceEntities = 0;
@@ -303,7 +304,6 @@ public:
 
     // Header: the variable whose value groups follow.
     std::string mHeaderVariable;
-    std::string mVersion;
     // Tables: whether the current record is a layer.
     bool mInLayerRecord = false;
 
@@ -312,7 +312,6 @@ public:
     std::string mBody;
     EntityNotes mEntity;
     bool mPaperSpace = false;
-    int mVertexCount = 0;
     bool mAwaitLoopCount = false;
     bool mPatternData = false;
     // The edges of an edge path: the current edge's type and which of its groups were given.
@@ -345,10 +344,11 @@ DxfGuard::Impl::Impl(const QByteArray& bytes, const QString& sourceName, qint64 
     if (looksLikeDwg(head))
         throw UnsupportedFormatError(dwgReadNotSupportedMessage());
     if (const char* encoding = plat::format::utf16Encoding(head))
-        throw UnsupportedFormatError(
-            QStringLiteral("%1 is a %2 text; a DXF file is read as ASCII or UTF-8 text. "
-                           "Save the drawing as ASCII DXF and load that file.")
-                .arg(mSource, QLatin1String(encoding)));
+        throw UnsupportedFormatError(plat::format::utf16Refusal(
+            mSource, encoding,
+            QStringLiteral(
+                "a DXF file is read as ASCII or UTF-8 text. Save the drawing as ASCII DXF and load "
+                "that file.")));
     const char* start = mLines.position();
     if (QByteArrayView(start, mBytes.constData() + mBytes.size() - start).trimmed().isEmpty())
         fail(1, QStringLiteral("The file is empty."));
@@ -394,7 +394,6 @@ bool DxfGuard::Impl::next(std::string& out) {
         fail(mLines.line(),
              QStringLiteral("The file ends before its end-of-file marker: it is truncated or damaged."));
     out += "0\nEOF\n";
-    mVersionOut = QByteArray::fromStdString(mVersion);
     mFinished = true;
     return true;
 }
@@ -438,9 +437,9 @@ void DxfGuard::Impl::group(int code, std::string_view value, int line) {
                 fail(line, QStringLiteral("A section ends that did not start: the file is damaged."));
             if (mSection == Section::Entities)
                 entityEnd();
-            if (mSection == Section::Header && !mVersion.empty()) {
+            if (mSection == Section::Header && !mVersion.isEmpty()) {
                 put(*mOut, 9, "$ACADVER");
-                put(*mOut, 1, mVersion);
+                put(*mOut, 1, std::string_view(mVersion.constData(), std::size_t(mVersion.size())));
             }
             if (mSection == Section::Header || mSection == Section::Tables || mSection == Section::Entities)
                 *mOut += "0\nENDSEC\n";
@@ -491,11 +490,10 @@ void DxfGuard::Impl::headerGroup(int code, std::string_view value) {
         return;
     }
     if (mHeaderVariable == "$ACADVER" && code == 1) {
-        mVersion = std::string(trimmed(value)).substr(0, 16);
-        mVersionOut = QByteArray::fromStdString(mVersion);
-        const std::string& v = mVersion;
+        const std::string_view v = trimmed(value).substr(0, 16);
+        mVersion = QByteArray(v.data(), qsizetype(v.size()));
         // AC1021 (AutoCAD 2007) and later store strings as UTF-8.
-        mUtf8 = v.size() >= 6 && v.compare(0, 2, "AC") == 0 && integer(std::string_view(v).substr(2)) >= 1021;
+        mUtf8 = v.size() >= 6 && v.substr(0, 2) == "AC" && integer(v.substr(2)) >= 1021;
     } else if (mHeaderVariable == "$DWGCODEPAGE" && code == 3) {
         mCodePage = QByteArray(value.data(), qsizetype(std::min<std::size_t>(value.size(), 32)));
         mUtf8 = mUtf8 || mCodePage.trimmed().toUpper().startsWith("UTF");
@@ -532,7 +530,6 @@ void DxfGuard::Impl::entityStart(std::string_view type, int line) {
     mEntity.type = internedType(type);
     mEntity.line = line;
     mPaperSpace = false;
-    mVertexCount = 0;
     mAwaitLoopCount = false;
     mPatternData = false;
     mInEdges = false;
@@ -614,10 +611,8 @@ void DxfGuard::Impl::lwPolylineGroup(int code, std::string_view value) {
     std::vector<Vertex>& vertices = mEntity.vertices;
     // As dxflib reads them: each 10 begins a vertex, the other groups belong to the last one (and
     // are nobody's before the first); the 30 of a vertex is dropped, the elevation being the Z.
-    if (code == 10) {
+    if (code == 10)
         vertices.emplace_back();
-        ++mVertexCount;
-    }
     if (vertices.empty() || code == 90 || code == 30)
         return;
     Vertex& v = vertices.back();
@@ -883,7 +878,7 @@ double DxfGuard::progress() const {
 }
 
 const QByteArray& DxfGuard::version() const {
-    return mImpl->mVersionOut;
+    return mImpl->mVersion;
 }
 
 const QByteArray& DxfGuard::codePage() const {

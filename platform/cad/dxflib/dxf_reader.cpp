@@ -111,9 +111,10 @@ private:
         Polyline polyline;
         std::optional<detail::EntityNotes> notes;
         Plane plane = Plane::Plan;
-        // dxflib gives an LWPOLYLINE's vertices Z 0 and its elevation apart.
-        double elevation = 0.0;
         bool unusable = false;
+        // Turns `v`, given in the polyline's plane, as it is seen from above; false when a number
+        // of it is not usable.
+        bool place(Vertex& v) const;
     };
     struct PendingHatch {
         Entity entity;
@@ -416,16 +417,11 @@ void DxfImporter::polylineStart(const DL_PolylineData& d, const DL_Attributes& a
         p.plane = plane();
     p.unusable = p.notes && p.notes->unusableValue;
     if (p.polyline.type == Polyline::Type::LwPolyline) {
-        p.elevation = p.plane == Plane::Mirrored ? -d.elevation : d.elevation;
         p.unusable = p.unusable || !usable(d.elevation) || p.notes->unusableVertex;
+        // dxflib gives an LWPOLYLINE's elevation apart: it is the Z of every vertex.
         for (Vertex& v : p.polyline.vertices) {
-            v.z = p.elevation;
-            if (p.plane == Plane::Mirrored) {
-                v.x = -v.x;
-                v.bulge = -v.bulge; // its arcs turn the other way
-            }
-            if (!usable(v.x, v.y, v.z) || !std::isfinite(v.bulge) || !usable(v.startWidth) ||
-                !usable(v.endWidth))
+            v.z = d.elevation;
+            if (!p.place(v))
                 p.unusable = true;
         }
     } else if (p.notes) {
@@ -448,14 +444,18 @@ void DxfImporter::vertex(const DL_VertexData& d, const DL_Attributes& a) {
         return;
     v.startWidth = own && own->hasStartWidth ? own->startWidth : (p.notes ? p.notes->startWidth : 0.0);
     v.endWidth = own && own->hasEndWidth ? own->endWidth : (p.notes ? p.notes->endWidth : 0.0);
-    if (p.plane == Plane::Mirrored) {
-        v.x = -v.x;
-        v.bulge = -v.bulge; // its arcs turn the other way
-        v.z = -v.z;
-    }
-    if (!usable(v.x, v.y, v.z) || !std::isfinite(v.bulge) || !usable(v.startWidth) || !usable(v.endWidth))
+    if (!p.place(v))
         p.unusable = true;
     p.polyline.vertices.push_back(v);
+}
+
+bool DxfImporter::PendingPolyline::place(Vertex& v) const {
+    if (plane == Plane::Mirrored) {
+        v.x = -v.x;
+        v.z = -v.z;
+        v.bulge = -v.bulge; // its arcs turn the other way
+    }
+    return usable(v.x, v.y, v.z) && std::isfinite(v.bulge) && usable(v.startWidth) && usable(v.endWidth);
 }
 
 void DxfImporter::finishPolyline() {

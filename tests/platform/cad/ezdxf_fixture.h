@@ -30,16 +30,21 @@ inline bool ezdxfAvailable() {
     return available;
 }
 
-/// Runs the tool; its standard output, or empty after a test failure naming its error output.
-inline QByteArray runEzdxfTool(const QStringList& arguments) {
+/// Runs the interpreter with `arguments`; its standard output, or empty after a test failure
+/// naming `what` and the error output.
+inline QByteArray runPython(const QStringList& arguments, const QString& what) {
     QProcess p;
-    p.start(python(), QStringList{ezdxfTool()} + arguments);
+    p.start(python(), arguments);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << "ezdxf_tool.py " << arguments.join(' ').toStdString()
-                      << " failed: " << p.readAllStandardError().toStdString();
+        ADD_FAILURE() << what.toStdString() << " failed: " << p.readAllStandardError().toStdString();
         return {};
     }
     return p.readAllStandardOutput();
+}
+
+/// Runs the tool; its standard output, or empty after a test failure naming its error output.
+inline QByteArray runEzdxfTool(const QStringList& arguments) {
+    return runPython(QStringList{ezdxfTool()} + arguments, "ezdxf_tool.py " + arguments.join(' '));
 }
 
 /// Writes the ezdxf fixture `name` into `folder` and returns its path.
@@ -59,19 +64,14 @@ inline QJsonObject describeWithEzdxf(const QString& path) {
 /// ("202 Fixed invalid owner handle in DICTIONARY(#D)"). A file that other programs read as it is
 /// gives none, not even a repair.
 inline QStringList ezdxfAuditFindings(const QString& path) {
-    QProcess p;
-    p.start(python(), {"-c",
-                       "import sys, ezdxf\n"
-                       "auditor = ezdxf.readfile(sys.argv[1]).audit()\n"
-                       "for finding in auditor.errors + auditor.fixes:\n"
-                       "    print(finding.code, finding.message)\n",
-                       path});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << "ezdxf's audit of " << path.toStdString()
-                      << " failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QByteArray out = runPython({"-c",
+                                      "import sys, ezdxf\n"
+                                      "auditor = ezdxf.readfile(sys.argv[1]).audit()\n"
+                                      "for finding in auditor.errors + auditor.fixes:\n"
+                                      "    print(finding.code, finding.message)\n",
+                                      path},
+                                     "ezdxf's audit of " + path);
+    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
 }
 
 inline QJsonValue describeColor(const plat::cad::Color& c) {
