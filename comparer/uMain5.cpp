@@ -565,10 +565,9 @@ bool TfrmMain::running() const {
     return runs().running();
 }
 
-bool TfrmMain::guarded(const std::function<void()>& body) {
+void TfrmMain::guarded(const std::function<void()>& body) {
     try {
         body();
-        return true;
     } catch (const plat::Abort&) {
         // Shown already.
     } catch (const std::exception& e) {
@@ -576,7 +575,6 @@ bool TfrmMain::guarded(const std::function<void()>& body) {
         WriteDebugLog(text);
         box(text);
     }
-    return false;
 }
 
 void TfrmMain::runBusy(const std::function<void()>& body) {

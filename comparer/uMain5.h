@@ -206,8 +206,7 @@ private:
     /// The window's handler boundary: every handler of the window runs its body inside it (a
     /// button's work through runBusy()). An error is written to the day log and shown in a box as
     /// "Error: " + message, a plat::Abort (already shown) ends the body silently; nothing escapes.
-    /// Answers true when the body completed.
-    bool guarded(const std::function<void()>& body);
+    void guarded(const std::function<void()>& body);
     /// Runs a button's work as a run of the window (its controls disabled but the memos, its close
     /// refused), inside guarded().
     void runBusy(const std::function<void()>& body);

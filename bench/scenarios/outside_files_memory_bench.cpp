@@ -497,7 +497,9 @@ int main(int argc, char** argv) {
     const double base = childPeak(kReaders[0], dir.filePath("none"), refused, helper);
     std::printf("empty run: %.1f MB resident at its peak\n", base);
     double formBase = 0;
-    if (chosen(only, "sheet-form-xlsx") || chosen(only, "sheet-form-xls") || chosen(only, "sheet-form-csv")) {
+    // The import form's rows are the readers that run as a program of their own.
+    if (std::any_of(std::begin(kReaders), std::end(kReaders),
+                    [&](const Reader& r) { return !r.read && chosen(only, r.name); })) {
         formBase = formPeak(QString(), refused, helper);
         std::printf("import form without a file: %.1f MB resident at its peak\n", formBase);
     }

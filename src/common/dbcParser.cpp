@@ -332,8 +332,6 @@ void TCustomParser::DoLogNextLine(const QString& aText) {
 }
 
 plat::Feedback* TCustomParser::feedback() const {
-    if (fFeedback)
-        return fFeedback;
     if (fExtractor)
         return fExtractor->feedback();
     if (TCustomExtract* extractor = objsExtractor())

@@ -229,10 +229,9 @@ public:
     /// The keyword list (owned).
     TResWordList& ResWordList() { return *fResWordList; }
     /// What a parse reports to beside the events (not owned): the fallback box of an unassigned
-    /// error event and the request to stop. The parser's own when set, else its extractor's, else
-    /// that of the extractor its schema is bound to; null without any.
+    /// error event and the request to stop. Its extractor's, else that of the extractor its schema
+    /// is bound to; null without either.
     plat::Feedback* feedback() const;
-    void setFeedback(plat::Feedback* Value) { fFeedback = Value; }
 
     TErrorMessageEvent OnErrorMessage;
     TLogNextLineEvent OnLogNextLine;
@@ -410,7 +409,6 @@ protected:
     QString sourceText(int aFrom, int aTo) const;
 
     TCustomExtract* fExtractor = nullptr;
-    plat::Feedback* fFeedback = nullptr;
     QString fTermStr;
     int fTermStrLen = 0;
     TDatabaseType fDatabaseType = dbAbstract;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -246,13 +247,8 @@ Writer writerInsert(int rowsPerBlock) {
 Writer waitingAsTheGuiDoes(Writer writer) {
     return [writer](Database& db, int pass) {
         Database::setWaitHandler([] {});
-        try {
-            writer(db, pass);
-        } catch (const plat::Error&) {
-            Database::setWaitHandler({});
-            throw;
-        }
-        Database::setWaitHandler({});
+        const auto restore = qScopeGuard([] { Database::setWaitHandler({}); });
+        writer(db, pass);
     };
 }
 
