@@ -1,7 +1,8 @@
 // The texts a written workbook keeps for its number cells, as a spreadsheet program reads them.
 #pragma once
 
-#include <QFile>
+#include "tests/support/debian_python.h"
+
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -14,11 +15,8 @@ namespace kelb::test {
 /// modules (not our reader, which would turn the text into a double first). Cells of other kinds
 /// (shared or inline strings, booleans, errors) are left out; a date cell is a number cell.
 inline QMap<QString, QString> workbookNumberTexts(const QString& path, int sheetNumber = 1) {
-    // Debian's interpreter is the one the tests can count on.
-    const QString python =
-        QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
     QProcess p;
-    p.start(python, {QStringLiteral("-c"),
+    p.start(debianPython(), {QStringLiteral("-c"),
                      QStringLiteral("import sys, zipfile, xml.etree.ElementTree as ET\n"
                                     "ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
                                     "part = 'xl/worksheets/sheet%s.xml' % sys.argv[2]\n"

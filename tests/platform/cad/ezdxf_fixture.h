@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/cad/drawing.h"
+#include "tests/support/debian_python.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,9 +17,8 @@
 
 namespace kelb::test::cad {
 
-/// Debian's interpreter holds python3-ezdxf; a python3 earlier on PATH may not.
 inline QString python() {
-    return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    return debianPython();
 }
 
 inline QString ezdxfTool() {

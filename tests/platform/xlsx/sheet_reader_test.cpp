@@ -1,6 +1,7 @@
 // Tests of the sheet reader over workbooks made with openpyxl in the set-up, .xls files checked
 // into the test data, and CSV and XML spreadsheet texts written by the tests.
 #include "platform/xlsx/sheet_reader.h"
+#include "tests/support/debian_python.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,9 +21,8 @@ using plat::xlsx::SheetContent;
 
 namespace {
 
-// Debian's interpreter holds python3-openpyxl; a python3 earlier on PATH may not.
 QString python() {
-    return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    return kelb::test::debianPython();
 }
 
 // One line naming the sheet, then one line per row of the used range, cells separated by "|":
