@@ -9,6 +9,7 @@
 #include "calc/infl_calc.h"
 #include "calc/parcel_outline.h"
 #include "platform/db/batch.h"
+#include "platform/db/database.h"
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <future>
 
 namespace kelb {
@@ -267,16 +269,35 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
         }
         keepAlive();
     }
-    plat::db::Statement s(
-        &transaction,
-        QStringLiteral("select %1 from %2 where %3 = :GP_ID order by %4, %5, %6")
-            .arg(columnList({GPD::GPD_ID, GPD::GPD_X, GPD::GPD_Y, GPD::GPD_Z, GPD::GPD_COL, GPD::GPD_ROW,
-                             GPD::GPD_SLOPE_ASPECT_ANGLE, GPD::GPD_SLOPE_ANGLE}) +
-                     QStringLiteral(", ") + gridResultColumns().join(u','),
-                 n(GPD::kTable), n(GPD::GPD_GP_ID), n(GPD::GPD_ROW), n(GPD::GPD_COL), n(GPD::GPD_ID)));
+    // A grid's nodes in the order of their rows and columns. A first run stores every node anew
+    // (see plat::db::BulkWriter::addGrownRow()), so its old records are left for the next reader of
+    // the grid to collect. A server's garbage collector (Super server) goes through them at the same
+    // time, page by page in the order they were stored. The select by the index on the grid alone
+    // takes the old records in that same order and fights the collector for each page: the re-run's
+    // read took 3-4 x the same read embedded. Through a server the nodes are therefore read along
+    // the index on (grid, row, column), where every old record comes beside its new one: the reader
+    // goes through the old ones at half the pace and finds them collected (MON$RECORD_STATS: none
+    // left to the reader, against half of them before). Embedded there is no such collector: the
+    // reader collects them itself, and that index walk would cost a fifth more page fetches, so
+    // the nodes are taken by the index on the grid and sorted. Nodes of one row and column (a grid
+    // should have none) keep the order of their keys either way.
+    const bool server =
+        transaction.database() && plat::db::Database::isRemoteName(transaction.database()->databaseName());
+    const QString nodeColumns =
+        columnList({GPD::GPD_ID, GPD::GPD_X, GPD::GPD_Y, GPD::GPD_Z, GPD::GPD_COL, GPD::GPD_ROW,
+                    GPD::GPD_SLOPE_ASPECT_ANGLE, GPD::GPD_SLOPE_ANGLE}) +
+        QStringLiteral(", ") + gridResultColumns().join(u',');
+    plat::db::Statement s(&transaction,
+                          QStringLiteral("select %1 from %2 where %3 = :GP_ID order by %4")
+                              .arg(nodeColumns, n(GPD::kTable), n(GPD::GPD_GP_ID),
+                                   server ? columnList({GPD::GPD_GP_ID, GPD::GPD_ROW, GPD::GPD_COL})
+                                          : columnList({GPD::GPD_ROW, GPD::GPD_COL, GPD::GPD_ID})));
+    // Whether a node's row and column are NULL, beside those it holds.
+    std::vector<std::uint8_t> nullPlace;
     for (std::size_t gi = 0; gi < in.grids.size(); ++gi) {
         GridInput& g = in.grids[gi];
         g.first = in.points.size();
+        nullPlace.clear();
         s.param(QStringLiteral("GP_ID")).setInteger(g.GP_ID);
         for (s.open(); !s.eof(); s.next()) {
             PredictionPoint p;
@@ -293,9 +314,24 @@ FinalRunInput ReadFinalRunInput(plat::db::Transaction& transaction, int scenario
             p.grid = int(gi);
             readStored(s, 8, kGridResultCount, p);
             in.points.push_back(p);
+            nullPlace.push_back(std::uint8_t((s.isNull(5) ? 2 : 0) | (s.isNull(4) ? 1 : 0)));
         }
         s.close();
         g.count = in.points.size() - g.first;
+        const auto samePlace = [&](std::size_t a, std::size_t b) {
+            const PredictionPoint &x = in.points[g.first + a], &y = in.points[g.first + b];
+            return nullPlace[a] == nullPlace[b] && x.row == y.row && x.col == y.col;
+        };
+        for (std::size_t a = 0; a < g.count;) {
+            std::size_t b = a + 1;
+            while (b < g.count && samePlace(a, b))
+                ++b;
+            if (b - a > 1)
+                std::sort(in.points.begin() + std::ptrdiff_t(g.first + a),
+                          in.points.begin() + std::ptrdiff_t(g.first + b),
+                          [](const PredictionPoint& x, const PredictionPoint& y) { return x.id < y.id; });
+            a = b;
+        }
         keepAlive();
     }
     return in;

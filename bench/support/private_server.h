@@ -50,6 +50,8 @@ public:
                 mPassword = value;
             else if (key == "KELB_TEST_FB_DATA_DIR")
                 mDataDir = value;
+            else if (key == "KELB_TEST_FB_SERVER_PID")
+                mPid = value.toLongLong();
         }
         if (mServer.isEmpty() || mDataDir.isEmpty()) {
             std::fprintf(stderr, "private server: not started (firebird3.0-server missing?)\n");
@@ -75,6 +77,8 @@ public:
     bool running() const { return !mServer.isEmpty(); }
     /// The port it listens on, for requestsSentTo().
     int port() const { return mServer.section(u'/', 1).toInt(); }
+    /// The server's process id (0 when not known).
+    qint64 pid() const { return mPid; }
     /// A folder the server reads and writes its databases in.
     QString dataDir() const { return mDataDir; }
     /// The server's name of the database file \p path (which lies in dataDir()).
@@ -104,6 +108,7 @@ private:
     QString mServer;
     QString mPassword;
     QString mDataDir;
+    qint64 mPid = 0;
 };
 
 /// A piece of work done through the server: its seconds, its round trips and whether it completed.

@@ -11,9 +11,13 @@
 #include "tests/calc/final_run_fixture.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/recording_feedback.h"
+#include "tests/support/test_database.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -748,6 +752,74 @@ TEST_F(FinalRunDbTest, AReRunWritesOnlyThePointsWhoseResultsChange) {
              .arg(sc));
     EXPECT_EQ(run(sc).rowsWritten, 200);
     EXPECT_EQ(results(), partly);
+}
+
+} // namespace
+
+namespace {
+
+// The nodes of a grid come in the order of their rows, columns and keys, embedded and through a
+// server (where they are read along another index): nodes without a row first, nodes of one place
+// in the order of their keys, whatever order they were stored in.
+TEST(FinalRunRead, GridNodesComeInTheOrderOfRowColumnAndKeyEmbeddedAndThroughAServer) {
+    struct Target {
+        QString name;
+        QStringList params;
+    };
+    std::vector<Target> targets;
+    kelb::test::TestDatabase embedded{QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB")};
+    embedded.disconnect();
+    targets.push_back({embedded.path(), kelb::test::TestDatabase::params()});
+    const QString server = qEnvironmentVariable("KELB_TEST_FB_SERVER");
+    const QString dataDir = qEnvironmentVariable("KELB_TEST_FB_DATA_DIR");
+    QString serverFile;
+    if (!server.isEmpty() && !dataDir.isEmpty()) {
+        serverFile = dataDir + QStringLiteral("/final_run_read_order.fdb");
+        QFile::remove(serverFile);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), serverFile));
+        QFile::setPermissions(serverFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        targets.push_back({server + u':' + serverFile,
+                           {QStringLiteral("user_name=SYSDBA"),
+                            QStringLiteral("password=") + qEnvironmentVariable("KELB_TEST_FB_PASSWORD"),
+                            QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")}});
+    }
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.name.toStdString());
+        plat::db::Database db(target.name, target.params);
+        db.connect();
+        {
+            plat::db::Transaction t(&db);
+            for (const char* sql :
+                 {"insert into PROJECTS (PR_ID, PR_CODE, PR_ACTIVE_OPT, PR_UNITS) values (1, 'P', 1, 1)",
+                  "insert into SCENARIOS (SC_ID, SC_PR_ID, SC_CODE, SC_ACTIVE_OPT, SC_MINE_PLAN_OPT, "
+                  "SC_PRED_POINTS_OPT) values (1, 1, 'S', 1, 0, 0)",
+                  "insert into GRID_POINTS (GP_ID, GP_SC_ID, GP_CODE, GP_ACTIVE_OPT, GP_GRID_COLUMNS, "
+                  "GP_GRID_ROWS, GP_SLOPE_CORR_OPT) values (1, 1, 'G', 1, 2, 2, 0)"})
+                t.executeImmediate(QString::fromLatin1(sql));
+            // Stored out of order: (key, row, column), a row of 0 standing for none.
+            for (const auto& [id, row, col] : std::vector<std::array<int, 3>>{
+                     {7, 2, 2}, {3, 1, 2}, {9, 0, 1}, {5, 1, 1}, {2, 2, 1}, {8, 1, 1}, {4, 1, 1}})
+                t.executeImmediate(
+                    QStringLiteral("insert into GRID_POINT_DETAILS (GPD_ID, GPD_SC_ID, GPD_GP_ID, "
+                                   "GPD_X, GPD_Y, GPD_Z, GPD_COL, GPD_ROW) values "
+                                   "(%1, 1, 1, 0, 0, 100, %2, %3)")
+                        .arg(id)
+                        .arg(col)
+                        .arg(row == 0 ? QStringLiteral("null") : QString::number(row)));
+            t.commit();
+        }
+        plat::db::Transaction t(&db);
+        const kelb::FinalRunInput in = kelb::ReadFinalRunInput(t, 1);
+        t.commit();
+        std::vector<int> ids;
+        for (const kelb::PredictionPoint& p : in.points)
+            ids.push_back(p.id);
+        EXPECT_EQ(ids, (std::vector<int>{9, 4, 5, 8, 3, 2, 7}));
+        ASSERT_EQ(in.grids.size(), 1u);
+        EXPECT_EQ(in.grids[0].count, 7u);
+    }
+    if (!serverFile.isEmpty())
+        QFile::remove(serverFile);
 }
 
 } // namespace
