@@ -746,8 +746,10 @@ int main(int argc, char** argv) {
     if (!dir.isValid())
         return 1;
     // "server": only the first run and the re-run embedded and through the server; "readers": only
-    // the first runs beside reading forms, through the entry point and as the form's click (both on
-    // the rectangular panels, for tuning).
+    // the first runs beside reading forms, through the entry point and as the form's click
+    // ("server-readers": those through the server alone); "counters": the engine's own counts of a
+    // first run and a re-run, embedded and through the server (all on the rectangular panels, for
+    // tuning; the counts also on the parcels).
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "counters") {
         kelb::bench::PrivateServer server;
@@ -762,7 +764,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (mode == "server" || mode == "readers") {
+    if (mode == "server" || mode == "readers" || mode == "server-readers") {
         const ScenarioBase e = buildBase(0, dir);
         std::printf("Rectangular panels (10)\n");
         kelb::bench::PrivateServer server;
@@ -772,6 +774,8 @@ int main(int argc, char** argv) {
         if (mode == "readers") {
             std::printf("  embedded, every program on the same file\n");
             readersCase(e, dir);
+        }
+        if (mode == "readers" || mode == "server-readers") {
             if (started) {
                 std::printf("  through a server on 127.0.0.1, every program its client\n");
                 readersCase(e, dir, &server);
