@@ -295,13 +295,33 @@ int main(int argc, char** argv) {
     }
     const QStringList params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
                                 QStringLiteral("sql_dialect=1"), QStringLiteral("lc_ctype=WIN1252")};
-    plat::db::Database db(path, params);
-    db.connect();
-    int scenario = 0, grid = 0;
-    buildScenario(db, scenario, grid);
-
-    bool completed = false;
-    const double ours = formRun(db, scenario, grid, &completed);
+    // Our run and the same rows stored by a loop inside the engine (the engine's own cost of
+    // them), each on a fresh database, in turn and the best of three each; the last run's database
+    // stays for the checks.
+    std::unique_ptr<plat::db::Database> ourDb;
+    bool completed = true;
+    qint64 runRows = 0;
+    const auto [ours, loop] = kelb::bench::bestOfInterleaved(
+        3,
+        [&](int round) {
+            ourDb.reset();
+            ourDb = std::make_unique<plat::db::Database>(
+                round == 0 ? path : freshDatabase(dir, QStringLiteral("bench_%1.fdb").arg(round)), params);
+            ourDb->connect();
+            int scenario = 0, grid = 0;
+            buildScenario(*ourDb, scenario, grid);
+            bool done = false;
+            const double seconds = formRun(*ourDb, scenario, grid, &done);
+            completed &= done;
+            runRows = check(*ourDb).rows;
+            return seconds;
+        },
+        [&](int round) {
+            plat::db::Database loopDb(freshDatabase(dir, QStringLiteral("loop_%1.fdb").arg(round)), params);
+            loopDb.connect();
+            return engineLoopOn(loopDb, runRows);
+        });
+    plat::db::Database& db = *ourDb;
     const Check a = check(db);
 
     // "--ours-only" skips the slow way (for profiling).
@@ -321,22 +341,17 @@ int main(int argc, char** argv) {
     const double text = seconds(start);
     const Check b = check(textDb);
 
-    // The same rows stored by a loop inside the engine: the engine's own cost of them.
-    double loop = 0;
-    {
-        plat::db::Database loopDb(freshDatabase(dir, QStringLiteral("loop.fdb")), params);
-        loopDb.connect();
-        loop = engineLoopOn(loopDb, a.rows);
-    }
-
     std::printf("dynamic grid run, %d nodes x %d face positions = %lld rows (completed: %s)\n", kSide * kSide,
                 kSteps + 1, static_cast<long long>(a.rows), completed ? "yes" : "no");
-    std::printf("  ours (all cores, the bulk writer):  %8.2f s  %9.0f rows/s\n", ours, a.rows / ours);
+    std::printf("  ours (all cores, the bulk writer; best of 3):  %8.2f s  %9.0f rows/s\n", ours,
+                a.rows / ours);
     std::printf("  one text INSERT per row, 1 thread:  %8.2f s  %9.0f rows/s\n", text, b.rows / text);
     std::printf("  ratio: %.1fx   (target >= 10)\n", text / ours);
     std::printf(
-        "  the engine alone, the same rows by a loop inside it: %.2f s (the text way / this: %.1fx)\n", loop,
-        text / loop);
+        "  the engine alone, the same rows by a loop inside it (best of 3, in turn with ours): %.2f s "
+        "(the text way / this: %.1fx)\n",
+        loop, text / loop);
+    std::printf("  ours / the loop: %.2f x   (target <= 1.2)\n", ours / loop);
     const bool same = a.rows == b.rows && std::fabs(a.su - b.su) <= 1e-9 * std::fabs(a.su) &&
                       std::fabs(a.vx - b.vx) <= 1e-9 * std::fabs(a.vx) + 1e-12 &&
                       std::fabs(a.ey - b.ey) <= 1e-9 * std::fabs(a.ey) + 1e-12;
@@ -385,8 +400,18 @@ int main(int argc, char** argv) {
     seriesDb.connect();
     int seriesScenario = 0, seriesGrid = 0, seriesProject = 0;
     buildScenario(seriesDb, seriesScenario, seriesGrid, kSeriesSide, &seriesProject);
+    // The first run the best of three, two of them on fresh databases of their own: the ratios
+    // below are taken to it, and one slow flush to disk would decide them all.
+    double bestFirst = 1e300;
+    for (int round = 1; round < 3; ++round) {
+        plat::db::Database other(freshDatabase(dir, QStringLiteral("series_%1.fdb").arg(round)), params);
+        other.connect();
+        int otherScenario = 0, otherGrid = 0;
+        buildScenario(other, otherScenario, otherGrid, kSeriesSide);
+        bestFirst = std::min(bestFirst, formRun(other, otherScenario, otherGrid));
+    }
     const std::size_t firstRun = gRunWrites.size();
-    const double first = formRun(seriesDb, seriesScenario, seriesGrid);
+    const double first = std::min(bestFirst, formRun(seriesDb, seriesScenario, seriesGrid));
     changeRate(seriesDb, seriesScenario, 1);
     const double rerun = formRun(seriesDb, seriesScenario, seriesGrid);
     const auto alone = eightReRuns(seriesDb, seriesScenario, seriesGrid, 2);
@@ -401,7 +426,7 @@ int main(int argc, char** argv) {
     }
     std::printf("series, %d nodes x %d face positions = %d rows a run\n", kSeriesSide * kSeriesSide,
                 kSteps + 1, kSeriesSide * kSeriesSide * (kSteps + 1));
-    std::printf("  first run                    %8.2f s\n", first);
+    std::printf("  first run (best of 3)        %8.2f s\n", first);
     std::printf("  re-run, panel changed        %8.2f s = %.2f x the first\n", rerun, rerun / first);
     std::printf(
         "  8 re-runs, panel changed     slowest %.2f s = %.2f x the first, mean %.2f s   (target <= 1.2)\n",

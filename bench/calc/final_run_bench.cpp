@@ -272,8 +272,24 @@ ScenarioBase benchCase(const char* title, int minePlan, const QTemporaryDir& dir
     QFile::copy(base, oursPath);
     QFile::copy(base, partPath);
 
+    // The first run the best of three, two of them on fresh copies of their own: the re-runs'
+    // ratios are taken to it, and one slow flush to disk would decide them all.
+    Timed first;
+    first.seconds = 1e300;
+    for (int round = 1; round < 3; ++round) {
+        const QString other = dir.filePath(QStringLiteral("%1_first_%2.fdb").arg(minePlan).arg(round));
+        kelb::bench::freshCopy(base, other);
+        Db db(other);
+        const Timed t = timedRun(db, sc);
+        if (t.seconds < first.seconds)
+            first = t;
+    }
     Db ours(oursPath);
-    const Timed first = timedRun(ours, sc);
+    {
+        const Timed t = timedRun(ours, sc);
+        if (t.seconds < first.seconds)
+            first = t;
+    }
     const kelb::FinalRunResult& r = first.result;
     const auto a = storedResults(ours);
 
@@ -325,7 +341,7 @@ ScenarioBase benchCase(const char* title, int minePlan, const QTemporaryDir& dir
 
     std::printf("%s (%d x %d grid, %d points)\n", title, kColumns, kRows, r.points);
     std::printf(
-        "  first run, end to end        %8.3f s   (read %.3f, compute %.3f, strains %.3f, write %.3f: "
+        "  first run (best of 3)        %8.3f s   (read %.3f, compute %.3f, strains %.3f, write %.3f: "
         "%.0f rows/s)%s\n",
         first.seconds, r.readSeconds, r.computeSeconds, r.strainSeconds, r.writeSeconds,
         r.writeSeconds > 0 ? r.rowsWritten / r.writeSeconds : 0.0, r.completed ? "" : "  NOT COMPLETED");

@@ -250,21 +250,36 @@ int main(int argc, char** argv) {
                     one, cores, all, one / all, one / all / cores);
         return 0;
     }
-    double ours = 0;
+    // Our run and the same rows by a loop inside the engine, each on a fresh copy, in turn and the
+    // best of three each.
     qint64 sets = 0;
-    {
-        plat::db::Database db(oursPath, kEmbeddedParams);
-        db.connect();
-        QElapsedTimer timer;
-        timer.start();
-        const auto result = kelb::RunFinalCalibration(db, sc, {});
-        ours = timer.nsecsElapsed() * 1e-9;
-        sets = result.runs;
-        if (result.end != kelb::CalibrationEnd::Completed) {
-            std::printf("our run did not complete: %s\n", qPrintable(result.message));
-            return 1;
-        }
-    }
+    bool completed = true;
+    const auto [ours, loop] = kelb::bench::bestOfInterleaved(
+        3,
+        [&](int) {
+            kelb::bench::freshCopy(base, oursPath);
+            plat::db::Database db(oursPath, kEmbeddedParams);
+            db.connect();
+            QElapsedTimer timer;
+            timer.start();
+            const auto result = kelb::RunFinalCalibration(db, sc, {});
+            const double seconds = timer.nsecsElapsed() * 1e-9;
+            sets = result.runs;
+            if (result.end != kelb::CalibrationEnd::Completed) {
+                std::printf("our run did not complete: %s\n", qPrintable(result.message));
+                completed = false;
+            }
+            return seconds;
+        },
+        [&](int) {
+            kelb::bench::freshCopy(base, loopPath);
+            plat::db::Database db(loopPath, kEmbeddedParams);
+            db.connect();
+            return kelb::bench::engineLoopSeconds(db, {kelb::bench::staticHeaderLoop(sc, sets),
+                                                       kelb::bench::staticDetailLoop(sc, sets, kPoints)});
+        });
+    if (!completed)
+        return 1;
     double floor = 0;
     {
         plat::db::Database db(floorPath, kEmbeddedParams);
@@ -273,13 +288,6 @@ int main(int argc, char** argv) {
         floor = kelb::bench::keyOnlyRows(
             db, QStringLiteral("insert into STATIC_CALIB_RESULTS_DET (SBRD_SBR_ID) values (:SBR)"),
             sets * kPoints, kPoints);
-    }
-    double loop = 0;
-    {
-        plat::db::Database db(loopPath, kEmbeddedParams);
-        db.connect();
-        loop = kelb::bench::engineLoopSeconds(
-            db, {kelb::bench::staticHeaderLoop(sc, sets), kelb::bench::staticDetailLoop(sc, sets, kPoints)});
     }
     if (quick) {
         std::printf("ours: %lld sets, %.2f s, %.0f rows/s; key-only rows %.2f s; engine loop %.2f s; "
@@ -304,8 +312,10 @@ int main(int argc, char** argv) {
         const auto embedded = storedRows(a);
         same = kelb::bench::sameRows(embedded, storedRows(b));
         kelb::bench::PrivateServer server;
-        if (server.start())
-            remote = kelb::bench::runThroughServer(
+        // Through the server the best of three as well, each on a fresh copy.
+        const bool started = server.start();
+        for (int round = 0; started && round < 3; ++round) {
+            const kelb::bench::RemoteRun run = kelb::bench::runThroughServer(
                 server, base, QStringLiteral("calibration.fdb"),
                 [&](plat::db::Database& db) {
                     return kelb::RunFinalCalibration(db, sc, {}).end == kelb::CalibrationEnd::Completed;
@@ -313,11 +323,15 @@ int main(int argc, char** argv) {
                 [&](plat::db::Database& db) {
                     sameRemote = kelb::bench::sameRows(embedded, storedRows(db));
                 });
+            if (remote.seconds < 0 || (run.seconds >= 0 && run.seconds < remote.seconds))
+                remote = run;
+        }
     }
     const qint64 rows = sets * kPoints;
     std::printf("final calibration, %lld parameter sets x %d points (%lld detail rows)\n", (long long)sets,
                 kPoints, (long long)rows);
-    std::printf("  ours (all cores, prepared bulk writes): %8.2f s  %9.0f rows/s\n", ours, rows / ours);
+    std::printf("  ours (all cores, prepared bulk writes; best of 3): %8.2f s  %9.0f rows/s\n", ours,
+                rows / ours);
     std::printf("  one SQL text statement per row:         %8.2f s  %9.0f rows/s\n", text, rows / text);
     std::printf("  ratio: %.1fx faster (target 10x); stored rows the same: %s\n", text / ours,
                 same ? "yes" : "NO");
@@ -325,10 +339,11 @@ int main(int argc, char** argv) {
         "  the engine alone, rows of their key only:   %8.2f s  %9.0f rows/s (bounds the ratio at %.1fx)\n",
         floor, rows / floor, text / floor);
     std::printf(
-        "  the engine alone, the same rows by a loop inside it: %5.2f s  %9.0f rows/s (the text way / "
-        "this: %.1fx)\n",
+        "  the engine alone, the same rows by a loop inside it (best of 3, in turn with ours): %5.2f s  "
+        "%9.0f rows/s (the text way / this: %.1fx)\n",
         loop, rows / loop, text / loop);
-    kelb::bench::printThroughServer("ours", ours, remote);
+    std::printf("  ours / the loop: %.2f x   (target <= 1.2)\n", ours / loop);
+    kelb::bench::printThroughServer("ours (best of 3)", ours, remote);
     if (remote.seconds >= 0)
         std::printf("  stored rows through the server the same: %s\n", sameRemote ? "yes" : "NO");
     std::printf(

@@ -371,26 +371,40 @@ int main(int argc, char** argv) {
         "dynamic, one thread %.3f s\n",
         polyEvalShared, polyEvalSingle, dynEvalAll);
 
-    // Our runs, the best of three (each replaces the results of the one before, as a user's rerun
-    // does): the machine is shared, and a run's time is its own only when nothing else interferes.
-    double polyOurs = 1e300, dynOurs = 1e300;
+    // Our runs and the same rows stored by a loop inside the engine (the engine's own cost of
+    // them), each on a fresh copy, in turn and the best of three each: the machine is shared, and a
+    // run's time is its own only when nothing else interferes.
+    double polyOurs = 1e300, dynOurs = 1e300, polyLoop = 1e300, dynLoop = 1e300;
     qint64 polySets = 0, dynSets = 0;
-    for (int repeat = 0; repeat < 3; ++repeat) {
-        plat::db::Database db(oursPath, kEmbeddedParams);
-        db.connect();
-        QElapsedTimer timer;
-        timer.start();
-        const auto p = kelb::RunFinalCalibration(db, poly, {});
-        polyOurs = std::min(polyOurs, timer.nsecsElapsed() * 1e-9);
-        timer.restart();
-        const auto d = kelb::RunDynamicCalibration(db, dyn, sp, {}, nullptr);
-        dynOurs = std::min(dynOurs, timer.nsecsElapsed() * 1e-9);
-        if (p.end != kelb::CalibrationEnd::Completed || d.end != kelb::CalibrationEnd::Completed) {
-            std::printf("our runs did not complete: %s %s\n", qPrintable(p.message), qPrintable(d.message));
-            return 1;
+    for (int round = 0; round < 3; ++round) {
+        {
+            kelb::bench::freshCopy(base, oursPath);
+            plat::db::Database db(oursPath, kEmbeddedParams);
+            db.connect();
+            QElapsedTimer timer;
+            timer.start();
+            const auto p = kelb::RunFinalCalibration(db, poly, {});
+            polyOurs = std::min(polyOurs, timer.nsecsElapsed() * 1e-9);
+            timer.restart();
+            const auto d = kelb::RunDynamicCalibration(db, dyn, sp, {}, nullptr);
+            dynOurs = std::min(dynOurs, timer.nsecsElapsed() * 1e-9);
+            if (p.end != kelb::CalibrationEnd::Completed || d.end != kelb::CalibrationEnd::Completed) {
+                std::printf("our runs did not complete: %s %s\n", qPrintable(p.message),
+                            qPrintable(d.message));
+                return 1;
+            }
+            polySets = p.runs;
+            dynSets = d.runs;
         }
-        polySets = p.runs;
-        dynSets = d.runs;
+        kelb::bench::freshCopy(base, loopPath);
+        plat::db::Database db(loopPath, kEmbeddedParams);
+        db.connect();
+        polyLoop = std::min(polyLoop, kelb::bench::engineLoopSeconds(
+                                          db, {kelb::bench::staticHeaderLoop(poly, polySets),
+                                               kelb::bench::staticDetailLoop(poly, polySets, kPoints)}));
+        dynLoop = std::min(dynLoop, kelb::bench::engineLoopSeconds(
+                                        db, {kelb::bench::dynamicHeaderLoop(dyn, dynSets),
+                                             kelb::bench::dynamicDetailLoop(dyn, dynSets, kMeasurements)}));
     }
     double polyText = 0, dynText = 0;
     {
@@ -409,18 +423,6 @@ int main(int argc, char** argv) {
         dynFloor =
             keyOnlyRows(db, QStringLiteral("insert into DYNAM_CALIB_RESULTS_DET (DBRD_DBR_ID) values (:ID)"),
                         dynSets * kMeasurements, kMeasurements);
-    }
-    // The same rows stored by a loop inside the engine: the engine's own cost of them.
-    double polyLoop = 0, dynLoop = 0;
-    {
-        plat::db::Database db(loopPath, kEmbeddedParams);
-        db.connect();
-        polyLoop =
-            kelb::bench::engineLoopSeconds(db, {kelb::bench::staticHeaderLoop(poly, polySets),
-                                                kelb::bench::staticDetailLoop(poly, polySets, kPoints)});
-        dynLoop =
-            kelb::bench::engineLoopSeconds(db, {kelb::bench::dynamicHeaderLoop(dyn, dynSets),
-                                                kelb::bench::dynamicDetailLoop(dyn, dynSets, kMeasurements)});
     }
     // The same loop with the detail table's secondary indexes switched off: their share of the
     // engine's cost (they find a set's rows, and a scenario's or a point's for deletion).
@@ -514,8 +516,10 @@ int main(int argc, char** argv) {
     std::printf("  the engine alone, detail rows of their key only: %5.2f s (bounds the ratio at %.1fx)\n",
                 polyFloor, polyText / polyFloor);
     std::printf(
-        "  the engine alone, the same rows by a loop inside it: %5.2f s (the text way / this: %.1fx)\n",
+        "  the engine alone, the same rows by a loop inside it (best of 3, in turn with ours): %5.2f s "
+        "(the text way / this: %.1fx)\n",
         polyLoop, polyText / polyLoop);
+    std::printf("  ours / the loop: %.2f x   (target <= 1.2)\n", polyOurs / polyLoop);
     kelb::bench::printThroughServer("ours (best of 3)", polyOurs, polyRemote);
     if (polyRemoteLoop >= 0)
         std::printf(
@@ -530,8 +534,10 @@ int main(int argc, char** argv) {
     std::printf("  the engine alone, detail rows of their key only: %5.2f s (bounds the ratio at %.1fx)\n",
                 dynFloor, dynText / dynFloor);
     std::printf(
-        "  the engine alone, the same rows by a loop inside it: %5.2f s (the text way / this: %.1fx)\n",
+        "  the engine alone, the same rows by a loop inside it (best of 3, in turn with ours): %5.2f s "
+        "(the text way / this: %.1fx)\n",
         dynLoop, dynText / dynLoop);
+    std::printf("  ours / the loop: %.2f x   (target <= 1.2)\n", dynOurs / dynLoop);
     std::printf(
         "    of it the detail table's three secondary indexes: %5.2f s (the loop without them: %.2f s)\n",
         std::max(0.0, dynLoop - dynBareLoop), dynBareLoop);

@@ -13,13 +13,16 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace kelb::bench {
@@ -95,6 +98,29 @@ inline double keyOnlyRows(plat::db::Database& db, const QString& sql, qint64 row
     w.flush();
     run.commit();
     return timer.nsecsElapsed() * 1e-9;
+}
+
+/// Times \p ours and \p loop in turn, \p rounds times each (each call does its work once and
+/// answers its seconds), and answers the best of each: the machine's other work (another program's
+/// flush to disk) then weighs on both alike, and no single slow round decides a figure or their ratio.
+template <class Ours, class Loop>
+std::pair<double, double> bestOfInterleaved(int rounds, Ours&& ours, Loop&& loop) {
+    double bestOurs = 1e300, bestLoop = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        bestOurs = std::min(bestOurs, ours(round));
+        bestLoop = std::min(bestLoop, loop(round));
+    }
+    return {bestOurs, bestLoop};
+}
+
+/// A fresh copy of the database file \p from at \p to (an older one there removed), writable by
+/// its owner; false when it could not be made.
+inline bool freshCopy(const QString& from, const QString& to) {
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        return false;
+    QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 /// Runs this program again with `arguments` (its error output shown as it comes), waits for it
