@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -100,6 +101,11 @@ protected:
     /// writers still hold. Answers whether every set was stored (false: Cancel).
     template <typename Chunk, typename Evaluate, typename Store>
     bool search(qint64 chunkSets, std::size_t rowsPerSet, Evaluate evaluate, Store store) {
+        // Nothing is stored while the first chunk is computed: a search of one or two chunks (a
+        // thousand sets of a parcel took one) computed all of it before its first row. In four
+        // chunks or more the storing of one overlaps the computing of the next from early on; no
+        // chunk falls below 64 sets, so a parcel's sweep is still shared by whole runs of its sets.
+        chunkSets = std::min(chunkSets, std::max<qint64>(64, (mSets + 3) / 4));
         Chunk buffers[2];
         for (Chunk& b : buffers) {
             b.rows.resize(std::size_t(chunkSets) * rowsPerSet);

@@ -9,6 +9,7 @@
 
 #include "bench/support/bench_common.h"
 #include "bench/support/calculate_form_peer.h"
+#include "bench/support/engine_counters.h"
 #include "bench/support/private_server.h"
 #include "calc/U2DGridStrainWithVertical.h"
 #include "platform/db/database.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -28,11 +28,15 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
+
+using kelb::bench::Counters;
+using kelb::bench::printCounters;
+using kelb::bench::processCpu;
+using kelb::bench::ProcessCpu;
+using kelb::bench::readCounters;
 
 constexpr int kColumns = 200;
 constexpr int kRows = 200;
@@ -458,102 +462,6 @@ QString freshCopy(const ScenarioBase& embedded, const QString& file, const QTemp
 // The engine's own counts (a mode for finding where a run's time goes; they do not move with
 // the machine's load).
 
-// Counters of the monitoring tables: this attachment's, and the whole database's (every
-// attachment, the server's garbage collector included).
-struct Counters {
-    static constexpr int kCount = 14;
-    qint64 own[kCount] = {};
-    qint64 all[kCount] = {};
-    static const char* name(int i) {
-        static const char* names[kCount] = {"page reads",
-                                            "page writes",
-                                            "fetches",
-                                            "marks",
-                                            "seq reads",
-                                            "idx reads",
-                                            "inserts",
-                                            "updates",
-                                            "deletes",
-                                            "backouts",
-                                            "purges",
-                                            "expunges",
-                                            "back-version reads",
-                                            "fragment reads"};
-        return names[i];
-    }
-};
-
-Counters readCounters(Db& db) {
-    const QString columns = QStringLiteral(
-        "io.MON$PAGE_READS, io.MON$PAGE_WRITES, io.MON$PAGE_FETCHES, io.MON$PAGE_MARKS, "
-        "r.MON$RECORD_SEQ_READS, r.MON$RECORD_IDX_READS, r.MON$RECORD_INSERTS, r.MON$RECORD_UPDATES, "
-        "r.MON$RECORD_DELETES, r.MON$RECORD_BACKOUTS, r.MON$RECORD_PURGES, r.MON$RECORD_EXPUNGES, "
-        "r.MON$BACKVERSION_READS, r.MON$FRAGMENT_READS");
-    Counters c;
-    plat::db::Transaction t(&db.database);
-    plat::db::Statement own(&t, QStringLiteral("select %1 from MON$ATTACHMENTS a join MON$IO_STATS io on "
-                                               "io.MON$STAT_ID = a.MON$STAT_ID join MON$RECORD_STATS r on "
-                                               "r.MON$STAT_ID = a.MON$STAT_ID where a.MON$ATTACHMENT_ID = "
-                                               "current_connection")
-                                    .arg(columns));
-    own.open();
-    for (int i = 0; i < Counters::kCount; ++i)
-        c.own[i] = own.asInt64(i);
-    own.close();
-    plat::db::Statement all(&t, QStringLiteral("select %1 from MON$DATABASE a join MON$IO_STATS io on "
-                                               "io.MON$STAT_ID = a.MON$STAT_ID join MON$RECORD_STATS r on "
-                                               "r.MON$STAT_ID = a.MON$STAT_ID")
-                                    .arg(columns));
-    all.open();
-    for (int i = 0; i < Counters::kCount; ++i)
-        c.all[i] = all.asInt64(i);
-    all.close();
-    t.commit();
-    return c;
-}
-
-// The processor time (ms) the server's threads have taken, and their context switches.
-struct ServerCpu {
-    double ms = 0;
-    qint64 switches = 0;
-};
-
-ServerCpu serverCpu(qint64 pid) {
-    ServerCpu c;
-    if (pid <= 0) {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        c.ms =
-            (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
-        c.switches = u.ru_nvcsw + u.ru_nivcsw;
-        return c;
-    }
-    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
-    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(tasks.filePath(t + QStringLiteral("/stat")));
-        if (stat.open(QIODevice::ReadOnly)) {
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            c.ms += (f.value(11).toLongLong() + f.value(12).toLongLong()) * tick;
-        }
-        QFile status(tasks.filePath(t + QStringLiteral("/status")));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& l : status.readAll().split('\n'))
-                if (l.contains("ctxt_switches"))
-                    c.switches += l.mid(l.indexOf(':') + 1).trimmed().toLongLong();
-    }
-    return c;
-}
-
-void printCounters(const char* what, const Counters& a, const Counters& b) {
-    std::printf("    %-34s", what);
-    for (int i = 0; i < Counters::kCount; ++i)
-        if (b.own[i] != a.own[i] || b.all[i] != a.all[i])
-            std::printf(" %s %lld/%lld;", Counters::name(i), b.own[i] - a.own[i], b.all[i] - a.all[i]);
-    std::printf("\n");
-}
-
 // A first run, a change and a re-run on a fresh copy (embedded or through \p server), with the
 // engine's counts of each step (this attachment's / the database's) and the round trips.
 void countersOn(const ScenarioBase& e, int minePlan, const QTemporaryDir& dir,
@@ -563,35 +471,35 @@ void countersOn(const ScenarioBase& e, int minePlan, const QTemporaryDir& dir,
     const int port = server ? server->port() : 0;
     auto trips = [port] { return port ? kelb::bench::requestsSentTo(port) : 0; };
     const qint64 pid = server ? server->pid() : 0;
-    ServerCpu s0 = serverCpu(pid);
+    ProcessCpu s0 = processCpu(pid);
     auto cpu = [&] {
-        const ServerCpu s1 = serverCpu(pid);
+        const ProcessCpu s1 = processCpu(pid);
         std::printf("      %s: %.0f ms processor time, %lld context switches\n",
                     pid ? "server" : "this process", s1.ms - s0.ms, s1.switches - s0.switches);
     };
-    Counters c0 = readCounters(db);
+    Counters c0 = readCounters(db.database);
     qint64 t0 = trips();
     const Timed first = timedRun(db, e.sc);
-    Counters c1 = readCounters(db);
+    Counters c1 = readCounters(db.database);
     std::printf("  %s\n", server ? "through the server" : "embedded");
     printCounters("first run", c0, c1);
     std::printf("      %.3f s (read %.3f, write %.3f), %lld round trips\n", first.seconds,
                 first.result.readSeconds, first.result.writeSeconds, trips() - t0);
     cpu();
     changeInput(db, minePlan, 1);
-    c0 = readCounters(db);
+    c0 = readCounters(db.database);
     t0 = trips();
-    s0 = serverCpu(pid);
+    s0 = processCpu(pid);
     const Timed rerun = timedRun(db, e.sc);
-    c1 = readCounters(db);
+    c1 = readCounters(db.database);
     printCounters("re-run", c0, c1);
     std::printf("      %.3f s (read %.3f, write %.3f), %lld round trips, %d rows written\n", rerun.seconds,
                 rerun.result.readSeconds, rerun.result.writeSeconds, trips() - t0, rerun.result.rowsWritten);
     cpu();
     changeInput(db, minePlan, 2);
-    c0 = readCounters(db);
+    c0 = readCounters(db.database);
     t0 = trips();
-    s0 = serverCpu(pid);
+    s0 = processCpu(pid);
     QElapsedTimer timer;
     timer.start();
     {
@@ -600,7 +508,7 @@ void countersOn(const ScenarioBase& e, int minePlan, const QTemporaryDir& dir,
         t.commit();
     }
     const double readAgain = timer.nsecsElapsed() * 1e-9;
-    c1 = readCounters(db);
+    c1 = readCounters(db.database);
     printCounters("the read alone after the re-run", c0, c1);
     std::printf("      %.3f s, %lld round trips\n", readAgain, trips() - t0);
     cpu();
