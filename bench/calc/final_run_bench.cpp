@@ -401,6 +401,27 @@ Pair firstRunAndReRunOn(Db& db, int sc, int minePlan, int port) {
 
 // The first run and the re-run through the server against the same embedded, each the best of
 // three, the two ways taken in turn so that the machine's other load weighs on both alike.
+//
+// Where the re-run's time through a server went (the "counters" mode: the monitoring tables'
+// counts of the run's attachment and of the whole database, the server's processor time and
+// context switches, the requests sent). A first run stores every node anew (see
+// plat::db::BulkWriter::addGrownRow()), so it leaves its 40,000 old records behind, each with an
+// entry in the table's four indexes. The next reader of the grid collects them: embedded the
+// re-run's read did all 40,000 expunges itself (about 0.2 s on a quiet machine, its read 0.46 s
+// against 0.26 s for the first run's). A Super server's garbage collector thread had been told of
+// every deleted record's page and starts on them as soon as the re-run's transaction starts,
+// page by page in ascending order; the read, one select of the grid's nodes by the index on the
+// grid with a sort, took the same records in the same order. So both collected the same pages at
+// the same time, each about half of the expunges, waiting for each other's page latches: three
+// times the context switches of a read of clean rows and more processor time than collecting
+// alone, and on a quiet machine a read of 1.74 s against 0.46 s embedded. The fetch batches were
+// not the cause: the same read of clean rows takes 86 round trips and about the embedded time.
+// Through a server the run now reads the nodes along the index on (grid, row, column), where each
+// old record comes next to its new one, so the reader goes through the old records at half the
+// pace and finds them already collected: the re-run's attachment then expunges none of them
+// (against about 20,000 before), with a fifth of the context switches and the processor time of a
+// read of clean rows. Embedded, where no collector thread runs, the read stays as it was (that
+// index walk costs a fifth more page fetches).
 void serverCase(const ScenarioBase& embedded, int minePlan, const kelb::bench::PrivateServer& server,
                 const QTemporaryDir& dir) {
     Pair local, remote;
