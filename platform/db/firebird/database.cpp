@@ -107,14 +107,25 @@ fb::BlockSender& Database::Impl::blockSender() {
         sender->setWatch([this](std::chrono::steady_clock::duration silence) {
             if (link)
                 link->watch(silence);
-            if (silence >= kWaitHandlerAfter && gWaitHandler && waitsHere())
+            if (silence >= kWaitHandlerAfter && gWaitHandler && waitsHere()) {
+                // Whatever the handler's events ask of this connection meanwhile is refused.
+                ++waiting;
                 gWaitHandler();
+                --waiting;
+            }
         });
     }
     return *sender;
 }
 
+void Database::Impl::refuseWhileWaiting() const {
+    if (waiting > 0)
+        throw DbError(QStringLiteral("The database is still busy with the command before, so this command "
+                                     "was not run and stored nothing."));
+}
+
 IAttachment* Database::Impl::attached() {
+    refuseWhileWaiting();
     if (lost) {
         dropLost();
         try {
@@ -275,6 +286,7 @@ const QStringList& Database::params() const {
 }
 
 void Database::connect() {
+    mImpl->refuseWhileWaiting();
     if (mImpl->lost)
         mImpl->dropLost();
     if (mImpl->attachment)
@@ -285,6 +297,7 @@ void Database::connect() {
 }
 
 void Database::disconnect() {
+    mImpl->refuseWhileWaiting();
     if (mImpl->lost) {
         // Nothing on the lost connection can be committed any more: its handles only go.
         mImpl->dropLost();
@@ -486,6 +499,14 @@ bool Database::isRemoteName(const QString& databaseName) {
 }
 
 namespace detail {
+
+void refuseWhileWaiting(const Database* database) {
+    fb::refuseWhileWaiting(database);
+}
+
+bool callWaits(const Database* database) {
+    return database && database->impl()->waiting > 0;
+}
 
 void addClient(Database& database, DatabaseClient* client) {
     database.impl()->clients.push_back(client);
