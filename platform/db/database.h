@@ -155,11 +155,12 @@ public:
     /// the command before, so this command was not run and stored nothing." and changes nothing,
     /// whatever it is (a commit, a fetch, a start, a close), and the waiting call goes on as if
     /// nothing had been asked. Only letting go is not refused: a statement, dataset, writer or
-    /// transaction destroyed meanwhile waits for the engine's answer to the waiting call, then lets
-    /// go of its handles (one that the waiting call uses must not be destroyed). Setting a
-    /// parameter or reading a field uses no connection and is not refused either: the statement
-    /// of the waiting call must not be given values meanwhile. Calls on other connections run, and
-    /// the handler is not called again from inside itself. The handler must not throw. Set once at
+    /// transaction destroyed meanwhile waits for the engine's answer to the waiting call (the
+    /// handler is not called meanwhile), then lets go of its handles, and a transaction ends by its
+    /// default action (one that the waiting call uses must not be destroyed). Setting a parameter
+    /// or reading a field uses no connection and is not refused either: the statement of the
+    /// waiting call must not be given values meanwhile. Calls on other connections run, and the
+    /// handler is not called again from inside itself. The handler must not throw. Set once at
     /// start-up, before the first connection; empty (the default): no thread waits so.
     static void setWaitHandler(std::function<void()> handler);
 

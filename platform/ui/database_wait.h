@@ -12,7 +12,9 @@ namespace plat::ui {
 /// sets, QTimer::singleShot(0, ...)). One that uses the connection whose call waits is refused
 /// there: it gets plat::DbError "The database is still busy with the command before, so this
 /// command was not run and stored nothing." (the handler boundary around it shows it) and the
-/// waiting call goes on untouched; one that uses another connection runs. An exception that
+/// waiting call goes on untouched; one that uses another connection runs. An event that destroys
+/// an object of the waiting connection (a dataset, a statement) waits for the call's answer before
+/// it goes on, and no window is painted until then. An exception that
 /// escapes such an event ends the program here: unwinding through the wait would leave the
 /// waiting call's work on its way with its caller gone. Waits on other threads process nothing.
 /// Call once, after the application object exists and before the first connection.

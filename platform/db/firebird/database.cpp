@@ -88,6 +88,7 @@ IProvider* provider() {
 // start-up), from when on.
 std::atomic<std::thread::id> gWaitingThread{};
 std::function<void()> gWaitHandler;
+bool gHandling = false; // the waiting thread is inside gWaitHandler
 constexpr std::chrono::milliseconds kWaitHandlerAfter{100};
 
 } // namespace
@@ -107,11 +108,14 @@ fb::BlockSender& Database::Impl::blockSender() {
         sender->setWatch([this](std::chrono::steady_clock::duration silence) {
             if (link)
                 link->watch(silence);
-            if (silence >= kWaitHandlerAfter && gWaitHandler && waitsHere()) {
-                // Whatever the handler's events ask of this connection meanwhile is refused.
+            if (silence >= kWaitHandlerAfter && gWaitHandler && waitsHere() && !gHandling) {
+                // Whatever the handler's events ask of this connection meanwhile is refused, and a
+                // wait inside them waits without it.
+                gHandling = true;
                 ++waiting;
                 gWaitHandler();
                 --waiting;
+                gHandling = false;
             }
         });
     }
@@ -119,7 +123,7 @@ fb::BlockSender& Database::Impl::blockSender() {
 }
 
 void Database::Impl::refuseWhileWaiting() const {
-    if (waiting > 0)
+    if (waiting > 0 && lettingGo == 0)
         throw DbError(QStringLiteral("The database is still busy with the command before, so this command "
                                      "was not run and stored nothing."));
 }

@@ -37,6 +37,9 @@ struct Database::Impl {
     /// thread's events (see Database::setWaitHandler()): a call those events make on the
     /// connection is refused (refuseWhileWaiting()).
     int waiting = 0;
+    /// Nonzero while such an event destroys an object of the connection (see fb::LettingGo): what
+    /// it does then is not refused.
+    int lettingGo = 0;
 
     /// The attachment, once no block is on its way on it, attaching again after a lost connection;
     /// throws plat::Error when not connected, plat::DbError when attaching again fails, and
@@ -130,6 +133,28 @@ inline void refuseWhileWaiting(const Database* database) {
     if (database)
         database->impl()->refuseWhileWaiting();
 }
+
+/// Held by the destructor of an object of \p database's connection that an event of a wait of the
+/// connection destroys: nothing it does is refused, since nobody is left to be told of a refusal,
+/// so a transaction still ends by its default action once the waiting call's answer is in. The
+/// wait handler is not called from inside itself, so no other event runs while it is held.
+class LettingGo {
+public:
+    explicit LettingGo(Database* database)
+        : mDatabase(database && database->impl()->waiting > 0 ? database : nullptr) {
+        if (mDatabase)
+            ++mDatabase->impl()->lettingGo;
+    }
+    ~LettingGo() {
+        if (mDatabase)
+            --mDatabase->impl()->lettingGo;
+    }
+    LettingGo(const LettingGo&) = delete;
+    LettingGo& operator=(const LettingGo&) = delete;
+
+private:
+    Database* mDatabase;
+};
 
 /// Runs \p work, one call of the engine on \p database's attachment that reports into \p st (at
 /// once without a database), once no block is on its way. A call of a server connection made on

@@ -133,6 +133,7 @@ Transaction::Transaction(Database* database, const QStringList& params) : mImpl(
 }
 
 Transaction::~Transaction() {
+    const fb::LettingGo lettingGo(mImpl->database);
     if (inTransaction()) {
         try {
             end(mImpl->safeEnding(endingAction(mImpl->defaultAction)));

@@ -6,6 +6,8 @@
 
 #include "platform/db/batch.h"
 #include "platform/db/database.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/error.h"
@@ -348,14 +350,17 @@ public:
         mWindow.waiting = true;
     }
 
-    /// Checks, once the waiting call has returned, that the posted call ran during the wait, and
-    /// that the window was painted and stayed open meanwhile.
+    /// Checks, once the waiting call has returned, that the posted call ran during the wait and
+    /// that the window stayed open.
     void checkThePostedCallRanDuringTheWait() {
         mWindow.waiting = false;
         EXPECT_TRUE(mRan) << "the posted call did not run during the wait";
+        EXPECT_TRUE(mWindow.isVisible()) << "a window closed during the wait";
+    }
+    /// Checks that the window was painted during the wait, after the posted call.
+    void checkTheWindowWasPaintedAfterIt() const {
         EXPECT_TRUE(mWindow.paintedWhileWaiting.contains(QStringLiteral("A queued call ran")))
             << mWindow.paintedWhileWaiting.join(u',').toStdString();
-        EXPECT_TRUE(mWindow.isVisible()) << "a window closed during the wait";
     }
 
     /// What the posted call's database call threw (empty when nothing).
@@ -379,6 +384,7 @@ TEST(DatabaseWait, ACommitPostedWhileACommitWaitsIsRefusedAndTheWaitingCommitSto
         t.commit();
         route.release();
         wait.checkThePostedCallRanDuringTheWait();
+        wait.checkTheWindowWasPaintedAfterIt();
         EXPECT_EQ(wait.refusal, kBusy);
         EXPECT_FALSE(t.inTransaction());
         EXPECT_EQ(route.committedRows(0.5), 3);
@@ -409,6 +415,7 @@ TEST(DatabaseWait, AFetchPostedWhileAFetchWaitsIsRefusedAndTheWaitingLoopReadsEv
         }
         route.release();
         wait.checkThePostedCallRanDuringTheWait();
+        wait.checkTheWindowWasPaintedAfterIt();
         EXPECT_EQ(wait.refusal, kBusy);
         EXPECT_TRUE(readByThePostedCall.empty()) << "the posted call read ID " << readByThePostedCall.front();
         ASSERT_EQ(read.size(), size_t(kRows)) << "the waiting loop missed rows";
@@ -430,6 +437,7 @@ TEST(DatabaseWait, AStartPostedWhileAStartWaitsIsRefusedAndTheAttachmentHasOneTr
         t.start();
         route.release();
         wait.checkThePostedCallRanDuringTheWait();
+        wait.checkTheWindowWasPaintedAfterIt();
         EXPECT_EQ(wait.refusal, kBusy);
         Statement s(&t, QStringLiteral("select count(*) from MON$TRANSACTIONS "
                                        "where MON$ATTACHMENT_ID = current_connection"));
@@ -468,9 +476,57 @@ TEST(DatabaseWait, ACommitPostedWhileItsTransactionsBlockWaitsOnARowLockStoresAl
             }
             t.commit();
             wait.checkThePostedCallRanDuringTheWait();
+            wait.checkTheWindowWasPaintedAfterIt();
             EXPECT_EQ(wait.refusal, kBusy);
         }
         EXPECT_FALSE(t.inTransaction());
         EXPECT_EQ(route.committedRows(1.0), 8);
     }
+}
+
+TEST(DatabaseWait, DuringAWaitObjectsOfItsConnectionMayGoAndOtherConnectionsWorkWhileGridsAskForNoRows) {
+    forEachRoute([](Route& route) {
+        route.exec(QStringLiteral("insert into R values (1, 0)"));
+        route.exec(QStringLiteral("insert into R values (2, 0)"));
+        Transaction browse(&route.db(), browseParams());
+        // A grid over a list of which one row is fetched.
+        Query list(&browse);
+        list.setSql(QStringLiteral("select ID from R order by ID"));
+        list.open();
+        DataSetModel grid(&list);
+        ASSERT_TRUE(grid.canFetchMore({}));
+        // A dataset and a transaction with a row of its own, gone during the wait.
+        auto dataset = std::make_unique<Query>(&browse);
+        dataset->setSql(QStringLiteral("select ID from R"));
+        dataset->open();
+        auto other = std::make_unique<Transaction>(&route.db(), writeParams());
+        other->executeImmediate(QStringLiteral("insert into R values (3, 0.25)"));
+        kelb::test::TestDatabase elsewhere;
+
+        Transaction t(&route.db(), writeParams());
+        GuiWait wait;
+        bool gridAsked = true;
+        qint64 readElsewhere = -1;
+        wait.post([&] {
+            gridAsked = grid.canFetchMore({});
+            dataset.reset();
+            other.reset(); // its default action commits
+            Transaction read(&elsewhere.database(), readSnapshotParams());
+            Statement s(&read, QStringLiteral("select count(*) from RDB$DATABASE"));
+            s.open();
+            readElsewhere = s.asInt64(0);
+        });
+        route.holdNextCall();
+        // What goes waits for the answer to this call (no window is painted meanwhile), then lets go.
+        t.executeImmediate(QStringLiteral("insert into R values (4, 0.5)"));
+        route.release();
+        wait.checkThePostedCallRanDuringTheWait();
+        EXPECT_EQ(wait.refusal, QString());
+        EXPECT_FALSE(gridAsked) << "a grid would have fetched rows from the waiting connection";
+        EXPECT_TRUE(grid.canFetchMore({}));
+        EXPECT_EQ(readElsewhere, 1);
+        EXPECT_EQ(route.committedRows(0.25), 1) << "the transaction destroyed during the wait lost its row";
+        t.commit();
+        EXPECT_EQ(route.committedRows(0.5), 1);
+    });
 }
