@@ -186,19 +186,7 @@ public:
         release();
         mRelayed.reset();
         mRelay.resetAll();
-        // The server lets go of the relayed attachment once its connection is gone.
-        for (int attempt = 0;; ++attempt) {
-            try {
-                mDirect->dropDatabase();
-                break;
-            } catch (const plat::DbError& e) {
-                if (attempt == 50) {
-                    ADD_FAILURE() << "the test database stays: " << e.message().toStdString();
-                    break;
-                }
-                std::this_thread::sleep_for(100ms);
-            }
-        }
+        kelb::test::dropOnceReleased(*mDirect);
     }
     const char* name() const override { return "through a server"; }
     Database& db() override { return *mRelayed; }
@@ -357,10 +345,13 @@ public:
         EXPECT_TRUE(mRan) << "the posted call did not run during the wait";
         EXPECT_TRUE(mWindow.isVisible()) << "a window closed during the wait";
     }
-    /// Checks that the window was painted during the wait, after the posted call.
-    void checkTheWindowWasPaintedAfterIt() const {
+    /// Checks that the posted call ran during the wait and was refused, and that the window was
+    /// painted after it and stayed open.
+    void checkThePostedCallWasRefused() {
+        checkThePostedCallRanDuringTheWait();
         EXPECT_TRUE(mWindow.paintedWhileWaiting.contains(QStringLiteral("A queued call ran")))
             << mWindow.paintedWhileWaiting.join(u',').toStdString();
+        EXPECT_EQ(refusal, kBusy);
     }
 
     /// What the posted call's database call threw (empty when nothing).
@@ -383,9 +374,7 @@ TEST(DatabaseWait, ACommitPostedWhileACommitWaitsIsRefusedAndTheWaitingCommitSto
         route.holdNextCall();
         t.commit();
         route.release();
-        wait.checkThePostedCallRanDuringTheWait();
-        wait.checkTheWindowWasPaintedAfterIt();
-        EXPECT_EQ(wait.refusal, kBusy);
+        wait.checkThePostedCallWasRefused();
         EXPECT_FALSE(t.inTransaction());
         EXPECT_EQ(route.committedRows(0.5), 3);
     });
@@ -414,9 +403,7 @@ TEST(DatabaseWait, AFetchPostedWhileAFetchWaitsIsRefusedAndTheWaitingLoopReadsEv
             }
         }
         route.release();
-        wait.checkThePostedCallRanDuringTheWait();
-        wait.checkTheWindowWasPaintedAfterIt();
-        EXPECT_EQ(wait.refusal, kBusy);
+        wait.checkThePostedCallWasRefused();
         EXPECT_TRUE(readByThePostedCall.empty()) << "the posted call read ID " << readByThePostedCall.front();
         ASSERT_EQ(read.size(), size_t(kRows)) << "the waiting loop missed rows";
         for (int i = 0; i < kRows; ++i)
@@ -436,9 +423,7 @@ TEST(DatabaseWait, AStartPostedWhileAStartWaitsIsRefusedAndTheAttachmentHasOneTr
         route.holdNextCall();
         t.start();
         route.release();
-        wait.checkThePostedCallRanDuringTheWait();
-        wait.checkTheWindowWasPaintedAfterIt();
-        EXPECT_EQ(wait.refusal, kBusy);
+        wait.checkThePostedCallWasRefused();
         Statement s(&t, QStringLiteral("select count(*) from MON$TRANSACTIONS "
                                        "where MON$ATTACHMENT_ID = current_connection"));
         s.open();
@@ -475,9 +460,7 @@ TEST(DatabaseWait, ACommitPostedWhileItsTransactionsBlockWaitsOnARowLockStoresAl
                 EXPECT_EQ(route.committedRows(1.0), 0) << "rows were committed before their transaction was";
             }
             t.commit();
-            wait.checkThePostedCallRanDuringTheWait();
-            wait.checkTheWindowWasPaintedAfterIt();
-            EXPECT_EQ(wait.refusal, kBusy);
+            wait.checkThePostedCallWasRefused();
         }
         EXPECT_FALSE(t.inTransaction());
         EXPECT_EQ(route.committedRows(1.0), 8);
