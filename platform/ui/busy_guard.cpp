@@ -12,8 +12,12 @@ const char* const kBusyProperty = "plat_ui_busy";
 /// Set on a control an outer guard holds while an inner guard keeps it usable.
 const char* const kReleasedProperty = "plat_ui_busy_released";
 
-void countReleased(QWidget* w, int change) {
-    w->setProperty(kReleasedProperty, w->property(kReleasedProperty).toInt() + change);
+/// Set on a control a guard watches (it disabled it, or the form had); an inner guard leaves it
+/// to that one.
+const char* const kWatchedProperty = "plat_ui_busy_watched";
+
+void count(QWidget* w, const char* property, int change) {
+    w->setProperty(property, w->property(property).toInt() + change);
 }
 
 /// Above 0 while a guard changes enabled states itself: its holds then let the change pass.
@@ -91,7 +95,7 @@ void BusyGuard::releaseKept(const std::vector<QWidget*>& keep) {
             if (w->isEnabled() || disabledByItsForm(w))
                 continue;
             w->setEnabled(true);
-            countReleased(w, 1);
+            count(w, kReleasedProperty, 1);
             mReleased.emplace_back(w);
         }
     }
@@ -104,11 +108,13 @@ void BusyGuard::disableAround(QWidget* parent, const std::vector<QWidget*>& keep
             continue;
         if (holdsAny(child, keep)) {
             disableAround(child, keep);
-        } else if (child->isEnabled() || disabledByItsForm(child)) {
+        } else if (child->property(kWatchedProperty).toInt() == 0 &&
+                   (child->isEnabled() || disabledByItsForm(child))) {
             // One the form had disabled is watched too: the routine may enable it meanwhile.
             if (child->isEnabled())
                 holdDisabled(child);
             child->installEventFilter(mHold.get());
+            count(child, kWatchedProperty, 1);
             mDisabled.emplace_back(child);
         }
     }
@@ -123,6 +129,7 @@ BusyGuard::~BusyGuard() {
         if (!w)
             continue;
         w->removeEventFilter(mHold.get());
+        count(w, kWatchedProperty, -1);
         if (!disabledByItsForm(w))
             w->setEnabled(true);
     }
@@ -131,7 +138,7 @@ BusyGuard::~BusyGuard() {
         QWidget* w = *it;
         if (!w)
             continue;
-        countReleased(w, -1);
+        count(w, kReleasedProperty, -1);
         if (!disabledByItsForm(w))
             holdDisabled(w);
     }

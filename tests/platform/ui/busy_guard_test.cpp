@@ -105,8 +105,12 @@ TEST(BusyGuard, AGuardInsideAnotherEnablesItsOwnKeptControls) {
     boxLayout->addWidget(innerCancel);
     boxLayout->addWidget(sibling);
     boxLayout->addWidget(off);
+    // Off before both runs; the step's routine enables it, which comes into force after both.
+    auto* later = new QPushButton("Later", &form);
+    later->setEnabled(false);
     layout->addWidget(outerCancel);
     layout->addWidget(box);
+    layout->addWidget(later);
     {
         plat::ui::BusyGuard outer(&form, {outerCancel});
         ASSERT_FALSE(innerCancel->isEnabled());
@@ -121,7 +125,10 @@ TEST(BusyGuard, AGuardInsideAnotherEnablesItsOwnKeptControls) {
             innerCancel->setEnabled(false);
             innerCancel->setEnabled(true);
             EXPECT_TRUE(innerCancel->isEnabled());
+            later->setEnabled(true);
+            EXPECT_FALSE(later->isEnabled());
         }
+        EXPECT_FALSE(later->isEnabled());
         EXPECT_TRUE(outerCancel->isEnabled());
         EXPECT_FALSE(innerCancel->isEnabled());
         EXPECT_FALSE(sibling->isEnabled());
@@ -134,4 +141,5 @@ TEST(BusyGuard, AGuardInsideAnotherEnablesItsOwnKeptControls) {
     EXPECT_FALSE(sibling->isEnabled());
     EXPECT_FALSE(off->isEnabled());
     EXPECT_TRUE(outerCancel->isEnabled());
+    EXPECT_TRUE(later->isEnabled());
 }
