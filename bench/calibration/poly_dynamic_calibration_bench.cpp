@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -507,25 +508,40 @@ int main(int argc, char** argv) {
     bool remoteSame = false;
     {
         kelb::bench::PrivateServer server;
-        const QString name =
-            server.start() ? server.copyIn(base, QStringLiteral("calibrations.fdb")) : QString();
+        // As embedded, each round on a fresh copy.
+        const auto freshOnServer = [&](int round) {
+            return server.running() ? server.copyIn(base, QStringLiteral("calibrations_%1.fdb").arg(round))
+                                    : QString();
+        };
+        const QString name = server.start() ? freshOnServer(0) : QString();
         if (!name.isEmpty()) {
-            plat::db::Database db(name, server.params());
-            db.connect();
+            auto db = std::make_unique<plat::db::Database>(name, server.params());
             polyRemote.seconds = dynRemote.seconds = 1e300;
             polyRemote.completed = dynRemote.completed = true;
             for (int repeat = 0; repeat < 3; ++repeat) {
+                if (repeat > 0) {
+                    db.reset();
+                    db = std::make_unique<plat::db::Database>(freshOnServer(repeat), server.params());
+                }
+                db->connect();
                 qint64 before = kelb::bench::requestsSentTo(server.port());
                 QElapsedTimer timer;
                 timer.start();
-                const auto p = kelb::RunFinalCalibration(db, poly, {});
-                polyRemote.seconds = std::min(polyRemote.seconds, timer.nsecsElapsed() * 1e-9);
-                polyRemote.roundTrips = kelb::bench::requestsSentTo(server.port()) - before;
+                const auto p = kelb::RunFinalCalibration(*db, poly, {});
+                const double polySeconds = timer.nsecsElapsed() * 1e-9;
+                const qint64 polyTrips = kelb::bench::requestsSentTo(server.port()) - before;
                 before = kelb::bench::requestsSentTo(server.port());
                 timer.restart();
-                const auto d = kelb::RunDynamicCalibration(db, dyn, sp, {}, nullptr);
-                dynRemote.seconds = std::min(dynRemote.seconds, timer.nsecsElapsed() * 1e-9);
-                dynRemote.roundTrips = kelb::bench::requestsSentTo(server.port()) - before;
+                const auto d = kelb::RunDynamicCalibration(*db, dyn, sp, {}, nullptr);
+                const double dynSeconds = timer.nsecsElapsed() * 1e-9;
+                if (polySeconds < polyRemote.seconds) {
+                    polyRemote.seconds = polySeconds;
+                    polyRemote.roundTrips = polyTrips;
+                }
+                if (dynSeconds < dynRemote.seconds) {
+                    dynRemote.seconds = dynSeconds;
+                    dynRemote.roundTrips = kelb::bench::requestsSentTo(server.port()) - before;
+                }
                 polyRemote.completed &= p.end == kelb::CalibrationEnd::Completed;
                 dynRemote.completed &= d.end == kelb::CalibrationEnd::Completed;
             }
@@ -539,8 +555,8 @@ int main(int argc, char** argv) {
                 "select h.DBR_ORDER, d.DBRD_DIST_TO_FACE, d.DBRD_SU, d.DBRD_EX, h.DBR_RMSE from "
                 "DYNAM_CALIB_RESULTS_DET d join DYNAM_CALIB_RESULTS h on h.DBR_ID = d.DBRD_DBR_ID order by "
                 "1, 2");
-            remoteSame = sameRows(storedRows(a, rows), storedRows(db, rows)) &&
-                         sameRows(storedRows(a, dynRows), storedRows(db, dynRows));
+            remoteSame = sameRows(storedRows(a, rows), storedRows(*db, rows)) &&
+                         sameRows(storedRows(a, dynRows), storedRows(*db, dynRows));
             // The server's engine alone: the same loop inside it, on a fresh copy, so that what
             // the round trips add is told apart from what the server's engine itself takes.
             plat::db::Database loop(server.copyIn(base, QStringLiteral("calibration_loop.fdb")),
