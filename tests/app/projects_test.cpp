@@ -100,6 +100,22 @@ protected:
         return sc;
     }
 
+    /// The values of the rows of \p sql (read in a fresh transaction).
+    std::vector<QVariantList> rows(const QString& sql) {
+        plat::db::Transaction t(&db(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+        plat::db::Statement q(&t, sql);
+        std::vector<QVariantList> out;
+        for (q.open(); !q.eof(); q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                row << q.value(i);
+            out.push_back(row);
+        }
+        q.close();
+        t.commit();
+        return out;
+    }
+
     QStringList statusCodes;
     QStringList opened;
 };
@@ -264,6 +280,63 @@ TEST_F(ProjectsFormTest, StatePresetsAreCopiedOnlyWhileTheProjectIsEdited) {
     EXPECT_DOUBLE_EQ(text("select PR_SLOPE_COEF" + where).toDouble(), 0.6);
     EXPECT_DOUBLE_EQ(text("select PR_TIME_FACTOR" + where).toDouble(), 0.05);
     EXPECT_EQ(scalar("select PR_ST_ID" + where), 907);
+}
+
+// A new database (a copy of the shipped master) offers the shipped regions and their states to a
+// new project, and the state chosen gives the project its six values.
+TEST_F(ProjectsFormTest, ANewProjectTakesTheValuesOfAShippedStatePreset) {
+    auto form = open();
+    dialogs.queueButton(plat::ui::DialogButton::No); // "Metric"
+    form->btnNew->click();
+    ASSERT_EQ(current(*form), "Project01");
+    const int id = int(scalar("select PR_ID from PROJECTS where PR_CODE = 'Project01'"));
+
+    form->rbRegional->click();
+    ASSERT_EQ(form->QPR->state(), DataSetState::Edit);
+    EXPECT_TRUE(form->cmbRegionProperties->isEnabled());
+    QStringList regions;
+    for (int i = 0; i < form->cmbRegionProperties->count(); ++i)
+        regions << form->cmbRegionProperties->itemText(i);
+    EXPECT_EQ(regions, (QStringList{"Northern Appalachian", "Central Appalachian", "Illinois Basin"}));
+
+    const int central = form->cmbRegionProperties->findText("Central Appalachian");
+    ASSERT_GE(central, 0);
+    form->cmbRegionProperties->setCurrentIndex(central);
+    emit form->cmbRegionProperties->activated(central);
+    QStringList states;
+    for (int i = 0; i < form->cmbStateProperties->count(); ++i)
+        states << form->cmbStateProperties->itemText(i);
+    EXPECT_EQ(states, (QStringList{"Virginia", "West Virginia", "Kentucky"}));
+
+    const int virginia = form->cmbStateProperties->findText("Virginia");
+    ASSERT_GE(virginia, 0);
+    form->cmbStateProperties->setCurrentIndex(virginia);
+    emit form->cmbStateProperties->activated(virginia);
+    // The edits show the preset's values in the project's formats, the tangent's disabled.
+    EXPECT_EQ(form->dbTanb->text(), "1.800");
+    EXPECT_EQ(form->dbAngle->text(), "60.95");
+    EXPECT_EQ(form->dbHardrock->text(), "45.0");
+    EXPECT_FALSE(form->dbTanb->isEnabled());
+    form->btnNavPost->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+
+    // Each of the six values is the preset's, as stored, and the project names its region and state.
+    const auto preset =
+        rows("select ST_ID, ST_RG_ID, ST_TANB, ST_ANGLE, ST_BS, ST_HARDROCK, ST_SLOPE_COEFF, ST_TIME_FACTOR, "
+             "ST_PRELOADED_OPT from STATE_PARAMS s join REGIONS r on r.RG_ID = s.ST_RG_ID where "
+             "r.RG_REGION = 'Central Appalachian' and s.ST_STATE = 'Virginia'");
+    ASSERT_EQ(preset.size(), 1u);
+    const auto project =
+        rows(QStringLiteral("select PR_ST_ID, PR_RG_ID, PR_TANB, PR_ANGLE, PR_BS, PR_HARDROCK, PR_SLOPE_COEF, "
+                            "PR_TIME_FACTOR, PR_REG_GROUP_ID from PROJECTS where PR_ID = %1")
+                 .arg(id));
+    ASSERT_EQ(project.size(), 1u);
+    EXPECT_EQ(project[0][0].toInt(), preset[0][0].toInt());
+    EXPECT_EQ(project[0][1].toInt(), preset[0][1].toInt());
+    for (int k = 2; k < 8; ++k)
+        EXPECT_EQ(project[0][k].toDouble(), preset[0][k].toDouble()) << k;
+    EXPECT_EQ(project[0][8].toInt(), 0);
+    EXPECT_EQ(preset[0][8].toInt(), 1);
 }
 
 TEST_F(ProjectsFormTest, CloneCopiesTheProjectWithItsScenarios) {
