@@ -290,6 +290,7 @@ TEST_F(ProjectsFormTest, ANewProjectTakesTheValuesOfAShippedStatePreset) {
     form->btnNew->click();
     ASSERT_EQ(current(*form), "Project01");
     const int id = int(scalar("select PR_ID from PROJECTS where PR_CODE = 'Project01'"));
+    dialogs.clearShown();
 
     form->rbRegional->click();
     ASSERT_EQ(form->QPR->state(), DataSetState::Edit);

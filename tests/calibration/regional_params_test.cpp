@@ -290,7 +290,7 @@ TEST_F(ShippedPresetsTest, ANewDatabaseListsTheShippedPresetsClosedToEdits) {
         // The usual range of the influence-function method, and the angle the form derives.
         EXPECT_GE(tanb, 1.5);
         EXPECT_LE(tanb, 3.0);
-        EXPECT_DOUBLE_EQ(value(row, "ST_ANGLE").toDouble(), kelb::PresetAngle(tanb));
+        EXPECT_EQ(value(row, "ST_ANGLE").toDouble(), kelb::PresetAngle(tanb));
         // Percent hard rock, a strain coefficient and a time factor that a parcel's checks accept.
         EXPECT_GE(value(row, "ST_HARDROCK").toDouble(), 0.0);
         EXPECT_LE(value(row, "ST_HARDROCK").toDouble(), 100.0);

@@ -705,8 +705,11 @@ INSTANTIATE_TEST_SUITE_P(
              "(PR_ID)"},
             {"INSERT INTO SCENARIOS (SC_ID, SC_PR_ID) VALUES (3, 99)"},
             {"FK_SC_PR"}},
+        // The master's shipped presets go first: the server adds no NOT NULL column to a
+        // filled table, the master's own included.
         OldSchemaCase{"NotNullColumnWithoutDefaultAddedToAFilledTable",
-                      {"ALTER TABLE REGIONS ADD RG_KIND INTEGER NOT NULL"},
+                      {"DELETE FROM STATE_PARAMS", "DELETE FROM REGIONS",
+                       "ALTER TABLE REGIONS ADD RG_KIND INTEGER NOT NULL"},
                       {},
                       {"RG_KIND"}},
         OldSchemaCase{
