@@ -7,7 +7,7 @@
 
 #include "src/common/dbcClasses.h"
 #include "src/common/dbcDBEngine.h"
-#include "src/common/dbcPresetRows.h"
+#include "src/common/preset_rows.h"
 
 namespace dravik {
 
@@ -100,7 +100,7 @@ public:
     bool ExtractMaster();
     /// Compares the two schemas into the executor, then, when both sides were read from
     /// databases, adds the rows that bring the regional presets the master ships into the target
-    /// (TPresetRows); false when a step raised, the comparer refused or the presets could not be
+    /// (PresetRows); false when a step raised, the comparer refused or the presets could not be
     /// read (the executor is then left without statements).
     bool Compare();
     /// True after a successful Compare when the script holds statements that change the target.
@@ -124,7 +124,7 @@ public:
     QString ErrorText() const { return fError; }
 
     /// The presets step of the last Compare.
-    const TPresetRows& Presets() const { return fPresets; }
+    const PresetRows& Presets() const { return fPresets; }
 
 private:
     bool fail(const QString& aText);
@@ -132,8 +132,8 @@ private:
 
     TDBComparer& fComparer;
     TCustomExtract& fTargetExtractor;
-    TCustomExtract& fMasterExtractor;
-    TPresetRows fPresets;
+    TCustomExtract& mMasterExtractor;
+    PresetRows fPresets;
     bool fCompared = false;
     QString fError;
 };

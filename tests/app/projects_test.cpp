@@ -327,10 +327,10 @@ TEST_F(ProjectsFormTest, ANewProjectTakesTheValuesOfAShippedStatePreset) {
              "ST_PRELOADED_OPT from STATE_PARAMS s join REGIONS r on r.RG_ID = s.ST_RG_ID where "
              "r.RG_REGION = 'Central Appalachian' and s.ST_STATE = 'Virginia'");
     ASSERT_EQ(preset.size(), 1u);
-    const auto project =
-        rows(QStringLiteral("select PR_ST_ID, PR_RG_ID, PR_TANB, PR_ANGLE, PR_BS, PR_HARDROCK, PR_SLOPE_COEF, "
-                            "PR_TIME_FACTOR, PR_REG_GROUP_ID from PROJECTS where PR_ID = %1")
-                 .arg(id));
+    const auto project = rows(
+        QStringLiteral("select PR_ST_ID, PR_RG_ID, PR_TANB, PR_ANGLE, PR_BS, PR_HARDROCK, PR_SLOPE_COEF, "
+                       "PR_TIME_FACTOR, PR_REG_GROUP_ID from PROJECTS where PR_ID = %1")
+            .arg(id));
     ASSERT_EQ(project.size(), 1u);
     EXPECT_EQ(project[0][0].toInt(), preset[0][0].toInt());
     EXPECT_EQ(project[0][1].toInt(), preset[0][1].toInt());

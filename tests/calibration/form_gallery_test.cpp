@@ -112,8 +112,8 @@ protected:
                     {"DD_HR_OPT", k % 2}});
 
         // The presets the master ships, and one of the user's own under a region of theirs.
-        const int region =
-            insert("REGIONS", "RG_ID", {{"RG_REGION", "Home Field"}, {"RG_ORDER", 4}, {"RG_PR_REG_GROUP_ID", 0}});
+        const int region = insert("REGIONS", "RG_ID",
+                                  {{"RG_REGION", "Home Field"}, {"RG_ORDER", 4}, {"RG_PR_REG_GROUP_ID", 0}});
         insert("STATE_PARAMS", "ST_ID",
                {{"ST_RG_ID", region},
                 {"ST_STATE", "Panel District"},

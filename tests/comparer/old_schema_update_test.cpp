@@ -341,10 +341,11 @@ QStringList filledRows() {
         QStringLiteral(
             "INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) VALUES (101, 0, 1, '%1')")
             .arg(repeatedTo(kWin1252, 20)),
+        QStringLiteral("INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) VALUES (102, 0, "
+                       "NULL, NULL)"),
         QStringLiteral(
-            "INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) VALUES (102, 0, NULL, NULL)"),
-        QStringLiteral("INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_TANB) VALUES (101, 101, '%1', "
-                       "1.0000000000000002)")
+            "INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_TANB) VALUES (101, 101, '%1', "
+            "1.0000000000000002)")
             .arg(repeatedTo(kWin1252, 20)),
         QStringLiteral("INSERT INTO DRILLHOLE_DATA (DD_ID, DD_DH_ID, DD_PR_ID, DD_START_DEPTH, DD_THICKNESS, "
                        "DD_DESCRIPTION) VALUES (1, NULL, 1, 400.25, 2.5, '%1')")

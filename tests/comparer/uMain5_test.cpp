@@ -256,11 +256,15 @@ TEST_F(DravikWindowTest, AnOldDatabaseGainsTheShippedPresetsAndKeepsItsOwnRegion
     exec("DELETE FROM REGIONS");
     exec("INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) VALUES (1, 0, 5, 'Illinois "
          "Basin')");
-    exec("INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) VALUES (2, 0, 6, 'Home Field')");
-    exec("INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB, ST_ANGLE, ST_HARDROCK, ST_BS, "
-         "ST_SLOPE_COEFF, ST_TIME_FACTOR, ST_PRELOADED_OPT) VALUES (1, 1, 'Illinois', 1, 2.5, 68.2, 10, 0.3, 0, "
+    exec("INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) VALUES (2, 0, 6, 'Home "
+         "Field')");
+    exec("INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB, ST_ANGLE, ST_HARDROCK, "
+         "ST_BS, "
+         "ST_SLOPE_COEFF, ST_TIME_FACTOR, ST_PRELOADED_OPT) VALUES (1, 1, 'Illinois', 1, 2.5, 68.2, 10, 0.3, "
+         "0, "
          "0.2, 0)");
-    exec("INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB, ST_PRELOADED_OPT) VALUES (2, "
+    exec("INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB, ST_PRELOADED_OPT) VALUES "
+         "(2, "
          "2, 'Panel Area', 1, 1.9, 0)");
     exec("INSERT INTO PROJECTS (PR_ID, PR_CODE, PR_REG_GROUP_ID, PR_RG_ID, PR_ST_ID, PR_TANB) VALUES (901, "
          "'P-901', 0, 2, 2, 1.9)");
@@ -275,10 +279,11 @@ TEST_F(DravikWindowTest, AnOldDatabaseGainsTheShippedPresetsAndKeepsItsOwnRegion
     QList<QStringList> before;
     for (const QString& c : own)
         before << rowsOf(dbPath, c);
-    const QString presets = "SELECT R.RG_REGION, S.ST_STATE, S.ST_ORDER, S.ST_TANB, S.ST_ANGLE, S.ST_HARDROCK, "
-                            "S.ST_BS, S.ST_SLOPE_COEFF, S.ST_TIME_FACTOR FROM STATE_PARAMS S JOIN REGIONS R ON "
-                            "R.RG_ID = S.ST_RG_ID WHERE S.ST_PRELOADED_OPT = 1 AND R.RG_PR_REG_GROUP_ID = 0 "
-                            "ORDER BY 1, 2";
+    const QString presets =
+        "SELECT R.RG_REGION, S.ST_STATE, S.ST_ORDER, S.ST_TANB, S.ST_ANGLE, S.ST_HARDROCK, "
+        "S.ST_BS, S.ST_SLOPE_COEFF, S.ST_TIME_FACTOR FROM STATE_PARAMS S JOIN REGIONS R ON "
+        "R.RG_ID = S.ST_RG_ID WHERE S.ST_PRELOADED_OPT = 1 AND R.RG_PR_REG_GROUP_ID = 0 "
+        "ORDER BY 1, 2";
     const QStringList shipped = rowsOf(master, presets);
     ASSERT_EQ(shipped.size(), 9);
     ASSERT_EQ(shipped.filter(QRegularExpression("^Central Appalachian\\|Virginia\\|")).size(), 1)
@@ -299,9 +304,10 @@ TEST_F(DravikWindowTest, AnOldDatabaseGainsTheShippedPresetsAndKeepsItsOwnRegion
     EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM STATE_PARAMS WHERE ST_ID <= 2 AND ST_PRELOADED_OPT = 1"),
               QStringList{"0"});
     // The generators are past every key: the user's next preset takes a key of its own.
-    EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM RDB$DATABASE WHERE GEN_ID(GEN_REGIONS_ID, 0) < (SELECT "
-                             "MAX(RG_ID) FROM REGIONS) OR GEN_ID(GEN_STATE_PARAMS_ID, 0) < (SELECT MAX(ST_ID) "
-                             "FROM STATE_PARAMS)"),
+    EXPECT_EQ(rowsOf(dbPath,
+                     "SELECT COUNT(*) FROM RDB$DATABASE WHERE GEN_ID(GEN_REGIONS_ID, 0) < (SELECT "
+                     "MAX(RG_ID) FROM REGIONS) OR GEN_ID(GEN_STATE_PARAMS_ID, 0) < (SELECT MAX(ST_ID) "
+                     "FROM STATE_PARAMS)"),
               QStringList{"0"});
     QString error;
     EXPECT_FALSE(needsUpdate(master, dbPath, error)) << error.toStdString();

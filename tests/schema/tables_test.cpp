@@ -225,7 +225,8 @@ TEST(Tables, TheMasterShipsNoRowsButTheRegionalPresets) {
 // masters ship the same presets.
 TEST(Tables, TheShippedPresetsAreKeyedByTheirNames) {
     const QString presets = QStringLiteral(
-        "SELECT R.RG_PR_REG_GROUP_ID, R.RG_ORDER, R.RG_REGION, S.ST_ORDER, S.ST_STATE, S.ST_TANB, S.ST_ANGLE, "
+        "SELECT R.RG_PR_REG_GROUP_ID, R.RG_ORDER, R.RG_REGION, S.ST_ORDER, S.ST_STATE, S.ST_TANB, "
+        "S.ST_ANGLE, "
         "S.ST_HARDROCK, S.ST_BS, S.ST_SLOPE_COEFF, S.ST_TIME_FACTOR, S.ST_PRELOADED_OPT FROM STATE_PARAMS S "
         "JOIN REGIONS R ON R.RG_ID = S.ST_RG_ID ORDER BY R.RG_ORDER, S.ST_ORDER");
     MasterCopy first(QStringLiteral("KELB7_Master.FDB"));
@@ -238,12 +239,15 @@ TEST(Tables, TheShippedPresetsAreKeyedByTheirNames) {
         EXPECT_EQ(row[11].toInt(), 1) << row[4].toString();
     }
     EXPECT_EQ(first.count("REGIONS", "RG_ID NOT IN (SELECT ST_RG_ID FROM STATE_PARAMS)"), 0);
-    EXPECT_EQ(first.scalar("SELECT COUNT(*) FROM (SELECT RG_PR_REG_GROUP_ID, RG_REGION FROM REGIONS GROUP BY 1, "
-                           "2 HAVING COUNT(*) > 1)")
-                  .toInt(),
-              0);
-    EXPECT_EQ(first.scalar("SELECT COUNT(*) FROM (SELECT ST_RG_ID, ST_STATE FROM STATE_PARAMS GROUP BY 1, 2 "
-                           "HAVING COUNT(*) > 1)")
+    EXPECT_EQ(
+        first
+            .scalar("SELECT COUNT(*) FROM (SELECT RG_PR_REG_GROUP_ID, RG_REGION FROM REGIONS GROUP BY 1, "
+                    "2 HAVING COUNT(*) > 1)")
+            .toInt(),
+        0);
+    EXPECT_EQ(first
+                  .scalar("SELECT COUNT(*) FROM (SELECT ST_RG_ID, ST_STATE FROM STATE_PARAMS GROUP BY 1, 2 "
+                          "HAVING COUNT(*) > 1)")
                   .toInt(),
               0);
     EXPECT_GE(first.scalar("SELECT GEN_ID(GEN_REGIONS_ID, 0) FROM RDB$DATABASE").toLongLong(),

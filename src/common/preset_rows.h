@@ -13,14 +13,14 @@ class TDBCCustomConnection;
 
 /// One shipped preset: the region it belongs to (its parameter group, order and name) and its
 /// state's name, order and six influence values.
-struct TPresetRow {
-    QVariant Group;       ///< RG_PR_REG_GROUP_ID
-    QVariant RegionOrder; ///< RG_ORDER
-    QString Region;       ///< RG_REGION
-    QString State;        ///< ST_STATE
+struct PresetRow {
+    QVariant group;       ///< RG_PR_REG_GROUP_ID
+    QVariant regionOrder; ///< RG_ORDER
+    QString region;       ///< RG_REGION
+    QString state;        ///< ST_STATE
     /// ST_ORDER, ST_TANB, ST_ANGLE, ST_HARDROCK, ST_BS, ST_SLOPE_COEFF, ST_TIME_FACTOR, in this
     /// order (a null QVariant is NULL).
-    QVariantList Values;
+    QVariantList values;
 };
 
 /// The presets of the master (the STATE_PARAMS rows with ST_PRELOADED_OPT = 1 under their
@@ -37,28 +37,28 @@ struct TPresetRow {
 ///
 /// The statements run in the script's transaction after the schema statements, so a table or
 /// column the script creates is there for them. Not thread safe.
-class TPresetRows {
+class PresetRows {
 public:
-    /// Reads the master's presets and the target's and adds the statements to \p aExec (after a
+    /// Reads the master's presets and the target's and adds the statements to \p exec (after a
     /// comment line, none when nothing differs). Either database is attached for the reading
     /// when it is not, and let go afterwards. A master that does not hold the preset tables with
     /// their columns and generators ships no presets: nothing is added. False when a database
-    /// cannot be attached or read; nothing is added then and ErrorText says why.
-    bool AddUpdates(TDBCCustomConnection& aMaster, TDBCCustomConnection& aTarget, TCustomSQLExec& aExec);
+    /// cannot be attached or read; nothing is added then and errorText says why.
+    bool addUpdates(TDBCCustomConnection& master, TDBCCustomConnection& target, TCustomSQLExec& exec);
 
-    /// The master's presets as the last AddUpdates read them, in the master's order.
-    const std::vector<TPresetRow>& MasterPresets() const { return fMaster; }
-    int RegionsAdded() const { return fRegionsAdded; }
-    int PresetsAdded() const { return fPresetsAdded; }
-    int PresetsUpdated() const { return fPresetsUpdated; }
-    QString ErrorText() const { return fError; }
+    /// The master's presets as the last addUpdates read them, in the master's order.
+    const std::vector<PresetRow>& masterPresets() const { return mMaster; }
+    int regionsAdded() const { return mRegionsAdded; }
+    int presetsAdded() const { return mPresetsAdded; }
+    int presetsUpdated() const { return mPresetsUpdated; }
+    QString errorText() const { return mError; }
 
 private:
-    std::vector<TPresetRow> fMaster;
-    int fRegionsAdded = 0;
-    int fPresetsAdded = 0;
-    int fPresetsUpdated = 0;
-    QString fError;
+    std::vector<PresetRow> mMaster;
+    int mRegionsAdded = 0;
+    int mPresetsAdded = 0;
+    int mPresetsUpdated = 0;
+    QString mError;
 };
 
 } // namespace dravik

@@ -1,6 +1,6 @@
 // The regional presets a master database ships, brought into a project database beside its
 // schema update.
-#include "src/common/dbcPresetRows.h"
+#include "src/common/preset_rows.h"
 
 #include <QHash>
 #include <QSet>
@@ -24,10 +24,10 @@ const QString kRegionGenerator = QStringLiteral("GEN_REGIONS_ID");
 const QString kStateGenerator = QStringLiteral("GEN_STATE_PARAMS_ID");
 
 /// The state's columns that a preset carries besides its region, name and flag, in the order of
-/// TPresetRow::Values.
-const QStringList kValueColumns = {QStringLiteral("ST_ORDER"),    QStringLiteral("ST_TANB"),
-                                   QStringLiteral("ST_ANGLE"),    QStringLiteral("ST_HARDROCK"),
-                                   QStringLiteral("ST_BS"),       QStringLiteral("ST_SLOPE_COEFF"),
+/// PresetRow::values.
+const QStringList kValueColumns = {QStringLiteral("ST_ORDER"),      QStringLiteral("ST_TANB"),
+                                   QStringLiteral("ST_ANGLE"),      QStringLiteral("ST_HARDROCK"),
+                                   QStringLiteral("ST_BS"),         QStringLiteral("ST_SLOPE_COEFF"),
                                    QStringLiteral("ST_TIME_FACTOR")};
 /// The columns that find a region and a pre-loaded state by their names.
 const QStringList kRegionKeyColumns = {QStringLiteral("RG_ID"), QStringLiteral("RG_PR_REG_GROUP_ID"),
@@ -40,12 +40,12 @@ struct Catalog {
     QSet<QString> columns; ///< "TABLE.COLUMN"
     QSet<QString> generators;
 
-    bool has(const QString& aTable, const QString& aColumn) const {
-        return columns.contains(aTable + u'.' + aColumn);
+    bool has(const QString& table, const QString& column) const {
+        return columns.contains(table + u'.' + column);
     }
-    bool hasAll(const QString& aTable, const QStringList& aColumns) const {
-        for (const QString& c : aColumns)
-            if (!has(aTable, c))
+    bool hasAll(const QString& table, const QStringList& columns) const {
+        for (const QString& c : columns)
+            if (!has(table, c))
                 return false;
         return true;
     }
@@ -69,20 +69,20 @@ Catalog readCatalog(plat::db::Transaction& t) {
 }
 
 /// A text as the server compares it: trailing blanks do not count.
-QString comparable(const QString& aText) {
-    qsizetype end = aText.size();
-    while (end > 0 && aText.at(end - 1) == u' ')
+QString comparable(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
         --end;
-    return aText.left(end);
+    return text.left(end);
 }
 
-QString regionKey(const QVariant& aGroup, const QString& aRegion) {
-    return (aGroup.isNull() ? QStringLiteral("-") : QString::number(aGroup.toLongLong())) + u'\x1f' +
-           comparable(aRegion);
+QString regionKey(const QVariant& group, const QString& region) {
+    return (group.isNull() ? QStringLiteral("-") : QString::number(group.toLongLong())) + u'\x1f' +
+           comparable(region);
 }
 
-QString stateKey(const QVariant& aGroup, const QString& aRegion, const QString& aState) {
-    return regionKey(aGroup, aRegion) + u'\x1f' + comparable(aState);
+QString stateKey(const QVariant& group, const QString& region, const QString& state) {
+    return regionKey(group, region) + u'\x1f' + comparable(state);
 }
 
 bool sameValue(const QVariant& a, const QVariant& b) {
@@ -102,147 +102,153 @@ bool sameValues(const QVariantList& a, const QVariantList& b) {
 
 /// The SQL text of a value read from the master: NULL, a whole number, or a double that the
 /// server reads back as the same double.
-QString valueText(const QVariant& aValue) {
-    if (aValue.isNull())
+QString valueText(const QVariant& value) {
+    if (value.isNull())
         return QStringLiteral("NULL");
-    switch (aValue.typeId()) {
+    switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return QString::number(aValue.toLongLong());
+        return QString::number(value.toLongLong());
     default:
-        return FloatText(aValue.toDouble()).trimmed();
+        return FloatText(value.toDouble()).trimmed();
     }
 }
 
-QString textLiteral(QString aText) {
-    return u'\'' + aText.replace(u'\'', QStringLiteral("''")) + u'\'';
+QString textLiteral(QString text) {
+    return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
-/// A new key of \p aTable from \p aGenerator: the generator moved on by one, or past the
+/// A new key of \p table from \p generator: the generator moved on by one, or past the
 /// table's greatest key when a row was given a larger key by hand.
-QString newKey(const QString& aGenerator, const QString& aTable, const QString& aKey) {
-    return QStringLiteral("GEN_ID(%1, MAXVALUE(1, COALESCE((SELECT MAX(%3) FROM %2), 0) + 1 - GEN_ID(%1, 0)))")
-        .arg(aGenerator, aTable, aKey);
+QString newKey(const QString& generator, const QString& table, const QString& key) {
+    return QStringLiteral(
+               "GEN_ID(%1, MAXVALUE(1, COALESCE((SELECT MAX(%3) FROM %2), 0) + 1 - GEN_ID(%1, 0)))")
+        .arg(generator, table, key);
 }
 
 /// The condition that picks the region a preset goes under in the target.
-QString regionOf(const TPresetRow& aRow) {
+QString regionOf(const PresetRow& row) {
     return QStringLiteral("(SELECT MIN(RG_ID) FROM REGIONS WHERE RG_PR_REG_GROUP_ID = %1 AND RG_REGION = %2)")
-        .arg(valueText(aRow.Group), textLiteral(aRow.Region));
+        .arg(valueText(row.group), textLiteral(row.region));
 }
 
-QString insertRegion(const TPresetRow& aRow) {
-    const QString group = valueText(aRow.Group);
-    const QString name = textLiteral(aRow.Region);
+QString insertRegion(const PresetRow& row) {
+    const QString group = valueText(row.group);
+    const QString name = textLiteral(row.region);
     return QStringLiteral("INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION)") + kCRLF +
            QStringLiteral("SELECT ") + newKey(kRegionGenerator, kRegions, QStringLiteral("RG_ID")) +
-           QStringLiteral(", %1, %2, %3 FROM RDB$DATABASE").arg(group, valueText(aRow.RegionOrder), name) +
+           QStringLiteral(", %1, %2, %3 FROM RDB$DATABASE").arg(group, valueText(row.regionOrder), name) +
            kCRLF +
-           QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM REGIONS WHERE RG_PR_REG_GROUP_ID = %1 AND RG_REGION = %2)")
+           QStringLiteral(
+               "WHERE NOT EXISTS (SELECT 1 FROM REGIONS WHERE RG_PR_REG_GROUP_ID = %1 AND RG_REGION = %2)")
                .arg(group, name);
 }
 
-QString insertState(const TPresetRow& aRow) {
+QString insertState(const PresetRow& row) {
     QStringList values;
-    for (const QVariant& v : aRow.Values)
+    for (const QVariant& v : row.values)
         values << valueText(v);
-    const QString state = textLiteral(aRow.State);
+    const QString state = textLiteral(row.state);
     return QStringLiteral("INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ") +
            kValueColumns.join(QStringLiteral(", ")) + QStringLiteral(", ST_PRELOADED_OPT)") + kCRLF +
            QStringLiteral("SELECT ") + newKey(kStateGenerator, kStates, QStringLiteral("ST_ID")) +
-           QStringLiteral(", R.RG_ID, %1, %2, 1 FROM REGIONS R").arg(state, values.join(QStringLiteral(", "))) +
-           kCRLF + QStringLiteral("WHERE R.RG_ID = ") + regionOf(aRow) + kCRLF +
-           QStringLiteral("AND NOT EXISTS (SELECT 1 FROM STATE_PARAMS WHERE ST_PRELOADED_OPT = 1 AND ST_RG_ID = "
-                          "R.RG_ID AND ST_STATE = %1)")
+           QStringLiteral(", R.RG_ID, %1, %2, 1 FROM REGIONS R")
+               .arg(state, values.join(QStringLiteral(", "))) +
+           kCRLF + QStringLiteral("WHERE R.RG_ID = ") + regionOf(row) + kCRLF +
+           QStringLiteral(
+               "AND NOT EXISTS (SELECT 1 FROM STATE_PARAMS WHERE ST_PRELOADED_OPT = 1 AND ST_RG_ID = "
+               "R.RG_ID AND ST_STATE = %1)")
                .arg(state);
 }
 
-QString updateState(const TPresetRow& aRow) {
+QString updateState(const PresetRow& row) {
     QStringList sets;
     for (qsizetype i = 0; i < kValueColumns.size(); ++i)
-        sets << kValueColumns[i] + QStringLiteral(" = ") + valueText(aRow.Values.value(i));
+        sets << kValueColumns[i] + QStringLiteral(" = ") + valueText(row.values.value(i));
     return QStringLiteral("UPDATE STATE_PARAMS SET ") + sets.join(QStringLiteral(", ")) + kCRLF +
            QStringLiteral("WHERE ST_PRELOADED_OPT = 1 AND ST_STATE = %1 AND ST_RG_ID = ")
-               .arg(textLiteral(aRow.State)) +
-           regionOf(aRow);
+               .arg(textLiteral(row.state)) +
+           regionOf(row);
 }
 
 /// Attaches a connection for a read and lets it go again afterwards when it was not attached.
 class Attachment {
 public:
-    explicit Attachment(TDBCCustomConnection& aConnection)
-        : fConnection(aConnection), fWasConnected(aConnection.Connected()) {
-        if (!fWasConnected)
-            fConnection.setConnected(true);
+    explicit Attachment(TDBCCustomConnection& connection)
+        : mConnection(connection), mWasConnected(connection.Connected()) {
+        if (!mWasConnected)
+            mConnection.setConnected(true);
     }
     ~Attachment() {
-        if (fWasConnected || !fConnection.Connected())
+        if (mWasConnected || !mConnection.Connected())
             return;
         try {
-            fConnection.setConnected(false);
+            mConnection.setConnected(false);
         } catch (const plat::Error&) {
             // Only read: nothing of it is lost with the attachment.
         }
     }
     Attachment(const Attachment&) = delete;
     Attachment& operator=(const Attachment&) = delete;
-    bool attached() const { return fConnection.Connected(); }
+    bool attached() const { return mConnection.Connected(); }
 
 private:
-    TDBCCustomConnection& fConnection;
-    bool fWasConnected;
+    TDBCCustomConnection& mConnection;
+    bool mWasConnected;
 };
 
 /// One consistent, read-only view of a database, ended when it goes.
 class Reading {
 public:
-    explicit Reading(plat::db::Database* aDatabase)
-        : fTransaction(aDatabase, {QStringLiteral("read"), QStringLiteral("concurrency"), QStringLiteral("nowait")}) {}
+    explicit Reading(plat::db::Database* database)
+        : mTransaction(database,
+                       {QStringLiteral("read"), QStringLiteral("concurrency"), QStringLiteral("nowait")}) {}
     ~Reading() {
         try {
-            if (fTransaction.inTransaction())
-                fTransaction.commit();
+            if (mTransaction.inTransaction())
+                mTransaction.commit();
         } catch (const plat::Error&) {
             // A read-only transaction holds nothing to keep.
         }
     }
-    plat::db::Transaction& transaction() { return fTransaction; }
+    plat::db::Transaction& transaction() { return mTransaction; }
 
 private:
-    plat::db::Transaction fTransaction;
+    plat::db::Transaction mTransaction;
 };
 
-plat::db::Database* databaseOf(TDBCCustomConnection& aConnection) {
-    auto* ib = dynamic_cast<TDBCConnectionIBX*>(&aConnection);
+plat::db::Database* databaseOf(TDBCCustomConnection& connection) {
+    auto* ib = dynamic_cast<TDBCConnectionIBX*>(&connection);
     return ib ? ib->Database() : nullptr;
 }
 
 /// The presets of the master, in its order; none when it lacks a table, a column or a generator
 /// they need.
-std::vector<TPresetRow> readMasterPresets(plat::db::Transaction& t) {
+std::vector<PresetRow> readMasterPresets(plat::db::Transaction& t) {
     const Catalog c = readCatalog(t);
     if (!c.hasAll(kRegions, kRegionKeyColumns + QStringList{QStringLiteral("RG_ORDER")}) ||
         !c.hasAll(kStates, kStateKeyColumns + kValueColumns) || !c.generators.contains(kRegionGenerator) ||
         !c.generators.contains(kStateGenerator))
         return {};
-    std::vector<TPresetRow> rows;
-    plat::db::Statement q(&t, QStringLiteral("SELECT R.RG_PR_REG_GROUP_ID, R.RG_ORDER, R.RG_REGION, S.ST_STATE, S.") +
-                                  kValueColumns.join(QStringLiteral(", S.")) +
-                                  QStringLiteral(" FROM STATE_PARAMS S JOIN REGIONS R ON R.RG_ID = S.ST_RG_ID "
-                                                 "WHERE S.ST_PRELOADED_OPT = 1 AND R.RG_PR_REG_GROUP_ID IS NOT "
-                                                 "NULL AND R.RG_REGION IS NOT NULL AND S.ST_STATE IS NOT NULL "
-                                                 "ORDER BY R.RG_ORDER, R.RG_ID, S.ST_ORDER, S.ST_ID"));
+    std::vector<PresetRow> rows;
+    plat::db::Statement q(
+        &t, QStringLiteral("SELECT R.RG_PR_REG_GROUP_ID, R.RG_ORDER, R.RG_REGION, S.ST_STATE, S.") +
+                kValueColumns.join(QStringLiteral(", S.")) +
+                QStringLiteral(" FROM STATE_PARAMS S JOIN REGIONS R ON R.RG_ID = S.ST_RG_ID "
+                               "WHERE S.ST_PRELOADED_OPT = 1 AND R.RG_PR_REG_GROUP_ID IS NOT "
+                               "NULL AND R.RG_REGION IS NOT NULL AND S.ST_STATE IS NOT NULL "
+                               "ORDER BY R.RG_ORDER, R.RG_ID, S.ST_ORDER, S.ST_ID"));
     for (q.open(); !q.eof(); q.next()) {
-        TPresetRow row;
-        row.Group = q.value(0);
-        row.RegionOrder = q.value(1);
-        row.Region = q.asString(2);
-        row.State = q.asString(3);
+        PresetRow row;
+        row.group = q.value(0);
+        row.regionOrder = q.value(1);
+        row.region = q.asString(2);
+        row.state = q.asString(3);
         for (int i = 0; i < kValueColumns.size(); ++i)
-            row.Values << q.value(4 + i);
+            row.values << q.value(4 + i);
         rows.push_back(std::move(row));
     }
     q.close();
@@ -261,8 +267,9 @@ TargetPresets readTargetPresets(plat::db::Transaction& t) {
     const Catalog c = readCatalog(t);
     if (!c.hasAll(kRegions, kRegionKeyColumns))
         return target;
-    plat::db::Statement regions(&t, QStringLiteral("SELECT RG_PR_REG_GROUP_ID, RG_REGION FROM REGIONS WHERE "
-                                                   "RG_PR_REG_GROUP_ID IS NOT NULL AND RG_REGION IS NOT NULL"));
+    plat::db::Statement regions(&t,
+                                QStringLiteral("SELECT RG_PR_REG_GROUP_ID, RG_REGION FROM REGIONS WHERE "
+                                               "RG_PR_REG_GROUP_ID IS NOT NULL AND RG_REGION IS NOT NULL"));
     for (regions.open(); !regions.eof(); regions.next())
         target.regions.insert(regionKey(regions.value(0), regions.asString(1)));
     regions.close();
@@ -272,11 +279,13 @@ TargetPresets readTargetPresets(plat::db::Transaction& t) {
     for (const QString& column : kValueColumns)
         values << (c.has(kStates, column) ? QStringLiteral("S.") + column : QStringLiteral("NULL"));
     plat::db::Statement states(
-        &t, QStringLiteral("SELECT R.RG_PR_REG_GROUP_ID, R.RG_REGION, S.ST_STATE, ") + values.join(QStringLiteral(", ")) +
-                QStringLiteral(" FROM STATE_PARAMS S JOIN REGIONS R ON R.RG_ID = S.ST_RG_ID WHERE "
-                               "S.ST_PRELOADED_OPT = 1 AND S.ST_STATE IS NOT NULL AND R.RG_ID = (SELECT MIN(R2.RG_ID) "
-                               "FROM REGIONS R2 WHERE R2.RG_PR_REG_GROUP_ID = R.RG_PR_REG_GROUP_ID AND "
-                               "R2.RG_REGION = R.RG_REGION)"));
+        &t, QStringLiteral("SELECT R.RG_PR_REG_GROUP_ID, R.RG_REGION, S.ST_STATE, ") +
+                values.join(QStringLiteral(", ")) +
+                QStringLiteral(
+                    " FROM STATE_PARAMS S JOIN REGIONS R ON R.RG_ID = S.ST_RG_ID WHERE "
+                    "S.ST_PRELOADED_OPT = 1 AND S.ST_STATE IS NOT NULL AND R.RG_ID = (SELECT MIN(R2.RG_ID) "
+                    "FROM REGIONS R2 WHERE R2.RG_PR_REG_GROUP_ID = R.RG_PR_REG_GROUP_ID AND "
+                    "R2.RG_REGION = R.RG_REGION)"));
     for (states.open(); !states.eof(); states.next()) {
         QVariantList row;
         for (int i = 0; i < kValueColumns.size(); ++i)
@@ -294,74 +303,76 @@ TargetPresets readTargetPresets(plat::db::Transaction& t) {
 
 } // namespace
 
-bool TPresetRows::AddUpdates(TDBCCustomConnection& aMaster, TDBCCustomConnection& aTarget,
-                             TCustomSQLExec& aExec) {
-    fMaster.clear();
-    fRegionsAdded = fPresetsAdded = fPresetsUpdated = 0;
-    fError.clear();
-    plat::db::Database* masterDb = databaseOf(aMaster);
-    plat::db::Database* targetDb = databaseOf(aTarget);
+bool PresetRows::addUpdates(TDBCCustomConnection& master, TDBCCustomConnection& target,
+                            TCustomSQLExec& exec) {
+    mMaster.clear();
+    mRegionsAdded = mPresetsAdded = mPresetsUpdated = 0;
+    mError.clear();
+    plat::db::Database* masterDb = databaseOf(master);
+    plat::db::Database* targetDb = databaseOf(target);
     // Presets live in Firebird databases only.
     if (!masterDb || !targetDb)
         return true;
-    TargetPresets target;
+    TargetPresets targetPresets;
     try {
         {
-            Attachment attachment(aMaster);
+            Attachment attachment(master);
             if (!attachment.attached()) {
-                fError = QStringLiteral("The master database could not be opened to read its regional presets.");
+                mError =
+                    QStringLiteral("The master database could not be opened to read its regional presets.");
                 return false;
             }
             Reading reading(masterDb);
-            fMaster = readMasterPresets(reading.transaction());
+            mMaster = readMasterPresets(reading.transaction());
         }
-        if (fMaster.empty())
+        if (mMaster.empty())
             return true;
-        Attachment attachment(aTarget);
+        Attachment attachment(target);
         if (!attachment.attached()) {
-            fError = QStringLiteral("The target database could not be opened to read its regional presets.");
+            mError = QStringLiteral("The target database could not be opened to read its regional presets.");
             return false;
         }
         Reading reading(targetDb);
-        target = readTargetPresets(reading.transaction());
+        targetPresets = readTargetPresets(reading.transaction());
     } catch (const plat::Error& e) {
-        fMaster.clear();
-        fError = QStringLiteral("The regional presets could not be read: ") + e.message();
+        mMaster.clear();
+        mError = QStringLiteral("The regional presets could not be read: ") + e.message();
         return false;
     }
 
     QStringList statements;
-    QSet<QString> regions = target.regions;
-    for (const TPresetRow& row : fMaster) {
-        const QString region = regionKey(row.Group, row.Region);
+    QSet<QString> regions = targetPresets.regions;
+    for (const PresetRow& row : mMaster) {
+        const QString region = regionKey(row.group, row.region);
         if (!regions.contains(region)) {
             statements << insertRegion(row);
             regions.insert(region);
-            ++fRegionsAdded;
+            ++mRegionsAdded;
         }
-        const QString key = stateKey(row.Group, row.Region, row.State);
-        const auto held = target.states.constFind(key);
-        if (held == target.states.cend()) {
+        const QString key = stateKey(row.group, row.region, row.state);
+        const auto held = targetPresets.states.constFind(key);
+        if (held == targetPresets.states.cend()) {
             statements << insertState(row);
-            ++fPresetsAdded;
-        } else if (!sameValues(*held, row.Values)) {
+            ++mPresetsAdded;
+        } else if (!sameValues(*held, row.values)) {
             statements << updateState(row);
-            ++fPresetsUpdated;
+            ++mPresetsUpdated;
         }
     }
-    aExec.DoLogNextLine(QStringLiteral("Regional presets: %1 region(s) and %2 preset(s) to add, %3 preset(s) to "
-                                       "update.")
-                            .arg(fRegionsAdded)
-                            .arg(fPresetsAdded)
-                            .arg(fPresetsUpdated));
+    exec.DoLogNextLine(
+        QStringLiteral("Regional presets: %1 region(s) and %2 preset(s) to add, %3 preset(s) to "
+                       "update.")
+            .arg(mRegionsAdded)
+            .arg(mPresetsAdded)
+            .arg(mPresetsUpdated));
     if (statements.isEmpty())
         return true;
-    aExec.AddComment(QStringLiteral("/* The regional presets the master ships, found by region and state */"));
+    exec.AddComment(QStringLiteral("/* The regional presets the master ships, found by region and state */"));
     // Run as statements that may need the script's schema changes committed before them (a table
     // or column created for them): the executor then commits those and runs the statement again.
     for (const QString& s : statements)
-        aExec.Add(s, stStatement, s.startsWith(QLatin1String("INSERT INTO REGIONS")) ? kRegions : kStates, dboTable,
-                  s.startsWith(QLatin1String("UPDATE")) ? odbUpdate : odbInsert);
+        exec.Add(s, stStatement, s.startsWith(QLatin1String("INSERT INTO REGIONS")) ? kRegions : kStates,
+                 dboTable, s.startsWith(QLatin1String("UPDATE")) ? odbUpdate : odbInsert);
     return true;
 }
 

@@ -4,7 +4,7 @@
 // table, a column missing), extracted, compared and updated. Afterwards the target holds every
 // shipped preset with the master's values, the user's rows are as they were, new keys collide
 // with none, and a second comparison finds nothing to do.
-#include "src/common/dbcPresetRows.h"
+#include "src/common/preset_rows.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -35,9 +35,9 @@ QStringList rowsOf(const QString& aPath, const QString& aSql) {
             QStringList row;
             for (int i = 0; i < st.fieldCount(); ++i) {
                 const QVariant v = st.value(i);
-                row << (v.isNull()                           ? QStringLiteral("<null>")
+                row << (v.isNull()                        ? QStringLiteral("<null>")
                         : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
-                                                             : v.toString().trimmed());
+                                                          : v.toString().trimmed());
             }
             result << row.join(u'|');
         }
@@ -86,9 +86,9 @@ TEST_P(PresetRowsUpdate, BringsTheShippedPresetsAndKeepsTheUsersRows) {
     {
         kelb::test::SchemaComparison u(shippedMaster(), old.path(), kelb::test::TestDatabase::params());
         ASSERT_TRUE(u.compare()) << u.run.ErrorText().toStdString();
-        EXPECT_EQ(u.run.Presets().RegionsAdded(), c.regionsAdded);
-        EXPECT_EQ(u.run.Presets().PresetsAdded(), c.presetsAdded);
-        EXPECT_EQ(u.run.Presets().PresetsUpdated(), c.presetsUpdated);
+        EXPECT_EQ(u.run.Presets().regionsAdded(), c.regionsAdded);
+        EXPECT_EQ(u.run.Presets().presetsAdded(), c.presetsAdded);
+        EXPECT_EQ(u.run.Presets().presetsUpdated(), c.presetsUpdated);
         EXPECT_EQ(u.run.NeedsUpdate(), c.regionsAdded + c.presetsAdded + c.presetsUpdated > 0 ||
                                            !c.targetChanges.filter("ALTER TABLE").isEmpty());
         ASSERT_TRUE(u.run.Execute()) << u.run.ErrorText().toStdString();
@@ -112,8 +112,8 @@ TEST_P(PresetRowsUpdate, BringsTheShippedPresetsAndKeepsTheUsersRows) {
     kelb::test::SchemaComparison again(shippedMaster(), old.path(), kelb::test::TestDatabase::params());
     ASSERT_TRUE(again.compare()) << again.run.ErrorText().toStdString();
     EXPECT_FALSE(again.run.NeedsUpdate());
-    EXPECT_EQ(again.run.Presets().RegionsAdded() + again.run.Presets().PresetsAdded() +
-                  again.run.Presets().PresetsUpdated(),
+    EXPECT_EQ(again.run.Presets().regionsAdded() + again.run.Presets().presetsAdded() +
+                  again.run.Presets().presetsUpdated(),
               0);
 }
 
@@ -146,28 +146,31 @@ const QStringList kUsersRowsRead = {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PresetRowsUpdate,
     ::testing::Values(
-        PresetCase{"TheShippedMasterNeedsNothing", {}, {"SELECT RG_ID, RG_REGION FROM REGIONS ORDER BY 1"}, 0, 0, 0},
+        PresetCase{
+            "TheShippedMasterNeedsNothing", {}, {"SELECT RG_ID, RG_REGION FROM REGIONS ORDER BY 1"}, 0, 0, 0},
         PresetCase{"AnOldDatabaseWithTheUsersOwnRegionsAndStates", kUsersRows, kUsersRowsRead, 2, 9, 0},
-        PresetCase{"AnOldDatabaseWithoutThePreLoadedColumn",
-                   kUsersRows + QStringList{"ALTER TABLE STATE_PARAMS DROP ST_PRELOADED_OPT"},
-                   {kUsersRowsRead[0],
-                    "SELECT ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB FROM STATE_PARAMS WHERE ST_ID IN (1, 2, 3) "
-                    "ORDER BY 1"},
-                   2,
-                   9,
-                   0},
-        PresetCase{"OlderPresetsAndAUsersStateNamedAsOne",
-                   {"UPDATE STATE_PARAMS SET ST_TANB = 1.7, ST_ANGLE = 59.53 WHERE ST_STATE = 'Virginia'",
-                    "UPDATE STATE_PARAMS SET ST_ORDER = 9 WHERE ST_ID = 9",
-                    "DELETE FROM STATE_PARAMS WHERE ST_STATE = 'Ohio'",
-                    "INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB, ST_PRELOADED_OPT) "
-                    "VALUES (40, 1, 'Ohio', 4, 2.2, 0)"},
-                   {"SELECT ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB, ST_PRELOADED_OPT FROM STATE_PARAMS "
-                    "WHERE ST_ID = 40",
-                    "SELECT RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION FROM REGIONS ORDER BY 1"},
-                   0,
-                   1,
-                   2}),
+        PresetCase{
+            "AnOldDatabaseWithoutThePreLoadedColumn",
+            kUsersRows + QStringList{"ALTER TABLE STATE_PARAMS DROP ST_PRELOADED_OPT"},
+            {kUsersRowsRead[0],
+             "SELECT ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB FROM STATE_PARAMS WHERE ST_ID IN (1, 2, 3) "
+             "ORDER BY 1"},
+            2,
+            9,
+            0},
+        PresetCase{
+            "OlderPresetsAndAUsersStateNamedAsOne",
+            {"UPDATE STATE_PARAMS SET ST_TANB = 1.7, ST_ANGLE = 59.53 WHERE ST_STATE = 'Virginia'",
+             "UPDATE STATE_PARAMS SET ST_ORDER = 9 WHERE ST_ID = 9",
+             "DELETE FROM STATE_PARAMS WHERE ST_STATE = 'Ohio'",
+             "INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB, ST_PRELOADED_OPT) "
+             "VALUES (40, 1, 'Ohio', 4, 2.2, 0)"},
+            {"SELECT ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB, ST_PRELOADED_OPT FROM STATE_PARAMS "
+             "WHERE ST_ID = 40",
+             "SELECT RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION FROM REGIONS ORDER BY 1"},
+            0,
+            1,
+            2}),
     [](const ::testing::TestParamInfo<PresetCase>& info) { return std::string(info.param.name); });
 
 } // namespace
