@@ -100,22 +100,6 @@ protected:
         return sc;
     }
 
-    /// The values of the rows of \p sql (read in a fresh transaction).
-    std::vector<QVariantList> rows(const QString& sql) {
-        plat::db::Transaction t(&db(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
-        plat::db::Statement q(&t, sql);
-        std::vector<QVariantList> out;
-        for (q.open(); !q.eof(); q.next()) {
-            QVariantList row;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                row << q.value(i);
-            out.push_back(row);
-        }
-        q.close();
-        t.commit();
-        return out;
-    }
-
     QStringList statusCodes;
     QStringList opened;
 };
@@ -295,24 +279,24 @@ TEST_F(ProjectsFormTest, ANewProjectTakesTheValuesOfAShippedStatePreset) {
     form->rbRegional->click();
     ASSERT_EQ(form->QPR->state(), DataSetState::Edit);
     EXPECT_TRUE(form->cmbRegionProperties->isEnabled());
-    QStringList regions;
-    for (int i = 0; i < form->cmbRegionProperties->count(); ++i)
-        regions << form->cmbRegionProperties->itemText(i);
-    EXPECT_EQ(regions, (QStringList{"Northern Appalachian", "Central Appalachian", "Illinois Basin"}));
-
-    const int central = form->cmbRegionProperties->findText("Central Appalachian");
-    ASSERT_GE(central, 0);
-    form->cmbRegionProperties->setCurrentIndex(central);
-    emit form->cmbRegionProperties->activated(central);
-    QStringList states;
-    for (int i = 0; i < form->cmbStateProperties->count(); ++i)
-        states << form->cmbStateProperties->itemText(i);
-    EXPECT_EQ(states, (QStringList{"Virginia", "West Virginia", "Kentucky"}));
-
-    const int virginia = form->cmbStateProperties->findText("Virginia");
-    ASSERT_GE(virginia, 0);
-    form->cmbStateProperties->setCurrentIndex(virginia);
-    emit form->cmbStateProperties->activated(virginia);
+    // What a box offers, and the choice of one of its items as the user makes it.
+    const auto offered = [](QComboBox* box) {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    };
+    const auto choose = [](QComboBox* box, const QString& item) {
+        const int index = box->findText(item);
+        ASSERT_GE(index, 0) << item.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    EXPECT_EQ(offered(form->cmbRegionProperties),
+              (QStringList{"Northern Appalachian", "Central Appalachian", "Illinois Basin"}));
+    choose(form->cmbRegionProperties, "Central Appalachian");
+    EXPECT_EQ(offered(form->cmbStateProperties), (QStringList{"Virginia", "West Virginia", "Kentucky"}));
+    choose(form->cmbStateProperties, "Virginia");
     // The edits show the preset's values in the project's formats, the tangent's disabled.
     EXPECT_EQ(form->dbTanb->text(), "1.800");
     EXPECT_EQ(form->dbAngle->text(), "60.95");
