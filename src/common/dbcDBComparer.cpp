@@ -528,7 +528,7 @@ void TDBComparer::runSteps() {
 
 TSchemaUpdateRun::TSchemaUpdateRun(TDBComparer& aComparer, TCustomExtract& aTargetExtractor,
                                    TCustomExtract& aMasterExtractor)
-    : fComparer(aComparer), fTargetExtractor(aTargetExtractor), mMasterExtractor(aMasterExtractor) {}
+    : fComparer(aComparer), fTargetExtractor(aTargetExtractor), fMasterExtractor(aMasterExtractor) {}
 
 bool TSchemaUpdateRun::fail(const QString& aText) {
     if (fError.isEmpty())
@@ -560,10 +560,10 @@ bool TSchemaUpdateRun::ExtractTarget() {
 
 bool TSchemaUpdateRun::ExtractMaster() {
     fCompared = false;
-    if (!fComparer.DBStructureMaster() || mMasterExtractor.DBStructure() != fComparer.DBStructureMaster())
+    if (!fComparer.DBStructureMaster() || fMasterExtractor.DBStructure() != fComparer.DBStructureMaster())
         return fail(QStringLiteral("The master extractor is not bound to the comparer's master structure."));
-    if (!extractedWhole(mMasterExtractor))
-        return fail(extractionError(mMasterExtractor, QStringLiteral("master")));
+    if (!extractedWhole(fMasterExtractor))
+        return fail(extractionError(fMasterExtractor, QStringLiteral("master")));
     if (!fComparer.MObjs() || fComparer.MObjs()->Tbl.isEmpty())
         return fail(
             QStringLiteral("The master database holds no tables: it is not a master of this system."));
@@ -592,7 +592,7 @@ bool TSchemaUpdateRun::Compare() {
 
 bool TSchemaUpdateRun::comparePresets() {
     // The presets are rows of databases: a side read from script files carries none.
-    auto* master = dynamic_cast<TIBDBExtract*>(&mMasterExtractor);
+    auto* master = dynamic_cast<TIBDBExtract*>(&fMasterExtractor);
     auto* target = dynamic_cast<TIBDBExtract*>(&fTargetExtractor);
     if (!master || !target || !master->DBCConnection() || !target->DBCConnection())
         return true;

@@ -132,7 +132,7 @@ private:
 
     TDBComparer& fComparer;
     TCustomExtract& fTargetExtractor;
-    TCustomExtract& mMasterExtractor;
+    TCustomExtract& fMasterExtractor;
     PresetRows fPresets;
     bool fCompared = false;
     QString fError;
