@@ -159,8 +159,10 @@ public:
     /// True while the automatic run or a button's work is going on.
     bool running() const;
     /// Asks the work going on to stop (a termination signal): the extraction, the parse and the
-    /// script run stop before their next object or statement and end as failures, and the window's
-    /// run is cancelled. It holds for every later run of the window too.
+    /// script run stop before their next object or statement (a script run rolls back what it had
+    /// not committed), gbak is ended, no later step of the run starts, and the window closes once
+    /// the run has returned, its outcome told in the day log as a stop. It holds for every later
+    /// run of the window too.
     void cancelRun();
 
     // --- handlers and routines
@@ -223,9 +225,13 @@ private:
     QString mask(QString text) const;
     QString finalMessage() const;
     /// When the record of an interrupted update of \p target is beside the backups, tells so and
-    /// asks whether to run the update again (the default) or to restore the backup instead; false
-    /// when the user chose the restore (the run then stops before anything is read).
+    /// asks whether to run the update again (the default) or to restore the backup instead, unless
+    /// the user chose to run it again where kelb7 told of it; false when the user chose the restore
+    /// or the program was asked to end meanwhile (the run then stops before anything is read).
     bool runAgainAfterInterruptedUpdate(const QString& target);
+    /// True once the program was asked to end (cancelRun()): the run then starts no further step,
+    /// and its outcome names the stop.
+    bool stopRequested() const { return mStopRequested; }
 
     /// What the engine components report to beside their events: it keeps the window alive while
     /// they work, shows the boxes of events nobody handles and writes their trace.
@@ -252,6 +258,7 @@ private:
     /// The record of an interrupted update of the target that this run found.
     std::optional<plat::db::UpdateRecord> mInterruptedUpdate;
     QString mOutcome;
+    bool mStopRequested = false;
 };
 
 } // namespace dravik

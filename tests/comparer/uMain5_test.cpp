@@ -57,6 +57,7 @@ namespace {
 
 using kelb::test::readFile;
 using kelb::test::writeFile;
+using kelb::test::readFileOrMissing;
 
 // The rows of a select through an attachment of its own, each row's values trimmed and joined by "|".
 QStringList rowsOf(const QString& path, const QString& sql) {
@@ -583,6 +584,208 @@ TEST_F(DravikWindowTest, AnUpdateKilledDuringItsScriptIsToldAtTheNextStartAndThe
     }
 }
 
+// After an interrupted update the user is asked once whether to run it again: kelb7 asks at its
+// start, and the comparer it starts for the update runs it without asking again.
+TEST_F(DravikWindowTest, AfterAnInterruptedUpdateKelb7sHandOffAsksOnceWhetherToRunItAgain) {
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    const QString backupFolder = documents + "/MyKELB7/backup";
+    QDir().mkpath(backupFolder);
+    g().UserBackupDir = backupFolder + "/";
+    g().CfgDisclaimerOption = 1;
+    g().CfgUpdatesOption = 1;
+    const QString firstBackup = backupFolder + "/KELB7_before_update_20250301101500.gbak";
+    writeFile(firstBackup, "backup");
+    plat::db::beginUpdateRecord(dbPath, firstBackup, QDateTime(QDate(2025, 3, 1), QTime(10, 15, 2)));
+    const QStringList twoWays{"Run the update again", "Restore the backup"};
+
+    // kelb7 starts, tells of the interruption, and the user chooses to run the update again: the
+    // settings form opens on the database, and its "Update Selected Database" starts the comparer.
+    QStringList started;
+    TfrmMain kelb7(*context);
+    kelb7.execModal = [&](QDialog& form) {
+        auto* settings = dynamic_cast<TfrmSettings*>(&form);
+        EXPECT_NE(settings, nullptr) << form.objectName().toStdString();
+        if (!settings)
+            return 0;
+        settings->startComparer = [&](const QString& program, const QStringList& arguments, qint64*) {
+            started << program << arguments;
+            return true;
+        };
+        form.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(settings->edtDBUpdate->text(), dbPath);
+        dialogs.queueYes();
+        settings->btnUpdateSelectedDB->click();
+        form.hide();
+        return 0;
+    };
+    dialogs.queueYes();
+    kelb7.show();
+    QCoreApplication::processEvents();
+    int kelb7Asked = 0;
+    for (const auto& shown : dialogs.shown())
+        kelb7Asked += shown.captions == twoWays ? 1 : 0;
+    EXPECT_EQ(kelb7Asked, 1);
+    ASSERT_EQ(started.value(0), g().ExeDir + "dravik");
+
+    // The comparer runs the update again without a question of its own.
+    QStringList dravikQuestions;
+    dravik::setBoxRunner([&](QDialog& d) {
+        if (auto* label = d.findChild<QLabel*>("lblMessage"))
+            boxes << label->text();
+        QStringList captions;
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            captions << b->text();
+        if (captions.contains(twoWays[0]))
+            dravikQuestions << boxes.last();
+        return 1;
+    });
+    auto window = runDravik(started.mid(1));
+    EXPECT_TRUE(dravikQuestions.isEmpty()) << dravikQuestions.join('\n').toStdString();
+    EXPECT_EQ(boxes, QStringList{"The program database update was completed."});
+    const QString log = QString::fromUtf8(readFile(dayLog()));
+    EXPECT_TRUE(log.contains("; MsgComp: The last update of " + dbPath + " was interrupted on 2025-03-01 "))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("; MsgComp: The update is run again, as chosen in kelb7.")) << log.toStdString();
+    EXPECT_EQ(window->lastBackupFile(), firstBackup);
+    EXPECT_TRUE(QDir(backupFolder).entryList({"*.update"}, QDir::Files).isEmpty());
+    QString error;
+    EXPECT_FALSE(needsUpdate(master, dbPath, error)) << error.toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A termination signal (a logout, a shutdown, kill) in each phase of the automatic run: the program
+// as built in a process of its own, sent SIGTERM at a point its own progress shows. It ends in order
+// by itself, its day log tells the outcome, and the target holds what the outcome says.
+
+TEST_F(DravikWindowTest, ATerminationSignalInEveryPhaseEndsTheProgramInOrderAndTellsWhatChanged) {
+    db().disconnect();
+    // The master gained many columns: each is one statement of the script.
+    constexpr int kColumns = 300;
+    {
+        plat::db::Database masterDb(master, kelb::test::TestDatabase::params());
+        masterDb.connect();
+        plat::db::Transaction t(&masterDb);
+        for (int i = 1; i <= kColumns; ++i)
+            t.executeImmediate(QStringLiteral("ALTER TABLE REGIONS ADD KX%1 INTEGER").arg(i));
+        t.commit();
+        masterDb.disconnect();
+    }
+    const QString backupFolder = documents + "/MyKELB7/backup";
+    const auto inBackupFolder = [&](const QString& filter) {
+        return QDir(backupFolder).entryList({filter}, QDir::Files);
+    };
+    const QString ini = g().TempDir + "KELB7Comp.Ini";
+    // A gbak that writes part of its file and then waits to be ended: the backup phase lasts until
+    // the signal comes.
+    const QString slowGbak = home.filePath("slow-gbak");
+    QDir().mkpath(slowGbak);
+    writeFile(slowGbak + "/gbak", "#!/bin/sh\nfor last; do :; done\necho partial > \"$last\"\nexec sleep 120\n");
+    QFile::setPermissions(slowGbak + "/gbak", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    enum class Phase { Reading, Backup, ScriptStart, Statements };
+    struct Case {
+        const char* what;
+        Phase phase;
+    };
+    const Case cases[] = {{"while it reads the databases", Phase::Reading},
+                          {"while gbak writes the backup", Phase::Backup},
+                          {"as its script starts", Phase::ScriptStart},
+                          {"while its statements run", Phase::Statements}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = home.filePath(QStringLiteral("stopped_%1.FDB").arg(int(c.phase)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), target));
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        kelb::WriteComparerIni(ini, master, target);
+        qint64 drawnBefore = 0;
+        {
+            plat::db::Database probe(target, kelb::test::TestDatabase::params());
+            probe.connect();
+            drawnBefore = domainNamesDrawn(probe);
+            probe.disconnect();
+        }
+        QFile::remove(dayLog());
+        QProcessEnvironment env = plat::db::childProcessEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.remove("XDG_DOCUMENTS_DIR");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (c.phase == Phase::Backup)
+            env.insert("PATH", slowGbak + ":" + env.value("PATH"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(KELB_BIN_DIR "/dravik"), kelb::ComparerArguments(ini));
+        ASSERT_TRUE(program.waitForStarted());
+        const qint64 pid = program.processId();
+        const auto ended = [&](int ms) {
+            return program.state() == QProcess::NotRunning || program.waitForFinished(ms);
+        };
+        // Only a program that hangs meets this: its runs take seconds, on a busy machine minutes.
+        QElapsedTimer waited;
+        waited.start();
+        bool reached = false;
+        std::unique_ptr<plat::db::Database> probe;
+        while (!reached && !ended(5) && waited.elapsed() < 300000) {
+            switch (c.phase) {
+            case Phase::Reading:
+                reached = readFileOrMissing(dayLog()).contains("; MsgComp: Target DB found...");
+                break;
+            case Phase::Backup:
+                reached = !inBackupFolder("*.gbak.part-*").isEmpty();
+                break;
+            case Phase::ScriptStart:
+                reached = !inBackupFolder("*.update").isEmpty();
+                break;
+            case Phase::Statements:
+                if (inBackupFolder("*.update").isEmpty())
+                    break;
+                if (!probe) {
+                    probe = std::make_unique<plat::db::Database>(target, kelb::test::TestDatabase::params());
+                    probe->connect();
+                }
+                reached = domainNamesDrawn(*probe) - drawnBefore >= kColumns / 3;
+                break;
+            }
+        }
+        // Detached before the signal: the program's ending must not wait for this process.
+        if (probe)
+            probe->disconnect();
+        ASSERT_TRUE(reached) << "the phase was never seen";
+        ASSERT_FALSE(ended(0)) << "the program ended before the signal";
+        ::kill(pid_t(pid), SIGTERM);
+        const bool endedByItself = ended(60000);
+        if (!endedByItself) {
+            ::kill(pid_t(pid), SIGKILL);
+            ended(60000);
+        }
+        ASSERT_TRUE(endedByItself) << "the program was still running a minute after the signal\n"
+                                   << readFileOrMissing(dayLog()).right(3000).constData();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+
+        // The outcome is told, as the stop left the target: unchanged.
+        const QString log = QString::fromUtf8(readFileOrMissing(dayLog()));
+        const QStringList outcome = log.split("\r\n").filter("; MsgComp: The program database ");
+        ASSERT_EQ(outcome.size(), 1) << log.toStdString();
+        EXPECT_TRUE(outcome[0].contains("asked to end")) << outcome[0].toStdString();
+        EXPECT_TRUE(outcome[0].endsWith("Nothing was changed in the database.")) << outcome[0].toStdString();
+        if (c.phase == Phase::Reading || c.phase == Phase::Backup)
+            EXPECT_TRUE(outcome[0].contains("The program database was not updated: ")) << outcome[0].toStdString();
+        if (c.phase == Phase::Statements)
+            EXPECT_TRUE(outcome[0].contains("The program database update was stopped before its end"))
+                << outcome[0].toStdString();
+        EXPECT_EQ(addedColumns(target), 0);
+        // Nothing changed: the next start has no interrupted update to tell of, and no half file stays.
+        EXPECT_TRUE(inBackupFolder("*.update").isEmpty());
+        EXPECT_TRUE(inBackupFolder("*.part-*").isEmpty());
+        // Ending in order, it wrote its settings back.
+        EXPECT_EQ(plat::ini::IniFile::load(ini).readString("Databases", "TargetFromDatabase"), "1");
+        for (const QString& backup : inBackupFolder("*.gbak"))
+            QFile::remove(backupFolder + "/" + backup);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Schemas read from script files on the "Input" page.
 
@@ -844,6 +1047,75 @@ TEST_F(DravikWindowTest, ATableDataScriptTheTargetRefusesChangesNoRowAndSaysSo) 
     EXPECT_TRUE(window->MemoExtract->toPlainText().contains("CK_T_NAME"))
         << window->MemoExtract->toPlainText().toStdString();
     window->close();
+}
+
+// A stop between the statements of a table data update (the program asked to end): no row is
+// committed, the log and the box say so, and the window closes by itself.
+TEST_F(DravikWindowTest, AStoppedTableDataUpdateChangesNoRowAndSaysItWasStopped) {
+    kelb::test::TestDatabase m, t;
+    fillDataTables(m, t, false);
+    m.disconnect();
+    t.disconnect();
+    const QStringList targetRows = dataRowsOf(t.path());
+    // After the script's first statement, one in the middle, and the last one (before the commit).
+    for (const double share : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE(share);
+        boxes.clear();
+        auto window = dataWindow(dataModule, g().ExeDir, m.path(), t.path());
+        window->BtnDataCompare->click();
+        ASSERT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+        const int last = window->IBSQLExec->StatementsCount() - 1;
+        ASSERT_GT(last, 30);
+        const int stopAfter = int(share * last);
+        window->IBSQLExec->OnAfterStatementExecute = [&](QObject*, int index) {
+            if (index == stopAfter)
+                window->cancelRun();
+        };
+        window->BitBtn2->click();
+        EXPECT_EQ(boxes, QStringList{"The table data update was stopped before its end because the program was "
+                                     "asked to end: no row of the target was changed."});
+        EXPECT_EQ(dataRowsOf(t.path()), targetRows);
+        const QString log = QString::fromUtf8(readFile(dayLog()));
+        EXPECT_TRUE(log.contains("; MsgComp: Update script stopped before its end: nothing it ran was committed."))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains("rolled back")) << log.toStdString();
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+// The same for the schema update of the automatic run: the statements ran in one transaction, which
+// the stop rolls back.
+TEST_F(DravikWindowTest, AStoppedSchemaUpdateChangesNothingAndSaysItWasStopped) {
+    exec("ALTER TABLE CHART_OPTS DROP CT_F20");
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    exec("DROP TABLE VERSION_DB");
+    db().disconnect();
+    const QStringList arguments = handOver(dbPath);
+    auto window = std::make_unique<dravik::TfrmMain>(dataModule, arguments, g().ExeDir);
+    window->show();
+    QCoreApplication::processEvents();
+    window->Timer1->stop();
+    int ran = 0;
+    window->IBSQLExec->OnAfterStatementExecute = [&](QObject*, int) {
+        if (++ran == 2)
+            window->cancelRun();
+    };
+    window->Timer1Timer();
+    ASSERT_GE(ran, 2);
+    EXPECT_EQ(boxes, QStringList{"The program database update was stopped before its end because the program was "
+                                 "asked to end. Nothing was changed in the database."});
+    EXPECT_EQ(window->lastOutcome(), boxes.value(0));
+    EXPECT_FALSE(window->isVisible());
+    QString error;
+    EXPECT_TRUE(needsUpdate(master, dbPath, error));
+    EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSION_DB'"),
+              QStringList{"0"});
+    const QString log = QString::fromUtf8(readFile(dayLog()));
+    EXPECT_TRUE(log.contains("; MsgComp: Update script stopped before its end: nothing it ran was committed."))
+        << log.toStdString();
+    // Nothing changed: the next start has no interrupted update to tell of.
+    EXPECT_TRUE(QDir(documents + "/MyKELB7/backup").entryList({"*.update"}, QDir::Files).isEmpty());
+    EXPECT_EQ(backups().size(), 1);
 }
 
 TEST_F(DravikWindowTest, ATableDataComparisonThatCannotRunShowsWhyAndLeavesNothingToUpdate) {
