@@ -502,6 +502,9 @@ void TfrmMain::FormShow() {
 void TfrmMain::LoadFormSettings() {
     CreateWorkFolders(globals, globals.ExeDir);
     mLog.setFolder(globals.LogsDir);
+    // A backup killed while gbak wrote leaves its temporary file, which no later backup needs to
+    // come and remove.
+    RemoveStaleBackupParts(globals.BackupDir);
     // The program folder of an installed program is not writable; the user's temp folder is.
     TableDataComparer->setScriptFileName(globals.TempDir + QStringLiteral("Result.SQL"));
     for (QLineEdit* edit : {fnDatabaseMaster, fnScriptMaster, fnDatabaseTarget, fnScriptTarget})
@@ -784,8 +787,10 @@ void TfrmMain::BtnExtractClick() {
         rbMasterFromDatabase->isChecked() ? static_cast<TCustomExtract&>(*IBDBExtract1) : *IBScriptExtract1;
     mUpdateRun = std::make_unique<TSchemaUpdateRun>(*DBComparer1, targetExtractor, masterExtractor);
     const bool target = rbTargetFromDatabase->isChecked() ? ExtractTargetDatabase() : ExtractTargetScript();
-    // The master is read also after a failed target, as the window always did; the run stops anyway.
-    const bool master = rbMasterFromDatabase->isChecked() ? ExtractMasterDatabase() : ExtractMasterScript();
+    // The master is read also after a failed target, as the window always did (the run stops
+    // anyway), unless the program is asked to end.
+    const bool master = !mStopRequested &&
+                        (rbMasterFromDatabase->isChecked() ? ExtractMasterDatabase() : ExtractMasterScript());
     mExtracted = target && master;
     mCompared = false;
     BtnExtract->setEnabled(true);

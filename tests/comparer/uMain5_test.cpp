@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <csignal>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "app/infl_main.h"
@@ -48,6 +49,7 @@
 #include "src/common/dbcMsg.h"
 #include "src/common/dbcTableDataComparer.h"
 #include "tests/app/app_form_fixture.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/schema_comparison.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
@@ -257,6 +259,25 @@ TEST_F(DravikWindowTest, AnUpToDateDatabaseNeedsNoUpdateAndGetsNoBackup) {
     EXPECT_TRUE(window->MemoLog->toPlainText().contains("\n0 lines of code were updated."))
         << window->MemoLog->toPlainText().toStdString();
     EXPECT_FALSE(window->isVisible());
+}
+
+// A backup killed while gbak wrote left its temporary file; the next start removes it although it
+// backs nothing up. The file of a backup whose program still runs stays.
+TEST_F(DravikWindowTest, EveryStartRemovesTheTemporaryFilesOfKilledBackups) {
+    db().disconnect();
+    const QString backupFolder = documents + "/MyKELB7/backup/";
+    QDir().mkpath(backupFolder);
+    const QString dead = QString::number(kelb::test::endedProcessId());
+    const QString running = QString::number(::getppid());
+    const QStringList killed{"KELB7_before_update_20240101000000.gbak.part-" + dead,
+                             "KELB7_Alt_before_update_20240101000000.gbak.part-" + dead};
+    const QString live = "KELB7_before_update_20240102000000.gbak.part-" + running;
+    const QString other = "KELB7_20240101.gbak.part-" + dead; // not a backup before an update
+    for (const QString& name : killed + QStringList{live, other})
+        writeFile(backupFolder + name, "part of a backup");
+    auto window = runDravik(handOver(altPath));
+    EXPECT_EQ(boxes, QStringList{"The program database did not need any updates."});
+    EXPECT_EQ(QDir(backupFolder).entryList(QDir::Files, QDir::Name), (QStringList{other, live}));
 }
 
 TEST_F(DravikWindowTest, TheUpdatedLineCountIsTheLinesOfTheUpdatesStatements) {
