@@ -760,8 +760,9 @@ QString TfrmMain::finalMessage() const {
         return committed == 0
                    ? QStringLiteral("The program database update was stopped before its end because the "
                                     "program was asked to end. Nothing was changed in the database.")
-                   : QStringLiteral("The program database update was stopped before its end because the "
-                                    "program was asked to end, after %1 of its statements had been stored, so ")
+                   : QStringLiteral(
+                         "The program database update was stopped before its end because the "
+                         "program was asked to end, after %1 of its statements had been stored, so ")
                              .arg(committed) +
                          partly;
     if (committed == 0)
@@ -770,8 +771,9 @@ QString TfrmMain::finalMessage() const {
                               "holds the details.")
             .arg(IBSQLExec->Errors())
             .arg(mLog.fileName());
-    return QStringLiteral("The program database update failed: %1 of its statements failed and the statements "
-                          "after the first failure were not run, so ")
+    return QStringLiteral(
+               "The program database update failed: %1 of its statements failed and the statements "
+               "after the first failure were not run, so ")
                .arg(IBSQLExec->Errors()) +
            partly;
 }
@@ -995,12 +997,13 @@ bool TfrmMain::backupAndExecute() {
         tableData ? QString::number(IBSQLExec->Errors()) +
                         QStringLiteral(" statement(s) failed; every row the script wrote was rolled back.")
                   : mUpdateRun->ErrorText();
-    const QString stopped =
-        committed == 0 ? QStringLiteral("nothing it ran was committed.")
-                       : QStringLiteral("%1 of its statements had been committed.").arg(committed);
-    const QString result = ok                     ? QStringLiteral("Update script executed: every statement ran.")
-                           : IBSQLExec->Stopped() ? QStringLiteral("Update script stopped before its end: ") + stopped
-                                                  : QStringLiteral("Update script failed: ") + failure;
+    const QString stopped = committed == 0
+                                ? QStringLiteral("nothing it ran was committed.")
+                                : QStringLiteral("%1 of its statements had been committed.").arg(committed);
+    const QString result = ok ? QStringLiteral("Update script executed: every statement ran.")
+                           : IBSQLExec->Stopped()
+                               ? QStringLiteral("Update script stopped before its end: ") + stopped
+                               : QStringLiteral("Update script failed: ") + failure;
     memo(mask(result));
     WriteDebugLog(result);
     return ok;
@@ -1081,14 +1084,16 @@ void TfrmMain::updateTableData() {
                               "update is saved in %1.")
                    .arg(mBackupFile);
     else if (stopped && committed == 0)
-        text = QStringLiteral("The table data update was stopped before its end because the program was asked "
-                              "to end: no row of the target was changed.");
+        text =
+            QStringLiteral("The table data update was stopped before its end because the program was asked "
+                           "to end: no row of the target was changed.");
     else if (stopped)
-        text = QStringLiteral("The table data update was stopped before its end because the program was asked "
-                              "to end, after %1 of its statements had been stored. The database as it was "
-                              "before the update is saved in %2. The log file %3 holds the details.")
-                   .arg(committed)
-                   .arg(mBackupFile, mLog.fileName());
+        text =
+            QStringLiteral("The table data update was stopped before its end because the program was asked "
+                           "to end, after %1 of its statements had been stored. The database as it was "
+                           "before the update is saved in %2. The log file %3 holds the details.")
+                .arg(committed)
+                .arg(mBackupFile, mLog.fileName());
     else if (!mStopReason.isEmpty())
         text = QStringLiteral("The table data was not updated: ") + mStopReason +
                QStringLiteral(" Nothing was changed in the database.");

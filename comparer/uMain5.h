@@ -69,7 +69,9 @@ private:
 /// compares the rows of a master and a target table into a script shown on the "Debug Log" page;
 /// "Update" backs the target up and runs that script on it as one transaction, so that the table
 /// is either updated entirely or left as it was. While a run works, the window's buttons are
-/// disabled, it keeps painting, and it refuses to close. GUI thread only.
+/// disabled, it keeps painting, and it refuses to close; a termination signal (cancelRun()) stops
+/// the run and closes the window once the run has returned. Every start first removes the
+/// temporary files of backups that were killed while gbak wrote. GUI thread only.
 class TfrmMain : public QMainWindow {
 public:
     /// \p arguments: the command line without the program's name. \p exeDir: the program folder.

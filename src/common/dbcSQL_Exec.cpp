@@ -540,11 +540,12 @@ bool TSQLExec::ExecuteScript() {
     fQuery.reset();
 
     if (stopped) {
-        DoLogNextLine(fCommitted == 0
-                          ? QStringLiteral("< Nothing the script ran was committed. >")
-                          : QStringLiteral("< %1 statement(s) had been committed before the stop; nothing the "
-                                           "script ran after them was committed. >")
-                                .arg(fCommitted));
+        DoLogNextLine(
+            fCommitted == 0
+                ? QStringLiteral("< Nothing the script ran was committed. >")
+                : QStringLiteral("< %1 statement(s) had been committed before the stop; nothing the "
+                                 "script ran after them was committed. >")
+                      .arg(fCommitted));
         DoLogNextLine(QStringLiteral("< Script execution stopped before its end! >"));
         return false;
     }

@@ -58,8 +58,8 @@
 namespace {
 
 using kelb::test::readFile;
-using kelb::test::writeFile;
 using kelb::test::readFileOrMissing;
+using kelb::test::writeFile;
 
 // The rows of a select through an attachment of its own, each row's values trimmed and joined by "|".
 QStringList rowsOf(const QString& path, const QString& sql) {
@@ -701,7 +701,8 @@ TEST_F(DravikWindowTest, ATerminationSignalInEveryPhaseEndsTheProgramInOrderAndT
     // the signal comes.
     const QString slowGbak = home.filePath("slow-gbak");
     QDir().mkpath(slowGbak);
-    writeFile(slowGbak + "/gbak", "#!/bin/sh\nfor last; do :; done\necho partial > \"$last\"\nexec sleep 120\n");
+    writeFile(slowGbak + "/gbak",
+              "#!/bin/sh\nfor last; do :; done\necho partial > \"$last\"\nexec sleep 120\n");
     QFile::setPermissions(slowGbak + "/gbak", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     enum class Phase { Reading, Backup, ScriptStart, Statements };
@@ -792,7 +793,8 @@ TEST_F(DravikWindowTest, ATerminationSignalInEveryPhaseEndsTheProgramInOrderAndT
         EXPECT_TRUE(outcome[0].contains("asked to end")) << outcome[0].toStdString();
         EXPECT_TRUE(outcome[0].endsWith("Nothing was changed in the database.")) << outcome[0].toStdString();
         if (c.phase == Phase::Reading || c.phase == Phase::Backup)
-            EXPECT_TRUE(outcome[0].contains("The program database was not updated: ")) << outcome[0].toStdString();
+            EXPECT_TRUE(outcome[0].contains("The program database was not updated: "))
+                << outcome[0].toStdString();
         if (c.phase == Phase::Statements)
             EXPECT_TRUE(outcome[0].contains("The program database update was stopped before its end"))
                 << outcome[0].toStdString();
@@ -1093,11 +1095,13 @@ TEST_F(DravikWindowTest, AStoppedTableDataUpdateChangesNoRowAndSaysItWasStopped)
                 window->cancelRun();
         };
         window->BitBtn2->click();
-        EXPECT_EQ(boxes, QStringList{"The table data update was stopped before its end because the program was "
-                                     "asked to end: no row of the target was changed."});
+        EXPECT_EQ(boxes,
+                  QStringList{"The table data update was stopped before its end because the program was "
+                              "asked to end: no row of the target was changed."});
         EXPECT_EQ(dataRowsOf(t.path()), targetRows);
         const QString log = QString::fromUtf8(readFile(dayLog()));
-        EXPECT_TRUE(log.contains("; MsgComp: Update script stopped before its end: nothing it ran was committed."))
+        EXPECT_TRUE(
+            log.contains("; MsgComp: Update script stopped before its end: nothing it ran was committed."))
             << log.toStdString();
         EXPECT_FALSE(log.contains("rolled back")) << log.toStdString();
         EXPECT_FALSE(window->isVisible());
@@ -1123,8 +1127,9 @@ TEST_F(DravikWindowTest, AStoppedSchemaUpdateChangesNothingAndSaysItWasStopped) 
     };
     window->Timer1Timer();
     ASSERT_GE(ran, 2);
-    EXPECT_EQ(boxes, QStringList{"The program database update was stopped before its end because the program was "
-                                 "asked to end. Nothing was changed in the database."});
+    EXPECT_EQ(boxes,
+              QStringList{"The program database update was stopped before its end because the program was "
+                          "asked to end. Nothing was changed in the database."});
     EXPECT_EQ(window->lastOutcome(), boxes.value(0));
     EXPECT_FALSE(window->isVisible());
     QString error;
@@ -1132,7 +1137,8 @@ TEST_F(DravikWindowTest, AStoppedSchemaUpdateChangesNothingAndSaysItWasStopped) 
     EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSION_DB'"),
               QStringList{"0"});
     const QString log = QString::fromUtf8(readFile(dayLog()));
-    EXPECT_TRUE(log.contains("; MsgComp: Update script stopped before its end: nothing it ran was committed."))
+    EXPECT_TRUE(
+        log.contains("; MsgComp: Update script stopped before its end: nothing it ran was committed."))
         << log.toStdString();
     // Nothing changed: the next start has no interrupted update to tell of.
     EXPECT_TRUE(QDir(documents + "/MyKELB7/backup").entryList({"*.update"}, QDir::Files).isEmpty());

@@ -423,10 +423,10 @@ TEST(TIBSQLExec, AStoppedRunCommitsNothingItHadNotCommittedAndTellsWhatStays) {
         const char* what;
         bool grouped;
         bool breakOnError;
-        int stopAfter;     // the index of the statement after which the stop is asked for
-        bool failAtStop;   // the stop comes while that statement runs, and it fails (as one does
-                           // when the engine shuts down on the signal that asked for the stop)
-        int committed;     // statements committed before the stop
+        int stopAfter;   // the index of the statement after which the stop is asked for
+        bool failAtStop; // the stop comes while that statement runs, and it fails (as one does
+                         // when the engine shuts down on the signal that asked for the stop)
+        int committed;   // statements committed before the stop
     };
     // The script: a table made, rows inserted, changed and deleted, another table made. Run
     // grouped (the schema update) or not (a table data update holds rows only).
@@ -448,25 +448,25 @@ TEST(TIBSQLExec, AStoppedRunCommitsNothingItHadNotCommittedAndTellsWhatStays) {
         Target t(db.path(), kelb::test::TestDatabase::params());
         t.exec.setGroupStatements(c.grouped);
         t.exec.setBreakOnError(c.breakOnError);
-        t.exec.Add(QStringLiteral("CREATE TABLE N1 (ID INTEGER)"), stStatement, QStringLiteral("N1"), dboTable,
-                   odbCreate);
+        t.exec.Add(QStringLiteral("CREATE TABLE N1 (ID INTEGER)"), stStatement, QStringLiteral("N1"),
+                   dboTable, odbCreate);
         t.exec.Add(QStringLiteral("INSERT INTO T VALUES (3, 'c')"), stInsert);
         t.exec.Add(c.failAtStop && c.stopAfter == 2 ? QStringLiteral("UPDATE T SET ID = 2 WHERE ID = 1")
-                                                     : QStringLiteral("UPDATE T SET V = 'x' WHERE ID = 1"),
+                                                    : QStringLiteral("UPDATE T SET V = 'x' WHERE ID = 1"),
                    stUpdate);
         t.exec.Add(c.failAtStop && c.stopAfter == 3 ? QStringLiteral("CREATE TABLE T (ID INTEGER)")
-                                                     : QStringLiteral("DELETE FROM T WHERE ID = 2"),
+                                                    : QStringLiteral("DELETE FROM T WHERE ID = 2"),
                    c.failAtStop && c.stopAfter == 3 ? stStatement : stDelete);
-        t.exec.Add(QStringLiteral("CREATE TABLE N2 (ID INTEGER)"), stStatement, QStringLiteral("N2"), dboTable,
-                   odbCreate);
+        t.exec.Add(QStringLiteral("CREATE TABLE N2 (ID INTEGER)"), stStatement, QStringLiteral("N2"),
+                   dboTable, odbCreate);
         kelb::test::RecordingFeedback run;
         t.exec.setFeedback(&run);
         // A statement that fails at the stop is one the stop came during.
-        (c.failAtStop ? t.exec.OnBeforeStatementExecute : t.exec.OnAfterStatementExecute) =
-            [&](QObject*, int index) {
-                if (index == c.stopAfter)
-                    run.cancel();
-            };
+        (c.failAtStop ? t.exec.OnBeforeStatementExecute : t.exec.OnAfterStatementExecute) = [&](QObject*,
+                                                                                                int index) {
+            if (index == c.stopAfter)
+                run.cancel();
+        };
         EXPECT_FALSE(t.exec.ExecuteScript());
         EXPECT_EQ(t.exec.Errors(), c.failAtStop ? 1 : 0);
         EXPECT_EQ(t.executed().size(), c.stopAfter + 1);
