@@ -327,6 +327,9 @@ TEST_F(DravikWindowTest, AFailingScriptIsReportedAsAFailureWithWhereTheBackupIs)
     exec("ALTER TABLE CHART_OPTS DROP CONSTRAINT PK_CHART_OPTS");
     exec("INSERT INTO CHART_OPTS (CT_ID, CT_CODE, CT_DESCR) VALUES (901, 'C1', 'chart')");
     exec("INSERT INTO CHART_OPTS (CT_ID, CT_CODE, CT_DESCR) VALUES (901, 'C2', 'twin')");
+    // A column is added before the key: the key's refusal at the commit lets the statements before
+    // it run once more one by one, each committed.
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
     auto window = runDravik(handOver(dbPath));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("The program database update failed: ")) << boxes[0].toStdString();
@@ -338,6 +341,26 @@ TEST_F(DravikWindowTest, AFailingScriptIsReportedAsAFailureWithWhereTheBackupIs)
     EXPECT_TRUE(boxes[0].contains(window->log().fileName()));
     const QString log = QString::fromUtf8(readFile(dayLog()));
     EXPECT_TRUE(log.contains("; MsgComp: Update script failed: ")) << log.toStdString();
+    EXPECT_EQ(rowsOf(dbPath, "SELECT CT_CODE FROM CHART_OPTS WHERE CT_ID = 901 ORDER BY 1"),
+              (QStringList{"C1", "C2"}));
+    EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'RG_ORDER'"),
+              QStringList{"1"});
+}
+
+TEST_F(DravikWindowTest, AFailingScriptThatStoredNothingSaysTheDatabaseIsAsItWas) {
+    // The key that cannot come back is the script's one change: its failure leaves nothing stored.
+    exec("ALTER TABLE CHART_OPTS DROP CONSTRAINT PK_CHART_OPTS");
+    exec("INSERT INTO CHART_OPTS (CT_ID, CT_CODE, CT_DESCR) VALUES (901, 'C1', 'chart')");
+    exec("INSERT INTO CHART_OPTS (CT_ID, CT_CODE, CT_DESCR) VALUES (901, 'C2', 'twin')");
+    auto window = runDravik(handOver(dbPath));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0],
+              "The program database update failed: 1 of its statements failed, and none of its changes "
+              "were stored. Nothing was changed in the database. The log file " +
+                  window->log().fileName() + " holds the details.");
+    EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = "
+                             "'PK_CHART_OPTS'"),
+              QStringList{"0"});
     EXPECT_EQ(rowsOf(dbPath, "SELECT CT_CODE FROM CHART_OPTS WHERE CT_ID = 901 ORDER BY 1"),
               (QStringList{"C1", "C2"}));
 }
