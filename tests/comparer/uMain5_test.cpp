@@ -455,29 +455,54 @@ qint64 domainNamesDrawn(plat::db::Database& db) {
     return drawn;
 }
 
+// The master at \p master gains \p count columns KX1 ... of REGIONS: each is one statement of the
+// script that brings an old target to it.
+void addMasterColumns(const QString& master, int count) {
+    plat::db::Database masterDb(master, kelb::test::TestDatabase::params());
+    masterDb.connect();
+    plat::db::Transaction t(&masterDb);
+    for (int i = 1; i <= count; ++i)
+        t.executeImmediate(QStringLiteral("ALTER TABLE REGIONS ADD KX%1 INTEGER").arg(i));
+    t.commit();
+    masterDb.disconnect();
+}
+
+// The environment of the program as built, run offscreen in the test's home \p home with its
+// settings folder \p config.
+QProcessEnvironment programEnvironment(const QString& home, const QString& config) {
+    QProcessEnvironment env = plat::db::childProcessEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", config);
+    env.remove("XDG_DOCUMENTS_DIR");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+// Makes \p target a fresh old project database and names it with \p master in the INI file \p ini;
+// answers how many domain names the engine has drawn in it so far.
+qint64 freshOldTarget(const QString& master, const QString& target, const QString& ini) {
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), target));
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    kelb::WriteComparerIni(ini, master, target);
+    plat::db::Database probe(target, kelb::test::TestDatabase::params());
+    probe.connect();
+    const qint64 drawn = domainNamesDrawn(probe);
+    probe.disconnect();
+    return drawn;
+}
+
 TEST_F(DravikWindowTest, AnUpdateKilledDuringItsScriptIsToldAtTheNextStartAndTheRunAgainReachesTheMaster) {
     db().disconnect();
     // The master gained many columns: each is one statement of the script.
     constexpr int kColumns = 300;
-    {
-        plat::db::Database masterDb(master, kelb::test::TestDatabase::params());
-        masterDb.connect();
-        plat::db::Transaction t(&masterDb);
-        for (int i = 1; i <= kColumns; ++i)
-            t.executeImmediate(QStringLiteral("ALTER TABLE REGIONS ADD KX%1 INTEGER").arg(i));
-        t.commit();
-        masterDb.disconnect();
-    }
+    addMasterColumns(master, kColumns);
     const QString backupFolder = documents + "/MyKELB7/backup";
     const auto recordThere = [&] {
         return !QDir(backupFolder).entryList({"*.update"}, QDir::Files).isEmpty();
     };
     const QString ini = g().TempDir + "KELB7Comp.Ini";
-    QProcessEnvironment env = plat::db::childProcessEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.remove("XDG_DOCUMENTS_DIR");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QProcessEnvironment env = programEnvironment(home.path(), home.filePath("config"));
     struct Run {
         bool killed = false; // during its update, while the record of it was there
         int columns = 0;     // the most columns its statements were seen to have added
@@ -486,17 +511,7 @@ TEST_F(DravikWindowTest, AnUpdateKilledDuringItsScriptIsToldAtTheNextStartAndThe
     // \p killAtColumns columns (0: as soon as the record of its update is there, before the
     // script's first statement; -1: never, the update is let end).
     const auto runAndKill = [&](const QString& target, int killAtColumns) {
-        QFile::remove(target);
-        EXPECT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), target));
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        kelb::WriteComparerIni(ini, master, target);
-        qint64 drawnBefore = 0;
-        {
-            plat::db::Database probe(target, kelb::test::TestDatabase::params());
-            probe.connect();
-            drawnBefore = domainNamesDrawn(probe);
-            probe.disconnect();
-        }
+        const qint64 drawnBefore = freshOldTarget(master, target, ini);
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(KELB_BIN_DIR "/dravik"), kelb::ComparerArguments(ini));
@@ -706,15 +721,7 @@ TEST_F(DravikWindowTest, ATerminationSignalInEveryPhaseEndsTheProgramInOrderAndT
     db().disconnect();
     // The master gained many columns: each is one statement of the script.
     constexpr int kColumns = 300;
-    {
-        plat::db::Database masterDb(master, kelb::test::TestDatabase::params());
-        masterDb.connect();
-        plat::db::Transaction t(&masterDb);
-        for (int i = 1; i <= kColumns; ++i)
-            t.executeImmediate(QStringLiteral("ALTER TABLE REGIONS ADD KX%1 INTEGER").arg(i));
-        t.commit();
-        masterDb.disconnect();
-    }
+    addMasterColumns(master, kColumns);
     const QString backupFolder = documents + "/MyKELB7/backup";
     const auto inBackupFolder = [&](const QString& filter) {
         return QDir(backupFolder).entryList({filter}, QDir::Files);
@@ -740,22 +747,9 @@ TEST_F(DravikWindowTest, ATerminationSignalInEveryPhaseEndsTheProgramInOrderAndT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString target = home.filePath(QStringLiteral("stopped_%1.FDB").arg(int(c.phase)));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), target));
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        kelb::WriteComparerIni(ini, master, target);
-        qint64 drawnBefore = 0;
-        {
-            plat::db::Database probe(target, kelb::test::TestDatabase::params());
-            probe.connect();
-            drawnBefore = domainNamesDrawn(probe);
-            probe.disconnect();
-        }
+        const qint64 drawnBefore = freshOldTarget(master, target, ini);
         QFile::remove(dayLog());
-        QProcessEnvironment env = plat::db::childProcessEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        env.remove("XDG_DOCUMENTS_DIR");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcessEnvironment env = programEnvironment(home.path(), home.filePath("config"));
         if (c.phase == Phase::Backup)
             env.insert("PATH", slowGbak + ":" + env.value("PATH"));
         QProcess program;
