@@ -116,8 +116,9 @@ TargetBackup BackupTargetDatabase(const QString& gbak, const QString& database, 
 void RemoveStaleBackupParts(const QString& folder);
 
 /// Runs the table data script that \p exec holds on its connection as one unit: the run stops at
-/// the first statement that fails and then rolls back every row it wrote, so the target table is
-/// either updated entirely or left as it was. True when every statement ran and was committed.
+/// the first statement that fails and then rolls back every row it wrote, and a stop request
+/// (the executor's) rolls them back too, so the target table is either updated entirely or left as
+/// it was. True when every statement ran and was committed.
 /// The executor's BreakOnError and OnAfterStatementExecute are restored afterwards.
 bool ExecuteTableDataScript(TSQLExec& exec);
 
