@@ -420,8 +420,8 @@ Pair firstRunAndReRunOn(Db& db, int sc, int minePlan, int port) {
 // old record comes next to its new one, so the reader goes through the old records at half the
 // pace and finds them already collected: the re-run's attachment then expunges none of them
 // (against about 20,000 before), and the server's processor time for the read, the collector's
-// work included, halves (0.9 s against 1.7-1.9 s) with a sixth of the context switches. Embedded, where no collector thread runs, the read stays as it was (that
-// index walk costs a fifth more page fetches).
+// work included, halves (0.9 s against 1.7-1.9 s) with a sixth of the context switches. Embedded, where no
+// collector thread runs, the read stays as it was (that index walk costs a fifth more page fetches).
 void serverCase(const ScenarioBase& embedded, int minePlan, const kelb::bench::PrivateServer& server,
                 const QTemporaryDir& dir) {
     Pair local, remote;
