@@ -45,7 +45,9 @@ QString n(const char* name) {
 
 constexpr double kPi = 3.141592653589793;
 const QString kSuffix = QStringLiteral("\r\nProcedure Aborted.");
-constexpr int kMaxProgressLines = 1000;
+// A run without a window to ask in does not go on past a point without measurements: nobody has
+// agreed to results that leave it out.
+constexpr bool kContinueWithoutMeasurementsWithoutWindow = false;
 // Points per chunk, fewer when a point has many face positions, so a chunk's rows stay in bounds.
 constexpr std::size_t kChunkPoints = 256;
 constexpr std::size_t kChunkRows = 65536;
@@ -887,7 +889,6 @@ private:
         if (!mFeedback)
             return;
         mFeedback->pushInfo(line);
-        ++mLines;
     }
 
     // A line of the program log alone.
@@ -1002,9 +1003,11 @@ private:
             // Asked once: after a Yes the further points without measurements are only listed.
             if (mContinueWithoutMeasurements)
                 return true;
-            const auto& ask = mRequest.options.continueWithoutMeasurements;
-            mContinueWithoutMeasurements = ask && ask(fact + QStringLiteral(" \r\n") +
-                                                      QStringLiteral("Continue with more points (if any)?"));
+            const QString question =
+                fact + QStringLiteral(" \r\n") + QStringLiteral("Continue with more points (if any)?");
+            mContinueWithoutMeasurements =
+                mFeedback ? mFeedback->askYesNo(question, kContinueWithoutMeasurementsWithoutWindow)
+                          : kContinueWithoutMeasurementsWithoutWindow;
             return mContinueWithoutMeasurements;
         }
         if (out.outsideRange) {
@@ -1073,11 +1076,6 @@ private:
                         next.wait();
                     return false;
                 }
-                if (mKind == RunKind::Grid && mLines > kMaxProgressLines) {
-                    if (mRequest.options.clearProgressLog)
-                        mRequest.options.clearProgressLog();
-                    mLines = 0;
-                }
                 if (mFeedback && i % 16 == 0)
                     keepAlive(100.0 * static_cast<double>(begin + i) / static_cast<double>(count));
             }
@@ -1093,7 +1091,6 @@ private:
     const DynamicRunInput& mRequest;
     RunKind mKind;
     plat::Feedback* mFeedback;
-    int mLines = 0;
     int mOutsideRange = 0;
     bool mContinueWithoutMeasurements = false;
     QString mMessage;
