@@ -12,6 +12,7 @@
 #include "calibration/case_list_form.h"
 #include "calibration/hardrock.h"
 #include "calibration/profile_function.h"
+#include "samples/longwall_sample.h"
 #include "tests/calibration/dynamic_calibration_fixture.h"
 #include "tests/support/chart_checks.h"
 #include "tests/support/form_gallery.h"
@@ -21,6 +22,7 @@
 #include <QMainWindow>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -164,6 +166,17 @@ TEST_F(CalibrationGalleryTest, TheCalibrationFormWithFinalAndDynamicResults) {
 
     gallery.lookAtBoxes(dialogs, "calibrate");
     EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
+}
+
+TEST_F(CalibrationGalleryTest, TheCalibrationFormOnTheSamplesGriddedScenario) {
+    // The sample's longwall predicts on its grid: nothing can be chosen, and the form says why.
+    g().CurrentProjectID = kelb::samples::buildLongwallSample(db());
+    auto dialog = openAsTheMenuDoes("TfrmCalibrate");
+    auto& form = static_cast<TfrmCalibrate&>(*dialog);
+    select(form, "LW1");
+    EXPECT_TRUE(form.lblNeedsScatteredPoints->isVisible());
+    const auto found = kelb::test::runFormGallery(form, "calibrate-sample-gridded");
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
 }
 
 TEST_F(CalibrationGalleryTest, TheSinglePanelToolsAndPresetsWithACaseEach) {

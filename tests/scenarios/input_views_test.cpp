@@ -217,6 +217,22 @@ TEST_F(InputDataViewsTest, ContourSizeLimitsOfGridsAndScatteredPoints) {
     EXPECT_FALSE(v->scat.map);
 }
 
+TEST_F(InputDataViewsTest, ScatteredPointsOnOneLineSaySoInsteadOfAskingForMorePoints) {
+    // A survey line across a panel, as the sample's: many points, all on one line.
+    const int sc = addScenario("S1", 0, 1);
+    for (int i = 0; i < 49; ++i)
+        addPoint(sc, QStringLiteral("P%1").arg(i + 1, 2, 10, QLatin1Char('0')), 750, -475 + 25.0 * i,
+                 400.0 + 0.1 * i, i + 1);
+    auto form = openEditor();
+    form->PageControl1->setCurrentWidget(form->tsPredPoints);
+    form->PageControl4->setCurrentWidget(form->tabScat);
+    form->PageControl9->setCurrentWidget(form->tsScatContours);
+    kelb::InputDataViews* v = views(*form);
+    v->btnPlotScatContours->click();
+    EXPECT_EQ(takeShown(), QStringList{"The points lie on one line and cannot be contoured."});
+    EXPECT_FALSE(v->scat.map);
+}
+
 TEST_F(InputDataViewsTest, ScatteredElevationContours) {
     const int sc = addScenario("S1", 0, 1);
     int order = 0;
