@@ -10,6 +10,8 @@
 #include "tests/support/form_gallery.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +113,26 @@ TEST_F(AngleOfDrawFormTest, AScenarioWithoutEnabledPointsSaysSoAndRefusesTheCalc
             "There are no points in the dataset that are active and enabled for angle of draw calculations");
         form.btnCalcAngle->click();
         EXPECT_EQ(takeShown(), QStringList{msg(4, "Scattered Prediction Points")});
+    }));
+}
+
+TEST_F(AngleOfDrawFormTest, TheActiveCellsOfTheVertexListAreReadableOnTheirGreen) {
+    const int sc = profileScenario("S1");
+    addParcel(sc, "P1", {{0, 0, 300}, {100, 0, 300}, {100, 100, 300}, {0, 100, 300}, {0, 0, 300}});
+    addPoint(sc, "NEAR", 50, -20, 500.0, 1,
+             {{"SP_ANGLE_DRAW_OPT", 1}, {"SP_Z_COAL", 300.0}, {"SP_SU_MEASURED", -0.8}});
+    auto editor = openEditor();
+    dialogs.queueYes();
+    ASSERT_TRUE(drive<TfrmAngleOfDraw>(*editor, editor->btnCalcAngleofDraw, [&](TfrmAngleOfDraw& form) {
+        const QModelIndex active =
+            form.cxGrid7_QPLP->model()->index(0, form.cxGrid7->columnOf("PPP_ACTIVE_OPT"));
+        ASSERT_EQ(active.data().toString().trimmed(), "1");
+        for (const bool selected : {false, true}) {
+            const kelb::CellColours c = form.cxGrid7->delegate()->colours(active, selected);
+            EXPECT_EQ(c.background.value_or(Qt::transparent), QColor(0, 128, 0)) << selected;
+            EXPECT_EQ(c.text.value_or(Qt::black), QGuiApplication::palette().color(QPalette::HighlightedText))
+                << selected;
+        }
     }));
 }
 
