@@ -1016,6 +1016,16 @@ TEST_F(DravikWindowTest, TheTableDataComparerRefusesScriptSources) {
     EXPECT_EQ(boxes, QStringList{"The table data comparer will find differences only in database tables"});
     EXPECT_TRUE(window->rbTargetFromDatabase->isChecked());
     EXPECT_TRUE(window->fnDatabaseTarget->isEnabled());
+    // The click ran as the window's run, which took every control out of use; its end leaves each
+    // as the chosen sources say, the script's edit and button off and their colours to match.
+    EXPECT_FALSE(window->fnScriptTarget->isEnabled());
+    EXPECT_FALSE(window->BtnSelScriptTarget->isEnabled());
+    EXPECT_TRUE(window->BtnSelDatabaseTarget->isEnabled());
+    EXPECT_TRUE(window->EditTPswd->isEnabled());
+    EXPECT_EQ(window->fnDatabaseTarget->palette().color(QPalette::Base),
+              window->palette().color(QPalette::Base));
+    EXPECT_EQ(window->fnScriptTarget->palette().color(QPalette::Base),
+              window->palette().color(QPalette::Button));
     window->close();
 }
 
