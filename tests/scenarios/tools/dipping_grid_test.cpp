@@ -8,8 +8,6 @@
 #include "tests/scenarios/tools/tool_form_fixture.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QPalette>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -102,16 +100,7 @@ TEST_F(DippingGridFormTest, TheActiveCellsOfTheGridListAreReadableOnTheirGreen) 
     addGridWithExtent(sc, "GRID01", 3, 2, 1000, 2000, 10, 55.0);
     auto editor = openEditor();
     ASSERT_TRUE(drive<TfrmDippingGrid>(*editor, editor->btnCreateDipSurface, [&](TfrmDippingGrid& form) {
-        const QModelIndex active =
-            form.cxGrid1_QGP_Grid->model()->index(0, form.cxGrid1->columnOf("GP_ACTIVE_OPT"));
-        ASSERT_EQ(active.data().toString().trimmed(), "1");
-        for (const bool selected : {false, true}) {
-            const kelb::CellColours c = form.cxGrid1->delegate()->colours(active, selected);
-            EXPECT_EQ(c.background.value_or(Qt::transparent), QColor(0, 128, 0)) << selected;
-            // The text the desktop shows on its own dark highlight, not black on dark green.
-            EXPECT_EQ(c.text.value_or(Qt::black), QGuiApplication::palette().color(QPalette::HighlightedText))
-                << selected;
-        }
+        expectReadableActiveCell(form.cxGrid1, "GP_ACTIVE_OPT");
     }));
 }
 
