@@ -228,10 +228,10 @@ const DxfKind kDxfPolyline{"0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nPLAN\n70\
 
 // The files a reader's rows read.
 enum class Sizes {
-    Scaled,          ///< `small` and `large` megabytes, times the scale
-    ScaledAndNearCap,///< those, and a drawing just under the DXF reader's cap (see nearCapFile)
-    NearCap,         ///< only the drawing just under the cap
-    Fixed,           ///< one file, the same at every scale (`make` ignores the size it is given)
+    Scaled,           ///< `small` and `large` megabytes, times the scale
+    ScaledAndNearCap, ///< those, and a drawing just under the DXF reader's cap (see nearCapFile)
+    NearCap,          ///< only the drawing just under the cap
+    Fixed,            ///< one file, the same at every scale (`make` ignores the size it is given)
 };
 
 // The rows that run a part of the program in a program of their own (this one, started again with
@@ -562,9 +562,12 @@ void makeProjectDatabase(const QString& path) {
         plat::db::Database db(path, kelb::bench::kEmbeddedParams);
         db.connect();
         kelb::bench::exec(
-            db, QStringLiteral("insert into PROJECTS (PR_ID, PR_CODE, PR_UNITS, PR_ACTIVE_OPT) values (1, 'BENCH', 1, 1)"));
-        kelb::bench::exec(db, QStringLiteral("insert into SCENARIOS (SC_ID, SC_PR_ID, SC_CODE, SC_MINE_PLAN_OPT, "
-                                             "SC_PRED_POINTS_OPT, SC_UNITS) values (1, 1, 'S1', 0, 1, 1)"));
+            db,
+            QStringLiteral(
+                "insert into PROJECTS (PR_ID, PR_CODE, PR_UNITS, PR_ACTIVE_OPT) values (1, 'BENCH', 1, 1)"));
+        kelb::bench::exec(db,
+                          QStringLiteral("insert into SCENARIOS (SC_ID, SC_PR_ID, SC_CODE, SC_MINE_PLAN_OPT, "
+                                         "SC_PRED_POINTS_OPT, SC_UNITS) values (1, 1, 'S1', 0, 1, 1)"));
         db.disconnect();
         ::_exit(0);
     }
@@ -606,7 +609,9 @@ void makeNearCapFile(const DxfKind& kind, const QString& path) {
         const double cap = double(plat::cad::kMaxDxfBytes);
         const double target = cap * (1 + kNearCap) / 2;
         kind.make(path, qint64(4) << 20);
-        const auto larger = [&](qint64 written) { return std::max(double(QFileInfo(path).size()), double(written)); };
+        const auto larger = [&](qint64 written) {
+            return std::max(double(QFileInfo(path).size()), double(written));
+        };
         double bytes = double(QFileInfo(path).size()) * target / larger(writtenAgain(path));
         for (int attempt = 0; attempt < 6; ++attempt) {
             kind.make(path, qint64(bytes));
@@ -729,7 +734,8 @@ int main(int argc, char** argv) {
     if (asked(Program::MapPage)) {
         makeProjectDatabase(pristine);
         pageBase = mapPagePeak(QString(), pristine, refused);
-        std::printf("scenario editor on its Map page without a drawing: %.1f MB resident at its peak\n", pageBase);
+        std::printf("scenario editor on its Map page without a drawing: %.1f MB resident at its peak\n",
+                    pageBase);
     }
     std::printf("%-25s %9s %10s %7s %-26s %s\n", "reader", "file MB", "peak MB", "ratio",
                 "within 3 x size + 100 MB", "its reader program's peak MB, the window's waits");

@@ -55,9 +55,8 @@ inline void writeStoredZip(const QString& path, const std::vector<std::pair<QByt
         out += le(quint32(0x04034b50)) + common + name + bytes;
     }
     const quint32 at = quint32(out.size());
-    out += directory + le(quint32(0x06054b50)) + le(quint16(0)) + le(quint16(0)) +
-           le(quint16(parts.size())) + le(quint16(parts.size())) + le(quint32(directory.size())) + le(at) +
-           le(quint16(0));
+    out += directory + le(quint32(0x06054b50)) + le(quint16(0)) + le(quint16(0)) + le(quint16(parts.size())) +
+           le(quint16(parts.size())) + le(quint32(directory.size())) + le(at) + le(quint16(0));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size())
         std::exit(2);
@@ -72,7 +71,8 @@ inline void writeXlsxPackage(const QString& path, const QByteArray& sheet, const
         path,
         {{"[Content_Types].xml",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
-          "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
+          "Extension=\"rels\" "
           "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
           "Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
           "ContentType=\"" +
@@ -84,9 +84,9 @@ inline void writeXlsxPackage(const QString& path, const QByteArray& sheet, const
           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
           "Type=\"" +
               rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-         {"xl/workbook.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"" + main +
-                                 "\" xmlns:r=\"" + rel +
-                                 "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         {"xl/workbook.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+              "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
          {"xl/_rels/workbook.xml.rels",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
