@@ -22,10 +22,9 @@ QString n(const char* name) {
 
 } // namespace
 
-std::vector<LayerRow> readLayerRows(const SheetGridRows& grid, int startRow) {
+std::vector<LayerRow> readLayerRows(const SheetGridRows& grid, int startRow, plat::Feedback* feedback) {
     std::vector<LayerRow> rows;
-    for (int r = std::max(0, startRow); r < grid.rowCount(); ++r) {
-        const QStringList cells = grid.row(r);
+    ForEachGridRow(grid, startRow, feedback, [&](const QStringList& cells, int r) {
         LayerRow layer;
         layer.gridRow = r;
         layer.startDepth = GridCellNumber(cells, 0, r);
@@ -46,7 +45,7 @@ std::vector<LayerRow> readLayerRows(const SheetGridRows& grid, int startRow) {
                                     .arg(layer.description)
                                     .arg(kDescriptionLength));
         rows.push_back(std::move(layer));
-    }
+    });
     return rows;
 }
 

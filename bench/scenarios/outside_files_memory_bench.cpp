@@ -280,8 +280,8 @@ protected:
     int requiredColumns() const override { return 1; }
     QString requiredColumnsText() const override { return {}; }
     QString importKind() const override { return QStringLiteral("Rows"); }
-    QString importRows(int startRow, plat::Feedback&) override {
-        kelb::import_surface_pts::readPointRows(gridRows(), startRow, {});
+    QString importRows(int startRow, plat::Feedback& feedback) override {
+        kelb::import_surface_pts::readPointRows(gridRows(), startRow, {}, &feedback);
         return {};
     }
 };
