@@ -230,6 +230,13 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
         return *transaction;
     }
 
+    // Refuses a change of the rows made while a call of their connection waits (see
+    // Database::setWaitHandler()): that call may be this dataset's own fetch.
+    void refuseWhileWaiting() const {
+        detail::refuseWhileWaiting(transaction ? transaction->database() : nullptr);
+        detail::refuseWhileWaiting(snapshotDatabase);
+    }
+
     void requireActive() const {
         if (!active)
             throw Error(QStringLiteral("Dataset not open"));
@@ -327,6 +334,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
     void masterMoved() {
         if (!master)
             return;
+        refuseWhileWaiting();
         // What the user typed into the detail belongs to the master's old row: write it before
         // the detail follows (an unchanged edit is simply left). A refused post keeps the edit
         // and the detail where it is.
@@ -433,7 +441,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
     void closeInternal() {
         if (!active)
             return;
-        select.close();
+        detail::letGoOfCursor(select);
         rows.clear();
         buffer.clear();
         old.clear();
@@ -679,12 +687,14 @@ void Query::close() {
     mImpl->followPending = false;
     if (!mImpl->active)
         return;
+    mImpl->refuseWhileWaiting();
     mImpl->closeInternal();
     if (mImpl->transaction && !mImpl->closingForTransaction)
         detail::checkAutoStop(*mImpl->transaction);
 }
 
 void Query::reopen() {
+    mImpl->refuseWhileWaiting();
     const int row = mImpl->current;
     mImpl->closeInternal();
     mImpl->openInternal();
