@@ -153,7 +153,8 @@ void Database::Impl::open(const CreateOptions* create) {
             blockSender().run(work);
         else
             work();
-        const std::chrono::seconds silence = link->takeEndedSilence();
+        const std::chrono::seconds silence = link->cutSilence();
+        link->callEnded();
         if (att)
             link->attached();
         else
@@ -208,10 +209,10 @@ void Database::Impl::dropLost() {
 
 void Database::Impl::callServer(fb::Status& st, const std::function<void()>& work, fb::CallStage stage,
                                 bool quiet) {
-    // Whatever the call ends in, what the watch learnt about it ends with it.
+    // Whatever the call ends in, the watch of the next one starts afresh.
     struct Forget {
         fb::ServerLink& link;
-        ~Forget() { link.takeEndedSilence(); }
+        ~Forget() { link.callEnded(); }
     } forget{*link};
     // Handing a call over costs a few wake-ups, as much as a round trip on a busy machine: only
     // the thread that keeps windows painted pays for it. A call made elsewhere ends, when its
@@ -222,21 +223,20 @@ void Database::Impl::callServer(fb::Status& st, const std::function<void()>& wor
         settle();
         work();
     }
-    const std::chrono::seconds silence = link->takeEndedSilence();
-    if (!fb::isConnectionLoss(st))
+    // Once the watch has closed the connection, whatever the client makes of it ("request
+    // synchronization error" included) is that closing.
+    if (!fb::isConnectionLoss(st) && !(st.failed() && link->cutSilence().count() > 0))
         return;
     lost = true;
     if (quiet)
         return;
-    const QString engineText = st.message();
     st.clear();
-    throw lostConnection(stage, engineText, silence);
+    throw lostConnection(stage);
 }
 
-DbError Database::Impl::lostConnection(fb::CallStage stage, const QString& engineText,
-                                       std::chrono::seconds silence) {
+ConnectionLostError Database::Impl::lostConnection(fb::CallStage stage) {
     lost = true;
-    return DbError(link ? link->lostMessage(stage, silence, engineText) : engineText);
+    return link->lostError(stage);
 }
 
 Database::Database() : mImpl(std::make_unique<Impl>()) {}

@@ -57,9 +57,9 @@ struct Database::Impl {
     /// True when calls made on this thread wait on the connection's sender (see
     /// Database::setWaitHandler()).
     static bool waitsHere();
-    /// Marks the connection lost and answers the error that says so, for a call in \p stage that
-    /// failed with \p engineText after the watch had ended it for \p silence (zero: it did not).
-    DbError lostConnection(fb::CallStage stage, const QString& engineText, std::chrono::seconds silence);
+    /// Marks the server connection lost and answers the error that says so for a call in \p stage
+    /// (see fb::ServerLink::lostError()).
+    ConnectionLostError lostConnection(fb::CallStage stage);
 };
 
 struct Transaction::Impl {

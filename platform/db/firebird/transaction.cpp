@@ -238,7 +238,7 @@ void Transaction::end(TransactionAction action) {
         mImpl->dropHandle();
         mImpl->writeFailure = nullptr;
         if (action == TransactionAction::Commit || action == TransactionAction::CommitRetaining)
-            throw db->impl()->lostConnection(fb::CallStage::Work, QString(), std::chrono::seconds(0));
+            throw db->impl()->lostConnection(fb::CallStage::Work);
         return;
     }
     // A commit or rollback that succeeds lets go of the handle; it is cleared in the same call.
@@ -415,21 +415,28 @@ void checkAutoStop(Transaction& transaction) {
     for (TransactionClient* c : impl->clients)
         if (c->isOpenDataSet())
             return;
-    switch (impl->autoStop) {
-    case AutoStopAction::None:
-        break;
-    case AutoStopAction::Commit:
-        transaction.commit();
-        break;
-    case AutoStopAction::CommitRetaining:
-        transaction.commitRetaining();
-        break;
-    case AutoStopAction::Rollback:
-        transaction.rollback();
-        break;
-    case AutoStopAction::RollbackRetaining:
-        transaction.rollbackRetaining();
-        break;
+    // The last dataset has closed, which it does also when a form goes (a destructor). On a
+    // connection that is gone the transaction went with it (the server rolls it back): the close
+    // has done what it was for, the next use connects again, and a command that wrote in the
+    // transaction learns of the loss when it commits.
+    try {
+        switch (impl->autoStop) {
+        case AutoStopAction::None:
+            break;
+        case AutoStopAction::Commit:
+            transaction.commit();
+            break;
+        case AutoStopAction::CommitRetaining:
+            transaction.commitRetaining();
+            break;
+        case AutoStopAction::Rollback:
+            transaction.rollback();
+            break;
+        case AutoStopAction::RollbackRetaining:
+            transaction.rollbackRetaining();
+            break;
+        }
+    } catch (const ConnectionLostError&) {
     }
 }
 
