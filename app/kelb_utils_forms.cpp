@@ -559,9 +559,9 @@ ExportTable TableOfView(QTableView* view) {
     QAbstractItemModel* model = view->model();
     if (!model)
         return table;
-    while (model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
-    // Values as stored come from the dataset model below the view's display proxies.
+    // Values as stored come from the dataset model below the view's display proxies; its rows are
+    // fetched there, where a fetch that fails ends the export (a list's proxy shows the failure of
+    // a fetch a scroll asks for and goes on).
     QAbstractItemModel* source = model;
     std::vector<const QAbstractProxyModel*> proxies;
     while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(source)) {

@@ -182,17 +182,20 @@ void Database::Impl::open(const CreateOptions* create) {
     lost = false;
 }
 
-void Database::Impl::dropLost() {
+void Database::Impl::dropLost(bool keepWhatWasRead) {
     settle();
     for (Transaction* t : std::vector<Transaction*>(transactions)) {
         Transaction::Impl& d = *t->impl();
         if (!d.handle)
             continue;
+        if (keepWhatWasRead)
+            for (detail::TransactionClient* c : std::vector<detail::TransactionClient*>(d.clients))
+                c->connectionLost();
         d.dropHandle();
         d.writeFailure = nullptr;
     }
     for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(clients))
-        c->databaseDisconnecting();
+        keepWhatWasRead ? c->connectionLost() : c->databaseDisconnecting();
     if (link)
         link->detached();
     if (attachment) {
@@ -214,6 +217,10 @@ void Database::Impl::callServer(fb::Status& st, const std::function<void()>& wor
         fb::ServerLink& link;
         ~Forget() { link.callEnded(); }
     } forget{*link};
+    // A handle of a connection known to be gone (a cursor read on after the cut) reaches nothing:
+    // its call says so at once, as the call that met the cut did. Letting go of one goes on.
+    if (lost && !quiet)
+        throw lostConnection(fb::CallStage::Work);
     // Handing a call over costs a few wake-ups, as much as a round trip on a busy machine: only
     // the thread that keeps windows painted pays for it. A call made elsewhere ends, when its
     // server vanishes, by the system's keep-alive (see ServerLink).
@@ -286,8 +293,9 @@ void Database::connect() {
 
 void Database::disconnect() {
     if (mImpl->lost) {
-        // Nothing on the lost connection can be committed any more: its handles only go.
-        mImpl->dropLost();
+        // Nothing on the lost connection can be committed any more: its handles only go, and its
+        // datasets close as on every disconnect.
+        mImpl->dropLost(false);
         return;
     }
     if (!mImpl->attachment)

@@ -49,7 +49,9 @@ struct Database::Impl {
     void open(const CreateOptions* create);
     /// Lets go of a lost connection: every transaction, statement and dataset on it lets go of
     /// its handles (the server has rolled the transactions back), and the attachment is dropped.
-    void dropLost();
+    /// Before attaching again (\p keepWhatWasRead) datasets keep what they had read (see
+    /// detail::DatabaseClient::connectionLost()); for a disconnect they close.
+    void dropLost(bool keepWhatWasRead = true);
 
     /// Runs \p work, one call of the engine on a server connection that reports into \p st (see
     /// fb::call()), and turns a lost connection into its message.

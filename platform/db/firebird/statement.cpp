@@ -110,6 +110,9 @@ Transaction& Statement::Impl::requireTransaction() const {
 }
 
 void Statement::Impl::ensurePrepared() {
+    // Attaching again after a lost connection lets go of the handles prepared on it: that happens
+    // first, so a statement prepared before the cut is prepared anew.
+    fb::attachmentOf(requireTransaction());
     if (!handle || preparedOn != requireTransaction().database())
         prepare();
 }

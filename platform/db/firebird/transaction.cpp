@@ -241,6 +241,11 @@ void Transaction::end(TransactionAction action) {
             throw db->impl()->lostConnection(fb::CallStage::Work);
         return;
     }
+    // A read-only transaction has nothing to store: a connection lost under its commit loses
+    // nothing either.
+    const fb::CallStage commitStage =
+        mImpl->params.contains(QStringLiteral("read"), Qt::CaseInsensitive) ? fb::CallStage::Work
+                                                                             : fb::CallStage::Commit;
     // A commit or rollback that succeeds lets go of the handle; it is cleared in the same call.
     const auto ended = [&] {
         if (!st.failed())
@@ -255,7 +260,7 @@ void Transaction::end(TransactionAction action) {
                 handle->commit(&st);
                 ended();
             },
-            fb::CallStage::Commit);
+            commitStage);
         st.check();
         break;
     case TransactionAction::Rollback:
@@ -269,7 +274,7 @@ void Transaction::end(TransactionAction action) {
         break;
     case TransactionAction::CommitRetaining:
         fb::call(
-            db, st, [&] { handle->commitRetaining(&st); }, fb::CallStage::Commit);
+            db, st, [&] { handle->commitRetaining(&st); }, commitStage);
         st.check();
         break;
     case TransactionAction::RollbackRetaining:
