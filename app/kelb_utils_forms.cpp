@@ -71,7 +71,10 @@ bool RunReshowingList(AppContext& context, const plat::db::Query& list, const st
     const plat::ui::HandlerBoundary boundary = MakeHandlerBoundary(context);
     if (boundary.run(body))
         return true;
-    if (!list.active() && context.DMMain->RIDEVI.connected())
+    // A connection that went away under the body has been told of: the list waits for the next
+    // command, which connects again.
+    plat::db::Database& db = context.DMMain->RIDEVI;
+    if (!list.active() && db.connected() && !db.connectionLost())
         boundary.run(reshow);
     return false;
 }

@@ -400,8 +400,10 @@ void CaseListForm::DetailBeforePost() {
 
 void CaseListForm::DetailAfterPost() {
     // The post was committed in its own write transaction; reading again shows it everywhere.
-    ReloadCaseDatasets();
-    locateCase(LastCaseID);
+    refreshAfterCommit([&] {
+        ReloadCaseDatasets();
+        locateCase(LastCaseID);
+    });
 }
 
 bool CaseListForm::postPendingEdit() {

@@ -114,6 +114,10 @@ public:
     /// True while attached, and after a lost connection until the next use attaches again (or
     /// disconnect()).
     bool connected() const;
+    /// True after the connection went away under a call (see ConnectionLostError), until the next
+    /// use attaches again or disconnect(): a command that has told the user of the cut does not
+    /// reach for the server again on its own (one cut, one message).
+    bool connectionLost() const;
 
     /// Creates a new database file \p databaseName with \p options and the user/password/lc_ctype
     /// of \p params, then detaches. Throws plat::DbError (e.g. the file exists).

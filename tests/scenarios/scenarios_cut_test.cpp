@@ -7,7 +7,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,56 @@ TEST_F(ScenarioEditorCutTest, TheEditorClosesAfterACutWithoutAFailure) {
         auto again = openEditor();
         EXPECT_EQ(column(again->cxGrid1->view()), QStringList{QStringLiteral("S1")});
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    }
+}
+
+TEST_F(ScenarioEditorCutTest, ACutWhileTheEditorReadsItsListsAfterAChangeSaysTheChangeWasStored) {
+    addScenario("S1", 0, 0);
+    const struct {
+        const char* name;
+        std::function<void(TfrmScenarios&)> change;
+        const char* stored; // 1 once the change is committed
+    } changes[] = {
+        {"a saved edit",
+         [this](TfrmScenarios& form) {
+             type(form.dbSC_DESCR, QStringLiteral("Saved before the cut"));
+             form.navQSC->button(kelb::DataSetNavigator::Post)->click();
+         },
+         "select count(*) from SCENARIOS where SC_DESCR = 'Saved before the cut'"},
+        {"a new scenario", [](TfrmScenarios& form) { form.btnNew->click(); },
+         "select count(*) - 1 from SCENARIOS"},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        auto form = openEditor();
+        bool cut = false, busyAtCut = false;
+        for (plat::db::Query* q : {form->QDD_Grid, form->QSC, form->QRP_Grid, form->QPP_Grid, form->QSP_grid,
+                                   form->QGP_Grid})
+            QObject::connect(q, &plat::db::Query::reset, form.get(), [&, this] {
+                if (cut || directScalar(QString::fromLatin1(c.stored)) != 1)
+                    return;
+                cut = true;
+                busyAtCut = form->running() && !form->btnNew->isEnabled();
+                relay->stall();
+            });
+        c.change(*form);
+        ASSERT_TRUE(cut) << "the change was not stored";
+        EXPECT_TRUE(busyAtCut) << "the editor showed itself finished while it read its lists";
+        EXPECT_EQ(withoutSeconds(dialogs.texts().join(u'|')).toStdString(),
+                  (QStringLiteral("Error: ") + withoutSeconds(silenceCause()) +
+                   QStringLiteral(" The work was stored; only the view could not be refreshed. The next "
+                                  "command connects again."))
+                      .toStdString());
+        EXPECT_EQ(directScalar(QString::fromLatin1(c.stored)), 1);
+        resumeAfterCut();
+        dialogs.clear();
+        // The next command connects again and shows what was stored.
+        form->btnNew->click();
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        form.reset();
+        exec(QStringLiteral("delete from SCENARIOS where SC_CODE <> 'S1'"));
+        exec(QStringLiteral("update SCENARIOS set SC_DESCR = null"));
     }
 }
 

@@ -281,6 +281,7 @@ struct BulkWriter::Impl {
         }
         d.closeCursor();
         Firebird::ITransaction* tra = transaction.impl()->started(transaction);
+        transaction.impl()->wrote = true;
         Database::Impl& connection = *db->impl();
         fb::BlockSender& sender = connection.blockSender();
         inFlight.emplace();

@@ -345,6 +345,10 @@ bool Database::connected() const {
     return mImpl->attachment != nullptr || mImpl->lost;
 }
 
+bool Database::connectionLost() const {
+    return mImpl->lost;
+}
+
 void Database::createDatabase(const QString& databaseName, const QStringList& params,
                               const CreateOptions& options) {
     Database created(databaseName, params);

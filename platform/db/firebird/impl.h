@@ -75,6 +75,9 @@ struct Transaction::Impl {
     std::vector<detail::TransactionClient*> clients;
     std::vector<detail::TransactionUser*> users;
     bool ending = false;
+    /// A statement that may change rows ran in it since it started or last committed: its commit
+    /// stores something (see Transaction::commitsMade()).
+    bool wrote = false;
     /// The first failure of a bulk writer's block in this transaction (an engine error, or rows it
     /// had to find and did not), reported or not: the block's rows are missing, so until the
     /// transaction is rolled back it is never committed (see Transaction::end()).

@@ -696,6 +696,7 @@ void Statement::execute() {
     d.closeCursor();
     Transaction& t = d.requireTransaction();
     ITransaction* tra = startWithBlobs(d, t);
+    t.impl()->wrote = true;
     fb::Status& st = d.status;
     fb::call(t.database(), st, [&] {
         d.handle->execute(&st, tra, d.inMeta, d.inMeta ? d.inBuffer.data() : nullptr, d.outMeta,

@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace plat::db {
@@ -84,6 +85,8 @@ IXpbBuilder* buildTpb(fb::Status& st, const QStringList& params, const Database&
 }
 
 QAtomicInt gSavepointCounter;
+// Successful commits of transactions that may write (see Transaction::commitsMade()).
+std::atomic<quint64> gCommitsMade{0};
 
 } // namespace
 
@@ -120,6 +123,7 @@ void Transaction::Impl::notifyEnding() {
 
 void Transaction::Impl::dropHandle() {
     notifyEnding();
+    wrote = false;
     if (!handle)
         return;
     fb::Status st;
@@ -220,6 +224,10 @@ void Transaction::start() {
     st.check();
 }
 
+quint64 Transaction::commitsMade() {
+    return gCommitsMade.load();
+}
+
 void Transaction::end(TransactionAction action) {
     if (!mImpl->handle)
         throw Error(QStringLiteral("Transaction is not active"));
@@ -262,6 +270,8 @@ void Transaction::end(TransactionAction action) {
             },
             commitStage);
         st.check();
+        if (std::exchange(mImpl->wrote, false))
+            ++gCommitsMade;
         break;
     case TransactionAction::Rollback:
         mImpl->notifyEnding();
@@ -271,16 +281,20 @@ void Transaction::end(TransactionAction action) {
         });
         st.check();
         mImpl->writeFailure = nullptr;
+        mImpl->wrote = false;
         break;
     case TransactionAction::CommitRetaining:
         fb::call(
             db, st, [&] { handle->commitRetaining(&st); }, commitStage);
         st.check();
+        if (std::exchange(mImpl->wrote, false))
+            ++gCommitsMade;
         break;
     case TransactionAction::RollbackRetaining:
         fb::call(db, st, [&] { handle->rollbackRetaining(&st); });
         st.check();
         mImpl->writeFailure = nullptr;
+        mImpl->wrote = false;
         break;
     }
 }
@@ -317,6 +331,7 @@ void Transaction::executeImmediate(const QString& sql) {
     ITransaction* tra = mImpl->started(*this);
     const QByteArray text = encodeText(sql, mImpl->database->charset());
     const unsigned dialect = unsigned(mImpl->database->sqlDialect());
+    mImpl->wrote = true;
     fb::Status st;
     fb::call(mImpl->database, st, [&] {
         att->execute(&st, tra, text.size(), text.constData(), dialect, nullptr, nullptr, nullptr, nullptr);
