@@ -98,32 +98,37 @@ void TfrmDownloadUpdates::DownloadUpdate() {
         btnClose->setEnabled(true);
     });
     guarded([&] {
-        plat::ui::GuiFeedback::processPendingEvents();
-        if (CancelRequested)
-            return;
-        if (!kelb::IsVersionText(g.ServerVersion.toLatin1())) {
-            mContext.dialogs.showMessage(QLatin1String(kelb::kMsgInvalidDownloadFilename));
-            return;
-        }
-        InstallerName = kelb::InstallerNameFor(g.ServerVersion);
-        const std::optional<QString> folder =
-            kelb::StartInstallerDownload(g, InstallerName, mContext.log, mContext.dialogs);
-        if (!folder)
-            return;
-        InstallFolder = *folder;
-        kelb::ShowDownloadProgress(ProgressBar1, 0, 1);
-        ProgressBar1->show();
-        lblInfo->setText(QStringLiteral("Downloading %1 to %2").arg(InstallerName, InstallFolder));
-
         kelb::DownloadResult result;
+        bool fetched = false;
+        // The whole command is the form's run, from the events waiting as the form appeared (a
+        // Cancel clicked then) to the last byte: only Cancel and the progress are usable meanwhile.
         run({.keepEnabled = {btnCancel, ProgressBar1, lblInfo}}, [&](plat::ui::GuiFeedback& transfer) {
+            transfer.pumpNow();
+            if (CancelRequested)
+                return;
+            if (!kelb::IsVersionText(g.ServerVersion.toLatin1())) {
+                mContext.dialogs.showMessage(QLatin1String(kelb::kMsgInvalidDownloadFilename));
+                return;
+            }
+            InstallerName = kelb::InstallerNameFor(g.ServerVersion);
+            const std::optional<QString> folder =
+                kelb::StartInstallerDownload(g, InstallerName, mContext.log, mContext.dialogs);
+            if (!folder)
+                return;
+            InstallFolder = *folder;
+            kelb::ShowDownloadProgress(ProgressBar1, 0, 1);
+            ProgressBar1->show();
+            lblInfo->setText(QStringLiteral("Downloading %1 to %2").arg(InstallerName, InstallFolder));
             result = kelb::DownloadInstaller(
                 g.CfgUpdateHost, InstallerName, InstallFolder, updateConnection,
                 [this](qint64 received, qint64 total) {
                     kelb::ShowDownloadProgress(ProgressBar1, received, total);
                 },
                 &transfer);
+            fetched = true;
         });
+        if (!fetched)
+            return;
         if (result.outcome == kelb::DownloadOutcome::Saved) {
             btnInstall->setEnabled(true);
             g.DownloadCompleted = true;

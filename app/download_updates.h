@@ -53,7 +53,7 @@ public:
     void btnCloseClick();
     void DownloadUpdate();
 
-    /// True while the installer is being fetched.
+    /// True while the download command runs (from its start to the installer's last byte).
     bool downloading() const { return running(); }
     /// True once DownloadUpdate has run to its end (saved, cancelled or failed).
     bool downloadEnded() const { return mEnded; }

@@ -581,8 +581,12 @@ void TfrmMain::watchSettings(TfrmSettings& form) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // A running update check ends at once instead of asking anything after the close.
-    runs().cancel();
+    // A run on the stack of one of the window's handlers (the update check) would go on with a
+    // window that is gone: the window closes once it has ended.
+    if (runs().running()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }

@@ -65,7 +65,8 @@ private:
 
 /// kelb7's main form. Its constructor is FormCreate (en-US number formats, help hook, log memo);
 /// its first show runs FormShow (disclaimer, version record, start-up procedure, after-show step);
-/// closing it restores the formats and ends the program. Menu commands check their precondition
+/// closing it restores the formats and ends the program. It does not close while one of its runs
+/// (the update check) is under way. Menu commands check their precondition
 /// (database file, current project), then open their form modally through execModal and destroy
 /// it afterwards.
 class TfrmMain : public QMainWindow {
@@ -120,7 +121,8 @@ public:
     void WmAfterShow();
     /// Asks the update site for its newest version; true exactly when it is newer than this
     /// program. Failures are logged and shown. The window keeps painting meanwhile but takes no
-    /// input, and the check ends within its time limit (at once when the form is closed).
+    /// input nor closes, and the check ends within its time limit (at once when its run is
+    /// cancelled: the session ends).
     bool CheckForUpdates();
     /// Shows the installer download form; answers whether it saved the installer.
     bool ShowDownloadUpdates();
@@ -176,7 +178,7 @@ private:
     void createControls();
     void createMenu();
     void guarded(const std::function<void()>& body);
-    /// The runs of the window (a running update check is cancelled when the window closes).
+    /// The runs of the window (the update check).
     plat::ui::RunHost& runs();
     void log(const QString& line);
     /// Opens the form \p formClassName modally (its registered factory, else a placeholder),

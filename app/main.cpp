@@ -16,6 +16,7 @@
 #include "platform/ui/database_wait.h"
 #include "platform/ui/gui_feedback.h"
 #include "platform/ui/qt_dialog_service.h"
+#include "platform/ui/run_host.h"
 #include "platform/ui/termination_signals.h"
 
 int main(int argc, char* argv[]) {
@@ -28,8 +29,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("KELB7"));
     // Alt + a letter and F10 reach every menu, menu command and button of every window.
     plat::ui::installAcceleratorManager(app);
-    // Before the first database call, so a logout or shutdown still ends the program in order.
+    // Before the first database call, so a logout or shutdown still ends the program in order:
+    // the runs under way stop at their next check, and the program ends once they have returned
+    // (a window with a run on its stack does not close before).
     plat::ui::onTerminationSignal([] {
+        plat::ui::RunHost::cancelEverywhere();
         QApplication::closeAllWindows();
         QApplication::quit();
     });

@@ -528,12 +528,16 @@ void TfrmProjects::QPRAfterOpen() {
 void TfrmProjects::loadLookups() {
     const bool empty = QPR->isEmpty();
     const QVariant group = empty ? QVariant() : QPR->field(n(PR::PR_REG_GROUP_ID)).value();
-    QRG->close();
-    QRG->param(n(PR::PR_REG_GROUP_ID)).setValue(group);
-    QRG->open();
+    reopenRegions(group);
     ApplyParameterChoice(n(PR::PR_REG_GROUP_ID), group);
     const QVariant region = empty ? QVariant() : QPR->field(n(PR::PR_RG_ID)).value();
     ApplyParameterChoice(n(PR::PR_RG_ID), region);
+}
+
+void TfrmProjects::reopenRegions(const QVariant& group) {
+    QRG->close();
+    QRG->param(n(PR::PR_REG_GROUP_ID)).setValue(group);
+    QRG->open();
 }
 
 void TfrmProjects::ShowProjectUnits() {
@@ -810,6 +814,9 @@ void TfrmProjects::dbRGRegionalChange() {
             return;
         const int index = rbCustom->isChecked() ? 1 : 0;
         QPR->field(n(PR::PR_REG_GROUP_ID)).setInteger(index);
+        // The Region box lists the regions of the group just chosen: a project that had none
+        // (a new one) would otherwise offer no region until it is posted.
+        reopenRegions(index);
         ApplyParameterChoice(n(PR::PR_REG_GROUP_ID), index);
         if (cmbRegionProperties->currentIndex() >= 0)
             ApplyParameterChoice(n(PR::PR_RG_ID), cmbRegionProperties->currentData());

@@ -177,6 +177,8 @@ private:
     void ShowProjectUnits();
     void loadControls();
     void loadLookups();
+    /// Reopens QRG on the regions of parameter group \p group.
+    void reopenRegions(const QVariant& group);
     void updateStateControls();
     /// Whether \p dataset holds a project; otherwise says so (standard message 4).
     bool projectListed(const plat::db::Query& dataset);

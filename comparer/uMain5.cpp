@@ -1043,9 +1043,10 @@ void TfrmMain::rbFromClick() {
             w->setEnabled(fromDatabase);
         const QColor window = palette().color(QPalette::Base);
         const QColor face = palette().color(QPalette::Button);
+        // From the choice, not from isEnabled(): inside a run every edit is out of use for now.
         for (QLineEdit* edit : {db, script}) {
             QPalette p = edit->palette();
-            p.setColor(QPalette::Base, edit->isEnabled() ? window : face);
+            p.setColor(QPalette::Base, (edit == db) == fromDatabase ? window : face);
             edit->setPalette(p);
         }
     };

@@ -171,11 +171,22 @@ public:
 
     /// Makes the calling thread the one that waits for the database: its calls of server
     /// connections run on each connection's own thread while it waits, and \p handler is called on
-    /// it every few tens of milliseconds once a call has waited 100 ms (a GUI program keeps its
-    /// windows painted: see plat::ui::keepWindowsPaintedWhileWaiting()). Handing a call over costs
-    /// a few thread wake-ups, so no other thread's calls are handed over. The handler may use the
-    /// database layer (a call on the same connection then waits its turn) and must not throw. Set
-    /// once at start-up, before the first connection; empty (the default): no thread waits so.
+    /// it every few tens of milliseconds once a call, or its wait for a bulk writer's block (on the
+    /// embedded engine too), has waited 100 ms (a GUI program keeps its windows painted: see
+    /// plat::ui::keepWindowsPaintedWhileWaiting()). Handing a call over costs a few thread
+    /// wake-ups, so no other thread's calls are handed over.
+    /// The waiting call is half done, so a call that the handler, or an event it processes, makes
+    /// on the same connection is refused: it throws plat::DbError "The database is still busy with
+    /// the command before, so this command was not run and stored nothing." and changes nothing,
+    /// whatever it is (a commit, a fetch, a start, a close), and the waiting call goes on as if
+    /// nothing had been asked. Only letting go is not refused: a statement, dataset, writer or
+    /// transaction destroyed meanwhile waits for the engine's answer to the waiting call (the
+    /// handler is not called meanwhile), then lets go of its handles, and a transaction ends by its
+    /// default action (one that the waiting call uses must not be destroyed). Setting a parameter
+    /// or reading a field uses no connection and is not refused either: the statement of the
+    /// waiting call must not be given values meanwhile. Calls on other connections run, and the
+    /// handler is not called again from inside itself. The handler must not throw. Set once at
+    /// start-up, before the first connection; empty (the default): no thread waits so.
     static void setWaitHandler(std::function<void()> handler);
 
     /// Back-end state; used by the other classes of this folder only.

@@ -1,8 +1,10 @@
 // A Qt table model over a Query, so that grids (QTableView) show and edit its rows.
 #include "platform/db/dataset_model.h"
 
+#include "platform/db/internal.h"
 #include "platform/db/query.h"
 #include "platform/db/run_transaction.h"
+#include "platform/db/transaction.h"
 #include "platform/error.h"
 
 #include <algorithm>
@@ -170,7 +172,12 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && mQuery && mQuery->active() && !mQuery->fetchedAll();
+    // A view asks from its layout and scroll bars, which a wait of the connection updates while
+    // it processes events; a fetch then would be refused (see Database::setWaitHandler()), so the
+    // rows come when the view asks again after the wait.
+    const Transaction* t = mQuery ? mQuery->transaction() : nullptr;
+    return !parent.isValid() && mQuery && mQuery->active() && !mQuery->fetchedAll() &&
+           !detail::callWaits(t ? t->database() : nullptr);
 }
 
 void DataSetModel::fetchMore(const QModelIndex& parent) {

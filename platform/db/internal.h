@@ -5,6 +5,7 @@ namespace plat::db {
 
 class Transaction;
 class Database;
+class Statement;
 
 namespace detail {
 
@@ -55,6 +56,14 @@ void removeClient(Transaction& transaction, TransactionClient* client);
 void changeTransaction(TransactionUser* user, Transaction* previous, Transaction* next);
 void addClient(Database& database, DatabaseClient* client);
 void removeClient(Database& database, DatabaseClient* client);
+/// Throws plat::DbError, and changes nothing, when the calling code runs from an event that a
+/// wait of \p database's connection processes (see Database::setWaitHandler()); null: nothing.
+void refuseWhileWaiting(const Database* database);
+/// True while a call of \p database's connection waits and its wait handler runs (null: false).
+bool callWaits(const Database* database);
+/// Closes \p statement's cursor as its own cleanup does, never refused (for a dataset that closes
+/// because it goes away or its transaction ends).
+void letGoOfCursor(Statement& statement);
 /// Unregisters \p client from the transaction or database \p owner points to, if any, and
 /// clears the pointer.
 template <typename Owner, typename Client> void dropClient(Owner*& owner, Client* client) {

@@ -245,6 +245,13 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
         return *transaction;
     }
 
+    // Refuses a change of the rows made while a call of their connection waits (see
+    // Database::setWaitHandler()): that call may be this dataset's own fetch.
+    void refuseWhileWaiting() const {
+        detail::refuseWhileWaiting(transaction ? transaction->database() : nullptr);
+        detail::refuseWhileWaiting(snapshotDatabase);
+    }
+
     void requireActive() const {
         if (!active)
             throw Error(QStringLiteral("Dataset not open"));
@@ -378,6 +385,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
     void masterMoved() {
         if (!master)
             return;
+        refuseWhileWaiting();
         // What the user typed into the detail belongs to the master's old row: write it before
         // the detail follows (an unchanged edit is simply left). A refused post keeps the edit
         // and the detail where it is.
@@ -484,7 +492,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
     void closeInternal() {
         if (!active)
             return;
-        select.close();
+        detail::letGoOfCursor(select);
         rows.clear();
         buffer.clear();
         old.clear();
@@ -731,12 +739,14 @@ void Query::close() {
     mImpl->followPending = false;
     if (!mImpl->active)
         return;
+    mImpl->refuseWhileWaiting();
     mImpl->closeInternal();
     if (mImpl->transaction && !mImpl->closingForTransaction)
         detail::checkAutoStop(*mImpl->transaction);
 }
 
 void Query::reopen() {
+    mImpl->refuseWhileWaiting();
     const int row = mImpl->current;
     mImpl->closeInternal();
     mImpl->openInternal();

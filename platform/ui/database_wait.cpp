@@ -25,7 +25,8 @@ protected:
 
 bool gProcessing = false;
 
-void processPaintEvents() {
+// Nothing may unwind from here into the layer's wait: the call it waits for is still on its way.
+void processPaintEvents() noexcept {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || gProcessing || QThread::currentThread() != app->thread())
         return;

@@ -65,13 +65,23 @@ void GuiFeedback::pump() {
     const qint64 now = mClock();
     if (now - mLastPump < mInterval)
         return;
+    pumpNow();
+}
+
+void GuiFeedback::pumpNow() {
+    if (mInterval < 0)
+        return;
+    // The interval counts from the start of this pass, as the events may take a while.
+    mLastPump = mClock();
     flushLines();
     processPendingEvents();
     ++mPumps;
-    mLastPump = now;
 }
 
 void GuiFeedback::processPendingEvents() {
+    // Inside a queued call (a form's first step is often one) one pass of the event loop does not
+    // deliver the other events posted before it: they are sent first.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
 

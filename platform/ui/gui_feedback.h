@@ -57,9 +57,12 @@ public:
     void flushLines();
     /// Processes events now if the interval has passed since the last time (never with kNoPump).
     void pump();
-    /// Processes the pending events once, now, as pump() does: for a form that has just changed
-    /// what it shows before a step that reports nothing, or that waits in a loop of its own. The
-    /// caller disables what could re-enter its form meanwhile, as for a run.
+    /// Processes the pending events now, whatever the interval (never with kNoPump), as pump()
+    /// does: for a run that has just changed what its form shows before a step that reports
+    /// nothing, or that takes the clicks made before it began (a Cancel).
+    void pumpNow();
+    /// Processes the pending events once, now, outside any run: only where no window takes input
+    /// yet (the splash screen at start-up). A window's code pumps through its run's feedback.
     static void processPendingEvents();
     /// Number of times events were processed (for tests of the pacing).
     int pumpCount() const { return mPumps; }

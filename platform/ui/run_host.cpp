@@ -1,6 +1,7 @@
 // The one way a window runs a long routine: its feedback, its busy state and its Cancel.
 #include "platform/ui/run_host.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -49,6 +50,13 @@ void RunHost::run(const RunView& view, const std::function<void(GuiFeedback& fee
 void RunHost::cancel() {
     for (GuiFeedback* feedback : mRuns)
         feedback->cancel();
+}
+
+void RunHost::cancelEverywhere() {
+    // A host is a direct child of its window, and every window is a top-level widget.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* host = window->findChild<RunHost*>(QString(), Qt::FindDirectChildrenOnly))
+            host->cancel();
 }
 
 } // namespace plat::ui

@@ -34,7 +34,10 @@ struct RunView {
 /// host through of(). run() hands the routine a GuiFeedback over the view's memo, bar and label;
 /// while a run pumps events every other control of the window is disabled (BusyGuard, so the
 /// window's close is refused), and cancel() reaches it. A run started inside another (a step of a
-/// longer command) stacks on it: feedback() is the innermost run's, cancel() cancels them all.
+/// longer command) stacks on it: its own view and kept controls are usable (its Cancel too, where
+/// the outer run had disabled it) and the outer run's other kept controls are not, until it ends;
+/// feedback() is the innermost run's, cancel() cancels them all. After a run each control is as
+/// the routine last set it, or as before the run where it set nothing (see BusyGuard).
 /// GUI thread only.
 class RunHost : public QObject {
     Q_OBJECT
@@ -53,6 +56,9 @@ public:
     GuiFeedback* feedback() const { return mRuns.empty() ? nullptr : mRuns.back(); }
     /// Cancels the runs under way, if any: each routine stops at its next check.
     void cancel();
+    /// cancel() for every window that has runs: the session ends, and each window can close once
+    /// its runs have returned.
+    static void cancelEverywhere();
 
 private:
     explicit RunHost(QWidget* window);

@@ -25,6 +25,8 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kelb {
 
@@ -33,28 +35,38 @@ namespace dr = kelb::scenario_drawing;
 namespace {
 
 // The feedback of work on the worker thread: its progress and its lines cross to the GUI thread,
-// which takes them while it waits.
+// which takes them while it waits; it is cancelled with the window's run (and when the waiting
+// ends early).
 class WorkerFeedback : public plat::Feedback {
 public:
+    explicit WorkerFeedback(const plat::Feedback& run) { mShared = &run; }
     int percent() const { return mPercent.load(std::memory_order_relaxed); }
-    QStringList takeLines() {
-        QStringList lines;
-        const std::lock_guard<std::mutex> lock(mMutex);
-        lines.swap(mLines);
-        return lines;
+    /// Hands the lines reported since the last call to \p run, in order (GUI thread).
+    void passLinesTo(plat::Feedback& run) {
+        std::vector<std::pair<bool, QString>> lines;
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            lines.swap(mLines);
+        }
+        for (const auto& [debug, line] : lines)
+            debug ? run.pushDebug(line) : run.pushInfo(line);
     }
 
 protected:
     void onProgress(double percent) override { mPercent.store(int(percent), std::memory_order_relaxed); }
-    void onInfo(const QString& line) override {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        mLines << line;
-    }
+    void onInfo(const QString& line) override { keep(false, line); }
+    // Built only when the window's run reads them (the wish is shared with it).
+    void onDebug(const QString& line) override { keep(true, line); }
 
 private:
+    void keep(bool debug, const QString& line) {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mLines.emplace_back(debug, line);
+    }
+
     std::atomic<int> mPercent{0};
     std::mutex mMutex;
-    QStringList mLines;
+    std::vector<std::pair<bool, QString>> mLines; // (debug, text)
 };
 
 // How often the waiting GUI thread repaints and updates the progress text.
@@ -96,13 +108,10 @@ void runOffGuiThread(QWidget* form, QStatusBar* statusBar, const QString& what,
             };
             show(0);
             // The form shows itself busy before the work begins.
-            plat::ui::GuiFeedback::processPendingEvents();
+            view.pumpNow();
 
-            WorkerFeedback feedback;
-            const auto takeLines = [&] {
-                for (const QString& line : feedback.takeLines())
-                    view.pushInfo(line);
-            };
+            WorkerFeedback feedback(view);
+            const auto takeLines = [&] { feedback.passLinesTo(view); };
             std::mutex mutex;
             std::condition_variable finished;
             bool done = false;
@@ -110,8 +119,10 @@ void runOffGuiThread(QWidget* form, QStatusBar* statusBar, const QString& what,
             std::thread worker([&] {
                 try {
                     work(feedback);
-                } catch (const std::exception&) {
-                    // Carried to the GUI thread with its own type, so the caller tells the kinds apart.
+                } catch (...) {
+                    // Whatever it is, it is carried to the GUI thread with its own type, so the
+                    // caller tells the kinds apart and its handler boundary shows it: nothing
+                    // thrown here may end the program.
                     failure = std::current_exception();
                 }
                 const std::lock_guard<std::mutex> lock(mutex);
@@ -119,13 +130,17 @@ void runOffGuiThread(QWidget* form, QStatusBar* statusBar, const QString& what,
                 finished.notify_one();
             });
             // However the waiting ends, the worker is joined first: its work refers to this frame.
+            // A wait that ends early (the form's poll failed) asks the work to stop before that.
             struct Join {
                 std::thread& thread;
+                WorkerFeedback& feedback;
                 ~Join() {
-                    if (thread.joinable())
+                    if (thread.joinable()) {
+                        feedback.cancel();
                         thread.join();
+                    }
                 }
-            } join{worker};
+            } join{worker, feedback};
             int shown = 0;
             for (;;) {
                 {

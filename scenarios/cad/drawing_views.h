@@ -35,8 +35,11 @@ plat::ui::CadView* createDrawingView(QWidget* host, const QString& name, const Q
 /// progress in `statusBar` (may be null). `onPoll` (may be empty) runs on the GUI thread every few
 /// milliseconds while the work runs and once after it ended (to show what the work handed over).
 /// The lines the work reports reach `memo` (may be null) in order on the GUI thread, before each
-/// `onPoll`. Rethrows what the work throws. `work` must not touch widgets or the database (both
-/// belong to the GUI thread).
+/// `onPoll`. A cancel of the window's run (RunHost::cancel()) reaches the work's feedback, and so
+/// does a failure of `onPoll`, after which the work is waited for and the failure passes on.
+/// Rethrows on the GUI thread whatever the work throws, of any type, so the caller's handler
+/// boundary shows it. `work` must not touch widgets or the database (both belong to the GUI
+/// thread).
 void runOffGuiThread(QWidget* form, QStatusBar* statusBar, const QString& what,
                      const std::function<void(plat::Feedback&)>& work,
                      const std::function<void()>& onPoll = {}, QPlainTextEdit* memo = nullptr);

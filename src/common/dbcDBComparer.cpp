@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "src/common/dbcCompObj.h"
+#include "src/common/dbcIBDatabaseExtract.h"
 #include "src/common/dbcSQL_Exec.h"
 #include "src/common/sql_text.h"
 
@@ -583,8 +584,23 @@ bool TSchemaUpdateRun::Compare() {
         return fail(fComparer.MsgManager().ErrSummary());
     if (!fComparer.SQLExec())
         return fail(QStringLiteral("The comparison wrote no script."));
+    if (!comparePresets())
+        return false;
     fCompared = true;
     return true;
+}
+
+bool TSchemaUpdateRun::comparePresets() {
+    // The presets are rows of databases: a side read from script files carries none.
+    auto* master = dynamic_cast<TIBDBExtract*>(&fMasterExtractor);
+    auto* target = dynamic_cast<TIBDBExtract*>(&fTargetExtractor);
+    if (!master || !target || !master->DBCConnection() || !target->DBCConnection())
+        return true;
+    TCustomSQLExec* exec = fComparer.SQLExec();
+    if (fPresets.addUpdates(*master->DBCConnection(), *target->DBCConnection(), *exec))
+        return true;
+    exec->Clear();
+    return fail(fPresets.errorText());
 }
 
 bool TSchemaUpdateRun::NeedsUpdate() const {

@@ -7,6 +7,7 @@
 
 #include "src/common/dbcClasses.h"
 #include "src/common/dbcDBEngine.h"
+#include "src/common/preset_rows.h"
 
 namespace dravik {
 
@@ -97,8 +98,10 @@ public:
     /// Reads the master's schema; false when the extraction failed or was partial, or when the
     /// master holds no table.
     bool ExtractMaster();
-    /// Compares the two schemas into the executor; false when a step raised or the comparer
-    /// refused (the executor is then left without statements).
+    /// Compares the two schemas into the executor, then, when both sides were read from
+    /// databases, adds the rows that bring the regional presets the master ships into the target
+    /// (PresetRows); false when a step raised, the comparer refused or the presets could not be
+    /// read (the executor is then left without statements).
     bool Compare();
     /// True after a successful Compare when the script holds statements that change the target.
     bool NeedsUpdate() const;
@@ -120,12 +123,17 @@ public:
     /// The text of the first failure, empty while there was none.
     QString ErrorText() const { return fError; }
 
+    /// The presets step of the last Compare.
+    const PresetRows& Presets() const { return fPresets; }
+
 private:
     bool fail(const QString& aText);
+    bool comparePresets();
 
     TDBComparer& fComparer;
     TCustomExtract& fTargetExtractor;
     TCustomExtract& fMasterExtractor;
+    PresetRows fPresets;
     bool fCompared = false;
     QString fError;
 };

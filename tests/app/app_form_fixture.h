@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "app/datamod.h"
 #include "app/datamod_core.h"
@@ -77,6 +78,21 @@ protected:
         q.close();
         t.commit();
         return v;
+    }
+    /// The rows of `sql` as lists of values (read in a fresh transaction).
+    std::vector<QVariantList> rows(const QString& sql) {
+        plat::db::Transaction t(&db(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+        plat::db::Statement q(&t, sql);
+        std::vector<QVariantList> out;
+        for (q.open(); !q.eof(); q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                row << (q.isNull(i) ? QVariant() : q.value(i));
+            out.push_back(row);
+        }
+        q.close();
+        t.commit();
+        return out;
     }
     QString text(const QString& sql) {
         plat::db::Transaction t(&db(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});

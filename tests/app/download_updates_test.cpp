@@ -10,9 +10,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/kelb_context.h"
+#include "platform/ui/busy_guard.h"
 #include "tests/support/https_test_server.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_files.h"
@@ -102,8 +104,17 @@ TEST_F(DownloadFormTest, CancelStopsTheDownloadAndKeepsNothing) {
         visibleAfterClose = form->isVisible();
         form->btnCancel->click();
     });
+    // The Cancel handler enables Close; while the run lasts (its message is shown) Close stays out
+    // of use all the same, and comes into use as the run ends.
+    bool runningAtMessage = false, closeUsableAtMessage = true;
+    dialogs.onMessage = [&](const QString&) {
+        runningAtMessage = form->downloading();
+        closeUsableAtMessage = form->btnClose->isEnabled();
+    };
     showAndWait();
     ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(runningAtMessage);
+    EXPECT_FALSE(closeUsableAtMessage);
     EXPECT_TRUE(downloadingThen);
     EXPECT_FALSE(installEnabledThen);
     EXPECT_TRUE(visibleAfterClose);
@@ -112,6 +123,28 @@ TEST_F(DownloadFormTest, CancelStopsTheDownloadAndKeepsNothing) {
     EXPECT_TRUE(files().isEmpty());
     EXPECT_FALSE(context.globals.DownloadCompleted);
     EXPECT_TRUE(form->CancelRequested);
+    EXPECT_FALSE(form->btnInstall->isEnabled());
+    EXPECT_FALSE(form->btnCancel->isEnabled());
+    EXPECT_TRUE(form->btnClose->isEnabled());
+}
+
+// The form takes the events waiting before its download (a Cancel clicked as it appeared) as part
+// of its run: the rest of the form is out of use meanwhile, and that Cancel fetches nothing.
+TEST_F(DownloadFormTest, ACancelBeforeTheDownloadBeginsIsTakenInsideTheRunAndFetchesNothing) {
+    bool clicked = false, busyThen = false;
+    form->show();
+    QTimer::singleShot(0, form.get(), [&] {
+        clicked = true;
+        busyThen = plat::ui::BusyGuard::busy(form.get());
+        form->btnCancel->click();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->downloadEnded(); }, 30000));
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(busyThen);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(dialogs.texts(), QStringList{kelb::kMsgDownloadCancelled});
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_FALSE(context.globals.DownloadCompleted);
     EXPECT_FALSE(form->btnInstall->isEnabled());
     EXPECT_FALSE(form->btnCancel->isEnabled());
     EXPECT_TRUE(form->btnClose->isEnabled());

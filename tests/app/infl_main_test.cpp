@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -338,6 +339,40 @@ TEST_F(MainFormTest, AfterShowStepChecksForUpdatesOnlyWhenTheSettingAsksForIt) {
     EXPECT_TRUE(form->StatusBar2->notice().isEmpty());
     EXPECT_EQ(g().ServerVersion, "07000000");
     EXPECT_TRUE(recorder.opened.isEmpty());
+}
+
+// Closing the window while its update check runs is refused, as in every window with a run on its
+// stack; the check ends as it would have, and the window closes once it has.
+TEST_F(MainFormTest, TheWindowDoesNotCloseWhileItsUpdateCheckRuns) {
+    kelb::test::HttpsTestServer server;
+    ASSERT_TRUE(server.running());
+    server.setFile(kVersionPath, "07000000");
+    // The answer comes in pieces over more than a second.
+    server.setRoute(kVersionPath, {{"chunk", 2}, {"delay", 0.3}});
+    g().CfgUpdateHost = server.host();
+    g().CfgUpdatesOption = 0;
+    updates.trustedCertificates = server.certificates();
+    auto form = makeForm();
+    bool tried = false, visibleAfterClose = false, shutDownThen = true;
+    QTimer::singleShot(200, form.get(), [&] {
+        tried = true;
+        EXPECT_EQ(form->StatusBar2->notice(), "Checking for updates...");
+        form->close();
+        visibleAfterClose = form->isVisible();
+        shutDownThen = logged("*** KELB7 Shutting down - Locale Restored.");
+    });
+    form->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_FALSE(shutDownThen);
+    EXPECT_TRUE(form->AfterShowDone);
+    EXPECT_TRUE(logged("Updates: Server version:  07000000"));
+    EXPECT_TRUE(logged("Updates (AfterShow): Updates are not available"));
+    EXPECT_TRUE(form->isVisible());
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(logged("*** KELB7 Shutting down - Locale Restored."));
 }
 
 TEST_F(MainFormTest, NewerVersionOnTheSiteOffersTheDownloadWhichSavesTheInstaller) {

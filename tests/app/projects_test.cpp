@@ -266,6 +266,64 @@ TEST_F(ProjectsFormTest, StatePresetsAreCopiedOnlyWhileTheProjectIsEdited) {
     EXPECT_EQ(scalar("select PR_ST_ID" + where), 907);
 }
 
+// A new database (a copy of the shipped master) offers the shipped regions and their states to a
+// new project, and the state chosen gives the project its six values.
+TEST_F(ProjectsFormTest, ANewProjectTakesTheValuesOfAShippedStatePreset) {
+    auto form = open();
+    dialogs.queueButton(plat::ui::DialogButton::No); // "Metric"
+    form->btnNew->click();
+    ASSERT_EQ(current(*form), "Project01");
+    const int id = int(scalar("select PR_ID from PROJECTS where PR_CODE = 'Project01'"));
+    dialogs.clearShown();
+
+    form->rbRegional->click();
+    ASSERT_EQ(form->QPR->state(), DataSetState::Edit);
+    EXPECT_TRUE(form->cmbRegionProperties->isEnabled());
+    // What a box offers, and the choice of one of its items as the user makes it.
+    const auto offered = [](QComboBox* box) {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    };
+    const auto choose = [](QComboBox* box, const QString& item) {
+        const int index = box->findText(item);
+        ASSERT_GE(index, 0) << item.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    EXPECT_EQ(offered(form->cmbRegionProperties),
+              (QStringList{"Northern Appalachian", "Central Appalachian", "Illinois Basin"}));
+    choose(form->cmbRegionProperties, "Central Appalachian");
+    EXPECT_EQ(offered(form->cmbStateProperties), (QStringList{"Virginia", "West Virginia", "Kentucky"}));
+    choose(form->cmbStateProperties, "Virginia");
+    // The edits show the preset's values in the project's formats, the tangent's disabled.
+    EXPECT_EQ(form->dbTanb->text(), "1.800");
+    EXPECT_EQ(form->dbAngle->text(), "60.95");
+    EXPECT_EQ(form->dbHardrock->text(), "45.0");
+    EXPECT_FALSE(form->dbTanb->isEnabled());
+    form->btnNavPost->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+
+    // Each of the six values is the preset's, as stored, and the project names its region and state.
+    const auto preset =
+        rows("select ST_ID, ST_RG_ID, ST_TANB, ST_ANGLE, ST_BS, ST_HARDROCK, ST_SLOPE_COEFF, ST_TIME_FACTOR, "
+             "ST_PRELOADED_OPT from STATE_PARAMS s join REGIONS r on r.RG_ID = s.ST_RG_ID where "
+             "r.RG_REGION = 'Central Appalachian' and s.ST_STATE = 'Virginia'");
+    ASSERT_EQ(preset.size(), 1u);
+    const auto project = rows(
+        QStringLiteral("select PR_ST_ID, PR_RG_ID, PR_TANB, PR_ANGLE, PR_BS, PR_HARDROCK, PR_SLOPE_COEF, "
+                       "PR_TIME_FACTOR, PR_REG_GROUP_ID from PROJECTS where PR_ID = %1")
+            .arg(id));
+    ASSERT_EQ(project.size(), 1u);
+    EXPECT_EQ(project[0][0].toInt(), preset[0][0].toInt());
+    EXPECT_EQ(project[0][1].toInt(), preset[0][1].toInt());
+    for (int k = 2; k < 8; ++k)
+        EXPECT_EQ(project[0][k].toDouble(), preset[0][k].toDouble()) << k;
+    EXPECT_EQ(project[0][8].toInt(), 0);
+    EXPECT_EQ(preset[0][8].toInt(), 1);
+}
+
 TEST_F(ProjectsFormTest, CloneCopiesTheProjectWithItsScenarios) {
     const int id = addProject("Alpha");
     addScenario(id, "Scenario01");

@@ -143,22 +143,6 @@ public:
         return addGrid(sc, code, cols, rows, x0, y0, step, z, v);
     }
 
-    /// The rows of `sql` as lists of values (read in a fresh transaction).
-    std::vector<QVariantList> rows(const QString& sql) {
-        plat::db::Transaction t(&db(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
-        plat::db::Statement q(&t, sql);
-        std::vector<QVariantList> out;
-        for (q.open(); !q.eof(); q.next()) {
-            QVariantList row;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                row << (q.isNull(i) ? QVariant() : q.value(i));
-            out.push_back(row);
-        }
-        q.close();
-        t.commit();
-        return out;
-    }
-
     /// Every row of the scenario tables, values in full precision: equal dumps are equal data.
     QString dump() {
         QString out;

@@ -95,7 +95,7 @@ protected:
                  {"PF_POINT_SPACING", 10.0}});
     }
 
-    /// A case of each single-panel tool, a drillhole of four layers and three regions of presets.
+    /// A case of each single-panel tool, a drillhole of four layers and a preset of the user's own.
     void addACaseOfEachTool() {
         addProfileCase("Prof01", 800.0, 2.0);
         addCase(kelb::SuperCritSFCases(), "SSF01",
@@ -111,20 +111,20 @@ protected:
                     {"DD_DESCRIPTION", k % 2 ? "Sandstone" : "Shale"},
                     {"DD_HR_OPT", k % 2}});
 
-        const char* const regions[] = {"Appalachian", "Illinois Basin", "Western"};
-        for (int r = 0; r < 3; ++r) {
-            const int region =
-                insert("REGIONS", "RG_ID",
-                       {{"RG_REGION", regions[r]}, {"RG_ORDER", r + 1}, {"RG_PR_REG_GROUP_ID", 0}});
-            for (int k = 0; k < 3; ++k)
-                insert("STATE_PARAMS", "ST_ID",
-                       {{"ST_RG_ID", region},
-                        {"ST_STATE", QStringLiteral("State %1").arg(3 * r + k + 1)},
-                        {"ST_ORDER", k + 1},
-                        {"ST_TANB", 1.8 + 0.1 * k},
-                        {"ST_BS", 0.3},
-                        {"ST_PRELOADED_OPT", k == 0 ? 1 : 0}});
-        }
+        // The presets the master ships, and one of the user's own under a region of theirs.
+        const int region = insert("REGIONS", "RG_ID",
+                                  {{"RG_REGION", "Home Field"}, {"RG_ORDER", 4}, {"RG_PR_REG_GROUP_ID", 0}});
+        insert("STATE_PARAMS", "ST_ID",
+               {{"ST_RG_ID", region},
+                {"ST_STATE", "Panel District"},
+                {"ST_ORDER", 1},
+                {"ST_TANB", 2.2},
+                {"ST_ANGLE", 65.55604521958347},
+                {"ST_HARDROCK", 25.0},
+                {"ST_BS", 0.3},
+                {"ST_SLOPE_COEFF", 0.4},
+                {"ST_TIME_FACTOR", 0.12},
+                {"ST_PRELOADED_OPT", 0}});
     }
 
     kelb::test::GalleryLog gallery;

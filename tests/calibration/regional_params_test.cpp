@@ -23,7 +23,8 @@
 
 namespace {
 
-class RegionalParamsTest : public kelb::test::CaseToolsTest {
+/// The preset form over a copy of the shipped master, with its presets.
+class PresetFormTest : public kelb::test::CaseToolsTest {
 protected:
     int addRegion(const QString& name, int order) {
         return insert("REGIONS", "RG_ID",
@@ -63,6 +64,23 @@ protected:
             out << m->index(row, 0).data().toString().trimmed() + "/" +
                        m->index(row, 1).data().toString().trimmed();
         return out;
+    }
+};
+
+/// The form on a new database: a copy of the shipped master with its presets.
+class ShippedPresetsTest : public PresetFormTest {};
+
+/// The form on the presets a test makes itself: the ones the master ships are removed first.
+class RegionalParamsTest : public PresetFormTest {
+protected:
+    void SetUp() override {
+        PresetFormTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        plat::db::Transaction t(&db());
+        t.executeImmediate(QStringLiteral("delete from STATE_PARAMS"));
+        t.executeImmediate(QStringLiteral("delete from REGIONS"));
+        t.commit();
     }
 };
 
@@ -250,4 +268,54 @@ TEST_F(RegionalParamsTest, ExportWritesThePresets) {
     EXPECT_EQ(sheet.at(2, stateColumn).text, "Idaho");
     EXPECT_DOUBLE_EQ(sheet.at(2, tanbColumn).number, 2.5);
     savePicture(form.get(), "regional_params_form");
+}
+
+// The presets a new database ships are listed by region and order, every one Pre-Loaded and closed
+// to edits, with the angle the form gives its tangent and values that pass the editor's checks.
+TEST_F(ShippedPresetsTest, ANewDatabaseListsTheShippedPresetsClosedToEdits) {
+    auto form = open();
+    EXPECT_EQ(listed(*form),
+              (QStringList{"Northern Appalachian/Pennsylvania", "Northern Appalachian/West Virginia",
+                           "Northern Appalachian/Ohio", "Central Appalachian/Virginia",
+                           "Central Appalachian/West Virginia", "Central Appalachian/Kentucky",
+                           "Illinois Basin/Illinois", "Illinois Basin/Indiana", "Illinois Basin/Kentucky"}));
+    plat::db::Query& q = *form->QST;
+    const auto value = [&](int row, const char* field) { return q.valueAt(row, q.fieldIndex(field)); };
+    for (int row = 0; row < q.recordCount(); ++row) {
+        SCOPED_TRACE(value(row, "ST_STATE").toString().toStdString());
+        EXPECT_TRUE(form->preloaded(row));
+        const QModelIndex cell = form->cxGrid1QST->model()->index(row, form->cxGrid1->columnOf("ST_TANB"));
+        EXPECT_FALSE(form->cxGrid1QSTEditing(cell));
+        const double tanb = value(row, "ST_TANB").toDouble();
+        // The usual range of the influence-function method, and the angle the form derives.
+        EXPECT_GE(tanb, 1.5);
+        EXPECT_LE(tanb, 3.0);
+        EXPECT_EQ(value(row, "ST_ANGLE").toDouble(), kelb::PresetAngle(tanb));
+        // Percent hard rock, a strain coefficient and a time factor that a parcel's checks accept.
+        EXPECT_GE(value(row, "ST_HARDROCK").toDouble(), 0.0);
+        EXPECT_LE(value(row, "ST_HARDROCK").toDouble(), 100.0);
+        EXPECT_GT(value(row, "ST_BS").toDouble(), 0.0);
+        EXPECT_LT(value(row, "ST_BS").toDouble(), 1.0);
+        EXPECT_GE(value(row, "ST_SLOPE_COEFF").toDouble(), 0.0);
+        EXPECT_GT(value(row, "ST_TIME_FACTOR").toDouble(), 0.0);
+    }
+    EXPECT_EQ(q.recordCount(), 9);
+
+    // "Add Record" lists the shipped regions by name, and a preset of the user's own goes under the
+    // chosen one, open to edits.
+    form->btnNew->click();
+    QStringList regions;
+    for (int row = 0; row < form->cxGrid2QRG->model()->rowCount(); ++row)
+        regions << form->cxGrid2QRG->model()->index(row, 0).data().toString().trimmed();
+    EXPECT_EQ(regions, (QStringList{"Central Appalachian", "Illinois Basin", "Northern Appalachian"}));
+    form->cxGrid2->chooseRow(1);
+    form->btnSelect->click();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+    EXPECT_EQ(scalar("select count(*) from STATE_PARAMS s join REGIONS r on r.RG_ID = s.ST_RG_ID where "
+                     "r.RG_REGION = 'Illinois Basin' and s.ST_PRELOADED_OPT = 0"),
+              1);
+    const int added = int(scalar("select max(ST_ID) from STATE_PARAMS"));
+    EXPECT_GT(added, 9);
+    EXPECT_TRUE(form->cxGrid1QSTEditing(cellOf(*form, added, "ST_TANB")));
+    savePicture(form.get(), "regional_params_shipped");
 }

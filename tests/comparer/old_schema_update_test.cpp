@@ -339,12 +339,13 @@ QStringList filledRows() {
             "INSERT INTO SCENARIOS (SC_ID, SC_PR_ID, SC_MAP_FILE_STATUS, SC_ACTIVE_OPT, SC_DATE_CREATED) "
             "VALUES (2, 1, -32768, NULL, NULL)"),
         QStringLiteral(
-            "INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) VALUES (1, 0, 1, '%1')")
+            "INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) VALUES (101, 0, 1, '%1')")
             .arg(repeatedTo(kWin1252, 20)),
+        QStringLiteral("INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) VALUES (102, 0, "
+                       "NULL, NULL)"),
         QStringLiteral(
-            "INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) VALUES (2, 0, NULL, NULL)"),
-        QStringLiteral("INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_TANB) VALUES (1, 1, '%1', "
-                       "1.0000000000000002)")
+            "INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_TANB) VALUES (101, 101, '%1', "
+            "1.0000000000000002)")
             .arg(repeatedTo(kWin1252, 20)),
         QStringLiteral("INSERT INTO DRILLHOLE_DATA (DD_ID, DD_DH_ID, DD_PR_ID, DD_START_DEPTH, DD_THICKNESS, "
                        "DD_DESCRIPTION) VALUES (1, NULL, 1, 400.25, 2.5, '%1')")
@@ -534,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
              "COMMENT ON COLUMN PROJECTS.PR_CODE IS 'Kurzname \u00bbCode\u00ab'"},
             {"CREATE VIEW V_PROJECT_SCENARIOS (PR_CODE, SC_CODE) AS SELECT P.PR_CODE, S.SC_PR_ID FROM "
              "PROJECTS P JOIN SCENARIOS S ON S.SC_PR_ID = P.PR_ID",
-             "INSERT INTO REGIONS (RG_ID, RG_ORDER) VALUES (3, -1)"},
+             "INSERT INTO REGIONS (RG_ID, RG_ORDER) VALUES (103, -1)"},
             {"FK_SC_PR", "CK_RG_ORDER", "COMMENT ON"}},
         OldSchemaCase{"DefaultsChanged",
                       {"ALTER TABLE PROJECTS ALTER PR_ACTIVE_OPT SET DEFAULT 0",
@@ -705,8 +706,11 @@ INSTANTIATE_TEST_SUITE_P(
              "(PR_ID)"},
             {"INSERT INTO SCENARIOS (SC_ID, SC_PR_ID) VALUES (3, 99)"},
             {"FK_SC_PR"}},
+        // The master's shipped presets go first: the server adds no NOT NULL column to a
+        // filled table, the master's own included.
         OldSchemaCase{"NotNullColumnWithoutDefaultAddedToAFilledTable",
-                      {"ALTER TABLE REGIONS ADD RG_KIND INTEGER NOT NULL"},
+                      {"DELETE FROM STATE_PARAMS", "DELETE FROM REGIONS",
+                       "ALTER TABLE REGIONS ADD RG_KIND INTEGER NOT NULL"},
                       {},
                       {"RG_KIND"}},
         OldSchemaCase{

@@ -247,6 +247,79 @@ TEST_F(DravikWindowTest, AnOldProjectDatabaseIsBroughtToTheMastersSchemaWithItsR
     EXPECT_EQ(backups().size(), 1);
 }
 
+// A project database from before the presets were shipped, with regions and states of the user's
+// own (one region named as a shipped one, keys the master's presets have, generators behind them)
+// and a column older than the presets' flag: handed over by kelb7, it gains every shipped preset
+// and keeps its own rows as they were.
+TEST_F(DravikWindowTest, AnOldDatabaseGainsTheShippedPresetsAndKeepsItsOwnRegionsAndStates) {
+    exec("DELETE FROM STATE_PARAMS");
+    exec("DELETE FROM REGIONS");
+    exec("INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) VALUES (1, 0, 5, 'Illinois "
+         "Basin')");
+    exec("INSERT INTO REGIONS (RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION) VALUES (2, 0, 6, 'Home "
+         "Field')");
+    exec("INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB, ST_ANGLE, ST_HARDROCK, "
+         "ST_BS, "
+         "ST_SLOPE_COEFF, ST_TIME_FACTOR, ST_PRELOADED_OPT) VALUES (1, 1, 'Illinois', 1, 2.5, 68.2, 10, 0.3, "
+         "0, "
+         "0.2, 0)");
+    exec("INSERT INTO STATE_PARAMS (ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB, ST_PRELOADED_OPT) VALUES "
+         "(2, "
+         "2, 'Panel Area', 1, 1.9, 0)");
+    exec("INSERT INTO PROJECTS (PR_ID, PR_CODE, PR_REG_GROUP_ID, PR_RG_ID, PR_ST_ID, PR_TANB) VALUES (901, "
+         "'P-901', 0, 2, 2, 1.9)");
+    exec("SET GENERATOR GEN_REGIONS_ID TO 0");
+    exec("SET GENERATOR GEN_STATE_PARAMS_ID TO 0");
+    exec("ALTER TABLE STATE_PARAMS DROP ST_PRELOADED_OPT");
+    const QStringList own = {
+        "SELECT RG_ID, RG_PR_REG_GROUP_ID, RG_ORDER, RG_REGION FROM REGIONS WHERE RG_ID IN (1, 2) ORDER BY 1",
+        "SELECT ST_ID, ST_RG_ID, ST_STATE, ST_ORDER, ST_TANB, ST_ANGLE, ST_HARDROCK, ST_BS, ST_SLOPE_COEFF, "
+        "ST_TIME_FACTOR FROM STATE_PARAMS ORDER BY 1",
+        "SELECT PR_ID, PR_RG_ID, PR_ST_ID, PR_TANB FROM PROJECTS ORDER BY 1"};
+    QList<QStringList> before;
+    for (const QString& c : own)
+        before << rowsOf(dbPath, c);
+    const QString presets =
+        "SELECT R.RG_REGION, S.ST_STATE, S.ST_ORDER, S.ST_TANB, S.ST_ANGLE, S.ST_HARDROCK, "
+        "S.ST_BS, S.ST_SLOPE_COEFF, S.ST_TIME_FACTOR FROM STATE_PARAMS S JOIN REGIONS R ON "
+        "R.RG_ID = S.ST_RG_ID WHERE S.ST_PRELOADED_OPT = 1 AND R.RG_PR_REG_GROUP_ID = 0 "
+        "ORDER BY 1, 2";
+    const QStringList shipped = rowsOf(master, presets);
+    ASSERT_EQ(shipped.size(), 9);
+    ASSERT_EQ(shipped.filter(QRegularExpression("^Central Appalachian\\|Virginia\\|")).size(), 1)
+        << shipped.join('\n').toStdString();
+
+    const QStringList arguments = handOver(dbPath);
+    auto window = runDravik(arguments);
+    ASSERT_EQ(boxes, QStringList{"The program database update was completed."})
+        << window->MemoLog->toPlainText().toStdString();
+    EXPECT_EQ(rowsOf(dbPath, presets), shipped);
+    for (int i = 0; i < own.size(); ++i)
+        EXPECT_EQ(rowsOf(dbPath, own[i]).mid(0, before[i].size()), before[i]) << own[i].toStdString();
+    // The user's "Illinois Basin" took the shipped states of its name; two shipped regions came new.
+    EXPECT_EQ(rowsOf(dbPath, "SELECT RG_REGION FROM REGIONS WHERE RG_ID > 2 ORDER BY RG_ORDER"),
+              (QStringList{"Northern Appalachian", "Central Appalachian"}));
+    EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM STATE_PARAMS WHERE ST_RG_ID = 1 AND ST_PRELOADED_OPT = 1"),
+              QStringList{"3"});
+    EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM STATE_PARAMS WHERE ST_ID <= 2 AND ST_PRELOADED_OPT = 1"),
+              QStringList{"0"});
+    // The generators are past every key: the user's next preset takes a key of its own.
+    EXPECT_EQ(rowsOf(dbPath,
+                     "SELECT COUNT(*) FROM RDB$DATABASE WHERE GEN_ID(GEN_REGIONS_ID, 0) < (SELECT "
+                     "MAX(RG_ID) FROM REGIONS) OR GEN_ID(GEN_STATE_PARAMS_ID, 0) < (SELECT MAX(ST_ID) "
+                     "FROM STATE_PARAMS)"),
+              QStringList{"0"});
+    QString error;
+    EXPECT_FALSE(needsUpdate(master, dbPath, error)) << error.toStdString();
+    EXPECT_EQ(backups().size(), 1);
+
+    // A second run finds the presets there and changes nothing.
+    boxes.clear();
+    auto again = runDravik(arguments);
+    EXPECT_EQ(boxes, QStringList{"The program database did not need any updates."});
+    EXPECT_EQ(backups().size(), 1);
+}
+
 TEST_F(DravikWindowTest, AnUpToDateDatabaseNeedsNoUpdateAndGetsNoBackup) {
     db().disconnect();
     auto window = runDravik(handOver(altPath));
@@ -1016,6 +1089,16 @@ TEST_F(DravikWindowTest, TheTableDataComparerRefusesScriptSources) {
     EXPECT_EQ(boxes, QStringList{"The table data comparer will find differences only in database tables"});
     EXPECT_TRUE(window->rbTargetFromDatabase->isChecked());
     EXPECT_TRUE(window->fnDatabaseTarget->isEnabled());
+    // The click ran as the window's run, which took every control out of use; its end leaves each
+    // as the chosen sources say, the script's edit and button off and their colours to match.
+    EXPECT_FALSE(window->fnScriptTarget->isEnabled());
+    EXPECT_FALSE(window->BtnSelScriptTarget->isEnabled());
+    EXPECT_TRUE(window->BtnSelDatabaseTarget->isEnabled());
+    EXPECT_TRUE(window->EditTPswd->isEnabled());
+    EXPECT_EQ(window->fnDatabaseTarget->palette().color(QPalette::Base),
+              window->palette().color(QPalette::Base));
+    EXPECT_EQ(window->fnScriptTarget->palette().color(QPalette::Base),
+              window->palette().color(QPalette::Button));
     window->close();
 }
 

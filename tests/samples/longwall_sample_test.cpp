@@ -73,20 +73,6 @@ protected:
         const kelb::FinalRunResult r = kelb::RunFinalCalculation(db(), sc, kelb::FinalRunOptions{});
         ASSERT_TRUE(r.completed) << r.abortMessage.toStdString();
     }
-    std::vector<QVariantList> rowsOf(const QString& sql) {
-        plat::db::Transaction t(&db(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
-        plat::db::Statement q(&t, sql);
-        std::vector<QVariantList> out;
-        for (q.open(); !q.eof(); q.next()) {
-            QVariantList row;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                row << q.value(i);
-            out.push_back(row);
-        }
-        q.close();
-        t.commit();
-        return out;
-    }
     /// SU, TX, TY and VX (as stored) of the node of grid scenario \p sc at column \p col, row \p row.
     std::array<double, 6> node(int sc, int col, int row) {
         plat::db::Transaction t(&db(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
@@ -154,7 +140,7 @@ TEST_F(LongwallSampleTest, TheSampleImportsCalculatesAndMatchesTheInfluenceFunct
         expectStored(v[5], -b * r * tx, "VX");
     }
     // The deepest subsidence lies along the middle of the panel, as deep as over its centre.
-    const std::vector<QVariantList> deepest = rowsOf(
+    const std::vector<QVariantList> deepest = rows(
         QStringLiteral("select first 1 GPD_ROW, GPD_SU from GRID_POINT_DETAILS where GPD_SC_ID = %1 order by "
                        "GPD_SU")
             .arg(lw1));

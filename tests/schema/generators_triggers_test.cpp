@@ -145,8 +145,8 @@ TEST(GeneratorsTriggers, OptionColumnsDefaultToOffAndActiveFlagsToOn) {
     for (const QVariant& v : row[0])
         values.push_back(v.toInt());
     EXPECT_EQ(values, (std::vector<int>{1, 0, 0, 0, 0, 0}));
-    db.exec("INSERT INTO STATE_PARAMS (ST_RG_ID) VALUES (1)");
-    EXPECT_EQ(db.scalar("SELECT ST_PRELOADED_OPT FROM STATE_PARAMS").toInt(), 0);
+    const qint64 preset = db.insert("INSERT INTO STATE_PARAMS (ST_RG_ID) VALUES (1) RETURNING ST_ID");
+    EXPECT_EQ(db.scalar("SELECT ST_PRELOADED_OPT FROM STATE_PARAMS WHERE ST_ID = ?", {preset}).toInt(), 0);
     EXPECT_TRUE(db.scalar("SELECT PR_REG_GROUP_ID FROM PROJECTS").isNull());
 }
 

@@ -207,8 +207,51 @@ TEST(Tables, ParentLinksAreIndexed) {
                 << name(t.name) << "." << link.column.toStdString();
 }
 
-TEST(Tables, TheMasterShipsNoRows) {
+// Only the regional presets come with a new database; every other table starts empty.
+TEST(Tables, TheMasterShipsNoRowsButTheRegionalPresets) {
     MasterCopy db;
-    for (const auto& t : schema::kTables)
-        EXPECT_EQ(db.count(name(t.name)), 0) << name(t.name);
+    for (const auto& t : schema::kTables) {
+        const QString table = name(t.name);
+        if (table == QLatin1String("REGIONS") || table == QLatin1String("STATE_PARAMS"))
+            EXPECT_GT(db.count(table), 0) << table;
+        else
+            EXPECT_EQ(db.count(table), 0) << table;
+    }
+}
+
+// Each shipped state preset is pre-loaded, under a region of the regional group, and found again
+// by its region's and its own name alone (what an update of an older database keys them by); the
+// key generators start past the shipped keys, so a user's first row takes a key of its own. Both
+// masters ship the same presets.
+TEST(Tables, TheShippedPresetsAreKeyedByTheirNames) {
+    const QString presets = QStringLiteral(
+        "SELECT R.RG_PR_REG_GROUP_ID, R.RG_ORDER, R.RG_REGION, S.ST_ORDER, S.ST_STATE, S.ST_TANB, "
+        "S.ST_ANGLE, "
+        "S.ST_HARDROCK, S.ST_BS, S.ST_SLOPE_COEFF, S.ST_TIME_FACTOR, S.ST_PRELOADED_OPT FROM STATE_PARAMS S "
+        "JOIN REGIONS R ON R.RG_ID = S.ST_RG_ID ORDER BY R.RG_ORDER, S.ST_ORDER");
+    MasterCopy first(QStringLiteral("KELB7_Master.FDB"));
+    MasterCopy second(QStringLiteral("KELB7_MASTER5.FDB"));
+    const auto shipped = first.rows(presets);
+    EXPECT_EQ(second.rows(presets), shipped);
+    EXPECT_EQ(qint64(shipped.size()), first.count("STATE_PARAMS"));
+    for (const auto& row : shipped) {
+        EXPECT_EQ(row[0].toInt(), 0) << row[2].toString();
+        EXPECT_EQ(row[11].toInt(), 1) << row[4].toString();
+    }
+    EXPECT_EQ(first.count("REGIONS", "RG_ID NOT IN (SELECT ST_RG_ID FROM STATE_PARAMS)"), 0);
+    EXPECT_EQ(
+        first
+            .scalar("SELECT COUNT(*) FROM (SELECT RG_PR_REG_GROUP_ID, RG_REGION FROM REGIONS GROUP BY 1, "
+                    "2 HAVING COUNT(*) > 1)")
+            .toInt(),
+        0);
+    EXPECT_EQ(first
+                  .scalar("SELECT COUNT(*) FROM (SELECT ST_RG_ID, ST_STATE FROM STATE_PARAMS GROUP BY 1, 2 "
+                          "HAVING COUNT(*) > 1)")
+                  .toInt(),
+              0);
+    EXPECT_GE(first.scalar("SELECT GEN_ID(GEN_REGIONS_ID, 0) FROM RDB$DATABASE").toLongLong(),
+              first.scalar("SELECT MAX(RG_ID) FROM REGIONS").toLongLong());
+    EXPECT_GE(first.scalar("SELECT GEN_ID(GEN_STATE_PARAMS_ID, 0) FROM RDB$DATABASE").toLongLong(),
+              first.scalar("SELECT MAX(ST_ID) FROM STATE_PARAMS").toLongLong());
 }

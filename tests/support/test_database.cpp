@@ -4,6 +4,8 @@
 #include "platform/error.h"
 
 #include <QFile>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace kelb::test {
@@ -76,6 +78,21 @@ void TestDatabase::exec(const QStringList& statements) {
 
 void TestDatabase::disconnect() {
     mDatabase->disconnect();
+}
+
+void dropOnceReleased(plat::db::Database& database) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            database.dropDatabase();
+            return;
+        } catch (const plat::DbError& e) {
+            if (attempt == 50) {
+                ADD_FAILURE() << "the test database stays: " << e.message().toStdString();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
 }
 
 } // namespace kelb::test

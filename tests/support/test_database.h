@@ -54,4 +54,9 @@ private:
     std::unique_ptr<plat::db::Transaction> mTransaction;
 };
 
+/// Drops \p database, a server's database reached directly, once the server has let go of the
+/// attachments of connections just cut (it takes a moment to notice): tries again for about 5 s,
+/// then fails the current test (ADD_FAILURE) and leaves it.
+void dropOnceReleased(plat::db::Database& database);
+
 } // namespace kelb::test

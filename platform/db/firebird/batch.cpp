@@ -600,6 +600,8 @@ struct BulkWriter::Impl {
     // had to be found were not, the rows are not stored: the transaction is told, so that it is
     // never committed without them (see Transaction::end()).
     template <class Work> void handOver(Work&& work) {
+        // Refused before anything is queued or marked: that changes nothing of the transaction.
+        fb::refuseWhileWaiting(connection());
         try {
             work();
         } catch (const DbError&) {

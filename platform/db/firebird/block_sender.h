@@ -51,9 +51,11 @@ public:
     void settle();
 
     /// \p watch is called on a waiting caller's thread every kWatchInterval or so while the piece
-    /// on its way has not ended, with the time since the piece was handed over. It may do anything
-    /// but settle the sender it watches; it is called again from a wait inside it (an event it
-    /// processes that uses the connection waits its turn). Set before the first piece.
+    /// on its way has not ended, with the time since the piece was handed over. It may use the
+    /// sender it watches: a run() or settle() inside it waits for the piece on its way first,
+    /// calling the watch again meanwhile (the database layer lets only the letting go of handles
+    /// through there, and refuses every other call: see Database::setWaitHandler()). Set before
+    /// the first piece.
     void setWatch(std::function<void(std::chrono::steady_clock::duration)> watch) {
         mWatch = std::move(watch);
     }

@@ -88,6 +88,7 @@ IProvider* provider() {
 // start-up), from when on.
 std::atomic<std::thread::id> gWaitingThread{};
 std::function<void()> gWaitHandler;
+bool gHandling = false; // the waiting thread is inside gWaitHandler
 constexpr std::chrono::milliseconds kWaitHandlerAfter{100};
 
 } // namespace
@@ -107,14 +108,28 @@ fb::BlockSender& Database::Impl::blockSender() {
         sender->setWatch([this](std::chrono::steady_clock::duration silence) {
             if (link)
                 link->watch(silence);
-            if (silence >= kWaitHandlerAfter && gWaitHandler && waitsHere())
+            if (silence >= kWaitHandlerAfter && gWaitHandler && waitsHere() && !gHandling) {
+                // Whatever the handler's events ask of this connection meanwhile is refused, and a
+                // wait inside them waits without it.
+                gHandling = true;
+                ++waiting;
                 gWaitHandler();
+                --waiting;
+                gHandling = false;
+            }
         });
     }
     return *sender;
 }
 
+void Database::Impl::refuseWhileWaiting() const {
+    if (waiting > 0 && lettingGo == 0)
+        throw DbError(QStringLiteral("The database is still busy with the command before, so this command "
+                                     "was not run and stored nothing."));
+}
+
 IAttachment* Database::Impl::attached() {
+    refuseWhileWaiting();
     if (lost) {
         dropLost();
         try {
@@ -282,6 +297,7 @@ const QStringList& Database::params() const {
 }
 
 void Database::connect() {
+    mImpl->refuseWhileWaiting();
     if (mImpl->lost)
         mImpl->dropLost();
     if (mImpl->attachment)
@@ -292,6 +308,7 @@ void Database::connect() {
 }
 
 void Database::disconnect() {
+    mImpl->refuseWhileWaiting();
     if (mImpl->lost) {
         // Nothing on the lost connection can be committed any more: its handles only go, and its
         // datasets close as on every disconnect.
@@ -498,6 +515,14 @@ bool Database::isRemoteName(const QString& databaseName) {
 }
 
 namespace detail {
+
+void refuseWhileWaiting(const Database* database) {
+    fb::refuseWhileWaiting(database);
+}
+
+bool callWaits(const Database* database) {
+    return database && database->impl()->waiting > 0;
+}
 
 void addClient(Database& database, DatabaseClient* client) {
     database.impl()->clients.push_back(client);

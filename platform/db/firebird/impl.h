@@ -33,10 +33,22 @@ struct Database::Impl {
     /// The connection went away under a call: every handle on it is dead, and the next use
     /// attaches again (see attached()).
     bool lost = false;
+    /// Nonzero while a call of this connection waits and the wait handler processes the waiting
+    /// thread's events (see Database::setWaitHandler()): a call those events make on the
+    /// connection is refused (refuseWhileWaiting()).
+    int waiting = 0;
+    /// Nonzero while such an event destroys an object of the connection (see fb::LettingGo): what
+    /// it does then is not refused.
+    int lettingGo = 0;
 
     /// The attachment, once no block is on its way on it, attaching again after a lost connection;
-    /// throws plat::Error when not connected, plat::DbError when attaching again fails.
+    /// throws plat::Error when not connected, plat::DbError when attaching again fails, and
+    /// refuses a call made while a call of the connection waits (see refuseWhileWaiting()).
     Firebird::IAttachment* attached();
+    /// Throws plat::DbError, and changes nothing, when the events a wait of this connection
+    /// processes made the call that asks: the waiting call is half done, and a call on the same
+    /// connection would run on its half-finished state.
+    void refuseWhileWaiting() const;
     /// Waits until no block is on its way on the connection (see fb::BlockSender).
     void settle() const {
         if (sender)
@@ -120,21 +132,52 @@ inline void settle(const Database* database) {
     if (database)
         database->impl()->settle();
 }
+/// Refuses a call on \p database's connection made while a call of it waits (nothing for none;
+/// see Database::Impl::refuseWhileWaiting()).
+inline void refuseWhileWaiting(const Database* database) {
+    if (database)
+        database->impl()->refuseWhileWaiting();
+}
+
+/// Held by the destructor of an object of \p database's connection that an event of a wait of the
+/// connection destroys: nothing it does is refused, since nobody is left to be told of a refusal,
+/// so a transaction still ends by its default action once the waiting call's answer is in. The
+/// wait handler is not called from inside itself, so no other event runs while it is held.
+class LettingGo {
+public:
+    explicit LettingGo(Database* database)
+        : mDatabase(database && database->impl()->waiting > 0 ? database : nullptr) {
+        if (mDatabase)
+            ++mDatabase->impl()->lettingGo;
+    }
+    ~LettingGo() {
+        if (mDatabase)
+            --mDatabase->impl()->lettingGo;
+    }
+    LettingGo(const LettingGo&) = delete;
+    LettingGo& operator=(const LettingGo&) = delete;
+
+private:
+    Database* mDatabase;
+};
 
 /// Runs \p work, one call of the engine on \p database's attachment that reports into \p st (at
 /// once without a database), once no block is on its way. A call of a server connection made on
 /// the thread that waits for the database (Database::setWaitHandler()) runs on the connection's
-/// sender while this thread waits, processing paint events and ending the call when the server is
+/// sender while this thread waits, running the wait handler and ending the call when the server is
 /// out of reach (ServerLink); every other call runs here. When \p st then says a server's
 /// connection is gone, the database is marked lost (its next use attaches again) and the lost
 /// connection's message for \p stage is thrown, unless the call is \p quiet (one that lets go of a
 /// handle, whose failure nobody needs: it is only marked).
-/// \p work may change the layer's pointers to engine objects, so that a call made meanwhile from
-/// an event the waiting thread processes finds them as they are.
+/// A call made by an event that a wait of the same connection processes is refused before \p work
+/// runs (Database::Impl::refuseWhileWaiting()), unless it is \p quiet: letting go of a handle
+/// waits for the engine's answer to the waiting call, then lets go.
 template <class Work>
 void call(Database* database, Status& st, Work&& work, CallStage stage = CallStage::Work,
           bool quiet = false) {
     Database::Impl* d = database ? database->impl() : nullptr;
+    if (d && !quiet)
+        d->refuseWhileWaiting();
     if (!d || !d->link) {
         if (d)
             d->settle();

@@ -109,6 +109,14 @@ Transaction& Statement::Impl::requireTransaction() const {
     return *transaction;
 }
 
+void Statement::Impl::refuseWhileWaiting() const {
+    fb::refuseWhileWaiting(preparedOn);
+    if (transaction)
+        fb::refuseWhileWaiting(transaction->database());
+    if (cursorTransaction)
+        fb::refuseWhileWaiting(cursorTransaction->database());
+}
+
 void Statement::Impl::ensurePrepared() {
     // Attaching again after a lost connection lets go of the handles prepared on it: that happens
     // first, so a statement prepared before the cut is prepared anew.
@@ -118,6 +126,7 @@ void Statement::Impl::ensurePrepared() {
 }
 
 void Statement::Impl::prepare() {
+    refuseWhileWaiting();
     dropHandle();
     Transaction& t = requireTransaction();
     IAttachment* att = fb::attachmentOf(t);
@@ -623,6 +632,7 @@ Statement::~Statement() {
 void Statement::setTransaction(Transaction* transaction) {
     if (transaction == mImpl->transaction)
         return;
+    mImpl->refuseWhileWaiting();
     mImpl->closeCursor();
     mImpl->rowTransaction = nullptr; // the current row's blobs belong to the old transaction
     mImpl->useTransaction(transaction);
@@ -633,6 +643,7 @@ Transaction* Statement::transaction() const {
 }
 
 void Statement::setSql(const QString& sql) {
+    mImpl->refuseWhileWaiting();
     mImpl->dropHandle();
     mImpl->sql = sql;
     mImpl->parsed = parseNamedParams(sql);
@@ -656,6 +667,7 @@ bool Statement::prepared() const {
 }
 
 void Statement::unprepare() {
+    mImpl->refuseWhileWaiting();
     mImpl->dropHandle();
 }
 
@@ -688,6 +700,7 @@ void Statement::clearParams() {
 
 void Statement::execute() {
     Impl& d = *mImpl;
+    d.refuseWhileWaiting();
     d.ensurePrepared();
     if (d.statementType == isc_info_sql_stmt_select || d.statementType == isc_info_sql_stmt_select_for_upd) {
         open();
@@ -720,6 +733,7 @@ qint64 Statement::rowsAffected() {
 
 void Statement::open() {
     Impl& d = *mImpl;
+    d.refuseWhileWaiting();
     d.closeCursor();
     d.ensurePrepared();
     Transaction& t = d.requireTransaction();
@@ -775,8 +789,15 @@ bool Statement::isOpen() const {
 }
 
 void Statement::close() {
+    mImpl->refuseWhileWaiting();
     mImpl->closeCursor();
 }
+
+namespace detail {
+void letGoOfCursor(Statement& statement) {
+    statement.impl()->closeCursor();
+}
+} // namespace detail
 
 int Statement::fieldCount() const {
     return int(mImpl->fields.size());

@@ -82,6 +82,9 @@ struct Statement::Impl final : detail::TransactionClient, detail::DatabaseClient
     }
 
     Transaction& requireTransaction() const;
+    /// Refuses a call made while a call of a connection the statement uses waits (see
+    /// Database::Impl::refuseWhileWaiting()).
+    void refuseWhileWaiting() const;
     void ensurePrepared();
     void prepare();
     void buildInput();

@@ -137,6 +137,7 @@ Transaction::Transaction(Database* database, const QStringList& params) : mImpl(
 }
 
 Transaction::~Transaction() {
+    const fb::LettingGo lettingGo(mImpl->database);
     if (inTransaction()) {
         try {
             end(mImpl->safeEnding(endingAction(mImpl->defaultAction)));
@@ -210,11 +211,15 @@ Transaction* Transaction::writeTransaction() const {
 }
 
 void Transaction::start() {
+    fb::refuseWhileWaiting(mImpl->database);
     if (mImpl->handle)
         throw Error(QStringLiteral("Transaction is active"));
     if (!mImpl->database)
         throw Error(QStringLiteral("Transaction has no database"));
     IAttachment* att = mImpl->database->impl()->attached();
+    // Asked again once no block is on its way: what ran meanwhile may have started it.
+    if (mImpl->handle)
+        throw Error(QStringLiteral("Transaction is active"));
     fb::Status st;
     IXpbBuilder* tpb = buildTpb(st, mImpl->params, *mImpl->database);
     const unsigned length = tpb->getBufferLength(&st);
@@ -229,9 +234,13 @@ quint64 Transaction::commitsMade() {
 }
 
 void Transaction::end(TransactionAction action) {
+    fb::refuseWhileWaiting(mImpl->database);
     if (!mImpl->handle)
         throw Error(QStringLiteral("Transaction is not active"));
     fb::settle(mImpl->database);
+    // Asked again once no block is on its way: what ran meanwhile may have ended it.
+    if (!mImpl->handle)
+        throw Error(QStringLiteral("Transaction is not active"));
     // Rows a writer sent that never arrived: committing the rest would lose them unnoticed. Being
     // told once changes nothing, so every commit is refused until the work is rolled back.
     if ((action == TransactionAction::Commit || action == TransactionAction::CommitRetaining) &&

@@ -5,7 +5,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -83,6 +87,72 @@ TEST(RunHost, AStepInsideALongerRunIsTheFeedbackOfTheWindowAndACancelStopsBoth) 
     EXPECT_FALSE(w.runs.running());
     w.runs.cancel(); // no run: nothing to cancel
     EXPECT_EQ(&plat::ui::RunHost::of(&w.window), &w.runs);
+}
+
+// A longer run keeps its Cancel, and a step inside it keeps the step's own Cancel, which the outer
+// run had taken out of use: a click on the step's Cancel, as a user makes it, stops the step.
+TEST(RunHost, TheInnermostRunsCancelWorksWhenTheOuterRunHadDisabledIt) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* outerCancel = new QPushButton("Cancel", &window);
+    auto* step = new QGroupBox("Step", &window);
+    auto* stepLayout = new QVBoxLayout(step);
+    auto* stepCancel = new QPushButton("Cancel step", step);
+    auto* stepStart = new QPushButton("Start step", step);
+    stepLayout->addWidget(stepCancel);
+    stepLayout->addWidget(stepStart);
+    layout->addWidget(outerCancel);
+    layout->addWidget(step);
+    plat::ui::RunHost& runs = plat::ui::RunHost::of(&window);
+    QObject::connect(outerCancel, &QPushButton::clicked, &runs, &plat::ui::RunHost::cancel);
+    QObject::connect(stepCancel, &QPushButton::clicked, &runs, &plat::ui::RunHost::cancel);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    bool stepCancelUsable = false;
+    bool stepCanceled = false;
+    runs.run({.keepEnabled = {outerCancel}, .pumpIntervalMs = 0}, [&](plat::ui::GuiFeedback& outer) {
+        EXPECT_FALSE(stepCancel->isEnabled());
+        runs.run({.keepEnabled = {stepCancel}, .pumpIntervalMs = 0}, [&](plat::ui::GuiFeedback& inner) {
+            stepCancelUsable = stepCancel->isEnabled();
+            EXPECT_FALSE(stepStart->isEnabled());
+            QTimer::singleShot(0, stepCancel, [&] { QTest::mouseClick(stepCancel, Qt::LeftButton); });
+            for (int i = 0; i < 400 && !inner.isCanceled(); ++i) {
+                QThread::msleep(5);
+                inner.keepAlive();
+            }
+            stepCanceled = inner.isCanceled();
+        });
+        // Back in the longer run: its own Cancel is usable, the step's is not.
+        EXPECT_TRUE(outerCancel->isEnabled());
+        EXPECT_FALSE(stepCancel->isEnabled());
+        EXPECT_TRUE(outer.isCanceled());
+    });
+    EXPECT_TRUE(stepCancelUsable);
+    EXPECT_TRUE(stepCanceled);
+    EXPECT_TRUE(stepCancel->isEnabled());
+    EXPECT_TRUE(stepStart->isEnabled());
+}
+
+// The end of the session cancels the runs of every window, each at its innermost step.
+TEST(RunHost, CancelEverywhereReachesTheRunsOfEveryWindow) {
+    QWidget first, second, idle;
+    first.show();
+    second.show();
+    idle.show();
+    plat::ui::RunHost& firstRuns = plat::ui::RunHost::of(&first);
+    plat::ui::RunHost& secondRuns = plat::ui::RunHost::of(&second);
+    bool firstCanceled = false, secondCanceled = false;
+    firstRuns.run({}, [&](plat::ui::GuiFeedback& outer) {
+        secondRuns.run({}, [&](plat::ui::GuiFeedback& inner) {
+            plat::ui::RunHost::cancelEverywhere();
+            secondCanceled = inner.isCanceled();
+        });
+        firstCanceled = outer.isCanceled();
+    });
+    EXPECT_TRUE(firstCanceled);
+    EXPECT_TRUE(secondCanceled);
+    plat::ui::RunHost::cancelEverywhere(); // nothing under way: nothing happens
 }
 
 } // namespace

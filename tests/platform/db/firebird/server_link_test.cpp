@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "tests/src/common/fb_test_server.h"
 #include "tests/support/tcp_relay.h"
+#include "tests/support/test_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,20 +60,8 @@ public:
     }
     ~RelayedDatabase() {
         relayed.reset();
-        // The server lets go of the relayed attachments once their connections are gone.
         mRelay.resetAll();
-        for (int attempt = 0;; ++attempt) {
-            try {
-                mDirect->dropDatabase();
-                break;
-            } catch (const plat::DbError& e) {
-                if (attempt == 50) {
-                    ADD_FAILURE() << "the test database stays: " << e.message().toStdString();
-                    break;
-                }
-                std::this_thread::sleep_for(100ms);
-            }
-        }
+        kelb::test::dropOnceReleased(*mDirect);
         Database::setServerSilence({});
         Database::setWaitHandler({});
     }
