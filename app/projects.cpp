@@ -634,11 +634,11 @@ void TfrmProjects::btnNewClick() {
         if (answer != DialogButton::Yes && answer != DialogButton::No)
             return;
         const int units = answer == DialogButton::Yes ? 0 : 1;
-        const int id = kelb::InsertUnderNextCode(*mContext.DMMain,
-                                                 {n(PR::kTable), n(PR::PR_CODE), QStringLiteral("Project")},
-                                                 [&](plat::db::Transaction& transaction, const QString& code) {
-                                                     return kelb::insertNewProject(transaction, code, units);
-                                                 });
+        const int id = kelb::InsertUnderNextCode(
+            *mContext.DMMain, {n(PR::kTable), n(PR::PR_CODE), QStringLiteral("Project")},
+            [&](plat::db::Transaction& transaction, const QString& code) {
+                return kelb::insertNewProject(transaction, code, units);
+            });
         refreshAfterCommit([&] { showAgain(id); });
     });
 }

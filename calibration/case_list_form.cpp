@@ -586,8 +586,11 @@ void PanelCalculationForm::calculateCase(const std::function<std::optional<QStri
         memProgress->clear();
         for (const QString& line : *report)
             memProgress->appendPlainText(line);
-        ReloadCaseDatasets();
-        locateCase(key);
+        // The calculation stored its result with the case.
+        refreshAfterCommit([&] {
+            ReloadCaseDatasets();
+            locateCase(key);
+        });
     });
 }
 

@@ -553,7 +553,8 @@ void TfrmScenarios::enableCommand(QAbstractButton* button, std::function<void()>
     button->setEnabled(true);
     button->setToolTip(QString());
     // As the editor's own commands (see runCommand()).
-    connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] { runCommand(handler); });
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler = std::move(handler)] { runCommand(handler); });
 }
 
 QVBoxLayout* TfrmScenarios::pageLayout(QWidget* page) const {

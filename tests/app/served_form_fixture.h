@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -107,16 +108,7 @@ protected:
 
     /// The first column of the first row of \p sql as an integer, read straight from the server
     /// (-1 for no row or NULL).
-    qint64 directScalar(const QString& sql) const {
-        const auto db = direct();
-        plat::db::Transaction t(db.get(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
-        plat::db::Statement q(&t, sql);
-        q.open();
-        const qint64 v = q.eof() || q.isNull(0) ? -1 : q.asInt64(0);
-        q.close();
-        t.commit();
-        return v;
-    }
+    qint64 directScalar(const QString& sql) const { return Base::scalarOn(*direct(), sql); }
 
     /// Lets the relay forward again and waits until the server has let go of the attachment the
     /// cut left there (with its transaction, which may hold locks), as it does once the relay
@@ -134,7 +126,8 @@ protected:
 
     /// The message a call ends with when the relay falls silent under it (short limits).
     QString silenceCause() const {
-        return QStringLiteral("The database server %1 did not answer for 2 s, so the connection to it was closed.")
+        return QStringLiteral(
+                   "The database server %1 did not answer for 2 s, so the connection to it was closed.")
             .arg(relay->server());
     }
 

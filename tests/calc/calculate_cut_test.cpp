@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableView>
 #include <functional>
 
@@ -21,31 +20,23 @@ namespace {
 using kelb::test::FinalRunTest;
 using kelb::test::OverRelayedServer;
 
-// A message with the seconds a call waited put as "N".
-QString withoutSeconds(QString message) {
-    return message.replace(QRegularExpression(QStringLiteral("did not answer for \\d+ s")),
-                           QStringLiteral("did not answer for N s"));
-}
-
 class CalculateCutTest : public OverRelayedServer<FinalRunTest> {
 protected:
-    // A scenario under one dynamic panel, predicting on a 3 x 3 grid; answers its key.
-    int scenario() {
-        const int sc = addScenario("CUT", 0, 0);
+    // A scenario \p code under one panel ready for a dynamic run of \p steps face positions,
+    // predicting on a grid of \p nodes x \p nodes; answers its key.
+    int scenario(const char* code, int steps, int nodes) {
+        const int sc = addScenario(code, 0, 0);
         addRect(sc, "R1", 0, 1000, 0, 600,
                 {{"RP_DYNAMIC_OPT", 1},
                  {"RP_DYNAMIC_RATE", 5.0},
                  {"RP_DYNAMIC_TIME_FACTOR", 0.05},
                  {"RP_DYNAMIC_ADV_DIRECTION", 1},
                  {"RP_DYNAMIC_FACE_START_LOC", 200.0},
-                 {"RP_DYNAMIC_STEPS", 4},
+                 {"RP_DYNAMIC_STEPS", steps},
                  {"RP_DYNAMIC_INCREMENT", 100.0}});
-        addGrid(sc, "G1", 3, 3, 100, 100, 200, 300);
+        addGrid(sc, "G1", nodes, nodes, 0, 0, 1200.0 / nodes, 300);
         return sc;
     }
-
-    // The cause a silent route gives, with the seconds as "N".
-    QString silence() const { return withoutSeconds(silenceCause()); }
 
     // Makes the relay fall silent at the first moment one of the form's lists closes or opens
     // once \p ready answers true; notes whether the form showed itself busy then.
@@ -78,7 +69,7 @@ TEST_F(CalculateCutTest, ACutWhileTheListsAreReadAfterARunSaysTheRunWasStoredAnd
         {"dynamic", "SC_DATE_CALC_DYN_LAST", "select count(*) from GRID_POINT_DYN_RESULTS",
          [](TfrmCalculate& form) { form.btnCalculateDynamic->click(); }},
     };
-    const int sc = scenario();
+    const int sc = scenario("CUT", 4, 3);
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
         cut = false;
@@ -88,14 +79,16 @@ TEST_F(CalculateCutTest, ACutWhileTheListsAreReadAfterARunSaysTheRunWasStoredAnd
         form.show();
         ASSERT_EQ(form.currentScenarioId(), sc);
         const QString stamped =
-            QStringLiteral("select count(*) from SCENARIOS where SC_ID = %1 and %2 is not null").arg(sc).arg(run.stamp);
+            QStringLiteral("select count(*) from SCENARIOS where SC_ID = %1 and %2 is not null")
+                .arg(sc)
+                .arg(run.stamp);
         cutWhen(form, [&] { return directScalar(stamped) == 1; });
         run.click(form);
         ASSERT_TRUE(cut) << "the run did not commit";
         EXPECT_TRUE(busyAtCut) << "the window showed itself finished while it read its lists";
         ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'|').toStdString();
         EXPECT_EQ(withoutSeconds(dialogs.texts()[0]).toStdString(),
-                  (QStringLiteral("Error: ") + silence() +
+                  (QStringLiteral("Error: ") + cause(false) +
                    QStringLiteral(" The work was stored; only the view could not be refreshed. The next "
                                   "command connects again."))
                       .toStdString());
@@ -116,19 +109,11 @@ TEST_F(CalculateCutTest, ACutWhileTheListsAreReadAfterARunSaysTheRunWasStoredAnd
 }
 
 TEST_F(CalculateCutTest, OneCutGivesOneMessageOnEveryPathOfARunAndNothingIsStored) {
-    const int sc = addScenario("BIG", 0, 0);
-    addRect(sc, "R1", 0, 1000, 0, 600,
-            {{"RP_DYNAMIC_OPT", 1},
-             {"RP_DYNAMIC_RATE", 5.0},
-             {"RP_DYNAMIC_TIME_FACTOR", 0.05},
-             {"RP_DYNAMIC_ADV_DIRECTION", 1},
-             {"RP_DYNAMIC_FACE_START_LOC", 200.0},
-             {"RP_DYNAMIC_STEPS", 2},
-             {"RP_DYNAMIC_INCREMENT", 100.0}});
     // Enough nodes for many blocks of rows.
-    addGrid(sc, "G1", 60, 60, 0, 0, 20, 300);
+    const int sc = scenario("BIG", 2, 60);
     const QString nothing = QStringLiteral("Nothing was stored.");
-    const QString notKnown = QStringLiteral("The work was being committed: whether it was stored is not known.");
+    const QString notKnown =
+        QStringLiteral("The work was being committed: whether it was stored is not known.");
     // Where the cut falls: at the client's chunk holding the text, or that many chunks after it.
     const struct {
         const char* name;
@@ -145,9 +130,10 @@ TEST_F(CalculateCutTest, OneCutGivesOneMessageOnEveryPathOfARunAndNothingIsStore
         {"the commit", false, "SC_DATE_CALC_FIN_LAST = 'now'", 3, notKnown},
         {"a block of a dynamic run", true, "EXECUTE BLOCK", 3, nothing},
     };
-    const QString stamped = QStringLiteral("select count(*) from SCENARIOS where SC_ID = %1 and "
-                                           "(SC_DATE_CALC_FIN_LAST is not null or SC_DATE_CALC_DYN_LAST is not null)")
-                                .arg(sc);
+    const QString stamped =
+        QStringLiteral("select count(*) from SCENARIOS where SC_ID = %1 and "
+                       "(SC_DATE_CALC_FIN_LAST is not null or SC_DATE_CALC_DYN_LAST is not null)")
+            .arg(sc);
     for (const auto& c : cuts) {
         for (const bool reset : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (reset ? ", reset" : ", silent"));
@@ -158,15 +144,14 @@ TEST_F(CalculateCutTest, OneCutGivesOneMessageOnEveryPathOfARunAndNothingIsStore
             (c.dynamic ? form.btnCalculateDynamic : form.btnCalculateFinal)->click();
             ASSERT_TRUE(relay->cutDone()) << "the relay saw no such statement (is the test server's wire "
                                              "encrypted? scripts/test-server.sh start ENV plain-wire)";
-            const QString cause = reset ? QStringLiteral("The connection to the database server %1 was lost.")
-                                              .arg(relay->server())
-                                        : silence();
+            const QString why = cause(reset);
             EXPECT_EQ(withoutSeconds(dialogs.texts().join(u'|')).toStdString(),
-                      (QStringLiteral("Error: ") + cause + u' ' + c.outcome +
+                      (QStringLiteral("Error: ") + why + u' ' + c.outcome +
                        QStringLiteral(" The next command connects again."))
                           .toStdString());
             EXPECT_EQ(directScalar(stamped), 0);
-            EXPECT_EQ(directScalar(QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_SU is not null")),
+            EXPECT_EQ(directScalar(
+                          QStringLiteral("select count(*) from GRID_POINT_DETAILS where GPD_SU is not null")),
                       0);
             EXPECT_EQ(directScalar(QStringLiteral("select count(*) from GRID_POINT_DYN_RESULTS")), 0);
             EXPECT_FALSE(form.running());
@@ -182,7 +167,7 @@ TEST_F(CalculateCutTest, OneCutGivesOneMessageOnEveryPathOfARunAndNothingIsStore
 }
 
 TEST_F(CalculateCutTest, ACutWhileIdleEndsTheNextCommandWithTheSameMessage) {
-    const int sc = scenario();
+    const int sc = scenario("CUT", 4, 3);
     TfrmCalculate form(*context);
     form.show();
     for (const bool reset : {false, true}) {
@@ -190,11 +175,9 @@ TEST_F(CalculateCutTest, ACutWhileIdleEndsTheNextCommandWithTheSameMessage) {
         dialogs.clear();
         reset ? relay->resetAll() : relay->stall();
         form.Edit1->setText(reset ? QStringLiteral("C") : QStringLiteral("CU"));
-        const QString cause = reset ? QStringLiteral("The connection to the database server %1 was lost.")
-                                          .arg(relay->server())
-                                    : silence();
+        const QString why = cause(reset);
         EXPECT_EQ(withoutSeconds(dialogs.texts().join(u'|')).toStdString(),
-                  (QStringLiteral("Error: ") + cause +
+                  (QStringLiteral("Error: ") + why +
                    QStringLiteral(" Nothing was stored. The next command connects again."))
                       .toStdString());
         resumeAfterCut();

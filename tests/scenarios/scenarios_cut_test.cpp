@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -18,11 +17,6 @@ namespace {
 
 using kelb::test::OverRelayedServer;
 using kelb::test::ScenarioEditorTest;
-
-QString withoutSeconds(QString message) {
-    return message.replace(QRegularExpression(QStringLiteral("did not answer for \\d+ s")),
-                           QStringLiteral("did not answer for N s"));
-}
 
 class ScenarioEditorCutTest : public OverRelayedServer<ScenarioEditorTest> {
 protected:
@@ -36,10 +30,11 @@ protected:
                                {"GP_GRID_ROWS", rows},
                                {"GP_SLOPE_CORR_OPT", 0},
                                {"GP_GPD_NO_POINTS", cols * rows}});
-        exec(QStringLiteral("execute block as declare r integer = 1; declare c integer; begin "
-                            "while (r <= %3) do begin c = 1; while (c <= %2) do begin "
-                            "insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_COL, "
-                            "GPD_ROW) values (%1, %4, :c, :r, 5, :c, :r); c = c + 1; end r = r + 1; end end")
+        exec(QStringLiteral(
+                 "execute block as declare r integer = 1; declare c integer; begin "
+                 "while (r <= %3) do begin c = 1; while (c <= %2) do begin "
+                 "insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_COL, "
+                 "GPD_ROW) values (%1, %4, :c, :r, 5, :c, :r); c = c + 1; end r = r + 1; end end")
                  .arg(sc)
                  .arg(cols)
                  .arg(rows)
@@ -84,11 +79,9 @@ TEST_F(ScenarioEditorCutTest, AnOpenListAfterACutSaysSoOnceAndItsNextUseConnects
 
         reset ? relay->resetAll() : relay->stall();
         scrollNodes(*form, 200);
-        const QString cause = reset ? QStringLiteral("The connection to the database server %1 was lost.")
-                                          .arg(relay->server())
-                                    : withoutSeconds(silenceCause());
+        const QString why = cause(reset);
         EXPECT_EQ(withoutSeconds(dialogs.texts().join(u'|')).toStdString(),
-                  (QStringLiteral("Error: ") + cause +
+                  (QStringLiteral("Error: ") + why +
                    QStringLiteral(" Nothing was stored. The next command connects again."))
                       .toStdString());
         const int cut = form->QGPD_Grid->recordCount();
@@ -150,8 +143,8 @@ TEST_F(ScenarioEditorCutTest, ACutWhileTheEditorReadsItsListsAfterAChangeSaysThe
         dialogs.clear();
         auto form = openEditor();
         bool cut = false, busyAtCut = false;
-        for (plat::db::Query* q : {form->QDD_Grid, form->QSC, form->QRP_Grid, form->QPP_Grid, form->QSP_grid,
-                                   form->QGP_Grid})
+        for (plat::db::Query* q :
+             {form->QDD_Grid, form->QSC, form->QRP_Grid, form->QPP_Grid, form->QSP_grid, form->QGP_Grid})
             QObject::connect(q, &plat::db::Query::reset, form.get(), [&, this] {
                 if (cut || directScalar(QString::fromLatin1(c.stored)) != 1)
                     return;
@@ -163,7 +156,7 @@ TEST_F(ScenarioEditorCutTest, ACutWhileTheEditorReadsItsListsAfterAChangeSaysThe
         ASSERT_TRUE(cut) << "the change was not stored";
         EXPECT_TRUE(busyAtCut) << "the editor showed itself finished while it read its lists";
         EXPECT_EQ(withoutSeconds(dialogs.texts().join(u'|')).toStdString(),
-                  (QStringLiteral("Error: ") + withoutSeconds(silenceCause()) +
+                  (QStringLiteral("Error: ") + cause(false) +
                    QStringLiteral(" The work was stored; only the view could not be refreshed. The next "
                                   "command connects again."))
                       .toStdString());

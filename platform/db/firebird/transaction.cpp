@@ -260,9 +260,9 @@ void Transaction::end(TransactionAction action) {
     }
     // A read-only transaction has nothing to store: a connection lost under its commit loses
     // nothing either.
-    const fb::CallStage commitStage =
-        mImpl->params.contains(QStringLiteral("read"), Qt::CaseInsensitive) ? fb::CallStage::Work
-                                                                             : fb::CallStage::Commit;
+    const fb::CallStage commitStage = mImpl->params.contains(QStringLiteral("read"), Qt::CaseInsensitive)
+                                          ? fb::CallStage::Work
+                                          : fb::CallStage::Commit;
     // A commit or rollback that succeeds lets go of the handle; it is cleared in the same call.
     const auto ended = [&] {
         if (!st.failed())
