@@ -124,11 +124,19 @@ protected:
         ADD_FAILURE() << "the server keeps the attachment of the cut connection";
     }
 
-    /// The message a call ends with when the relay falls silent under it (short limits).
-    QString silenceCause() const {
-        return QStringLiteral(
-                   "The database server %1 did not answer for 2 s, so the connection to it was closed.")
-            .arg(relay->server());
+    /// What a cut of the relay was, as the message of the call it ended tells it: the silence (its
+    /// seconds put as "N", see withoutSeconds()) or, with \p reset, a connection lost.
+    QString cause(bool reset) const {
+        return reset
+                   ? QStringLiteral("The connection to the database server %1 was lost.").arg(relay->server())
+                   : QStringLiteral("The database server %1 did not answer for N s, so the connection to it "
+                                    "was closed.")
+                         .arg(relay->server());
+    }
+    /// \p message with the seconds a call waited put as "N".
+    static QString withoutSeconds(QString message) {
+        return message.replace(QRegularExpression(QStringLiteral("did not answer for \\d+ s")),
+                               QStringLiteral("did not answer for N s"));
     }
 
     /// The relay between the program's connection and the server.
