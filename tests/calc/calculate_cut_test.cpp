@@ -23,8 +23,9 @@ using kelb::test::OverRelayedServer;
 class CalculateCutTest : public OverRelayedServer<FinalRunTest> {
 protected:
     // A scenario \p code under one panel ready for a dynamic run of \p steps face positions,
-    // predicting on a grid of \p nodes x \p nodes; answers its key.
-    int scenario(const char* code, int steps, int nodes) {
+    // predicting on a grid of \p nodes x \p nodes from (\p first, \p first), \p step apart;
+    // answers its key.
+    int scenario(const char* code, int steps, int nodes, double first, double step) {
         const int sc = addScenario(code, 0, 0);
         addRect(sc, "R1", 0, 1000, 0, 600,
                 {{"RP_DYNAMIC_OPT", 1},
@@ -34,7 +35,7 @@ protected:
                  {"RP_DYNAMIC_FACE_START_LOC", 200.0},
                  {"RP_DYNAMIC_STEPS", steps},
                  {"RP_DYNAMIC_INCREMENT", 100.0}});
-        addGrid(sc, "G1", nodes, nodes, 0, 0, 1200.0 / nodes, 300);
+        addGrid(sc, "G1", nodes, nodes, first, first, step, 300);
         return sc;
     }
 
@@ -69,7 +70,7 @@ TEST_F(CalculateCutTest, ACutWhileTheListsAreReadAfterARunSaysTheRunWasStoredAnd
         {"dynamic", "SC_DATE_CALC_DYN_LAST", "select count(*) from GRID_POINT_DYN_RESULTS",
          [](TfrmCalculate& form) { form.btnCalculateDynamic->click(); }},
     };
-    const int sc = scenario("CUT", 4, 3);
+    const int sc = scenario("CUT", 4, 3, 100, 200);
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
         cut = false;
@@ -110,7 +111,7 @@ TEST_F(CalculateCutTest, ACutWhileTheListsAreReadAfterARunSaysTheRunWasStoredAnd
 
 TEST_F(CalculateCutTest, OneCutGivesOneMessageOnEveryPathOfARunAndNothingIsStored) {
     // Enough nodes for many blocks of rows.
-    const int sc = scenario("BIG", 2, 60);
+    const int sc = scenario("BIG", 2, 60, 0, 20);
     const QString nothing = QStringLiteral("Nothing was stored.");
     const QString notKnown =
         QStringLiteral("The work was being committed: whether it was stored is not known.");
@@ -167,7 +168,7 @@ TEST_F(CalculateCutTest, OneCutGivesOneMessageOnEveryPathOfARunAndNothingIsStore
 }
 
 TEST_F(CalculateCutTest, ACutWhileIdleEndsTheNextCommandWithTheSameMessage) {
-    const int sc = scenario("CUT", 4, 3);
+    const int sc = scenario("CUT", 4, 3, 100, 200);
     TfrmCalculate form(*context);
     form.show();
     for (const bool reset : {false, true}) {
