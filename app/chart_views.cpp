@@ -269,6 +269,8 @@ AxisTextFitter* textFitterOf(QChart* chart) {
 class PointMarksItem : public QGraphicsObject {
 public:
     static constexpr double kCallout = 36.0;
+    /// The room kept free between two labels drawn.
+    static constexpr double kLabelGap = 3.0;
 
     PointMarksItem(QChart* chart, QXYSeries* series, QStringList labels)
         : QGraphicsObject(chart), mChart(chart), mSeries(series), mLabels(std::move(labels)) {
@@ -284,11 +286,17 @@ public:
     }
     const QStringList& labels() const { return mLabels; }
 
-    /// Each label's box as it is drawn, in the chart's coordinates, and the point it joins.
+    /// Each label drawn: its box in the chart's coordinates, the point it joins and its index.
     struct Mark {
         QPointF point;
         QRectF box;
+        qsizetype index;
     };
+    /// The labels drawn at the chart's present size, in the points' order. Points close together
+    /// would pile their labels into one unreadable band: the first and the last point's label,
+    /// then the others from the first on, are drawn only where their box and callout keep clear
+    /// of the labels drawn before and of every point's marker; the others are left out, their
+    /// points stay.
     std::vector<Mark> marks() const {
         std::vector<Mark> out;
         if (!mSeries)
@@ -296,7 +304,31 @@ public:
         const QFontMetricsF metrics(mChart->font());
         const QRectF plot = mChart->plotArea();
         const QList<QPointF> points = mSeries->points();
-        for (qsizetype i = 0; i < points.size() && i < mLabels.size(); ++i) {
+        std::vector<QRectF> markers;
+        const double half = mSeries->markerSize() / 2 + 1;
+        for (const QPointF& p : points) {
+            const QPointF at = mChart->mapToPosition(p, mSeries);
+            markers.emplace_back(at.x() - half, at.y() - half, 2 * half, 2 * half);
+        }
+        std::vector<QRectF> taken; // the boxes and callouts of the labels drawn, with a gap around them
+        const auto clear = [&](const QRectF& r, qsizetype own) {
+            for (const QRectF& t : taken)
+                if (t.intersects(r))
+                    return false;
+            for (qsizetype k = 0; k < qsizetype(markers.size()); ++k)
+                if (k != own && markers[std::size_t(k)].intersects(r))
+                    return false;
+            return true;
+        };
+        const qsizetype count = std::min(points.size(), mLabels.size());
+        std::vector<qsizetype> order;
+        if (count > 0)
+            order.push_back(0);
+        if (count > 1)
+            order.push_back(count - 1);
+        for (qsizetype i = 1; i + 1 < count; ++i)
+            order.push_back(i);
+        for (const qsizetype i : order) {
             const QPointF at = mChart->mapToPosition(points[i], mSeries);
             const QPointF end = at - QPointF(0, kCallout);
             const QSizeF size(metrics.horizontalAdvance(mLabels[i]) + 6, metrics.height() + 2);
@@ -307,8 +339,15 @@ public:
                 box.moveRight(plot.right());
             if (box.left() < plot.left())
                 box.moveLeft(plot.left());
-            out.push_back({at, box});
+            const QRectF spaced = box.adjusted(-kLabelGap, -kLabelGap, kLabelGap, kLabelGap);
+            const QRectF callout(at.x() - 1, end.y(), 2, kCallout - half);
+            if (!clear(spaced, i) || !clear(callout, i))
+                continue;
+            taken.push_back(spaced);
+            taken.push_back(callout);
+            out.push_back({at, box, i});
         }
+        std::sort(out.begin(), out.end(), [](const Mark& a, const Mark& b) { return a.index < b.index; });
         return out;
     }
 
@@ -353,7 +392,7 @@ public:
             painter->fillRect(box, QColor(255, 255, 225));
             painter->setPen(Qt::black);
             painter->drawRect(box);
-            painter->drawText(box, Qt::AlignCenter, mLabels[qsizetype(i)]);
+            painter->drawText(box, Qt::AlignCenter, mLabels[drawn[i].index]);
         }
         painter->restore();
     }
@@ -442,6 +481,17 @@ QList<QRectF> PointMarkBoxesOf(QChartView* view) {
         if (item->data(0).toString() == QStringLiteral("pointMarks"))
             for (const PointMarksItem::Mark& mark : static_cast<PointMarksItem*>(item)->marks())
                 out << mark.box;
+    return out;
+}
+
+QStringList ShownPointLabelsOf(QChartView* view) {
+    QStringList out;
+    for (QGraphicsItem* item : view->chart()->childItems())
+        if (item->data(0).toString() == QStringLiteral("pointMarks")) {
+            const auto* marks = static_cast<PointMarksItem*>(item);
+            for (const PointMarksItem::Mark& mark : marks->marks())
+                out << marks->labels()[mark.index];
+        }
     return out;
 }
 

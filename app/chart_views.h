@@ -29,10 +29,13 @@ void ApplyChartContent(QChartView* view, const ChartContent& content);
 /// gives them their ranges. Answers the bottom and the left axis (owned by the chart).
 std::pair<QValueAxis*, QValueAxis*> ApplyMapFrame(QChartView* view, const QStringList& title,
                                                   const QString& bottomTitle, const QString& leftTitle);
-/// The point labels the chart shows (of every series that has them), in order.
+/// The point labels the chart holds, one per point (of every series that has them), in order.
 QStringList PointLabelsOf(QChartView* view);
+/// The point labels the chart draws at its present size: those that would overlap a label drawn
+/// before or a point are left out (of every series that has them), in order.
+QStringList ShownPointLabelsOf(QChartView* view);
 /// The boxes the chart draws its point labels in (of every series that has them), in the chart's
-/// coordinates, in order.
+/// coordinates, in the order of ShownPointLabelsOf().
 QList<QRectF> PointMarkBoxesOf(QChartView* view);
 
 /// The drawing of one contour map on a chart's plot area: filled bands or coloured level lines

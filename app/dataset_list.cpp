@@ -186,10 +186,14 @@ void DataSetList::setColumns(const std::vector<ListColumn>& columns) {
                                     previous.isValid() ? previous.row() : -1);
             });
     // Wide enough for its caption; the rows are not looked at, so a large list costs nothing here.
+    // A check column shows no text: its caption is all it needs, the room goes to the texts.
     const QFontMetrics metrics(mView->horizontalHeader()->font());
-    for (int i = 0; i < int(columns.size()); ++i)
-        mView->setColumnWidth(i, qMax(metrics.horizontalAdvance(columns[size_t(i)].caption) + 24,
-                                      mView->horizontalHeader()->defaultSectionSize()));
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const int caption = metrics.horizontalAdvance(columns[size_t(i)].caption) + 24;
+        mView->setColumnWidth(i, columns[size_t(i)].kind == ListColumn::Kind::Check
+                                     ? caption
+                                     : qMax(caption, mView->horizontalHeader()->defaultSectionSize()));
+    }
     giveRoomToText();
     FitColumnsToTexts(mView);
     mView->setEditTriggers(editable.isEmpty()

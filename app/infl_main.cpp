@@ -438,6 +438,8 @@ void TfrmMain::CheckInterruptedUpdate() {
         return;
     }
     log(QStringLiteral("Interrupted update: the update is to be run again on ") + database);
+    // The user answered here: the database update utility runs it without asking again.
+    plat::db::chooseRunAgain(*record);
     kelb::OpenModalForm<TfrmSettings>(execModal, [&] {
         auto* form = new TfrmSettings(mContext, this);
         watchSettings(*form);

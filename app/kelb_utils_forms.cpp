@@ -339,6 +339,7 @@ private:
         const QFontMetrics metrics(mGrid->font());
         const int rows = std::min(model->rowCount(), kRowsMeasured);
         const int stretched = header->stretchLastSection() ? header->logicalIndex(header->count() - 1) : -1;
+        const ColumnRoom* takesRoom = HelperOf<ColumnRoom>(mGrid);
         for (int column = 0; column < model->columnCount() && column < header->count(); ++column) {
             if (header->isSectionHidden(column) || column == stretched)
                 continue;
@@ -355,12 +356,19 @@ private:
                 const QString text = delegate ? delegate->displayText(value, locale) : value.toString();
                 texts = std::max(texts, metrics.horizontalAdvance(text) + margins + 2);
             }
-            const int width = header->sectionSize(column);
+            int width = header->sectionSize(column);
+            int length = header->length();
+            // The column that takes the room beside the others is measured at its own width, so
+            // that its texts widen it however the view's room has stretched it or left it.
+            if (takesRoom && takesRoom->column() == column && takesRoom->ownWidth() >= 0) {
+                length += takesRoom->ownWidth() - width;
+                width = takesRoom->ownWidth();
+            }
             if (texts <= width)
                 continue;
             const int view = mGrid->viewport()->width();
-            const bool scrolls = header->length() > view;
-            const int room = view - header->length();
+            const bool scrolls = length > view;
+            const int room = view - length;
             if (scrolls || texts - width <= room)
                 header->resizeSection(column, texts);
             else if (room > 0)
@@ -446,7 +454,18 @@ private:
             columns += std::max(own, rows->sizeHintForColumn(c));
         }
         const int vertical = mList->verticalHeader()->isVisible() ? mList->verticalHeader()->width() : 0;
-        const int bar = mList->verticalScrollBar()->isVisible() ? mList->verticalScrollBar()->width() : 0;
+        // The vertical bar's room wherever the rows are more than the view holds, also while a new
+        // reading of the rows (a posted edit) has hidden the bar for a moment.
+        const QScrollBar* rowsBar = mList->verticalScrollBar();
+        const Qt::ScrollBarPolicy policy = mList->verticalScrollBarPolicy();
+        const bool barShown =
+            policy == Qt::ScrollBarAlwaysOn ||
+            (policy != Qt::ScrollBarAlwaysOff &&
+             (rowsBar->isVisible() || mList->verticalHeader()->length() > mList->viewport()->height()));
+        const int bar = !barShown ? 0
+                        : rowsBar->isVisible()
+                            ? rowsBar->width()
+                            : mList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rowsBar);
         const int beside = mSplit->widget(0)->width() - mList->width();
         return columns + vertical + bar + 2 * mList->frameWidth() + beside;
     }
@@ -492,6 +511,7 @@ private:
         const int room = total - paneNeeds();
         const int width = std::max(
             {mLeast, std::min({listNeeds(), room, total / 3}), mSplit->widget(0)->minimumSizeHint().width()});
+
         if (width != sizes[0] && width < total)
             mSplit->setSizes({width, total - width});
     }

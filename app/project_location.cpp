@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -133,6 +134,11 @@ TfrmProjLocation::TfrmProjLocation(kelb::AppContext& context, QWidget* parent)
     layout->addWidget(TMSFNCGoogleMaps1, 1);
     layout->addWidget(lblMapStatus);
     resize(835, 519);
+    // The map's page takes the keys it is given, Escape too: the window closes on it all the same,
+    // as every other window does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QDialog::reject);
     FormCreate();
 }
 

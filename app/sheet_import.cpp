@@ -3,6 +3,8 @@
 
 #include <QTime>
 
+#include "platform/error.h"
+#include "platform/feedback/feedback.h"
 #include "platform/format/delphi_format.h"
 #include "platform/format/file_text.h"
 #include "platform/xlsx/sheet_reader.h"
@@ -162,6 +164,19 @@ std::optional<QString> CheckSheetStartRow(int rows, int headerRows) {
     if (rows < headerRows)
         return QString::fromLatin1(kMsgStartRow);
     return std::nullopt;
+}
+
+void ForEachGridRow(const SheetGridRows& grid, int startRow, plat::Feedback* feedback,
+                    const std::function<void(const QStringList& cells, int row)>& read) {
+    const int first = std::max(0, startRow);
+    for (int r = first; r < grid.rowCount(); ++r) {
+        if (feedback && (r - first) % 256 == 0) {
+            if (feedback->isCanceled())
+                throw plat::Abort();
+            feedback->setProgress(100.0 * (r - first) / (grid.rowCount() - first));
+        }
+        read(grid.row(r), r);
+    }
 }
 
 QString GridCellText(const QStringList& row, int column) {

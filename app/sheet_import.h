@@ -13,6 +13,9 @@
 
 #include "platform/error.h"
 
+namespace plat {
+class Feedback;
+}
 namespace plat::xlsx {
 struct Cell;
 struct SheetContent;
@@ -115,6 +118,14 @@ public:
 private:
     int mRow;
 };
+
+/// Hands each row of \p grid from \p startRow on to \p read, in order: the row's texts and its grid
+/// index. Making the texts of a large sheet takes seconds: \p feedback (may be null) gets the share
+/// of the rows read and is polled for cancellation every few hundred rows, so that the window of
+/// the run stays alive and its Cancel works.
+/// \throws plat::Abort when cancelled; what \p read throws.
+void ForEachGridRow(const SheetGridRows& grid, int startRow, plat::Feedback* feedback,
+                    const std::function<void(const QStringList& cells, int row)>& read);
 
 /// The text of cell \p column of \p row ("" past the row's end, as a string grid answers).
 QString GridCellText(const QStringList& row, int column);

@@ -237,15 +237,16 @@ void SheetImportForm::cxSpinEdit2PropertiesChange() {
     });
 }
 
+void SheetImportForm::showProgress(bool shown) {
+    pbLoad->setValue(0);
+    pbLoad->setVisible(shown);
+    btnCancelLoad->setVisible(shown);
+}
+
 void SheetImportForm::loadChosenFile() {
     // A large sheet takes seconds: it is read with its progress and a Cancel, the window alive.
-    pbLoad->setValue(0);
-    pbLoad->setVisible(true);
-    btnCancelLoad->setVisible(true);
-    const auto hide = qScopeGuard([this] {
-        pbLoad->setVisible(false);
-        btnCancelLoad->setVisible(false);
-    });
+    showProgress(true);
+    const auto hide = qScopeGuard([this] { showProgress(false); });
     try {
         run({.bar = pbLoad, .keepEnabled = {btnCancelLoad}, .waitCursor = true},
             [&](plat::ui::GuiFeedback& feedback) { LoadExcelSheet(mFileName, &feedback); });
@@ -329,26 +330,32 @@ void SheetImportForm::btnImportClick() {
             mContext.log.LogAndShowMessage(*refusal);
             return;
         }
+        // Reading a large grid's rows and writing them take seconds: the import runs with its
+        // progress and a Cancel (which leaves everything as it was), the window alive.
         QString done;
+        showProgress(true);
+        const auto hide = qScopeGuard([this] { showProgress(false); });
         try {
-            run({.label = lblCurRow, .waitCursor = true}, [&](plat::ui::GuiFeedback& feedback) {
-                // The grid follows the row the progress names ("Current Row: <n>"); moving it costs
-                // a scroll, so it moves at most a few times a second.
-                QElapsedTimer moved;
-                moved.start();
-                feedback.setProgressTextSink([&](const QString& text) {
-                    if (moved.elapsed() < 40)
-                        return;
-                    moved.restart();
-                    bool ok = false;
-                    const int row = text.section(QLatin1Char(' '), -1).toInt(&ok);
-                    if (ok && row < mModel->rowCount())
-                        StringGrid1->setCurrentIndex(mModel->index(row, 0));
+            run({.bar = pbLoad, .label = lblCurRow, .keepEnabled = {btnCancelLoad}, .waitCursor = true},
+                [&](plat::ui::GuiFeedback& feedback) {
+                    // The grid follows the row the progress names ("Current Row: <n>"); moving it costs
+                    // a scroll, so it moves at most a few times a second.
+                    QElapsedTimer moved;
+                    moved.start();
+                    feedback.setProgressTextSink([&](const QString& text) {
+                        if (moved.elapsed() < 40)
+                            return;
+                        moved.restart();
+                        bool ok = false;
+                        const int row = text.section(QLatin1Char(' '), -1).toInt(&ok);
+                        if (ok && row < mModel->rowCount())
+                            StringGrid1->setCurrentIndex(mModel->index(row, 0));
+                    });
+                    if (mContext.globals.CfgDebug)
+                        feedback.setDebugSink(
+                            [this](const QString& line) { mContext.log.WriteDebugLog(line); });
+                    done = importRows(startRow, feedback);
                 });
-                if (mContext.globals.CfgDebug)
-                    feedback.setDebugSink([this](const QString& line) { mContext.log.WriteDebugLog(line); });
-                done = importRows(startRow, feedback);
-            });
         } catch (const kelb::SheetRowError& e) {
             if (e.row() < mModel->rowCount())
                 StringGrid1->setCurrentIndex(mModel->index(e.row(), 0));

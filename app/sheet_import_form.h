@@ -73,7 +73,9 @@ private:
 /// form's own refusal, the column check, the start row), then the form's importRows(), which
 /// checks every row before it writes anything and writes in one transaction; a row that cannot be
 /// imported is reported with its grid index ("... on line <n>: <reason>") and nothing is written.
-/// While the import runs the form is disabled and cannot close. GUI thread only.
+/// While the import runs the rest of the form is out of use and it cannot close; its progress bar
+/// and "Cancel" show beside the file's name, the window is kept alive, and a cancelled import
+/// writes nothing. GUI thread only.
 class SheetImportForm : public kelb::FileFormDialog {
     Q_OBJECT
 public:
@@ -86,8 +88,8 @@ public:
     QWidget* tabDebug = nullptr;
     QTableView* StringGrid1 = nullptr;
     QLabel* lblFile = nullptr;
-    QProgressBar* pbLoad = nullptr;       ///< the read's progress, shown while a sheet is read
-    QPushButton* btnCancelLoad = nullptr; ///< "Cancel", shown while a sheet is read
+    QProgressBar* pbLoad = nullptr;       ///< the run's progress, shown while a sheet is read or imported
+    QPushButton* btnCancelLoad = nullptr; ///< "Cancel", shown while a sheet is read or imported
     QLabel* lblRows = nullptr;
     QLabel* lblCols = nullptr;
     QLabel* lblCurRow = nullptr;
@@ -132,8 +134,10 @@ protected:
     virtual QString requiredColumnsText() const = 0;
     /// The kind named in a failed row's message ("Scattered Points").
     virtual QString importKind() const = 0;
-    /// Imports the grid's rows from \p startRow on; answers the closing message. \p feedback wants
-    /// debug lines, which go to the log, while the debug setting is on.
+    /// Imports the grid's rows from \p startRow on; answers the closing message. \p feedback gets
+    /// the progress (a form reads the rows through kelb::ForEachGridRow, then writes them) and is
+    /// polled for cancellation; it wants debug lines, which go to the log, while the debug setting
+    /// is on.
     /// \throws kelb::SheetRowError for a row that cannot be imported (nothing written), what the
     /// database throws otherwise.
     virtual QString importRows(int startRow, plat::Feedback& feedback) = 0;
@@ -146,6 +150,8 @@ protected:
 private:
     void createControls();
     void wireEvents();
+    /// Shows or hides the progress bar and "Cancel" of a run, the bar at 0.
+    void showProgress(bool shown);
     void loadChosenFile();
 
     QString mCaption;

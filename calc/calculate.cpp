@@ -55,6 +55,8 @@ using kelb::newLabel;
 namespace {
 
 const QColor kSelectedRow(216, 216, 191);
+// The lines the progress log keeps of a dynamic run.
+constexpr int kDynamicLogLines = 1000;
 
 QString n(const char* name) {
     return QString::fromLatin1(name);
@@ -1204,10 +1206,15 @@ void TfrmCalculate::btnCalculateDynamicClick() {
         if (input.options.debug)
             feedback.setDebugSink([this](const QString& line) { Memo2->appendPlainText(line); });
         feedback.setLogSink(mContext.log.logger());
-        input.options.clearProgressLog = [this] { Memo1->clear(); };
-        input.options.continueWithoutMeasurements = [this](const QString& question) {
-            return mContext.dialogs.askYesNo(question);
-        };
+        feedback.askThrough(&mContext.dialogs);
+        // The log starts empty and keeps the newest lines of a run over thousands of nodes, which
+        // writes two a node; the final run's log is not cut afterwards.
+        Memo1->clear();
+        feedback.batchMemoLines(kDynamicLogLines);
+        const auto keepEveryLineAgain = qScopeGuard([&] {
+            feedback.flushLines();
+            Memo1->setMaximumBlockCount(0);
+        });
         const kelb::DynamicRunResult result =
             kelb::runDynamicCalculation(mContext.DMMain->RIDEVI, input, &feedback);
         if (!result.message.isEmpty())

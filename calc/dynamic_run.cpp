@@ -45,7 +45,9 @@ QString n(const char* name) {
 
 constexpr double kPi = 3.141592653589793;
 const QString kSuffix = QStringLiteral("\r\nProcedure Aborted.");
-constexpr int kMaxProgressLines = 1000;
+// A run without a window to ask in does not go on past a point without measurements: nobody has
+// agreed to results that leave it out.
+constexpr bool kContinueWithoutMeasurementsWithoutWindow = false;
 // Points per chunk, fewer when a point has many face positions, so a chunk's rows stay in bounds.
 constexpr std::size_t kChunkPoints = 256;
 constexpr std::size_t kChunkRows = 65536;
@@ -148,35 +150,35 @@ int asInt(plat::db::Statement& q, int i) {
 void readPanel(plat::db::Transaction& tr, RunInput& in) {
     plat::db::Statement q(&tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :SC AND %4 = 1 ORDER BY %5")
                                    .arg(columnList({RP::RP_CODE,
-                                               RP::RP_DYNAMIC_OPT,
-                                               RP::RP_DYNAMIC_RATE,
-                                               RP::RP_DYNAMIC_TIME_FACTOR,
-                                               RP::RP_DYNAMIC_ADV_DIRECTION,
-                                               RP::RP_DYNAMIC_FACE_START_LOC,
-                                               RP::RP_DYNAMIC_STEPS,
-                                               RP::RP_DYNAMIC_INCREMENT,
-                                               RP::RP_WEST_BOUNDARY,
-                                               RP::RP_EAST_BOUNDARY,
-                                               RP::RP_SOUTH_BOUNDARY,
-                                               RP::RP_NORTH_BOUNDARY,
-                                               RP::RP_EDGE_EFFECT_OPT,
-                                               RP::RP_WEST_BOUNDARY_EDGE,
-                                               RP::RP_EAST_BOUNDARY_EDGE,
-                                               RP::RP_SOUTH_BOUNDARY_EDGE,
-                                               RP::RP_NORTH_BOUNDARY_EDGE,
-                                               RP::RP_WEST_BOUNDARY_EDGE_AUTO,
-                                               RP::RP_EAST_BOUNDARY_EDGE_AUTO,
-                                               RP::RP_SOUTH_BOUNDARY_EDGE_AUTO,
-                                               RP::RP_NORTH_BOUNDARY_EDGE_AUTO,
-                                               RP::RP_EDGE_EFFECT_AVERAGE,
-                                               RP::RP_SUBS_FACTOR_OPT,
-                                               RP::RP_SUBS_FACTOR_AUTO_CALC,
-                                               RP::RP_SUBS_FACTOR,
-                                               RP::RP_EXTR_THICKNESS,
-                                               RP::RP_TANB,
-                                               RP::RP_ELEVATION,
-                                               RP::RP_BS_STRAIN,
-                                               RP::RP_SLOPE_COEFF}),
+                                                    RP::RP_DYNAMIC_OPT,
+                                                    RP::RP_DYNAMIC_RATE,
+                                                    RP::RP_DYNAMIC_TIME_FACTOR,
+                                                    RP::RP_DYNAMIC_ADV_DIRECTION,
+                                                    RP::RP_DYNAMIC_FACE_START_LOC,
+                                                    RP::RP_DYNAMIC_STEPS,
+                                                    RP::RP_DYNAMIC_INCREMENT,
+                                                    RP::RP_WEST_BOUNDARY,
+                                                    RP::RP_EAST_BOUNDARY,
+                                                    RP::RP_SOUTH_BOUNDARY,
+                                                    RP::RP_NORTH_BOUNDARY,
+                                                    RP::RP_EDGE_EFFECT_OPT,
+                                                    RP::RP_WEST_BOUNDARY_EDGE,
+                                                    RP::RP_EAST_BOUNDARY_EDGE,
+                                                    RP::RP_SOUTH_BOUNDARY_EDGE,
+                                                    RP::RP_NORTH_BOUNDARY_EDGE,
+                                                    RP::RP_WEST_BOUNDARY_EDGE_AUTO,
+                                                    RP::RP_EAST_BOUNDARY_EDGE_AUTO,
+                                                    RP::RP_SOUTH_BOUNDARY_EDGE_AUTO,
+                                                    RP::RP_NORTH_BOUNDARY_EDGE_AUTO,
+                                                    RP::RP_EDGE_EFFECT_AVERAGE,
+                                                    RP::RP_SUBS_FACTOR_OPT,
+                                                    RP::RP_SUBS_FACTOR_AUTO_CALC,
+                                                    RP::RP_SUBS_FACTOR,
+                                                    RP::RP_EXTR_THICKNESS,
+                                                    RP::RP_TANB,
+                                                    RP::RP_ELEVATION,
+                                                    RP::RP_BS_STRAIN,
+                                                    RP::RP_SLOPE_COEFF}),
                                         n(RP::kTable), n(RP::RP_SC_ID), n(RP::RP_ACTIVE_OPT), n(RP::kKey)));
     q.param(QStringLiteral("SC")).setInteger(in.SC_ID);
     q.open();
@@ -237,7 +239,7 @@ void readGridPoints(plat::db::Transaction& tr, RunInput& in) {
     }
     plat::db::Statement q(&tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :GP ORDER BY %4")
                                    .arg(columnList({GPD::GPD_ID, GPD::GPD_X, GPD::GPD_Y, GPD::GPD_Z,
-                                               GPD::GPD_SLOPE_ASPECT_ANGLE, GPD::GPD_SLOPE_ANGLE}),
+                                                    GPD::GPD_SLOPE_ASPECT_ANGLE, GPD::GPD_SLOPE_ANGLE}),
                                         n(GPD::kTable), n(GPD::GPD_GP_ID), n(GPD::kKey)));
     q.param(QStringLiteral("GP")).setInteger(in.GP_ID);
     for (q.open(); !q.eof(); q.next()) {
@@ -257,11 +259,11 @@ void readGridPoints(plat::db::Transaction& tr, RunInput& in) {
 
 void readScatteredPoints(plat::db::Transaction& tr, RunInput& in) {
     plat::db::Statement q(
-        &tr,
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :SC AND %4 = 1 ORDER BY %5, %6")
-            .arg(columnList({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z, SP::SP_SLOPE_CORR_OPT,
-                        SP::SP_SLOPE_ASPECT_ANGLE, SP::SP_SLOPE_ANGLE, SP::SP_ROT_ANGLE, SP::SP_DYNAMIC_OPT}),
-                 n(SP::kTable), n(SP::SP_SC_ID), n(SP::SP_ACTIVE_OPT), n(SP::SP_ORDER), n(SP::kKey)));
+        &tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :SC AND %4 = 1 ORDER BY %5, %6")
+                 .arg(columnList({SP::SP_ID, SP::SP_CODE, SP::SP_X, SP::SP_Y, SP::SP_Z, SP::SP_SLOPE_CORR_OPT,
+                                  SP::SP_SLOPE_ASPECT_ANGLE, SP::SP_SLOPE_ANGLE, SP::SP_ROT_ANGLE,
+                                  SP::SP_DYNAMIC_OPT}),
+                      n(SP::kTable), n(SP::SP_SC_ID), n(SP::SP_ACTIVE_OPT), n(SP::SP_ORDER), n(SP::kKey)));
     q.param(QStringLiteral("SC")).setInteger(in.SC_ID);
     QMap<int, std::size_t> index;
     for (q.open(); !q.eof(); q.next()) {
@@ -887,7 +889,6 @@ private:
         if (!mFeedback)
             return;
         mFeedback->pushInfo(line);
-        ++mLines;
     }
 
     // A line of the program log alone.
@@ -1002,9 +1003,11 @@ private:
             // Asked once: after a Yes the further points without measurements are only listed.
             if (mContinueWithoutMeasurements)
                 return true;
-            const auto& ask = mRequest.options.continueWithoutMeasurements;
-            mContinueWithoutMeasurements = ask && ask(fact + QStringLiteral(" \r\n") +
-                                                      QStringLiteral("Continue with more points (if any)?"));
+            const QString question =
+                fact + QStringLiteral(" \r\n") + QStringLiteral("Continue with more points (if any)?");
+            mContinueWithoutMeasurements =
+                mFeedback ? mFeedback->askYesNo(question, kContinueWithoutMeasurementsWithoutWindow)
+                          : kContinueWithoutMeasurementsWithoutWindow;
             return mContinueWithoutMeasurements;
         }
         if (out.outsideRange) {
@@ -1073,11 +1076,6 @@ private:
                         next.wait();
                     return false;
                 }
-                if (mKind == RunKind::Grid && mLines > kMaxProgressLines) {
-                    if (mRequest.options.clearProgressLog)
-                        mRequest.options.clearProgressLog();
-                    mLines = 0;
-                }
                 if (mFeedback && i % 16 == 0)
                     keepAlive(100.0 * static_cast<double>(begin + i) / static_cast<double>(count));
             }
@@ -1093,7 +1091,6 @@ private:
     const DynamicRunInput& mRequest;
     RunKind mKind;
     plat::Feedback* mFeedback;
-    int mLines = 0;
     int mOutsideRange = 0;
     bool mContinueWithoutMeasurements = false;
     QString mMessage;
@@ -1283,11 +1280,11 @@ DynamicRunResult runDynamicCalculation(plat::db::Database& database, const Dynam
     return run.guard([&] {
         int minePlan = 0, predPoints = 0, onMeasured = 0;
         {
-            plat::db::Statement s(
-                &run.transaction(),
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :SC")
-                    .arg(columnList({SC::SC_MINE_PLAN_OPT, SC::SC_PRED_POINTS_OPT, SC::SC_CALC_DYNAM_ON_MEAS}),
-                         n(SC::kTable), n(SC::kKey)));
+            plat::db::Statement s(&run.transaction(),
+                                  QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :SC")
+                                      .arg(columnList({SC::SC_MINE_PLAN_OPT, SC::SC_PRED_POINTS_OPT,
+                                                       SC::SC_CALC_DYNAM_ON_MEAS}),
+                                           n(SC::kTable), n(SC::kKey)));
             s.param(QStringLiteral("SC")).setInteger(input.SC_ID);
             s.open();
             if (!s.eof()) {

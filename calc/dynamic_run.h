@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <functional>
 
 namespace plat {
 class Feedback;
@@ -25,13 +24,6 @@ struct DynamicRunOptions {
     bool debugSql = false;
     /// "Remove Check on u" (`chkRemoveCheckU`): the time parameter u is not limited to |u| <= 8.
     bool removeCheckU = false;
-    /// Empties the progress log (`Memo1`); the grid run calls it when the log passes 1000 lines.
-    /// May be empty.
-    std::function<void()> clearProgressLog;
-    /// Asks the user the measured-face run's question about the first point without active
-    /// measurements (the text ends "Continue with more points (if any)?") and answers whether to go
-    /// on (Yes). Empty: the run stops there, as after a No.
-    std::function<bool(const QString& question)> continueWithoutMeasurements;
     /// Worker threads for the computation (0: one per core). Database writes stay on the caller's thread.
     unsigned threads = 0;
 };
@@ -94,9 +86,10 @@ DynamicRunResult CalcDynamicScattered(plat::db::Database& database, const Dynami
 
 /// The dynamic calculation at the active scattered points of scenario `SC_ID` that carry dynamic
 /// measurements, the face at each measured distance; rows in SCAT_POINTS_DYN_RESULTS. At the
-/// first point without active measurements the run asks
-/// `input.options.continueWithoutMeasurements`; No ends it (not completed, no message, nothing
-/// kept). Contract as CalcDynamicGrid.
+/// first point without active measurements the run asks its feedback (plat::Feedback::askYesNo;
+/// the text ends "Continue with more points (if any)?"); No ends it (not completed, no message,
+/// nothing kept), and so does a run without a window to ask in (no feedback, or one that asks
+/// nobody). Contract as CalcDynamicGrid.
 DynamicRunResult CalcDynamicAtMeasuredFaces(plat::db::Database& database, const DynamicRunInput& input,
                                             plat::Feedback* feedback = nullptr);
 

@@ -395,8 +395,12 @@ std::optional<QString> ContourMeshRefusal(const ContourPoints& points) {
     if (points.z.size() < 3)
         return s("More points needed for contouring");
     if (points.mesh.triangles.empty())
-        return s("The points lie on one line and cannot be contoured.");
+        return PointsOnOneLineText();
     return std::nullopt;
+}
+
+QString PointsOnOneLineText() {
+    return s("The points lie on one line and cannot be contoured.");
 }
 
 plat::contour::TriangleMesh TriangulatedMesh(const std::vector<double>& x, const std::vector<double>& y,

@@ -73,6 +73,8 @@ ContourPoints LoadScatColumnPoints(plat::db::Transaction& transaction, int scena
 /// Why loaded points would give an empty map, if they would: no point has a value of the
 /// quantity, fewer than three have, or they all lie on one line (no triangle joins them).
 std::optional<QString> ContourMeshRefusal(const ContourPoints& points);
+/// What a contour map of points that all lie on one line says instead of a map.
+QString PointsOnOneLineText();
 /// The Delaunay mesh of the points (duplicates left out).
 plat::contour::TriangleMesh TriangulatedMesh(const std::vector<double>& x, const std::vector<double>& y,
                                              const std::vector<double>& z);

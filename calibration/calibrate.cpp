@@ -284,7 +284,24 @@ void TfrmCalibrate::createControls() {
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("TabSheet1Body"));
     scroll->setWidget(body);
-    auto* page = new QHBoxLayout(body);
+    auto* bodyLayout = new QVBoxLayout(body);
+    // A scenario that predicts on a grid cannot be calibrated: the form says why its options are
+    // off, and where the prediction points are set.
+    lblNeedsScatteredPoints =
+        newLabel(QStringLiteral("lblNeedsScatteredPoints"),
+                 QStringLiteral(
+                     "A calibration compares the calculation with what was measured at scattered prediction "
+                     "points, and this scenario predicts on a grid. To calibrate it, choose \"Scattered "
+                     "Prediction Points\" under \"Prediction Points\" on the General page of the scenario "
+                     "(Projects \u2192 Manage Scenarios)."),
+                 TabSheet1);
+    lblNeedsScatteredPoints->setWordWrap(true);
+    lblNeedsScatteredPoints->setFrameShape(QFrame::StyledPanel);
+    lblNeedsScatteredPoints->setMargin(6);
+    lblNeedsScatteredPoints->hide();
+    bodyLayout->addWidget(lblNeedsScatteredPoints);
+    auto* page = new QHBoxLayout;
+    bodyLayout->addLayout(page, 1);
     // Options column.
     auto* options = new QVBoxLayout;
     page->addLayout(options);
@@ -811,6 +828,7 @@ void TfrmCalibrate::ApplyCalibrationLayout(const QString& columnName, const QVar
             enableButton(b, scattered);
         lblNote1->setVisible(scattered);
         lblNote2->setVisible(scattered);
+        lblNeedsScatteredPoints->setVisible(!scattered);
         dbRGCalib->setEnabled(scattered);
         DBNavigator2->setEnabled(scattered);
         PageControl1->setTabVisible(PageControl1->indexOf(tabFinal), scattered && mResultPages);

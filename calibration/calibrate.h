@@ -176,6 +176,9 @@ public:
     QLabel* lblCountTimeF = nullptr;
     QLabel* lblCountSlope = nullptr;
     QLabel* lblCount = nullptr; ///< "Iterations: " and the number of parameter sets
+    /// Why nothing can be chosen for a scenario on gridded prediction points, and where to set
+    /// scattered ones; shown only for such a scenario.
+    QLabel* lblNeedsScatteredPoints = nullptr;
     QLabel* lblNote1 = nullptr;
     QLabel* lblNote2 = nullptr;
 

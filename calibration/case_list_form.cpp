@@ -182,9 +182,11 @@ void CaseListForm::createControls() {
         left->addLayout(form);
         left->addStretch();
         mGeneralTool = new QVBoxLayout;
-        auto* page = new QHBoxLayout(tsGeneral);
-        page->addLayout(left, 2);
-        page->addLayout(mGeneralTool, 3);
+        mGeneralPage = new QHBoxLayout(tsGeneral);
+        // The case's description and comment share the page evenly with the tool's inputs: on a
+        // desktop screen a description as long as its column holds shows whole.
+        mGeneralPage->addLayout(left, 1);
+        mGeneralPage->addLayout(mGeneralTool, 1);
         dbRGUnits->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     }
     PageControl1->addTab(tsGeneral, QStringLiteral("General"));
@@ -238,6 +240,9 @@ void CaseListForm::addLengthLabel(QLabel* label) {
 }
 
 void CaseListForm::completeForm() {
+    // A tool whose inputs are all on pages of their own leaves the General page to the case.
+    if (mGeneralTool->isEmpty())
+        mGeneralPage->setStretchFactor(mGeneralTool, 0);
     QStringList writable = mBindings->writableFields();
     // The unit system only shows; it is the project's.
     writable.removeAll(mDefinition.column(QStringLiteral("UNITS")));

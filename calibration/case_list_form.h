@@ -174,6 +174,7 @@ private:
     CaseListDefinition mDefinition;
     FieldBindings* mBindings = nullptr;
     QVBoxLayout* mGeneralTool = nullptr;
+    QHBoxLayout* mGeneralPage = nullptr;
     std::vector<plat::db::Query*> mDetails;
     std::vector<ListColumn> mSummaryColumns;
     QList<QLabel*> mLengthLabels;

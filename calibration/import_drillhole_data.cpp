@@ -10,6 +10,7 @@
 #include "app/kelb_utils.h"
 #include "app/sheet_import.h"
 #include "calibration/import_drillhole_data_core.h"
+#include "platform/feedback/feedback.h"
 
 namespace idd = kelb::import_drillhole_data;
 
@@ -77,10 +78,12 @@ QString TfrmImportDrillholeData::importKind() const {
 }
 
 QString TfrmImportDrillholeData::importRows(int startRow, plat::Feedback& feedback) {
-    const std::vector<idd::LayerRow> rows = idd::readLayerRows(gridRows(), startRow);
+    // The grid's rows are read, then written: each step reports its half of the run's progress.
+    plat::StepFeedback reading(&feedback, 0.0, 50.0), writing(&feedback, 50.0, 100.0);
+    const std::vector<idd::LayerRow> rows = idd::readLayerRows(gridRows(), startRow, &reading);
     if (rows.empty())
         return QString::fromLatin1(idd::kMsgNoDataRows);
     const kelb::excel_import::ImportCounts counts =
-        idd::importLayers(context().DMMain->RIDEVI, mHole, rows, &feedback);
+        idd::importLayers(context().DMMain->RIDEVI, mHole, rows, &writing);
     return kelb::excel_import::countsMessage(counts);
 }

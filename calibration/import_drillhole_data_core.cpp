@@ -8,6 +8,7 @@
 #include "platform/db/run_transaction.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/format/file_text.h"
 
 namespace kelb::import_drillhole_data {
 
@@ -22,10 +23,9 @@ QString n(const char* name) {
 
 } // namespace
 
-std::vector<LayerRow> readLayerRows(const SheetGridRows& grid, int startRow) {
+std::vector<LayerRow> readLayerRows(const SheetGridRows& grid, int startRow, plat::Feedback* feedback) {
     std::vector<LayerRow> rows;
-    for (int r = std::max(0, startRow); r < grid.rowCount(); ++r) {
-        const QStringList cells = grid.row(r);
+    ForEachGridRow(grid, startRow, feedback, [&](const QStringList& cells, int r) {
         LayerRow layer;
         layer.gridRow = r;
         layer.startDepth = GridCellNumber(cells, 0, r);
@@ -36,17 +36,17 @@ std::vector<LayerRow> readLayerRows(const SheetGridRows& grid, int startRow) {
             throw SheetRowError(r,
                                 QStringLiteral("'%1' is a negative thickness; a layer's thickness cannot be "
                                                "negative")
-                                    .arg(GridCellText(cells, 1).trimmed()));
+                                    .arg(plat::format::quotedExcerpt(GridCellText(cells, 1).trimmed())));
         // Checked here rather than left to the database, so the row is named and nothing is
         // written.
         if (layer.description.size() > kDescriptionLength)
             throw SheetRowError(r,
                                 QStringLiteral("'%1' is longer than the %2 characters a layer's description "
                                                "holds")
-                                    .arg(layer.description)
+                                    .arg(plat::format::quotedExcerpt(layer.description))
                                     .arg(kDescriptionLength));
         rows.push_back(std::move(layer));
-    }
+    });
     return rows;
 }
 

@@ -41,8 +41,10 @@ struct LayerRow {
 /// Reads grid rows \p startRow to the last: start depth and thickness (columns 0 and 1) as numbers,
 /// each exactly as the grid's text reads, the description (column 2) as its text.
 /// \throws kelb::SheetRowError for the first row with a depth or thickness that is no number, a
-/// negative thickness or a description longer than kDescriptionLength characters.
-std::vector<LayerRow> readLayerRows(const SheetGridRows& grid, int startRow);
+/// negative thickness or a description longer than kDescriptionLength characters; plat::Abort when
+/// cancelled. \p feedback (may be null) gets the share of the rows read and is polled for cancellation.
+std::vector<LayerRow> readLayerRows(const SheetGridRows& grid, int startRow,
+                                    plat::Feedback* feedback = nullptr);
 
 /// Replaces the layers of \p hole by \p rows (from readLayerRows) in one transaction: the hole's
 /// row is locked, its DRILLHOLE_DATA rows deleted and the rows inserted in order with the hole's

@@ -14,8 +14,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Dravik"));
     // Alt + a letter reaches every button of every window.
     plat::ui::installAcceleratorManager(app);
-    // A logout or shutdown ends the program in order: the run stops between statements, no further
-    // box waits for an answer, and the window closes once the run has returned.
+    // A logout or shutdown ends the program in order: the run stops between statements (rolling
+    // back what its script had not committed), no further box waits for an answer, and the window
+    // closes once the run has returned, its outcome in the day log.
     QPointer<dravik::TfrmMain> running;
     plat::ui::onTerminationSignal([&running] {
         if (running)

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -87,15 +88,48 @@ void prepareForm(QDialog& form, const QString& caption, bool stayOnTop, const QC
     }
 }
 
+/// The screen a box appears on: its owner's, else the primary one.
+QScreen* boxScreen(const QDialog& form) {
+    if (const QWidget* owner = form.parentWidget())
+        if (QScreen* screen = owner->window()->screen())
+            return screen;
+    return QGuiApplication::primaryScreen();
+}
+
 void placeForm(QDialog& form, BoxPosition position) {
     QWidget* owner = form.parentWidget();
-    QRect area;
+    QScreen* screen = boxScreen(form);
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    QRect area = free;
     if (position == BoxPosition::OwnerFormCenter && owner)
         area = owner->window()->frameGeometry();
-    else if (QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
+    if (!area.isValid())
+        return;
+    QPoint at = area.center() - QPoint(form.width() / 2, form.height() / 2);
+    // Centred on an owner near an edge, a box keeps inside the screen all the same.
+    if (free.isValid()) {
+        at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() + 1 - form.width())));
+        at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - form.height())));
+    }
+    form.move(at);
+}
+
+/// Wraps a message too wide for the desktop's own message box to show on one line as such a box
+/// wraps it: the box at most half the screen wide and 500 pixels, wider only for a word that needs
+/// it, up to what the screen leaves. So a long message never runs past the screen. \p besides is
+/// what the box needs beside the text (the icon, the margins).
+void wrapMessage(QLabel& label, const QDialog& form, int besides) {
+    const QScreen* screen = boxScreen(form);
+    if (!screen)
+        return;
+    const int screenWidth = screen->availableGeometry().width();
+    const int wrapAt = std::min(screenWidth / 2, 500) - besides;
+    if (label.width() <= wrapAt)
+        return;
+    const int widest = (screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000)) - besides;
+    label.setWordWrap(true);
+    const int width = std::max(wrapAt, std::min(label.minimumSizeHint().width(), widest));
+    label.resize(width, label.heightForWidth(width));
 }
 
 void addBevel(QDialog& form, int width, int height) {
@@ -299,6 +333,8 @@ int BuildMsgBox(const QString& message, const QString& caption, const QString& s
             label->setFont(*MsgLabelFont);
         label->setTextFormat(Qt::PlainText);
         label->adjustSize();
+        // Right of the text the box keeps about two spacings of the smallest button height.
+        wrapMessage(*label, form, textLeft + 25);
         int labelTop = textTop;
         if (label->height() < imageHeight)
             labelTop = imageTop + (imageHeight - label->height()) / 2;

@@ -64,6 +64,9 @@ public:
     }
 };
 
+/// Why a run that was stopped before its script changed anything did not update the database.
+const QString kAskedToEnd = QStringLiteral("the program was asked to end before its update ran.");
+
 QString errorText(const std::exception& e) {
     if (const auto* error = dynamic_cast<const plat::Error*>(&e))
         return error->message();
@@ -138,6 +141,7 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::cancelRun() {
+    mStopRequested = true;
     mEngineFeedback->cancel();
     runs().cancel();
 }
@@ -498,6 +502,9 @@ void TfrmMain::FormShow() {
 void TfrmMain::LoadFormSettings() {
     CreateWorkFolders(globals, globals.ExeDir);
     mLog.setFolder(globals.LogsDir);
+    // A backup killed while gbak wrote leaves its temporary file, which no later backup needs to
+    // come and remove.
+    RemoveStaleBackupParts(globals.BackupDir);
     // The program folder of an installed program is not writable; the user's temp folder is.
     TableDataComparer->setScriptFileName(globals.TempDir + QStringLiteral("Result.SQL"));
     for (QLineEdit* edit : {fnDatabaseMaster, fnScriptMaster, fnDatabaseTarget, fnScriptTarget})
@@ -584,6 +591,9 @@ void TfrmMain::runBusy(const std::function<void()>& body) {
     // failed work shows while the window is still out of use, before the run gives it back.
     runs().run({.keepEnabled = {MemoLog, MemoExtract, MemoResult}, .pumpIntervalMs = 0},
                [&](plat::ui::GuiFeedback&) { guarded(body); });
+    // The close refused while the work ran is done now: a stopped program ends in order.
+    if (mStopRequested)
+        close();
 }
 
 void TfrmMain::keepAlive() {
@@ -598,9 +608,9 @@ void TfrmMain::Timer1Timer() {
         RunAutoUpdate();
         finished = true;
     });
-    // The run ended before its checks (no documents folder): the window stays open, as after any
-    // error the user should read.
-    if (!finished)
+    // A stopped run has closed the window already. One that ended before its checks (no documents
+    // folder) leaves it open, as after any error the user should read.
+    if (!finished || mStopRequested)
         return;
     if (mCommandLine.debug) {
         box(QStringLiteral("Debug Mode: Please end application manually."));
@@ -657,17 +667,18 @@ void TfrmMain::RunAutoUpdate() {
         return;
     }
 
-    if (runAgainAfterInterruptedUpdate(target)) {
+    // A step begins only while the program is not asked to end.
+    if (!mStopRequested && runAgainAfterInterruptedUpdate(target)) {
         memo(QStringLiteral("Extracting Databases..."));
         keepAlive();
         BtnExtractClick();
     }
-    if (mExtracted) {
+    if (mExtracted && !mStopRequested) {
         memo(QStringLiteral("Comparing Databases..."));
         keepAlive();
         BtnCompareClick();
     }
-    if (mExtracted && mCompared) {
+    if (mExtracted && mCompared && !mStopRequested) {
         memo(QStringLiteral("Updating Target Database..."));
         keepAlive();
         BtnUpdateClick();
@@ -686,11 +697,19 @@ bool TfrmMain::runAgainAfterInterruptedUpdate(const QString& target) {
     const QString text = plat::db::interruptedUpdateMessage(*record);
     memo(text);
     WriteDebugLog(text);
+    // kelb7 told of it at its start and the user chose there to run the update again: asked once.
+    if (record->runAgainChosen) {
+        WriteDebugLog(QStringLiteral("The update is run again, as chosen in kelb7."));
+        return true;
+    }
     // Running the update again is the default: the comparison starts from the target as it is, so
     // a half-updated target is brought to the master all the same.
     const int answer =
         BuildMsgBox(mask(text), QLatin1String(kDravikCaption), QString(), 0, {},
                     {QStringLiteral("Run the update again"), QStringLiteral("Restore the backup")});
+    // A box closed by the request to end answers nothing.
+    if (mStopRequested)
+        return false;
     if (answer != 12) {
         WriteDebugLog(QStringLiteral("The update is run again."));
         return true;
@@ -704,6 +723,11 @@ bool TfrmMain::runAgainAfterInterruptedUpdate(const QString& target) {
 }
 
 QString TfrmMain::finalMessage() const {
+    // Asked to end before its script ran, the program changed nothing, whatever the step it was in
+    // made of the stop.
+    if (mStopRequested && !mUpdateAttempted)
+        return QStringLiteral("The program database was not updated: ") + kAskedToEnd +
+               QStringLiteral(" Nothing was changed in the database.");
     if (!mStopReason.isEmpty())
         return QStringLiteral("The program database was not updated: ") + mStopReason +
                QStringLiteral(" Nothing was changed in the database.");
@@ -723,14 +747,35 @@ QString TfrmMain::finalMessage() const {
                    : QStringLiteral("The program database update was completed. Its schema still differs "
                                     "from the master where the server cannot make the change safely: ") +
                          remaining;
+    // What the script left committed tells whether the database changed: a stop or a failure rolls
+    // back what was not committed yet.
+    const int committed = IBSQLExec->CommittedStatements();
+    const QString partly =
+        QStringLiteral("the database is left partly updated (routine bodies, keys or indices the script "
+                       "removes before it changes a table may be missing) and should not be used as it is. "
+                       "The database as it was before the update is saved in %1: restore it from there. The "
+                       "log file %2 holds the details.")
+            .arg(mBackupFile, mLog.fileName());
+    if (IBSQLExec->Stopped())
+        return committed == 0
+                   ? QStringLiteral("The program database update was stopped before its end because the "
+                                    "program was asked to end. Nothing was changed in the database.")
+                   : QStringLiteral(
+                         "The program database update was stopped before its end because the "
+                         "program was asked to end, after %1 of its statements had been stored, so ")
+                             .arg(committed) +
+                         partly;
+    if (committed == 0)
+        return QStringLiteral("The program database update failed: %1 of its statements failed, and none of "
+                              "its changes were stored. Nothing was changed in the database. The log file %2 "
+                              "holds the details.")
+            .arg(IBSQLExec->Errors())
+            .arg(mLog.fileName());
     return QStringLiteral(
                "The program database update failed: %1 of its statements failed and the statements "
-               "after the first failure were not run, so the database is left partly updated (routine "
-               "bodies, keys or indices the script removes before it changes a table may be missing) and "
-               "should not be used as it is. The database as it was before the update is saved in %2: "
-               "restore it from there. The log file %3 holds the details.")
-        .arg(IBSQLExec->Errors())
-        .arg(mBackupFile, mLog.fileName());
+               "after the first failure were not run, so ")
+               .arg(IBSQLExec->Errors()) +
+           partly;
 }
 
 void TfrmMain::BtnExtractClick() {
@@ -744,8 +789,10 @@ void TfrmMain::BtnExtractClick() {
         rbMasterFromDatabase->isChecked() ? static_cast<TCustomExtract&>(*IBDBExtract1) : *IBScriptExtract1;
     mUpdateRun = std::make_unique<TSchemaUpdateRun>(*DBComparer1, targetExtractor, masterExtractor);
     const bool target = rbTargetFromDatabase->isChecked() ? ExtractTargetDatabase() : ExtractTargetScript();
-    // The master is read also after a failed target, as the window always did; the run stops anyway.
-    const bool master = rbMasterFromDatabase->isChecked() ? ExtractMasterDatabase() : ExtractMasterScript();
+    // The master is read also after a failed target, as the window always did (the run stops
+    // anyway), unless the program is asked to end.
+    const bool master = !mStopRequested &&
+                        (rbMasterFromDatabase->isChecked() ? ExtractMasterDatabase() : ExtractMasterScript());
     mExtracted = target && master;
     mCompared = false;
     BtnExtract->setEnabled(true);
@@ -909,8 +956,10 @@ bool TfrmMain::backupAndExecute() {
         EditTPswd->text(), [this](const QString& line) { LogNextLine(line); }, runs().feedback());
     if (!backup.succeeded) {
         mUpdateAttempted = false;
-        mStopReason = QStringLiteral("the target database could not be backed up before the update (") +
-                      mask(backup.failure) + QStringLiteral(").");
+        mStopReason = mStopRequested
+                          ? kAskedToEnd
+                          : QStringLiteral("the target database could not be backed up before the update (") +
+                                mask(backup.failure) + QStringLiteral(").");
         const QString text =
             QStringLiteral("Error: the backup of ") + target + QStringLiteral(" failed: ") + backup.failure;
         LogNextLine(text);
@@ -939,13 +988,22 @@ bool TfrmMain::backupAndExecute() {
         mBackupFile = record.backup;
     }
     const bool ok = tableData ? ExecuteTableDataScript(*IBSQLExec) : mUpdateRun->Execute();
-    plat::db::endUpdateRecord(record);
+    const int committed = IBSQLExec->CommittedStatements();
+    // A program asked to end shows no outcome: when its stop left part of the update stored, the
+    // next start tells of it from the record.
+    if (ok || !IBSQLExec->Stopped() || committed == 0)
+        plat::db::endUpdateRecord(record);
     const QString failure =
         tableData ? QString::number(IBSQLExec->Errors()) +
                         QStringLiteral(" statement(s) failed; every row the script wrote was rolled back.")
                   : mUpdateRun->ErrorText();
+    const QString stopped = committed == 0
+                                ? QStringLiteral("nothing it ran was committed.")
+                                : QStringLiteral("%1 of its statements had been committed.").arg(committed);
     const QString result = ok ? QStringLiteral("Update script executed: every statement ran.")
-                              : QStringLiteral("Update script failed: ") + failure;
+                           : IBSQLExec->Stopped()
+                               ? QStringLiteral("Update script stopped before its end: ") + stopped
+                               : QStringLiteral("Update script failed: ") + failure;
     memo(mask(result));
     WriteDebugLog(result);
     return ok;
@@ -1010,7 +1068,11 @@ void TfrmMain::updateTableData() {
     mStopReason.clear();
     mBackupFile.clear();
     const bool changes = IBSQLExec->IsUpdateScript();
+    mUpdateAttempted = false;
     const bool ok = backupAndExecute();
+    // Only a script that ran was stopped, or left statements committed.
+    const bool stopped = mUpdateAttempted && IBSQLExec->Stopped();
+    const int committed = mUpdateAttempted ? IBSQLExec->CommittedStatements() : 0;
     // A script runs once: its rows are the target's now, or it failed and wants a new comparison.
     mExecutorScript = ExecutorScript::None;
     IBSQLExec->Clear();
@@ -1021,6 +1083,17 @@ void TfrmMain::updateTableData() {
         text = QStringLiteral("The table data update was completed. The database as it was before the "
                               "update is saved in %1.")
                    .arg(mBackupFile);
+    else if (stopped && committed == 0)
+        text =
+            QStringLiteral("The table data update was stopped before its end because the program was asked "
+                           "to end: no row of the target was changed.");
+    else if (stopped)
+        text =
+            QStringLiteral("The table data update was stopped before its end because the program was asked "
+                           "to end, after %1 of its statements had been stored. The database as it was "
+                           "before the update is saved in %2. The log file %3 holds the details.")
+                .arg(committed)
+                .arg(mBackupFile, mLog.fileName());
     else if (!mStopReason.isEmpty())
         text = QStringLiteral("The table data was not updated: ") + mStopReason +
                QStringLiteral(" Nothing was changed in the database.");

@@ -69,7 +69,9 @@ private:
 /// compares the rows of a master and a target table into a script shown on the "Debug Log" page;
 /// "Update" backs the target up and runs that script on it as one transaction, so that the table
 /// is either updated entirely or left as it was. While a run works, the window's buttons are
-/// disabled, it keeps painting, and it refuses to close. GUI thread only.
+/// disabled, it keeps painting, and it refuses to close; a termination signal (cancelRun()) stops
+/// the run and closes the window once the run has returned. Every start first removes the
+/// temporary files of backups that were killed while gbak wrote. GUI thread only.
 class TfrmMain : public QMainWindow {
 public:
     /// \p arguments: the command line without the program's name. \p exeDir: the program folder.
@@ -159,8 +161,10 @@ public:
     /// True while the automatic run or a button's work is going on.
     bool running() const;
     /// Asks the work going on to stop (a termination signal): the extraction, the parse and the
-    /// script run stop before their next object or statement and end as failures, and the window's
-    /// run is cancelled. It holds for every later run of the window too.
+    /// script run stop before their next object or statement (a script run rolls back what it had
+    /// not committed), gbak is ended, no later step of the run starts, and the window closes once
+    /// the run has returned, its outcome told in the day log as a stop. It holds for every later
+    /// run of the window too.
     void cancelRun();
 
     // --- handlers and routines
@@ -223,9 +227,13 @@ private:
     QString mask(QString text) const;
     QString finalMessage() const;
     /// When the record of an interrupted update of \p target is beside the backups, tells so and
-    /// asks whether to run the update again (the default) or to restore the backup instead; false
-    /// when the user chose the restore (the run then stops before anything is read).
+    /// asks whether to run the update again (the default) or to restore the backup instead, unless
+    /// the user chose to run it again where kelb7 told of it; false when the user chose the restore
+    /// or the program was asked to end meanwhile (the run then stops before anything is read).
     bool runAgainAfterInterruptedUpdate(const QString& target);
+    /// True once the program was asked to end (cancelRun()): the run then starts no further step,
+    /// and its outcome names the stop.
+    bool stopRequested() const { return mStopRequested; }
 
     /// What the engine components report to beside their events: it keeps the window alive while
     /// they work, shows the boxes of events nobody handles and writes their trace.
@@ -252,6 +260,7 @@ private:
     /// The record of an interrupted update of the target that this run found.
     std::optional<plat::db::UpdateRecord> mInterruptedUpdate;
     QString mOutcome;
+    bool mStopRequested = false;
 };
 
 } // namespace dravik

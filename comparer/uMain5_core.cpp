@@ -23,6 +23,8 @@ namespace {
 
 const QString kDatabases = QStringLiteral("Databases");
 const QString kTableData = QStringLiteral("TableDataComparer");
+// The temporary files gbak writes for the backups before an update, after the database's name.
+const QString kBackupPartials = QStringLiteral("_before_update_*.gbak.part-*");
 
 /// Whether an argument is a switch. "-" always introduces one; "/" only when a switch name follows
 /// (up to the next "/" or ":"), since an absolute path begins with "/" too: "/ini", "/ini:/a.ini",
@@ -197,7 +199,7 @@ TargetBackup BackupTargetDatabase(const QString& gbak, const QString& database, 
     request.target = TargetBackupFileName(folder, database, now);
     request.environment = plat::db::childProcessEnvironment();
     request.credentials = plat::process::Credentials{user, password};
-    request.stalePartials = backupStem(database) + QStringLiteral("_before_update_*.gbak.part-*");
+    request.stalePartials = backupStem(database) + kBackupPartials;
     const plat::process::GbakResult run = plat::process::runGbak(
         request,
         [&](const QString& line, plat::process::Channel) {
@@ -214,6 +216,10 @@ TargetBackup BackupTargetDatabase(const QString& gbak, const QString& database, 
     if (gbakFailed && !run.errorLines.isEmpty())
         backup.failure += QStringLiteral(": ") + run.errorLines.join(QLatin1Char(' '));
     return backup;
+}
+
+void RemoveStaleBackupParts(const QString& folder) {
+    plat::process::removeStaleGbakPartials(folder, QStringLiteral("*") + kBackupPartials);
 }
 
 bool ExecuteTableDataScript(TSQLExec& exec) {

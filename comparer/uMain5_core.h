@@ -110,9 +110,15 @@ TargetBackup BackupTargetDatabase(const QString& gbak, const QString& database, 
                                   const std::function<void(const QString&)>& onLine = {},
                                   plat::Feedback* feedback = nullptr);
 
+/// Removes from \p folder the temporary files of backups before an update (of any target) that a
+/// program killed while gbak wrote left behind; those of a process that still runs stay. Never
+/// throws. A start does this whether or not it backs anything up.
+void RemoveStaleBackupParts(const QString& folder);
+
 /// Runs the table data script that \p exec holds on its connection as one unit: the run stops at
-/// the first statement that fails and then rolls back every row it wrote, so the target table is
-/// either updated entirely or left as it was. True when every statement ran and was committed.
+/// the first statement that fails and then rolls back every row it wrote, and a stop request
+/// (the executor's) rolls them back too, so the target table is either updated entirely or left as
+/// it was. True when every statement ran and was committed.
 /// The executor's BreakOnError and OnAfterStatementExecute are restored afterwards.
 bool ExecuteTableDataScript(TSQLExec& exec);
 

@@ -298,9 +298,11 @@ void InputDataViews::plotPrepared(ContourPage& page, bool gridPage, int key) {
 
         const ContourPoints points = gridPage ? iv::loadGridElevations(tr, key, &feedback)
                                               : iv::loadScatElevations(tr, key, &feedback);
-        // Points without elevation are left out: too few left to join into triangles is no map.
+        // Points without elevation are left out: too few left to join into triangles is no map,
+        // and neither are points that all lie on one line, however many they are.
         if (points.mesh.triangles.empty()) {
-            mForm.context().log.LogAndShowMessage(s(iv::kMsgMorePointsNeeded));
+            mForm.context().log.LogAndShowMessage(points.z.size() < 3 ? s(iv::kMsgMorePointsNeeded)
+                                                                      : PointsOnOneLineText());
             return;
         }
         const LevelBox box{page.chkAuto->isChecked(), page.edtZmin->text(), page.edtZmax->text(),

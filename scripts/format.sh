@@ -10,14 +10,19 @@ if [ -z "$cf" ]; then
   exit 2
 fi
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
+if [ ${#files[@]} -eq 0 ]; then
+  exit 0
+fi
 if [ "${1:-}" = "--check" ]; then
-  bad=0
-  for f in "${files[@]}"; do
-    if "$cf" --dry-run "$f" 2>&1 | grep -q 'warning:'; then
-      echo "$f"
-      bad=1
-    fi
-  done
-  exit $bad
+  # clang-format's own answer for each file (--Werror: non-zero where it would change the file),
+  # never a search of its warnings, which would leave the pipe early on a file with many of them.
+  bad=$(printf '%s\0' "${files[@]}" |
+    xargs -0 -n 16 -P "$(nproc)" bash -c 'for f; do "$0" --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' "$cf" |
+    LC_ALL=C sort)
+  if [ -n "$bad" ]; then
+    echo "$bad"
+    exit 1
+  fi
+  exit 0
 fi
 "$cf" -i "${files[@]}"

@@ -8,6 +8,12 @@ built=$(date +%s)
 status=0
 # Every program file compiles with clang too (syntax only), so code only GCC accepts cannot land.
 python3 "$top/scripts/clang-syntax-check.py" --build "$top/build" --jobs "$(nproc)" || status=1
+# Every tracked C++ file follows .clang-format (scripts/format.sh formats them).
+if ! unformatted=$(bash "$top/scripts/format.sh" --check); then
+  echo "Not formatted as .clang-format says (run scripts/format.sh):" >&2
+  echo "$unformatted" >&2
+  status=1
+fi
 checked=$(date +%s)
 cd "$top/build"
 
@@ -31,6 +37,6 @@ tested=$(date +%s)
 # A short run of every fuzz target (a long one is scripts/fuzz.sh on its own).
 bash "$top/scripts/fuzz.sh" --seconds "${KELB_FUZZ_SECONDS:-15}" || status=1
 finished=$(date +%s)
-echo "Set-up and build: $((built - started)) s; clang check: $((checked - built)) s; tests: $((tested - checked)) s;" \
+echo "Set-up and build: $((built - started)) s; clang and format checks: $((checked - built)) s; tests: $((tested - checked)) s;" \
   "fuzzing: $((finished - tested)) s"
 exit $status

@@ -5,14 +5,21 @@
 // for the .xls reader also the peak of the small program it starts for the workbook.
 //
 //   kelb_outside_files_memory_bench [scale [reader]]   scale multiplies the file sizes (default 1);
-//                                                     reader: only that one ("dxf", "csv", ...;
-//                                                     "sheet-form": the import form on each format)
+//                                                     reader: only that one, or those whose names
+//                                                     begin with it and "-" ("dxf", "sheet-form":
+//                                                     the import form on each file, "map-page")
 //
 // The DXF rows read a drawing of lines, one of points and one of a single polyline of many
-// vertices. The sheet-form rows run a worksheet import form's select step on the .xlsx, .xls and
-// CSV files of the sheet reader's rows: the sheet read and its grid filled, in a program of its
-// own (this one, started again), measured above the same form without a file; they also give the
-// longest the window waited for its events meanwhile.
+// vertices, each also as large as the reader takes: a file whose drawing, written again as an
+// export writes it, is just under the DXF cap (between 99.5 % and 100 % of it), whatever the scale.
+// The map-page rows load those three drawings with the scenario editor's "Load Map from File"
+// (read, shown and stored in a project database). The sheet-form rows run a worksheet import
+// form on the .xlsx, .xls and CSV files of the sheet reader's rows and on two files with one
+// overlong cell (a CSV of 5,000,000 characters in the cell, an .xlsx of 4,000,000): the sheet read
+// and its grid filled ("Select and Load Excel File"), then its rows read as an import of scattered
+// points reads them ("Import Data", nothing written). Both run in a program of their own (this
+// one, started again), measured above the same form or page without a file; the form's rows also
+// give the longest the window waited for its events in each step.
 #include <QApplication>
 #include <QByteArray>
 #include <QtEndian>
@@ -22,27 +29,39 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QFileInfo>
+#include <QList>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <vector>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/datamod.h"
+#include "app/datamod_core.h"
 #include "app/kelb_context.h"
 #include "app/kelb_globals.h"
 #include "app/kelb_utils.h"
 #include "app/sheet_import_form.h"
+#include "bench/support/bench_common.h"
 #include "bench/support/editor_bench.h"
+#include "bench/support/xlsx_package.h"
 #include "platform/cad/dxf_reader.h"
+#include "platform/cad/dxf_writer.h"
+#include "platform/db/database.h"
 #include "platform/error.h"
 #include "platform/ini/ini_file.h"
 #include "platform/xlsx/sheet_reader.h"
 #include "platform/xlsx/workbook_writer.h"
+#include "scenarios/cad/base_map.h"
 #include "scenarios/imports/import_grid_points_tolvane_core.h"
+#include "scenarios/imports/import_surface_pts_core.h"
+#include "scenarios/scenarios.h"
 #include "src/common/dbcDBStructure.h"
 #include "src/common/dbcIBScriptExtract.h"
 
@@ -178,31 +197,80 @@ QByteArray compoundDocument(QByteArray stream) {
     return out;
 }
 
+// A kind of DXF drawing the rows read: its head, one piece of its entities for each i = 0, 1, ...
+// until the file's size is reached, and its tail.
+struct DxfKind {
+    QByteArray head;
+    std::function<QByteArray(qint64)> piece;
+    QByteArray tail = "0\nENDSEC\n0\nEOF\n";
+
+    void make(const QString& path, qint64 bytes) const { writeFile(path, bytes, head, piece, tail); }
+};
+
+const DxfKind kDxfLines{"0\nSECTION\n2\nENTITIES\n", [](qint64 i) {
+                            return QByteArray("0\nLINE\n8\nPLAN\n10\n") +
+                                   QByteArray::number(double(i) * 1.5, 'f', 3) + "\n20\n" +
+                                   QByteArray::number(double(i % 977) * 2.25, 'f', 3) + "\n11\n" +
+                                   QByteArray::number(double(i) * 1.5 + 10, 'f', 3) + "\n21\n" +
+                                   QByteArray::number(double(i % 977) * 2.25 + 5, 'f', 3) + "\n";
+                        }};
+const DxfKind kDxfPoints{"0\nSECTION\n2\nENTITIES\n", [](qint64 i) {
+                             return QByteArray("0\nPOINT\n8\nPLAN\n10\n") +
+                                    QByteArray::number(double(i) * 1.5, 'f', 3) + "\n20\n" +
+                                    QByteArray::number(double(i % 977) * 2.25, 'f', 3) + "\n30\n" +
+                                    QByteArray::number(double(i % 31), 'f', 2) + "\n";
+                         }};
+// One outline of many vertices, as a surveyed boundary or a contour exported as one polyline.
+const DxfKind kDxfPolyline{"0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nPLAN\n70\n0\n", [](qint64 i) {
+                               return QByteArray("10\n") + QByteArray::number(double(i) * 1.5, 'f', 3) +
+                                      "\n20\n" + QByteArray::number(double(i % 977) * 2.25, 'f', 3) + "\n";
+                           }};
+
+// The files a reader's rows read.
+enum class Sizes {
+    Scaled,           ///< `small` and `large` megabytes, times the scale
+    ScaledAndNearCap, ///< those, and a drawing just under the DXF reader's cap (see nearCapFile)
+    NearCap,          ///< only the drawing just under the cap
+    Fixed,            ///< one file, the same at every scale (`make` ignores the size it is given)
+};
+
+// The rows that run a part of the program in a program of their own (this one, started again with
+// a switch), measured above the same part without a file.
+enum class Program { None, SheetForm, MapPage };
+
 struct Reader {
     const char* name;
     std::function<void(const QString& path, qint64 bytes)> make;
-    /// Reads the file in the child; empty for the import form, which runs as a program of its own.
+    /// Reads the file in the child; empty for the rows that run a program of their own.
     std::function<void(const QString& path)> read;
     /// The two file sizes, in megabytes (below the reader's own limit).
     double small = 8, large = 40;
+    Sizes sizes = Sizes::Scaled;
+    /// The drawing made for the row near the DXF cap.
+    const DxfKind* dxf = nullptr;
+    Program program = Program::None;
 };
 
 // The import form's select step runs in this program started again with this switch and the
 // file's path (none: the form alone, whose peak the form's rows are measured above).
 constexpr char kSheetFormSwitch[] = "--sheet-form";
+// The scenario editor's Map page: this switch, the project database, a folder of its own and the
+// drawing's path (none: the page alone).
+constexpr char kMapPageSwitch[] = "--map-page";
 
-// The dialogs of the form's program, counting the errors it shows (a refused file is one).
+// The dialogs of a part's program, counting the errors it shows (a refused file is one).
 class CountingDialogs : public kelb::bench::SilentDialogs {
 public:
     int errors = 0;
     void showMessage(const QString& text) override {
-        if (text.startsWith(QLatin1String("Error: ")))
+        if (text.startsWith(QLatin1String("Error")))
             ++errors;
         SilentDialogs::showMessage(text);
     }
 };
 
-// The family's form with nothing of its own to import into.
+// The family's form, importing into nothing: its import step reads the grid's rows as the import
+// of scattered points does, and writes none of them.
 class BenchSheetForm : public SheetImportForm {
 public:
     explicit BenchSheetForm(kelb::AppContext& context) : SheetImportForm(context, QStringLiteral("Import")) {}
@@ -212,11 +280,34 @@ protected:
     int requiredColumns() const override { return 1; }
     QString requiredColumnsText() const override { return {}; }
     QString importKind() const override { return QStringLiteral("Rows"); }
-    QString importRows(int, plat::Feedback&) override { return {}; }
+    QString importRows(int startRow, plat::Feedback& feedback) override {
+        kelb::import_surface_pts::readPointRows(gridRows(), startRow, {}, &feedback);
+        return {};
+    }
 };
 
-// The form shown, the file chosen with "Select and Load Excel File" and the grid filled; exit code
-// 3 when the form refused the file.
+// How long a window waits at most for its events while `step` runs: the longest gap between the
+// ticks of a timer that asks for one every 10 ms.
+qint64 longestWait(const std::function<void()>& step) {
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    tick.start();
+    step();
+    longest = std::max(longest, clock.elapsed() - last);
+    tick.stop();
+    return longest;
+}
+
+// The form shown, the file chosen with "Select and Load Excel File" and the grid filled, then
+// "Import Data"; exit code 3 when the form refused the file. The longest waits of the window in
+// both steps go to the file's path + ".wait".
 int runSheetForm(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -231,28 +322,53 @@ int runSheetForm(int argc, char** argv) {
     form.show();
     QApplication::processEvents();
     if (!path.isEmpty()) {
-        // How long the window waits at most for its events while the sheet is read: the longest
-        // gap between the ticks of a timer that asks for one every 10 ms.
-        QElapsedTimer clock;
-        qint64 last = 0, longest = 0;
-        QTimer tick;
-        tick.setInterval(10);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
         dialogs.paths << path;
-        clock.start();
-        tick.start();
-        form.btnSelectFile->click();
-        longest = std::max(longest, clock.elapsed() - last);
-        tick.stop();
+        const qint64 select = longestWait([&] { form.btnSelectFile->click(); });
+        QApplication::processEvents();
+        const qint64 import = dialogs.errors == 0 ? longestWait([&] { form.btnImport->click(); }) : -1;
         QFile wait(path + QStringLiteral(".wait"));
         if (wait.open(QIODevice::WriteOnly))
-            wait.write(QByteArray::number(longest));
+            wait.write(QByteArray::number(select) + ' ' + QByteArray::number(import));
         QApplication::processEvents();
     }
     return dialogs.errors > 0 ? 3 : 0;
+}
+
+// The scenario editor open on the Map page at 1366 x 728, then "Load Map from File" on the
+// drawing; exit code 3 when the page refused it, 5 when it neither refused nor showed it.
+int runMapPage(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString db = QString::fromLocal8Bit(argv[2]);
+    const QString folder = QString::fromLocal8Bit(argv[3]) + QLatin1Char('/');
+    const QString path = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    CountingDialogs dialogs;
+    bool shown = false;
+    {
+        kelb::AppContext context(dialogs);
+        kelb::FillUnitCaptions(context.globals);
+        context.globals.CurrentProjectID = 1;
+        context.globals.LogsDir = context.globals.TempDir = context.globals.UserDir = folder;
+        context.DMMain = std::make_unique<kelb::TDMMain>(context);
+        context.DMMain->RIDEVI.setDatabaseName(db);
+        context.DMMain->RIDEVI.setParams(kelb::bench::kEmbeddedParams);
+        context.DMMain->RIDEVI.connect();
+        TfrmScenarios form(context);
+        form.resize(1366, 728);
+        form.show();
+        form.PageControl1->setCurrentWidget(form.tsMap);
+        QApplication::processEvents();
+        if (!path.isEmpty()) {
+            kelb::BaseMapPage* page = kelb::BaseMapPage::of(form);
+            dialogs.paths << path;
+            page->btnLoadMapFromFile->click();
+            QApplication::processEvents();
+            shown = page->CADImageInputMap() != nullptr;
+        }
+    }
+    if (dialogs.errors > 0)
+        return 3;
+    return path.isEmpty() || shown ? 0 : 5;
 }
 
 void makeXlsx(const QString& p, qint64 bytes) {
@@ -276,46 +392,50 @@ void makeCsv(const QString& p, qint64 bytes) {
     });
 }
 
+// A text of `characters` characters that does not pack to nothing: words of varying letters.
+QByteArray longText(qint64 characters) {
+    QByteArray text;
+    text.reserve(characters);
+    for (qint64 i = 0; text.size() < characters; ++i)
+        text += QByteArray("survey") + QByteArray::number(i * 7919 % 100003) + ' ';
+    text.truncate(characters);
+    return text;
+}
+
+// A point list whose third cell of its first point holds a text of 5,000,000 characters.
+void makeLongCellCsv(const QString& p, qint64) {
+    QFile f(p);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write("ID,X,Y,Z\nP1,100.5," + longText(5'000'000) + ",12.5\nP2,101.5,200.5,13.5\n") < 0)
+        std::exit(2);
+}
+
+// The same in an .xlsx workbook, the cell a text of 4,000,000 characters among its shared strings.
+// A workbook writer refuses such a cell, as spreadsheet programs do: the package is written here.
+void makeLongCellXlsx(const QString& p, qint64) {
+    const QByteArray sheet =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>ID</t></is></c><c r=\"B1\" "
+        "t=\"inlineStr\"><is><t>X</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>Y</t></is></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>P1</t></is></c><c r=\"B2\"><v>100.5</v></c>"
+        "<c r=\"C2\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>";
+    const QByteArray strings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst "
+                               "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                               "count=\"1\" uniqueCount=\"1\"><si><t>" +
+                               longText(4'000'000) + "</t></si></sst>";
+    kelb::bench::writeXlsxPackage(p, sheet, strings);
+}
+
 const Reader kReaders[] = {
     {"none", [](const QString& p, qint64) { writeFile(p, 0, {}, [](qint64) { return QByteArray(); }); },
      [](const QString&) {}},
-    {"dxf",
-     [](const QString& p, qint64 bytes) {
-         writeFile(
-             p, bytes, "0\nSECTION\n2\nENTITIES\n",
-             [](qint64 i) {
-                 return QByteArray("0\nLINE\n8\nPLAN\n10\n") + QByteArray::number(double(i) * 1.5, 'f', 3) +
-                        "\n20\n" + QByteArray::number(double(i % 977) * 2.25, 'f', 3) + "\n11\n" +
-                        QByteArray::number(double(i) * 1.5 + 10, 'f', 3) + "\n21\n" +
-                        QByteArray::number(double(i % 977) * 2.25 + 5, 'f', 3) + "\n";
-             },
-             "0\nENDSEC\n0\nEOF\n");
-     },
-     [](const QString& p) { plat::cad::readDxfFile(p); }},
-    {"dxf-points",
-     [](const QString& p, qint64 bytes) {
-         writeFile(
-             p, bytes, "0\nSECTION\n2\nENTITIES\n",
-             [](qint64 i) {
-                 return QByteArray("0\nPOINT\n8\nPLAN\n10\n") + QByteArray::number(double(i) * 1.5, 'f', 3) +
-                        "\n20\n" + QByteArray::number(double(i % 977) * 2.25, 'f', 3) + "\n30\n" +
-                        QByteArray::number(double(i % 31), 'f', 2) + "\n";
-             },
-             "0\nENDSEC\n0\nEOF\n");
-     },
-     [](const QString& p) { plat::cad::readDxfFile(p); }},
-    // One outline of many vertices, as a surveyed boundary or a contour exported as one polyline.
-    {"dxf-polyline",
-     [](const QString& p, qint64 bytes) {
-         writeFile(
-             p, bytes, "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nPLAN\n70\n0\n",
-             [](qint64 i) {
-                 return QByteArray("10\n") + QByteArray::number(double(i) * 1.5, 'f', 3) + "\n20\n" +
-                        QByteArray::number(double(i % 977) * 2.25, 'f', 3) + "\n";
-             },
-             "0\nENDSEC\n0\nEOF\n");
-     },
-     [](const QString& p) { plat::cad::readDxfFile(p); }},
+    {"dxf", [](const QString& p, qint64 bytes) { kDxfLines.make(p, bytes); },
+     [](const QString& p) { plat::cad::readDxfFile(p); }, 8, 40, Sizes::ScaledAndNearCap, &kDxfLines},
+    {"dxf-points", [](const QString& p, qint64 bytes) { kDxfPoints.make(p, bytes); },
+     [](const QString& p) { plat::cad::readDxfFile(p); }, 8, 40, Sizes::ScaledAndNearCap, &kDxfPoints},
+    {"dxf-polyline", [](const QString& p, qint64 bytes) { kDxfPolyline.make(p, bytes); },
+     [](const QString& p) { plat::cad::readDxfFile(p); }, 8, 40, Sizes::ScaledAndNearCap, &kDxfPolyline},
     {"tolvane",
      [](const QString& p, qint64 bytes) {
          writeFile(p, bytes, "0.0000\r\n0.0000\r\n999.0000\r\n999.0000\r\n999\r\n999\r\n", [](qint64 i) {
@@ -345,9 +465,14 @@ const Reader kReaders[] = {
      },
      [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 8, 40},
     {"xls", makeXls, [](const QString& p) { plat::xlsx::readSheet(p, 1); }, 8, 40},
-    {"sheet-form-xlsx", makeXlsx, {}, 3, 12},
-    {"sheet-form-xls", makeXls, {}, 8, 40},
-    {"sheet-form-csv", makeCsv, {}, 2, 10},
+    {"sheet-form-xlsx", makeXlsx, {}, 3, 12, Sizes::Scaled, nullptr, Program::SheetForm},
+    {"sheet-form-xls", makeXls, {}, 8, 40, Sizes::Scaled, nullptr, Program::SheetForm},
+    {"sheet-form-csv", makeCsv, {}, 2, 10, Sizes::Scaled, nullptr, Program::SheetForm},
+    {"sheet-form-long-cell-csv", makeLongCellCsv, {}, 0, 0, Sizes::Fixed, nullptr, Program::SheetForm},
+    {"sheet-form-long-cell-xlsx", makeLongCellXlsx, {}, 0, 0, Sizes::Fixed, nullptr, Program::SheetForm},
+    {"map-page", {}, {}, 0, 0, Sizes::NearCap, &kDxfLines, Program::MapPage},
+    {"map-page-points", {}, {}, 0, 0, Sizes::NearCap, &kDxfPoints, Program::MapPage},
+    {"map-page-polyline", {}, {}, 0, 0, Sizes::NearCap, &kDxfPolyline, Program::MapPage},
     {"script",
      [](const QString& p, qint64 bytes) {
          writeFile(p, bytes, "SET SQL DIALECT 1;\n", [](qint64 i) {
@@ -361,7 +486,10 @@ const Reader kReaders[] = {
          dravik::TIBScriptExtract extract;
          extract.setDBStructure(&structure);
          extract.setScriptFileNames({p});
-         extract.ExtractDatabase();
+         // The extractor says why it read nothing in an event of its own, which the row counts.
+         extract.setOnErrorMessage([](QObject*, const QString&) {});
+         if (!extract.ExtractDatabase())
+             throw plat::Error(QStringLiteral("refused"));
      },
      0.1, 0.45},
     {"settings",
@@ -385,20 +513,21 @@ void makeXls(const QString& p, qint64 bytes) {
         std::exit(2);
 }
 
-// The peak resident size of the import form's program on `path` (none: the form alone), in
-// megabytes; whether it refused the file goes to `refused`, the longest its window waited for its
-// events, in milliseconds, to `wait`.
-double formPeak(const QString& path, bool& refused, double& wait) {
+// The peak resident size, in megabytes, of this program started again with `arguments` (a switch
+// and what it takes); whether the part refused the file goes to `refused`.
+double programPeak(const QList<QByteArray>& arguments, bool& refused) {
     const pid_t child = ::fork();
     if (child == 0) {
-        // The form's program says what the offscreen platform lacks; the table is what counts here.
+        // The part's program says what the offscreen platform lacks; the table is what counts here.
         const int quiet = ::open("/dev/null", O_WRONLY);
         if (quiet >= 0)
             ::dup2(quiet, STDERR_FILENO);
         const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
-        const QByteArray file = QFile::encodeName(path);
-        ::execl(self.constData(), self.constData(), kSheetFormSwitch, file.constData(),
-                static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(self.constData())};
+        for (const QByteArray& a : arguments)
+            argv.push_back(const_cast<char*>(a.constData()));
+        argv.push_back(nullptr);
+        ::execv(self.constData(), argv.data());
         ::_exit(4);
     }
     int status = 0;
@@ -406,13 +535,102 @@ double formPeak(const QString& path, bool& refused, double& wait) {
     ::wait4(child, &status, 0, &usage);
     refused = WIFEXITED(status) && WEXITSTATUS(status) == 3;
     if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3))
-        std::printf("  (the import form ended abnormally)\n");
+        std::printf("  (the program of %s ended abnormally)\n", arguments.value(0).constData());
     // The kernel gives the larger of its own peak and that of the program it started for an .xls
     // file (which runs beside it); the two are not told apart here.
-    QFile waited(path + QStringLiteral(".wait"));
-    wait = waited.open(QIODevice::ReadOnly) ? waited.readAll().toDouble() : 0;
-    waited.remove();
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The import form's program on `path` (none: the form alone); the longest its window waited for
+// its events in the select and the import step, in milliseconds, go to `waits`.
+double formPeak(const QString& path, bool& refused, QByteArray& waits) {
+    const double peak = programPeak({kSheetFormSwitch, QFile::encodeName(path)}, refused);
+    QFile waited(path + QStringLiteral(".wait"));
+    waits = waited.open(QIODevice::ReadOnly) ? waited.readAll() : QByteArray();
+    waited.remove();
+    return peak;
+}
+
+// A project database with one project and one scenario without a map, made in a process of its
+// own so that the engine never runs in this one (whose children would inherit it).
+void makeProjectDatabase(const QString& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), path))
+            ::_exit(2);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        plat::db::Database db(path, kelb::bench::kEmbeddedParams);
+        db.connect();
+        kelb::bench::exec(
+            db,
+            QStringLiteral(
+                "insert into PROJECTS (PR_ID, PR_CODE, PR_UNITS, PR_ACTIVE_OPT) values (1, 'BENCH', 1, 1)"));
+        kelb::bench::exec(db,
+                          QStringLiteral("insert into SCENARIOS (SC_ID, SC_PR_ID, SC_CODE, SC_MINE_PLAN_OPT, "
+                                         "SC_PRED_POINTS_OPT, SC_UNITS) values (1, 1, 'S1', 0, 1, 1)"));
+        db.disconnect();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::exit(2);
+}
+
+// The Map page's program on `path` (none: the page alone), on a copy of the project database
+// `pristine` in a folder of its own, both removed afterwards.
+double mapPagePeak(const QString& path, const QString& pristine, bool& refused) {
+    QTemporaryDir run;
+    const QString db = run.filePath(QStringLiteral("RUN.FDB"));
+    QFile::copy(pristine, db);
+    QList<QByteArray> arguments{kMapPageSwitch, QFile::encodeName(db), QFile::encodeName(run.path())};
+    if (!path.isEmpty())
+        arguments << QFile::encodeName(path);
+    return programPeak(arguments, refused);
+}
+
+// The share of the DXF cap that a drawing of the rows near the cap takes written again, at least.
+constexpr double kNearCap = 0.995;
+
+// The size a drawing takes written again as DXF, read without the reader's limits.
+qint64 writtenAgain(const QString& path) {
+    plat::cad::DxfReadLimits unlimited;
+    unlimited.maxFileBytes = unlimited.heldBaseBytes = qint64(1) << 40;
+    return plat::cad::writtenDxfSize(plat::cad::readDxfFile(path, unlimited).drawing);
+}
+
+// Makes the file of `kind` just under the DXF reader's cap: the larger of its size and the size of
+// its drawing written again as DXF (as an export writes it) is between kNearCap of the cap and the
+// cap itself. The file's size is found from a small file's shares and checked on the file itself.
+// Runs in a process of its own; the size written again goes to the file's path + ".written".
+void makeNearCapFile(const DxfKind& kind, const QString& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const double cap = double(plat::cad::kMaxDxfBytes);
+        const double target = cap * (1 + kNearCap) / 2;
+        kind.make(path, qint64(4) << 20);
+        const auto larger = [&](qint64 written) {
+            return std::max(double(QFileInfo(path).size()), double(written));
+        };
+        double bytes = double(QFileInfo(path).size()) * target / larger(writtenAgain(path));
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            kind.make(path, qint64(bytes));
+            const qint64 written = writtenAgain(path);
+            if (larger(written) <= cap && larger(written) >= cap * kNearCap) {
+                QFile note(path + QStringLiteral(".written"));
+                if (note.open(QIODevice::WriteOnly))
+                    note.write(QByteArray::number(written));
+                note.close();
+                ::_exit(0);
+            }
+            bytes *= target / larger(written);
+        }
+        ::_exit(2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::exit(2);
 }
 
 // The peak resident size of a child that reads `path` with `reader`, in megabytes, and that of
@@ -469,18 +687,22 @@ void makeFile(const Reader& reader, const QString& path, qint64 bytes) {
         std::exit(2);
 }
 
-// The file name ending the reader takes: a workbook format's own, else ".txt".
-QString extension(const char* reader) {
-    const QByteArray name = QByteArray(reader).replace("sheet-form-", "");
+// The file name ending the reader takes: a drawing's ".dxf", a workbook format's own (the last
+// part of the reader's name), else ".txt".
+QString extension(const Reader& reader) {
+    if (reader.dxf)
+        return QStringLiteral("dxf");
+    const QByteArray last = QByteArray(reader.name).split('-').last();
     for (const char* format : {"csv", "xlsx", "xml", "xls"})
-        if (name == format)
+        if (last == format)
             return QString::fromLatin1(format);
     return QStringLiteral("txt");
 }
 
-// Whether the reader is the one asked for: "sheet-form" asks for the form on every format.
+// Whether the reader is one asked for: a reader's name, or the first parts of names ("sheet-form"
+// asks for the form on every file, "map-page" for the page on every drawing).
 bool chosen(const QByteArray& only, const QByteArray& reader) {
-    return only.isEmpty() || only == reader || (only == "sheet-form" && reader.startsWith("sheet-form-"));
+    return only.isEmpty() || only == reader || reader.startsWith(only + '-');
 }
 
 } // namespace
@@ -488,6 +710,8 @@ bool chosen(const QByteArray& only, const QByteArray& reader) {
 int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], kSheetFormSwitch) == 0)
         return runSheetForm(argc, argv);
+    if (argc > 3 && qstrcmp(argv[1], kMapPageSwitch) == 0)
+        return runMapPage(argc, argv);
     QCoreApplication app(argc, argv);
     const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
@@ -496,37 +720,81 @@ int main(int argc, char** argv) {
     double helper = 0;
     const double base = childPeak(kReaders[0], dir.filePath("none"), refused, helper);
     std::printf("empty run: %.1f MB resident at its peak\n", base);
-    double formBase = 0;
-    // The import form's rows are the readers that run as a program of their own.
-    if (std::any_of(std::begin(kReaders), std::end(kReaders),
-                    [&](const Reader& r) { return !r.read && chosen(only, r.name); })) {
-        formBase = formPeak(QString(), refused, helper);
+    const auto asked = [&](Program program) {
+        return std::any_of(std::begin(kReaders), std::end(kReaders),
+                           [&](const Reader& r) { return r.program == program && chosen(only, r.name); });
+    };
+    double formBase = 0, pageBase = 0;
+    QByteArray waits;
+    if (asked(Program::SheetForm)) {
+        formBase = formPeak(QString(), refused, waits);
         std::printf("import form without a file: %.1f MB resident at its peak\n", formBase);
     }
-    std::printf("%-15s %9s %10s %7s %-26s %s\n", "reader", "file MB", "peak MB", "ratio",
-                "within 3 x size + 100 MB", "its reader program's peak MB");
+    const QString pristine = dir.filePath(QStringLiteral("PRISTINE.FDB"));
+    if (asked(Program::MapPage)) {
+        makeProjectDatabase(pristine);
+        pageBase = mapPagePeak(QString(), pristine, refused);
+        std::printf("scenario editor on its Map page without a drawing: %.1f MB resident at its peak\n",
+                    pageBase);
+    }
+    std::printf("%-25s %9s %10s %7s %-26s %s\n", "reader", "file MB", "peak MB", "ratio",
+                "within 3 x size + 100 MB", "its reader program's peak MB, the window's waits");
+    // The drawings near the cap, made once for the reader's and the page's rows.
+    std::map<const DxfKind*, QString> nearCap;
     for (const Reader& reader : kReaders) {
         if (QByteArray(reader.name) == "none" || !chosen(only, reader.name))
             continue;
-        for (const double megabytes : {reader.small * scale, reader.large * scale}) {
-            const QString path = dir.filePath(QStringLiteral("%1_%2.%3")
-                                                  .arg(QLatin1String(reader.name))
-                                                  .arg(megabytes)
-                                                  .arg(extension(reader.name)));
-            makeFile(reader, path, qint64(megabytes * kMegabyte));
+        std::vector<double> sizes; // megabytes; 0 for the drawing near the cap
+        if (reader.sizes == Sizes::Fixed)
+            sizes = {-1};
+        if (reader.sizes == Sizes::Scaled || reader.sizes == Sizes::ScaledAndNearCap)
+            sizes = {reader.small * scale, reader.large * scale};
+        if (reader.sizes == Sizes::ScaledAndNearCap || reader.sizes == Sizes::NearCap)
+            sizes.push_back(0);
+        for (const double megabytes : sizes) {
+            QString path;
+            if (megabytes == 0) {
+                QString& made = nearCap[reader.dxf];
+                if (made.isEmpty()) {
+                    made = dir.filePath(QStringLiteral("near_cap_%1.dxf").arg(nearCap.size()));
+                    makeNearCapFile(*reader.dxf, made);
+                }
+                path = made;
+            } else {
+                path = dir.filePath(QStringLiteral("%1_%2.%3")
+                                        .arg(QLatin1String(reader.name))
+                                        .arg(megabytes)
+                                        .arg(extension(reader)));
+                makeFile(reader, path, qint64(megabytes * kMegabyte));
+            }
             const double size = double(QFile(path).size()) / kMegabyte;
-            double wait = -1;
-            const double peak = reader.read ? childPeak(reader, path, refused, helper) - base
-                                            : formPeak(path, refused, wait) - formBase;
+            double peak = 0;
+            if (reader.read)
+                peak = childPeak(reader, path, refused, helper) - base;
+            else if (reader.program == Program::SheetForm)
+                peak = formPeak(path, refused, waits) - formBase;
+            else
+                peak = mapPagePeak(path, pristine, refused) - pageBase;
             const double bound = 3 * size + 100;
-            std::printf("%-15s %9.1f %10.1f %7.2f %-26s", reader.name, size, peak, peak / size,
+            std::printf("%-25s %9.1f %10.1f %7.2f %-26s", reader.name, size, peak, peak / size,
                         refused ? "refused" : (peak <= bound ? "yes" : "NO"));
             if (reader.read && helper > 0)
                 std::printf(" %.1f (%s)", helper - base, helper - base <= bound ? "within" : "NOT within");
-            if (wait >= 0)
-                std::printf(" window waited %.0f ms at most", wait);
+            if (megabytes == 0) {
+                QFile written(path + QStringLiteral(".written"));
+                if (written.open(QIODevice::ReadOnly))
+                    std::printf(" written again %.1f MB", written.readAll().toDouble() / kMegabyte);
+            }
+            if (reader.program == Program::SheetForm) {
+                const QList<QByteArray> both = waits.split(' ');
+                std::printf(" window waited %s ms at most to select", both.value(0, "?").constData());
+                if (both.size() > 1 && both[1].toLongLong() >= 0)
+                    std::printf(", %s ms to import", both[1].constData());
+            }
             std::printf("\n");
-            QFile::remove(path);
+            std::fflush(stdout);
+            if (megabytes != 0)
+                QFile::remove(path);
         }
     }
     return 0;

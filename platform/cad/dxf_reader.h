@@ -28,9 +28,10 @@ struct DxfReadResult {
     QString encoding;
 };
 
-/// The largest DXF file read, and the largest file a drawing read may write: what the program
-/// writes it reads back, and its files take about twice the bytes that the shortest DXF files
-/// give the same entities (a 60 MB map of lines exports to some 116 MB).
+/// The largest DXF file read, the largest file a drawing read may write, and the largest file the
+/// DXF writer writes: what the program writes it reads back, and its files take about twice the
+/// bytes that the shortest DXF files give the same entities (a 60 MB map of lines exports to some
+/// 116 MB).
 inline constexpr qint64 kMaxDxfBytes = qint64(256) << 20;
 
 /// What a DXF read may take.

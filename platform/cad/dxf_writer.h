@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/cad/drawing.h"
+#include "platform/cad/dxf_reader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,8 +32,13 @@ QByteArray writeDxf(const Drawing& drawing, Feedback* feedback = nullptr);
 qint64 writtenDxfSize(const Drawing& drawing, Feedback* feedback = nullptr);
 
 /// Writes writeDxf()'s bytes to `path` through a temporary file in the same folder that replaces
-/// the target only when complete, so a failure leaves an existing file as it was.
-/// \throws plat::IoError when the file cannot be written; otherwise as writeDxf().
-void writeDxfFile(const Drawing& drawing, const QString& path, Feedback* feedback = nullptr);
+/// the target only when complete, so a failure leaves an existing file as it was; the bytes go to
+/// the file a piece at a time, never held whole. What the program writes it reads back: a drawing
+/// whose file would take more than `maxFileBytes` (the largest DXF file read) is refused before
+/// anything is written.
+/// \throws plat::Error saying so, with the size it would take; plat::IoError when the file cannot
+/// be written; otherwise as writeDxf().
+void writeDxfFile(const Drawing& drawing, const QString& path, Feedback* feedback = nullptr,
+                  qint64 maxFileBytes = kMaxDxfBytes);
 
 } // namespace plat::cad

@@ -18,6 +18,7 @@ namespace {
 
 const QString kSection = QStringLiteral("Update");
 const QString kSuffix = QStringLiteral(".update");
+const QString kRunAgainChosen = QStringLiteral("RunAgainChosen");
 
 QString databaseKey(const QString& database) {
     if (Database::isRemoteName(database))
@@ -41,6 +42,7 @@ std::vector<UpdateRecord> recordsIn(const QString& folder, const QString& target
             record.backup = ini.readString(kSection, QStringLiteral("Backup"));
             record.started =
                 QDateTime::fromString(ini.readString(kSection, QStringLiteral("Started")), Qt::ISODate);
+            record.runAgainChosen = ini.readString(kSection, kRunAgainChosen) == QLatin1String("1");
             record.file = dir.filePath(name);
             if (!record.target.isEmpty() && databaseKey(record.target) == key)
                 records.push_back(record);
@@ -81,6 +83,18 @@ UpdateRecord beginUpdateRecord(const QString& target, const QString& backup, con
 void endUpdateRecord(const UpdateRecord& record) {
     if (!record.file.isEmpty())
         QFile::remove(record.file);
+}
+
+void chooseRunAgain(const UpdateRecord& record) {
+    if (record.file.isEmpty() || !QFileInfo(record.file).isFile())
+        return;
+    try {
+        ini::IniFile ini = ini::IniFile::load(record.file);
+        ini.writeString(kSection, kRunAgainChosen, QStringLiteral("1"));
+        ini.save(record.file);
+    } catch (const plat::Error&) {
+        // The update asks again.
+    }
 }
 
 std::optional<UpdateRecord> findInterruptedUpdate(const QString& folder, const QString& target) {

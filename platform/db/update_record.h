@@ -14,6 +14,9 @@ struct UpdateRecord {
     QString target;
     QString backup;
     QDateTime started;
+    /// The user chose to run the update again where a start told of the interruption (kelb7's), so
+    /// the update that follows runs without asking once more.
+    bool runAgainChosen = false;
     /// The record's own file.
     QString file;
 };
@@ -28,6 +31,11 @@ UpdateRecord beginUpdateRecord(const QString& target, const QString& backup, con
 
 /// Removes the record once the update has ended, however it ended. Never throws.
 void endUpdateRecord(const UpdateRecord& record);
+
+/// Notes in the record that the user chose to run the interrupted update again (runAgainChosen).
+/// The record of the run that follows is a new one, without the choice. Never throws: a record that
+/// cannot be written keeps no choice, and the update asks again.
+void chooseRunAgain(const UpdateRecord& record);
 
 /// The record of an interrupted update of `target` among the records in `folder`, the latest
 /// when there are several; nothing when there is none. Targets compare as the same file (a server

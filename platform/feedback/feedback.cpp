@@ -36,6 +36,10 @@ void Feedback::keepAlive() {
     onKeepAlive();
 }
 
+bool Feedback::askYesNo(const QString& question, bool withoutWindow) {
+    return onAskYesNo(question).value_or(withoutWindow);
+}
+
 StepFeedback::StepFeedback(Feedback* parent, double fromPercent, double toPercent)
     : mParent(parent), mFrom(fromPercent), mTo(toPercent) {
     mShared = parent;
@@ -74,6 +78,10 @@ void StepFeedback::onError(const QString& text, bool fatal) {
 void StepFeedback::onKeepAlive() {
     if (mParent)
         mParent->keepAlive();
+}
+
+std::optional<bool> StepFeedback::onAskYesNo(const QString& question) {
+    return mParent ? mParent->onAskYesNo(question) : std::nullopt;
 }
 
 } // namespace plat

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <atomic>
+#include <optional>
 
 namespace plat {
 
@@ -39,6 +40,10 @@ public:
     /// Says that the routine is still at work while it reports nothing else (it waits for a helper
     /// program or a reply): a GUI adapter keeps its window alive.
     void keepAlive();
+    /// Asks the user a question the routine cannot answer itself; true for Yes. A run that has no
+    /// window to ask in (a feedback that asks nobody, as a benchmark's or a test's) gets
+    /// \p withoutWindow, the answer the routine chose for that case.
+    bool askYesNo(const QString& question, bool withoutWindow);
 
     bool isCanceled() const {
         return mCanceled.load(std::memory_order_relaxed) || (mShared && mShared->isCanceled());
@@ -62,8 +67,11 @@ protected:
     virtual void onLog(const QString& /*line*/) {}
     virtual void onError(const QString& /*text*/, bool /*fatal*/) {}
     virtual void onKeepAlive() {}
+    /// The user's answer to \p question, or nothing where this feedback asks nobody.
+    virtual std::optional<bool> onAskYesNo(const QString& /*question*/) { return std::nullopt; }
 
 private:
+    friend class StepFeedback;
     double mProgress = 0.0;
     std::atomic<bool> mCanceled{false};
     std::atomic<bool> mWantsDebug{false};
@@ -71,8 +79,8 @@ private:
 };
 
 /// Maps the progress of one step of a multi-step run into its share of the parent's range.
-/// Lines (info, debug and log), errors, cancellation and the wish for debug lines pass straight
-/// through to the parent.
+/// Lines (info, debug and log), errors, questions, cancellation and the wish for debug lines pass
+/// straight through to the parent.
 class StepFeedback : public Feedback {
 public:
     /// `parent` may be null; the step covers [fromPercent, toPercent] of the parent's range.
@@ -86,6 +94,7 @@ protected:
     void onLog(const QString& line) override;
     void onError(const QString& text, bool fatal) override;
     void onKeepAlive() override;
+    std::optional<bool> onAskYesNo(const QString& question) override;
 
 private:
     Feedback* mParent;

@@ -4,10 +4,40 @@
 
 namespace plat::format {
 
+QString visibleText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7F && (u < 0x80 || u >= 0xA0)) {
+            out += c;
+            continue;
+        }
+        switch (u) {
+        case 0:
+            out += QStringLiteral("\\0");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        default:
+            out += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
 QString quotedExcerpt(const QString& text) {
     if (text.size() <= kMaxQuotedCharacters)
-        return text;
-    return text.left(kMaxQuotedCharacters) + QStringLiteral("... (%1 characters in all)").arg(text.size());
+        return visibleText(text);
+    return visibleText(text.left(kMaxQuotedCharacters)) +
+           QStringLiteral("... (%1 characters in all)").arg(text.size());
 }
 
 const char* utf16Encoding(const QByteArray& bytes) {

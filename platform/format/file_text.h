@@ -1,5 +1,5 @@
-// What readers of outside files say about a file's text: a short excerpt of a value to quote, and
-// the encodings they do not read.
+// What readers of outside files say about a file's text: its control characters shown as escapes,
+// a short excerpt of a value to quote, and the encodings they do not read.
 #pragma once
 
 #include <QByteArray>
@@ -10,9 +10,14 @@ namespace plat::format {
 /// The most characters of a value from a file that a message quotes.
 inline constexpr int kMaxQuotedCharacters = 200;
 
+/// \p text with its control characters as escapes ("\0", "\t", "\n", "\r", "\x01"), so that a
+/// message quoting a file shows them instead of carrying them (a zero byte would end the message
+/// where a dialog shows it). \note thread safe
+QString visibleText(const QString& text);
+
 /// \p text when it has at most kMaxQuotedCharacters characters, otherwise its first ones followed
-/// by "..." and how many characters it has, so a message stays readable whatever a file holds.
-/// \note thread safe
+/// by "..." and how many characters it has, so a message stays readable whatever a file holds; its
+/// control characters as visibleText() shows them. \note thread safe
 QString quotedExcerpt(const QString& text);
 
 /// "UTF-16 little-endian" or "UTF-16 big-endian" when \p bytes begin like a UTF-16 text (its

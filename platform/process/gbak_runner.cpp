@@ -27,23 +27,6 @@ bool processRuns(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-// A file gbak was writing when its run was killed stays for good otherwise: each run has its own
-// name, so no later run replaces it.
-void removeStalePartials(const QString& target, const QString& filter) {
-    if (filter.isEmpty())
-        return;
-    const QDir folder = QFileInfo(target).absoluteDir();
-    for (const QString& name : folder.entryList({filter}, QDir::Files | QDir::Hidden)) {
-        const qsizetype mark = name.lastIndexOf(kPartialMark);
-        if (mark < 0)
-            continue;
-        bool ok = false;
-        const qint64 pid = name.mid(mark + kPartialMark.size()).toLongLong(&ok);
-        if (ok && (pid == QCoreApplication::applicationPid() || !processRuns(pid)))
-            QFile::remove(folder.filePath(name));
-    }
-}
-
 bool renameTo(const QString& from, const QString& to, bool replace, QString& reason) {
     if (!replace) {
         // A rename that never replaces: a file made meanwhile under the target's name stays.
@@ -60,6 +43,23 @@ bool renameTo(const QString& from, const QString& to, bool replace, QString& rea
 }
 
 } // namespace
+
+// A file gbak was writing when its run was killed stays for good otherwise: each run has its own
+// name, so no later run replaces it.
+void removeStaleGbakPartials(const QString& folderPath, const QString& filter) {
+    if (filter.isEmpty() || folderPath.isEmpty())
+        return;
+    const QDir folder(folderPath);
+    for (const QString& name : folder.entryList({filter}, QDir::Files | QDir::Hidden)) {
+        const qsizetype mark = name.lastIndexOf(kPartialMark);
+        if (mark < 0)
+            continue;
+        bool ok = false;
+        const qint64 pid = name.mid(mark + kPartialMark.size()).toLongLong(&ok);
+        if (ok && (pid == QCoreApplication::applicationPid() || !processRuns(pid)))
+            QFile::remove(folder.filePath(name));
+    }
+}
 
 QString gbakPartialFile(const QString& target) {
     return target + kPartialMark + QString::number(QCoreApplication::applicationPid());
@@ -85,7 +85,7 @@ QString gbakFailure(const GbakResult& result, const QString& target, const QStri
 
 GbakResult runGbak(const GbakRequest& request, const LineSink& onLine, plat::Feedback* feedback) {
     GbakResult result;
-    removeStalePartials(request.target, request.stalePartials);
+    removeStaleGbakPartials(QFileInfo(request.target).absolutePath(), request.stalePartials);
     result.partialFile = gbakPartialFile(request.target);
     QFile::remove(result.partialFile);
 

@@ -75,6 +75,11 @@ QString gbakFailure(const GbakResult& result, const QString& target, const QStri
 /// ".part-" + this process's id.
 QString gbakPartialFile(const QString& target);
 
+/// Removes the temporary files in `folder` matching `filter` (as GbakRequest::stalePartials) that
+/// runs killed while gbak wrote left behind: those named after a process that no longer runs, or
+/// after this one. Those of a process that still runs stay. Never throws.
+void removeStaleGbakPartials(const QString& folder, const QString& filter);
+
 /// Runs gbak with the mode switch ("-b" or "-c"), "-v", the options and the two paths as separate
 /// arguments (a path that begins with "-" is handed over as "./" + path, as gbak would take it
 /// for a switch). gbak writes into gbakPartialFile(target); that file gets the target's name only

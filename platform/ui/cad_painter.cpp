@@ -7,10 +7,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/point.hpp>
-#include <boost/geometry/index/rtree.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -19,14 +15,7 @@
 
 namespace plat::ui {
 
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
-
 namespace {
-
-using IndexPoint = bg::model::point<double, 2, bg::cs::cartesian>;
-using IndexBox = bg::model::box<IndexPoint>;
-using IndexValue = std::pair<IndexBox, unsigned>;
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 // What is smaller than this many pixels is drawn as a dot.
@@ -61,10 +50,111 @@ struct Item {
     enum Outline : quint8 { Plain, Wide, Arcs } outline = Plain;
     bool closed = false; // polylines with arcs: a segment joins the last vertex to the first
     cad::Rgb color = 0;
-    int first = 0;      // first point (polylines, hatches) or text (texts)
-    int count = 0;      // points (polylines) or loops (hatches)
-    int firstLoop = 0;  // hatches: first entry in the loop sizes
-    int firstExtra = 0; // wide polylines and polylines with arcs: first entry in `extra`
+    int first = 0; // first point (polylines, hatches) or text (texts)
+    int count = 0; // points (polylines) or loops (hatches)
+    // Hatches: first entry in the loop sizes; wide polylines and polylines with arcs: first entry
+    // in `extra`.
+    int firstAside = 0;
+};
+
+bool intersects(const cad::Extents& a, const cad::Extents& b) {
+    return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+// The distance along a Hilbert curve through a grid of 65536 x 65536 cells of the cell (x, y).
+quint64 hilbertDistance(quint32 x, quint32 y) {
+    quint64 d = 0;
+    for (quint32 s = 1u << 15; s > 0; s >>= 1) {
+        const quint32 rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+        d += quint64(s) * s * ((3 * rx) ^ ry);
+        // The quadrant turned so that the curve runs through it as through the whole.
+        if (ry == 0) {
+            if (rx == 1) {
+                x = 65535 - x;
+                y = 65535 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+// A spatial index of the items' boxes, packed once: the items' numbers in the order of a Hilbert
+// curve through the centres of their boxes, in groups of sixteen, each group with the box around
+// it, the groups again in groups of sixteen, up to a level of at most sixteen. It keeps about six
+// bytes an item (a tree of nodes keeps some forty), so that the index of a drawing of millions of
+// entities does not take as much again as the drawing.
+class PackedIndex {
+public:
+    void clear() {
+        mOrder = {};
+        mLevels = {};
+    }
+
+    void build(const std::vector<Item>& items, const cad::Extents& all) {
+        clear();
+        const double w = std::max(all.width(), 1e-300), h = std::max(all.height(), 1e-300);
+        const auto cell = [](double t) { return quint32(std::clamp(t, 0.0, 1.0) * 65535.0); };
+        std::vector<quint64> keys(items.size());
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const cad::Extents& b = items[k].box;
+            const quint64 d = hilbertDistance(cell(((b.xmin + b.xmax) / 2 - all.xmin) / w),
+                                              cell(((b.ymin + b.ymax) / 2 - all.ymin) / h));
+            keys[k] = d << 32 | quint64(k);
+        }
+        std::sort(keys.begin(), keys.end());
+        mOrder.resize(keys.size());
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            mOrder[k] = unsigned(keys[k] & 0xFFFFFFFFu);
+        keys = {};
+        // Each level's boxes: those of the groups of the level below (of the items at first).
+        std::size_t count = mOrder.size();
+        const auto below = [&](std::size_t level, std::size_t k) -> const cad::Extents& {
+            return level == 0 ? items[mOrder[k]].box : mLevels[level - 1][k];
+        };
+        for (std::size_t level = 0; count > 1 || level == 0; ++level) {
+            std::vector<cad::Extents> boxes((count + kFanOut - 1) / kFanOut);
+            for (std::size_t g = 0; g < boxes.size(); ++g) {
+                cad::Extents box = below(level, g * kFanOut);
+                for (std::size_t k = g * kFanOut + 1; k < std::min(count, (g + 1) * kFanOut); ++k)
+                    box.include(below(level, k));
+                boxes[g] = box;
+            }
+            count = boxes.size();
+            mLevels.push_back(std::move(boxes));
+            if (count <= kFanOut)
+                break;
+        }
+    }
+
+    /// Adds to `found` the numbers of the items whose boxes meet `view`.
+    void query(const std::vector<Item>& items, const cad::Extents& view, std::vector<unsigned>& found) const {
+        if (mLevels.empty())
+            return;
+        std::vector<std::pair<std::size_t, std::size_t>> open; // (level, group)
+        for (std::size_t g = 0; g < mLevels.back().size(); ++g)
+            open.emplace_back(mLevels.size() - 1, g);
+        while (!open.empty()) {
+            const auto [level, g] = open.back();
+            open.pop_back();
+            if (!intersects(mLevels[level][g], view))
+                continue;
+            const std::size_t first = g * kFanOut;
+            if (level == 0) {
+                for (std::size_t k = first; k < std::min(mOrder.size(), first + kFanOut); ++k)
+                    if (intersects(items[mOrder[k]].box, view))
+                        found.push_back(mOrder[k]);
+                continue;
+            }
+            for (std::size_t k = first; k < std::min(mLevels[level - 1].size(), first + kFanOut); ++k)
+                open.emplace_back(level - 1, k);
+        }
+    }
+
+private:
+    static constexpr std::size_t kFanOut = 16;
+    std::vector<unsigned> mOrder;
+    std::vector<std::vector<cad::Extents>> mLevels;
 };
 
 // The program's font at 100 pixels, measured once: what paintText draws scales from it.
@@ -113,7 +203,7 @@ struct DrawingPainter::Index {
     std::vector<double> extra;      // per point of some polylines: half widths or bulges
     std::vector<int> loopSizes;     // per hatch loop, its number of points
     std::vector<QStringList> texts; // plain lines of each text item
-    bgi::rtree<IndexValue, bgi::rstar<16>> tree;
+    PackedIndex tree;
     std::optional<cad::Extents> extents;
 
     void build(const cad::Drawing& d);
@@ -124,6 +214,7 @@ struct DrawingPainter::Index {
 void DrawingPainter::Index::build(const cad::Drawing& d) {
     drawing = &d;
     revision = d.revision();
+    tree.clear();
     items.clear();
     points.clear();
     extra.clear();
@@ -174,29 +265,24 @@ void DrawingPainter::Index::build(const cad::Drawing& d) {
         items.push_back(item);
     }
     // Fills keep their drawing order (they cover each other); the rest is grouped by colour so
-    // that each colour is one batch of lines.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    // that each colour is one batch of lines, in drawing order within it. (The entity number
+    // keeps the order of equal items without the buffer of a stable sort, as large as the items.)
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.pass != b.pass)
             return a.pass < b.pass;
-        if (a.pass == HatchPass)
-            return a.entity < b.entity;
-        if (a.contrast != b.contrast)
+        if (a.pass != HatchPass && a.contrast != b.contrast)
             return a.contrast < b.contrast;
-        return a.color < b.color;
+        if (a.pass != HatchPass && a.color != b.color)
+            return a.color < b.color;
+        return a.entity < b.entity;
     });
-    std::vector<IndexValue> values;
-    values.reserve(items.size());
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const cad::Extents& b = items[k].box;
-        values.emplace_back(IndexBox(IndexPoint(b.xmin, b.ymin), IndexPoint(b.xmax, b.ymax)), unsigned(k));
-    }
-    // The range constructor packs the tree (sort-tile-recursive), better than inserting one by one.
-    tree = bgi::rtree<IndexValue, bgi::rstar<16>>(values.begin(), values.end());
+    if (extents)
+        tree.build(items, *extents);
 }
 
 void DrawingPainter::Index::addPolyline(Item& item, const cad::Polyline& p) {
     item.first = int(points.size());
-    item.firstExtra = int(extra.size());
+    item.firstAside = int(extra.size());
     bool wide = false, arcs = false;
     for (const cad::Vertex& v : p.vertices) {
         wide = wide || v.startWidth != 0.0 || v.endWidth != 0.0;
@@ -242,7 +328,7 @@ void DrawingPainter::Index::addPolyline(Item& item, const cad::Polyline& p) {
 
 void DrawingPainter::Index::addHatch(Item& item, const cad::Hatch& h) {
     item.first = int(points.size());
-    item.firstLoop = int(loopSizes.size());
+    item.firstAside = int(loopSizes.size());
     for (const cad::HatchLoop& loop : h.loops) {
         const std::vector<QPointF> outline =
             cad::tessellate(loop.vertices, true, loop.vertices.size() > 10000 ? 30.0 : 5.0);
@@ -630,12 +716,7 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& mapping, con
         for (std::size_t k = 0; k < visible.size(); ++k)
             visible[k] = unsigned(k);
     } else {
-        std::vector<IndexValue> found;
-        const IndexBox query(IndexPoint(view.xmin, view.ymin), IndexPoint(view.xmax, view.ymax));
-        index.tree.query(bgi::intersects(query), std::back_inserter(found));
-        visible.reserve(found.size());
-        for (const IndexValue& v : found)
-            visible.push_back(v.second);
+        index.tree.query(index.items, view, visible);
         std::sort(visible.begin(), visible.end());
     }
 
@@ -684,7 +765,7 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& mapping, con
     };
     const auto widePolyline = [&](const Item& item) {
         const QPointF* p = index.points.data() + item.first;
-        const double* hw = index.extra.data() + item.firstExtra;
+        const double* hw = index.extra.data() + item.firstAside;
         double widest = 0.0;
         for (int k = 0; k < item.count; ++k)
             widest = std::max(widest, hw[k]);
@@ -735,7 +816,7 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& mapping, con
         batch.flush();
         const cad::Entity& e = d.entities()[std::size_t(item.entity)];
         paintHatch(onImage, batch, m, index.points.data() + item.first,
-                   index.loopSizes.data() + item.firstLoop, item.count, *e.hatch(), item.box);
+                   index.loopSizes.data() + item.firstAside, item.count, *e.hatch(), item.box);
     }
     for (const unsigned k : visible) {
         const Item& item = index.items[k];
@@ -754,7 +835,7 @@ void DrawingPainter::paint(QPainter& painter, const DrawingMapping& mapping, con
                 widePolyline(item);
             } else if (item.outline == Item::Arcs) {
                 const QPointF* p = index.points.data() + item.first;
-                const double* bulges = index.extra.data() + item.firstExtra;
+                const double* bulges = index.extra.data() + item.firstAside;
                 for (int k = 0; k + 1 < item.count; ++k)
                     bulgeChords(batch, m, p[k], p[k + 1], bulges[k]);
                 if (item.closed && item.count > 1)

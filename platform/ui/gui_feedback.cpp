@@ -1,5 +1,6 @@
 // A form's view of a long run: memo lines, progress bar, and a window kept alive.
 #include "platform/ui/gui_feedback.h"
+#include "platform/dialogs/dialog_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -134,6 +135,14 @@ void GuiFeedback::onLog(const QString& line) {
 
 void GuiFeedback::onKeepAlive() {
     pump();
+}
+
+std::optional<bool> GuiFeedback::onAskYesNo(const QString& question) {
+    if (!mDialogs)
+        return std::nullopt;
+    // The lines that led to the question are in view when it is asked.
+    flushLines();
+    return mDialogs->askYesNo(question);
 }
 
 void GuiFeedback::onError(const QString& text, bool /*fatal*/) {

@@ -14,6 +14,8 @@ class QProgressBar;
 
 namespace plat::ui {
 
+class DialogService;
+
 /// The plat::Feedback a form hands to a long routine: lines go to its memo (or a line sink),
 /// debug lines where the form asks for them, progress to its bar, progress text to its label,
 /// and events are processed at most every `pumpIntervalMs` milliseconds. This is the only place
@@ -43,6 +45,10 @@ public:
     }
     /// Sends the routine's log lines to `sink` (the program log); without one they are dropped.
     void setLogSink(std::function<void(const QString&)> sink) { mLogSink = std::move(sink); }
+    /// The routine's questions are asked through `dialogs` from now on (the window's dialog
+    /// service, which must outlive the run), the memo's lines shown first; until then the routine
+    /// gets the answer it gives for a run without a window.
+    void askThrough(DialogService* dialogs) { mDialogs = dialogs; }
     /// Debug lines are read from now on, and each goes to `sink` (the program log, a second memo).
     void setDebugSink(std::function<void(const QString&)> sink);
     /// Debug lines are read from now on, and go to the memo (and the line sink) among the other
@@ -78,6 +84,7 @@ protected:
     void onLog(const QString& line) override;
     void onError(const QString& text, bool fatal) override;
     void onKeepAlive() override;
+    std::optional<bool> onAskYesNo(const QString& question) override;
 
 private:
     QPointer<QPlainTextEdit> mMemo;
@@ -87,6 +94,7 @@ private:
     std::function<void(const QString&)> mDebugSink; // empty: debug lines go with the info lines
     std::function<void(const QString&)> mLogSink;
     std::function<void(const QString&)> mProgressTextSink;
+    DialogService* mDialogs = nullptr;
     std::function<qint64()> mClock;
     std::deque<QString> mPending;
     int mShownLines = 0; // 0: lines go straight to the memo

@@ -314,6 +314,8 @@ SheetContent deserialized(QIODevice& device, const ReadContext& context) {
                 cell.kind = CellKind(std::min<quint8>(kind, quint8(CellKind::Bool)));
                 if (cell.kind == CellKind::Text) {
                     stream >> cell.text;
+                    context.checkCellLength(cell.text.size(), int((done - 1) / std::size_t(columns)),
+                                            int((done - 1) % std::size_t(columns)));
                     context.hold(ReadContext::textBytes(cell.text.size()));
                 }
                 if (stream.status() != QDataStream::Ok)

@@ -241,9 +241,11 @@ SheetContent readCsv(const QByteArray& bytes, const ReadContext& given) {
     context.progressSpan(0, 50);
     scanCsv(
         text, context,
-        [&](qint64, qint64 column, const QString& field) {
+        [&](qint64 row, qint64 column, const QString& field) {
             if (!QStringView(field).trimmed().isEmpty())
                 lastUsed = column;
+            context.checkCellLength(field.size(), int(std::min<qint64>(row, kMaxRows - 1)),
+                                    int(std::min<qint64>(column, kMaxColumns - 1)));
         },
         [&](qint64 row) {
             if (lastUsed >= 0) {

@@ -556,6 +556,7 @@ SheetContent readOoxml(PartSource& parts, const ReadContext& context) {
             ++elements;
             Cell cell;
             readCell(cell, node, r, c, strings, sheet, context);
+            context.checkCellLength(cell.text.size(), r, c);
             // A shared string's text is held once for all its cells; any other is the cell's own.
             if (cell.kind == CellKind::Text && std::strcmp(node.attribute("t").value(), "s") != 0)
                 context.hold(ReadContext::textBytes(cell.text.size()));

@@ -62,6 +62,9 @@ struct ReadContext {
     void allocate(SheetContent& sheet, qint64 rows, qint64 columns) const;
     /// Counts `bytes` more as held, refusing the file when that passes what the read may hold.
     void hold(qint64 bytes) const;
+    /// Refuses a value of `characters` characters, longer than a cell may hold, in the cell at
+    /// 0-based `row` and `column`.
+    void checkCellLength(qsizetype characters, int row, int column) const;
     /// What a text of `characters` characters takes in memory, its heap block included.
     static qint64 textBytes(qsizetype characters);
 };

@@ -85,6 +85,18 @@ void ReadContext::hold(qint64 bytes) const {
                  .arg(heldLimit(*this) >> 20));
 }
 
+void ReadContext::checkCellLength(qsizetype characters, int row, int column) const {
+    if (characters > limits.maxCellCharacters)
+        fail(QStringLiteral("cell %1 (row %2, column %3) holds a value of %4 characters, more than the %5 "
+                            "characters a cell of a spreadsheet may hold")
+                 .arg(cellName(row, column))
+                 .arg(row + 1)
+                 .arg(columnName(column))
+                 .arg(characters)
+                 .arg(limits.maxCellCharacters),
+             row + 1);
+}
+
 qint64 ReadContext::textBytes(qsizetype characters) {
     if (characters == 0)
         return qint64(sizeof(QString));

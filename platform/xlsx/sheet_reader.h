@@ -67,6 +67,10 @@ struct ReadLimits {
     qint64 maxCells = 10'000'000;
     /// One element of an XML part (a cell, a shared string), which is parsed in one piece.
     qint64 maxElementBytes = qint64(4) << 20;
+    /// The characters of one cell's value: spreadsheet programs keep at most 32,767, so a longer
+    /// one (a CSV file whose quote is never closed, a file not written by one) is refused, naming
+    /// its cell, instead of being shown and read as a value.
+    qint64 maxCellCharacters = 32767;
     /// What the cells and texts read from a file may take in memory: twice the file's size and
     /// this much. With the file itself and the reader's own working memory (about 24 MB) a read
     /// then stays within three times the file's size and 100 MB.

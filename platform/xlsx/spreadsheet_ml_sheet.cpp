@@ -237,6 +237,7 @@ std::optional<SheetContent> readSpreadsheetMl(const QByteArray& bytes, const Rea
             Cell& cell = sheet.cells[std::size_t(r) * std::size_t(columns) + std::size_t(c)];
             cell = Cell();
             readCell(cell, node, r, c, sheet, context);
+            context.checkCellLength(cell.text.size(), r, c);
             if (cell.kind == CellKind::Text)
                 context.hold(ReadContext::textBytes(cell.text.size()));
         });

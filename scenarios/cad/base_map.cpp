@@ -239,7 +239,10 @@ void BaseMapPage::btnLoadMapFromFileClick() {
         return;
 
     // The file is read whole once: what is shown is what is stored. A drawing the reader would
-    // refuse for its size is refused before its bytes are read.
+    // refuse for its size is refused before its bytes are read. The map is stored before it is
+    // shown, and its bytes are let go in between: the view's index of a large drawing takes about
+    // as much again as the drawing, which beside the bytes would pass what a load of the file may
+    // hold (three times its size and 100 MB).
     QByteArray bytes;
     std::optional<plat::cad::DxfReadResult> read;
     const bool dxf = bm::isDxfName(fileName);
@@ -257,8 +260,6 @@ void BaseMapPage::btnLoadMapFromFileClick() {
     }
     if (bytes.isEmpty())
         return;
-    if (read)
-        showDrawing(std::make_shared<plat::cad::Drawing>(std::move(read->drawing)));
 
     const TfrmScenarios::CurrentRecords current = mForm.currentRecords();
     const QDateTime loaded = QDateTime::currentDateTime();
@@ -282,15 +283,16 @@ void BaseMapPage::btnLoadMapFromFileClick() {
                             }
                         });
     } catch (const plat::Error& e) {
-        // Nothing was stored: the view does not show a map the scenario does not have.
-        if (read)
-            clearView();
+        // Nothing was stored, and the view shows what it showed before.
         c.log.LogAndShowMessage(s(bm::kMsgImportError) + e.message());
         mForm.RefreshAfterChange();
         return;
     }
+    bytes = QByteArray();
     if (!cacheFailure.isEmpty())
         c.log.WriteDebugLog(cacheFailure);
+    if (read)
+        showDrawing(std::make_shared<plat::cad::Drawing>(std::move(read->drawing)));
     mForm.RefreshAfterChange();
     if (!dxf) {
         // The view shows no earlier map in place of the one just stored.

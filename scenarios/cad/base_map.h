@@ -25,10 +25,10 @@ namespace kelb {
 /// The Map page of one editor (a child object of the form, created by installEditorPages).
 ///
 /// The map's bytes are stored unchanged, with their description (size, name, extension, load
-/// time, status), in one transaction; a file is read and shown before it is stored, and a file
-/// that cannot be read stores nothing. A DWG file is stored and saved back as it is, but it cannot
-/// be shown here, which the page says. Reading a file (and writing an export) runs off the GUI
-/// thread with its progress in the status bar; the editor meanwhile takes no input.
+/// time, status), in one transaction; a file is read before it is stored and shown once stored
+/// (its bytes let go by then), and a file that cannot be read stores nothing. A DWG file is stored and saved
+/// back as it is, but it cannot be shown here, which the page says. Reading a file (and writing an export)
+/// runs off the GUI thread with its progress in the status bar; the editor meanwhile takes no input.
 ///
 /// For the layer tools and the CAD-layer imports: CADImageInputMap() is the drawing shown (null
 /// when none), DNInputMap the view to refresh() after its layers or entities were changed,

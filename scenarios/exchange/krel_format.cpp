@@ -433,7 +433,8 @@ private:
                     QStringLiteral("A table header has three parts: Table, the table and its record count"));
         const Block block = blockNamed(parts[1]);
         if (block == Block::None)
-            damaged(index, QStringLiteral("Unknown table '%1'").arg(decoded(parts[1])));
+            damaged(index,
+                    QStringLiteral("Unknown table '%1'").arg(plat::format::quotedExcerpt(decoded(parts[1]))));
         const int count = smallNumber(parts[2]);
         if (count < 0)
             damaged(index, QStringLiteral("'%1' is not a valid record count")
@@ -518,7 +519,7 @@ private:
         const int column = mColumns.find(block, name);
         if (column < 0)
             damaged(index, QStringLiteral("%1 is not a column of the table %2")
-                               .arg(decoded(name), latin(spec.table->name)));
+                               .arg(plat::format::quotedExcerpt(decoded(name)), latin(spec.table->name)));
         // The record's own key and its links to the records above it get new values on import.
         if (column == spec.keyColumn || column == spec.parentColumn || column == spec.scenarioColumn)
             return;
@@ -601,7 +602,7 @@ private:
                 damaged(index,
                         QStringLiteral("'%1' is not a valid value for %2: the allowed range is -32768 to "
                                        "32767")
-                            .arg(text, column));
+                            .arg(plat::format::quotedExcerpt(text), column));
             v.kind = Value::Kind::Integer;
             v.integer = i;
             return;
@@ -630,9 +631,8 @@ private:
             const QString path = mFolder + QLatin1Char('/') + text;
             const QFileInfo info(path);
             if (!info.exists() || !info.isFile() || info.isSymLink())
-                damaged(
-                    index,
-                    QStringLiteral("The map file %1 is not in the folder of the exchange file").arg(text));
+                damaged(index, QStringLiteral("The map file %1 is not in the folder of the exchange file")
+                                   .arg(plat::format::quotedExcerpt(text)));
             v.kind = Value::Kind::SideFile;
             v.text = path;
             return;

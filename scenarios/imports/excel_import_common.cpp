@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include "app/kelb_utils.h"
+#include "platform/error.h"
 #include "platform/feedback/feedback.h"
 
 namespace kelb::excel_import {
@@ -17,6 +18,8 @@ QString countsMessage(const ImportCounts& counts) {
 void reportRow(plat::Feedback* feedback, int row, int first, int count) {
     if (!feedback || row % 10 != 0)
         return;
+    if (feedback->isCanceled())
+        throw plat::Abort();
     feedback->setProgress(count > 0 ? 100.0 * (row - first) / count : 100.0);
     feedback->setProgressText(QStringLiteral("Current Row: %1").arg(row));
 }

@@ -30,7 +30,9 @@ struct ImportCounts {
 QString countsMessage(const ImportCounts& counts);
 
 /// Reports grid row \p row while an import writes: on every row whose index divides by 10,
-/// "Current Row: <row>" and the share done of \p count rows from \p first. \p feedback may be null.
+/// "Current Row: <row>" and the share done of \p count rows from \p first; a cancelled run ends
+/// there, before its transaction commits. \p feedback may be null.
+/// \throws plat::Abort when \p feedback is cancelled.
 void reportRow(plat::Feedback* feedback, int row, int first, int count);
 
 /// The debug line of one insert: the statement and its values.

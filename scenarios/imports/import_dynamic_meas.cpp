@@ -8,6 +8,7 @@
 #include "app/datamod.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
+#include "platform/feedback/feedback.h"
 #include "scenarios/scenarios.h"
 
 namespace im = kelb::import_dynamic_meas;
@@ -95,8 +96,11 @@ QString TfrmImportDynamicMeas::importKind() const {
 }
 
 QString TfrmImportDynamicMeas::importRows(int startRow, plat::Feedback& feedback) {
-    const std::vector<im::MeasurementRow> rows = im::readMeasurementRows(gridRows(), startRow, values());
+    // The grid's rows are read, then written: each step reports its half of the run's progress.
+    plat::StepFeedback reading(&feedback, 0.0, 50.0), writing(&feedback, 50.0, 100.0);
+    const std::vector<im::MeasurementRow> rows =
+        im::readMeasurementRows(gridRows(), startRow, values(), &reading);
     const kelb::excel_import::ImportCounts counts =
-        im::importMeasurements(context().DMMain->RIDEVI, mScenario, mPoint, rows, &feedback);
+        im::importMeasurements(context().DMMain->RIDEVI, mScenario, mPoint, rows, &writing);
     return kelb::excel_import::countsMessage(counts);
 }

@@ -51,11 +51,10 @@ int requiredColumns(const Values& values) {
     return required;
 }
 
-std::vector<MeasurementRow> readMeasurementRows(const SheetGridRows& grid, int startRow,
-                                                const Values& values) {
+std::vector<MeasurementRow> readMeasurementRows(const SheetGridRows& grid, int startRow, const Values& values,
+                                                plat::Feedback* feedback) {
     std::vector<MeasurementRow> rows;
-    for (int r = std::max(0, startRow); r < grid.rowCount(); ++r) {
-        const QStringList cells = grid.row(r);
+    ForEachGridRow(grid, startRow, feedback, [&](const QStringList& cells, int r) {
         MeasurementRow m;
         m.gridRow = r;
         m.date = GridCellDate(cells, 0, r);
@@ -63,7 +62,7 @@ std::vector<MeasurementRow> readMeasurementRows(const SheetGridRows& grid, int s
         for (std::size_t k = 0; k < kValueColumns.size(); ++k)
             m.values[k] = values[k] ? GridCellNumber(cells, kValueColumns[k].column, r) : 0.0;
         rows.push_back(m);
-    }
+    });
     return rows;
 }
 

@@ -58,9 +58,11 @@ struct MeasurementRow {
 /// Reads grid rows \p startRow to the last: the date of column 0 (month first, "mm/dd/yyyy" as
 /// the grid shows it), the distance to the face (column 1) and the values asked for, each exactly
 /// as the grid's text reads.
-/// \throws kelb::SheetRowError for the first row with a cell that is no date or no number.
-std::vector<MeasurementRow> readMeasurementRows(const SheetGridRows& grid, int startRow,
-                                                const Values& values);
+/// \p feedback (may be null) gets the share of the rows read and is polled for cancellation.
+/// \throws kelb::SheetRowError for the first row with a cell that is no date or no number;
+/// plat::Abort when cancelled.
+std::vector<MeasurementRow> readMeasurementRows(const SheetGridRows& grid, int startRow, const Values& values,
+                                                plat::Feedback* feedback = nullptr);
 
 /// Replaces the measurements of point \p point (of scenario \p scenario) by \p rows in one
 /// transaction: the point's SCAT_POINTS_DYNAMIC rows are deleted, the rows inserted (active,

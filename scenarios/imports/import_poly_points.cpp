@@ -7,6 +7,7 @@
 #include "app/datamod.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
+#include "platform/feedback/feedback.h"
 #include "scenarios/scenarios.h"
 
 namespace iv = kelb::import_poly_points;
@@ -68,8 +69,10 @@ QString TfrmImportPolyPoints::importKind() const {
 }
 
 QString TfrmImportPolyPoints::importRows(int startRow, plat::Feedback& feedback) {
-    const std::vector<iv::VertexRow> rows = iv::readVertexRows(gridRows(), startRow);
+    // The grid's rows are read, then written: each step reports its half of the run's progress.
+    plat::StepFeedback reading(&feedback, 0.0, 50.0), writing(&feedback, 50.0, 100.0);
+    const std::vector<iv::VertexRow> rows = iv::readVertexRows(gridRows(), startRow, &reading);
     const kelb::excel_import::ImportCounts counts =
-        iv::importVertices(context().DMMain->RIDEVI, mScenario, mParcel, rows, &feedback);
+        iv::importVertices(context().DMMain->RIDEVI, mScenario, mParcel, rows, &writing);
     return kelb::excel_import::countsMessage(counts);
 }

@@ -21,13 +21,12 @@ QString n(const char* name) {
 
 } // namespace
 
-std::vector<VertexRow> readVertexRows(const SheetGridRows& grid, int startRow) {
+std::vector<VertexRow> readVertexRows(const SheetGridRows& grid, int startRow, plat::Feedback* feedback) {
     std::vector<VertexRow> rows;
-    for (int r = std::max(0, startRow); r < grid.rowCount(); ++r) {
-        const QStringList cells = grid.row(r);
+    ForEachGridRow(grid, startRow, feedback, [&](const QStringList& cells, int r) {
         rows.push_back(
             {r, GridCellNumber(cells, 0, r), GridCellNumber(cells, 1, r), GridCellNumber(cells, 2, r)});
-    }
+    });
     return rows;
 }
 

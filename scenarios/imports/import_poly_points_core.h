@@ -31,8 +31,11 @@ struct VertexRow {
 
 /// Reads grid rows \p startRow to the last: X, Y, Z from columns 0 to 2, each exactly as the
 /// grid's text reads.
-/// \throws kelb::SheetRowError for the first row with a cell that is no number.
-std::vector<VertexRow> readVertexRows(const SheetGridRows& grid, int startRow);
+/// \p feedback (may be null) gets the share of the rows read and is polled for cancellation.
+/// \throws kelb::SheetRowError for the first row with a cell that is no number; plat::Abort when
+/// cancelled.
+std::vector<VertexRow> readVertexRows(const SheetGridRows& grid, int startRow,
+                                      plat::Feedback* feedback = nullptr);
 
 /// Replaces the vertices of parcel \p parcel (of scenario \p scenario) by \p rows in one
 /// transaction: the parcel's POLY_PANEL_POINTS rows are deleted, the rows inserted in order

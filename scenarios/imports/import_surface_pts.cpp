@@ -8,6 +8,7 @@
 #include "app/datamod.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils.h"
+#include "platform/feedback/feedback.h"
 #include "scenarios/scenarios.h"
 
 namespace ip = kelb::import_surface_pts;
@@ -95,8 +96,10 @@ QString TfrmImportSurfacePts::importKind() const {
 
 QString TfrmImportSurfacePts::importRows(int startRow, plat::Feedback& feedback) {
     const ip::Options o = options();
-    const std::vector<ip::PointRow> rows = ip::readPointRows(gridRows(), startRow, o);
+    // The grid's rows are read, then written: each step reports its half of the run's progress.
+    plat::StepFeedback reading(&feedback, 0.0, 50.0), writing(&feedback, 50.0, 100.0);
+    const std::vector<ip::PointRow> rows = ip::readPointRows(gridRows(), startRow, o, &reading);
     const kelb::excel_import::ImportCounts counts =
-        ip::importPoints(context().DMMain->RIDEVI, mScenario, rows, o, &feedback);
+        ip::importPoints(context().DMMain->RIDEVI, mScenario, rows, o, &writing);
     return ip::closingMessage(counts, o);
 }

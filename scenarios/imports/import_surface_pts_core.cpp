@@ -43,11 +43,11 @@ int requiredColumns(const Options& options) {
     return required;
 }
 
-std::vector<PointRow> readPointRows(const SheetGridRows& grid, int startRow, const Options& options) {
+std::vector<PointRow> readPointRows(const SheetGridRows& grid, int startRow, const Options& options,
+                                    plat::Feedback* feedback) {
     std::vector<PointRow> rows;
     rows.reserve(grid.rowCount() > startRow ? std::size_t(grid.rowCount() - startRow) : 0);
-    for (int r = std::max(0, startRow); r < grid.rowCount(); ++r) {
-        const QStringList cells = grid.row(r);
+    ForEachGridRow(grid, startRow, feedback, [&](const QStringList& cells, int r) {
         PointRow p;
         p.gridRow = r;
         const QString id = GridCellText(cells, 0);
@@ -59,7 +59,7 @@ std::vector<PointRow> readPointRows(const SheetGridRows& grid, int startRow, con
         for (std::size_t k = 0; k < kValueColumns.size(); ++k)
             p.measured[k] = options.values[k] ? GridCellNumber(cells, kValueColumns[k].column, r) : 0.0;
         rows.push_back(std::move(p));
-    }
+    });
     return rows;
 }
 

@@ -63,8 +63,10 @@ struct PointRow {
 /// Reads grid rows \p startRow to the last: the point ID (column 0) as its text, X, Y, Z (columns
 /// 1 to 3) and the values asked for as numbers, each exactly as the grid's text reads.
 /// \throws kelb::SheetRowError for the first row with a cell that is no number (an empty cell of
-/// a value asked for included).
-std::vector<PointRow> readPointRows(const SheetGridRows& grid, int startRow, const Options& options);
+/// a value asked for included); plat::Abort when cancelled.
+/// \p feedback (may be null) gets the share of the rows read and is polled for cancellation.
+std::vector<PointRow> readPointRows(const SheetGridRows& grid, int startRow, const Options& options,
+                                    plat::Feedback* feedback = nullptr);
 
 /// Imports \p rows (from readPointRows) into scenario \p scenario in one transaction: without
 /// append the scenario's points are deleted first with their measurements and results

@@ -7,6 +7,8 @@
 
 #include <QAbstractItemView>
 #include <QStatusBar>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTableWidgetItem>
 
 namespace kelb {
@@ -47,6 +49,9 @@ void applySelectedRowColour(QAbstractItemView* grid) {
 
 void colourActiveCell(QTableWidgetItem* cell, int active) {
     cell->setBackground(active == 1 ? QColor(0, 128, 0) : QColor(255, 0, 0));
+    // Black would hardly read on the dark green: the desktop's text on its own dark highlight does.
+    if (active == 1)
+        cell->setForeground(QGuiApplication::palette().color(QPalette::HighlightedText));
 }
 
 } // namespace kelb

@@ -43,7 +43,7 @@ private:
 
 /// The tools' grids paint their selected row in (216, 216, 191), focused or not.
 void applySelectedRowColour(QAbstractItemView* grid);
-/// An "Active" cell: green for 1, red otherwise.
+/// An "Active" cell: green for 1 (with the desktop's highlighted text colour), red otherwise.
 void colourActiveCell(QTableWidgetItem* cell, int active);
 
 } // namespace kelb

@@ -4,6 +4,8 @@
 #include "platform/db/query.h"
 
 #include <QAbstractItemView>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -51,7 +53,12 @@ CellColourDelegate::Rule listColours(DataSetList* list, bool paintSelection, con
         if (activeField && index.column() == list->columnOf(s(activeField))) {
             const int i = q->fieldIndex(s(activeField));
             const QVariant v = i < 0 ? QVariant() : q->valueAt(index.row(), i);
-            c.background = !v.isNull() && v.toInt() == 1 ? kGreen : kRed;
+            const bool on = !v.isNull() && v.toInt() == 1;
+            c.background = on ? kGreen : kRed;
+            // The desktop's text on its own dark highlight reads on the dark green; the lists'
+            // own highlighted text is black (applySelectedRowColour).
+            if (on)
+                c.text = QGuiApplication::palette().color(QPalette::HighlightedText);
         }
         return c;
     };

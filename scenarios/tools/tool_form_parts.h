@@ -30,7 +30,8 @@ DataSetList* createVertexList(plat::db::Query* QPPD, const QString& viewName, QW
                               bool paintSelection);
 
 /// The colour rule of a tool list: selected rows in kSelectedRow (when \p paintSelection), the
-/// column of \p activeField (may be null) green for 1 and red otherwise.
+/// column of \p activeField (may be null) green for 1 (its text in the desktop's highlighted text
+/// colour) and red otherwise.
 CellColourDelegate::Rule listColours(DataSetList* list, bool paintSelection, const char* activeField);
 
 /// A dataset of a tool form named \p name, reading \p sql through \p browse and owned by \p owner;

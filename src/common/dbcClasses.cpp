@@ -751,6 +751,8 @@ TStatement* TCustomSQLExec::AddDescription(const TDbObj* dbObj) {
 
 bool TCustomSQLExec::ExecuteScript() {
     fErrors = 0;
+    fStopped = false;
+    fCommitted = 0;
     return true;
 }
 

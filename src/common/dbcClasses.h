@@ -412,6 +412,13 @@ public:
     void setAutoDDL(bool Value) { fAutoDDL = Value; }
     /// Error count of the last run.
     int Errors() const { return fErrors; }
+    /// True when the last run was stopped before its end (a stop request through feedback()).
+    /// What it had not committed by then was rolled back, never committed.
+    bool Stopped() const { return fStopped; }
+    /// How many statements of the last run had their changes committed, by their own commits or
+    /// by a commit of the transaction they ran in. Without grouping a run commits each DDL
+    /// statement as it goes; with grouping as few as the server accepts.
+    int CommittedStatements() const { return fCommitted; }
     TDatabaseType DatabaseType() const { return fDatabaseType; }
     bool ShowFullLog() const { return ReadShowFullLog(); }
     TMsgManager& MsgManager() { return fMsgMngr; }
@@ -499,6 +506,8 @@ protected:
     bool fGroupStatements = false;
     bool fAutoDDL = true;
     int fErrors = 0;
+    bool fStopped = false;
+    int fCommitted = 0;
     TDatabaseType fDatabaseType = dbAbstract;
     bool fShowFullLog = false;
     TMsgManager fMsgMngr;

@@ -637,10 +637,14 @@ bool TSchemaUpdateRun::Execute() {
     exec->setGroupStatements(true);
     const bool ran = exec->ExecuteScript();
     exec->setGroupStatements(grouped);
-    if (!ran)
-        return fail(QStringLiteral("The update script failed: ") + QString::number(exec->Errors()) +
-                    QStringLiteral(" error(s)."));
-    return true;
+    if (ran)
+        return true;
+    if (exec->Stopped())
+        return fail(QStringLiteral("The update script was stopped before its end; %1 of its statements had "
+                                   "been committed.")
+                        .arg(exec->CommittedStatements()));
+    return fail(QStringLiteral("The update script failed: ") + QString::number(exec->Errors()) +
+                QStringLiteral(" error(s)."));
 }
 
 bool TSchemaUpdateRun::Run(const std::function<bool()>& aBeforeExecute) {

@@ -112,8 +112,8 @@ public:
     QStringList NotUpdated() const;
     /// Runs the script on the target in as few transactions as the server accepts (in one on
     /// Firebird 3, unless a statement needs the ones before it committed), in the script's order,
-    /// stopping at the first failing statement; true when every
-    /// statement ran (also when there was none).
+    /// stopping at the first failing statement or at a stop request (which rolls back what is not
+    /// committed yet); true when every statement ran (also when there was none).
     bool Execute();
     /// The four steps in order, stopping at the first that fails; aBeforeExecute (for example a
     /// backup of the target) runs only when the script changes the target, and a false answer

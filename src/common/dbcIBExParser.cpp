@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/format/file_text.h"
 #include "src/common/dbcCompObj.h"
 
 namespace dravik {
@@ -190,7 +191,8 @@ void TIbExParser::ErrMsg(const QString& aMsg) {
         prefix = QStringLiteral("Field ") + fld->OwnName + QLatin1Char('/') + name + QStringLiteral(": ");
     else
         prefix = name + QStringLiteral(": ");
-    const QString message = prefix + aMsg;
+    // What the message quotes from the script shows its control characters as escapes.
+    const QString message = plat::format::visibleText(prefix + aMsg);
     if (!fMsgMngr->IsErr())
         DoErrorMessage(message + GetScriptInfo());
     if (!fScriptFileName.isEmpty())

@@ -181,7 +181,7 @@ bool TIBSQLExec::UpdateDescription(TStatement* st) {
     bool ok = true;
     try {
         commitPending();
-        conn->StartTransaction();
+        startTransaction();
         fQuery->setParamCheck(true);
         fQuery->clearSQL();
         if (fIBServerOptions.IBCompareOptions.UpdateDescriptionMode == udComment ||
@@ -215,7 +215,8 @@ bool TIBSQLExec::UpdateDescription(TStatement* st) {
             }
         }
         fQuery->ExecSQL();
-        conn->Commit();
+        noteUncommitted();
+        commitOpen();
     } catch (const plat::Error& e) {
         DoErrorMessage(e.message());
         rollbackQuietly();

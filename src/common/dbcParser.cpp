@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/db/text_codec.h"
+#include "platform/format/file_text.h"
 #include "src/common/dbcCompObj.h"
 #include "src/common/dbcMsg.h"
 #include "src/common/sql_text.h"
@@ -884,9 +885,11 @@ void TCustomParser::ErrMsg(const QString& aMsg) {
         return;
     if (mStatementErrors == 0)
         ++mStatementErrors;
+    // What the message quotes from the script shows its control characters as escapes.
+    const QString message = plat::format::visibleText(aMsg);
     if (!fMsgMngr->IsErr())
-        DoErrorMessage(aMsg + GetScriptInfo());
-    fMsgMngr->AddScriptMsg(aMsg, fScriptFileName, SyBegCol, SyBegLine, mt_Err);
+        DoErrorMessage(message + GetScriptInfo());
+    fMsgMngr->AddScriptMsg(message, fScriptFileName, SyBegCol, SyBegLine, mt_Err);
 }
 
 void TCustomParser::WrnMsg(const QString& aMsg) {

@@ -362,6 +362,7 @@ void TSQLExec::rollbackQuietly() {
     try {
         if (conn->Connected() && conn->InTransaction())
             conn->Rollback();
+        fUncommitted = 0;
     } catch (const plat::Error& e) {
         DoLogNextLine(QStringLiteral("Rollback failed: ") + e.message());
     }
@@ -370,7 +371,19 @@ void TSQLExec::rollbackQuietly() {
 void TSQLExec::commitPending() {
     TDBCCustomConnection* conn = fConnection.data();
     if (conn && conn->InTransaction())
-        conn->Commit();
+        commitOpen();
+}
+
+void TSQLExec::startTransaction() {
+    fGroup.clear();
+    fUncommitted = 0;
+    fConnection->StartTransaction();
+}
+
+void TSQLExec::commitOpen() {
+    fConnection->Commit();
+    fCommitted += fUncommitted;
+    fUncommitted = 0;
 }
 
 bool TSQLExec::commitGroup() {
@@ -380,7 +393,7 @@ bool TSQLExec::commitGroup() {
         return true;
     }
     try {
-        conn->Commit();
+        commitOpen();
         fGroup.clear();
         return true;
     } catch (const plat::Error&) {
@@ -399,7 +412,15 @@ bool TSQLExec::commitGroup() {
             break;
         }
     }
-    commitPending();
+    // The connection may be gone by now (a server that went away, an engine that shuts down): the
+    // failure is the run's, reported as every other.
+    try {
+        commitPending();
+    } catch (const plat::Error& e) {
+        DoErrorMessage(e.message());
+        rollbackQuietly();
+        ok = false;
+    }
     fGroupStatements = true;
     fStatement = current;
     return ok;
@@ -427,6 +448,9 @@ void TSQLExec::logExecLine(const TStatement* st) {
 
 bool TSQLExec::ExecuteScript() {
     fErrors = 0;
+    fStopped = false;
+    fCommitted = 0;
+    fUncommitted = 0;
     fStatement = nullptr;
     fGroup.clear();
     if (StatSeq.empty()) {
@@ -453,13 +477,15 @@ bool TSQLExec::ExecuteScript() {
     bool stopped = false;
     // The list is read by index each time: a handler may change it while messages are processed.
     for (int i = 0; i < StatementsCount(); ++i) {
-        if (!result && fBreakOnError) {
-            DoLogNextLine(QStringLiteral("< Break on Error! >"));
-            break;
-        }
+        // A stop comes first: a statement that failed because of it (an engine that shuts down on
+        // the signal that asked for the stop) must not lead to a commit of what ran before it.
         if (AbortRequested(fFeedback)) {
             result = false;
             stopped = true;
+            break;
+        }
+        if (!result && fBreakOnError) {
+            DoLogNextLine(QStringLiteral("< Break on Error! >"));
             break;
         }
         DoBeforeStatementExecute(i);
@@ -482,16 +508,27 @@ bool TSQLExec::ExecuteScript() {
         ProcessDbcMessages(fFeedback);
     }
     fStatement = nullptr;
+    // A stop asked for while the last statement ran holds too: the commit is still to come.
+    if (!stopped && AbortRequested(fFeedback)) {
+        result = false;
+        stopped = true;
+    }
+    fStopped = stopped;
 
     closeBlobFile();
     if (fConnection) {
-        if (GroupStatements()) {
+        if (stopped) {
+            // What a stopped run had not committed goes back. When even the rollback fails (an
+            // engine that shut down) it was never committed either, so it is not stored.
+            fGroup.clear();
+            rollbackQuietly();
+        } else if (GroupStatements()) {
             if (!commitGroup())
                 result = false;
         } else {
             try {
                 if (conn->Connected() && conn->InTransaction())
-                    conn->Commit();
+                    commitOpen();
             } catch (const plat::Error& e) {
                 DoErrorMessage(e.message());
                 result = false;
@@ -502,13 +539,19 @@ bool TSQLExec::ExecuteScript() {
     }
     fQuery.reset();
 
+    if (stopped) {
+        DoLogNextLine(
+            fCommitted == 0
+                ? QStringLiteral("< Nothing the script ran was committed. >")
+                : QStringLiteral("< %1 statement(s) had been committed before the stop; nothing the "
+                                 "script ran after them was committed. >")
+                      .arg(fCommitted));
+        DoLogNextLine(QStringLiteral("< Script execution stopped before its end! >"));
+        return false;
+    }
     if (fErrors > 0) {
         DoLogNextLine(QStringLiteral("< Script executed: ") + QString::number(fErrors) +
                       QStringLiteral(" errors... >"));
-        return false;
-    }
-    if (stopped) {
-        DoLogNextLine(QStringLiteral("< Script execution stopped before its end! >"));
         return false;
     }
     DoLogNextLine(QStringLiteral("< Script executed succesfully! >"));
@@ -646,10 +689,8 @@ bool TSQLExec::ExecDML(TStatement* st) {
     TDBCCustomConnection* conn = fConnection.data();
     bool inSavepoint = false;
     try {
-        if (!conn->InTransaction()) {
-            fGroup.clear();
-            conn->StartTransaction();
-        }
+        if (!conn->InTransaction())
+            startTransaction();
         execInternal(QStringLiteral("SAVEPOINT ") + kRowSavepoint);
         inSavepoint = true;
         fQuery->setParamCheck(true);
@@ -660,6 +701,7 @@ bool TSQLExec::ExecDML(TStatement* st) {
         }
         fQuery->ExecSQL();
         execInternal(QStringLiteral("RELEASE SAVEPOINT ") + kRowSavepoint + QStringLiteral(" ONLY"));
+        noteUncommitted();
         if (GroupStatements())
             fGroup.push_back(st);
     } catch (const plat::Error& e) {
@@ -689,21 +731,27 @@ bool TSQLExec::ExecDDL(TStatement* st) {
     const bool transactions = fDatabaseType != dbMSSQL && fDatabaseType != dbSybaseASE;
     if (transactions && GroupStatements()) {
         try {
-            if (!conn->InTransaction()) {
-                fGroup.clear();
-                conn->StartTransaction();
-            }
+            if (!conn->InTransaction())
+                startTransaction();
             fQuery->setParamCheck(false);
             fQuery->setSQL(st->Text);
             fQuery->ExecSQL();
+            noteUncommitted();
             fGroup.push_back(st);
             return true;
         } catch (const plat::Error& e) {
             // A failed statement undoes only itself. One that needs the changes before it
-            // committed runs once more on its own after them.
+            // committed runs once more on its own after them, unless the run is to stop: the
+            // failure may be the stop's own (an engine that shuts down on the signal), and a
+            // stopped run commits nothing more.
             if (fGroup.empty()) {
                 DoErrorMessage(e.message());
                 rollbackQuietly();
+                return false;
+            }
+            ProcessDbcMessages(fFeedback);
+            if (AbortRequested(fFeedback)) {
+                DoErrorMessage(e.message());
                 return false;
             }
         }
@@ -713,7 +761,7 @@ bool TSQLExec::ExecDDL(TStatement* st) {
     try {
         if (transactions) {
             commitPending();
-            conn->StartTransaction();
+            startTransaction();
         }
         fQuery->setParamCheck(false);
         if (fDatabaseType == dbOracle && isBlockStatement(st->Typ))
@@ -722,8 +770,9 @@ bool TSQLExec::ExecDDL(TStatement* st) {
         else
             fQuery->setSQL(st->Text);
         fQuery->ExecSQL();
+        noteUncommitted();
         if (conn->InTransaction())
-            conn->Commit();
+            commitOpen();
     } catch (const plat::Error& e) {
         DoErrorMessage(e.message());
         rollbackQuietly();

@@ -26,9 +26,12 @@ QString maskPasswords(const QString& aText);
 /// when it succeeds (rows of INSERT, UPDATE and DELETE statements stay in the open transaction
 /// until the next statement that commits, or the end of the run; a failing row statement undoes
 /// only itself). Every failure is reported through DoErrorMessage, counted in Errors and kept in
-/// the statement's ErrMsg; with BreakOnError no statement runs after the first failure. The run's
-/// last log line says the outcome, and its result is false whenever a statement failed or the run
-/// was stopped. The connection is not owned (it is forgotten when destroyed).
+/// the statement's ErrMsg; with BreakOnError no statement runs after the first failure. A stop
+/// request ends the run before its next statement, also after a failure: what the run had not yet
+/// committed is then rolled back and never committed, and Stopped() and CommittedStatements() tell
+/// what stays. The run's last log line says the outcome, and its result is false whenever a
+/// statement failed or the run was stopped. The connection is not owned (it is forgotten when
+/// destroyed).
 /// Not thread safe; the run processes pending window messages after each statement.
 class TSQLExec : public TCustomSQLExec {
 public:
@@ -90,8 +93,10 @@ public:
     /// masked. With LineReNumber each statement's Line becomes the index of its first line.
     void GetScript(QStringList& sList, bool LineReNumber) override;
     /// Runs every statement not Disabled; true when all succeeded. An empty script succeeds
-    /// without touching the connection. Between statements feedback() keeps the window alive; a
-    /// cancelled feedback stops the run there (not succeeded).
+    /// without touching the connection. Between statements feedback() keeps the window alive. A
+    /// cancelled feedback, seen before each statement and after the last one, stops the run there
+    /// (not succeeded): the open transaction is rolled back instead of committed, so only the
+    /// statements committed before the stop (CommittedStatements()) keep their changes.
     bool ExecuteScript() override;
 
     // --- Slots added by the executor, in slot order
@@ -127,6 +132,12 @@ protected:
     /// Commits rows still pending from earlier statements, so that a failure of the next
     /// statement cannot undo them.
     void commitPending();
+    /// Starts the transaction the next statements run in; nothing of the run is in it yet.
+    void startTransaction();
+    /// Commits the open transaction; the statements that ran in it count as committed.
+    void commitOpen();
+    /// A statement's changes are in the open transaction, not yet committed.
+    void noteUncommitted() { ++fUncommitted; }
     /// With GroupStatements: commits the statements run in the open transaction since the last
     /// commit. The server checks some changes only at commit; when it refuses the commit, the
     /// transaction is rolled back and its statements run again one by one, each committed, so
@@ -160,6 +171,8 @@ protected:
     TStatement* fStatement = nullptr;
     /// With GroupStatements: the statements run in the open transaction, not yet committed.
     std::vector<TStatement*> fGroup;
+    /// The statements whose changes are in the open transaction.
+    int fUncommitted = 0;
 };
 
 } // namespace dravik

@@ -168,15 +168,67 @@ TEST(ChartViews, PointLabelBoxesLieInsideThePlotArea) {
                 QApplication::processEvents();
             const QRectF plot = view.chart()->plotArea();
             const QList<QRectF> boxes = kelb::PointMarkBoxesOf(&view);
-            ASSERT_EQ(boxes.size(), 11);
+            // Labels that would overlap are left out (their points stay); those of the two ends are drawn.
+            const QStringList shown = kelb::ShownPointLabelsOf(&view);
+            ASSERT_EQ(boxes.size(), shown.size());
+            EXPECT_EQ(shown.value(0), "S01") << shown.join(' ').toStdString();
+            EXPECT_EQ(shown.value(shown.size() - 1), "S11") << shown.join(' ').toStdString();
+            // Where the chart has the room, every label is drawn.
+            if (size.width() >= 900)
+                EXPECT_EQ(shown.size(), 11) << shown.join(' ').toStdString();
             for (qsizetype i = 0; i < boxes.size(); ++i) {
                 const QRectF& b = boxes[i];
                 EXPECT_TRUE(plot.contains(b))
                     << "first point at " << first << ", " << size.width() << " x " << size.height() << ": "
-                    << series.pointLabels[i].toStdString() << " in (" << b.left() << ", " << b.top() << ", "
-                    << b.width() << " x " << b.height() << "), plot area (" << plot.left() << ", "
-                    << plot.top() << ", " << plot.width() << " x " << plot.height() << ")";
+                    << shown[i].toStdString() << " in (" << b.left() << ", " << b.top() << ", " << b.width()
+                    << " x " << b.height() << "), plot area (" << plot.left() << ", " << plot.top() << ", "
+                    << plot.width() << " x " << plot.height() << ")";
             }
+        }
+    }
+}
+
+TEST(ChartViews, PointLabelsThatWouldOverlapAreLeftOutAndThePointsStay) {
+    // A survey line of 49 points 25 m apart across a panel, as the sample's: at every size the
+    // labels drawn keep clear of each other and of the points, the first is drawn, and every point
+    // stays on the chart.
+    kelb::ChartContent content = oneSeries({});
+    content.valueDecimals = 3;
+    kelb::ChartSeries& series = content.series.front();
+    series.pointMarkers = true;
+    for (int i = 0; i < 49; ++i) {
+        const double d = 25.0 * i;
+        series.points << QPointF(d, -1.5 * std::exp(-std::pow((d - 600) / 250.0, 2)));
+        series.pointLabels << QStringLiteral("P%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    }
+    QChartView view;
+    show(view, content);
+    int shownBefore = 0;
+    for (const QSize size : {QSize(500, 400), QSize(1100, 600), QSize(1800, 900)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        view.resize(size);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        auto* line = qobject_cast<QLineSeries*>(view.chart()->series().value(0));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->count(), 49);
+        EXPECT_EQ(kelb::PointLabelsOf(&view).size(), 49);
+        const QStringList shown = kelb::ShownPointLabelsOf(&view);
+        const QList<QRectF> boxes = kelb::PointMarkBoxesOf(&view);
+        ASSERT_EQ(boxes.size(), shown.size());
+        EXPECT_GE(shown.size(), 5) << shown.join(' ').toStdString();
+        EXPECT_EQ(shown.value(0), "P01");
+        EXPECT_EQ(shown.value(shown.size() - 1), "P49");
+        // A wider chart draws more of them.
+        EXPECT_GT(shown.size(), shownBefore) << shown.join(' ').toStdString();
+        shownBefore = int(shown.size());
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            for (qsizetype j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].intersects(boxes[j]))
+                    << shown[i].toStdString() << " and " << shown[j].toStdString() << " overlap";
+            for (const QPointF& p : line->points())
+                EXPECT_FALSE(boxes[i].contains(view.chart()->mapToPosition(p, line)))
+                    << shown[i].toStdString() << " covers a point";
         }
     }
 }

@@ -173,6 +173,10 @@ TEST_F(MainFormTest, AnInterruptedUpdateOfTheConnectedDatabaseIsToldAtStartWithT
                   (QStringList{"Run the update again", "Restore the backup"}));
         EXPECT_EQ(recorder.opened, QStringList{c.form});
         EXPECT_EQ(chosen, c.answer == plat::ui::DialogButton::Yes ? dbPath : backup);
+        // The answer to run it again is kept with the record: the update utility asks no more.
+        const auto record = plat::db::findInterruptedUpdate(g().UserBackupDir, dbPath);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->runAgainChosen, c.answer == plat::ui::DialogButton::Yes);
     }
     // Without a record of its database the start asks nothing.
     for (const QString& record : QDir(g().UserBackupDir).entryList({"KELB7_before*.update"}, QDir::Files))

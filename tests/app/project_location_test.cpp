@@ -187,6 +187,53 @@ TEST_F(ProjectLocationTest, TheMapWindowAtEverySize) {
     }
 }
 
+TEST_F(ProjectLocationTest, NoCoordinateLabelLiesUnderTheZoomButtonsAtAnySize) {
+    auto form = openMap("Alpha", 40.5, -80.25);
+    for (const kelb::test::GallerySize& size : kelb::test::gallerySizes(form->size())) {
+        SCOPED_TRACE(size.name.toStdString());
+        form->resize(size.size);
+        const QSize view = form->TMSFNCGoogleMaps1->size();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QJsonObject s =
+                    ask(*form, "JSON.stringify({w: kelb.map.getSize().x, h: kelb.map.getSize().y})");
+                return QSize(s["w"].toInt(), s["h"].toInt()) == view;
+            },
+            30000));
+        QTest::qWait(300);
+        const QJsonObject s = ask(*form, R"(JSON.stringify((function () {
+            var controls = Array.prototype.slice.call(
+                document.querySelectorAll('.leaflet-control-zoom, .leaflet-control-attribution'));
+            var labels = document.querySelectorAll('.kelb-grid-label');
+            var under = [];
+            labels.forEach(function (l) {
+                var a = l.getBoundingClientRect();
+                controls.forEach(function (c) {
+                    var b = c.getBoundingClientRect();
+                    if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                        under.push(l.textContent + ' under ' + c.className);
+                });
+            });
+            return { labels: labels.length, zoom: document.querySelectorAll('.leaflet-control-zoom').length,
+                     under: under.join('; ') };
+        })()))");
+        EXPECT_GT(s["labels"].toInt(), 2);
+        EXPECT_EQ(s["zoom"].toInt(), 1);
+        EXPECT_EQ(s["under"].toString(), "");
+    }
+}
+
+TEST_F(ProjectLocationTest, EscapeClosesTheMapWindow) {
+    auto form = openMap("Alpha", 40.5, -80.25);
+    // Where the user clicked last: the map itself has the keyboard.
+    QWidget* map = form->TMSFNCGoogleMaps1->focusProxy() ? form->TMSFNCGoogleMaps1->focusProxy()
+                                                         : form->TMSFNCGoogleMaps1;
+    map->setFocus();
+    ASSERT_TRUE(form->isVisible());
+    QTest::keyClick(map, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000)) << "Escape left the window open";
+}
+
 TEST_F(ProjectLocationTest, EveryOpeningShowsOneMarkerTitledWithItsCodeAsText) {
     struct Case {
         QString code;

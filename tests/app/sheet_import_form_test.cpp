@@ -160,7 +160,8 @@ TEST_F(SheetImportFormTest, TheImportIsARunOfTheFormWithTheGridOnTheRowItReached
     // row reached and the grid is kept on it (at most a few moves a second, so each report below
     // waits for the next move).
     struct Seen {
-        bool running = false, busy = false, importEnabled = true, closed = true;
+        bool running = false, busy = false, importEnabled = true, closed = true, cancelShown = false;
+        int bar = -1;
         int gridRow = -1;
         QString label;
     };
@@ -177,6 +178,9 @@ TEST_F(SheetImportFormTest, TheImportIsARunOfTheFormWithTheGridOnTheRowItReached
             now.closed = form.close();
             now.gridRow = form.StringGrid1->currentIndex().row();
             now.label = form.lblCurRow->text();
+            now.cancelShown = form.btnCancelLoad->isVisible() && form.btnCancelLoad->isEnabled();
+            now.bar = form.pbLoad->isVisible() ? form.pbLoad->value() : -1;
+            feedback.setProgress(row * 2);
             seen.push_back(now);
         }
         return QStringLiteral("Rows imported");
@@ -193,10 +197,54 @@ TEST_F(SheetImportFormTest, TheImportIsARunOfTheFormWithTheGridOnTheRowItReached
         EXPECT_FALSE(now.closed);
         EXPECT_EQ(now.gridRow, row);
         EXPECT_EQ(now.label, QStringLiteral("Current Row: %1").arg(row));
+        EXPECT_TRUE(now.cancelShown) << "the import's Cancel shows beside its progress";
+        EXPECT_GE(now.bar, 0);
     }
+    EXPECT_EQ(seen[2].bar, 60) << "the bar follows the import's progress";
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Rows imported"));
     EXPECT_FALSE(form.running());
     EXPECT_TRUE(form.btnImport->isEnabled());
     EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.pbLoad->isVisible());
+    EXPECT_FALSE(form.btnCancelLoad->isVisible());
     EXPECT_EQ(errors(), QStringList());
+
+    // Reading the grid's rows stops at a Cancel: the rows after it are not read.
+    dialogs.queuePath(csv(3000));
+    form.btnSelectFile->click();
+    ASSERT_EQ(form.StringGrid1->model()->rowCount(), 3001);
+    int read = 0;
+    form.importing = [&](int startRow, plat::Feedback& feedback) {
+        kelb::ForEachGridRow(form.gridRows(), startRow, &feedback, [&](const QStringList&, int row) {
+            ++read;
+            if (row == 20)
+                form.btnCancelLoad->click();
+        });
+        return QStringLiteral("Rows imported");
+    };
+    dialogs.clearShown();
+    form.btnImport->click();
+    EXPECT_LT(read, 3000) << "the rows were read on after Cancel";
+    EXPECT_EQ(dialogs.texts(), QStringList()) << "a cancelled import ends without a word";
+    EXPECT_FALSE(form.running());
+    EXPECT_TRUE(form.btnImport->isEnabled());
+}
+
+TEST_F(SheetImportFormTest, ACellLongerThanASpreadsheetKeepsIsRefusedNamingItsCell) {
+    const QString path = home.filePath(QStringLiteral("long_cell.csv"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("X,Y,Z\n1,2,3\n4,5," + QByteArray(5000000, '7') + "\n");
+    }
+    PlainSheetForm form(*context);
+    form.show();
+    dialogs.queuePath(path);
+    form.btnSelectFile->click();
+    EXPECT_EQ(errors(),
+              QStringList{"Error: " + path +
+                          " (line 3): cell C3 (row 3, column C) holds a value of 5000000 characters, more "
+                          "than the 32767 characters a cell of a spreadsheet may hold"});
+    EXPECT_EQ(form.StringGrid1->model()->rowCount(), 0);
+    EXPECT_FALSE(form.pbLoad->isVisible());
 }

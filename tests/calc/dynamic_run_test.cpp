@@ -245,17 +245,17 @@ protected:
         t.commit();
     }
 
-    // A run as the calculation form starts it: its question asked and its message logged and
-    // shown through the fixture's dialogs and log; whether it completed.
+    // A run as the calculation form starts it: its question asked through its feedback of the
+    // fixture's dialogs (unless `askTheDialogs` is off: a run without a window), its message logged
+    // and shown through the fixture's dialogs and log; whether it completed.
     bool run(DynamicRunKind kind, int sc, int gp = 0) {
         DynamicRunInput input;
         input.SC_ID = sc;
         input.GP_ID = gp;
         input.options = options;
-        if (!input.options.continueWithoutMeasurements)
-            input.options.continueWithoutMeasurements = [this](const QString& question) {
-                return dialogs.askYesNo(question);
-            };
+        feedback.answer = {};
+        if (askTheDialogs)
+            feedback.answer = [this](const QString& question) { return dialogs.askYesNo(question); };
         DynamicRunResult result;
         switch (kind) {
         case DynamicRunKind::Grid:
@@ -309,6 +309,7 @@ protected:
     DebugLog log{globals, dialogs};
     DynamicRunOptions options;
     LineRecorder feedback;
+    bool askTheDialogs = true;
     qint64 project = 0;
 };
 
@@ -567,6 +568,40 @@ TEST_F(DynamicRunTest, NoToTheQuestionLeavesEverythingAsItWas) {
         scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")), 0);
 }
 
+// The question goes to the run's feedback; a run without a window to ask in stops there as after
+// a No, keeping the earlier rows.
+TEST_F(DynamicRunTest, TheMeasuredRunAsksItsFeedbackAndARunWithoutAWindowStopsAtTheQuestion) {
+    const int sc = scenario(0, 1, 1);
+    panel(sc, PanelSetup{});
+    const int a = point(sc, QStringLiteral("A"), 1, 400.0, 300.0, 0.0);
+    point(sc, QStringLiteral("E"), 2, 600.0, 300.0, 0.0);
+    measurement(sc, a, 120.0);
+    oldScatRow(sc, a);
+    const QString question =
+        QStringLiteral("Point E does not include any dynamic measurements and, therefore, does not have any "
+                       "face locations. \r\nContinue with more points (if any)?");
+    const auto earlierRows = [&] {
+        return scalar(
+            QStringLiteral("SELECT COUNT(*) FROM SCAT_POINTS_DYN_RESULTS WHERE SPDR_DIST_TO_FACE = -999"));
+    };
+    askTheDialogs = false;
+    EXPECT_FALSE(run(DynamicRunKind::None, sc));
+    EXPECT_EQ(feedback.questions, QStringList{question});
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(earlierRows(), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM SCENARIOS WHERE SC_DATE_CALC_DYN_LAST IS NOT NULL")), 0);
+
+    feedback.questions.clear();
+    askTheDialogs = true;
+    dialogs.queueYes();
+    EXPECT_TRUE(run(DynamicRunKind::None, sc));
+    EXPECT_EQ(feedback.questions, QStringList{question});
+    EXPECT_EQ(dialogs.texts(), QStringList{question});
+    EXPECT_EQ(earlierRows(), 0);
+    EXPECT_EQ(scatRows(a), 1);
+}
+
 TEST_F(DynamicRunTest, EveryRefusalShowsItsTextAndKeepsTheEarlierRows) {
     struct Case {
         const char* name;
@@ -811,21 +846,6 @@ TEST_F(DynamicRunTest, NoStepsAndNegativeStepsAndAnEmptyGrid) {
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("Calculations completed")));
 }
 
-TEST_F(DynamicRunTest, TheGridRunTrimsItsProgressLog) {
-    const int sc = scenario(0, 0, 0);
-    panel(sc, PanelSetup{});
-    const int gp = grid(sc);
-    manyNodes(sc, gp, 600, 100.0);
-    int clears = 0;
-    options.clearProgressLog = [&] {
-        ++clears;
-        feedback.lines.clear();
-    };
-    ASSERT_TRUE(run(DynamicRunKind::Grid, sc, gp));
-    EXPECT_EQ(clears, 1); // two lines per node: past 1000 once
-    EXPECT_LE(feedback.lines.size(), 1000);
-}
-
 TEST_F(DynamicRunTest, TheWindowKeepsProcessingEventsAndShowsTheLinesWhileTheRunWorks) {
     const int sc = scenario(0, 0, 0);
     panel(sc, PanelSetup{});
@@ -1040,6 +1060,35 @@ TEST_F(DynamicFormTest, TheButtonRunsTheGridRunStampsTheScenarioAndShowsTheLog) 
     form.btnCalculateDynamic->click();
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("GRID_POINT_DYN_RESULTS")), 6 * 5);
+}
+
+TEST_F(DynamicFormTest, TheRunStartsItsLogEmptyAndKeepsItsNewestThousandLines) {
+    const int sc = scenarioWith(0, 0);
+    exec(QStringLiteral("insert into GRID_POINTS (GP_SC_ID, GP_CODE, GP_ACTIVE_OPT) values (%1, 'G1', 1)")
+             .arg(sc));
+    const int gp = int(scalar(QStringLiteral("select max(GP_ID) from GRID_POINTS")));
+    // Two lines a node: 1,200 lines after the header.
+    exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < 600) do begin "
+                        "insert into GRID_POINT_DETAILS (GPD_SC_ID, GPD_GP_ID, GPD_X, GPD_Y, GPD_Z, GPD_ROW, "
+                        "GPD_COL) values (%1, %2, 250 + :i / 2.0, 300, 0, 1, :i + 1); i = i + 1; end end")
+             .arg(sc)
+             .arg(gp));
+    TfrmCalculate form(*context);
+    form.show();
+    form.Memo1->appendPlainText(QStringLiteral("A line of an earlier run"));
+    form.btnCalculateDynamic->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("GRID_POINT_DYN_RESULTS")), 600 * 5);
+    const QString log = form.Memo1->toPlainText();
+    EXPECT_FALSE(log.contains(QStringLiteral("A line of an earlier run")));
+    EXPECT_LE(form.Memo1->blockCount(), 1000);
+    EXPECT_GT(form.Memo1->blockCount(), 900);
+    EXPECT_TRUE(log.endsWith(QStringLiteral("Calculations completed")));
+    // The final run's log is not cut by it.
+    form.Memo1->clear();
+    for (int i = 0; i < 1200; ++i)
+        form.Memo1->appendPlainText(QString::number(i));
+    EXPECT_EQ(form.Memo1->blockCount(), 1200);
 }
 
 TEST_F(DynamicFormTest, ARefusalThroughTheFormShowsItsTextAndWritesNothing) {

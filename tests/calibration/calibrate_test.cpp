@@ -12,6 +12,7 @@
 #include "platform/db/query.h"
 #include "tests/calibration/calibration_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -162,6 +163,33 @@ TEST_F(CalibrateFormTest, LayoutFollowsTheOptions) {
     EXPECT_TRUE(form->dbRGVar->isHidden());
     EXPECT_TRUE(form->dbRGMode->isHidden());
     EXPECT_EQ(shownPanels(*form), (QList<P>{P::Tanb, P::Smax, P::EdgeAvg, P::SlopeCoeff}));
+}
+
+TEST_F(CalibrateFormTest, AScenarioOnGriddedPointsSaysWhatACalibrationNeedsAndWhereToSetIt) {
+    addScenario("G", 0, 0);
+    addScenario("R", 0, 1);
+    auto form = open();
+    QApplication::processEvents();
+    const auto reasons = [&] {
+        QStringList shown;
+        for (QLabel* label : form->TabSheet1->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().contains(QStringLiteral("scattered prediction points")))
+                shown << label->text();
+        return shown;
+    };
+    select(*form, "G");
+    QApplication::processEvents();
+    const QStringList shown = reasons();
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    // What the calibration needs, and where a user sets it.
+    for (const char* part :
+         {"Manage Scenarios", "General", "Prediction Points", "Scattered Prediction Points"})
+        EXPECT_TRUE(shown[0].contains(QLatin1String(part))) << part << ": " << shown[0].toStdString();
+    EXPECT_FALSE(form->btnCalibrateFinal->isEnabled());
+    select(*form, "R");
+    QApplication::processEvents();
+    EXPECT_TRUE(reasons().isEmpty()) << reasons().join('\n').toStdString();
+    EXPECT_TRUE(form->btnCalibrateFinal->isEnabled());
 }
 
 TEST_F(CalibrateFormTest, RunCountsWhatTheLoopsRun) {

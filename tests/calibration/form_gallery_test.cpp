@@ -12,6 +12,7 @@
 #include "calibration/case_list_form.h"
 #include "calibration/hardrock.h"
 #include "calibration/profile_function.h"
+#include "samples/longwall_sample.h"
 #include "tests/calibration/dynamic_calibration_fixture.h"
 #include "tests/support/chart_checks.h"
 #include "tests/support/form_gallery.h"
@@ -21,6 +22,8 @@
 #include <QMainWindow>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -166,6 +169,17 @@ TEST_F(CalibrationGalleryTest, TheCalibrationFormWithFinalAndDynamicResults) {
     EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
 }
 
+TEST_F(CalibrationGalleryTest, TheCalibrationFormOnTheSamplesGriddedScenario) {
+    // The sample's longwall predicts on its grid: nothing can be chosen, and the form says why.
+    g().CurrentProjectID = kelb::samples::buildLongwallSample(db());
+    auto dialog = openAsTheMenuDoes("TfrmCalibrate");
+    auto& form = static_cast<TfrmCalibrate&>(*dialog);
+    select(form, "LW1");
+    EXPECT_TRUE(form.lblNeedsScatteredPoints->isVisible());
+    const auto found = kelb::test::runFormGallery(form, "calibrate-sample-gridded");
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+}
+
 TEST_F(CalibrationGalleryTest, TheSinglePanelToolsAndPresetsWithACaseEach) {
     addACaseOfEachTool();
     for (const char* name :
@@ -196,6 +210,40 @@ TEST_F(CalibrationGalleryTest, TheSinglePanelToolsAndPresetsWithACaseEach) {
     }
     gallery.lookAtBoxes(dialogs, "calibration-tools");
     EXPECT_TRUE(gallery.failures().isEmpty()) << gallery.failures().toStdString();
+}
+
+TEST_F(CalibrationGalleryTest, TheToolsGeneralPagesShowALongDescriptionWholeOnADesktopScreen) {
+    // A description as long as its column holds (a hundred characters) fits the General page
+    // beside the tool's own inputs once the window has the room.
+    const QString description = QStringLiteral(
+        "Main west headgate 2: 250 m longwall at 600 m depth, 20 % sandstone, checked with the 2024 survey");
+    struct Tool {
+        const char* name;
+        kelb::CaseListDefinition cases;
+    };
+    for (const Tool& t :
+         {Tool{"TfrmProfileFunc", kelb::ProfileFunctionCases()}, Tool{"TfrmSSF", kelb::SuperCritSFCases()},
+          Tool{"TfrmEdgeEffect", kelb::EdgeEffectCases()}, Tool{"TfrmHardRock", kelb::DrillholeCases()}}) {
+        SCOPED_TRACE(t.name);
+        addCase(t.cases, QStringLiteral("Case %1").arg(QLatin1String(t.name)),
+                {{t.cases.column("DESCR"), description}});
+        auto dialog = openAsTheMenuDoes(t.name);
+        ASSERT_TRUE(dialog);
+        auto& form = dynamic_cast<kelb::CaseListForm&>(*dialog);
+        form.PageControl1->setCurrentWidget(form.tsGeneral);
+        const QSize opening = form.size();
+        form.resize(1920, 1080);
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(form.dbDescr->text(), description);
+        const auto found = kelb::test::checkEditsShowTheirText(*form.tsGeneral);
+        EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+        form.resize(opening);
+        const auto gallery = kelb::test::runFormGallery(
+            form,
+            QStringLiteral("%1-general-long-description").arg(QString::fromLatin1(t.name).mid(4).toLower()));
+        EXPECT_TRUE(gallery.empty()) << describe(gallery).toStdString();
+    }
 }
 
 TEST_F(CalibrationGalleryTest, TheCaseListsShowTheirCodesWholeWhereTheWindowHasTheRoom) {

@@ -4,12 +4,20 @@
 #include "comparer/DataModCompare5.h"
 #include "comparer/mb.h"
 #include "comparer/uMain5.h"
+#include "app/settings_core.h"
+#include "platform/db/update_record.h"
+#include "platform/ui/qt_dialog_service.h"
+#include "tests/support/test_files.h"
 #include "platform/paths/user_folders.h"
 #include "tests/app/app_form_fixture.h"
 #include "tests/support/form_gallery.h"
 #include "tests/support/form_layout_checks.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -39,7 +47,9 @@ protected:
         // layout and the frame under the controls are its design; cut texts, controls outside the
         // box and controls over each other are not.
         dravik::setBoxRunner([this](QDialog& box) {
-            const QString name = QStringLiteral("dravik-box-%1").arg(++boxes);
+            const QString name = QStringLiteral("%1-%2").arg(boxPictures).arg(++boxes);
+            if (auto* label = box.findChild<QLabel*>(QStringLiteral("lblMessage")))
+                shown.push_back({label->text(), box.geometry(), label->geometry()});
             for (const kelb::test::FormFinding& f : kelb::test::runFormGallery(box, name)) {
                 const bool design = f.kind == kelb::test::FormFinding::Kind::NotInLayout ||
                                     (f.kind == kelb::test::FormFinding::Kind::Overlap &&
@@ -61,7 +71,16 @@ protected:
     dravik::TDataMod5 dataModule;
     kelb::test::GalleryLog gallery;
     int boxes = 0;
+    /// The pictures' names of the boxes: this, "-" and the box's number.
+    QString boxPictures = QStringLiteral("dravik-box");
     QStringList boxFindings;
+    /// Each message box as it was about to show: its text, where it is and where its text is.
+    struct Shown {
+        QString text;
+        QRect box;
+        QRect label;
+    };
+    std::vector<Shown> shown;
 };
 
 TEST_F(DravikGalleryTest, TheWindowWithEveryPageAfterAComparison) {
@@ -114,6 +133,57 @@ TEST_F(DravikGalleryTest, TheWindowOpensInsideALaptopScreen) {
     EXPECT_TRUE(found.empty()) << describe(found).toStdString();
     EXPECT_TRUE(watch.windowsShown().contains(window->objectName()));
     window->close();
+}
+
+// The question after an interrupted update names the target and a backup path: on a laptop its text
+// wraps as kelb7's message box wraps the same text, and the box lies inside the laptop's screen,
+// where its window is.
+TEST_F(DravikGalleryTest, TheInterruptedUpdateQuestionWrapsInsideALaptopScreen) {
+    db().disconnect();
+    const QString backupFolder = home.filePath("Documents") + "/MyKELB7/backup";
+    QDir().mkpath(backupFolder);
+    const QString backup = backupFolder + "/KELB7_before_update_20250301101500.gbak";
+    kelb::test::writeFile(backup, "backup");
+    const plat::db::UpdateRecord record =
+        plat::db::beginUpdateRecord(dbPath, backup, QDateTime(QDate(2025, 3, 1), QTime(10, 15, 2)));
+    const QString text = plat::db::interruptedUpdateMessage(record);
+    const QString ini = g().TempDir + "KELB7Comp.Ini";
+    kelb::WriteComparerIni(ini, master, dbPath);
+
+    QScreen* laptop = kelb::test::laptopScreen();
+    ASSERT_NE(laptop, nullptr);
+    boxPictures = QStringLiteral("dravik-laptop-box");
+    auto window = std::make_unique<dravik::TfrmMain>(dataModule, kelb::ComparerArguments(ini), g().ExeDir);
+    kelb::test::placeOnLaptop(*window);
+    window->show();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    window->Timer1->stop();
+    window->Timer1Timer();
+    ASSERT_FALSE(shown.empty());
+    const Shown& question = shown.front();
+    ASSERT_EQ(question.text, text);
+    EXPECT_TRUE(laptop->availableGeometry().contains(question.box))
+        << question.box.x() << "," << question.box.y() << " " << question.box.width() << "x"
+        << question.box.height();
+    EXPECT_TRUE(boxFindings.isEmpty()) << boxFindings.join("\n").toStdString();
+
+    // kelb7's box, on the same screen, with the same text.
+    QWidget owner;
+    owner.setScreen(laptop);
+    owner.move(laptop->availableGeometry().topLeft());
+    const auto kelb7 = plat::ui::makeMessageBox(text, plat::ui::MessageType::Warning,
+                                                plat::ui::DialogButton::Yes | plat::ui::DialogButton::No,
+                                                {"Run the update again", "Restore the backup"}, {}, &owner);
+    kelb7->show();
+    QCoreApplication::processEvents();
+    const auto* kelb7Label = kelb7->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(kelb7Label, nullptr);
+    const int lineHeight = question.label.height() / std::max(1, int(text.count('\n')) + 1);
+    EXPECT_GE(question.label.height(), kelb7Label->height() - lineHeight / 2);
+    EXPECT_LE(std::abs(question.label.width() - kelb7Label->width()), 60)
+        << question.label.width() << " against " << kelb7Label->width();
+    kelb7->hide();
 }
 
 } // namespace

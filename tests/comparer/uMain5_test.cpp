@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <csignal>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "app/infl_main.h"
@@ -48,6 +49,7 @@
 #include "src/common/dbcMsg.h"
 #include "src/common/dbcTableDataComparer.h"
 #include "tests/app/app_form_fixture.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/schema_comparison.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_files.h"
@@ -56,6 +58,7 @@
 namespace {
 
 using kelb::test::readFile;
+using kelb::test::readFileOrMissing;
 using kelb::test::writeFile;
 
 // The rows of a select through an attachment of its own, each row's values trimmed and joined by "|".
@@ -331,6 +334,25 @@ TEST_F(DravikWindowTest, AnUpToDateDatabaseNeedsNoUpdateAndGetsNoBackup) {
     EXPECT_FALSE(window->isVisible());
 }
 
+// A backup killed while gbak wrote left its temporary file; the next start removes it although it
+// backs nothing up. The file of a backup whose program still runs stays.
+TEST_F(DravikWindowTest, EveryStartRemovesTheTemporaryFilesOfKilledBackups) {
+    db().disconnect();
+    const QString backupFolder = documents + "/MyKELB7/backup/";
+    QDir().mkpath(backupFolder);
+    const QString dead = QString::number(kelb::test::endedProcessId());
+    const QString running = QString::number(::getppid());
+    const QStringList killed{"KELB7_before_update_20240101000000.gbak.part-" + dead,
+                             "KELB7_Alt_before_update_20240101000000.gbak.part-" + dead};
+    const QString live = "KELB7_before_update_20240102000000.gbak.part-" + running;
+    const QString other = "KELB7_20240101.gbak.part-" + dead; // not a backup before an update
+    for (const QString& name : killed + QStringList{live, other})
+        writeFile(backupFolder + name, "part of a backup");
+    auto window = runDravik(handOver(altPath));
+    EXPECT_EQ(boxes, QStringList{"The program database did not need any updates."});
+    EXPECT_EQ(QDir(backupFolder).entryList(QDir::Files, QDir::Name), (QStringList{other, live}));
+}
+
 TEST_F(DravikWindowTest, TheUpdatedLineCountIsTheLinesOfTheUpdatesStatements) {
     // Two generators the master lacks: one line each to drop them.
     exec("CREATE GENERATOR G_EXTRA_A");
@@ -378,6 +400,9 @@ TEST_F(DravikWindowTest, AFailingScriptIsReportedAsAFailureWithWhereTheBackupIs)
     exec("ALTER TABLE CHART_OPTS DROP CONSTRAINT PK_CHART_OPTS");
     exec("INSERT INTO CHART_OPTS (CT_ID, CT_CODE, CT_DESCR) VALUES (901, 'C1', 'chart')");
     exec("INSERT INTO CHART_OPTS (CT_ID, CT_CODE, CT_DESCR) VALUES (901, 'C2', 'twin')");
+    // A column is added before the key: the key's refusal at the commit lets the statements before
+    // it run once more one by one, each committed.
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
     auto window = runDravik(handOver(dbPath));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("The program database update failed: ")) << boxes[0].toStdString();
@@ -389,6 +414,26 @@ TEST_F(DravikWindowTest, AFailingScriptIsReportedAsAFailureWithWhereTheBackupIs)
     EXPECT_TRUE(boxes[0].contains(window->log().fileName()));
     const QString log = QString::fromUtf8(readFile(dayLog()));
     EXPECT_TRUE(log.contains("; MsgComp: Update script failed: ")) << log.toStdString();
+    EXPECT_EQ(rowsOf(dbPath, "SELECT CT_CODE FROM CHART_OPTS WHERE CT_ID = 901 ORDER BY 1"),
+              (QStringList{"C1", "C2"}));
+    EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'RG_ORDER'"),
+              QStringList{"1"});
+}
+
+TEST_F(DravikWindowTest, AFailingScriptThatStoredNothingSaysTheDatabaseIsAsItWas) {
+    // The key that cannot come back is the script's one change: its failure leaves nothing stored.
+    exec("ALTER TABLE CHART_OPTS DROP CONSTRAINT PK_CHART_OPTS");
+    exec("INSERT INTO CHART_OPTS (CT_ID, CT_CODE, CT_DESCR) VALUES (901, 'C1', 'chart')");
+    exec("INSERT INTO CHART_OPTS (CT_ID, CT_CODE, CT_DESCR) VALUES (901, 'C2', 'twin')");
+    auto window = runDravik(handOver(dbPath));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0],
+              "The program database update failed: 1 of its statements failed, and none of its changes "
+              "were stored. Nothing was changed in the database. The log file " +
+                  window->log().fileName() + " holds the details.");
+    EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = "
+                             "'PK_CHART_OPTS'"),
+              QStringList{"0"});
     EXPECT_EQ(rowsOf(dbPath, "SELECT CT_CODE FROM CHART_OPTS WHERE CT_ID = 901 ORDER BY 1"),
               (QStringList{"C1", "C2"}));
 }
@@ -483,29 +528,54 @@ qint64 domainNamesDrawn(plat::db::Database& db) {
     return drawn;
 }
 
+// The master at \p master gains \p count columns KX1 ... of REGIONS: each is one statement of the
+// script that brings an old target to it.
+void addMasterColumns(const QString& master, int count) {
+    plat::db::Database masterDb(master, kelb::test::TestDatabase::params());
+    masterDb.connect();
+    plat::db::Transaction t(&masterDb);
+    for (int i = 1; i <= count; ++i)
+        t.executeImmediate(QStringLiteral("ALTER TABLE REGIONS ADD KX%1 INTEGER").arg(i));
+    t.commit();
+    masterDb.disconnect();
+}
+
+// The environment of the program as built, run offscreen in the test's home \p home with its
+// settings folder \p config.
+QProcessEnvironment programEnvironment(const QString& home, const QString& config) {
+    QProcessEnvironment env = plat::db::childProcessEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", config);
+    env.remove("XDG_DOCUMENTS_DIR");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+// Makes \p target a fresh old project database and names it with \p master in the INI file \p ini;
+// answers how many domain names the engine has drawn in it so far.
+qint64 freshOldTarget(const QString& master, const QString& target, const QString& ini) {
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), target));
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    kelb::WriteComparerIni(ini, master, target);
+    plat::db::Database probe(target, kelb::test::TestDatabase::params());
+    probe.connect();
+    const qint64 drawn = domainNamesDrawn(probe);
+    probe.disconnect();
+    return drawn;
+}
+
 TEST_F(DravikWindowTest, AnUpdateKilledDuringItsScriptIsToldAtTheNextStartAndTheRunAgainReachesTheMaster) {
     db().disconnect();
     // The master gained many columns: each is one statement of the script.
     constexpr int kColumns = 300;
-    {
-        plat::db::Database masterDb(master, kelb::test::TestDatabase::params());
-        masterDb.connect();
-        plat::db::Transaction t(&masterDb);
-        for (int i = 1; i <= kColumns; ++i)
-            t.executeImmediate(QStringLiteral("ALTER TABLE REGIONS ADD KX%1 INTEGER").arg(i));
-        t.commit();
-        masterDb.disconnect();
-    }
+    addMasterColumns(master, kColumns);
     const QString backupFolder = documents + "/MyKELB7/backup";
     const auto recordThere = [&] {
         return !QDir(backupFolder).entryList({"*.update"}, QDir::Files).isEmpty();
     };
     const QString ini = g().TempDir + "KELB7Comp.Ini";
-    QProcessEnvironment env = plat::db::childProcessEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.remove("XDG_DOCUMENTS_DIR");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QProcessEnvironment env = programEnvironment(home.path(), home.filePath("config"));
     struct Run {
         bool killed = false; // during its update, while the record of it was there
         int columns = 0;     // the most columns its statements were seen to have added
@@ -514,17 +584,7 @@ TEST_F(DravikWindowTest, AnUpdateKilledDuringItsScriptIsToldAtTheNextStartAndThe
     // \p killAtColumns columns (0: as soon as the record of its update is there, before the
     // script's first statement; -1: never, the update is let end).
     const auto runAndKill = [&](const QString& target, int killAtColumns) {
-        QFile::remove(target);
-        EXPECT_TRUE(QFile::copy(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), target));
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        kelb::WriteComparerIni(ini, master, target);
-        qint64 drawnBefore = 0;
-        {
-            plat::db::Database probe(target, kelb::test::TestDatabase::params());
-            probe.connect();
-            drawnBefore = domainNamesDrawn(probe);
-            probe.disconnect();
-        }
+        const qint64 drawnBefore = freshOldTarget(master, target, ini);
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(KELB_BIN_DIR "/dravik"), kelb::ComparerArguments(ini));
@@ -653,6 +713,189 @@ TEST_F(DravikWindowTest, AnUpdateKilledDuringItsScriptIsToldAtTheNextStartAndThe
         EXPECT_EQ(boxes, QStringList{"The program database did not need any updates."});
         // Nothing of the killed backups' temporary files is left.
         EXPECT_TRUE(QDir(backupFolder).entryList({"*.part-*"}, QDir::Files).isEmpty());
+    }
+}
+
+// After an interrupted update the user is asked once whether to run it again: kelb7 asks at its
+// start, and the comparer it starts for the update runs it without asking again.
+TEST_F(DravikWindowTest, AfterAnInterruptedUpdateKelb7sHandOffAsksOnceWhetherToRunItAgain) {
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    const QString backupFolder = documents + "/MyKELB7/backup";
+    QDir().mkpath(backupFolder);
+    g().UserBackupDir = backupFolder + "/";
+    g().CfgDisclaimerOption = 1;
+    g().CfgUpdatesOption = 1;
+    const QString firstBackup = backupFolder + "/KELB7_before_update_20250301101500.gbak";
+    writeFile(firstBackup, "backup");
+    plat::db::beginUpdateRecord(dbPath, firstBackup, QDateTime(QDate(2025, 3, 1), QTime(10, 15, 2)));
+    const QStringList twoWays{"Run the update again", "Restore the backup"};
+
+    // kelb7 starts, tells of the interruption, and the user chooses to run the update again: the
+    // settings form opens on the database, and its "Update Selected Database" starts the comparer.
+    QStringList started;
+    TfrmMain kelb7(*context);
+    kelb7.execModal = [&](QDialog& form) {
+        auto* settings = dynamic_cast<TfrmSettings*>(&form);
+        EXPECT_NE(settings, nullptr) << form.objectName().toStdString();
+        if (!settings)
+            return 0;
+        settings->startComparer = [&](const QString& program, const QStringList& arguments, qint64*) {
+            started << program << arguments;
+            return true;
+        };
+        form.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(settings->edtDBUpdate->text(), dbPath);
+        dialogs.queueYes();
+        settings->btnUpdateSelectedDB->click();
+        form.hide();
+        return 0;
+    };
+    dialogs.queueYes();
+    kelb7.show();
+    QCoreApplication::processEvents();
+    int kelb7Asked = 0;
+    for (const auto& shown : dialogs.shown())
+        kelb7Asked += shown.captions == twoWays ? 1 : 0;
+    EXPECT_EQ(kelb7Asked, 1);
+    ASSERT_EQ(started.value(0), g().ExeDir + "dravik");
+
+    // The comparer runs the update again without a question of its own.
+    QStringList dravikQuestions;
+    dravik::setBoxRunner([&](QDialog& d) {
+        if (auto* label = d.findChild<QLabel*>("lblMessage"))
+            boxes << label->text();
+        QStringList captions;
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            captions << b->text();
+        if (captions.contains(twoWays[0]))
+            dravikQuestions << boxes.last();
+        return 1;
+    });
+    auto window = runDravik(started.mid(1));
+    EXPECT_TRUE(dravikQuestions.isEmpty()) << dravikQuestions.join('\n').toStdString();
+    EXPECT_EQ(boxes, QStringList{"The program database update was completed."});
+    const QString log = QString::fromUtf8(readFile(dayLog()));
+    EXPECT_TRUE(log.contains("; MsgComp: The last update of " + dbPath + " was interrupted on 2025-03-01 "))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("; MsgComp: The update is run again, as chosen in kelb7.")) << log.toStdString();
+    EXPECT_EQ(window->lastBackupFile(), firstBackup);
+    EXPECT_TRUE(QDir(backupFolder).entryList({"*.update"}, QDir::Files).isEmpty());
+    QString error;
+    EXPECT_FALSE(needsUpdate(master, dbPath, error)) << error.toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A termination signal (a logout, a shutdown, kill) in each phase of the automatic run: the program
+// as built in a process of its own, sent SIGTERM at a point its own progress shows. It ends in order
+// by itself, its day log tells the outcome, and the target holds what the outcome says.
+
+TEST_F(DravikWindowTest, ATerminationSignalInEveryPhaseEndsTheProgramInOrderAndTellsWhatChanged) {
+    db().disconnect();
+    // The master gained many columns: each is one statement of the script.
+    constexpr int kColumns = 300;
+    addMasterColumns(master, kColumns);
+    const QString backupFolder = documents + "/MyKELB7/backup";
+    const auto inBackupFolder = [&](const QString& filter) {
+        return QDir(backupFolder).entryList({filter}, QDir::Files);
+    };
+    const QString ini = g().TempDir + "KELB7Comp.Ini";
+    // A gbak that writes part of its file and then waits to be ended: the backup phase lasts until
+    // the signal comes.
+    const QString slowGbak = home.filePath("slow-gbak");
+    QDir().mkpath(slowGbak);
+    writeFile(slowGbak + "/gbak",
+              "#!/bin/sh\nfor last; do :; done\necho partial > \"$last\"\nexec sleep 120\n");
+    QFile::setPermissions(slowGbak + "/gbak", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    enum class Phase { Reading, Backup, ScriptStart, Statements };
+    struct Case {
+        const char* what;
+        Phase phase;
+    };
+    const Case cases[] = {{"while it reads the databases", Phase::Reading},
+                          {"while gbak writes the backup", Phase::Backup},
+                          {"as its script starts", Phase::ScriptStart},
+                          {"while its statements run", Phase::Statements}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = home.filePath(QStringLiteral("stopped_%1.FDB").arg(int(c.phase)));
+        const qint64 drawnBefore = freshOldTarget(master, target, ini);
+        QFile::remove(dayLog());
+        QProcessEnvironment env = programEnvironment(home.path(), home.filePath("config"));
+        if (c.phase == Phase::Backup)
+            env.insert("PATH", slowGbak + ":" + env.value("PATH"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(KELB_BIN_DIR "/dravik"), kelb::ComparerArguments(ini));
+        ASSERT_TRUE(program.waitForStarted());
+        const qint64 pid = program.processId();
+        const auto ended = [&](int ms) {
+            return program.state() == QProcess::NotRunning || program.waitForFinished(ms);
+        };
+        // Only a program that hangs meets this: its runs take seconds, on a busy machine minutes.
+        QElapsedTimer waited;
+        waited.start();
+        bool reached = false;
+        std::unique_ptr<plat::db::Database> probe;
+        while (!reached && !ended(5) && waited.elapsed() < 300000) {
+            switch (c.phase) {
+            case Phase::Reading:
+                reached = readFileOrMissing(dayLog()).contains("; MsgComp: Target DB found...");
+                break;
+            case Phase::Backup:
+                reached = !inBackupFolder("*.gbak.part-*").isEmpty();
+                break;
+            case Phase::ScriptStart:
+                reached = !inBackupFolder("*.update").isEmpty();
+                break;
+            case Phase::Statements:
+                if (inBackupFolder("*.update").isEmpty())
+                    break;
+                if (!probe) {
+                    probe = std::make_unique<plat::db::Database>(target, kelb::test::TestDatabase::params());
+                    probe->connect();
+                }
+                reached = domainNamesDrawn(*probe) - drawnBefore >= kColumns / 3;
+                break;
+            }
+        }
+        // Detached before the signal: the program's ending must not wait for this process.
+        if (probe)
+            probe->disconnect();
+        ASSERT_TRUE(reached) << "the phase was never seen";
+        ASSERT_FALSE(ended(0)) << "the program ended before the signal";
+        ::kill(pid_t(pid), SIGTERM);
+        const bool endedByItself = ended(60000);
+        if (!endedByItself) {
+            ::kill(pid_t(pid), SIGKILL);
+            ended(60000);
+        }
+        ASSERT_TRUE(endedByItself) << "the program was still running a minute after the signal\n"
+                                   << readFileOrMissing(dayLog()).right(3000).constData();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+
+        // The outcome is told, as the stop left the target: unchanged.
+        const QString log = QString::fromUtf8(readFileOrMissing(dayLog()));
+        const QStringList outcome = log.split("\r\n").filter("; MsgComp: The program database ");
+        ASSERT_EQ(outcome.size(), 1) << log.toStdString();
+        EXPECT_TRUE(outcome[0].contains("asked to end")) << outcome[0].toStdString();
+        EXPECT_TRUE(outcome[0].endsWith("Nothing was changed in the database.")) << outcome[0].toStdString();
+        if (c.phase == Phase::Reading || c.phase == Phase::Backup)
+            EXPECT_TRUE(outcome[0].contains("The program database was not updated: "))
+                << outcome[0].toStdString();
+        if (c.phase == Phase::Statements)
+            EXPECT_TRUE(outcome[0].contains("The program database update was stopped before its end"))
+                << outcome[0].toStdString();
+        EXPECT_EQ(addedColumns(target), 0);
+        // Nothing changed: the next start has no interrupted update to tell of, and no half file stays.
+        EXPECT_TRUE(inBackupFolder("*.update").isEmpty());
+        EXPECT_TRUE(inBackupFolder("*.part-*").isEmpty());
+        // Ending in order, it wrote its settings back.
+        EXPECT_EQ(plat::ini::IniFile::load(ini).readString("Databases", "TargetFromDatabase"), "1");
+        for (const QString& backup : inBackupFolder("*.gbak"))
+            QFile::remove(backupFolder + "/" + backup);
     }
 }
 
@@ -917,6 +1160,79 @@ TEST_F(DravikWindowTest, ATableDataScriptTheTargetRefusesChangesNoRowAndSaysSo) 
     EXPECT_TRUE(window->MemoExtract->toPlainText().contains("CK_T_NAME"))
         << window->MemoExtract->toPlainText().toStdString();
     window->close();
+}
+
+// A stop between the statements of a table data update (the program asked to end): no row is
+// committed, the log and the box say so, and the window closes by itself.
+TEST_F(DravikWindowTest, AStoppedTableDataUpdateChangesNoRowAndSaysItWasStopped) {
+    kelb::test::TestDatabase m, t;
+    fillDataTables(m, t, false);
+    m.disconnect();
+    t.disconnect();
+    const QStringList targetRows = dataRowsOf(t.path());
+    // After the script's first statement, one in the middle, and the last one (before the commit).
+    for (const double share : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE(share);
+        boxes.clear();
+        auto window = dataWindow(dataModule, g().ExeDir, m.path(), t.path());
+        window->BtnDataCompare->click();
+        ASSERT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+        const int last = window->IBSQLExec->StatementsCount() - 1;
+        ASSERT_GT(last, 30);
+        const int stopAfter = int(share * last);
+        window->IBSQLExec->OnAfterStatementExecute = [&](QObject*, int index) {
+            if (index == stopAfter)
+                window->cancelRun();
+        };
+        window->BitBtn2->click();
+        EXPECT_EQ(boxes,
+                  QStringList{"The table data update was stopped before its end because the program was "
+                              "asked to end: no row of the target was changed."});
+        EXPECT_EQ(dataRowsOf(t.path()), targetRows);
+        const QString log = QString::fromUtf8(readFile(dayLog()));
+        EXPECT_TRUE(
+            log.contains("; MsgComp: Update script stopped before its end: nothing it ran was committed."))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains("rolled back")) << log.toStdString();
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+// The same for the schema update of the automatic run: the statements ran in one transaction, which
+// the stop rolls back.
+TEST_F(DravikWindowTest, AStoppedSchemaUpdateChangesNothingAndSaysItWasStopped) {
+    exec("ALTER TABLE CHART_OPTS DROP CT_F20");
+    exec("ALTER TABLE REGIONS DROP RG_ORDER");
+    exec("DROP TABLE VERSION_DB");
+    db().disconnect();
+    const QStringList arguments = handOver(dbPath);
+    auto window = std::make_unique<dravik::TfrmMain>(dataModule, arguments, g().ExeDir);
+    window->show();
+    QCoreApplication::processEvents();
+    window->Timer1->stop();
+    int ran = 0;
+    window->IBSQLExec->OnAfterStatementExecute = [&](QObject*, int) {
+        if (++ran == 2)
+            window->cancelRun();
+    };
+    window->Timer1Timer();
+    ASSERT_GE(ran, 2);
+    EXPECT_EQ(boxes,
+              QStringList{"The program database update was stopped before its end because the program was "
+                          "asked to end. Nothing was changed in the database."});
+    EXPECT_EQ(window->lastOutcome(), boxes.value(0));
+    EXPECT_FALSE(window->isVisible());
+    QString error;
+    EXPECT_TRUE(needsUpdate(master, dbPath, error));
+    EXPECT_EQ(rowsOf(dbPath, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSION_DB'"),
+              QStringList{"0"});
+    const QString log = QString::fromUtf8(readFile(dayLog()));
+    EXPECT_TRUE(
+        log.contains("; MsgComp: Update script stopped before its end: nothing it ran was committed."))
+        << log.toStdString();
+    // Nothing changed: the next start has no interrupted update to tell of.
+    EXPECT_TRUE(QDir(documents + "/MyKELB7/backup").entryList({"*.update"}, QDir::Files).isEmpty());
+    EXPECT_EQ(backups().size(), 1);
 }
 
 TEST_F(DravikWindowTest, ATableDataComparisonThatCannotRunShowsWhyAndLeavesNothingToUpdate) {

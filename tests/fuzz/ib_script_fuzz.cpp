@@ -1,11 +1,14 @@
 // Fuzz target: a script file from outside, read by the InterBase/Firebird script parser with its
 // body reader as the comparer's script extraction reads one, must end without a crash, a hang or
-// a leak; every statement record must be the statement's own text, in script order; the bodies
+// a leak; its error messages show the script's control characters as escapes; every statement
+// record must be the statement's own text, in script order; the bodies
 // the parse stored must read again as the database extraction reads stored texts; and the
 // objects the parse made must write their DDL. A first byte below 14 chooses the server version
 // (Firebird 3.0 otherwise).
+#include "platform/format/file_text.h"
 #include "src/common/dbcCompObj.h"
 #include "src/common/dbcIBExParser.h"
+#include "src/common/dbcMsgMngr.h"
 #include "src/common/sql_text.h"
 
 #include <QByteArray>
@@ -51,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     parser.ParseScript(splitTextLines(TCustomParser::DecodeScript(bytes)), &objs);
     parser.Link_Depend();
+    for (const auto& m : parser.MsgManager().Messages())
+        if (m->MsgType == mt_Err && m->Msg != plat::format::visibleText(m->Msg))
+            std::abort();
     // The stored texts, as the database extraction hands them over.
     TIbExParser bodies;
     bodies.Objs = &objs;

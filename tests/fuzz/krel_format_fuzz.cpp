@@ -1,9 +1,11 @@
 // Fuzz target: any bytes given to the exchange-file reader, as a scenario file and as a project file,
-// are read to the end or refused with an ExchangeError, never a crash; and every value it accepts is
-// written back by the writer's value texts as the same value.
+// are read to the end or refused with an ExchangeError, never a crash, whose message shows the file's
+// control characters as escapes; and every value it accepts is written back by the writer's value
+// texts as the same value.
 #include "scenarios/exchange/krel_format.h"
 
 #include "platform/db/text_codec.h"
+#include "platform/format/file_text.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -131,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             read(bytes, kind, checker);
         } catch (const ExchangeError& e) {
-            if (e.line() < 0 || e.fault().isEmpty())
+            if (e.line() < 0 || e.fault().isEmpty() || e.fault() != plat::format::visibleText(e.fault()))
                 std::abort();
         }
     }

@@ -14,12 +14,13 @@
 
 namespace {
 
-void check(const plat::xlsx::SheetContent& sheet) {
+void check(const plat::xlsx::SheetContent& sheet, const plat::xlsx::ReadLimits& limits) {
     if (sheet.rowCount < 0 || sheet.columnCount < 0 || sheet.sheetCount < 1 ||
         sheet.cells.size() != std::size_t(sheet.rowCount) * std::size_t(sheet.columnCount))
         std::abort();
     for (const plat::xlsx::Cell& cell : sheet.cells)
-        if (!std::isfinite(cell.number) || (cell.date && cell.kind != plat::xlsx::CellKind::Number))
+        if (!std::isfinite(cell.number) || (cell.date && cell.kind != plat::xlsx::CellKind::Number) ||
+            cell.text.size() > limits.maxCellCharacters)
             std::abort();
 }
 
@@ -32,12 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.maxPartBytes = 8 << 20;
     limits.maxUnpackedBytes = 16 << 20;
     limits.maxCells = 1 << 20;
+    limits.maxCellCharacters = 200;
     // A ".csv" name lets content that is no workbook reach the CSV reader as well.
     for (int sheet = 1; sheet <= 2; ++sheet) {
         try {
             const auto content =
                 plat::xlsx::readSheetFromMemory(bytes, QStringLiteral("fuzz.csv"), sheet, limits);
-            check(content);
+            check(content, limits);
             if (content.sheetCount < 2)
                 break;
         } catch (const plat::FormatError&) {

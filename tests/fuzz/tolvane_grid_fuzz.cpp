@@ -1,11 +1,12 @@
 // Fuzz target: any bytes given to the Tolvane grid reader are read as a grid or refused with a
-// plat::Error, never a crash; a grid it accepts has at least one cell each way, a positive finite
-// spacing, finite values and no more nodes than a grid may hold; and what the grid writer writes of
-// it reads back and is written again byte for byte.
+// plat::Error whose message shows the file's control characters as escapes, never a crash; a grid it accepts
+// has at least one cell each way, a positive finite spacing, finite values and no more nodes than a grid may
+// hold; and what the grid writer writes of it reads back and is written again byte for byte.
 #include "scenarios/imports/import_grid_points_tolvane_core.h"
 
 #include "calc/export_grid_tolvane_core.h"
 #include "platform/error.h"
+#include "platform/format/file_text.h"
 
 #include <QByteArray>
 #include <cmath>
@@ -44,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tv::TolvaneGridFile g;
     try {
         g = tv::ReadTolvaneGrid(lines);
-    } catch (const plat::Error&) {
+    } catch (const plat::Error& e) {
+        // Line breaks of the message's own text aside.
+        QString message = e.message();
+        message.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        require(message == plat::format::visibleText(message));
         return 0;
     }
     require(g.nx >= 1 && g.ny >= 1);

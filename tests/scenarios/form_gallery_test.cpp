@@ -12,6 +12,7 @@
 #include "scenarios/tools/level_scenario.h"
 #include "scenarios/tools/rotate_scenario.h"
 
+#include "app/chart_views.h"
 #include "app/sheet_import_form.h"
 #include "samples/longwall_sample.h"
 #include "tests/scenarios/import_fixture.h"
@@ -27,6 +28,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -433,4 +435,114 @@ TEST_F(ScenarioFormGalleryTest, TheSamplesScenarioPlotAtEverySize) {
     QApplication::processEvents();
     const auto found = kelb::test::runFormGallery(*form, QStringLiteral("scenarios-sample-plot"));
     EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+}
+
+/// The sample's LW1 as a user sets it up to look at its survey line: its scattered points as the
+/// prediction points, the first point with dynamic measurements.
+class SampleGalleryTest : public ScenarioFormGalleryTest {
+protected:
+    void SetUp() override {
+        ScenarioFormGalleryTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        g().CurrentProjectID = kelb::samples::buildLongwallSample(db());
+        exec("update SCENARIOS set SC_PRED_POINTS_OPT = 1 where SC_CODE = 'LW1'");
+        exec("update SCAT_POINTS set SP_DYNAMIC_OPT = 1 where SP_CODE = 'P01'");
+        // Descriptions as a survey names its stations.
+        exec("update SCAT_POINTS set SP_DESCR = 'Survey line A, longwall 101, station ' || SP_ORDER");
+    }
+};
+
+TEST_F(SampleGalleryTest, TheSamplesListsShowTheirDescriptionsWholeWhereTheWindowHasTheRoom) {
+    auto form = openAsTheMenuDoes();
+    const QSize opening = form->size();
+    choose(form->cxGrid1, "LW1");
+    struct Look {
+        const char* name;
+        QWidget* page;
+        QTableView* list;
+        QStringList points; ///< the point chosen at 1366 and at 1920, if any
+        bool tick = false;  ///< "Dynamic Measurements" ticked on the chosen point and posted
+    };
+    const std::vector<Look> looks{
+        {"points", form->tsScatDefinition, form->cxGrid4QSP_Grid, {"P03", "P03"}},
+        {"points-dynamic", form->tsScatDefinition, form->cxGrid4QSP_Grid, {"P01", "P01"}},
+        {"points-ticked", form->tsScatDefinition, form->cxGrid4QSP_Grid, {"P02", "P04"}, true},
+        {"summary", form->tsSumScenarios, form->cxGrid7_QDD_Grid, {}},
+    };
+    for (const Look& l : looks) {
+        SCOPED_TRACE(l.name);
+        kelb::test::showPageOf(l.page);
+        for (const QSize size : {QSize(1366, 728), QSize(1920, 1080)}) {
+            form->resize(size);
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+            // What the user does at this size.
+            if (!l.points.isEmpty())
+                choose(form->cxGrid4, l.points[size.width() == 1920 ? 1 : 0]);
+            if (l.tick) {
+                form->dbSP_DYNAMIC_OPT->click();
+                form->navQSP->button(kelb::DataSetNavigator::Post)->click();
+            }
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+            if (!l.points.isEmpty())
+                ASSERT_EQ(
+                    form->PageControl10->isTabVisible(form->PageControl10->indexOf(form->tsManageDynamic)),
+                    l.name != std::string("points"));
+            // At 1366 the pages beside a list may leave it too little for its texts; at 1920 a
+            // list never cuts one.
+            const auto found = size.width() == 1920 ? kelb::test::checkListsShowTheirTexts(*l.list)
+                                                    : kelb::test::checkForm(*form);
+            EXPECT_TRUE(found.empty()) << size.width() << "\n" << describe(found).toStdString();
+        }
+        form->resize(opening);
+        const auto found = kelb::test::runFormGallery(
+            *form, QStringLiteral("scenarios-sample-%1").arg(QLatin1String(l.name)));
+        EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+    }
+}
+
+TEST_F(SampleGalleryTest, TheSummaryOfAllScenariosShowsTheDescriptionsWholeAtEverySize) {
+    // As a user opens it on a desktop screen: the editor maximised, then its summary.
+    auto form = openAsTheMenuDoes();
+    for (const QSize size : {QSize(1920, 1080), QSize(1366, 728), QSize(1920, 1080)}) {
+        form->resize(size);
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        kelb::test::showPageOf(form->tsSumScenarios);
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        const auto found = kelb::test::checkListsShowTheirTexts(*form->cxGrid7_QDD_Grid);
+        EXPECT_TRUE(found.empty()) << size.width() << "\n" << describe(found).toStdString();
+    }
+}
+
+TEST_F(SampleGalleryTest, TheSurveyLinesProfileLabelsStayApartAndItsContoursSayItIsOneLine) {
+    auto form = openAsTheMenuDoes();
+    choose(form->cxGrid1, "LW1");
+    auto* views = form->findChild<kelb::InputDataViews*>();
+    ASSERT_TRUE(views);
+    kelb::test::showPageOf(views->Chart2);
+    form->btnChartScatPoints->click();
+    const auto found = kelb::test::runFormGallery(*form, QStringLiteral("scenarios-sample-profile"));
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+    for (const QSize size : {QSize(1366, 728), QSize(1920, 1080)}) {
+        form->resize(size);
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        const QStringList shown = kelb::ShownPointLabelsOf(views->Chart2);
+        const QList<QRectF> boxes = kelb::PointMarkBoxesOf(views->Chart2);
+        EXPECT_EQ(kelb::PointLabelsOf(views->Chart2).size(), 49);
+        EXPECT_GE(shown.size(), 8) << size.width();
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            for (qsizetype j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].intersects(boxes[j]))
+                    << size.width() << ": " << shown[i].toStdString() << " and " << shown[j].toStdString();
+    }
+    EXPECT_TRUE(takeShown().isEmpty());
+
+    kelb::test::showPageOf(views->chartScatContours);
+    views->btnPlotScatContours->click();
+    EXPECT_EQ(takeShown(), QStringList{"The points lie on one line and cannot be contoured."});
 }

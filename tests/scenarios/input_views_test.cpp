@@ -38,6 +38,15 @@ protected:
     static kelb::InputDataViews* views(TfrmScenarios& form) {
         return form.findChild<kelb::InputDataViews*>();
     }
+    /// "Plot Contours" of the scattered points pressed on their contour page; the views.
+    static kelb::InputDataViews* plotScatContours(TfrmScenarios& form) {
+        form.PageControl1->setCurrentWidget(form.tsPredPoints);
+        form.PageControl4->setCurrentWidget(form.tabScat);
+        form.PageControl9->setCurrentWidget(form.tsScatContours);
+        kelb::InputDataViews* v = views(form);
+        v->btnPlotScatContours->click();
+        return v;
+    }
 
     static QString pictureFolder() {
         const QString folder = QStringLiteral(KELB_TEST_OUTPUT_DIR "/scenarios");
@@ -217,6 +226,18 @@ TEST_F(InputDataViewsTest, ContourSizeLimitsOfGridsAndScatteredPoints) {
     EXPECT_FALSE(v->scat.map);
 }
 
+TEST_F(InputDataViewsTest, ScatteredPointsOnOneLineSaySoInsteadOfAskingForMorePoints) {
+    // A survey line across a panel, as the sample's: many points, all on one line.
+    const int sc = addScenario("S1", 0, 1);
+    for (int i = 0; i < 49; ++i)
+        addPoint(sc, QStringLiteral("P%1").arg(i + 1, 2, 10, QLatin1Char('0')), 750, -475 + 25.0 * i,
+                 400.0 + 0.1 * i, i + 1);
+    auto form = openEditor();
+    kelb::InputDataViews* v = plotScatContours(*form);
+    EXPECT_EQ(takeShown(), QStringList{"The points lie on one line and cannot be contoured."});
+    EXPECT_FALSE(v->scat.map);
+}
+
 TEST_F(InputDataViewsTest, ScatteredElevationContours) {
     const int sc = addScenario("S1", 0, 1);
     int order = 0;
@@ -232,11 +253,7 @@ TEST_F(InputDataViewsTest, ScatteredElevationContours) {
     // A point without elevation is no point at 0.
     addPoint(sc, "NZ", 1200, 2200, std::nullopt, ++order);
     auto form = openEditor();
-    form->PageControl1->setCurrentWidget(form->tsPredPoints);
-    form->PageControl4->setCurrentWidget(form->tabScat);
-    form->PageControl9->setCurrentWidget(form->tsScatContours);
-    kelb::InputDataViews* v = views(*form);
-    v->btnPlotScatContours->click();
+    kelb::InputDataViews* v = plotScatContours(*form);
     EXPECT_TRUE(takeShown().isEmpty());
     ASSERT_TRUE(v->scat.map);
     EXPECT_EQ(form->lblScatLoaded->text(), "Points Loaded: 121");

@@ -141,7 +141,8 @@ std::string_view valueBeforeZero(std::string_view value) {
 
 // A line of the file quoted in a message: its first 40 bytes, control characters shown.
 QString quoted(std::string_view line) {
-    return visibleText(QString::fromLatin1(line.data(), qsizetype(std::min<std::size_t>(line.size(), 40))));
+    return format::visibleText(
+        QString::fromLatin1(line.data(), qsizetype(std::min<std::size_t>(line.size(), 40))));
 }
 
 // How many entities the ENTITIES sections hold, and how many vertices each polyline has, in file
@@ -207,35 +208,6 @@ FileCounts countEntities(const char* begin, const char* end) {
 }
 
 } // namespace
-
-QString visibleText(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x20 && u != 0x7F && (u < 0x80 || u >= 0xA0)) {
-            out += c;
-            continue;
-        }
-        switch (u) {
-        case 0:
-            out += QStringLiteral("\\0");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        default:
-            out += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
-        }
-    }
-    return out;
-}
 
 class DxfGuard::Impl {
 public:

@@ -71,11 +71,6 @@ struct EntityNotes {
 /// The longest value, in bytes, passed to dxflib (its line buffer holds 1023 characters).
 constexpr int kMaxValueBytes = 1000;
 
-/// `text` with its control characters as escapes ("\0", "\t", "\x01"), so that a message quoting
-/// a file shows them instead of carrying them.
-/// \note thread safe
-QString visibleText(const QString& text);
-
 /// Checks and prepares the bytes of a DXF file for dxflib a block at a time, as dxflib reads
 /// them, so that neither the copy nor the notes on its entities are ever held whole beside the
 /// drawing they become.

@@ -7,6 +7,7 @@
 #include "platform/cad/dxflib/dxf_text_codec.h"
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
+#include "platform/format/file_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -751,7 +752,7 @@ QStringList DxfImporter::warnings(int& skipped) const {
     if (mDecoder && !mDecoder->knowsCodePage())
         out << QStringLiteral("The drawing's code page %1 cannot be read on this system; its texts were read "
                               "as ANSI_1252.")
-                   .arg(detail::visibleText(QString::fromLatin1(mGuard.codePage().trimmed())));
+                   .arg(format::visibleText(QString::fromLatin1(mGuard.codePage().trimmed())));
     // Kinds in the order the file first uses them.
     std::vector<std::pair<int, QByteArray>> kinds;
     for (const auto& [kind, countAndLine] : mGuard.skippedKinds())
@@ -769,7 +770,7 @@ QStringList DxfImporter::warnings(int& skipped) const {
         out << QStringLiteral(
                    "Skipped %1 %2 entit%3 (the first at line %4): this kind is not shown or imported.")
                    .arg(count)
-                   .arg(detail::visibleText(QString::fromLatin1(kind)))
+                   .arg(format::visibleText(QString::fromLatin1(kind)))
                    .arg(count == 1 ? QStringLiteral("y") : QStringLiteral("ies"))
                    .arg(line);
     }
@@ -803,7 +804,7 @@ QStringList DxfImporter::warnings(int& skipped) const {
                    .arg(detail::kMaxValueBytes);
     for (const QString& name : mDuplicateLayers)
         out << QStringLiteral("The layer table lists \"%1\" more than once; its first entry is used.")
-                   .arg(detail::visibleText(name));
+                   .arg(format::visibleText(name));
     if (mDuplicateLayerNames.size() > mDuplicateLayers.size())
         out << QStringLiteral(
                    "The layer table lists %1 further layers more than once; their first entries are used.")

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/feedback/feedback.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QSaveFile>
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <string_view>
 
 namespace plat::cad {
@@ -22,6 +24,8 @@ namespace plat::cad {
 namespace {
 
 constexpr int kEntitiesPerPoll = 4096;
+// A file is written a piece of this many bytes at a time.
+constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
 
 // Handles the tables, blocks and objects take, at most, before and after the entities.
 constexpr unsigned kHandlesBesideEntities = 0x400;
@@ -37,10 +41,11 @@ constexpr unsigned kModelSpaceRecord = 0x1F;
 // same double.
 class MemoryWriter : public DL_WriterA {
 public:
-    /// Writes into `out`, or, when it is null, only counts what it would write.
-    explicit MemoryWriter(QByteArray* out)
+    /// Writes into `out`, or, when it is null, only counts what it would write; `flush` (may be
+    /// empty) takes the bytes of `out` away whenever they reach a piece.
+    explicit MemoryWriter(QByteArray* out, std::function<void()> flush = {})
         // The base class opens a file of the given name; an empty name opens none.
-        : DL_WriterA("", DL_Codes::AC1015), mOut(out) {
+        : DL_WriterA("", DL_Codes::AC1015), mOut(out), mFlush(std::move(flush)) {
         m_handle = kFirstCountedHandle;
     }
 
@@ -90,9 +95,12 @@ private:
         mOut->append('\n');
         mOut->append(value.data(), qsizetype(value.size()));
         mOut->append('\n');
+        if (mFlush && mOut->size() >= kPieceBytes)
+            mFlush();
     }
 
     QByteArray* mOut;
+    std::function<void()> mFlush;
     mutable qint64 mSize = 0;
 };
 
@@ -148,9 +156,10 @@ std::string encoded(const QString& text) {
 
 class DxfExporter {
 public:
-    /// Writes into `out`, or, when it is null, only counts the bytes.
-    DxfExporter(const Drawing& drawing, QByteArray* out, Feedback* feedback)
-        : mDrawing(drawing), mOut(out), mFeedback(feedback), mWriter(out) {}
+    /// Writes into `out`, or, when it is null, only counts the bytes; `flush` (may be empty) takes
+    /// the bytes of `out` away a piece at a time.
+    DxfExporter(const Drawing& drawing, QByteArray* out, Feedback* feedback, std::function<void()> flush = {})
+        : mDrawing(drawing), mOut(out), mFeedback(feedback), mWriter(out, flush), mPieces(bool(flush)) {}
 
     /// The bytes written (or counted).
     qint64 run();
@@ -175,6 +184,7 @@ private:
     std::vector<std::string> mLayerNames;
     DL_Dxf mDxf;
     MemoryWriter mWriter;
+    bool mPieces;
 };
 
 qint64 DxfExporter::run() {
@@ -190,7 +200,7 @@ qint64 DxfExporter::run() {
     for (const Layer& l : mDrawing.layers())
         mLayerNames.push_back(encoded(l.name));
     if (mOut)
-        mOut->reserve(qsizetype(entities.size()) * 200 + 16384);
+        mOut->reserve(mPieces ? kPieceBytes + 4096 : qsizetype(entities.size()) * 200 + 16384);
     MemoryWriter& dw = mWriter;
 
     header();
@@ -552,11 +562,36 @@ qint64 writtenDxfSize(const Drawing& drawing, Feedback* feedback) {
     return DxfExporter(drawing, nullptr, feedback).run();
 }
 
-void writeDxfFile(const Drawing& drawing, const QString& path, Feedback* feedback) {
-    const QByteArray bytes = writeDxf(drawing, feedback);
+void writeDxfFile(const Drawing& drawing, const QString& path, Feedback* feedback, qint64 maxFileBytes) {
+    // Counting takes about a tenth of the time writing does.
+    StepFeedback counting(feedback, 0.0, 10.0), writing(feedback, 10.0, 100.0);
+    const qint64 size = writtenDxfSize(drawing, feedback ? &counting : nullptr);
+    if (size > maxFileBytes)
+        throw Error(QStringLiteral("Drawing %1 is not written: as a DXF file it would take %2 bytes, %3 more "
+                                   "than the %4 MB (%5 bytes) a DXF drawing may hold to be read again. "
+                                   "Remove what is not needed from it (layers, entities) and write it "
+                                   "again.")
+                        .arg(QFileInfo(path).fileName())
+                        .arg(size)
+                        .arg(size - maxFileBytes)
+                        .arg(maxFileBytes >> 20)
+                        .arg(maxFileBytes));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw IoError(QStringLiteral("Drawing %1 could not be written: %2").arg(path, file.errorString()));
+    const auto failed = [&] {
+        return IoError(QStringLiteral("Drawing %1 could not be written: %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
+    QByteArray piece;
+    const auto flush = [&] {
+        if (file.write(piece) != piece.size())
+            throw failed();
+        piece.clear();
+    };
+    DxfExporter(drawing, &piece, feedback ? &writing : nullptr, flush).run();
+    flush();
+    if (!file.commit())
+        throw failed();
 }
 
 } // namespace plat::cad

@@ -142,6 +142,29 @@ TEST(DrawingPainter, FarZoomIntoLargeCoordinatesDrawsTheVisiblePart) {
     EXPECT_EQ(count(image, Qt::blue), 0) << "the circle's ring lies 100 units off";
 }
 
+TEST(DrawingPainter, AViewOntoPartOfAManyThousandEntityDrawingPaintsAllThatLiesInItAndNothingElse) {
+    // 40,000 points on a grid five units apart, in four colours, and lines across the whole
+    // grid: the index finds every point of the view, those on its edges included, and the lines
+    // whose boxes reach far outside it.
+    auto d = std::make_shared<Drawing>();
+    const Color colours[] = {Color::fromRgb(255, 0, 0), Color::fromRgb(200, 0, 0), Color::fromRgb(150, 0, 0),
+                             Color::fromRgb(100, 0, 0)};
+    for (int i = 0; i < 200; ++i)
+        for (int j = 0; j < 200; ++j)
+            d->add("0", Point{{i * 5 + 0.25, j * 5 - 0.25, 0}}, colours[(i * 7 + j) % 4]);
+    // Along the grid's row y = 649.75 and its column x = 550.25, over their points.
+    d->add("0", Line{{-100, 649.75, 0}, {1100, 649.75, 0}}, Color::fromRgb(0, 0, 255));
+    d->add("0", Line{{550.25, -100, 0}, {550.25, 1100, 0}}, Color::fromRgb(0, 0, 255));
+    // The view shows x 500..700 and y 500..700: points at x 500.25 ... 695.25, y 504.75 ... 699.75.
+    const QImage image = render(d, DrawingMapping{500, 700, 1});
+    int points = 0;
+    for (const QColor c : {QColor(255, 0, 0), QColor(200, 0, 0), QColor(150, 0, 0), QColor(100, 0, 0)})
+        points += count(image, c);
+    EXPECT_EQ(points, 40 * 40 - 40 - 39) << "the grid's points in the view, less those under the lines";
+    EXPECT_GT(count(image, Qt::blue, QRect(0, 50, 200, 1)), 195) << "the line along the view";
+    EXPECT_GT(count(image, Qt::blue, QRect(50, 0, 1, 200)), 195) << "the line across it";
+}
+
 TEST(DrawingPainter, ATextIsPaintedWholeWhereverItsLettersReach) {
     // Wide digits reach further than the drawing's estimate of a text's box: the view that holds
     // only the text's end paints that end, and what the painter draws reaches as far.

@@ -1,5 +1,6 @@
 // Tests of the feedback adapter that shows a run on its form.
 #include "platform/ui/gui_feedback.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -145,6 +146,37 @@ TEST(GuiFeedback, LogLinesReachTheProgramLogAloneAlsoFromAStep) {
     EXPECT_EQ(memo.toPlainText(), "line 1");
     EXPECT_EQ(sunk, QStringList{"line 1"});
     EXPECT_EQ(logged, QStringList({"statement 1", "statement 2"}));
+}
+
+TEST(GuiFeedback, QuestionsGoToTheWindowsDialogsAfterTheLinesBeforeThem) {
+    QPlainTextEdit memo;
+    plat::ui::GuiFeedback feedback(&memo, nullptr, nullptr, 1000000);
+    feedback.batchMemoLines(100);
+    plat::StepFeedback step(&feedback, 0, 50);
+    // Nobody to ask yet: the routine's own answer for a run without a window.
+    EXPECT_TRUE(step.askYesNo("Go on?", true));
+    EXPECT_FALSE(feedback.askYesNo("Go on?", false));
+    // The dialogs note what the memo shows while they ask.
+    struct Dialogs : kelb::test::ScriptedDialogs {
+        QPlainTextEdit* memo = nullptr;
+        QStringList memoWhenAsked;
+        plat::ui::DialogButton messageDialog(const QString& text, plat::ui::MessageType type,
+                                             plat::ui::DialogButtons buttons, const QStringList& captions,
+                                             const QString& title) override {
+            memoWhenAsked << memo->toPlainText();
+            return ScriptedDialogs::messageDialog(text, type, buttons, captions, title);
+        }
+    } dialogs;
+    dialogs.memo = &memo;
+    feedback.askThrough(&dialogs);
+    feedback.pushInfo("Point E has no measurements.");
+    dialogs.queueYes();
+    EXPECT_TRUE(step.askYesNo("Continue with more points (if any)?", false));
+    dialogs.queueNo();
+    EXPECT_FALSE(feedback.askYesNo("Once more?", true));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Continue with more points (if any)?", "Once more?"}));
+    EXPECT_EQ(dialogs.memoWhenAsked,
+              QStringList({"Point E has no measurements.", "Point E has no measurements."}));
 }
 
 TEST(GuiFeedback, ARoutineThatWaitsKeepsTheWindowAliveAtTheSamePace) {

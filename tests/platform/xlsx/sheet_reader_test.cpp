@@ -313,6 +313,32 @@ TEST_F(SheetReader, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
              "<Data>" +
                  QByteArray(2 << 20, 'x') + "</Data></Cell></Row></Table></Worksheet></Workbook>"),
          1, shortElements, "the file holds an element of more than 1 MB"},
+        // A value longer than a spreadsheet program keeps in a cell is refused, naming its cell: a
+        // shared string, a CSV field (one whose quote runs on to the end included), an XML cell.
+        {file("long_cell.xlsx"),
+         1,
+         {},
+         "cell A4 (row 4, column A) holds a value of 2097152 characters, more than the 32767 characters a "
+         "cell of a spreadsheet may hold",
+         4},
+        {written("long_field.csv", "ID,X,Y\nP1,1.5,2.5\nP2,2.5," + QByteArray(32768, '7') + "\n"),
+         1,
+         {},
+         "cell C3 (row 3, column C) holds a value of 32768 characters, more than the 32767",
+         3},
+        {written("long_quote.csv", "ID,X,Y\nP1,\"1.5,2.5\nP2,2.5,3.5\n" + QByteArray(40000, 'x') + "\""),
+         1,
+         {},
+         "cell B2 (row 2, column B) holds a value of 40019 characters",
+         2},
+        {written("long_value.xml",
+                 "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet><Table><Row>"
+                 "<Cell><Data>a</Data></Cell><Cell><Data>" +
+                     QByteArray(40000, 'x') + "</Data></Cell></Row></Table></Worksheet></Workbook>"),
+         1,
+         {},
+         "cell B1 (row 1, column B) holds a value of 40000 characters",
+         1},
         {file("bad_number.xlsx"), 1, {}, "cell B2 holds \"12,5\", which is no number", 2},
         {file("bad_reference.xlsx"), 1, {}, "a cell named \"XFE5\"", 5},
         {file("bad_shared_index.xlsx"), 1, {}, "which is no entry of the workbook's shared strings", 1},
@@ -384,9 +410,14 @@ TEST_F(SheetReader, ReadsAPackageUpToItsLimitsAndNoFurther) {
     exact.maxCells = 72;
     EXPECT_EQ(plat::xlsx::readSheet(file("points.xlsx"), 1, exact).cells.size(), 72u);
     // The files refused above for an element or the memory past a limit read under the default
-    // limits, in pieces of a megabyte.
-    const SheetContent longCell = plat::xlsx::readSheet(file("long_cell.xlsx"), 1);
+    // limits, in pieces of a megabyte (the long cell under limits that take its length).
+    ReadLimits longCells;
+    longCells.maxCellCharacters = 2 << 20;
+    const SheetContent longCell = plat::xlsx::readSheet(file("long_cell.xlsx"), 1, longCells);
     EXPECT_EQ(longCell.at(3, 0).text, QString(2 << 20, u'x'));
+    // A value as long as a cell may hold is read whole.
+    const QString longest = written("longest.csv", "ID,X\nP1," + QByteArray(32767, 'y') + "\n");
+    EXPECT_EQ(plat::xlsx::readSheet(longest, 1).at(1, 1).text, QString(32767, u'y'));
     EXPECT_EQ(render(plat::xlsx::readSheet(file("many_strings.xlsx"), 1)),
               render(plat::xlsx::readSheet(file("parts.xlsx"), 1)));
 }
@@ -397,6 +428,7 @@ TEST(SheetReaderLimits, KeepAReadWithinThreeTimesTheFilesSizeAnd100Megabytes) {
     // stays within 24 MB, so what it may hold besides the file is twice the file and 76 MB.
     EXPECT_EQ(limits.heldBaseBytes, qint64(76) << 20);
     EXPECT_EQ(limits.maxElementBytes, qint64(4) << 20);
+    EXPECT_EQ(limits.maxCellCharacters, 32767);
     // The bounds a file meets before its content is read.
     EXPECT_EQ(limits.maxFileBytes, qint64(256) << 20);
     EXPECT_EQ(limits.maxPartBytes, qint64(128) << 20);

@@ -7,8 +7,10 @@
 #include "app/kelb_utils.h"
 #include "platform/cad/cad_file.h"
 #include "platform/cad/dxf_reader.h"
+#include "platform/cad/dxf_writer.h"
 #include "platform/ui/cad_view.h"
 #include "scenarios/cad/base_map_core.h"
+#include "scenarios/cad/cad_layers.h"
 #include "scenarios/cad/scenario_drawing_core.h"
 #include "scenarios/cad/scenario_plot.h"
 #include "tests/platform/cad/ezdxf_fixture.h"
@@ -449,6 +451,57 @@ TEST_F(BaseMapPageTest, WhatTheViewCannotShowIsNamedAfterTheMapIsShown) {
     EXPECT_TRUE(shown[0].contains("INSERT")) << shown[0].toStdString();
     EXPECT_NE(p->CADImageInputMap(), nullptr);
     EXPECT_EQ(storedBytes(sc), readFile(path));
+}
+
+TEST_F(BaseMapPageTest, AnExportTheProgramCouldNotReadBackIsRefusedWithItsReasonBeforeItIsWritten) {
+    // One open outline of identical vertices, each written in the same bytes: as many as keep
+    // the drawing's file just under the largest DXF file read.
+    const auto drawing = [](qint64 vertices) {
+        auto d = std::make_shared<plat::cad::Drawing>();
+        plat::cad::Polyline p;
+        p.type = plat::cad::Polyline::Type::LwPolyline;
+        p.vertices.assign(std::size_t(vertices),
+                          plat::cad::Vertex{2512345.678901234, 7012345.678901234, 0, 0.1234567890123456,
+                                            0.2512345678901234, 0.7512345678901234});
+        d->add("Plan", std::move(p));
+        return d;
+    };
+    const qint64 one = plat::cad::writtenDxfSize(*drawing(1));
+    const qint64 each = plat::cad::writtenDxfSize(*drawing(2)) - one;
+    const auto map = drawing((plat::cad::kMaxDxfBytes - one) / each + 1);
+    const qint64 before = plat::cad::writtenDxfSize(*map);
+    ASSERT_LE(before, plat::cad::kMaxDxfBytes);
+    ASSERT_GT(before, plat::cad::kMaxDxfBytes - each);
+
+    auto form = openEditor();
+    kelb::BaseMapPage* p = page(*form);
+    form->PageControl1->setCurrentWidget(form->tsMap);
+    p->DNInputMap->setDrawing(map);
+    ASSERT_EQ(p->CADImageInputMap(), map);
+    // "Identify Open Polylines" moves the outline to a layer of its own, which the file must list.
+    auto* tools = form->findChild<kelb::CadLayerTools*>(QStringLiteral("CadLayerTools"));
+    ASSERT_NE(tools, nullptr);
+    dialogs.queueYes();
+    tools->btnEntities->click();
+    QApplication::processEvents();
+    const qint64 written = plat::cad::writtenDxfSize(*map);
+    ASSERT_GT(written, plat::cad::kMaxDxfBytes);
+    dialogs.clearShown();
+
+    const QString target = files.filePath("export.dxf");
+    dialogs.queuePath(target);
+    p->btnExportInputMap->click();
+    QApplication::processEvents();
+    EXPECT_EQ(
+        boxes(),
+        QStringList{QStringLiteral("Error: Drawing export.dxf is not written: as a DXF file it would take %1 "
+                                   "bytes, %2 more than the 256 MB (268435456 bytes) a DXF drawing may hold "
+                                   "to be read again. Remove what is not needed from it (layers, entities) "
+                                   "and write it again.")
+                        .arg(written)
+                        .arg(written - plat::cad::kMaxDxfBytes)});
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList()) << "no temporary file is left";
 }
 
 } // namespace

@@ -294,6 +294,21 @@ TEST_F(KrelExchangeTest, DamagedFilesLeaveTheDatabaseAsItWas) {
          west},
         {"a bad number", edited([&](auto& l) { l[west] = "Float;RP_WEST_BOUNDARY;12,5"; }),
          aborted + "'12,5' is not a valid floating point value" + around + QString::number(west), west},
+        // The file's control characters show as escapes in the message, a zero byte included.
+        {"a number holding a zero byte",
+         edited([&](auto& l) { l[west] = QByteArray("Float;RP_WEST_BOUNDARY;399\0.75", 30); }),
+         aborted + "'399\\0.75' is not a valid floating point value" + around + QString::number(west), west},
+        {"an unknown table holding a tab", edited([&](auto& l) { l[polyHeader] = "Table;Poly\tPanels;0"; }),
+         aborted + "Unknown table 'Poly\\tPanels'" + around + QString::number(polyHeader), polyHeader},
+        {"an unknown column holding a bell", edited([&](auto& l) { l[west] = "Float;RP_WEST\x07;0"; }),
+         aborted + "RP_WEST\\x07 is not a column of the table RECT_PANELS" + around + QString::number(west),
+         west},
+        {"a map file name holding a zero byte", edited([&](auto& l) {
+             l[at("Blob;SM_DATA;good_1.map")] = QByteArray("Blob;SM_DATA;good\0.map", 22);
+         }),
+         aborted + "The map file name 'good\\0.map' is not a plain file name" + around +
+             QString::number(at("Blob;SM_DATA;good_1.map")),
+         at("Blob;SM_DATA;good_1.map")},
         {"an infinite number", edited([&](auto& l) { l[west] = "Float;RP_WEST_BOUNDARY;1E999"; }),
          aborted + "'1E999' is not a valid floating point value" + around + QString::number(west), west},
         {"a bad date", edited([&](auto& l) {

@@ -197,6 +197,14 @@ TEST(TolvaneImport, RefusesFilesThatDescribeNoGrid) {
                           << "",
          "'' is not a valid floating point value (line 8)"},
         {header("4", "2") << "0x1p3", "'0x1p3' is not a valid floating point value (line 7)"},
+        // The file's control characters show as escapes in the message, a zero byte included.
+        {header("4", "2") << QStringLiteral("399") + QChar(0) + QStringLiteral(".75"),
+         "'399\\0.75' is not a valid floating point value (line 7)"},
+        {header("4", "2") << "1"
+                          << "2\x1b[3",
+         "'2\\x1b[3' is not a valid floating point value (line 8)"},
+        {QStringList{"200", "100\t5", "210", "140", "4", "2", "1"},
+         "'100\\t5' is not a valid floating point value (line 2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

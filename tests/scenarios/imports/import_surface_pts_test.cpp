@@ -4,13 +4,18 @@
 #include "scenarios/imports/import_surface_pts.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include "platform/ui/busy_guard.h"
 #include "tests/scenarios/import_fixture.h"
 
 namespace {
@@ -203,6 +208,60 @@ TEST_F(ImportSurfacePtsForm, RefusalsSayWhyAndKeepThePoints) {
     });
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(scalar("select count(*) from SCAT_POINTS_DYNAMIC"), 1);
+}
+
+TEST_F(ImportSurfacePtsForm, ALargeImportKeepsTheWindowAliveWithItsProgressAndCancelWritesNothing) {
+    // 200,000 points: reading the grid's texts as numbers takes seconds before anything is written.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("points.csv"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text = "ID,X,Y,Z\n";
+        for (int i = 0; i < 200000; ++i)
+            text += "P" + QByteArray::number(i) + ',' + QByteArray::number(1000 + i * 0.5, 'f', 2) + ',' +
+                    QByteArray::number(2000 + i % 977) + ",300.5\n";
+        f.write(text);
+    }
+    auto form = openEditor();
+    const bool opened =
+        drive<TfrmImportSurfacePts>(*form, form->btnImportScatPoints, [&](TfrmImportSurfacePts& f) {
+            dialogs.queuePath(path);
+            f.btnSelectFile->click();
+            ASSERT_EQ(f.lblRows->text(), "No Rows: 200001");
+            takeShown();
+            // The first events the window takes after "Import Data" come while the rows are still
+            // being read: the run's progress and Cancel show, the rest of the form is out of use,
+            // and Cancel stops the import.
+            bool importing = false, fired = false, busy = false, shown = false;
+            QTimer poke;
+            poke.setInterval(0);
+            QObject::connect(&poke, &QTimer::timeout, [&] {
+                if (!importing || fired)
+                    return;
+                fired = true;
+                busy = plat::ui::BusyGuard::busy(&f) && !f.btnImport->isEnabled() &&
+                       !f.btnSelectFile->isEnabled();
+                shown = f.pbLoad->isVisible() && f.btnCancelLoad->isVisible() && f.btnCancelLoad->isEnabled();
+                f.btnCancelLoad->click();
+            });
+            poke.start();
+            importing = true;
+            f.btnImport->click();
+            importing = false;
+            poke.stop();
+            EXPECT_TRUE(fired) << "the window took no events while the import ran";
+            EXPECT_TRUE(busy);
+            EXPECT_TRUE(shown);
+            EXPECT_EQ(takeShown(), QStringList()) << "a cancelled import ends without a word";
+            EXPECT_FALSE(f.pbLoad->isVisible());
+            EXPECT_FALSE(f.btnCancelLoad->isVisible());
+            EXPECT_TRUE(f.btnImport->isEnabled());
+        });
+    ASSERT_TRUE(opened);
+    // Nothing was written: the scenario keeps its ten points.
+    EXPECT_EQ(scalar("select count(*) from SCAT_POINTS where SP_CODE starting with 'OLD'"), 10);
+    EXPECT_EQ(scalar("select count(*) from SCAT_POINTS"), 10);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +34,17 @@ protected:
         exec(QStringLiteral("update SCENARIOS set SC_SP_SCAT_PROFILE_OPT = 1, SC_UNITS = 1 where SC_ID = %1")
                  .arg(sc));
         return sc;
+    }
+    /// The form on a square parcel with one point enabled near its first edge, as the editor opens
+    /// it; \p look sees it. Whether it opened.
+    bool openOnOneNearPoint(const std::function<void(TfrmAngleOfDraw&)>& look) {
+        const int sc = profileScenario("S1");
+        addParcel(sc, "P1", {{0, 0, 300}, {100, 0, 300}, {100, 100, 300}, {0, 100, 300}, {0, 0, 300}});
+        addPoint(sc, "NEAR", 50, -20, 500.0, 1,
+                 {{"SP_ANGLE_DRAW_OPT", 1}, {"SP_Z_COAL", 300.0}, {"SP_SU_MEASURED", -0.8}});
+        auto editor = openEditor();
+        dialogs.queueYes();
+        return drive<TfrmAngleOfDraw>(*editor, editor->btnCalcAngleofDraw, look);
     }
 };
 
@@ -114,14 +126,13 @@ TEST_F(AngleOfDrawFormTest, AScenarioWithoutEnabledPointsSaysSoAndRefusesTheCalc
     }));
 }
 
+TEST_F(AngleOfDrawFormTest, TheActiveCellsOfTheVertexListAreReadableOnTheirGreen) {
+    ASSERT_TRUE(openOnOneNearPoint(
+        [](TfrmAngleOfDraw& form) { expectReadableActiveCell(form.cxGrid7, "PPP_ACTIVE_OPT"); }));
+}
+
 TEST_F(AngleOfDrawFormTest, ThePointListShowsItsColumnsWholeWhereTheWindowHasTheRoom) {
-    const int sc = profileScenario("S1");
-    addParcel(sc, "P1", {{0, 0, 300}, {100, 0, 300}, {100, 100, 300}, {0, 100, 300}, {0, 0, 300}});
-    addPoint(sc, "NEAR", 50, -20, 500.0, 1,
-             {{"SP_ANGLE_DRAW_OPT", 1}, {"SP_Z_COAL", 300.0}, {"SP_SU_MEASURED", -0.8}});
-    auto editor = openEditor();
-    dialogs.queueYes();
-    ASSERT_TRUE(drive<TfrmAngleOfDraw>(*editor, editor->btnCalcAngleofDraw, [&](TfrmAngleOfDraw& form) {
+    ASSERT_TRUE(openOnOneNearPoint([](TfrmAngleOfDraw& form) {
         form.resize(1920, 1080);
         for (int i = 0; i < 4; ++i)
             QApplication::processEvents();

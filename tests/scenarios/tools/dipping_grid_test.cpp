@@ -95,6 +95,15 @@ TEST_F(DippingGridFormTest, TypeThePlanePostItAndCalculate) {
         EXPECT_NEAR(n[1].toDouble(), 100.0 - (n[0].toDouble() - 1000.0), 1e-9);
 }
 
+TEST_F(DippingGridFormTest, TheActiveCellsOfTheGridListAreReadableOnTheirGreen) {
+    const int sc = addScenario("S1", 1, 0);
+    addGridWithExtent(sc, "GRID01", 3, 2, 1000, 2000, 10, 55.0);
+    auto editor = openEditor();
+    ASSERT_TRUE(drive<TfrmDippingGrid>(*editor, editor->btnCreateDipSurface, [&](TfrmDippingGrid& form) {
+        expectReadableActiveCell(form.cxGrid1, "GP_ACTIVE_OPT");
+    }));
+}
+
 TEST_F(DippingGridFormTest, ASteepDipIsRefusedAndNothingChanges) {
     const int sc = addScenario("S1", 1, 0);
     addGrid(sc, "GRID01", 2, 2, 0, 0, 10, 5.0,

@@ -377,6 +377,34 @@ TEST(TCustomScriptExtract, ScriptsLargerThanAnySchemaScriptAreRefusedByNameBefor
     EXPECT_EQ(exec.StatementsCount(), 0);
 }
 
+TEST(TCustomScriptExtract, ControlCharactersOfAScriptShowAsEscapesInItsMessages) {
+    // A zero byte would end the message where a dialog shows it; the others would move its text.
+    Scripts s;
+    struct Case {
+        const char* file;
+        QByteArray text;
+        QString error;
+    };
+    const Case cases[] = {
+        {"nul.sql", QByteArray("CREATE TABLE T (A DOUBLE PRECISION DEFAULT 399\0.75);\n", 53),
+         R"(Invalid char in source text: "\0".)"},
+        {"bell.sql", "CREATE TABLE T (A INTEGER)\x07;\n", R"(Invalid char in source text: "\x07".)"},
+        {"quoted.sql", "CREATE TABLE T (A INTEGER) \"X\tY\r\nZ\";\n",
+         R"(Missing: <TERM> (<Ident>: X\tY\r\nZ))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Extraction x;
+        const QString path = s.write(QString::fromLatin1(c.file), c.text);
+        x.extractor.setScriptFileNames({path});
+        EXPECT_FALSE(x.extractor.ExtractDatabase());
+        EXPECT_EQ(x.errors(), QStringList{c.error});
+        ASSERT_EQ(x.shown.size(), 1);
+        EXPECT_TRUE(x.shown.first().startsWith(c.error + "\r\nScript: " + path + " Line:1"))
+            << x.shown.first().toStdString();
+    }
+}
+
 TEST(TCustomScriptExtract, ScriptsInAUtf16TheReadersDoNotTakeAreRefusedNamingTheEncoding) {
     Scripts s;
     const QString text = QStringLiteral("CREATE TABLE T (ID INTEGER);\n");

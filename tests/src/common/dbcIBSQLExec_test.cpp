@@ -415,6 +415,81 @@ TEST(TIBSQLExec, AStatementRunOnItsOwnIsSkippedByTheNextRunAndAStopEndsARunAsNot
               (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}));
 }
 
+// A stop (the program asked to end) between the statements of a run: what the run had not yet
+// committed goes back, and the log says what stays. The rows and tables a run can leave are read
+// through an attachment of their own.
+TEST(TIBSQLExec, AStoppedRunCommitsNothingItHadNotCommittedAndTellsWhatStays) {
+    struct Case {
+        const char* what;
+        bool grouped;
+        bool breakOnError;
+        int stopAfter;   // the index of the statement after which the stop is asked for
+        bool failAtStop; // the stop comes while that statement runs, and it fails (as one does
+                         // when the engine shuts down on the signal that asked for the stop)
+        int committed;   // statements committed before the stop
+    };
+    // The script: a table made, rows inserted, changed and deleted, another table made. Run
+    // grouped (the schema update) or not (a table data update holds rows only).
+    const Case cases[] = {
+        {"grouped, after the first statement", true, true, 0, false, 0},
+        {"grouped, after the rows", true, true, 3, false, 0},
+        {"grouped, after the last statement, before the commit", true, true, 4, false, 0},
+        {"grouped, as a statement failed", true, true, 3, true, 0},
+        {"one by one, rows after a committed table", false, true, 3, false, 1},
+        {"one by one, rows as a row statement failed", false, true, 2, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kelb::test::TestDatabase db;
+        db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(5))"));
+        db.exec(QStringLiteral("INSERT INTO T VALUES (1, 'a')"));
+        db.exec(QStringLiteral("INSERT INTO T VALUES (2, 'b')"));
+        db.disconnect();
+        Target t(db.path(), kelb::test::TestDatabase::params());
+        t.exec.setGroupStatements(c.grouped);
+        t.exec.setBreakOnError(c.breakOnError);
+        t.exec.Add(QStringLiteral("CREATE TABLE N1 (ID INTEGER)"), stStatement, QStringLiteral("N1"),
+                   dboTable, odbCreate);
+        t.exec.Add(QStringLiteral("INSERT INTO T VALUES (3, 'c')"), stInsert);
+        t.exec.Add(c.failAtStop && c.stopAfter == 2 ? QStringLiteral("UPDATE T SET ID = 2 WHERE ID = 1")
+                                                    : QStringLiteral("UPDATE T SET V = 'x' WHERE ID = 1"),
+                   stUpdate);
+        t.exec.Add(c.failAtStop && c.stopAfter == 3 ? QStringLiteral("CREATE TABLE T (ID INTEGER)")
+                                                    : QStringLiteral("DELETE FROM T WHERE ID = 2"),
+                   c.failAtStop && c.stopAfter == 3 ? stStatement : stDelete);
+        t.exec.Add(QStringLiteral("CREATE TABLE N2 (ID INTEGER)"), stStatement, QStringLiteral("N2"),
+                   dboTable, odbCreate);
+        kelb::test::RecordingFeedback run;
+        t.exec.setFeedback(&run);
+        // A statement that fails at the stop is one the stop came during.
+        (c.failAtStop ? t.exec.OnBeforeStatementExecute : t.exec.OnAfterStatementExecute) = [&](QObject*,
+                                                                                                int index) {
+            if (index == c.stopAfter)
+                run.cancel();
+        };
+        EXPECT_FALSE(t.exec.ExecuteScript());
+        EXPECT_EQ(t.exec.Errors(), c.failAtStop ? 1 : 0);
+        EXPECT_EQ(t.executed().size(), c.stopAfter + 1);
+        EXPECT_TRUE(t.exec.Stopped());
+        EXPECT_EQ(t.exec.CommittedStatements(), c.committed);
+        EXPECT_EQ(relations(db.path(), kelb::test::TestDatabase::params()),
+                  c.committed > 0 ? (QStringList{QStringLiteral("N1"), QStringLiteral("T")})
+                                  : QStringList{QStringLiteral("T")});
+        EXPECT_EQ(column(db.path(), kelb::test::TestDatabase::params(),
+                         QStringLiteral("select ID || V from T order by ID")),
+                  (QStringList{QStringLiteral("1a"), QStringLiteral("2b")}));
+        ASSERT_GE(t.log.size(), 2);
+        EXPECT_EQ(t.log.last(), QStringLiteral("< Script execution stopped before its end! >"));
+        EXPECT_EQ(t.log[t.log.size() - 2],
+                  c.committed == 0 ? QStringLiteral("< Nothing the script ran was committed. >")
+                                   : QStringLiteral("< %1 statement(s) had been committed before the stop; "
+                                                    "nothing the script ran after them was committed. >")
+                                         .arg(c.committed))
+            << t.log.join(u'\n').toStdString();
+        EXPECT_FALSE(t.log.contains(QStringLiteral("< Break on Error! >")));
+    }
+}
+
 TEST(TIBSQLExec, ATargetThatIsNoDatabaseFailsTheRunAndNothingRuns) {
     QTemporaryDir dir;
     const QString bogus = dir.filePath(QStringLiteral("KELB7.FDB"));

@@ -7,6 +7,7 @@
 #include "tests/platform/cad/ezdxf_fixture.h"
 #include "tests/support/test_files.h"
 
+#include <QDir>
 #include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -182,6 +183,45 @@ TEST(DxfWriter, RefusesCoordinatesThatAreNoNumberAndKeepsTheOldFile) {
             << e.message().toStdString();
     }
     EXPECT_EQ(kelb::test::readFile(path), "the user's earlier export");
+}
+
+TEST(DxfWriter, WritesOnlyWhatItReadsBackAndRefusesALargerFileBeforeWritingAnything) {
+    // Lines enough for the file to go out in several pieces.
+    Drawing d;
+    for (int i = 0; i < 30000; ++i)
+        d.add("Plan", Line{{i * 1.25, i % 977 * 2.5, 0}, {i * 1.25 + 10, i % 977 * 2.5 + 5, 0}});
+    const qint64 size = writtenDxfSize(d);
+    ASSERT_GT(size, qint64(3) << 20);
+    QTemporaryDir dir;
+
+    // A file of just the size read is written whole, and read back under that size.
+    const QString fits = dir.filePath("fits.dxf");
+    writeDxfFile(d, fits, nullptr, size);
+    EXPECT_EQ(kelb::test::readFile(fits), writeDxf(d));
+    DxfReadLimits limits;
+    limits.maxFileBytes = size;
+    EXPECT_EQ(readDxfFile(fits, limits).drawing.entityCount(), 30000);
+
+    // A byte more than that is refused with the reason; the earlier file stays, nothing else is left.
+    const QString old = dir.filePath("old.dxf");
+    kelb::test::writeFile(old, "the user's earlier export");
+    try {
+        writeDxfFile(d, old, nullptr, size - 1);
+        FAIL() << "a file larger than the reader takes was written";
+    } catch (const plat::IoError&) {
+        FAIL() << "refused as a failure to write";
+    } catch (const plat::Error& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Drawing old.dxf is not written: as a DXF file it would take %1 "
+                                 "bytes, 1 more than the %2 MB (%3 bytes) a DXF drawing may hold to "
+                                 "be read again. Remove what is not needed from it (layers, "
+                                 "entities) and write it again.")
+                      .arg(size)
+                      .arg((size - 1) >> 20)
+                      .arg(size - 1));
+    }
+    EXPECT_EQ(kelb::test::readFile(old), "the user's earlier export");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"fits.dxf", "old.dxf"}));
 }
 
 TEST(DxfWriter, FolderThatCannotTakeTheFileIsAnIoError) {
