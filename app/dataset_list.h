@@ -122,8 +122,12 @@ public:
     /// Asked before the dataset follows a row the user chose; answering false keeps the dataset
     /// and puts the selection back (e.g. while a record below it is being edited).
     void setMoveGuard(std::function<bool()> guard) { mGuard = std::move(guard); }
-    /// Runs the handlers of the list (moves, fetches) inside the owner's boundary.
-    void setRunner(HandlerRunner runner) { mRunner = std::move(runner); }
+    /// Runs the handlers of the list (moves, fetches, the rows a scroll brings into view) inside
+    /// the owner's boundary.
+    void setRunner(HandlerRunner runner) {
+        mRunner = std::move(runner);
+        mProxy->setFetchRunner(mRunner);
+    }
     /// Called after the dataset moved to a row the user chose (or First/Last).
     void setMoved(std::function<void()> moved) { mMoved = std::move(moved); }
     /// The colours of the cells.

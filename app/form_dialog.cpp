@@ -6,7 +6,9 @@
 #include "app/SPHTMLHelp.h"
 #include "app/kelb_context.h"
 #include "app/kelb_utils_forms.h"
+#include "platform/db/transaction.h"
 #include "platform/error.h"
+#include "platform/ui/handler_boundary.h"
 
 namespace kelb {
 
@@ -36,6 +38,17 @@ bool FormDialog::runShowingRefusal(const plat::ui::RunView& view,
         return false;
     }
     return true;
+}
+
+void FormDialog::refreshAfterCommit(const std::function<void()>& refresh) {
+    run({}, [&](plat::ui::GuiFeedback&) { plat::ui::refreshAfterCommit(refresh); });
+}
+
+void FormDialog::refreshAfterCommands(quint64 commitsBefore, const std::function<void()>& refresh) {
+    if (plat::db::Transaction::commitsMade() != commitsBefore)
+        refreshAfterCommit(refresh);
+    else
+        refresh();
 }
 
 HandlerRunner FormDialog::runner() {

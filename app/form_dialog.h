@@ -54,6 +54,15 @@ public:
     /// false; database errors and aborts pass on to the handler's boundary as from run().
     bool runShowingRefusal(const plat::ui::RunView& view,
                            const std::function<void(plat::ui::GuiFeedback& feedback)>& routine);
+    /// Reads again what the form shows of a command's work (\p refresh: its lists) once the command
+    /// has committed it, as a run of the form, so the window shows itself busy until the view is
+    /// back; a failure says that the work was stored and only the view could not be refreshed (see
+    /// plat::ui::refreshAfterCommit()), and passes on to the handler's boundary.
+    void refreshAfterCommit(const std::function<void()>& refresh);
+    /// refreshAfterCommit() when a commit has succeeded since \p commitsBefore (what
+    /// plat::db::Transaction::commitsMade() answered when the command began), else \p refresh as
+    /// it is: a command that may or may not store something (a form it opens may be cancelled).
+    void refreshAfterCommands(quint64 commitsBefore, const std::function<void()>& refresh);
     /// True while a run of the form is under way.
     bool running() const { return runs().running(); }
     /// The feedback of the run under way, null between runs.

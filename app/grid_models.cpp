@@ -53,6 +53,11 @@ double GridColumnsProxy::largestMagnitude(int column) const {
     return scan.largest;
 }
 
+void GridColumnsProxy::fetchMore(const QModelIndex& parent) {
+    const auto fetch = [&] { QIdentityProxyModel::fetchMore(parent); };
+    mFetchRunner ? mFetchRunner(fetch) : fetch();
+}
+
 QVariant GridColumnsProxy::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     if (mChecks.contains(column)) {

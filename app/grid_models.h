@@ -26,6 +26,13 @@ public:
     void setCheckColumn(int column) { mChecks.insert(column); }
     /// Lets edits through to the source model (off by default).
     void setPassEdits(bool on) { mPassEdits = on; }
+    /// Runs the fetches a view asks for (rows scrolled into view) inside \p runner, the owner's
+    /// handler boundary, so that a fetch that fails (a lost connection) is shown and never reaches
+    /// Qt's event loop. Without one a fetch runs as it is.
+    void setFetchRunner(std::function<void(const std::function<void()>&)> runner) {
+        mFetchRunner = std::move(runner);
+    }
+    void fetchMore(const QModelIndex& parent) override;
     bool isCheckColumn(int column) const { return mChecks.contains(column); }
     bool isNumberColumn(int column) const { return mDecimals.contains(column); }
 
@@ -50,6 +57,7 @@ private:
     QSet<int> mDates;
     QSet<int> mChecks;
     bool mPassEdits = false;
+    std::function<void(const std::function<void()>&)> mFetchRunner;
 };
 
 /// The colours of one cell; an empty member keeps the style's own.

@@ -71,7 +71,10 @@ bool RunReshowingList(AppContext& context, const plat::db::Query& list, const st
     const plat::ui::HandlerBoundary boundary = MakeHandlerBoundary(context);
     if (boundary.run(body))
         return true;
-    if (!list.active() && context.DMMain->RIDEVI.connected())
+    // A connection that went away under the body has been told of: the list waits for the next
+    // command, which connects again.
+    plat::db::Database& db = context.DMMain->RIDEVI;
+    if (!list.active() && db.connected() && !db.connectionLost())
         boundary.run(reshow);
     return false;
 }
@@ -579,9 +582,9 @@ ExportTable TableOfView(QTableView* view) {
     QAbstractItemModel* model = view->model();
     if (!model)
         return table;
-    while (model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
-    // Values as stored come from the dataset model below the view's display proxies.
+    // Values as stored come from the dataset model below the view's display proxies; its rows are
+    // fetched there, where a fetch that fails ends the export (a list's proxy shows the failure of
+    // a fetch a scroll asks for and goes on).
     QAbstractItemModel* source = model;
     std::vector<const QAbstractProxyModel*> proxies;
     while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(source)) {

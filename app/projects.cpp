@@ -634,11 +634,12 @@ void TfrmProjects::btnNewClick() {
         if (answer != DialogButton::Yes && answer != DialogButton::No)
             return;
         const int units = answer == DialogButton::Yes ? 0 : 1;
-        showAgain(kelb::InsertUnderNextCode(*mContext.DMMain,
-                                            {n(PR::kTable), n(PR::PR_CODE), QStringLiteral("Project")},
-                                            [&](plat::db::Transaction& transaction, const QString& code) {
-                                                return kelb::insertNewProject(transaction, code, units);
-                                            }));
+        const int id = kelb::InsertUnderNextCode(
+            *mContext.DMMain, {n(PR::kTable), n(PR::PR_CODE), QStringLiteral("Project")},
+            [&](plat::db::Transaction& transaction, const QString& code) {
+                return kelb::insertNewProject(transaction, code, units);
+            });
+        refreshAfterCommit([&] { showAgain(id); });
     });
 }
 
@@ -649,7 +650,7 @@ void TfrmProjects::btnCopyProjectClick() {
         LastProjectID = QDD_Grid->field(n(PR::PR_ID)).asInteger();
         const QString code = QDD_Grid->field(n(PR::PR_CODE)).asString().trimmed();
         runListCommand([&] { kelb::cloneProject(mContext.DMMain->RIDEVI, LastProjectID, code); });
-        showAgain(LastProjectID);
+        refreshAfterCommit([&] { showAgain(LastProjectID); });
         mContext.dialogs.showMessage(QLatin1String(kelb::kMsgProjectCopied));
     });
 }
@@ -670,7 +671,7 @@ void TfrmProjects::btnDelProjectClick() {
             if (mShowProjectCode)
                 mShowProjectCode(QString());
         }
-        showAgain(-2);
+        refreshAfterCommit([&] { showAgain(-2); });
         mContext.dialogs.showMessage(QLatin1String(kelb::kMsgProjectDeleted));
     });
 }
@@ -798,7 +799,10 @@ bool TfrmProjects::ReadProjectFile(const QString& FileName) {
             kelb::krel::reportImport(mContext.log, outcome, &lineCount);
         });
     const QString lines = lblImportStatus->text();
-    showAgain(outcome.imported ? outcome.projectId : -2);
+    if (outcome.imported)
+        refreshAfterCommit([&] { showAgain(outcome.projectId); });
+    else
+        showAgain(-2);
     // Showing the project clears the label; the line count stays in view.
     lblImportStatus->setText(lines);
     return outcome.imported;

@@ -170,7 +170,9 @@ void RecordListForm::btnNavEditClick() {
 }
 
 void RecordListForm::btnNavPostClick() {
-    guarded([&] { PostPendingEditThen(*mRecord, [&] { showAgain(recordToShowAgain()); }); });
+    guarded([&] {
+        PostPendingEditThen(*mRecord, [&] { refreshAfterCommit([&] { showAgain(recordToShowAgain()); }); });
+    });
 }
 
 void RecordListForm::btnNavCancelClick() {

@@ -394,7 +394,7 @@ void TfrmReports::QREBeforePost() {
 }
 
 void TfrmReports::QREAfterDelete() {
-    showAgain(LastReportID);
+    refreshAfterCommit([&] { showAgain(LastReportID); });
 }
 
 void TfrmReports::btnNewRecordClick() {
@@ -407,7 +407,7 @@ void TfrmReports::btnNewRecordClick() {
             [&](plat::db::Transaction& transaction, const QString& code) {
                 return kelb::insertNewReport(transaction, code, ReportProjectId);
             });
-        showAgain(LastReportID);
+        refreshAfterCommit([&] { showAgain(LastReportID); });
     });
 }
 

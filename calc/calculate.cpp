@@ -19,6 +19,7 @@
 #include "platform/db/query.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/gui_feedback.h"
+#include "platform/ui/handler_boundary.h"
 #include "platform/ui/window_size.h"
 
 #include <QApplication>
@@ -1152,17 +1153,21 @@ bool TfrmCalculate::runGuarded(
             return;
         const int scenarioId = currentScenarioId();
         bool ok = false;
-        run({.memo = Memo1, .keepEnabled = {Memo2}},
-            [&](plat::ui::GuiFeedback& feedback) { ok = routine(feedback, scenarioId); });
-        if (!ok)
-            return;
-        // The run committed in its own transaction; the datasets read the new results afresh.
-        RefreshDatasets();
-        LocateAndReopen(*QDD_Grid, scenarioId);
-        QDD_Grid->fetchAll();
-        if (!QDD_Grid->eof())
-            cxGridSC->selectRow(QDD_Grid->recNo());
-        completed = true;
+        run({.memo = Memo1, .keepEnabled = {Memo2}}, [&](plat::ui::GuiFeedback& feedback) {
+            ok = routine(feedback, scenarioId);
+            if (!ok)
+                return;
+            // The run committed in its own transaction; the datasets read the new results afresh,
+            // inside the run, so the window stays busy until they are back.
+            plat::ui::refreshAfterCommit([&] {
+                RefreshDatasets();
+                LocateAndReopen(*QDD_Grid, scenarioId);
+                QDD_Grid->fetchAll();
+                if (!QDD_Grid->eof())
+                    cxGridSC->selectRow(QDD_Grid->recNo());
+            });
+        });
+        completed = ok;
     });
     return completed;
 }

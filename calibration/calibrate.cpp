@@ -931,11 +931,15 @@ void TfrmCalibrate::btnCalibrateFinalClick() {
             mContext.log.LogAndShowMessage(QString::fromLatin1(kelb::kMsgNoFinalCalibrationOption));
             return;
         }
+        // A connection that went away under the run has been told of; the next command connects
+        // again.
+        if (mContext.DMMain->RIDEVI.connectionLost())
+            return;
         // Every start is recorded in the scenario, whatever became of it; a completed run stamped
         // it with its results.
         if (!completed)
             kelb::StampCalibrationDate(mContext.DMMain->RIDEVI, scenarioId);
-        ShowScenarioAgain(scenarioId);
+        refreshAfterCommit([&] { ShowScenarioAgain(scenarioId); });
     });
 }
 

@@ -405,8 +405,10 @@ void CaseListForm::DetailBeforePost() {
 
 void CaseListForm::DetailAfterPost() {
     // The post was committed in its own write transaction; reading again shows it everywhere.
-    ReloadCaseDatasets();
-    locateCase(LastCaseID);
+    refreshAfterCommit([&] {
+        ReloadCaseDatasets();
+        locateCase(LastCaseID);
+    });
 }
 
 bool CaseListForm::postPendingEdit() {
@@ -589,8 +591,11 @@ void PanelCalculationForm::calculateCase(const std::function<std::optional<QStri
         memProgress->clear();
         for (const QString& line : *report)
             memProgress->appendPlainText(line);
-        ReloadCaseDatasets();
-        locateCase(key);
+        // The calculation stored its result with the case.
+        refreshAfterCommit([&] {
+            ReloadCaseDatasets();
+            locateCase(key);
+        });
     });
 }
 

@@ -60,8 +60,9 @@ void DynamicCalibrationCommands::btnCalibrateDynamicClick() {
     else
         mForm.context().log.LogAndShowMessage(
             QStringLiteral("Dynamic calibration not available for polygonal panels"));
-    // Every start is recorded in the scenario; a completed run stamped it with its results.
-    if (!completed)
+    // Every start is recorded in the scenario; a completed run stamped it with its results. A
+    // connection that went away under the run has been told of; the next command connects again.
+    if (!completed && !mForm.context().DMMain->RIDEVI.connectionLost())
         StampCalibrationDate(mForm.context().DMMain->RIDEVI, scenarioId);
 }
 
@@ -121,7 +122,8 @@ bool DynamicCalibrationCommands::CalibrateDynamicRect(int scenarioId) {
                                               QStringLiteral(" Calibration runs completed"));
         completed = true;
     }
-    mForm.ShowScenarioAgain(scenarioId, pointId);
+    // The calibration completed and stored its results: a failure of the lists read again says so.
+    mForm.refreshAfterCommit([&] { mForm.ShowScenarioAgain(scenarioId, pointId); });
     return completed;
 }
 

@@ -10,6 +10,7 @@
 #include "calibration/import_drillhole_data.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/error.h"
 
@@ -336,9 +337,12 @@ void TfrmHardRock::btnImportHoleClick() {
         // The import reads the hole as it is stored now.
         ReloadCaseDatasets();
         locateCase(key);
+        const quint64 commits = plat::db::Transaction::commitsMade();
         kelb::OpenModalForm<TfrmImportDrillholeData>(
             execModal, [this] { return new TfrmImportDrillholeData(context(), currentDrillhole(), this); });
-        QDD->close();
-        QDD->open();
+        refreshAfterCommands(commits, [&] {
+            QDD->close();
+            QDD->open();
+        });
     });
 }

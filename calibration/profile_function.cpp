@@ -298,9 +298,11 @@ void TfrmProfileFunc::btnCalculateClick() {
             c.log.LogAndShowMessage(run.calculation.refusal);
             return;
         }
-        QPFR->close();
-        QPFR->open();
-        PlotProfile();
+        refreshAfterCommit([&] {
+            QPFR->close();
+            QPFR->open();
+            PlotProfile();
+        });
         Memo1->clear();
         const QStringList lines = kelb::ProfileReport(run.input, run.calculation,
                                                       kelb::CaseLengthSuffix(c.globals, run.input.units));

@@ -300,7 +300,7 @@ void TfrmRegional::btnSelectClick() {
         const int key = kelb::insertPreset(mContext.DMMain->RIDEVI, SelectedRegionID,
                                            names.isEmpty() ? QString() : names.last().toString().trimmed());
         SelectedRegionID = -1;
-        reopenPresets(key);
+        refreshAfterCommit([&] { reopenPresets(key); });
     });
 }
 

@@ -367,6 +367,18 @@ void TfrmScenarios::locate(plat::db::Query* list, int id) {
 }
 
 void TfrmScenarios::RefreshAfterChange(plat::db::Query* list, int listId, int scenarioId) {
+    refreshAfterCommands(mCommitsAtCommand, [&] { readListsAgain(list, listId, scenarioId); });
+}
+
+void TfrmScenarios::runCommand(const std::function<void()>& handler) {
+    mCommitsAtCommand = plat::db::Transaction::commitsMade();
+    const bool done = guarded(handler);
+    plat::db::Database& db = mContext.DMMain->RIDEVI;
+    if (!done && db.connected() && !db.connectionLost())
+        guarded([&] { readListsAgain(nullptr, -1, -1); });
+}
+
+void TfrmScenarios::readListsAgain(plat::db::Query* list, int listId, int scenarioId) {
     ScrollResetSuppressed = true;
     struct Reset {
         bool& flag;
@@ -540,12 +552,9 @@ void TfrmScenarios::refreshAfterPost(plat::db::Query* list, int listId, int scen
 void TfrmScenarios::enableCommand(QAbstractButton* button, std::function<void()> handler) {
     button->setEnabled(true);
     button->setToolTip(QString());
-    // As the editor's own commands: one that failed stored nothing, and the lists are read again.
-    connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] {
-        const bool done = guarded(handler);
-        if (!done && mContext.DMMain->RIDEVI.connected())
-            guarded([&] { RefreshAfterChange(); });
-    });
+    // As the editor's own commands (see runCommand()).
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler = std::move(handler)] { runCommand(handler); });
 }
 
 QVBoxLayout* TfrmScenarios::pageLayout(QWidget* page) const {

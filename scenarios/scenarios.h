@@ -665,7 +665,10 @@ public:
     /// reopens every dataset and returns the scenario list to its row (or to \p scenarioId when
     /// given) and \p list (QRP_Grid, QPP_Grid, QSP_grid, QGP_Grid or QPPD; may be null) to its row
     /// or to \p listId when given (after an insert); a \p scenarioId of 0 returns the scenario list
-    /// to its first row (after a delete). The other lists keep their records where they can.
+    /// to its first row (after a delete). The other lists keep their records where they can. Once
+    /// the command under way (or a post) has stored something, the reading is a run of the editor
+    /// (busy until the lists are back) and a failure of it says that the work was stored and only
+    /// the view could not be refreshed (see kelb::FormDialog::refreshAfterCommands()).
     void RefreshAfterChange(plat::db::Query* list = nullptr, int listId = -1, int scenarioId = -1);
     /// Moves \p list to the row whose key (first column) is \p id and opens what hangs below it.
     void locate(plat::db::Query* list, int id);
@@ -725,6 +728,14 @@ private:
     void refuse(const QString& message);
     /// refuse() with the message of a check that failed; a check that passed does nothing.
     void refuseFailed(const std::optional<QString>& failed);
+    /// The lists read again as RefreshAfterChange() describes, as they are.
+    void readListsAgain(plat::db::Query* list, int listId, int scenarioId);
+    /// Runs the editor command \p handler: what a failed one leaves is read again (it stored
+    /// nothing), unless the connection went away under it (the user has been told; the next
+    /// command connects again).
+    void runCommand(const std::function<void()>& handler);
+    /// Transaction::commitsMade() when the editor's command under way began.
+    quint64 mCommitsAtCommand = 0;
     /// RefreshAfterChange() after a post, while RefreshAfterPost is on.
     void refreshAfterPost(plat::db::Query* list, int listId, int scenarioId = -1);
     void checkTexts(kelb::FieldBindings* bindings);

@@ -151,13 +151,10 @@ void TfrmScenarios::wireEvents() {
 
 void TfrmScenarios::wireCommands() {
     // A command that failed (another user's change, an engine error) stored nothing; the lists are
-    // read again so they show what the database holds now.
+    // read again so they show what the database holds now (see runCommand()).
     const auto on = [this](QAbstractButton* button, void (TfrmScenarios::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, [this, handler] {
-            const bool done = guarded([&] { (this->*handler)(); });
-            if (!done && mContext.DMMain->RIDEVI.connected())
-                guarded([&] { RefreshAfterChange(); });
-        });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { runCommand([&] { (this->*handler)(); }); });
     };
     on(btnNew, &TfrmScenarios::btnNewClick);
     on(btnCopyScenario, &TfrmScenarios::btnCopyScenarioClick);

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Starts or stops the private Firebird server that the server tests connect to.
-# usage: test-server.sh start|stop ENV_FILE
+# usage: test-server.sh start|stop ENV_FILE [plain-wire]
 #
 # start: sets up a server of its own in a temporary folder (its own firebird.conf, port on
 # 127.0.0.1, copy of the security database with a random SYSDBA password, lock folder), starts
 # Debian's /usr/sbin/firebird there and writes ENV_FILE (mode 0600) with
 #   KELB_TEST_FB_SERVER=127.0.0.1/PORT   KELB_TEST_FB_PASSWORD=...   KELB_TEST_FB_DATA_DIR=...
 # Debian's own firebird3.0 service is neither needed nor touched.
+# plain-wire: the server does not encrypt its connections, so a relay in front of it sees the
+# statements a client sends (the tests that cut a connection under one statement need that).
 # stop: ends the server started for ENV_FILE (by its process id) and removes its folder.
 set -euo pipefail
 
 action=${1:-}
 env_file=${2:-}
-if [[ -z $action || -z $env_file ]]; then
-  echo "usage: $0 start|stop ENV_FILE" >&2
+wire=${3:-}
+if [[ -z $action || -z $env_file || ( -n $wire && $wire != plain-wire ) ]]; then
+  echo "usage: $0 start|stop ENV_FILE [plain-wire]" >&2
   exit 2
 fi
 
@@ -62,6 +65,9 @@ RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $dir/security3.fdb
 ServerMode = Super
 CONF
+  if [[ $wire == plain-wire ]]; then
+    echo "WireCrypt = Disabled" >>"$dir/firebird.conf"
+  fi
   echo "security.db = $dir/security3.fdb" >"$dir/databases.conf"
 
   # Debian's security database is readable by root and the firebird group only; anyone else gets

@@ -24,7 +24,8 @@ cleanup() {
   rm -f "$server_env"
 }
 trap cleanup EXIT
-bash "$top/scripts/test-server.sh" start "$server_env"
+# plain-wire: the tests that cut a connection under one statement find it in what the client sends.
+bash "$top/scripts/test-server.sh" start "$server_env" plain-wire
 set -a
 # shellcheck disable=SC1090
 . "$server_env"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/db/text_codec.h"
+#include "platform/error.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,27 @@
 namespace plat::db {
 
 class Transaction;
+
+/// What a call throws when its connection to a server went away (see Database). message() is
+///     `<cause> <outcome> The next command connects again.`
+/// The cause says what became of the connection: "The database server HOST/PORT did not answer
+/// for N s, so the connection to it was closed." when the layer closed it after the server's
+/// silence, "The connection to the database server HOST/PORT was lost." when it was reset or the
+/// server ended it. One cut has one cause, whichever call meets it. The outcome says what became
+/// of the work under way: "Nothing was stored." (the server rolls the transaction back), or for a
+/// commit on its way "The work was being committed: whether it was stored is not known.".
+class ConnectionLostError : public DbError {
+public:
+    ConnectionLostError(const QString& cause, const QString& outcome);
+    const QString& cause() const { return mCause; }
+    /// The same cut met after the command had committed its work, while it read what it shows
+    /// (its lists read again): the outcome is "The work was stored; only the view could not be
+    /// refreshed.".
+    ConnectionLostError afterCommittedWork() const;
+
+private:
+    QString mCause;
+};
 
 /// Facts about an attached database as the engine reports them.
 struct DatabaseInfo {
@@ -58,11 +80,10 @@ struct CreateOptions {
 /// Through a server the calls of the thread that waits for the database (a GUI program's, see
 /// setWaitHandler()) run on the connection's own thread while that thread waits, and a server that
 /// stops answering ends such a call: see ServerSilence. A call whose connection is lost (a reset, a
-/// server out of reach, one the system's keep-alive found gone) throws
-/// plat::DbError with a message that names the server and says that nothing was stored (or, for a
-/// commit, that this is not known), the engine's text on a line of its own; the transactions of the
-/// lost connection are gone (the server rolls them back), and the next use of the Database
-/// attaches again.
+/// server out of reach, one the system's keep-alive found gone) throws ConnectionLostError, whose
+/// message names the server, says why and that nothing was stored (or, for a commit, that this is
+/// not known); the transactions of the lost connection are gone (the server rolls them back), and
+/// the next use of the Database attaches again.
 /// Error texts never hold the password. Not thread safe: one thread uses an attachment.
 class Database {
 public:
@@ -93,6 +114,10 @@ public:
     /// True while attached, and after a lost connection until the next use attaches again (or
     /// disconnect()).
     bool connected() const;
+    /// True after the connection went away under a call (see ConnectionLostError), until the next
+    /// use attaches again or disconnect(): a command that has told the user of the cut does not
+    /// reach for the server again on its own (one cut, one message).
+    bool connectionLost() const;
 
     /// Creates a new database file \p databaseName with \p options and the user/password/lc_ctype
     /// of \p params, then detaches. Throws plat::DbError (e.g. the file exists).

@@ -14,6 +14,10 @@ class TransactionClient {
 public:
     /// The transaction is about to commit or roll back (not retaining): release cursors, close.
     virtual void transactionEnding() = 0;
+    /// The connection went away under the transaction (the server has rolled it back), and the
+    /// next use attaches again: release what goes with it, keeping what was read where that is
+    /// worth keeping (a dataset's rows). transactionEnding() follows for those still registered.
+    virtual void connectionLost() {}
     /// True for an open dataset: auto-stop waits until no dataset is open.
     virtual bool isOpenDataSet() const = 0;
 
@@ -37,6 +41,9 @@ class DatabaseClient {
 public:
     /// The attachment is about to go: release every handle.
     virtual void databaseDisconnecting() = 0;
+    /// The attachment went away with its connection, and the next use attaches again: release every
+    /// handle, keeping what was read where that is worth keeping (a dataset's rows).
+    virtual void connectionLost() { databaseDisconnecting(); }
 
 protected:
     ~DatabaseClient() = default;

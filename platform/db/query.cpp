@@ -147,6 +147,8 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
     qint64 affected = 0;
     bool closingForTransaction = false;
     bool followPending = false; // a reopen for the master failed; the next master row retries
+    // The cursor went with its connection before the last row: the next fetch reads the list again.
+    bool cursorLost = false;
 
     std::function<void(Query&)> beforePost, afterPost, onNewRecord, beforeDelete;
     std::unique_ptr<Statement> modifyStmt, insertStmt, deleteStmt, refreshStmt;
@@ -164,6 +166,19 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
         closingForTransaction = true;
         closeInternal();
         closingForTransaction = false;
+    }
+    // The connection went away and the next use attaches again: the rows stay to be seen (rows
+    // read in a snapshot are whole; a pending edit can be posted again), and a list whose cursor
+    // went with the connection reads itself again when it is to fetch more (see readAgain()).
+    void connectionLost() override {
+        if (!active || snapshotDatabase)
+            return;
+        // The row read ahead went with the cursor's buffer: it comes again with the list.
+        pendingRow = false;
+        cursorLost = !fetchedAll;
+        select.close();
+        if (transaction)
+            detail::removeClient(*transaction, this);
     }
 
     Transaction& writer() const {
@@ -267,20 +282,56 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
     int fetch(int count) {
         if (!active || fetchedAll)
             return 0;
+        if (cursorLost)
+            readAgain();
         const int first = int(rows.size());
         int got = 0;
-        while (count < 0 || got < count) {
-            if (!pendingRow && !(select.isOpen() && select.next())) {
-                fetchedAll = true;
-                break;
+        const auto fetched = [&] {
+            if (got > 0)
+                emit q.rowsFetched(first, first + got - 1);
+        };
+        try {
+            while (count < 0 || got < count) {
+                if (!pendingRow && !(select.isOpen() && select.next())) {
+                    fetchedAll = true;
+                    break;
+                }
+                pendingRow = false;
+                rows.push_back(capture());
+                ++got;
             }
-            pendingRow = false;
-            rows.push_back(capture());
-            ++got;
+        } catch (const ConnectionLostError&) {
+            // The list is not complete: the next fetch reads it again rather than taking the cut
+            // for its end.
+            cursorLost = true;
+            select.close();
+            fetched();
+            throw;
+        } catch (...) {
+            cursorLost = !select.isOpen();
+            fetched();
+            throw;
         }
-        if (got > 0)
-            emit q.rowsFetched(first, first + got - 1);
+        fetched();
         return got;
+    }
+
+    // The list's cursor went with its connection: the list is read again (which attaches again)
+    // up to the rows it held, in one state of the database, and stays on the row it was on.
+    void readAgain() {
+        if (editing())
+            throw Error(QStringLiteral("The list lost its connection to the database while a record was "
+                                       "being edited: post or cancel the edit, then open the list again."));
+        const int held = int(rows.size());
+        const int was = current;
+        cursorLost = false;
+        closeInternal();
+        openInternal();
+        ensureRow(held - 1);
+        if (was > 0 && !rows.empty()) {
+            setCurrent(qMin(was, int(rows.size()) - 1));
+            eof = bof = false;
+        }
     }
 
     bool ensureRow(int row) {
@@ -448,6 +499,7 @@ struct Query::Impl final : detail::TransactionClient, detail::TransactionUser, d
         active = false;
         pendingRow = false;
         fetchedAll = true;
+        cursorLost = false;
         current = -1;
         eof = bof = true;
         if (snapshotDatabase) {

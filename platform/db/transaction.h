@@ -111,6 +111,13 @@ public:
     /// Forgets savepoint \p name, keeping its work.
     void releaseSavepoint(const QString& name);
 
+    /// How many commits of transactions that ran a statement that may change rows have succeeded
+    /// in this process so far. A command compares it with what it was when the command began to
+    /// know whether it has stored something: what it reads afterwards to show its work then says,
+    /// when the read fails, that the work was stored (see plat::ui::refreshAfterCommit()).
+    /// \note thread safe.
+    static quint64 commitsMade();
+
     /// Back-end state; used by the other classes of this folder only.
     struct Impl;
     Impl* impl() const { return mImpl.get(); }

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "platform/db/database.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/error.h"
 
@@ -33,6 +34,21 @@ bool runGuarded(DialogService& dialogs, const ErrorLogger& log, const std::funct
         reportError(dialogs, log, QStringLiteral("Unknown error"));
     }
     return false;
+}
+
+void refreshAfterCommit(const std::function<void()>& refresh) {
+    const QString stored = QStringLiteral("The work was stored; only the view could not be refreshed.");
+    try {
+        refresh();
+    } catch (const plat::Abort&) {
+        throw;
+    } catch (const plat::db::ConnectionLostError& e) {
+        throw e.afterCommittedWork();
+    } catch (const plat::Error& e) {
+        throw plat::Error(stored + u'\n' + e.message());
+    } catch (const std::exception& e) {
+        throw plat::Error(stored + u'\n' + QString::fromLocal8Bit(e.what()));
+    }
 }
 
 } // namespace plat::ui

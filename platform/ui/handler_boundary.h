@@ -22,6 +22,15 @@ bool runGuarded(DialogService& dialogs, const ErrorLogger& log, const std::funct
 /// for failures that arrive as a message (a dataset's error() signal). \note Never throws.
 void reportError(DialogService& dialogs, const ErrorLogger& log, const QString& message) noexcept;
 
+/// Runs \p refresh: what a command reads, once it has committed its work, to show that work (its
+/// lists read again). Its failure cannot touch what was stored, so it is thrown again as an error
+/// that says so: a lost connection with its own cause and the outcome "The work was stored; only the
+/// view could not be refreshed." (see plat::db::ConnectionLostError::afterCommittedWork()), any
+/// other error as "The work was stored; only the view could not be refreshed." with its message on
+/// the next line. A plat::Abort passes unchanged. Run it inside the command's run (RunHost), so
+/// the window shows itself busy until the view is back.
+void refreshAfterCommit(const std::function<void()>& refresh);
+
 /// A form's handler boundary: holds its dialog service and log, so handlers read
 /// `mBoundary.run([&] { ... });`.
 class HandlerBoundary {

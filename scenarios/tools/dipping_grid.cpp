@@ -359,7 +359,7 @@ void TfrmDippingGrid::dipDirectionEdited(const QString& text) {
 
 void TfrmDippingGrid::QGPAfterPost() {
     const int gridId = QGP->field(s("GP_ID")).asInteger();
-    openDatasets(gridId);
+    refreshAfterCommit([&] { openDatasets(gridId); });
 }
 
 bool TfrmDippingGrid::notEditing() {

@@ -237,7 +237,7 @@ void TfrmLevelScenario::btnFlattenClick() {
         PageControl1->setCurrentWidget(tsUpdated);
         PlotUpdatedScenario(true, true);
         // A closing vertex may have been added: the list shows the parcel as it is now.
-        openDatasets(parcel.id);
+        refreshAfterCommit([&] { openDatasets(parcel.id); });
         QString status =
             QStringLiteral("Parcel %1 levelled to %2 at its centroid (%3, %4); %5 elevations corrected.")
                 .arg(parcel.code, plat::format::format(u"%.2f", {Geometry.Centroid.Z_vert}),
@@ -275,7 +275,7 @@ void TfrmLevelScenario::btnSaveNewScenarioClick() {
                                    saved = lv::saveLevelScenario(mContext.DMMain->RIDEVI, input, &feedback);
                                }))
             return;
-        openDatasets(LevelParcelId);
+        refreshAfterCommit([&] { openDatasets(LevelParcelId); });
         const QString done = lv::createdMessage(saved.newScenario.code);
         memo(done);
         lblStatus->setText(done);

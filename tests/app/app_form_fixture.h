@@ -70,8 +70,10 @@ protected:
         t.commit();
     }
     /// The first column of the first row of \p sql as an integer (read in a fresh transaction).
-    qint64 scalar(const QString& sql) {
-        plat::db::Transaction t(&db(), {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    qint64 scalar(const QString& sql) { return scalarOn(db(), sql); }
+    /// scalar() on the connection \p database (-1 for no row or NULL).
+    static qint64 scalarOn(plat::db::Database& database, const QString& sql) {
+        plat::db::Transaction t(&database, {QStringLiteral("read_committed"), QStringLiteral("rec_version")});
         plat::db::Statement q(&t, sql);
         q.open();
         const qint64 v = q.eof() || q.isNull(0) ? -1 : q.asInt64(0);

@@ -82,9 +82,24 @@ void TcpRelay::resetAll() {
     command('r');
 }
 
+void TcpRelay::cutAfterClientText(const QByteArray& text, int after, bool reset) {
+    {
+        std::lock_guard<std::mutex> lock(mCutMutex);
+        mCut = TextCut{text, after, reset};
+    }
+    mCutDone = false;
+    command('t');
+}
+
 void TcpRelay::run() {
     std::vector<Pair> pairs;
     Mode mode = Mode::Forward;
+    // The cut asked for, taken over from mCut; the client it watches once its text was seen (-1
+    // before), and how many of its chunks still pass.
+    std::optional<TextCut> cut;
+    int cutClient = -1;
+    int cutAfter = 0;
+
     const auto drop = [](Pair& p, bool reset) {
         for (int* fd : {&p.client, &p.server}) {
             if (*fd < 0)
@@ -118,7 +133,12 @@ void TcpRelay::run() {
                 mode = Mode::Stall;
             else if (c == 'f')
                 mode = Mode::Forward;
-            else if (c == 'r') {
+            else if (c == 't') {
+                std::lock_guard<std::mutex> lock(mCutMutex);
+                cut = mCut;
+                mCut.reset();
+                cutClient = -1;
+            } else if (c == 'r') {
                 for (Pair& p : pairs)
                     drop(p, true);
                 pairs.clear();
@@ -158,9 +178,34 @@ void TcpRelay::run() {
                 const int from = side == 0 ? p.client : p.server, to = side == 0 ? p.server : p.client;
                 char buffer[65536];
                 const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
+                if (got > 0 && side == 0 && cut) {
+                    bool counted = false;
+                    if (cutClient < 0 && QByteArray::fromRawData(buffer, got).contains(cut->text)) {
+                        cutClient = p.client;
+                        cutAfter = cut->after;
+                        counted = true;
+                    } else if (cutClient == p.client) {
+                        --cutAfter;
+                        counted = true;
+                    }
+                    if (counted && cutAfter == 0) {
+                        mCutDone = true;
+                        const bool reset = cut->reset;
+                        cut.reset();
+                        if (reset) {
+                            for (Pair& each : pairs)
+                                drop(each, true);
+                            break;
+                        }
+                        mode = Mode::Stall;
+                        break;
+                    }
+                }
                 if (got <= 0 || !sendAll(to, buffer, got))
                     drop(p, false);
             }
+            if (mode != Mode::Forward)
+                break;
         }
         std::erase_if(pairs, [](const Pair& p) { return p.client < 0; });
     }

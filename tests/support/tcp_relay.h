@@ -2,9 +2,11 @@
 // fall silent or reset, as a pulled cable or a dropped VPN would.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -15,6 +17,8 @@ namespace kelb::test {
 /// every connection stays open (the system still acknowledges what arrives) but nothing passes, and
 /// new connections are not taken. resetAll() ends every connection it holds with a reset (both
 /// sides) and forwards again, new connections included; resume() forwards again after a stall.
+/// cutAfterClientText() does either at a given point of what a client sends, so a test can cut a
+/// program's connection under one call of its choice.
 class TcpRelay {
 public:
     explicit TcpRelay(int targetPort);
@@ -30,6 +34,13 @@ public:
     void stall();
     void resume();
     void resetAll();
+    /// Ends forwarding at the first chunk a client sends that holds \p text (a statement's text)
+    /// or, with \p after > 0, at the chunk that many chunks of that client after it: that chunk is
+    /// lost, as on a pulled cable, and the relay falls silent (stall()) or, with \p reset,
+    /// resets every connection (resetAll()). Once, from the next chunk on.
+    void cutAfterClientText(const QByteArray& text, int after = 0, bool reset = false);
+    /// True once the cut asked by cutAfterClientText() has happened.
+    bool cutDone() const { return mCutDone; }
     /// Connections taken so far.
     int connectionsTaken() const { return mTaken; }
 
@@ -38,11 +49,20 @@ private:
     void run();
     void command(char c);
 
+    struct TextCut {
+        QByteArray text;
+        int after = 0;
+        bool reset = false;
+    };
+
     int mTarget;
     int mPort = 0;
     int mListen = -1;
     int mWake[2] = {-1, -1};
     std::atomic<int> mTaken{0};
+    std::mutex mCutMutex;
+    std::optional<TextCut> mCut; // under mCutMutex
+    std::atomic<bool> mCutDone{false};
     std::thread mThread;
 };
 

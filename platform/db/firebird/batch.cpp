@@ -281,6 +281,7 @@ struct BulkWriter::Impl {
         }
         d.closeCursor();
         Firebird::ITransaction* tra = transaction.impl()->started(transaction);
+        transaction.impl()->wrote = true;
         Database::Impl& connection = *db->impl();
         fb::BlockSender& sender = connection.blockSender();
         inFlight.emplace();
@@ -331,18 +332,11 @@ struct BulkWriter::Impl {
         inFlight.reset();
         if (done.error) {
             failed = done.error;
-            if (done.lost) {
-                // Said as every call whose connection went away says it, naming the server.
-                Database::Impl& connection = *transaction.database()->impl();
-                QString engineText;
-                try {
-                    std::rethrow_exception(done.error);
-                } catch (const DbError& e) {
-                    engineText = e.message();
-                }
-                failed = std::make_exception_ptr(connection.lostConnection(
-                    fb::CallStage::Work, engineText,
-                    connection.link ? connection.link->takeEndedSilence() : std::chrono::seconds(0)));
+            Database::Impl& connection = *transaction.database()->impl();
+            // Said as every call whose connection went away says it, naming the server and why:
+            // a block the watch's closing ended fails with whatever the client makes of it.
+            if (connection.link && (done.lost || connection.link->cutSilence().count() > 0)) {
+                failed = std::make_exception_ptr(connection.lostConnection(fb::CallStage::Work));
                 if (transaction.impl()->writeFailure == done.error)
                     transaction.impl()->writeFailure = failed;
             }

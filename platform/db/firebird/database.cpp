@@ -168,7 +168,8 @@ void Database::Impl::open(const CreateOptions* create) {
             blockSender().run(work);
         else
             work();
-        const std::chrono::seconds silence = link->takeEndedSilence();
+        const std::chrono::seconds silence = link->cutSilence();
+        link->callEnded();
         if (att)
             link->attached();
         else
@@ -196,17 +197,20 @@ void Database::Impl::open(const CreateOptions* create) {
     lost = false;
 }
 
-void Database::Impl::dropLost() {
+void Database::Impl::dropLost(bool keepWhatWasRead) {
     settle();
     for (Transaction* t : std::vector<Transaction*>(transactions)) {
         Transaction::Impl& d = *t->impl();
         if (!d.handle)
             continue;
+        if (keepWhatWasRead)
+            for (detail::TransactionClient* c : std::vector<detail::TransactionClient*>(d.clients))
+                c->connectionLost();
         d.dropHandle();
         d.writeFailure = nullptr;
     }
     for (detail::DatabaseClient* c : std::vector<detail::DatabaseClient*>(clients))
-        c->databaseDisconnecting();
+        keepWhatWasRead ? c->connectionLost() : c->databaseDisconnecting();
     if (link)
         link->detached();
     if (attachment) {
@@ -223,11 +227,15 @@ void Database::Impl::dropLost() {
 
 void Database::Impl::callServer(fb::Status& st, const std::function<void()>& work, fb::CallStage stage,
                                 bool quiet) {
-    // Whatever the call ends in, what the watch learnt about it ends with it.
+    // Whatever the call ends in, the watch of the next one starts afresh.
     struct Forget {
         fb::ServerLink& link;
-        ~Forget() { link.takeEndedSilence(); }
+        ~Forget() { link.callEnded(); }
     } forget{*link};
+    // A handle of a connection known to be gone (a cursor read on after the cut) reaches nothing:
+    // its call says so at once, as the call that met the cut did. Letting go of one goes on.
+    if (lost && !quiet)
+        throw lostConnection(fb::CallStage::Work);
     // Handing a call over costs a few wake-ups, as much as a round trip on a busy machine: only
     // the thread that keeps windows painted pays for it. A call made elsewhere ends, when its
     // server vanishes, by the system's keep-alive (see ServerLink).
@@ -237,21 +245,20 @@ void Database::Impl::callServer(fb::Status& st, const std::function<void()>& wor
         settle();
         work();
     }
-    const std::chrono::seconds silence = link->takeEndedSilence();
-    if (!fb::isConnectionLoss(st))
+    // Once the watch has closed the connection, whatever the client makes of it ("request
+    // synchronization error" included) is that closing.
+    if (!fb::isConnectionLoss(st) && !(st.failed() && link->cutSilence().count() > 0))
         return;
     lost = true;
     if (quiet)
         return;
-    const QString engineText = st.message();
     st.clear();
-    throw lostConnection(stage, engineText, silence);
+    throw lostConnection(stage);
 }
 
-DbError Database::Impl::lostConnection(fb::CallStage stage, const QString& engineText,
-                                       std::chrono::seconds silence) {
+ConnectionLostError Database::Impl::lostConnection(fb::CallStage stage) {
     lost = true;
-    return DbError(link ? link->lostMessage(stage, silence, engineText) : engineText);
+    return link->lostError(stage);
 }
 
 Database::Database() : mImpl(std::make_unique<Impl>()) {}
@@ -303,8 +310,9 @@ void Database::connect() {
 void Database::disconnect() {
     mImpl->refuseWhileWaiting();
     if (mImpl->lost) {
-        // Nothing on the lost connection can be committed any more: its handles only go.
-        mImpl->dropLost();
+        // Nothing on the lost connection can be committed any more: its handles only go, and its
+        // datasets close as on every disconnect.
+        mImpl->dropLost(false);
         return;
     }
     if (!mImpl->attachment)
@@ -352,6 +360,10 @@ void Database::disconnect() {
 
 bool Database::connected() const {
     return mImpl->attachment != nullptr || mImpl->lost;
+}
+
+bool Database::connectionLost() const {
+    return mImpl->lost;
 }
 
 void Database::createDatabase(const QString& databaseName, const QStringList& params,

@@ -61,7 +61,9 @@ struct Database::Impl {
     void open(const CreateOptions* create);
     /// Lets go of a lost connection: every transaction, statement and dataset on it lets go of
     /// its handles (the server has rolled the transactions back), and the attachment is dropped.
-    void dropLost();
+    /// Before attaching again (\p keepWhatWasRead) datasets keep what they had read (see
+    /// detail::DatabaseClient::connectionLost()); for a disconnect they close.
+    void dropLost(bool keepWhatWasRead = true);
 
     /// Runs \p work, one call of the engine on a server connection that reports into \p st (see
     /// fb::call()), and turns a lost connection into its message.
@@ -69,9 +71,9 @@ struct Database::Impl {
     /// True when calls made on this thread wait on the connection's sender (see
     /// Database::setWaitHandler()).
     static bool waitsHere();
-    /// Marks the connection lost and answers the error that says so, for a call in \p stage that
-    /// failed with \p engineText after the watch had ended it for \p silence (zero: it did not).
-    DbError lostConnection(fb::CallStage stage, const QString& engineText, std::chrono::seconds silence);
+    /// Marks the server connection lost and answers the error that says so for a call in \p stage
+    /// (see fb::ServerLink::lostError()).
+    ConnectionLostError lostConnection(fb::CallStage stage);
 };
 
 struct Transaction::Impl {
@@ -85,6 +87,9 @@ struct Transaction::Impl {
     std::vector<detail::TransactionClient*> clients;
     std::vector<detail::TransactionUser*> users;
     bool ending = false;
+    /// A statement that may change rows ran in it since it started or last committed: its commit
+    /// stores something (see Transaction::commitsMade()).
+    bool wrote = false;
     /// The first failure of a bulk writer's block in this transaction (an engine error, or rows it
     /// had to find and did not), reported or not: the block's rows are missing, so until the
     /// transaction is rolled back it is never committed (see Transaction::end()).

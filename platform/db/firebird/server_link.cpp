@@ -159,6 +159,7 @@ ServerLink::~ServerLink() {
 }
 
 void ServerLink::attaching() {
+    mEnded = std::chrono::seconds(0);
     mBefore.clear();
     for (const auto& socket : processSockets())
         mBefore.insert(socket.second);
@@ -195,6 +196,7 @@ void ServerLink::findSocket() {
 
 void ServerLink::detached() {
     endProbe();
+    mEnded = std::chrono::seconds(0);
     mBefore.clear();
     mSocket = -1;
     mInode = 0;
@@ -275,37 +277,37 @@ void ServerLink::end(Clock::duration silence) {
     cut(mSocket);
 }
 
-std::chrono::seconds ServerLink::takeEndedSilence() {
-    const std::chrono::seconds ended = mEnded;
-    mEnded = std::chrono::seconds(0);
+void ServerLink::callEnded() {
     mLastSilence = Clock::duration::zero();
     mNextProbe = Clock::duration::zero();
     endProbe();
-    return ended;
 }
 
-QString ServerLink::lostMessage(CallStage stage, std::chrono::seconds silence,
-                                const QString& engineText) const {
-    QString text;
-    if (silence.count() > 0)
-        text = QStringLiteral("The database server %1 did not answer for %2 s, so the connection to it was "
-                              "closed.")
-                   .arg(mServer)
-                   .arg(silence.count());
-    else
-        text = QStringLiteral("The connection to the database server %1 was lost.").arg(mServer);
-    text += stage == CallStage::Commit
-                ? QStringLiteral(" The work was being committed: whether it was stored is not known.")
-                : QStringLiteral(" Nothing was stored.");
-    text += QStringLiteral(" The next command connects again.");
-    if (!engineText.isEmpty() && silence.count() == 0)
-        text += u'\n' + engineText;
-    return text;
+ConnectionLostError ServerLink::lostError(CallStage stage) const {
+    const QString cause =
+        mEnded.count() > 0
+            ? QStringLiteral("The database server %1 did not answer for %2 s, so the connection to it was "
+                             "closed.")
+                  .arg(mServer)
+                  .arg(mEnded.count())
+            : QStringLiteral("The connection to the database server %1 was lost.").arg(mServer);
+    return ConnectionLostError(cause, stage == CallStage::Commit
+                                          ? QStringLiteral("The work was being committed: whether it was "
+                                                           "stored is not known.")
+                                          : QStringLiteral("Nothing was stored."));
 }
 
 } // namespace plat::db::fb
 
 namespace plat::db {
+
+ConnectionLostError::ConnectionLostError(const QString& cause, const QString& outcome)
+    : DbError(cause + u' ' + outcome + QStringLiteral(" The next command connects again.")), mCause(cause) {}
+
+ConnectionLostError ConnectionLostError::afterCommittedWork() const {
+    return ConnectionLostError(mCause,
+                               QStringLiteral("The work was stored; only the view could not be refreshed."));
+}
 
 void Database::setServerSilence(const ServerSilence& limits) {
     std::lock_guard<std::mutex> lock(fb::gLimitsMutex);

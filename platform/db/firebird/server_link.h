@@ -69,12 +69,20 @@ public:
     /// Watches a call that has waited \p silence for its answer (called every few tens of
     /// milliseconds while it waits); ends it when the server is out of reach.
     void watch(std::chrono::steady_clock::duration silence);
-    /// How long the call waited before watch() ended it (zero when it did not), and forgets it.
-    std::chrono::seconds takeEndedSilence();
+    /// A call has returned: the watch of the next one starts afresh.
+    void callEnded();
+    /// How long the call had waited under which watch() closed the connection; zero while it has
+    /// not (since the attach). Every later failure on the connection comes from that closing, and
+    /// whichever call meets it first (a fetch served from rows the client held, a block on its way,
+    /// the next call) the silence stays the cause.
+    std::chrono::seconds cutSilence() const { return mEnded; }
 
-    /// The user's message for a connection lost in \p stage, with \p engineText (the client's own
-    /// words) on a line of its own when given.
-    QString lostMessage(CallStage stage, std::chrono::seconds silence, const QString& engineText) const;
+    /// What a call whose connection was lost in \p stage throws: the cause is the silence when
+    /// watch() closed the connection, else a connection lost (a reset, a server gone). The client's
+    /// own words are left out: they name the socket operation that happened to meet the cut
+    /// ("Error reading data from the connection.", "Error writing data to the connection."), which
+    /// differs from call to call for one cut.
+    ConnectionLostError lostError(CallStage stage) const;
 
 private:
     void findSocket();

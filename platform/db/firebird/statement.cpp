@@ -118,6 +118,9 @@ void Statement::Impl::refuseWhileWaiting() const {
 }
 
 void Statement::Impl::ensurePrepared() {
+    // Attaching again after a lost connection lets go of the handles prepared on it: that happens
+    // first, so a statement prepared before the cut is prepared anew.
+    fb::attachmentOf(requireTransaction());
     if (!handle || preparedOn != requireTransaction().database())
         prepare();
 }
@@ -706,6 +709,7 @@ void Statement::execute() {
     d.closeCursor();
     Transaction& t = d.requireTransaction();
     ITransaction* tra = startWithBlobs(d, t);
+    t.impl()->wrote = true;
     fb::Status& st = d.status;
     fb::call(t.database(), st, [&] {
         d.handle->execute(&st, tra, d.inMeta, d.inMeta ? d.inBuffer.data() : nullptr, d.outMeta,

@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace plat::db {
@@ -84,6 +85,8 @@ IXpbBuilder* buildTpb(fb::Status& st, const QStringList& params, const Database&
 }
 
 QAtomicInt gSavepointCounter;
+// Successful commits of transactions that may write (see Transaction::commitsMade()).
+std::atomic<quint64> gCommitsMade{0};
 
 } // namespace
 
@@ -120,6 +123,7 @@ void Transaction::Impl::notifyEnding() {
 
 void Transaction::Impl::dropHandle() {
     notifyEnding();
+    wrote = false;
     if (!handle)
         return;
     fb::Status st;
@@ -225,6 +229,10 @@ void Transaction::start() {
     st.check();
 }
 
+quint64 Transaction::commitsMade() {
+    return gCommitsMade.load();
+}
+
 void Transaction::end(TransactionAction action) {
     fb::refuseWhileWaiting(mImpl->database);
     if (!mImpl->handle)
@@ -247,9 +255,14 @@ void Transaction::end(TransactionAction action) {
         mImpl->dropHandle();
         mImpl->writeFailure = nullptr;
         if (action == TransactionAction::Commit || action == TransactionAction::CommitRetaining)
-            throw db->impl()->lostConnection(fb::CallStage::Work, QString(), std::chrono::seconds(0));
+            throw db->impl()->lostConnection(fb::CallStage::Work);
         return;
     }
+    // A read-only transaction has nothing to store: a connection lost under its commit loses
+    // nothing either.
+    const fb::CallStage commitStage = mImpl->params.contains(QStringLiteral("read"), Qt::CaseInsensitive)
+                                          ? fb::CallStage::Work
+                                          : fb::CallStage::Commit;
     // A commit or rollback that succeeds lets go of the handle; it is cleared in the same call.
     const auto ended = [&] {
         if (!st.failed())
@@ -264,8 +277,10 @@ void Transaction::end(TransactionAction action) {
                 handle->commit(&st);
                 ended();
             },
-            fb::CallStage::Commit);
+            commitStage);
         st.check();
+        if (std::exchange(mImpl->wrote, false))
+            ++gCommitsMade;
         break;
     case TransactionAction::Rollback:
         mImpl->notifyEnding();
@@ -275,16 +290,20 @@ void Transaction::end(TransactionAction action) {
         });
         st.check();
         mImpl->writeFailure = nullptr;
+        mImpl->wrote = false;
         break;
     case TransactionAction::CommitRetaining:
         fb::call(
-            db, st, [&] { handle->commitRetaining(&st); }, fb::CallStage::Commit);
+            db, st, [&] { handle->commitRetaining(&st); }, commitStage);
         st.check();
+        if (std::exchange(mImpl->wrote, false))
+            ++gCommitsMade;
         break;
     case TransactionAction::RollbackRetaining:
         fb::call(db, st, [&] { handle->rollbackRetaining(&st); });
         st.check();
         mImpl->writeFailure = nullptr;
+        mImpl->wrote = false;
         break;
     }
 }
@@ -321,6 +340,7 @@ void Transaction::executeImmediate(const QString& sql) {
     ITransaction* tra = mImpl->started(*this);
     const QByteArray text = encodeText(sql, mImpl->database->charset());
     const unsigned dialect = unsigned(mImpl->database->sqlDialect());
+    mImpl->wrote = true;
     fb::Status st;
     fb::call(mImpl->database, st, [&] {
         att->execute(&st, tra, text.size(), text.constData(), dialect, nullptr, nullptr, nullptr, nullptr);
@@ -424,21 +444,28 @@ void checkAutoStop(Transaction& transaction) {
     for (TransactionClient* c : impl->clients)
         if (c->isOpenDataSet())
             return;
-    switch (impl->autoStop) {
-    case AutoStopAction::None:
-        break;
-    case AutoStopAction::Commit:
-        transaction.commit();
-        break;
-    case AutoStopAction::CommitRetaining:
-        transaction.commitRetaining();
-        break;
-    case AutoStopAction::Rollback:
-        transaction.rollback();
-        break;
-    case AutoStopAction::RollbackRetaining:
-        transaction.rollbackRetaining();
-        break;
+    // The last dataset has closed, which it does also when a form goes (a destructor). On a
+    // connection that is gone the transaction went with it (the server rolls it back): the close
+    // has done what it was for, the next use connects again, and a command that wrote in the
+    // transaction learns of the loss when it commits.
+    try {
+        switch (impl->autoStop) {
+        case AutoStopAction::None:
+            break;
+        case AutoStopAction::Commit:
+            transaction.commit();
+            break;
+        case AutoStopAction::CommitRetaining:
+            transaction.commitRetaining();
+            break;
+        case AutoStopAction::Rollback:
+            transaction.rollback();
+            break;
+        case AutoStopAction::RollbackRetaining:
+            transaction.rollbackRetaining();
+            break;
+        }
+    } catch (const ConnectionLostError&) {
     }
 }
 

@@ -207,11 +207,12 @@ TEST(ServerLink, AConnectionResetUnderACommandIsReportedAndTheNextCommandConnect
                 message = e.message();
             }
         }
-        EXPECT_TRUE(
-            message.startsWith(QStringLiteral("The connection to the database server %1 was lost. Nothing "
-                                              "was stored. The next command connects again.\n")
-                                   .arg(db.relay().server())))
-            << message.toStdString();
+        // The client's words (which socket operation met the reset) are left out: one cut, one text.
+        EXPECT_EQ(message.toStdString(),
+                  QStringLiteral("The connection to the database server %1 was lost. Nothing "
+                                 "was stored. The next command connects again.")
+                      .arg(db.relay().server())
+                      .toStdString());
         for (int command = 0; command < 2; ++command) {
             Transaction next(db.relayed.get(), writeParams());
             insert(next, 10 + command);
