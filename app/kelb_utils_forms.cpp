@@ -511,7 +511,6 @@ private:
         const int room = total - paneNeeds();
         const int width = std::max(
             {mLeast, std::min({listNeeds(), room, total / 3}), mSplit->widget(0)->minimumSizeHint().width()});
-
         if (width != sizes[0] && width < total)
             mSplit->setSizes({width, total - width});
     }

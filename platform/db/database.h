@@ -30,6 +30,8 @@ public:
     /// (its lists read again): the outcome is "The work was stored; only the view could not be
     /// refreshed.".
     ConnectionLostError afterCommittedWork() const;
+    /// The outcome of any failure met after the command had committed its work.
+    static QString storedOutcome();
 
 private:
     QString mCause;

@@ -37,7 +37,7 @@ bool runGuarded(DialogService& dialogs, const ErrorLogger& log, const std::funct
 }
 
 void refreshAfterCommit(const std::function<void()>& refresh) {
-    const QString stored = QStringLiteral("The work was stored; only the view could not be refreshed.");
+    const QString stored = plat::db::ConnectionLostError::storedOutcome();
     try {
         refresh();
     } catch (const plat::Abort&) {

@@ -305,8 +305,11 @@ ConnectionLostError::ConnectionLostError(const QString& cause, const QString& ou
     : DbError(cause + u' ' + outcome + QStringLiteral(" The next command connects again.")), mCause(cause) {}
 
 ConnectionLostError ConnectionLostError::afterCommittedWork() const {
-    return ConnectionLostError(mCause,
-                               QStringLiteral("The work was stored; only the view could not be refreshed."));
+    return ConnectionLostError(mCause, storedOutcome());
+}
+
+QString ConnectionLostError::storedOutcome() {
+    return QStringLiteral("The work was stored; only the view could not be refreshed.");
 }
 
 void Database::setServerSilence(const ServerSilence& limits) {
