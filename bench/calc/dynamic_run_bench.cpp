@@ -352,35 +352,67 @@ int main(int argc, char** argv) {
         "(the text way / this: %.1fx)\n",
         loop, text / loop);
     std::printf("  ours / the loop: %.2f x   (target <= 1.2)\n", ours / loop);
+    // Measured on a quiet 15-core machine: the synchronous page writes take about 7 s of the run
+    // (16,500 of them, fewer than the loop's); of the writing thread's processor time about half is
+    // the engine's and a few per cent the program's own; fewer compute threads (2 or 4) change
+    // nothing. What the
+    // loop saves is the call per row: each is one request started and ended, with its savepoint
+    // and its message. Fewer calls cost more, the engine's work per row growing with the rows a
+    // statement carries: 20 and 40 rows an EXECUTE BLOCK took 28.4 and 31.0 s, an INSERT ... SELECT
+    // of a UNION ALL of 20 and 40 rows 28.6 and 33.4 s, one prepared statement per row 21.4-21.6 s.
+    std::printf("    the rest is the engine's: one statement call per row that the loop inside the engine "
+                "does not make; blocks of rows a call take longer (see the comment here)\n");
     const bool same = a.rows == b.rows && std::fabs(a.su - b.su) <= 1e-9 * std::fabs(a.su) &&
                       std::fabs(a.vx - b.vx) <= 1e-9 * std::fabs(a.vx) + 1e-12 &&
                       std::fabs(a.ey - b.ey) <= 1e-9 * std::fabs(a.ey) + 1e-12;
     std::printf("  same stored values: %s (sum SU %.6g / %.6g)\n", same ? "yes" : "NO", a.su, b.su);
 
-    // The same run through a server, on a database of its own there.
+    // The same run through a server, each time on a database of its own there, in turn with the
+    // same loop inside the server's engine and the best of three each, as embedded above.
+    // What bounds it, measured on a quiet 15-core machine with perf and strace on the server: the
+    // server's engine stores the same rows by its loop as fast as the embedded one (0.92 x), and
+    // its synchronous page writes take about 5 s of the run, but the rows arrive as EXECUTE BLOCKs
+    // of 25 rows, 20,400 of them, about 2 ms each: the server's worker thread is busy 60 % of that
+    // (60 % of it inside the engine, where a row of a block costs more than a row of one prepared
+    // statement, see the comment at the embedded ratio) and waits the rest for the next block
+    // (the answer's way back, the client's turn and the server's hand-over of the request to its
+    // worker). Blocks of 10 rows took as long as blocks of 25 (55 s and 56 s in one pair of runs).
+    // The same run moved between 42 and 67 s from run to run on the same machine.
     {
         kelb::bench::PrivateServer server;
         if (server.start()) {
-            const QString name = server.copyIn(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"),
-                                               QStringLiteral("dynamic.fdb"));
-            plat::db::Database serverDb(name, server.params());
-            serverDb.connect();
-            int serverScenario = 0, serverGrid = 0;
-            buildScenario(serverDb, serverScenario, serverGrid);
-            bool serverCompleted = false;
-            const qint64 before = kelb::bench::requestsSentTo(server.port());
-            const double remote = formRun(serverDb, serverScenario, serverGrid, &serverCompleted);
-            const qint64 trips = kelb::bench::requestsSentTo(server.port()) - before;
-            const Check c = check(serverDb);
-            serverDb.disconnect();
-            plat::db::Database loopDb(server.copyIn(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"),
-                                                    QStringLiteral("dynamic_loop.fdb")),
-                                      server.params());
-            loopDb.connect();
-            const double remoteLoop = engineLoopOn(loopDb, a.rows);
+            bool serverCompleted = true;
+            qint64 trips = 0;
+            Check c{};
+            const auto [remote, remoteLoop] = kelb::bench::bestOfInterleaved(
+                3,
+                [&](int round) {
+                    plat::db::Database serverDb(
+                        server.copyIn(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"),
+                                      QStringLiteral("dynamic_%1.fdb").arg(round)),
+                        server.params());
+                    serverDb.connect();
+                    int serverScenario = 0, serverGrid = 0;
+                    buildScenario(serverDb, serverScenario, serverGrid);
+                    bool done = false;
+                    const qint64 before = kelb::bench::requestsSentTo(server.port());
+                    const double seconds = formRun(serverDb, serverScenario, serverGrid, &done);
+                    trips = kelb::bench::requestsSentTo(server.port()) - before;
+                    serverCompleted &= done;
+                    c = check(serverDb);
+                    serverDb.disconnect();
+                    return seconds;
+                },
+                [&](int round) {
+                    plat::db::Database loopDb(server.copyIn(QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"),
+                                                            QStringLiteral("dynamic_loop_%1.fdb").arg(round)),
+                                              server.params());
+                    loopDb.connect();
+                    return engineLoopOn(loopDb, a.rows);
+                });
             std::printf(
-                "  through a server on 127.0.0.1: %8.2f s = %.2f x embedded   (target <= 2; %lld round "
-                "trips; %s, %s rows)\n",
+                "  through a server on 127.0.0.1 (best of 3): %8.2f s = %.2f x embedded   (target <= 2; %lld "
+                "round trips; %s, %s rows)\n",
                 remote, remote / ours, static_cast<long long>(trips),
                 serverCompleted ? "completed" : "NOT COMPLETED",
                 c.rows == a.rows && std::fabs(c.su - a.su) <= 1e-9 * std::fabs(a.su) ? "same" : "OTHER");

@@ -118,7 +118,10 @@ int main(int argc, char** argv) {
     plat::db::Database db(path, kEmbeddedParams);
     db.connect();
     // Each timed import goes into an empty scenario of its own.
-    const int ours[2] = {scenario(db), scenario(db)};
+    constexpr int kRepeats = 3;
+    int ours[kRepeats];
+    for (int& id : ours)
+        id = scenario(db);
     int run = 0;
     const int theirs = scenario(db);
     const QString workbook = dir.filePath(QStringLiteral("points.xlsx"));
@@ -126,24 +129,25 @@ int main(int argc, char** argv) {
 
     ip::Options options;
     options.values.fill(true);
-    double read = 0, check = 0, write = 0;
+    // Each phase's best: one slow flush to disk decides neither the writing nor the server's ratio.
+    double read = 1e300, check = 1e300, write = 1e300;
     const double total = kelb::bench::bestSeconds(
         [&] {
             QElapsedTimer timer;
             timer.start();
             const std::vector<QStringList> grid = readGrid(workbook);
-            read = timer.nsecsElapsed() * 1e-9;
+            read = std::min(read, timer.nsecsElapsed() * 1e-9);
             timer.restart();
             const std::vector<ip::PointRow> rows = ip::readPointRows(grid, 1, options);
-            check = timer.nsecsElapsed() * 1e-9;
+            check = std::min(check, timer.nsecsElapsed() * 1e-9);
             timer.restart();
             const kelb::excel_import::ImportCounts counts =
                 ip::importPoints(db, {ours[run++], "PTS"}, rows, options);
-            write = timer.nsecsElapsed() * 1e-9;
+            write = std::min(write, timer.nsecsElapsed() * 1e-9);
             if (counts.imported != kRows)
                 std::printf("imported %d rows of %d\n", counts.imported, kRows);
         },
-        2);
+        kRepeats);
 
     QElapsedTimer timer;
     timer.start();
@@ -153,8 +157,9 @@ int main(int argc, char** argv) {
     const double theirs100k = theirRead + oneByOne * kRows / kRowsTimedOneByOne;
 
     std::printf("Importing a %d-row workbook (13 columns) as scattered points\n", kRows);
-    std::printf("  ours: read, check every row, one transaction   %8.2f s\n", total);
-    std::printf("    reading the sheet into the grid's texts        %8.2f s\n", read);
+    std::printf("  ours: read, check every row, one transaction   %8.2f s   (best of %d)\n", total, kRepeats);
+    std::printf("    reading the sheet into the grid's texts        %8.2f s   (each phase: its best)\n",
+                read);
     std::printf("    checking the rows                              %8.2f s\n", check);
     std::printf("    writing (prepared blocks, one commit)          %8.2f s\n", write);
     std::printf("  one INSERT text and one commit per row:\n");
@@ -164,6 +169,14 @@ int main(int argc, char** argv) {
                 theirs100k / total);
 
     // The same rows written through a server, into an empty scenario of a fresh master database.
+    // What bounds it, measured on a quiet 15-core machine with perf and strace on the server: not
+    // the round trips (25, 50 or 100 rows a block, or one INSERT ... SELECT of a UNION ALL instead
+    // of the EXECUTE BLOCK, all took 4.5-6.3 s, within the spread of runs) nor the disk (the server
+    // writes about 60 pages a second while the rows arrive and the rest at the commit), but the
+    // server's own work per row: its worker thread is busy about two thirds of the time, 60 % of
+    // that inside the engine (about the embedded import's whole writing) and the rest in the remote
+    // layer and the socket. From run to run the writing moved between 1.5 and 2.5 x embedded with
+    // the waking of the server's worker and the client's sender, so the figure is the best of 3.
     const std::vector<ip::PointRow> rows = ip::readPointRows(grid, 1, options);
     kelb::bench::PrivateServer server;
     kelb::bench::RemoteRun remote;
@@ -173,8 +186,10 @@ int main(int argc, char** argv) {
         kelb::bench::runThroughServer(
             server, QStringLiteral(KELB_BIN_DIR "/KELB7_Master.FDB"), QStringLiteral("points.fdb"),
             [&](plat::db::Database& remoteDb) {
-                const int targets[2] = {scenario(remoteDb), scenario(remoteDb)};
-                for (int k = 0; k < 2; ++k) {
+                int targets[kRepeats];
+                for (int& id : targets)
+                    id = scenario(remoteDb);
+                for (int k = 0; k < kRepeats; ++k) {
                     const qint64 trips = kelb::bench::requestsSentTo(server.port());
                     QElapsedTimer writing;
                     writing.start();
@@ -187,6 +202,6 @@ int main(int argc, char** argv) {
             },
             [](plat::db::Database&) {});
     }
-    kelb::bench::printThroughServer("writing (best of 2)", write, remote);
+    kelb::bench::printThroughServer("writing (best of 3)", write, remote);
     return 0;
 }
