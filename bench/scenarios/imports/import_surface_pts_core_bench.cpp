@@ -177,9 +177,9 @@ int main(int argc, char** argv) {
     // that inside the engine (about the embedded import's whole writing) and the rest in the remote
     // layer and the socket. Timed at the sockets, a block of 25 rows takes the server 0.83 ms from
     // its arrival to the answer, and 0.34 ms pass until the next arrives, 0.17 ms of them the
-    // client's turn (binding the next block while one is on its way saved none of it). From run to run the
-    // writing moved between 1.5 and 2.5 x embedded with the waking of the server's worker and the client's
-    // sender, so the figure is the best of 3.
+    // client's turn (binding the next block while one is on its way saved none of it). The writing
+    // moved between 1.5 and 2.5 x embedded from run to run, most between starts of the server, so
+    // the figure is the best of 3.
     const std::vector<ip::PointRow> rows = ip::readPointRows(grid, 1, options);
     kelb::bench::PrivateServer server;
     kelb::bench::RemoteRun remote;
