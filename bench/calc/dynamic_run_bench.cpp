@@ -355,11 +355,11 @@ int main(int argc, char** argv) {
     // Measured on a quiet 15-core machine: the synchronous page writes take about 7 s of the run
     // (16,500 of them, fewer than the loop's); of the writing thread's processor time about half is
     // the engine's and a few per cent the program's own; fewer compute threads (2 or 4) change
-    // nothing. What the
-    // loop saves is the call per row: each is one request started and ended, with its savepoint
-    // and its message. Fewer calls cost more, the engine's work per row growing with the rows a
-    // statement carries: 20 and 40 rows an EXECUTE BLOCK took 28.4 and 31.0 s, an INSERT ... SELECT
-    // of a UNION ALL of 20 and 40 rows 28.6 and 33.4 s, one prepared statement per row 21.4-21.6 s.
+    // nothing. What the loop saves is the call per row: each is one request started and ended,
+    // with its savepoint and its message. Fewer calls cost more, the engine's work per row growing
+    // with the rows a statement carries: 20 and 40 rows an EXECUTE BLOCK took 28.4 and 31.0 s, an
+    // INSERT ... SELECT of a UNION ALL of 20 and 40 rows 28.6 and 33.4 s, one prepared statement
+    // per row 21.4-21.6 s.
     std::printf("    the rest is the engine's: one statement call per row that the loop inside the engine "
                 "does not make; blocks of rows a call take longer (see the comment here)\n");
     const bool same = a.rows == b.rows && std::fabs(a.su - b.su) <= 1e-9 * std::fabs(a.su) &&
@@ -381,9 +381,8 @@ int main(int argc, char** argv) {
     {
         kelb::bench::PrivateServer server;
         if (server.start()) {
-            bool serverCompleted = true;
+            bool serverCompleted = true, sameRows = true;
             qint64 trips = 0;
-            Check c{};
             const auto [remote, remoteLoop] = kelb::bench::bestOfInterleaved(
                 3,
                 [&](int round) {
@@ -399,7 +398,8 @@ int main(int argc, char** argv) {
                     const double seconds = formRun(serverDb, serverScenario, serverGrid, &done);
                     trips = kelb::bench::requestsSentTo(server.port()) - before;
                     serverCompleted &= done;
-                    c = check(serverDb);
+                    const Check c = check(serverDb);
+                    sameRows &= c.rows == a.rows && std::fabs(c.su - a.su) <= 1e-9 * std::fabs(a.su);
                     serverDb.disconnect();
                     return seconds;
                 },
@@ -414,8 +414,7 @@ int main(int argc, char** argv) {
                 "  through a server on 127.0.0.1 (best of 3): %8.2f s = %.2f x embedded   (target <= 2; %lld "
                 "round trips; %s, %s rows)\n",
                 remote, remote / ours, static_cast<long long>(trips),
-                serverCompleted ? "completed" : "NOT COMPLETED",
-                c.rows == a.rows && std::fabs(c.su - a.su) <= 1e-9 * std::fabs(a.su) ? "same" : "OTHER");
+                serverCompleted ? "completed" : "NOT COMPLETED", sameRows ? "same" : "OTHER");
             std::printf(
                 "  the server's engine alone, the same loop inside it: %.2f s (= %.2f x the embedded loop)\n",
                 remoteLoop, remoteLoop / loop);
